@@ -1,0 +1,4 @@
+# Sources of src/core/, relative to src/.
+list(APPEND ORVAX_GAME_SOURCES
+  core/debug_log.cpp
+)

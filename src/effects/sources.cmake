@@ -1,0 +1,3 @@
+# Sources of src/effects/, relative to src/.
+list(APPEND ORVAX_GAME_SOURCES
+)

@@ -1,0 +1,4 @@
+orvax_test_suite(platform
+  platform/paths_test.cpp
+  platform/file_write_test.cpp
+)

@@ -1,0 +1,44 @@
+// orvax-tool: the data builder, dumps and checks used by the tests and by people.
+#include "tools/tool_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct ToolCommand {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    int (*run)(const ToolArgs&);
+};
+
+const ToolCommand commands[] = {
+    {"build-content", "build-content OUTDIR", "lay out the game directory from the content sources", tool_build_content},
+};
+
+void print_help(std::FILE* out)
+{
+    std::fprintf(out, "usage: orvax-tool COMMAND [ARGS]\n\ncommands:\n");
+    for (const auto& c : commands) std::fprintf(out, "  %-28s %s\n", c.usage, c.summary);
+    std::fprintf(out, "  %-28s %s\n", "--help", "show this text");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        print_help(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    for (const auto& c : commands) {
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        ToolArgs args(argv + 2, argv + argc);
+        return c.run(args);
+    }
+    std::fprintf(stderr, "orvax-tool: unknown command '%s'\n", argv[1]);
+    print_help(stderr);
+    return 2;
+}

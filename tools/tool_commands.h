@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The subcommands of orvax-tool. Each takes the words after its name and returns the exit status.
+using ToolArgs = std::vector<std::string>;
+
+int tool_build_content(const ToolArgs& args);
+
+// Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).
+std::string tool_content_dir();
