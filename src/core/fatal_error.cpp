@@ -1,0 +1,31 @@
+#include "core/fatal_error.h"
+
+#include "core/debug_log.h"
+#include "core/jxmain.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void fatal_error(const char* text)
+{
+    if (!text) text = "";
+    platform_message_box("FATAL ERROR:", text);
+    // Rewritten each time: the file holds only the last fatal error.
+    if (std::FILE* f = path_fopen("jxFatalError.log", "w")) {
+        std::fprintf(f, "Game terminated due to FATAL error:\n%s\n", text);
+        std::fclose(f);
+    }
+}
+
+void out_of_memory(const char* source_file, int line)
+{
+    shutdown();
+    debug_printf("Memory allocation failed at %s, line %d\n", source_file ? source_file : "?", line);
+    char text[512];
+    std::snprintf(text, sizeof text, "Memory allocation failed at %s, line %d", source_file ? source_file : "?", line);
+    fatal_error(text);
+    // The original returned to a torn-down program when no file was given; always end here.
+    std::exit(10);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// Shows the text in a message box titled "FATAL ERROR:" and records it in "jxFatalError.log" (which
+// holds only the last fatal error). Returns to the caller, which then shuts down and ends the process
+// with exit status 1.
+void fatal_error(const char* text);
+
+// An allocation failed: shuts down, reports "Memory allocation failed at %s, line %d" and ends the
+// process with exit status 10. Never returns.
+[[noreturn]] void out_of_memory(const char* source_file, int line);
+
+// Calls out_of_memory with the caller's file and line when `p` is null; returns p.
+#define ORVAX_CHECK_ALLOC(p) ((p) ? (p) : (out_of_memory(__FILE__, __LINE__), (p)))
