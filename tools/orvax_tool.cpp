@@ -15,7 +15,12 @@ struct ToolCommand {
 };
 
 const ToolCommand commands[] = {
-    {"build-content", "build-content OUTDIR", "lay out the game directory from the content sources", tool_build_content},
+    {"build-content", "build-content OUTDIR", "lay out the game directory from the content sources",
+     tool_build_content},
+    {"rand", "rand SEED N", "seed the game's random generator and print its next N values", tool_rand},
+    {"calendar", "calendar MINUTE", "print the date and time text of a game minute", tool_calendar},
+    {"muldiv", "muldiv A B C", "print the saturating A * B / C", tool_muldiv},
+    {"sincos", "sincos ANGLE", "print the cosine and sine (2.30) of a binary angle", tool_sincos},
 };
 
 void print_help(std::FILE* out)
@@ -25,7 +30,7 @@ void print_help(std::FILE* out)
     std::fprintf(out, "  %-28s %s\n", "--help", "show this text");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,10 @@
 using ToolArgs = std::vector<std::string>;
 
 int tool_build_content(const ToolArgs& args);
+int tool_rand(const ToolArgs& args);
+int tool_calendar(const ToolArgs& args);
+int tool_muldiv(const ToolArgs& args);
+int tool_sincos(const ToolArgs& args);
 
 // Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).
 std::string tool_content_dir();

@@ -1,5 +1,17 @@
 # Sources of src/core/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  core/angles.cpp
   core/debug_log.cpp
+  core/error_log.cpp
+  core/fast_sqrt.cpp
   core/fatal_error.cpp
+  core/game_calendar.cpp
+  core/game_random.cpp
+  core/integer_math.cpp
+  core/matrix.cpp
+  core/text_utils.cpp
+  core/transform.cpp
+  core/vector.cpp
+  core/vector3d.cpp
+  core/working_dir.cpp
 )

@@ -1,3 +1,10 @@
 orvax_test_suite(core
+  core/angles_test.cpp
   core/byte_reader_test.cpp
+  core/game_calendar_test.cpp
+  core/game_random_test.cpp
+  core/integer_math_test.cpp
+  core/text_and_log_test.cpp
+  core/transform_test.cpp
+  core/vector_matrix_test.cpp
 )

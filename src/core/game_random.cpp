@@ -1,0 +1,35 @@
+#include "core/game_random.h"
+
+namespace {
+
+// The C runtime starts as if seeded with 1.
+std::uint32_t rand_state = 1;
+
+} // namespace
+
+void game_srand(std::uint32_t seed)
+{
+    rand_state = seed;
+}
+
+int game_rand()
+{
+    rand_state = rand_state * 214013u + 2531011u;
+    return static_cast<int>((rand_state >> 16) & 0x7fff);
+}
+
+std::uint32_t game_rand_state()
+{
+    return rand_state;
+}
+
+void game_rand_set_state(std::uint32_t state)
+{
+    rand_state = state;
+}
+
+float random_float(float x)
+{
+    // The product of a 15-bit value and a float is exact in double precision, so r = 32767 gives x.
+    return static_cast<float>(static_cast<double>(game_rand()) * x / 32767.0);
+}

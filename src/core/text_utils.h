@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+
+// Text helpers for fixed text buffers and the debug log.
+
+// Clears trailing blanks and control characters (bytes of 32 and below) to 0, backwards from position,
+// and returns the new last position (-1 when everything was cleared). Bytes of 0x80 and above are
+// letters of a typed name, not blanks, and stay.
+std::int16_t trim_right(char* buffer, int position);
+
+// The current local date and time in the fixed C-runtime form "Www Mmm dd hh:mm:ss yyyy" (English
+// names whatever the locale). Returns a shared buffer that the next call overwrites.
+const char* time_string();

@@ -1,0 +1,3 @@
+orvax_test_suite(tools
+  tools/numeric_commands_test.cpp
+)
