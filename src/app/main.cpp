@@ -1,8 +1,16 @@
 #include "core/debug_log.h"
+#include "core/process_start.h"
+#include "core/test_hooks.h"
 
-int main(int, char**)
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
 {
     debug_log_open_from_env();
-    debug_log_close();
-    return 0;
+    test_hooks_init();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    int result = WinMain(args, 1);
+    // The entry's -1 and -2 become exit statuses 255 and 254.
+    return result < 0 ? 256 + result : result;
 }

@@ -8,10 +8,15 @@ list(APPEND ORVAX_GAME_SOURCES
   core/game_calendar.cpp
   core/game_random.cpp
   core/integer_math.cpp
+  core/jxmain.cpp
   core/matrix.cpp
+  core/process_start.cpp
+  core/start_switches.cpp
+  core/test_hooks.cpp
   core/text_utils.cpp
   core/transform.cpp
   core/vector.cpp
   core/vector3d.cpp
+  core/window_proc.cpp
   core/working_dir.cpp
 )

@@ -2,4 +2,11 @@
 list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
   pending/core.cpp
+  pending/gfx.cpp
+  pending/crew.cpp
+  pending/data.cpp
+  pending/world.cpp
+  pending/views.cpp
+  pending/terrain.cpp
+  pending/audio.cpp
 )

@@ -1,0 +1,5 @@
+#pragma once
+
+void keyboard_open();
+// Discards every pending key.
+void flush_keys();

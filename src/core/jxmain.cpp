@@ -1,0 +1,359 @@
+#include "core/jxmain.h"
+
+#include "audio/sound.h"
+#include "commands/keyboard.h"
+#include "core/debug_log.h"
+#include "core/angles.h"
+#include "core/fatal_error.h"
+#include "core/game_random.h"
+#include "core/game_update.h"
+#include "core/graphics_kernel.h"
+#include "core/process_start.h"
+#include "core/start_menu.h"
+#include "core/start_switches.h"
+#include "core/working_dir.h"
+#include "crew/commlink.h"
+#include "data/alliances.h"
+#include "data/class_database.h"
+#include "data/definition_files.h"
+#include "data/language_texts.h"
+#include "data/object_definitions.h"
+#include "dynamics/explosion_files.h"
+#include "effects/scenery.h"
+#include "gfx/bitmaps.h"
+#include "hud/controls.h"
+#include "hud/g2d.h"
+#include "pending/asset_list.h"
+#include "pending/core_services.h"
+#include "pending/game_config.h"
+#include "pending/gamer.h"
+#include "pending/gfx_device.h"
+#include "pending/sound_system.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "screens/profiles.h"
+#include "terrain/planets.h"
+#include "world/fleet_records.h"
+#include "world/saved_game.h"
+#include "world/scenario.h"
+#include "world/mission_files.h"
+#include "world/world_random.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+Gamer* gamer = nullptr;
+ShipRecord* player_object = nullptr;
+GfxDevice* gfx_device = nullptr;
+std::int16_t active_screen = 0;
+std::int16_t return_screen = 0;
+FrameScope* frame_scope = nullptr;
+int random_table[97] = {};
+int resource_main = 0;
+int resource_handles[5] = {};
+std::uint8_t* contact_list_storage = nullptr;
+int loaded_profile = -1;
+int shutdown_done = 0;
+int resources_opened = 0;
+std::string working_dir;
+
+namespace {
+
+// Front-end screen ids that the outer loop sets.
+constexpr std::int16_t screen_new_commander = 10;
+constexpr std::int16_t screen_flight = 20;
+constexpr std::int16_t screen_returning = 25;
+constexpr std::int16_t screen_career = 27;
+
+constexpr size_t contact_list_bytes = 8500;
+
+const char* const language_sets[5][2] = {
+    {"RESLIB1A.RES", "RESLIB5A.RES"}, {"RESLIB1B.RES", "RESLIB5B.RES"}, {"RESLIB1C.RES", "RESLIB5C.RES"},
+    {"RESLIB1D.RES", "RESLIB5D.RES"}, {"RESLIB1E.RES", "RESLIB5E.RES"},
+};
+
+// "%s\save\<name>" under the remembered working directory.
+std::string save_path(const char* name)
+{
+    std::string base = saved_working_dir ? saved_working_dir : ".";
+    return base + "\\save\\" + name;
+}
+
+// A Resolution text as width and height, 640x480 when there is none.
+void configured_resolution(int& width, int& height)
+{
+    width = 640;
+    height = 480;
+    parse_resolution(game_config.GetString("Resolution"), width, height);
+}
+
+}  // namespace
+
+void language_select(int n)
+{
+    auto v = static_cast<std::int16_t>(n);
+    if (v >= 1 && v <= 10) language_set(v - 1);
+}
+
+void resource_set_names(const char* names[5])
+{
+    if (language_index < 0 || language_index > 4) {
+        language_index = 0;
+        language_select(1);
+    }
+    names[0] = language_sets[language_index][0];
+    names[1] = "RESLIB2.RES";
+    names[2] = "RESLIB3.RES";
+    names[3] = "RESLIB4.RES";
+    names[4] = language_sets[language_index][1];
+}
+
+void init()
+{
+    if (language_index != 0) language_select(language_index + 1);
+    save_working_dir();
+
+    const char* names[5];
+    resource_set_names(names);
+    for (int i = 0; i < 5; ++i) {
+        resource_handles[i] = resource_open(names[i]);
+        if (resource_handles[i] == 0) {
+            char text[512];
+            std::snprintf(text, sizeof text, "%s %s", message_text("JXFLIGHT_MFS_ERR1"), names[i]);
+            fatal_error(text);
+            shutdown();
+            std::exit(1);
+        }
+    }
+    resource_main = resource_handles[0];
+    debug_printf("Resource files loaded ok\n");
+
+    asset_list.Load("assets.ini");
+    debug_printf("assets.ini parsed ok\n");
+    resources_opened = 1;
+
+    game_srand(static_cast<std::uint32_t>(platform_time_seconds()));
+    language_set(0);
+
+    class_load("objclass.dat");
+    debug_printf("objclass.dat loaded ok\n");
+    objdefs_load("objdefs.dat");
+    debug_printf("objdefs.dat loaded ok\n");
+    class_verify();
+    debug_printf("classes verified ok\n");
+    connect_load("connect.dat");
+    debug_printf("connect.dat loaded ok\n");
+
+    debug_printf("randomising\n");
+    int a = 0, b = 0;
+    randomise_start(&a, &b);
+    randomise(a);
+    for (int& r : random_table) r = game_rand();
+
+    debug_printf("Misc allocations\n");
+    contact_list_storage = static_cast<std::uint8_t*>(std::calloc(1, contact_list_bytes));
+    if (!contact_list_storage) out_of_memory(__FILE__, __LINE__);
+    bitmap_reset_clock();
+
+    debug_printf("Setup sin() table\n");
+    fill_sine_table();
+
+    debug_printf("Allocate mtd states\n");
+    fleet_records_init();
+
+    debug_printf("Init new player object\n");
+    gamer = new Gamer;
+
+    game_config.Read();
+    debug_printf("System files loaded ok\n");
+
+    directinput_create(nullptr);
+    game_config.OpenInputDevices(main_window, directinput);
+
+    alliance_init();
+    debug_printf("Race/Caste alliances loaded ok\n");
+
+    debug_printf("WindowResize()\n");
+    int width, height;
+    configured_resolution(width, height);
+    WindowResize(width, height);
+
+    gfx_device = new GfxDevice(0);
+    graphics_init(main_window);
+
+    debug_printf("palette_load()\n");
+    palette_load(nullptr, 0);
+    debug_printf("Initialise Commlink\n");
+    commlink_init();
+    debug_printf("Initialise pte\n");
+    pte_init();
+    debug_printf("sound_init()\n");
+    sound_init();
+    debug_printf("keyboard_open()\n");
+    keyboard_open();
+    debug_printf("Initialise debris\n");
+    debris_init();
+    debug_printf("Initialise stars\n");
+    stars_init();
+    debug_printf("Initialise planet\n");
+    planet_init();
+    debug_printf("control_open()\n");
+    control_open();
+    debug_printf("init() completed\n");
+
+    if (gfx_device) {
+        gfx_device->SetTextureSources(resource_main, resource_handles[2]);
+        gfx_device->SetCursorImage("cursor01.tga", 0, 0);
+        gfx_device->ShowCursor(1);
+    }
+    game_config.FindPlayerPortrait();
+}
+
+int game_main()
+{
+    std::error_code ec;
+    working_dir = std::filesystem::current_path(ec).string();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+
+    message_tree_reset();
+    language_set(0);
+    player_object = nullptr;
+
+    init();
+    path_remove(save_path("player.sav"));
+    path_remove(save_path("player.log"));
+
+    for (;;) {
+        if (gfx_device) {
+            gfx_device->SetHardwareTL(game_config.GetHardwareTL());
+            gfx_device->SetCompressedTextures(game_config.GetCompressedTextures());
+            gfx_device->SetSpecularLighting(game_config.GetSpecularLighting());
+        }
+        bool new_career = false;
+        if (!gamer) {
+            new_career = true;
+        } else if (gamer->load_last_game() != 0) {
+            delete gamer;
+            gamer = nullptr;
+            new_career = true;
+        } else {
+            if (return_screen == screen_returning) return_screen = screen_flight;
+            active_screen = return_screen;
+        }
+
+        music_play();
+        int result = main_menu();
+        music_stop();
+        if (result == 1) break;
+
+        if (result == 5) {
+            delete gamer;
+            gamer = new Gamer;
+            gamer->ship_model_file = "icmk2.3d";
+            gamer->new_game(33);
+            gamer->game_mode = GAME_MODE_INSTANT_ACTION;
+            new_career = false;
+            active_screen = return_screen = screen_flight;
+        }
+        if (new_career) {
+            delete gamer;
+            gamer = nullptr;
+            active_screen = screen_career;
+        } else if (result == 5) {
+            active_screen = screen_new_commander;
+            gamer->no_save = 1;
+        } else {
+            active_screen = return_screen;
+        }
+
+        result = game_update();
+        sound_shutdown();
+        if (result != 3 && gamer && gamer->game_mode != GAME_MODE_INSTANT_ACTION) {
+            save_game();
+            save_profile(0);
+        }
+        loaded_profile = -1;
+        free_world();
+        if (result == 1) break;
+        sound_init();
+    }
+    return shutdown();
+}
+
+int shutdown()
+{
+    explosion_settings_close();
+    if (shutdown_done) return 0;
+    shutdown_done = 1;
+    debug_printf("-- Game shutting down --\n");
+    sound_shutdown();
+    if (resources_opened) resource_close_all();
+    flush_keys();
+    if (gamer) {
+        definitions_free();
+        delete gamer;
+        gamer = nullptr;
+    }
+    free_world();
+    free_static_data();
+    class_free_all();
+    free_working_dir();
+    pte_free();
+    debug_log_close();
+    if (sound_system) {
+        delete sound_system;
+        sound_system = nullptr;
+    }
+    return 0;
+}
+
+void free_static_data()
+{
+    planet_textures_free();
+    g2d_free();
+    std::free(contact_list_storage);
+    contact_list_storage = nullptr;
+    objdefs_free();
+    regions_free();
+    fleet_records_free_designations();
+    intern_tree_free();
+    bitmap_free_all();
+    mission_texts_free();
+    message_tree_free();
+    bitmap_age(0, 1);
+    expire_debris(0, 1);
+}
+
+FrameScope::FrameScope()
+{
+    if (frame_scope) {
+        FrameScope* previous = frame_scope;
+        frame_scope = nullptr;
+        delete previous;
+    }
+    if (gfx_device) gfx_device->BeginScene();
+    clear_frame();
+    if (gfx_device) {
+        gfx_device->LoadIdentityMWM();
+        gfx_device->SetState(8, 0);
+        gfx_device->SetState(12, 0);
+        gfx_device->SetState(0, 0);
+        gfx_device->SetState(2, 1);
+        gfx_device->SetState(13, -2);
+        gfx_device->SetState(5, 3);
+        gfx_device->SetState(7, 1);
+        gfx_device->FlushText();
+    }
+    g2d_end_flat();
+    reset_clip_window();
+}
+
+FrameScope::~FrameScope()
+{
+    if (gfx_device) gfx_device->EndScene();
+    pump_messages();
+    flip_frame();
+}

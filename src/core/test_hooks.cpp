@@ -1,0 +1,52 @@
+#include "core/test_hooks.h"
+
+#include "core/window_proc.h"
+#include "platform/clock.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long frame_limit = 0;  // 0: no limit
+long frames = 0;
+unsigned frame_ms = 0;  // 0: real time
+
+// A whole positive number from the environment, 0 when unset; a malformed value is reported and ignored.
+long env_count(const char* name)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text) return 0;
+    long value = 0;
+    const char* end = text + std::strlen(text);
+    auto r = std::from_chars(text, end, value);
+    if (r.ec != std::errc() || r.ptr != end || value <= 0) {
+        std::fprintf(stderr, "%s=%s is not a positive whole number; ignored\n", name, text);
+        return 0;
+    }
+    return value;
+}
+
+}  // namespace
+
+void test_hooks_init()
+{
+    frames = 0;
+    frame_limit = env_count("ORVAX_TEST_FRAMES");
+    long ms = env_count("ORVAX_TEST_FRAME_MS");
+    frame_ms = ms > 0 && ms <= 60000 ? unsigned(ms) : 0;
+    if (ms > 60000) std::fprintf(stderr, "ORVAX_TEST_FRAME_MS=%ld is above 60000; ignored\n", ms);
+    if (frame_ms) platform_clock_set_manual(0);
+}
+
+void test_hooks_frame_done()
+{
+    if (!frame_limit && !frame_ms) return;
+    ++frames;
+    if (frame_ms) platform_clock_advance(frame_ms);
+    if (frame_limit && frames >= frame_limit) request_window_close();
+}
+
+long test_hooks_frames() { return frames; }

@@ -1,0 +1,13 @@
+#pragma once
+
+// Hooks for automated runs, read from the environment once at start; none has any effect when unset.
+//   ORVAX_TEST_FRAMES=N    after N frames the game quits through the normal path (as a window close).
+//   ORVAX_TEST_FRAME_MS=M  the clock stops reading real time and advances M ms per frame.
+// (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
+void test_hooks_init();
+
+// One frame was finished: counts it and advances the manual clock.
+void test_hooks_frame_done();
+
+// The frames counted since test_hooks_init.
+long test_hooks_frames();

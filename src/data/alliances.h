@@ -1,0 +1,4 @@
+#pragma once
+
+// Loads the race and caste alliances.
+void alliance_init();

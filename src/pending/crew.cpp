@@ -1,0 +1,15 @@
+// Placeholders of the commander record and the Commlink.
+#include "crew/commlink.h"
+#include "pending/gamer.h"
+#include "pending/pending.h"
+
+Gamer::Gamer() { ORVAX_PENDING(); }
+Gamer::~Gamer() { ORVAX_PENDING(); }
+void Gamer::new_game(int) { ORVAX_PENDING(); }
+std::int16_t Gamer::load_last_game()
+{
+    ORVAX_PENDING();
+    return 1;  // nothing loaded
+}
+
+void commlink_init() { ORVAX_PENDING(); }

@@ -1,0 +1,12 @@
+// Placeholders of the planets and the terrain engine.
+#include "pending/pending.h"
+#include "pending/terrain_engine.h"
+#include "terrain/planets.h"
+
+TerrainEngine* terrain_engine = nullptr;
+void TerrainEngine::Shutdown() { ORVAX_PENDING(); }
+
+void pte_init() { ORVAX_PENDING(); }
+void pte_free() { ORVAX_PENDING(); }
+void planet_init() { ORVAX_PENDING(); }
+void planet_textures_free() { ORVAX_PENDING(); }

@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/window.h"
+
+#include <deque>
+
+// Turns the window system's input events into the Windows-like message stream: key down/up messages
+// (system key messages while Alt is held, and for F10 and Alt itself) carrying the set-1 scan code in
+// bits 16-23 of lparam and the extended flag in bit 24, characters as Latin-1 bytes (WM_CHAR, WM_SYSCHAR
+// while Alt is held), mouse moves and buttons with the MK_ flags, focus, size and close messages.
+// It also keeps the held state of every key (extended keys at 0x80 | code).
+class InputTranslator {
+public:
+    explicit InputTranslator(std::deque<WindowMessage>& out) : out_(out) {}
+
+    void set_window(PlatformWindow* window) { window_ = window; }
+
+    // A key with this USB HID usage went down (repeat: held and repeating) or up.
+    void key(int usage, bool down, bool repeat, bool numlock);
+    // Typed text (UTF-8): one character message per character that Latin-1 holds.
+    void text(const char* utf8);
+    void mouse_move(int x, int y);
+    // button 1 left, 2 middle, 3 right.
+    void mouse_button(int button, bool down, int x, int y);
+    // The pointer entered or left the client area.
+    void mouse_enter();
+    void mouse_leave();
+    void focus(bool gained);
+    void minimised();
+    void resized(int width, int height);
+    void close();
+    // Releases every held key (the keys went up while another window had the keyboard).
+    void release_all_keys();
+
+    bool key_is_down(int scan_code) const;
+
+private:
+    void emit(unsigned message, WindowParam wparam, WindowLParam lparam);
+    unsigned mouse_flags() const;
+
+    std::deque<WindowMessage>& out_;
+    PlatformWindow* window_ = nullptr;
+    bool down_[256] = {};
+    int mouse_buttons_ = 0;  // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON
+};

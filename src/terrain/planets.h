@@ -1,0 +1,6 @@
+#pragma once
+
+void pte_init();
+void pte_free();
+void planet_init();
+void planet_textures_free();

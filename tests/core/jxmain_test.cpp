@@ -1,0 +1,186 @@
+#include "core/jxmain.h"
+
+#include "core/fatal_error.h"
+#include "core/process_start.h"
+#include "core/start_switches.h"
+#include "core/window_proc.h"
+#include "pending/gamer.h"
+#include "pending/gfx_device.h"
+#include "platform/clock.h"
+#include "platform/file_write.h"
+#include "platform/window.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+TEST(FatalError, SecondMessageReplacesTheFirst)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    fatal_error("first failure");
+    fatal_error("second failure");
+    std::string text;
+    ASSERT_TRUE(read_file("jxFatalError.log", text));
+    EXPECT_EQ(text, "Game terminated due to FATAL error:\nsecond failure\n");
+}
+
+TEST(FatalError, OutOfMemoryEndsWithStatus10)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    EXPECT_EXIT(out_of_memory("dyn_gen.cpp", 42), ::testing::ExitedWithCode(10), "Memory allocation failed at dyn_gen.cpp, line 42");
+    // Without a source file the process ends all the same instead of going on torn down.
+    EXPECT_EXIT(out_of_memory(nullptr, 7), ::testing::ExitedWithCode(10), "");
+}
+
+TEST(Shutdown, SecondCallReleasesNothing)
+{
+    shutdown_done = 0;
+    resources_opened = 1;
+    gamer = new Gamer;
+    contact_list_storage = new std::uint8_t[1]();
+    delete[] contact_list_storage;
+    contact_list_storage = nullptr;
+    EXPECT_EQ(shutdown(), 0);
+    EXPECT_EQ(gamer, nullptr);
+    EXPECT_EQ(shutdown_done, 1);
+
+    Gamer* kept = new Gamer;
+    gamer = kept;
+    EXPECT_EQ(shutdown(), 0);
+    EXPECT_EQ(gamer, kept);
+    delete kept;
+    gamer = nullptr;
+}
+
+TEST(StartUp, LanguageOutsideTheSetsFallsBackToTheAArchives)
+{
+    struct Case {
+        int index;
+        int index_after;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {7, 0, "RESLIB1A.RES", "RESLIB5A.RES"}, {-1, 0, "RESLIB1A.RES", "RESLIB5A.RES"},
+        {0, 0, "RESLIB1A.RES", "RESLIB5A.RES"}, {3, 3, "RESLIB1D.RES", "RESLIB5D.RES"},
+        {4, 4, "RESLIB1E.RES", "RESLIB5E.RES"},
+    };
+    for (const auto& c : cases) {
+        reset_switches();
+        parse_command_line({"-L" + std::to_string(c.index)});
+        const char* names[5] = {};
+        resource_set_names(names);
+        EXPECT_EQ(language_index, c.index_after) << c.index;
+        EXPECT_STREQ(names[0], c.first);
+        EXPECT_STREQ(names[1], "RESLIB2.RES");
+        EXPECT_STREQ(names[2], "RESLIB3.RES");
+        EXPECT_STREQ(names[3], "RESLIB4.RES");
+        EXPECT_STREQ(names[4], c.last);
+    }
+}
+
+TEST(StartUp, ResolutionText)
+{
+    struct Case {
+        const char* text;
+        int width, height;
+    } cases[] = {
+        {"800x600", 800, 600}, {"1024x768", 1024, 768}, {"1280", 1280, 480}, {"1280X1024", 1280, 480},
+        {"abc", 640, 480},     {"0x0", 640, 480},       {"-5x-7", 640, 480}, {"x900", 640, 900},
+        {nullptr, 640, 480},
+    };
+    for (const auto& c : cases) {
+        int w = 640, h = 480;
+        parse_resolution(c.text, w, h);
+        EXPECT_EQ(w, c.width) << (c.text ? c.text : "null");
+        EXPECT_EQ(h, c.height) << (c.text ? c.text : "null");
+    }
+}
+
+TEST(StartUp, CloseAtTheStartMenuQuitsInOrder)
+{
+    TempDir dir;
+    dir.write("save/player.sav", "old game");
+    dir.write("save/player.log", "old log");
+    ScopedCwd cwd(dir.path());
+    reset_switches();
+    shutdown_done = 0;
+    request_window_close();
+    EXPECT_EQ(game_main(), 0);
+    EXPECT_EQ(shutdown_done, 1);
+    EXPECT_EQ(gamer, nullptr);
+    EXPECT_EQ(contact_list_storage, nullptr);
+    // The previous run's saved game and captain's log are gone.
+    EXPECT_FALSE(std::filesystem::exists(dir / "save/player.sav"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "save/player.log"));
+    clear_window_close_request();
+}
+
+TEST(Window, BackBufferResizeKeepsTheMinimum)
+{
+    display_mode = 0;
+    main_window = nullptr;
+    window_ready = 1;
+    screen_width = 800;
+    screen_height = 600;
+    WindowResize(320, 200);
+    EXPECT_EQ(back_buffer_width, 640);
+    EXPECT_EQ(back_buffer_height, 480);
+    EXPECT_EQ(screen_width, 640);
+    EXPECT_EQ(screen_centre_x, 320);
+    EXPECT_EQ(screen_half_height, 240);
+    EXPECT_EQ(window_ready, 1);
+    // Not while the game is not running.
+    window_ready = 0;
+    WindowResize(1024, 768);
+    EXPECT_EQ(back_buffer_width, 640);
+}
+
+TEST(Window, FlipsAreAtLeastTwoMillisecondsApart)
+{
+    ASSERT_TRUE(platform_video_init());
+    display_mode = 2;
+    ASSERT_NE(platform_window_create("flip", 2, 0, 0, 640, 480, window_proc), nullptr);
+    platform_window_show(main_window);
+    gfx_device = new GfxDevice(0);
+    platform_clock_set_manual(1000);
+    flips_done = flips_skipped = 0;
+    last_flip_time = 0;
+
+    flip_frame();
+    platform_clock_advance(1);
+    flip_frame();
+    EXPECT_EQ(flips_done, 1);
+    EXPECT_EQ(flips_skipped, 1);
+    platform_clock_advance(1);
+    flip_frame();
+    EXPECT_EQ(flips_done, 2);
+    EXPECT_EQ(flips_skipped, 1);
+    // Across the 32-bit wrap of the clock.
+    platform_clock_set_manual(0xFFFFFFFFu);
+    last_flip_time = 0xFFFFFFFEu;
+    flip_frame();
+    EXPECT_EQ(flips_skipped, 2);
+    platform_clock_advance(1);
+    flip_frame();
+    EXPECT_EQ(flips_done, 3);
+
+    platform_clock_set_real();
+    delete gfx_device;
+    gfx_device = nullptr;
+    platform_video_quit();
+    EXPECT_EQ(main_window, main_window);
+}
+
+TEST(Window, TimeCountsFromTheFirstCall)
+{
+    platform_clock_set_manual(0xFFFFFF00u);
+    int first = time_ms();
+    platform_clock_advance(0x300);  // wraps the 32-bit clock
+    EXPECT_EQ(time_ms() - first, 0x300);
+    platform_clock_set_real();
+}
