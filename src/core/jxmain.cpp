@@ -89,7 +89,7 @@ void configured_resolution(int& width, int& height)
     parse_resolution(game_config.GetString("Resolution"), width, height);
 }
 
-}  // namespace
+} // namespace
 
 void language_select(int n)
 {

@@ -74,7 +74,7 @@ int positive_number(const char* text)
     return int(v);
 }
 
-}  // namespace
+} // namespace
 
 void parse_resolution(const char* text, int& width, int& height)
 {
@@ -108,7 +108,10 @@ int pump_messages()
     return 1;
 }
 
-int pump_messages_wrapper() { return pump_messages(); }
+int pump_messages_wrapper()
+{
+    return pump_messages();
+}
 
 void flip_frame()
 {

@@ -41,7 +41,10 @@ int leading_int(const char* text)
     return int(negative ? -v : v);
 }
 
-bool is_lead(char c) { return c == '-' || c == '/'; }
+bool is_lead(char c)
+{
+    return c == '-' || c == '/';
+}
 
 // "-name" or "/name", the name compared without regard to case.
 bool named(const std::string& word, const char* name)
@@ -58,7 +61,7 @@ bool named_exact(const std::string& word, const char* name)
     return word.size() == std::strlen(name) + 1 && is_lead(word[0]) && word.compare(1, std::string::npos, name) == 0;
 }
 
-}  // namespace
+} // namespace
 
 void apply_switch(const std::string& whole)
 {

@@ -10,9 +10,9 @@
 
 namespace {
 
-long frame_limit = 0;  // 0: no limit
+long frame_limit = 0; // 0: no limit
 long frames = 0;
-unsigned frame_ms = 0;  // 0: real time
+unsigned frame_ms = 0; // 0: real time
 
 // A whole positive number from the environment, 0 when unset; a malformed value is reported and ignored.
 long env_count(const char* name)
@@ -29,7 +29,7 @@ long env_count(const char* name)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 void test_hooks_init()
 {
@@ -49,4 +49,7 @@ void test_hooks_frame_done()
     if (frame_limit && frames >= frame_limit) request_window_close();
 }
 
-long test_hooks_frames() { return frames; }
+long test_hooks_frames()
+{
+    return frames;
+}

@@ -62,11 +62,20 @@ void key_queue_put(int value)
     key_queue.push((bits << 16) | (value & 0xffff));
 }
 
-void char_queue_put(int value) { char_queue.push(value); }
+void char_queue_put(int value)
+{
+    char_queue.push(value);
+}
 
-int key_is_down(int scan_code) { return platform_key_is_down(scan_code) ? 1 : 0; }
+int key_is_down(int scan_code)
+{
+    return platform_key_is_down(scan_code) ? 1 : 0;
+}
 
-void mouse_warp() { platform_window_warp_mouse(main_window, mouse_x, mouse_y); }
+void mouse_warp()
+{
+    platform_window_warp_mouse(main_window, mouse_x, mouse_y);
+}
 
 void set_cursor_visible(std::uint8_t flag)
 {
@@ -75,9 +84,18 @@ void set_cursor_visible(std::uint8_t flag)
     if (gfx_device) gfx_device->ShowCursor(flag);
 }
 
-bool window_close_requested() { return close_requested; }
-void request_window_close() { close_requested = true; }
-void clear_window_close_request() { close_requested = false; }
+bool window_close_requested()
+{
+    return close_requested;
+}
+void request_window_close()
+{
+    close_requested = true;
+}
+void clear_window_close_request()
+{
+    close_requested = false;
+}
 
 namespace {
 
@@ -138,13 +156,15 @@ void mouse_message(WindowParam wparam, WindowLParam lparam)
     if (display_mode == 0 && gfx_device) gfx_device->SetCursorPosition(mouse_x, mouse_y);
 }
 
-}  // namespace
+} // namespace
 
 WindowResult window_proc(PlatformWindow* window, unsigned message, WindowParam wparam, WindowLParam lparam)
 {
     int scan = int((lparam >> 16) & 0xff);
     switch (message) {
-    case WM_CREATE: main_window = window; return 0;
+    case WM_CREATE:
+        main_window = window;
+        return 0;
     case WM_DESTROY:
         if (terrain_engine) terrain_engine->Shutdown();
         graphics_shutdown();
@@ -169,7 +189,8 @@ WindowResult window_proc(PlatformWindow* window, unsigned message, WindowParam w
         return 0;
     case WM_ACTIVATEAPP:
     case WM_EXITSIZEMOVE:
-    case WM_SYSCHAR: return 0;
+    case WM_SYSCHAR:
+        return 0;
     case WM_SETCURSOR:
         if (!gfx_device) break;
         platform_set_system_cursor_visible(false);
@@ -192,13 +213,19 @@ WindowResult window_proc(PlatformWindow* window, unsigned message, WindowParam w
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP: mouse_message(wparam, lparam); return 0;
-    case WM_KEYDOWN: key_down(wparam, scan); return 0;
+    case WM_MBUTTONUP:
+        mouse_message(wparam, lparam);
+        return 0;
+    case WM_KEYDOWN:
+        key_down(wparam, scan);
+        return 0;
     case WM_KEYUP:
         if (int(wparam) == VK_SHIFT) shift_down = 0;
         if (int(wparam) == VK_MENU) alt_down = 0;
         return 0;
-    case WM_SYSKEYDOWN: sys_key_down(wparam, scan); return 0;
+    case WM_SYSKEYDOWN:
+        sys_key_down(wparam, scan);
+        return 0;
     case WM_SYSKEYUP:
         if (int(wparam) == VK_MENU) alt_down = 0;
         return 0;
@@ -210,7 +237,8 @@ WindowResult window_proc(PlatformWindow* window, unsigned message, WindowParam w
         // Closing the window is a request to quit: the game loop ends, saves and shuts down in order.
         request_window_close();
         return 0;
-    default: break;
+    default:
+        break;
     }
     return platform_default_window_proc(window, message, wparam, lparam);
 }

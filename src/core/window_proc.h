@@ -20,13 +20,13 @@ struct InputQueue {
 extern InputQueue key_queue;
 extern InputQueue char_queue;
 
-extern std::uint8_t window_focus_lost;  // modes 1 and 2: the window lost the keyboard focus
+extern std::uint8_t window_focus_lost; // modes 1 and 2: the window lost the keyboard focus
 extern std::uint8_t cursor_wanted;
 extern int mouse_x, mouse_y;
-extern int mouse_buttons;  // 1 left, 2 right, 4 middle
+extern int mouse_buttons; // 1 left, 2 right, 4 middle
 extern int mouse_buttons_previous;
-extern int shift_down;  // 0 or 1
-extern int alt_down;    // 0 or 8
+extern int shift_down; // 0 or 1
+extern int alt_down;   // 0 or 8
 extern int suppress_char;
 
 // Pump the messages, then take the next entry; 0 when the queue is empty.

@@ -2,7 +2,7 @@
 // Temporary: the shape of the asset list that start-up loads, until the definition area is built.
 
 class AssetList {
-public:
+  public:
     int Load(const char* file_name);
 };
 

@@ -6,13 +6,31 @@
 #include "screens/profiles.h"
 
 SoundSystem* sound_system = nullptr;
-SoundSystem::~SoundSystem() { ORVAX_PENDING(); }
-void SoundSystem::Update() { ORVAX_PENDING(); }
+SoundSystem::~SoundSystem()
+{
+    ORVAX_PENDING();
+}
+void SoundSystem::Update()
+{
+    ORVAX_PENDING();
+}
 
-void sound_init() { ORVAX_PENDING(); }
-void sound_shutdown() { ORVAX_PENDING(); }
-void music_play() { ORVAX_PENDING(); }
-void music_stop() { ORVAX_PENDING(); }
+void sound_init()
+{
+    ORVAX_PENDING();
+}
+void sound_shutdown()
+{
+    ORVAX_PENDING();
+}
+void music_play()
+{
+    ORVAX_PENDING();
+}
+void music_stop()
+{
+    ORVAX_PENDING();
+}
 
 int PlayCutscene(const char*, PlatformWindow*, void*, int)
 {

@@ -29,7 +29,7 @@ int empty_frames_until_quit()
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 // Resource sets: a valid-looking handle so that start-up goes on.
 int resource_open(const char* name)

@@ -3,13 +3,25 @@
 #include "pending/gamer.h"
 #include "pending/pending.h"
 
-Gamer::Gamer() { ORVAX_PENDING(); }
-Gamer::~Gamer() { ORVAX_PENDING(); }
-void Gamer::new_game(int) { ORVAX_PENDING(); }
+Gamer::Gamer()
+{
+    ORVAX_PENDING();
+}
+Gamer::~Gamer()
+{
+    ORVAX_PENDING();
+}
+void Gamer::new_game(int)
+{
+    ORVAX_PENDING();
+}
 std::int16_t Gamer::load_last_game()
 {
     ORVAX_PENDING();
-    return 1;  // nothing loaded
+    return 1; // nothing loaded
 }
 
-void commlink_init() { ORVAX_PENDING(); }
+void commlink_init()
+{
+    ORVAX_PENDING();
+}

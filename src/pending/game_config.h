@@ -5,7 +5,7 @@
 struct PlatformWindow;
 
 class ConfigFile {
-public:
+  public:
     virtual ~ConfigFile() = default;
     int Read();
     // The text of a setting, null when the table has no such key.
@@ -14,7 +14,7 @@ public:
 };
 
 class GameConfig : public ConfigFile {
-public:
+  public:
     bool GetSpecularLighting();
     bool GetCompressedTextures();
     bool GetHardwareTL();

@@ -7,7 +7,7 @@
 enum : std::int16_t { GAME_MODE_ROAM = 0, GAME_MODE_CAMPAIGN = 1, GAME_MODE_INSTANT_ACTION = 2 };
 
 class Gamer {
-public:
+  public:
     Gamer();
     ~Gamer();
     Gamer(const Gamer&) = delete;

@@ -3,7 +3,7 @@
 // use, until the graphics device area is built. Its operations are placeholders in pending/gfx.cpp.
 
 class GfxDevice {
-public:
+  public:
     explicit GfxDevice(int adapter);
     ~GfxDevice();
     GfxDevice(const GfxDevice&) = delete;

@@ -2,7 +2,7 @@
 // Temporary: the shape of the sound system object that the message pump services.
 
 class SoundSystem {
-public:
+  public:
     ~SoundSystem();
     void Update();
 };

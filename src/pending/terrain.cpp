@@ -4,9 +4,24 @@
 #include "terrain/planets.h"
 
 TerrainEngine* terrain_engine = nullptr;
-void TerrainEngine::Shutdown() { ORVAX_PENDING(); }
+void TerrainEngine::Shutdown()
+{
+    ORVAX_PENDING();
+}
 
-void pte_init() { ORVAX_PENDING(); }
-void pte_free() { ORVAX_PENDING(); }
-void planet_init() { ORVAX_PENDING(); }
-void planet_textures_free() { ORVAX_PENDING(); }
+void pte_init()
+{
+    ORVAX_PENDING();
+}
+void pte_free()
+{
+    ORVAX_PENDING();
+}
+void planet_init()
+{
+    ORVAX_PENDING();
+}
+void planet_textures_free()
+{
+    ORVAX_PENDING();
+}

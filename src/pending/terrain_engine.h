@@ -2,7 +2,7 @@
 // Temporary: the shape of the terrain engine that the window procedure shuts down.
 
 class TerrainEngine {
-public:
+  public:
     void Shutdown();
 };
 

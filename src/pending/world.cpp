@@ -12,13 +12,28 @@ void randomise_start(int* a, int* b)
     if (a) *a = 0;
     if (b) *b = 0;
 }
-void randomise(int) { ORVAX_PENDING(); }
-void fleet_records_init() { ORVAX_PENDING(); }
-void fleet_records_free_designations() { ORVAX_PENDING(); }
-void free_world() { ORVAX_PENDING(); }
+void randomise(int)
+{
+    ORVAX_PENDING();
+}
+void fleet_records_init()
+{
+    ORVAX_PENDING();
+}
+void fleet_records_free_designations()
+{
+    ORVAX_PENDING();
+}
+void free_world()
+{
+    ORVAX_PENDING();
+}
 int save_game()
 {
     ORVAX_PENDING();
     return 0;
 }
-void mission_texts_free() { ORVAX_PENDING(); }
+void mission_texts_free()
+{
+    ORVAX_PENDING();
+}

@@ -19,7 +19,7 @@ unsigned next_code_point(const unsigned char*& p)
     return cp;
 }
 
-}  // namespace
+} // namespace
 
 void InputTranslator::emit(unsigned message, WindowParam wparam, WindowLParam lparam)
 {
@@ -43,7 +43,7 @@ void InputTranslator::key(int usage, bool down, bool repeat, bool numlock)
     KeyCodes k = key_codes_from_usage(usage, numlock);
     if (!k.scan || !k.vk) return;
     bool was_down = down_[k.scan];
-    if (!down && !was_down) return;  // a release whose press went to another window
+    if (!down && !was_down) return; // a release whose press went to another window
     down_[k.scan] = down;
 
     bool alt = key_is_down(0x38);
@@ -64,10 +64,18 @@ void InputTranslator::key(int usage, bool down, bool repeat, bool numlock)
     // Keys whose characters the text events do not carry: the control characters.
     int c = 0;
     switch (k.vk) {
-    case VK_RETURN: c = 0x0D; break;
-    case VK_BACK: c = 0x08; break;
-    case VK_TAB: c = 0x09; break;
-    case VK_ESCAPE: c = 0x1B; break;
+    case VK_RETURN:
+        c = 0x0D;
+        break;
+    case VK_BACK:
+        c = 0x08;
+        break;
+    case VK_TAB:
+        c = 0x09;
+        break;
+    case VK_ESCAPE:
+        c = 0x1B;
+        break;
     default:
         if (ctrl && !alt && k.vk >= 'A' && k.vk <= 'Z') c = k.vk - 'A' + 1;
         break;
@@ -82,7 +90,7 @@ void InputTranslator::text(const char* utf8)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p) {
         unsigned cp = next_code_point(p);
-        if (cp == 0 || cp > 0xFF) continue;  // outside Latin-1: the game cannot show it
+        if (cp == 0 || cp > 0xFF) continue; // outside Latin-1: the game cannot show it
         emit(sys ? WM_SYSCHAR : WM_CHAR, WindowParam(cp), 1);
     }
 }
@@ -100,17 +108,27 @@ static WindowLParam mouse_lparam(int x, int y)
     return WindowLParam((unsigned(x) & 0xFFFF) | ((unsigned(y) & 0xFFFF) << 16));
 }
 
-void InputTranslator::mouse_move(int x, int y) { emit(WM_MOUSEMOVE, mouse_flags(), mouse_lparam(x, y)); }
+void InputTranslator::mouse_move(int x, int y)
+{
+    emit(WM_MOUSEMOVE, mouse_flags(), mouse_lparam(x, y));
+}
 
 void InputTranslator::mouse_button(int button, bool down, int x, int y)
 {
     unsigned bit;
     unsigned msg_down, msg_up;
     switch (button) {
-    case 1: bit = MK_LBUTTON, msg_down = WM_LBUTTONDOWN, msg_up = WM_LBUTTONUP; break;
-    case 2: bit = MK_MBUTTON, msg_down = WM_MBUTTONDOWN, msg_up = WM_MBUTTONUP; break;
-    case 3: bit = MK_RBUTTON, msg_down = WM_RBUTTONDOWN, msg_up = WM_RBUTTONUP; break;
-    default: return;
+    case 1:
+        bit = MK_LBUTTON, msg_down = WM_LBUTTONDOWN, msg_up = WM_LBUTTONUP;
+        break;
+    case 2:
+        bit = MK_MBUTTON, msg_down = WM_MBUTTONDOWN, msg_up = WM_MBUTTONUP;
+        break;
+    case 3:
+        bit = MK_RBUTTON, msg_down = WM_RBUTTONDOWN, msg_up = WM_RBUTTONUP;
+        break;
+    default:
+        return;
     }
     if (down)
         mouse_buttons_ |= int(bit);
@@ -119,9 +137,15 @@ void InputTranslator::mouse_button(int button, bool down, int x, int y)
     emit(down ? msg_down : msg_up, mouse_flags(), mouse_lparam(x, y));
 }
 
-void InputTranslator::mouse_enter() { emit(WM_SETCURSOR, 0, HTCLIENT); }
+void InputTranslator::mouse_enter()
+{
+    emit(WM_SETCURSOR, 0, HTCLIENT);
+}
 
-void InputTranslator::mouse_leave() { emit(WM_NCMOUSEMOVE, 0, 0); }
+void InputTranslator::mouse_leave()
+{
+    emit(WM_NCMOUSEMOVE, 0, 0);
+}
 
 void InputTranslator::focus(bool gained)
 {
@@ -129,11 +153,20 @@ void InputTranslator::focus(bool gained)
     emit(gained ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
 }
 
-void InputTranslator::minimised() { emit(WM_SIZE, SIZE_MINIMIZED, 0); }
+void InputTranslator::minimised()
+{
+    emit(WM_SIZE, SIZE_MINIMIZED, 0);
+}
 
-void InputTranslator::resized(int width, int height) { emit(WM_SIZE, SIZE_RESTORED, mouse_lparam(width, height)); }
+void InputTranslator::resized(int width, int height)
+{
+    emit(WM_SIZE, SIZE_RESTORED, mouse_lparam(width, height));
+}
 
-void InputTranslator::close() { emit(WM_CLOSE, 0, 0); }
+void InputTranslator::close()
+{
+    emit(WM_CLOSE, 0, 0);
+}
 
 void InputTranslator::release_all_keys()
 {

@@ -9,7 +9,7 @@
 // while Alt is held), mouse moves and buttons with the MK_ flags, focus, size and close messages.
 // It also keeps the held state of every key (extended keys at 0x80 | code).
 class InputTranslator {
-public:
+  public:
     explicit InputTranslator(std::deque<WindowMessage>& out) : out_(out) {}
 
     void set_window(PlatformWindow* window) { window_ = window; }
@@ -33,12 +33,12 @@ public:
 
     bool key_is_down(int scan_code) const;
 
-private:
+  private:
     void emit(unsigned message, WindowParam wparam, WindowLParam lparam);
     unsigned mouse_flags() const;
 
     std::deque<WindowMessage>& out_;
     PlatformWindow* window_ = nullptr;
     bool down_[256] = {};
-    int mouse_buttons_ = 0;  // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON
+    int mouse_buttons_ = 0; // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON
 };

@@ -5,8 +5,8 @@
 // on entry by their USB HID usage, which is what the window system reports.
 
 struct KeyCodes {
-    int scan = 0;  // set-1 code; extended keys 0x80 | code; 0 for a key the game does not know
-    int vk = 0;    // virtual key; 0 for a key the game does not know
+    int scan = 0; // set-1 code; extended keys 0x80 | code; 0 for a key the game does not know
+    int vk = 0;   // virtual key; 0 for a key the game does not know
 };
 
 // The codes of the key with this USB HID usage (keyboard page). The keypad's digit and decimal keys

@@ -19,20 +19,26 @@ namespace {
 bool video_started = false;
 PlatformWindow* the_window = nullptr;
 std::deque<WindowMessage> posted;     // messages posted by the program (WM_QUIT, tests)
-std::deque<WindowMessage> translated;  // window-system events turned into messages
+std::deque<WindowMessage> translated; // window-system events turned into messages
 InputTranslator translator(translated);
 
 void translate_event(const SDL_Event& e)
 {
     switch (e.type) {
-    case SDL_QUIT: translator.close(); break;
+    case SDL_QUIT:
+        translator.close();
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         translator.key(int(e.key.keysym.scancode), e.type == SDL_KEYDOWN, e.key.repeat != 0,
                        (e.key.keysym.mod & KMOD_NUM) != 0);
         break;
-    case SDL_TEXTINPUT: translator.text(e.text.text); break;
-    case SDL_MOUSEMOTION: translator.mouse_move(e.motion.x, e.motion.y); break;
+    case SDL_TEXTINPUT:
+        translator.text(e.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+        translator.mouse_move(e.motion.x, e.motion.y);
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         translator.mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
@@ -61,19 +67,30 @@ void translate_event(const SDL_Event& e)
                 translator.resized(w, h);
             }
             break;
-        case SDL_WINDOWEVENT_ENTER: translator.mouse_enter(); break;
-        case SDL_WINDOWEVENT_LEAVE: translator.mouse_leave(); break;
-        case SDL_WINDOWEVENT_CLOSE: translator.close(); break;
-        default: break;
+        case SDL_WINDOWEVENT_ENTER:
+            translator.mouse_enter();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            translator.mouse_leave();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            translator.close();
+            break;
+        default:
+            break;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
-SDL_Window* platform_sdl_window() { return the_window ? the_window->sdl : nullptr; }
+SDL_Window* platform_sdl_window()
+{
+    return the_window ? the_window->sdl : nullptr;
+}
 
 bool platform_video_init()
 {
@@ -165,13 +182,20 @@ void platform_window_set_full_screen_size(PlatformWindow* window, int width, int
     want.h = height;
     SDL_DisplayMode closest{};
     int display = SDL_GetWindowDisplayIndex(window->sdl);
-    if (display >= 0 && SDL_GetClosestDisplayMode(display, &want, &closest)) SDL_SetWindowDisplayMode(window->sdl, &closest);
+    if (display >= 0 && SDL_GetClosestDisplayMode(display, &want, &closest))
+        SDL_SetWindowDisplayMode(window->sdl, &closest);
     SDL_SetWindowSize(window->sdl, width, height);
 }
 
-bool platform_window_is_active(PlatformWindow* window) { return window && window->active; }
+bool platform_window_is_active(PlatformWindow* window)
+{
+    return window && window->active;
+}
 
-bool platform_window_is_minimised(PlatformWindow* window) { return window && window->minimised; }
+bool platform_window_is_minimised(PlatformWindow* window)
+{
+    return window && window->minimised;
+}
 
 void platform_window_grab_keyboard(PlatformWindow* window, bool grab)
 {
@@ -225,7 +249,10 @@ WindowResult platform_dispatch_message(const WindowMessage& m)
     return platform_default_window_proc(m.window, m.message, m.wparam, m.lparam);
 }
 
-WindowResult platform_default_window_proc(PlatformWindow*, unsigned, WindowParam, WindowLParam) { return 0; }
+WindowResult platform_default_window_proc(PlatformWindow*, unsigned, WindowParam, WindowLParam)
+{
+    return 0;
+}
 
 void platform_post_quit(int exit_code)
 {
@@ -235,6 +262,12 @@ void platform_post_quit(int exit_code)
     posted.push_back(m);
 }
 
-void platform_post_message(const WindowMessage& message) { posted.push_back(message); }
+void platform_post_message(const WindowMessage& message)
+{
+    posted.push_back(message);
+}
 
-bool platform_key_is_down(int scan_code) { return translator.key_is_down(scan_code); }
+bool platform_key_is_down(int scan_code)
+{
+    return translator.key_is_down(scan_code);
+}

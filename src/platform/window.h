@@ -51,7 +51,13 @@ enum : unsigned { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 // Mouse message flags (wparam).
 enum : unsigned { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
 // WM_SYSCOMMAND commands (wparam).
-enum : unsigned { SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060, SC_MONITORPOWER = 0xF170 };
+enum : unsigned {
+    SC_SIZE = 0xF000,
+    SC_MOVE = 0xF010,
+    SC_MAXIMIZE = 0xF030,
+    SC_CLOSE = 0xF060,
+    SC_MONITORPOWER = 0xF170
+};
 // WM_NCHITTEST results.
 enum : int { HTCLIENT = 1 };
 

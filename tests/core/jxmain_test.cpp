@@ -32,7 +32,8 @@ TEST(FatalError, OutOfMemoryEndsWithStatus10)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    EXPECT_EXIT(out_of_memory("dyn_gen.cpp", 42), ::testing::ExitedWithCode(10), "Memory allocation failed at dyn_gen.cpp, line 42");
+    EXPECT_EXIT(out_of_memory("dyn_gen.cpp", 42), ::testing::ExitedWithCode(10),
+                "Memory allocation failed at dyn_gen.cpp, line 42");
     // Without a source file the process ends all the same instead of going on torn down.
     EXPECT_EXIT(out_of_memory(nullptr, 7), ::testing::ExitedWithCode(10), "");
 }
@@ -89,9 +90,9 @@ TEST(StartUp, ResolutionText)
         const char* text;
         int width, height;
     } cases[] = {
-        {"800x600", 800, 600}, {"1024x768", 1024, 768}, {"1280", 1280, 480}, {"1280X1024", 1280, 480},
-        {"abc", 640, 480},     {"0x0", 640, 480},       {"-5x-7", 640, 480}, {"x900", 640, 900},
-        {nullptr, 640, 480},
+        {"800x600", 800, 600},    {"1024x768", 1024, 768}, {"1280", 1280, 480},
+        {"1280X1024", 1280, 480}, {"abc", 640, 480},       {"0x0", 640, 480},
+        {"-5x-7", 640, 480},      {"x900", 640, 900},      {nullptr, 640, 480},
     };
     for (const auto& c : cases) {
         int w = 640, h = 480;
@@ -180,7 +181,7 @@ TEST(Window, TimeCountsFromTheFirstCall)
 {
     platform_clock_set_manual(0xFFFFFF00u);
     int first = time_ms();
-    platform_clock_advance(0x300);  // wraps the 32-bit clock
+    platform_clock_advance(0x300); // wraps the 32-bit clock
     EXPECT_EQ(time_ms() - first, 0x300);
     platform_clock_set_real();
 }

@@ -16,12 +16,12 @@ Flags parse(const std::vector<std::string>& words)
 {
     reset_switches();
     parse_command_line(words);
-    return {display_mode,    sound_system_mode, language_index,  debug_level,  cheat_mode,
-            player_invulnerable, debug_flag_a, debug_flag_A, jink_enabled, joystick_rudder_enabled,
-            no_logo_videos,  frontend_at_640};
+    return {display_mode, sound_system_mode,       language_index, debug_level,
+            cheat_mode,   player_invulnerable,     debug_flag_a,   debug_flag_A,
+            jink_enabled, joystick_rudder_enabled, no_logo_videos, frontend_at_640};
 }
 
-}  // namespace
+} // namespace
 
 TEST(StartSwitches, DisplayModes)
 {
@@ -38,8 +38,8 @@ TEST(StartSwitches, DisplayModes)
 TEST(StartSwitches, LanguageAndSoundNumbers)
 {
     EXPECT_EQ(parse({"-L3"}).language_index, 3);
-    EXPECT_EQ(parse({"-l3"}).language_index, 0);  // only an upper-case L
-    EXPECT_EQ(parse({"/L7"}).language_index, 7);  // kept here; start-up falls back to 0
+    EXPECT_EQ(parse({"-l3"}).language_index, 0); // only an upper-case L
+    EXPECT_EQ(parse({"/L7"}).language_index, 7); // kept here; start-up falls back to 0
     EXPECT_EQ(parse({"-L"}).language_index, 0);
     EXPECT_EQ(parse({"-x3"}).sound_system_mode, 3);
     EXPECT_EQ(parse({"-X0"}).sound_system_mode, 0);

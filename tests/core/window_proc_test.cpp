@@ -1,10 +1,12 @@
 #include "core/window_proc.h"
 
 #include "core/start_switches.h"
+#include "platform/input_translate.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 namespace {
@@ -20,19 +22,28 @@ void send(unsigned message, WindowParam wparam, WindowLParam lparam = 0)
     window_proc(nullptr, message, wparam, lparam);
 }
 
-void key(int vk, int scan, bool sys = false) { send(sys ? WM_SYSKEYDOWN : WM_KEYDOWN, WindowParam(vk), key_lparam(scan)); }
-void key_up(int vk, int scan, bool sys = false) { send(sys ? WM_SYSKEYUP : WM_KEYUP, WindowParam(vk), key_lparam(scan)); }
-void chr(int c) { send(WM_CHAR, WindowParam(c)); }
+void key(int vk, int scan, bool sys = false)
+{
+    send(sys ? WM_SYSKEYDOWN : WM_KEYDOWN, WindowParam(vk), key_lparam(scan));
+}
+void key_up(int vk, int scan, bool sys = false)
+{
+    send(sys ? WM_SYSKEYUP : WM_KEYUP, WindowParam(vk), key_lparam(scan));
+}
+void chr(int c)
+{
+    send(WM_CHAR, WindowParam(c));
+}
 
 std::vector<int> drain(InputQueue& q)
 {
     std::vector<int> out;
-    while (int v = q.pop()) out.push_back(v);
+    while (q.get != q.put) out.push_back(q.pop());
     return out;
 }
 
 class WindowProcTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         key_queue.clear();
@@ -45,7 +56,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WindowProcTest, ShiftAloneQueuesNothingAndSetsTheShiftBit)
 {
@@ -72,9 +83,9 @@ TEST_F(WindowProcTest, FunctionAndCursorKeysGiveCharacterPairs)
         int vk, scan;
         std::vector<int> chars;
     } cases[] = {
-        {VK_F1, 59, {0, 59}},      {VK_F1 + 8, 67, {0, 67}}, {VK_F1 + 10, 87, {0, 87}}, {VK_F12, 88, {0, 88}},
-        {VK_UP, 72, {0, 72}},      {VK_DELETE, 83, {0, 83}}, {VK_HOME, 71, {0, 71}},    {VK_SUBTRACT, 74, {'-'}},
-        {VK_ADD, 78, {'-'}},       {VK_NUMLOCK, 69, {'-'}},  {VK_ESCAPE, 1, {'-'}},     {'Q', 16, {'-'}},
+        {VK_F1, 59, {0, 59}}, {VK_F1 + 8, 67, {0, 67}}, {VK_F1 + 10, 87, {0, 87}}, {VK_F12, 88, {0, 88}},
+        {VK_UP, 72, {0, 72}}, {VK_DELETE, 83, {0, 83}}, {VK_HOME, 71, {0, 71}},    {VK_SUBTRACT, 74, {'-'}},
+        {VK_ADD, 78, {'-'}},  {VK_NUMLOCK, 69, {'-'}},  {VK_ESCAPE, 1, {'-'}},     {'Q', 16, {'-'}},
     };
     for (const auto& c : cases) {
         key(c.vk, c.scan);
@@ -129,7 +140,7 @@ TEST_F(WindowProcTest, FullQueueDropsTheNewEntry)
 {
     for (int i = 0; i < 16; ++i) key('A', 0x1E + (i & 1));
     std::vector<int> keys = drain(key_queue);
-    ASSERT_EQ(keys.size(), 15u);  // one slot stays free to tell full from empty
+    ASSERT_EQ(keys.size(), 15u); // one slot stays free to tell full from empty
     EXPECT_EQ(keys.front(), 0x1E00 | 'a');
     EXPECT_EQ(keys.back(), 0x1E00 | 'a');
     // The ring keeps working after it was full.
@@ -183,10 +194,28 @@ TEST_F(WindowProcTest, CloseIsAQuitRequest)
 TEST_F(WindowProcTest, CharactersAreLatin1Bytes)
 {
     key(VK_OEM_1, 0x27);
-    chr(0xE9);  // e acute
+    chr(0xE9); // e acute
     EXPECT_EQ(drain(char_queue), (std::vector<int>{0xE9}));
-    chr(0x100 | 'q');  // only the low byte counts
+    chr(0x100 | 'q'); // only the low byte counts
     EXPECT_EQ(drain(char_queue), (std::vector<int>{'q'}));
     chr(0);
     EXPECT_TRUE(drain(char_queue).empty());
+}
+
+// The whole way from the window system's key events through the message stream into the queues.
+TEST_F(WindowProcTest, TranslatedKeysReachTheQueues)
+{
+    std::deque<WindowMessage> stream;
+    InputTranslator t(stream);
+    t.key(225, true, false, true); // left Shift
+    t.key(4, true, false, true);   // A
+    t.text("A");
+    t.key(225, false, false, true);
+    t.key(95, true, false, true); // keypad 7, NumLock on
+    t.text("7");
+    t.key(95, true, false, false); // keypad 7, NumLock off
+    t.key(60, true, false, true);  // F3
+    for (const auto& m : stream) window_proc(nullptr, m.message, m.wparam, m.lparam);
+    EXPECT_EQ(drain(key_queue), (std::vector<int>{0x10000 | 0x1E00 | 'A', 0x4700 | '7', 0x4700, 0x3D00}));
+    EXPECT_EQ(drain(char_queue), (std::vector<int>{'A', '7', 0, 71, 0, 61}));
 }
