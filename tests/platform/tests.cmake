@@ -3,4 +3,9 @@ orvax_test_suite(platform
   platform/file_write_test.cpp
   platform/dxt_test.cpp
   platform/input_translate_test.cpp
+  platform/pixel_convert_test.cpp
+  platform/image_filter_test.cpp
+  platform/dds_codec_test.cpp
+  platform/image_codecs_test.cpp
+  platform/image_load_test.cpp
 )
