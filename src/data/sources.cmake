@@ -1,3 +1,17 @@
 # Sources of src/data/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  data/asset_classes.cpp
+  data/asset_names.cpp
+  data/base_defs.cpp
+  data/crew_reports.cpp
+  data/definition_files.cpp
+  data/definition_reader.cpp
+  data/entity_defs.cpp
+  data/gear_defs.cpp
+  data/item_defs.cpp
+  data/loadout_defs.cpp
+  data/nav_chart.cpp
+  data/nav_data.cpp
+  data/system_defs.cpp
+  data/weapon_defs.cpp
 )

@@ -1,8 +1,10 @@
 // Placeholders of core operations that are not built yet.
 #include "core/game_update.h"
+#include "core/file_digest.h"
 #include "core/graphics_kernel.h"
 #include "core/jxmain.h"
 #include "core/process_start.h"
+#include "core/resource_set.h"
 #include "core/start_menu.h"
 #include "core/window_proc.h"
 #include "pending/core_services.h"
@@ -129,4 +131,23 @@ int graphics_init(PlatformWindow*)
 void graphics_shutdown()
 {
     ORVAX_PENDING();
+}
+
+// Digests and resource lookups: nothing is found and nothing verifies until they are built.
+int md5_verify_buffer(const void*, std::size_t)
+{
+    ORVAX_PENDING();
+    return -1;
+}
+
+ResourceEntry* resource_find(int, const char*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+
+std::uint8_t* resource_load(int, ResourceEntry*)
+{
+    ORVAX_PENDING();
+    return nullptr;
 }

@@ -1,4 +1,5 @@
 // Placeholders of the commander record and the Commlink.
+#include "crew/base_markets.h"
 #include "crew/commlink.h"
 #include "pending/gamer.h"
 #include "pending/pending.h"
@@ -22,6 +23,11 @@ std::int16_t Gamer::load_last_game()
 }
 
 void commlink_init()
+{
+    ORVAX_PENDING();
+}
+
+void build_base_trading()
 {
     ORVAX_PENDING();
 }

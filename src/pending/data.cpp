@@ -1,10 +1,8 @@
 // Placeholders of the definition data.
 #include "data/alliances.h"
 #include "data/class_database.h"
-#include "data/definition_files.h"
 #include "data/language_texts.h"
 #include "data/object_definitions.h"
-#include "pending/asset_list.h"
 #include "pending/pending.h"
 
 void message_tree_reset()
@@ -66,15 +64,4 @@ void intern_tree_free()
 void alliance_init()
 {
     ORVAX_PENDING();
-}
-void definitions_free()
-{
-    ORVAX_PENDING();
-}
-
-AssetList asset_list;
-int AssetList::Load(const char*)
-{
-    ORVAX_PENDING();
-    return 0;
 }
