@@ -52,7 +52,7 @@ void append_numbers(const std::vector<std::string>& tokens, std::vector<int>& ou
     for (const auto& t : tokens) out.push_back(text_to_int(t));
 }
 
-}  // namespace
+} // namespace
 
 void AssetClass::Parse(std::string_view text, size_t pos)
 {
@@ -252,7 +252,7 @@ AssetClass* list_at(const std::vector<AssetClass*>& list, int n)
 {
     return n >= 0 && static_cast<size_t>(n) < list.size() ? list[n] : nullptr;
 }
-}  // namespace
+} // namespace
 
 AssetClass* asset_sc_class(const AssetClass* c, int n)
 {

@@ -26,8 +26,8 @@ struct AssetCraftEntry {
 class AssetList;
 
 struct AssetClass {
-    std::string type;  // the class word: "CARRIER", "FIGHTER", "SHUTTLE", "gv" ...
-    std::string role;  // the type text: "armed transport" ...
+    std::string type; // the class word: "CARRIER", "FIGHTER", "SHUTTLE", "gv" ...
+    std::string role; // the type text: "armed transport" ...
     std::string name;
     std::string model;
     std::uint8_t flag = 0;
@@ -40,19 +40,19 @@ struct AssetClass {
     std::vector<AssetCraftEntry> fighter_entries;
     std::vector<AssetCraftEntry> gv_entries;
     std::vector<AssetPowerEntry> power_entries;
-    std::vector<int> officer_posts;  // -1 for a post name the list does not know
+    std::vector<int> officer_posts; // -1 for a post name the list does not know
     std::vector<int> pilot_names;
     std::vector<int> marine_counts = std::vector<int>(7, 0);
-    int crew_entries[8][2] = {};  // by crew type: the two figures of its CREW line
+    int crew_entries[8][2] = {}; // by crew type: the two figures of its CREW line
     std::vector<int> excluded_places;
     std::vector<int> excluded_systems;
     std::vector<int> excluded_items;
-    std::vector<int> upgrades[4];  // RUPGRADE, EUPGRADE, AUPGRADE, SUPGRADE
-    std::vector<int> loadout;      // 10 entries when the class has a LOADOUT section, else empty
-    int cargo_bay[2] = {};         // bay count (0..2) and total capacity
-    int weapon_bay[2] = {};        // pod count (0..2) and total capacity
-    int fuel_first[4] = {-1, -1, -1, -1};   // by fuel kind: starting stock at a new career
-    int fuel_second[4] = {-1, -1, -1, -1};  // by fuel kind: the most the class holds
+    std::vector<int> upgrades[4];          // RUPGRADE, EUPGRADE, AUPGRADE, SUPGRADE
+    std::vector<int> loadout;              // 10 entries when the class has a LOADOUT section, else empty
+    int cargo_bay[2] = {};                 // bay count (0..2) and total capacity
+    int weapon_bay[2] = {};                // pod count (0..2) and total capacity
+    int fuel_first[4] = {-1, -1, -1, -1};  // by fuel kind: starting stock at a new career
+    int fuel_second[4] = {-1, -1, -1, -1}; // by fuel kind: the most the class holds
 
     // Reads one CLASS section whose content starts at `pos` of `text`.
     void Parse(std::string_view text, size_t pos);
@@ -66,7 +66,7 @@ struct AssetClass {
 };
 
 class AssetList {
-public:
+  public:
     // Loads a section file by name from the main resource set: 0 loaded, -1 missing, 1 digest failed
     // ("File ASSETS.INI authenticity verification failed" in the error log).
     int Load(std::string_view file_name);
@@ -79,7 +79,7 @@ public:
     int count() const { return static_cast<int>(classes_.size()); }
     AssetClass* at(int i) const;
 
-private:
+  private:
     std::vector<std::unique_ptr<AssetClass>> classes_;
 };
 
@@ -94,9 +94,9 @@ const AssetPowerEntry& asset_default_power_entry();
 
 // Accessors of a class. Counts and flags of a null class are 0.
 const std::string& asset_name(const AssetClass* c);
-const std::string& asset_definition_name(const AssetClass* c);  // the model, matched against definitions
-const std::string& asset_class_name(const AssetClass* c);       // the class word
-const std::string& asset_type_text(const AssetClass* c);        // the role text
+const std::string& asset_definition_name(const AssetClass* c); // the model, matched against definitions
+const std::string& asset_class_name(const AssetClass* c);      // the class word
+const std::string& asset_type_text(const AssetClass* c);       // the role text
 int asset_sc_count(const AssetClass* c);
 int asset_fc_count(const AssetClass* c);
 int asset_oc_count(const AssetClass* c);
@@ -104,7 +104,7 @@ AssetClass* asset_sc_class(const AssetClass* c, int n);
 AssetClass* asset_fc_class(const AssetClass* c, int n);
 AssetClass* asset_oc_class(const AssetClass* c, int n);
 const std::vector<int>* asset_officer_list(const AssetClass* c);
-const std::vector<int>* asset_person_classes(const AssetClass* c);  // the pilot names
+const std::vector<int>* asset_person_classes(const AssetClass* c); // the pilot names
 const std::vector<int>* asset_marine_counts(const AssetClass* c);
 // The first figure of the CREW line of crew type k (its count); 0 for an unknown type.
 int asset_crew_entry(const AssetClass* c, int k);
@@ -123,6 +123,6 @@ int asset_power_index(const AssetClass* c, int consumer);
 int asset_upgrade_count(const AssetClass* c, int list);
 int asset_upgrade_item(const AssetClass* c, int list, int i);
 int asset_cargo_bay1(const AssetClass* c);     // number of cargo bays
-int asset_cargo_capacity(const AssetClass* c);  // their total capacity
+int asset_cargo_capacity(const AssetClass* c); // their total capacity
 int asset_weapon_bay1(const AssetClass* c);    // number of weapon pods
 int asset_weapon_bay2(const AssetClass* c);    // their total capacity

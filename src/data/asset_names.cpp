@@ -15,11 +15,11 @@ const std::string_view pilot_names[pilot_name_count] = {"Scorpion", "Nightwing",
                                                         "Lace",     "Rogue",     "Shadow",     "Starfire"};
 
 const std::string_view power_consumers[power_consumer_count] = {
-    "solar reactor",          "main life support",     "auxiliary life support", "engine",
-    "tactical systems",       "communication",         "navigation systems",     "weapon systems",
-    "shield control",         "ion disruptor array",   "primary turret array",   "secondary turret array",
-    "auxiliary turret array", "cloaking system",       "launch control",         "central charging unit",
-    "transporter control",    "tractor beam",          "cloning module"};
+    "solar reactor",          "main life support",   "auxiliary life support", "engine",
+    "tactical systems",       "communication",       "navigation systems",     "weapon systems",
+    "shield control",         "ion disruptor array", "primary turret array",   "secondary turret array",
+    "auxiliary turret array", "cloaking system",     "launch control",         "central charging unit",
+    "transporter control",    "tractor beam",        "cloning module"};
 
 // Ids 33..48 are the fighter bays' places, which have no name.
 const std::string_view ship_locations[ship_location_count] = {
@@ -56,7 +56,22 @@ const std::string_view ship_locations[ship_location_count] = {
     "LOC_ENGINEERING",
     "LOC_DECK3_AFT_CORRIDOR",
     "LOC_FLIGHT_DECK",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
     "LOC_ENGINE_ROOM",
     "LOC_SDECK_MID_CORRIDOR",
     "LOC_SECONDARY_TURRET_ARRAY",
@@ -137,22 +152,50 @@ const std::string_view capital_systems[capital_system_count] = {
     "JX_SHIELD",
 };
 
-const std::string_view gv_systems[gv_system_count] = {
-    "ATV_HEADS_UP_DISPLAY", "ATV_INBOUND_LAUNCH_DISPLAY",   "ATV_COMPUTER_VIDEO_DISPLAY", "ATV_COMMUNICATIONS",
-    "ATV_WEAPON_SYSTEMS",   "ATV_REACTOR",                  "ATV_ENGINE",                 "ATV_NAVIGATION_INTERFACE_MAP",
-    "ATV_GUN",              "ATV_HULL_INTEGRITY_DISPLAY",   "ATV_TACTICAL_SCANNER",       "ATV_COMPUTER",
-    "ATV_LIFE_SUPPORT",     "ATV_HULL_ARMOR"};
+const std::string_view gv_systems[gv_system_count] = {"ATV_HEADS_UP_DISPLAY",
+                                                      "ATV_INBOUND_LAUNCH_DISPLAY",
+                                                      "ATV_COMPUTER_VIDEO_DISPLAY",
+                                                      "ATV_COMMUNICATIONS",
+                                                      "ATV_WEAPON_SYSTEMS",
+                                                      "ATV_REACTOR",
+                                                      "ATV_ENGINE",
+                                                      "ATV_NAVIGATION_INTERFACE_MAP",
+                                                      "ATV_GUN",
+                                                      "ATV_HULL_INTEGRITY_DISPLAY",
+                                                      "ATV_TACTICAL_SCANNER",
+                                                      "ATV_COMPUTER",
+                                                      "ATV_LIFE_SUPPORT",
+                                                      "ATV_HULL_ARMOR"};
 
-const std::string_view shuttle_systems[shuttle_system_count] = {
-    "SH_HEADS_UP_DISPLAY",  "SH_COMPUTER_VIDEO_DISPLAY",  "SH_COMMUNICATIONS",  "SH_REACTOR",
-    "SH_ENGINE",            "SH_NAVIGATION_INTERFACE_MAP", "SH_HULL_INTEGRITY_DISPLAY", "SH_TACTICAL_SCANNER",
-    "SH_COMPUTER",          "SH_LIFE_SUPPORT",            "SH_TRACTOR_BEAM",    "SH_HULL_ARMOR"};
+const std::string_view shuttle_systems[shuttle_system_count] = {"SH_HEADS_UP_DISPLAY",
+                                                                "SH_COMPUTER_VIDEO_DISPLAY",
+                                                                "SH_COMMUNICATIONS",
+                                                                "SH_REACTOR",
+                                                                "SH_ENGINE",
+                                                                "SH_NAVIGATION_INTERFACE_MAP",
+                                                                "SH_HULL_INTEGRITY_DISPLAY",
+                                                                "SH_TACTICAL_SCANNER",
+                                                                "SH_COMPUTER",
+                                                                "SH_LIFE_SUPPORT",
+                                                                "SH_TRACTOR_BEAM",
+                                                                "SH_HULL_ARMOR"};
 
-const std::string_view fighter_systems[fighter_system_count] = {
-    "IC_HEADS_UP_DISPLAY", "IC_INBOUND_LAUNCH_DISPLAY", "IC_ELECTROMAGNETICDISRUPTOR", "IC_COMPUTER_VIDEO_DISPLAY",
-    "IC_COMMUNICATIONS",   "IC_WEAPON_SYSTEMS",         "IC_REACTOR",                  "IC_ENGINE",
-    "IC_SHIELDS",          "IC_LIFE_SUPPORT",           "IC_COMPUTER",                 "IC_GUN",
-    "IC_NAVIGATION_INTERFACE_MAP", "IC_HULL_INTEGRITY_DISPLAY", "IC_TACTICAL_SCANNER", "IC_HULL_ARMOR"};
+const std::string_view fighter_systems[fighter_system_count] = {"IC_HEADS_UP_DISPLAY",
+                                                                "IC_INBOUND_LAUNCH_DISPLAY",
+                                                                "IC_ELECTROMAGNETICDISRUPTOR",
+                                                                "IC_COMPUTER_VIDEO_DISPLAY",
+                                                                "IC_COMMUNICATIONS",
+                                                                "IC_WEAPON_SYSTEMS",
+                                                                "IC_REACTOR",
+                                                                "IC_ENGINE",
+                                                                "IC_SHIELDS",
+                                                                "IC_LIFE_SUPPORT",
+                                                                "IC_COMPUTER",
+                                                                "IC_GUN",
+                                                                "IC_NAVIGATION_INTERFACE_MAP",
+                                                                "IC_HULL_INTEGRITY_DISPLAY",
+                                                                "IC_TACTICAL_SCANNER",
+                                                                "IC_HULL_ARMOR"};
 
 std::string_view name_at(std::span<const std::string_view> list, int i)
 {
@@ -167,7 +210,7 @@ int index_of(std::span<const std::string_view> list, std::string_view name)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 std::string_view crew_type_name(int i)
 {
@@ -214,10 +257,9 @@ int ship_location_id_by_name(std::string_view name)
 
 int system_id_by_name(std::string_view name)
 {
-    for (std::span<const std::string_view> list : {std::span<const std::string_view>(capital_systems),
-                                                   std::span<const std::string_view>(gv_systems),
-                                                   std::span<const std::string_view>(shuttle_systems),
-                                                   std::span<const std::string_view>(fighter_systems)}) {
+    for (std::span<const std::string_view> list :
+         {std::span<const std::string_view>(capital_systems), std::span<const std::string_view>(gv_systems),
+          std::span<const std::string_view>(shuttle_systems), std::span<const std::string_view>(fighter_systems)}) {
         int id = index_of(list, name);
         if (id >= 0) return id;
     }

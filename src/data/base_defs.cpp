@@ -15,7 +15,7 @@ const DefinitionFile bases_file = {"LBASES.INI", "LBASES.INI", DefinitionFamily:
 
 std::unique_ptr<std::vector<LaunchBase>> base_table;
 
-}  // namespace
+} // namespace
 
 // A line that starts with a blank carries the three texts of the base above it. Several continuation
 // lines make copies of the base, one per line.
@@ -29,8 +29,7 @@ void bases_parse(std::string_view body)
         if (line.empty() || line.starts_with(';')) continue;
         if (line[0] == ' ' || line[0] == '\t') {
             if (table->empty()) {
-                definition_error("LBASES.INI line " + std::to_string(reader.LineNumber()) +
-                                 " continues no base");
+                definition_error("LBASES.INI line " + std::to_string(reader.LineNumber()) + " continues no base");
                 continue;
             }
             if (!last_was_base) table->push_back(table->back());

@@ -8,10 +8,10 @@
 
 struct LaunchBase {
     std::string name;
-    std::string location;     // the region's name; a final 'Z' means a planet surface
-    std::string race;         // or "MIXED"
-    std::string affiliation;  // the caste: MILITARY, INSURGENT, EARTHCOM ...
-    std::string text1;        // the zone
+    std::string location;    // the region's name; a final 'Z' means a planet surface
+    std::string race;        // or "MIXED"
+    std::string affiliation; // the caste: MILITARY, INSURGENT, EARTHCOM ...
+    std::string text1;       // the zone
     std::string text2;
     std::string text3;
 };

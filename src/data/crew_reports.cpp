@@ -33,7 +33,7 @@ std::string report_text(std::string_view text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // A report line: the voice file name, a blank, then the text in double quotes. '!' lines are comments
 // and a '$' line ends the table.

@@ -9,8 +9,8 @@
 constexpr int crew_report_count = 483;
 
 struct CrewReportDef {
-    std::string text;   // upper case, format specifiers kept
-    std::string voice;  // the voice file's name without its extension
+    std::string text;  // upper case, format specifiers kept
+    std::string voice; // the voice file's name without its extension
 };
 
 // SOUNDFX.INI from the main resource set; nothing when the table is already loaded. 0, or 1 with its

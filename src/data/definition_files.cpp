@@ -61,8 +61,8 @@ void definition_error(const std::string& text)
 
 int definitions_load()
 {
-    for (int (*loader)() : {systems_load, items_load, navchart_load, navdata_load, soundfx_load, bases_load,
-                            loadouts_load}) {
+    for (int (*loader)() :
+         {systems_load, items_load, navchart_load, navdata_load, soundfx_load, bases_load, loadouts_load}) {
         int r = loader();
         if (r >= 1) return r;
     }

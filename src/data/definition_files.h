@@ -12,8 +12,8 @@
 enum class DefinitionFamily { section, line };
 
 struct DefinitionFile {
-    const char* file_name;  // the name looked up in the resource set
-    const char* log_name;   // the name in the error-log lines ("File %s authenticity verification failed")
+    const char* file_name; // the name looked up in the resource set
+    const char* log_name;  // the name in the error-log lines ("File %s authenticity verification failed")
     DefinitionFamily family;
 };
 

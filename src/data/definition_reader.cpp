@@ -57,7 +57,7 @@ size_t ini_scan(std::string_view text, size_t pos, std::string_view keyword, boo
     return ini_npos;
 }
 
-}  // namespace
+} // namespace
 
 bool text_starts_with_nocase(std::string_view text, std::string_view prefix)
 {

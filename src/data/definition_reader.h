@@ -61,7 +61,7 @@ std::string text_clip(std::string_view text, size_t n);
 // Reads a line file's body one line at a time. A line ends at a line feed; a carriage return before it
 // is dropped. Lines longer than the file's width are cut to it.
 class LineReader {
-public:
+  public:
     LineReader(std::string_view body, size_t max_width) : body_(body), max_width_(max_width) {}
 
     // The next line, or false at the end of the body.
@@ -69,7 +69,7 @@ public:
     // Number of the line returned last, from 1.
     int LineNumber() const { return line_number_; }
 
-private:
+  private:
     std::string_view body_;
     size_t pos_ = 0;
     size_t max_width_;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t max_castes = 100;
 constexpr size_t max_careers = 10;
-constexpr size_t max_races = 100;  // including the common entry
+constexpr size_t max_races = 100; // including the common entry
 constexpr size_t max_types = 50;
 constexpr size_t name_size = 63;
 
@@ -64,7 +64,7 @@ template <typename T> T* element(const std::vector<std::unique_ptr<T>>& list, in
     return i >= 0 && static_cast<size_t>(i) < list.size() ? list[i].get() : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 const std::string* EntityRace::TypeAt(int i) const
 {

@@ -8,7 +8,7 @@
 // take. The career-creation screen reads it.
 
 struct EntityRace {
-    std::string name;  // "Common" for the entry open to every race
+    std::string name; // "Common" for the entry open to every race
     std::vector<std::string> types;
 
     int type_count() const { return static_cast<int>(types.size()); }
@@ -32,7 +32,7 @@ struct EntityCaste {
 };
 
 class EntityDefinitions {
-public:
+  public:
     // Loads a section file by name from the main resource set: 0 loaded, -1 missing, 1 digest failed
     // ("File ENTITY.INI authenticity verification failed" in the error log).
     int Load(std::string_view file_name);
@@ -43,7 +43,7 @@ public:
     int caste_count() const { return static_cast<int>(castes_.size()); }
     EntityCaste* CasteAt(int i) const;
 
-private:
+  private:
     std::vector<std::unique_ptr<EntityCaste>> castes_;
 };
 

@@ -46,7 +46,7 @@ void parse_profile(PersonalLoadout& profile, std::string_view text, size_t pos)
     }
 }
 
-}  // namespace
+} // namespace
 
 void fpgear_parse(std::string_view body)
 {

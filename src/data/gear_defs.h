@@ -10,16 +10,16 @@
 struct GearItem {
     std::string name;
     float real = 0;
-    int i1 = 0;  // the count
+    int i1 = 0; // the count
     int i2 = 0;
-    int item = 0;  // item number of the ITM_ name
+    int item = 0; // item number of the ITM_ name
 };
 
 enum GearList { gear_standard, gear_primary, gear_secondary, gear_auxiliary, gear_ammo, gear_armor, gear_list_count };
 
 struct PersonalLoadout {
     std::string name;
-    std::vector<GearItem> lists[gear_list_count];  // STANDARD, PRIMARY, SECONDARY, AUXILIARY, AMMO, ARMOR
+    std::vector<GearItem> lists[gear_list_count]; // STANDARD, PRIMARY, SECONDARY, AUXILIARY, AMMO, ARMOR
 };
 
 struct GearRecord {

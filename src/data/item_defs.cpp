@@ -105,7 +105,7 @@ void parse_item(ItemDefinition& item, std::string_view line)
     item.maximum_invent = static_cast<std::int16_t>(number_in(line, 81, 88));
 }
 
-}  // namespace
+} // namespace
 
 void items_parse(std::string_view body)
 {

@@ -10,15 +10,15 @@
 constexpr int item_definition_count = 462;
 
 struct ItemDefinition {
-    std::string item_name;      // 20 characters
-    std::string category;       // 9 characters
+    std::string item_name; // 20 characters
+    std::string category;  // 9 characters
     int price = 0;
-    std::uint8_t cargo_bay = 0;  // the storage code
-    std::string item_type;      // 2 characters
-    std::string sys_component;  // 10 characters
-    std::int16_t component_disp = 0;  // the space one unit takes in a hold
-    std::uint8_t index_number = 0;    // the sale class: the file's digit minus one
-    std::int16_t default_invent = 0;  // the stores count at a new game
+    std::uint8_t cargo_bay = 0;      // the storage code
+    std::string item_type;           // 2 characters
+    std::string sys_component;       // 10 characters
+    std::int16_t component_disp = 0; // the space one unit takes in a hold
+    std::uint8_t index_number = 0;   // the sale class: the file's digit minus one
+    std::int16_t default_invent = 0; // the stores count at a new game
     std::int16_t maximum_invent = 0;
 };
 

@@ -43,7 +43,7 @@ int parse_loadout(std::string_view line, LoadoutRecord& record)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 void loadouts_parse(std::string_view body)
 {

@@ -96,7 +96,7 @@ const NavLocation* location_of(const std::vector<int>& list, int i)
     return i >= 0 && static_cast<size_t>(i) < list.size() ? location_vector_at(list[i]) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void navchart_parse(std::string_view body)
 {

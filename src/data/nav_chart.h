@@ -8,41 +8,41 @@
 // "NAVCHART.INI": the sectors, regions and locations of the navigation chart.
 
 struct NavSector {
-    std::string name;       // 19 characters
-    std::string species;    // 11
-    std::string alliance;   // 9
-    std::string location;   // 14
+    std::string name;     // 19 characters
+    std::string species;  // 11
+    std::string alliance; // 9
+    std::string location; // 14
     std::uint8_t planets = 0;
     std::uint8_t starstations = 0;
     std::uint8_t starbases = 0;
-    std::string image_filename;  // 8
+    std::string image_filename; // 8
     std::int16_t x = 0;
     std::int16_t y = 0;
 };
 
 struct NavRegion {
-    std::string name;         // 9 characters
-    std::string sector_name;  // the sector line above it (31 characters)
-    char type_code = 0;       // column 12
-    std::uint8_t numbers[4] = {};  // columns 14, 17, 20, 23
-    std::int16_t tenths = 0;  // "d.d" at column 26, in tenths
-    char weather_code = 0;    // column 31
-    char temperature_code = 0;  // column 34
+    std::string name;             // 9 characters
+    std::string sector_name;      // the sector line above it (31 characters)
+    char type_code = 0;           // column 12
+    std::uint8_t numbers[4] = {}; // columns 14, 17, 20, 23
+    std::int16_t tenths = 0;      // "d.d" at column 26, in tenths
+    char weather_code = 0;        // column 31
+    char temperature_code = 0;    // column 34
     std::uint8_t satellites = 0;
     std::uint8_t lifeforms = 0;
     std::uint8_t minerals = 0;
-    std::vector<int> station_locations;  // location indices
+    std::vector<int> station_locations; // location indices
     std::vector<int> other_locations;
-    std::string map_name;  // 8 characters
+    std::string map_name; // 8 characters
     std::uint16_t chart_x = 0;
     std::uint16_t chart_y = 0;
 };
 
 struct NavLocation {
-    std::uint8_t price_level = 0;  // the market's price factor is 10 x level + 100
-    std::string kind;              // two letters
+    std::uint8_t price_level = 0; // the market's price factor is 10 x level + 100
+    std::string kind;             // two letters
     std::uint8_t stock_multiplier = 0;
-    std::uint8_t base_security_level = 0;  // not 0: restricted goods are traded
+    std::uint8_t base_security_level = 0; // not 0: restricted goods are traded
     std::uint8_t station = 0;
     std::string name;
 };

@@ -22,7 +22,7 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 // Lines of three comma-separated fields: the first is not used, the second is the name and the third
 // its number. ':' lines are headings; a '$' line ends the table.

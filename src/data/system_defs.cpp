@@ -20,20 +20,18 @@ const std::string_view display_names[system_definition_count] = {
     "TACTICAL COMPUTER", "WEAPONS COMPUTER", "MAIN LIFE SUPPORT", "LOGISTIX COMPUTER", "OFFICERS QTRS", "MEDIBAY",
     "RESEARCH LAB", "DETENTION HOLD", "CLOAKING SYSTEM", "CARGO BAY 1", "CARGO BAY 2", "CLONING MODULE",
     "ION-DISRUPTOR ARRAY", "WEAPONS POD 1", "MINE LAUNCH BAY", "PRIMARY TURRET ARRAY", "WEAPONS POD 2",
-    "TRACTOR BEAM CONTROL", "PROBE LAUNCH BAY", "ENGINEERING", "FC CHARGER 1", "FC CHARGER 2", "FC BAY 1",
-    "FC BAY 2", "FC BAY 3", "FC BAY 4", "FC BAY 5", "FC BAY 6", "FC BAY 7", "FC BAY 8", "FC BAY 9", "FC BAY 10",
-    "FC BAY 11", "FC BAY 12", "FC BAY 13", "FC BAY 14", "FC BAY 15", "FC BAY 16", "N/REACTOR COOLING SYSTEM",
-    "N/REACTOR", "ENGINE", "S/REACTOR", "N/REACTOR CORE", "FLIGHT DECK", "SOLAR PANEL 1", "AUXILIARY CHARGER",
-    "SHUTTLE LAUNCH BAY", "SOLAR PANEL 2", "TROOP DEPLOYMENT BAY", "SECONDARY TURRET ARRAY",
-    "AUXILIARY TURRET ARRAY", "HULL/ARMOR", "SHIELD",
+    "TRACTOR BEAM CONTROL", "PROBE LAUNCH BAY", "ENGINEERING", "FC CHARGER 1", "FC CHARGER 2", "FC BAY 1", "FC BAY 2",
+    "FC BAY 3", "FC BAY 4", "FC BAY 5", "FC BAY 6", "FC BAY 7", "FC BAY 8", "FC BAY 9", "FC BAY 10", "FC BAY 11",
+    "FC BAY 12", "FC BAY 13", "FC BAY 14", "FC BAY 15", "FC BAY 16", "N/REACTOR COOLING SYSTEM", "N/REACTOR", "ENGINE",
+    "S/REACTOR", "N/REACTOR CORE", "FLIGHT DECK", "SOLAR PANEL 1", "AUXILIARY CHARGER", "SHUTTLE LAUNCH BAY",
+    "SOLAR PANEL 2", "TROOP DEPLOYMENT BAY", "SECONDARY TURRET ARRAY", "AUXILIARY TURRET ARRAY", "HULL/ARMOR", "SHIELD",
     // Fighters.
     "HEADS UP DISPLAY", "INBOUND LAUNCH DISPLAY", "ELECTROMAGNETICDISRUPTOR", "COMPUTER VIDEO DISPLAY",
-    "COMMUNICATIONS", "WEAPON PODS", "NUCLEAR REACTOR", "ENGINE", "SHIELD", "MAIN LIFE SUPPORT", "MAIN COMPUTER",
-    "GUN", "NAVIGATION COMPUTER", "HULL INTEGRITY DISPLAY", "TACSCAN COMPUTER", "HULL/ARMOR",
+    "COMMUNICATIONS", "WEAPON PODS", "NUCLEAR REACTOR", "ENGINE", "SHIELD", "MAIN LIFE SUPPORT", "MAIN COMPUTER", "GUN",
+    "NAVIGATION COMPUTER", "HULL INTEGRITY DISPLAY", "TACSCAN COMPUTER", "HULL/ARMOR",
     // Shuttles.
-    "HEADS UP DISPLAY", "COMPUTER VIDEO DISPLAY", "COMMUNICATIONS", "NUCLEAR REACTOR", "ENGINE",
-    "NAVIGATION COMPUTER", "HULL INTEGRITY DISPLAY", "TACSCAN COMPUTER", "MAIN COMPUTER", "MAIN LIFE SUPPORT",
-    "TRACTOR BEAM", "HULL/ARMOR",
+    "HEADS UP DISPLAY", "COMPUTER VIDEO DISPLAY", "COMMUNICATIONS", "NUCLEAR REACTOR", "ENGINE", "NAVIGATION COMPUTER",
+    "HULL INTEGRITY DISPLAY", "TACSCAN COMPUTER", "MAIN COMPUTER", "MAIN LIFE SUPPORT", "TRACTOR BEAM", "HULL/ARMOR",
     // Ground vehicles.
     "HEADS UP DISPLAY", "INBOUND LAUNCH DISPLAY", "COMPUTER VIDEO DISPLAY", "COMMUNICATIONS", "WEAPON PODS",
     "NUCLEAR REACTOR", "ENGINE", "NAVIGATION COMPUTER", "GUN", "HULL INTEGRITY DISPLAY", "TACSCAN COMPUTER",
@@ -50,7 +48,7 @@ std::int16_t field_at(std::string_view line, size_t column)
     return static_cast<std::int16_t>(text_to_int(line.substr(p, 3)));
 }
 
-}  // namespace
+} // namespace
 
 std::int16_t SystemDefinition::component(int i) const
 {
@@ -71,8 +69,9 @@ void systems_parse(std::string_view body)
         SystemDefinition& s = table[i];
         s.name = display_names[i];
         bool have = false;
-        while ((have = reader.Next(line)) && line.starts_with(';')) {}
-        if (!have) continue;  // a short file leaves the remaining systems empty
+        while ((have = reader.Next(line)) && line.starts_with(';')) {
+        }
+        if (!have) continue; // a short file leaves the remaining systems empty
         for (int k = 1; k <= 22; ++k) s.fields[k - 1] = field_at(line, 4 * static_cast<size_t>(k));
     }
     system_table = std::move(table);

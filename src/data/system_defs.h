@@ -11,8 +11,8 @@ constexpr int system_definition_count = 107;
 constexpr int system_component_slots = 20;
 
 struct SystemDefinition {
-    std::string name;                                  // the display name, fixed by the table order
-    std::int16_t fields[22] = {};                      // the line's 22 numbers, as read
+    std::string name;             // the display name, fixed by the table order
+    std::int16_t fields[22] = {}; // the line's 22 numbers, as read
     std::int16_t component_count() const { return fields[0]; }
     // Component i (item kinds; the first may be 990..993 for the fitted upgrade, or 999 for none).
     std::int16_t component(int i) const;

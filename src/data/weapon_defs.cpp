@@ -60,7 +60,7 @@ void parse_weapon(FpWeaponEntry& w, std::string_view text, size_t pos)
         for (size_t i = 0; i < 6; ++i) w.sounds[i] = text_at(t, i);
 }
 
-}  // namespace
+} // namespace
 
 void itemmgr_parse(std::string_view body)
 {

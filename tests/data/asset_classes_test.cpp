@@ -44,7 +44,7 @@ bool contains(const std::vector<int>& v, int x)
     return std::find(v.begin(), v.end(), x) != v.end();
 }
 
-}  // namespace
+} // namespace
 
 TEST(AssetClasses, ParsesEverySectionOfAClass)
 {

@@ -19,7 +19,7 @@ const char career_text[] = "CAREER {\n"
                            "  }\n"
                            "}\n";
 
-}  // namespace
+} // namespace
 
 TEST(IniTokenizer, KeywordIsSoughtOnlyAtTheStartingLevel)
 {
@@ -104,8 +104,14 @@ TEST(TextNumbers, ReadLikeTheCRuntimeInTheCLocale)
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"  42xyz", 42}, {"-7", -7}, {"+3", 3}, {"", 0}, {"abc", 0}, {"99999999999", 2147483647},
-                 {"-99999999999", -2147483647 - 1}, {"\t12", 12}};
+    } cases[] = {{"  42xyz", 42},
+                 {"-7", -7},
+                 {"+3", 3},
+                 {"", 0},
+                 {"abc", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1},
+                 {"\t12", 12}};
     for (const auto& c : cases) EXPECT_EQ(text_to_int(c.text), c.value) << c.text;
     EXPECT_DOUBLE_EQ(text_to_real(" 1.25s"), 1.25);
     EXPECT_DOUBLE_EQ(text_to_real("-0.5"), -0.5);

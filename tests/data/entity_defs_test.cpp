@@ -28,7 +28,7 @@ CASTE {
 }
 )";
 
-}  // namespace
+} // namespace
 
 TEST(EntityDefinitions, CastesCareersAndRaceEntries)
 {

@@ -49,7 +49,7 @@ std::string item_line(const std::string& name, int price, int bay, const char* t
     return l + "\n";
 }
 
-}  // namespace
+} // namespace
 
 TEST(SystemDefinitions, ReadsTwentyTwoFieldsPerLineInTableOrder)
 {
@@ -99,8 +99,8 @@ TEST(ItemDefinitions, CommentLinesDoNotShiftTheNumbering)
     for (int i = 0; i < 10; ++i) {
         if (i == 3) body += "; a comment\n";
         if (i == 7) body += ";another\n";
-        body += item_line("ITEM " + std::to_string(i), 100 * i, i % 4, "AW", "JX_ENGINE", 10 + i, '3', "WEAPON", i,
-                          50 + i);
+        body +=
+            item_line("ITEM " + std::to_string(i), 100 * i, i % 4, "AW", "JX_ENGINE", 10 + i, '3', "WEAPON", i, 50 + i);
     }
     body += "$ end\n";
     body += item_line("NOT READ", 1, 1, "XX", "", 1, '1', "", 1, 1);
