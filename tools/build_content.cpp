@@ -1,29 +1,153 @@
 // build-content: turns the sources under content/ into a game directory.
+//
+// content/game/ mirrors the game directory. Files are copied; a folder whose name ends in ".zip" is
+// packed into a zip archive of that name (its files become members, with their folder parts). Files
+// that carry an authenticity digest line (the definition files and the language files) are stamped
+// on the way, whether copied or packed.
 #include "tools/tool_commands.h"
 
+#include "core/file_digest.h"
+#include "platform/file_write.h"
+#include "tools/zip_writer.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Plain files of content/game/ are copied as they stand (the set-up file, settings defaults).
-bool copy_plain_files(const fs::path& from, const fs::path& to)
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool ends_with(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Files whose first line is the digest line.
+bool carries_digest(const fs::path& file)
+{
+    static const char* const names[] = {"entity.ini",  "assets.ini",   "itemmgr.ini", "fpgear.ini",
+                                        "systems.ini", "items.ini",    "lbases.ini",  "navchart.ini",
+                                        "navdata.ini", "loadouts.ini", "soundfx.ini"};
+    std::string name = lower(file.filename().string());
+    if (ends_with(name, ".lng")) return true;
+    return std::find_if(std::begin(names), std::end(names), [&](const char* n) { return name == n; }) !=
+           std::end(names);
+}
+
+// Formats that are compressed already go in stored; the rest is deflated when that saves space.
+bool already_compressed(const fs::path& file)
+{
+    std::string ext = lower(file.extension().string());
+    for (const char* e : {".png", ".jpg", ".jpeg", ".zip", ".ogg", ".mp3", ".gz"})
+        if (ext == e) return true;
+    return false;
+}
+
+bool read_bytes(const fs::path& p, std::string& out)
+{
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The content of a source file as it goes into the game directory (stamped when it carries a digest).
+bool file_content(const fs::path& p, std::string& out)
+{
+    if (!read_bytes(p, out)) {
+        std::fprintf(stderr, "build-content: cannot read %s\n", p.c_str());
+        return false;
+    }
+    if (carries_digest(p)) {
+        md5_digest_of_body(out.data(), out.size());
+        out.insert(0, std::string(md5_digest_text, 32) + "\n");
+    }
+    return true;
+}
+
+bool write_output(const fs::path& p, std::string_view bytes)
 {
     std::error_code ec;
-    if (!fs::exists(from, ec)) return true;
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::fprintf(stderr, "build-content: cannot copy %s: %s\n", from.c_str(), ec.message().c_str());
+    fs::create_directories(p.parent_path(), ec);
+    if (ec || !write_file_atomic(p.string(), bytes)) {
+        std::fprintf(stderr, "build-content: cannot write %s\n", p.c_str());
         return false;
     }
     return true;
 }
 
-}  // namespace
+std::vector<fs::path> sorted_children(const fs::path& dir)
+{
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) out.push_back(it->path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void add_folder_to_zip(ZipWriter& zip, const fs::path& folder, const std::string& prefix, bool& ok)
+{
+    for (const fs::path& p : sorted_children(folder)) {
+        std::string member = prefix + p.filename().string();
+        std::error_code ec;
+        if (fs::is_directory(p, ec)) {
+            add_folder_to_zip(zip, p, member + "/", ok);
+            continue;
+        }
+        std::string bytes;
+        if (!file_content(p, bytes)) {
+            ok = false;
+            continue;
+        }
+        struct stat st;
+        std::uint16_t dos_date = 0, dos_time = 0;
+        dos_date_time_from_unix(::stat(p.c_str(), &st) == 0 ? st.st_mtime : 0, dos_date, dos_time);
+        zip.Add(member, bytes, already_compressed(p) ? ZipWriter::Method::Store : ZipWriter::Method::Smallest, dos_date,
+                dos_time);
+    }
+}
+
+bool build_tree(const fs::path& from, const fs::path& to)
+{
+    bool ok = true;
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (const fs::path& p : sorted_children(from)) {
+        fs::path target = to / p.filename();
+        if (fs::is_directory(p, ec)) {
+            if (ends_with(lower(p.filename().string()), ".zip")) {
+                ZipWriter zip;
+                add_folder_to_zip(zip, p, "", ok);
+                const auto& image = zip.Finish();
+                ok =
+                    write_output(target, std::string_view(reinterpret_cast<const char*>(image.data()), image.size())) &&
+                    ok;
+            } else {
+                ok = build_tree(p, target) && ok;
+            }
+            continue;
+        }
+        std::string bytes;
+        ok = file_content(p, bytes) && write_output(target, bytes) && ok;
+    }
+    return ok;
+}
+
+} // namespace
 
 std::string tool_content_dir()
 {
@@ -51,6 +175,5 @@ int tool_build_content(const ToolArgs& args)
             return 1;
         }
     }
-    if (!copy_plain_files(content / "game", out)) return 1;
-    return 0;
+    return build_tree(content / "game", out) ? 0 : 1;
 }

@@ -21,6 +21,10 @@ const ToolCommand commands[] = {
     {"calendar", "calendar MINUTE", "print the date and time text of a game minute", tool_calendar},
     {"muldiv", "muldiv A B C", "print the saturating A * B / C", tool_muldiv},
     {"sincos", "sincos ANGLE", "print the cosine and sine (2.30) of a binary angle", tool_sincos},
+    {"res-ls", "res-ls SET [PATTERN]", "list the files of a resource set (game directory: here)", tool_res_ls},
+    {"res-cat", "res-cat SET FILE", "write a file of a resource set to standard output", tool_res_cat},
+    {"stamp", "stamp FILE", "put the digest line in front of a file; prints the digest", tool_stamp},
+    {"verify", "verify FILE", "check a file's digest line; prints the body offset or -1", tool_verify},
 };
 
 void print_help(std::FILE* out)

@@ -10,6 +10,10 @@ int tool_rand(const ToolArgs& args);
 int tool_calendar(const ToolArgs& args);
 int tool_muldiv(const ToolArgs& args);
 int tool_sincos(const ToolArgs& args);
+int tool_res_ls(const ToolArgs& args);
+int tool_res_cat(const ToolArgs& args);
+int tool_stamp(const ToolArgs& args);
+int tool_verify(const ToolArgs& args);
 
 // Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).
 std::string tool_content_dir();

@@ -1,5 +1,6 @@
 #include "core/debug_log.h"
 #include "core/process_start.h"
+#include "core/resource_set.h"
 #include "core/test_hooks.h"
 
 #include <string>
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv)
 {
+    // The resource set definitions are read before anything else starts; without them no data file
+    // can be found, and the process ends with -1 (255).
+    if (!resource_setup_read()) return 255;
     debug_log_open_from_env();
     test_hooks_init();
     std::vector<std::string> args(argv + 1, argv + argc);

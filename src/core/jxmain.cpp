@@ -9,6 +9,7 @@
 #include "core/game_update.h"
 #include "core/graphics_kernel.h"
 #include "core/process_start.h"
+#include "core/resource_set.h"
 #include "core/start_menu.h"
 #include "core/start_switches.h"
 #include "core/working_dir.h"

@@ -19,4 +19,8 @@ list(APPEND ORVAX_GAME_SOURCES
   core/vector3d.cpp
   core/window_proc.cpp
   core/working_dir.cpp
+  core/md5.cpp
+  core/file_digest.cpp
+  core/resource_set.cpp
+  core/resource_setup.cpp
 )

@@ -1,10 +1,8 @@
 // Placeholders of core operations that are not built yet.
 #include "core/game_update.h"
-#include "core/file_digest.h"
 #include "core/graphics_kernel.h"
 #include "core/jxmain.h"
 #include "core/process_start.h"
-#include "core/resource_set.h"
 #include "core/start_menu.h"
 #include "core/window_proc.h"
 #include "pending/core_services.h"
@@ -32,18 +30,6 @@ int empty_frames_until_quit()
 }
 
 } // namespace
-
-// Resource sets: a valid-looking handle so that start-up goes on.
-int resource_open(const char* name)
-{
-    ORVAX_PENDING();
-    return name && *name ? 1 : 0;
-}
-
-void resource_close_all()
-{
-    ORVAX_PENDING();
-}
 
 // Input interface and configuration.
 void* directinput = nullptr;
@@ -131,23 +117,4 @@ int graphics_init(PlatformWindow*)
 void graphics_shutdown()
 {
     ORVAX_PENDING();
-}
-
-// Digests and resource lookups: nothing is found and nothing verifies until they are built.
-int md5_verify_buffer(const void*, std::size_t)
-{
-    ORVAX_PENDING();
-    return -1;
-}
-
-ResourceEntry* resource_find(int, const char*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-std::uint8_t* resource_load(int, ResourceEntry*)
-{
-    ORVAX_PENDING();
-    return nullptr;
 }

@@ -1,11 +1,7 @@
 #pragma once
-// Temporary: operations of the core areas that are being built at the same time (the resource sets,
-// the input interface). Their placeholders are
-// in pending/core.cpp; each declaration moves to its real header when its area lands.
-
-// Resource sets: handle 1..16, 0 when the set cannot be opened.
-int resource_open(const char* name);
-void resource_close_all();
+// Temporary: operations of the core areas that are being built at the same time (the input
+// interface). Their placeholders are in pending/core.cpp; each declaration moves to its real header
+// when its area lands.
 
 // The input interface that the configuration's input devices are created from.
 extern void* directinput;

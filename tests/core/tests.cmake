@@ -10,4 +10,6 @@ orvax_test_suite(core
   core/transform_test.cpp
   core/vector_matrix_test.cpp
   core/window_proc_test.cpp
+  core/file_digest_test.cpp
+  core/resource_set_test.cpp
 )

@@ -8,4 +8,6 @@ orvax_test_suite(platform
   platform/dds_codec_test.cpp
   platform/image_codecs_test.cpp
   platform/image_load_test.cpp
+  platform/file_search_test.cpp
+  platform/zip_reader_test.cpp
 )

@@ -1,0 +1,122 @@
+#include "tools/tool_commands.h"
+
+#include "core/file_digest.h"
+#include "core/resource_set.h"
+#include "platform/file_write.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct CommandResult {
+    int status;
+    std::string out;
+};
+
+// Runs a command in a folder; its standard output and exit status.
+CommandResult run(const std::filesystem::path& where, const std::string& command)
+{
+    std::string line = "cd '" + where.string() + "' && " + command + " 2>/dev/null";
+    CommandResult r{-1, {}};
+    std::FILE* p = popen(line.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string tool = std::string(ORVAX_BINARY_DIR) + "/tools/orvax-tool";
+
+class BuiltGame : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        game = new TempDir;
+        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete game;
+        game = nullptr;
+    }
+    static TempDir* game;
+};
+TempDir* BuiltGame::game = nullptr;
+
+} // namespace
+
+TEST_F(BuiltGame, EverySetOfTheStartUpOpens)
+{
+    ScopedCwd cwd(game->path());
+    ASSERT_TRUE(resource_setup_read());
+    const char* sets[] = {"RESLIB1A.RES", "RESLIB1B.RES", "RESLIB1C.RES", "RESLIB1D.RES", "RESLIB1E.RES",
+                          "RESLIB2.RES",  "RESLIB3.RES",  "RESLIB4.RES",  "RESLIB5A.RES", "RESLIB5B.RES",
+                          "RESLIB5C.RES", "RESLIB5D.RES", "RESLIB5E.RES"};
+    for (const char* name : sets) {
+        int h = resource_open(name);
+        EXPECT_NE(h, 0) << name;
+        EXPECT_NE(resource_find_first(h, "*"), nullptr) << name << " has files";
+    }
+    // The language file is stamped by the builder.
+    std::string lng;
+    ASSERT_TRUE(read_file("ENGLISH.LNG", lng));
+    EXPECT_EQ(md5_verify_buffer(lng.data(), lng.size()), 33);
+    resource_close_all();
+    resource_definitions.clear();
+}
+
+TEST_F(BuiltGame, ResourceCommands)
+{
+    CommandResult ls = run(game->path(), tool + " res-ls RESLIB2.RES");
+    EXPECT_EQ(ls.status, 0);
+    EXPECT_EQ(ls.out, "reslib2.txt\n");
+    ls = run(game->path(), tool + " res-ls reslib1a.res 'R*'");
+    EXPECT_EQ(ls.status, 0);
+    EXPECT_EQ(ls.out, "reslib1.txt\n");
+    EXPECT_EQ(run(game->path(), tool + " res-ls NO-SUCH.RES").status, 1);
+    EXPECT_EQ(run(game->path().parent_path(), tool + " res-ls RESLIB2.RES").status, 1) << "no qxsetup.ini";
+
+    std::string loose;
+    ASSERT_TRUE(read_file((game->path() / "data/loose/loose.txt").string(), loose));
+    CommandResult cat = run(game->path(), tool + " res-cat RESLIB1C.RES 'C:\\Somewhere\\LOOSE.TXT'");
+    EXPECT_EQ(cat.status, 0);
+    EXPECT_EQ(cat.out, loose);
+    EXPECT_EQ(run(game->path(), tool + " res-cat RESLIB2.RES absent.txt").status, 1);
+}
+
+TEST_F(BuiltGame, DigestCommands)
+{
+    TempDir dir;
+    dir.write("Items.ini", "item 1\n$\n");
+    CommandResult stamp = run(dir.path(), tool + " stamp ITEMS.INI");
+    EXPECT_EQ(stamp.status, 0);
+    ASSERT_EQ(stamp.out.size(), 33u);
+    std::string after;
+    ASSERT_TRUE(read_file((dir / "Items.ini").string(), after));
+    EXPECT_EQ(after, stamp.out + "item 1\n$\n");
+    CommandResult verify = run(dir.path(), tool + " verify items.ini");
+    EXPECT_EQ(verify.status, 0);
+    EXPECT_EQ(verify.out, "33\n");
+
+    dir.write("plain.ini", "not stamped\n");
+    verify = run(dir.path(), tool + " verify plain.ini");
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_EQ(verify.out, "-1\n");
+    EXPECT_EQ(run(dir.path(), tool + " verify absent.ini").status, 1);
+    EXPECT_EQ(run(dir.path(), tool + " stamp absent.ini").status, 1);
+}
+
+TEST(GameStart, MissingSetupFileEndsWithMinusOne)
+{
+    TempDir dir;
+    CommandResult r = run(dir.path(), std::string(ORVAX_BINARY_DIR) + "/src/app/orvax -w1 -n");
+    EXPECT_EQ(r.status, 255);
+}
