@@ -2,6 +2,7 @@
 
 #include "core/fatal_error.h"
 #include "core/process_start.h"
+#include "core/resource_set.h"
 #include "core/start_switches.h"
 #include "core/window_proc.h"
 #include "pending/gamer.h"
@@ -10,6 +11,7 @@
 #include "platform/file_write.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
+#include "tools/tool_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -105,9 +107,12 @@ TEST(StartUp, ResolutionText)
 TEST(StartUp, CloseAtTheStartMenuQuitsInOrder)
 {
     TempDir dir;
+    // The demo game directory, whose resource sets the start-up opens.
+    ASSERT_EQ(tool_build_content({dir.path().string()}), 0);
     dir.write("save/player.sav", "old game");
     dir.write("save/player.log", "old log");
     ScopedCwd cwd(dir.path());
+    ASSERT_TRUE(resource_setup_read());
     reset_switches();
     shutdown_done = 0;
     request_window_close();
@@ -119,6 +124,21 @@ TEST(StartUp, CloseAtTheStartMenuQuitsInOrder)
     EXPECT_FALSE(std::filesystem::exists(dir / "save/player.sav"));
     EXPECT_FALSE(std::filesystem::exists(dir / "save/player.log"));
     clear_window_close_request();
+    resource_definitions.clear();
+}
+
+TEST(StartUp, MissingResourceSetIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    // RESLIB1A.RES is defined but RESLIB2.RES, the second set opened, is not.
+    resource_setup_parse("[RESOURCE]\narchive=RESLIB1A.RES\ndirectory=data\\\n", dir.path().string());
+    reset_switches();
+    shutdown_done = 0;
+    // The fatal message also goes to standard error.
+    EXPECT_EXIT(game_main(), ::testing::ExitedWithCode(1), "JXFLIGHT_MFS_ERR1 RESLIB2.RES");
+    resource_definitions.clear();
 }
 
 TEST(Window, BackBufferResizeKeepsTheMinimum)
