@@ -25,6 +25,8 @@ const ToolCommand commands[] = {
     {"res-cat", "res-cat SET FILE", "write a file of a resource set to standard output", tool_res_cat},
     {"stamp", "stamp FILE", "put the digest line in front of a file; prints the digest", tool_stamp},
     {"verify", "verify FILE", "check a file's digest line; prints the body offset or -1", tool_verify},
+    {"dump-definitions", "dump-definitions KIND [FILE]", "print the records of a text definition file",
+     tool_dump_definitions},
 };
 
 void print_help(std::FILE* out)

@@ -170,6 +170,14 @@ int AssetList::Load(std::string_view file_name)
     return 0;
 }
 
+int AssetList::LoadBytes(std::span<const std::uint8_t> file)
+{
+    std::string body;
+    if (int r = definition_file_verify(assets_file, file, body)) return r;
+    Parse(body);
+    return 0;
+}
+
 void AssetList::Parse(std::string_view body)
 {
     classes_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,8 @@ class AssetList {
     // Loads a section file by name from the main resource set: 0 loaded, -1 missing, 1 digest failed
     // ("File ASSETS.INI authenticity verification failed" in the error log).
     int Load(std::string_view file_name);
+    // The same over the bytes of a file in memory (digest line first).
+    int LoadBytes(std::span<const std::uint8_t> file);
     // Parses the body of a verified file (after its digest line), replacing the current classes.
     void Parse(std::string_view body);
     // The first class whose type, role and model equal the entry's kind, role and model, ignoring case.

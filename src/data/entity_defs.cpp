@@ -97,6 +97,14 @@ int EntityDefinitions::Load(std::string_view file_name)
     return 0;
 }
 
+int EntityDefinitions::LoadBytes(std::span<const std::uint8_t> file)
+{
+    std::string body;
+    if (int r = definition_file_verify(entity_file, file, body)) return r;
+    Parse(body);
+    return 0;
+}
+
 void EntityDefinitions::Parse(std::string_view body)
 {
     castes_.clear();

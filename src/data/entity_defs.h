@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,8 @@ class EntityDefinitions {
     // Loads a section file by name from the main resource set: 0 loaded, -1 missing, 1 digest failed
     // ("File ENTITY.INI authenticity verification failed" in the error log).
     int Load(std::string_view file_name);
+    // The same over the bytes of a file in memory (digest line first).
+    int LoadBytes(std::span<const std::uint8_t> file);
     // Parses the body of a verified file, replacing the current castes.
     void Parse(std::string_view body);
     void Free();

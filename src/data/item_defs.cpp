@@ -14,6 +14,7 @@ constexpr size_t items_used_width = 88;
 const DefinitionFile items_file = {"ITEMS.INI", "ITEMS.INI", DefinitionFamily::line};
 
 std::unique_ptr<ItemDefinition[]> item_table;
+int item_lines = 0;
 
 struct ItemName {
     std::string_view name;
@@ -119,6 +120,7 @@ void items_parse(std::string_view body)
         parse_item(table[count++], line);
     }
     item_table = std::move(table);
+    item_lines = count;
 }
 
 int items_load_bytes(std::span<const std::uint8_t> file)
@@ -145,11 +147,17 @@ int items_load()
 void items_free()
 {
     item_table.reset();
+    item_lines = 0;
 }
 
 bool items_loaded()
 {
     return item_table != nullptr;
+}
+
+int item_line_count()
+{
+    return item_lines;
 }
 
 const ItemDefinition* item_at(int i)

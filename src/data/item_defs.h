@@ -31,6 +31,8 @@ void items_parse(std::string_view body);
 void items_free();
 
 bool items_loaded();
+// How many item lines the file gave (the rest of the table is empty).
+int item_line_count();
 // Item record i, or null outside 0..461 or before loading.
 const ItemDefinition* item_at(int i);
 int item_price(const ItemDefinition* item);
