@@ -16,7 +16,7 @@
 #include "data/system_defs.h"
 #include "data/weapon_defs.h"
 #include "core/jxmain.h"
-#include "pending/core_services.h"
+#include "core/resource_set.h"
 #include "platform/file_write.h"
 
 #include <cstdio>
@@ -202,6 +202,7 @@ void print_reports()
 // Opens the first resource set of the current language as the start-up does; it becomes the main set.
 bool open_main_resource_set()
 {
+    if (!resource_setup_read()) return false;
     const char* names[5];
     resource_set_names(names);
     resource_main = resource_open(names[0]);
@@ -269,5 +270,6 @@ int tool_dump_definitions(const ToolArgs& args)
         return 1;
     }
     kind->print();
-    return 0;
+    if (args.size() == 1) resource_close_all();
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
