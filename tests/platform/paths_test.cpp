@@ -26,15 +26,9 @@ TEST(Paths, WildcardMatch)
         const char* name;
         bool match;
     } cases[] = {
-        {"*.tga", "MMENU.TGA", true},
-        {"*.tga", "mmenu.tgb", false},
-        {"res?.zip", "RES1.ZIP", true},
-        {"res?.zip", "res12.zip", false},
-        {"*", "", true},
-        {"a*b*c", "aXXbYYc", true},
-        {"a*b*c", "aXXbYY", false},
+        {"*.tga", "MMENU.TGA", true}, {"*.tga", "mmenu.tgb", false}, {"res?.zip", "RES1.ZIP", true},
+        {"res?.zip", "res12.zip", false}, {"*", "", true}, {"a*b*c", "aXXbYYc", true}, {"a*b*c", "aXXbYY", false},
         {"", "x", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(path_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const auto& c : cases) EXPECT_EQ(path_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
