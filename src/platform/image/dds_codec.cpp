@@ -141,10 +141,21 @@ bool dds_decode(std::span<const uint8_t> file, Image& out, std::string* error)
     image.surfaces.reserve(static_cast<size_t>(faces) * levels);
     for (int face = 0; face < faces; ++face) {
         for (int level = 0; level < levels; ++level) {
-            ImageLevel lv =
-                image_level_make(format, image_mip_size(w, level), image_mip_size(h, level), image_mip_size(d, level));
-            if (present[face] && !in.bytes(lv.data.data(), lv.data.size()))
-                return fail(error, "truncated DDS pixel data");
+            const int lw = image_mip_size(w, level), lh = image_mip_size(h, level), ld = image_mip_size(d, level);
+            ImageLevel lv;
+            if (present[face]) {
+                // Taken straight from the file: no zero fill of a buffer about to be overwritten.
+                lv.width = lw;
+                lv.height = lh;
+                lv.depth = ld;
+                lv.row_pitch = pixel_row_bytes(format, lw);
+                lv.slice_pitch = lv.row_pitch * static_cast<size_t>(pixel_row_count(format, lh));
+                auto bytes = in.view(lv.slice_pitch * static_cast<size_t>(ld));
+                if (!in.ok()) return fail(error, "truncated DDS pixel data");
+                lv.data.assign(bytes.begin(), bytes.end());
+            } else {
+                lv = image_level_make(format, lw, lh, ld);
+            }
             image.surfaces.push_back(std::move(lv));
         }
     }

@@ -1,78 +1,115 @@
 #include "platform/image/dxt.h"
 
 #include <cmath>
+#include <bit>
+#include <cstring>
 
 #include "platform/image/image_limits.h"
 #include "platform/image/pixel_format.h"
 
 namespace {
 
+// Blocks and pixels are read and written as little-endian words.
+static_assert(std::endian::native == std::endian::little);
+
 inline uint32_t pack_bgra(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
     return b | (g << 8) | (r << 16) | (a << 24);
 }
 
-inline void store_pixel(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-// The four colours of a colour block, alpha 255 (index 3 transparent black in DXT1's three-colour mode).
+// The four colours of a colour block as B, G, R, A words. DXT1 colours are opaque but for the
+// transparent index 3 of its three-colour mode; the other formats get alpha 0, filled from their
+// alpha half.
 inline void colour_palette(const uint8_t* block, bool dxt1, uint32_t palette[4])
 {
     const uint32_t c0 = block[0] | (block[1] << 8);
     const uint32_t c1 = block[2] | (block[3] << 8);
-    uint32_t r[4], g[4], b[4];
-    r[0] = (c0 >> 11) & 31;
-    g[0] = (c0 >> 5) & 63;
-    b[0] = c0 & 31;
-    r[1] = (c1 >> 11) & 31;
-    g[1] = (c1 >> 5) & 63;
-    b[1] = c1 & 31;
-    for (int i = 0; i < 2; ++i) {
-        r[i] = (r[i] << 3) | (r[i] >> 2);
-        g[i] = (g[i] << 2) | (g[i] >> 4);
-        b[i] = (b[i] << 3) | (b[i] >> 2);
-    }
-    palette[0] = pack_bgra(r[0], g[0], b[0], 255);
-    palette[1] = pack_bgra(r[1], g[1], b[1], 255);
+    uint32_t r0 = (c0 >> 11) & 31, g0 = (c0 >> 5) & 63, b0 = c0 & 31;
+    uint32_t r1 = (c1 >> 11) & 31, g1 = (c1 >> 5) & 63, b1 = c1 & 31;
+    r0 = (r0 << 3) | (r0 >> 2);
+    g0 = (g0 << 2) | (g0 >> 4);
+    b0 = (b0 << 3) | (b0 >> 2);
+    r1 = (r1 << 3) | (r1 >> 2);
+    g1 = (g1 << 2) | (g1 >> 4);
+    b1 = (b1 << 3) | (b1 >> 2);
+    const uint32_t a = dxt1 ? 255 : 0;
+    palette[0] = pack_bgra(r0, g0, b0, a);
+    palette[1] = pack_bgra(r1, g1, b1, a);
     if (!dxt1 || c0 > c1) {
-        palette[2] = pack_bgra((2 * r[0] + r[1]) / 3, (2 * g[0] + g[1]) / 3, (2 * b[0] + b[1]) / 3, 255);
-        palette[3] = pack_bgra((r[0] + 2 * r[1]) / 3, (g[0] + 2 * g[1]) / 3, (b[0] + 2 * b[1]) / 3, 255);
+        palette[2] = pack_bgra((2 * r0 + r1) / 3, (2 * g0 + g1) / 3, (2 * b0 + b1) / 3, a);
+        palette[3] = pack_bgra((r0 + 2 * r1) / 3, (g0 + 2 * g1) / 3, (b0 + 2 * b1) / 3, a);
     } else {
-        palette[2] = pack_bgra((r[0] + r[1]) / 2, (g[0] + g[1]) / 2, (b[0] + b[1]) / 2, 255);
+        palette[2] = pack_bgra((r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2, a);
         palette[3] = 0;
     }
 }
 
-// The 16 alpha values of a block, shifted into the top byte.
-inline void explicit_alpha(const uint8_t* block, uint32_t alpha[16])
+// The eight alpha values of an interpolated alpha block, shifted into the top byte.
+inline void alpha_palette(const uint8_t* block, uint32_t values[8])
 {
-    for (int i = 0; i < 8; ++i) {
-        alpha[2 * i] = static_cast<uint32_t>((block[i] & 15) * 17) << 24;
-        alpha[2 * i + 1] = static_cast<uint32_t>((block[i] >> 4) * 17) << 24;
+    const uint32_t a0 = block[0], a1 = block[1];
+    values[0] = a0 << 24;
+    values[1] = a1 << 24;
+    if (a0 > a1) {
+        for (uint32_t i = 1; i < 7; ++i) values[i + 1] = (((7 - i) * a0 + i * a1) / 7) << 24;
+    } else {
+        for (uint32_t i = 1; i < 5; ++i) values[i + 1] = (((5 - i) * a0 + i * a1) / 5) << 24;
+        values[6] = 0;
+        values[7] = 255u << 24;
     }
 }
 
-inline void interpolated_alpha(const uint8_t* block, uint32_t alpha[16])
+enum class Kind { kDxt1, kExplicit, kInterpolated };
+
+// The 16 pixels of one block, row by row.
+template <Kind kind> inline void decode_block(const uint8_t* block, uint32_t px[16])
 {
-    const uint32_t a0 = block[0], a1 = block[1];
-    uint32_t values[8];
-    values[0] = a0;
-    values[1] = a1;
-    if (a0 > a1) {
-        for (uint32_t i = 1; i < 7; ++i) values[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+    const uint8_t* colour = kind == Kind::kDxt1 ? block : block + 8;
+    uint32_t palette[4];
+    colour_palette(colour, kind == Kind::kDxt1, palette);
+    uint32_t indices;
+    std::memcpy(&indices, colour + 4, 4); // little-endian host
+    if constexpr (kind == Kind::kDxt1) {
+        for (int i = 0; i < 16; ++i) px[i] = palette[(indices >> (2 * i)) & 3];
+    } else if constexpr (kind == Kind::kExplicit) {
+        uint64_t bits;
+        std::memcpy(&bits, block, 8);
+        for (int i = 0; i < 16; ++i)
+            px[i] = palette[(indices >> (2 * i)) & 3] | (static_cast<uint32_t>((bits >> (4 * i)) & 15) * 17) << 24;
     } else {
-        for (uint32_t i = 1; i < 5; ++i) values[i + 1] = ((5 - i) * a0 + i * a1) / 5;
-        values[6] = 0;
-        values[7] = 255;
+        uint32_t values[8];
+        alpha_palette(block, values);
+        uint64_t bits = 0;
+        std::memcpy(&bits, block + 2, 6);
+        for (int i = 0; i < 16; ++i) px[i] = palette[(indices >> (2 * i)) & 3] | values[(bits >> (3 * i)) & 7];
     }
-    uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
-    for (int i = 0; i < 16; ++i) alpha[i] = values[(bits >> (3 * i)) & 7] << 24;
+}
+
+template <Kind kind> void decode_image(const uint8_t* blocks, int width, int height, uint8_t* out)
+{
+    constexpr size_t block_bytes = kind == Kind::kDxt1 ? 8 : 16;
+    const int blocks_x = (width + 3) / 4, blocks_y = (height + 3) / 4;
+    const size_t row_bytes = static_cast<size_t>(width) * 4;
+    const uint8_t* block = blocks;
+    uint32_t px[16];
+    for (int by = 0; by < blocks_y; ++by) {
+        const int rows = height - by * 4 < 4 ? height - by * 4 : 4;
+        uint8_t* out_rows = out + static_cast<size_t>(by) * 4 * row_bytes;
+        for (int bx = 0; bx < blocks_x; ++bx, block += block_bytes) {
+            decode_block<kind>(block, px);
+            const int cols = width - bx * 4 < 4 ? width - bx * 4 : 4;
+            uint8_t* o = out_rows + static_cast<size_t>(bx) * 16;
+            if (rows == 4 && cols == 4) {
+                std::memcpy(o, px, 16);
+                std::memcpy(o + row_bytes, px + 4, 16);
+                std::memcpy(o + 2 * row_bytes, px + 8, 16);
+                std::memcpy(o + 3 * row_bytes, px + 12, 16);
+            } else {
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(o + y * row_bytes, px + 4 * y, static_cast<size_t>(cols) * 4);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -88,47 +125,12 @@ bool dxt_decode(int d3d_format, const uint8_t* blocks, size_t size, int width, i
 {
     const size_t needed = dxt_image_bytes(d3d_format, width, height);
     if (needed == 0 || size < needed || blocks == nullptr || bgra_out == nullptr) return false;
-
-    const bool dxt1 = d3d_format == kFormatDXT1;
-    const bool interpolated = d3d_format == kFormatDXT4 || d3d_format == kFormatDXT5;
-    const int block_bytes = dxt1 ? 8 : 16;
-    const int blocks_x = (width + 3) / 4;
-    const int blocks_y = (height + 3) / 4;
-    const size_t row_bytes = static_cast<size_t>(width) * 4;
-
-    const uint8_t* block = blocks;
-    for (int by = 0; by < blocks_y; ++by) {
-        const int rows = height - by * 4 < 4 ? height - by * 4 : 4;
-        uint8_t* out_rows = bgra_out + static_cast<size_t>(by) * 4 * row_bytes;
-        for (int bx = 0; bx < blocks_x; ++bx, block += block_bytes) {
-            const int cols = width - bx * 4 < 4 ? width - bx * 4 : 4;
-            const uint8_t* colour = dxt1 ? block : block + 8;
-            uint32_t palette[4];
-            colour_palette(colour, dxt1, palette);
-            const uint32_t indices = colour[4] | (colour[5] << 8) | (colour[6] << 16) | (uint32_t{colour[7]} << 24);
-            uint8_t* out = out_rows + static_cast<size_t>(bx) * 16;
-
-            if (dxt1) {
-                for (int y = 0; y < rows; ++y) {
-                    uint8_t* p = out + y * row_bytes;
-                    for (int x = 0; x < cols; ++x) store_pixel(p + 4 * x, palette[(indices >> (2 * (4 * y + x))) & 3]);
-                }
-                continue;
-            }
-            uint32_t alpha[16];
-            if (interpolated)
-                interpolated_alpha(block, alpha);
-            else
-                explicit_alpha(block, alpha);
-            for (int y = 0; y < rows; ++y) {
-                uint8_t* p = out + y * row_bytes;
-                for (int x = 0; x < cols; ++x) {
-                    const int i = 4 * y + x;
-                    store_pixel(p + 4 * x, (palette[(indices >> (2 * i)) & 3] & 0x00ffffffu) | alpha[i]);
-                }
-            }
-        }
-    }
+    if (d3d_format == kFormatDXT1)
+        decode_image<Kind::kDxt1>(blocks, width, height, bgra_out);
+    else if (d3d_format == kFormatDXT2 || d3d_format == kFormatDXT3)
+        decode_image<Kind::kExplicit>(blocks, width, height, bgra_out);
+    else
+        decode_image<Kind::kInterpolated>(blocks, width, height, bgra_out);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/image/pixel_convert.h"
 
+#include <cstring>
+
 #include "platform/image/dxt.h"
 #include "platform/image/pixel_format.h"
 
@@ -182,6 +184,10 @@ bool pixels_from_bgra(int format, const uint8_t* bgra, int width, int height, ui
     for (int y = 0; y < height; ++y) {
         const uint8_t* s = bgra + static_cast<size_t>(y) * width * 4;
         uint8_t* d = dst + static_cast<size_t>(y) * dst_pitch;
+        if (format == kFormatA8R8G8B8) {
+            std::memcpy(d, s, static_cast<size_t>(width) * 4);
+            continue;
+        }
         for (int x = 0; x < width; ++x, s += 4, d += bpp) {
             const uint32_t c = argb(s[3], s[2], s[1], s[0]);
             const uint32_t v = pixel_pack_colour(format, c);
