@@ -23,7 +23,7 @@ int definition_file_fetch(const DefinitionFile& file, std::vector<std::uint8_t>&
     bytes.clear();
     const std::uint8_t* data = nullptr;
     ResourceEntry* entry = resource_main > 0 ? resource_find(resource_main, file.file_name) : nullptr;
-    if (entry) data = static_cast<const std::uint8_t*>(resource_load(resource_main, entry));
+    if (entry && entry->size >= 0) data = static_cast<const std::uint8_t*>(resource_load(resource_main, entry));
     if (!data) {
         if (file.family == DefinitionFamily::section) return -1;
         definition_error(std::string("unable to access ") + file.log_name);
