@@ -8,6 +8,7 @@
 
 #include "core/file_digest.h"
 #include "platform/file_write.h"
+#include "tools/build_definitions.h"
 #include "tools/zip_writer.h"
 
 #include <algorithm>
@@ -175,5 +176,8 @@ int tool_build_content(const ToolArgs& args)
             return 1;
         }
     }
-    return build_tree(content / "game", out) ? 0 : 1;
+    // The content tree with the built definition files added, packed like the rest.
+    DefinitionStage stage(content);
+    if (!stage.ok()) return 1;
+    return build_tree(stage.tree(), out) ? 0 : 1;
 }

@@ -27,6 +27,10 @@ const ToolCommand commands[] = {
     {"verify", "verify FILE", "check a file's digest line; prints the body offset or -1", tool_verify},
     {"dump-definitions", "dump-definitions KIND [FILE]", "print the records of a text definition file",
      tool_dump_definitions},
+    {"dump-defs", "dump-defs", "list the object definitions of objdefs.dat", tool_dump_defs},
+    {"dump-regions", "dump-regions", "list the regions of connect.dat with contents and links", tool_dump_regions},
+    {"dump-classes", "dump-classes", "list the classes of objclass.dat", tool_dump_classes},
+    {"lng", "lng KEY [LANGUAGE]", "print the language text of a message key", tool_lng},
 };
 
 void print_help(std::FILE* out)

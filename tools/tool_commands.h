@@ -15,6 +15,10 @@ int tool_res_cat(const ToolArgs& args);
 int tool_stamp(const ToolArgs& args);
 int tool_verify(const ToolArgs& args);
 int tool_dump_definitions(const ToolArgs& args);
+int tool_dump_defs(const ToolArgs& args);
+int tool_dump_regions(const ToolArgs& args);
+int tool_dump_classes(const ToolArgs& args);
+int tool_lng(const ToolArgs& args);
 
 // Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).
 std::string tool_content_dir();

@@ -1,9 +1,14 @@
 orvax_test_suite(data
   data/asset_classes_test.cpp
+  data/class_database_test.cpp
+  data/connect_test.cpp
   data/definition_files_test.cpp
   data/definition_reader_test.cpp
+  data/demo_data_test.cpp
   data/demo_definitions_test.cpp
   data/entity_defs_test.cpp
   data/gear_files_test.cpp
+  data/language_texts_test.cpp
   data/line_files_test.cpp
+  data/object_definitions_test.cpp
 )

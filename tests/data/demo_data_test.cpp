@@ -1,0 +1,138 @@
+// The demo data set: the sources in content/ build into coherent definition data, and the English
+// texts hold every message key the code asks for.
+#include "data/class_database.h"
+#include "data/connect.h"
+#include "data/language_texts.h"
+#include "data/object_definitions.h"
+#include "support/temp_dir.h"
+#include "tools/build_definitions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> read_bytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string read_text(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DemoData : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        dir = new TempDir;
+        ASSERT_TRUE(build_definition_data(fs::path(ORVAX_SOURCE_DIR) / "content", dir->path() / "data"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(objdefs_parse(read_bytes(dir->path() / "data" / "objdefs.dat"), object_definitions));
+        ClassLoadError error;
+        ASSERT_TRUE(class_parse(read_bytes(dir->path() / "data" / "objclass.dat"), "objclass.dat", class_table, error))
+            << error.text;
+        ASSERT_EQ(connect_parse(read_bytes(dir->path() / "data" / "connect.dat"), galaxy), ConnectResult::ok);
+    }
+    void TearDown() override
+    {
+        objdefs_free();
+        class_free_all();
+    }
+    static TempDir* dir;
+    RegionTable galaxy;
+};
+
+TempDir* DemoData::dir = nullptr;
+
+TEST_F(DemoData, DefinitionsCoverTheEarlyGameKinds)
+{
+    std::set<int> kinds;
+    for (const auto& d : object_definitions.table) kinds.insert(d.kind);
+    for (int kind : {24, 22, 20, 26, 3, 5, 27}) EXPECT_TRUE(kinds.count(kind)) << "kind " << kind;
+    EXPECT_LT(object_definitions.depleted_definition_index, object_definitions.count);
+}
+
+TEST_F(DemoData, EveryConcreteClassNamesADefinitionAndOneAbstractClassHasSeveral)
+{
+    int abstract_with_several = 0;
+    std::set<int> named;
+    for (const auto& c : class_table.classes) {
+        ASSERT_TRUE(c->has_name);
+        EXPECT_GE(c->definition_index, 0);
+        EXPECT_LT(c->definition_index, object_definitions.count) << c->name;
+        if (c->definition_index == 0 && c->subclasses.size() >= 2) ++abstract_with_several;
+        named.insert(c->definition_index);
+    }
+    EXPECT_GE(abstract_with_several, 1);
+    for (int i = 1; i < object_definitions.count; ++i) EXPECT_TRUE(named.count(i)) << "definition " << i;
+    EXPECT_NE(class_by_name("marine sforce"), nullptr);
+}
+
+TEST_F(DemoData, GalaxyHasNulspaceASurfaceAndGatesThatPairUp)
+{
+    EXPECT_GE(galaxy.nulspace_region, 0);
+    int surfaces = 0, gates = 0;
+    for (const auto& r : galaxy.regions) {
+        if (r.planet_surface) {
+            ++surfaces;
+            EXPECT_NE(r.related, nullptr) << r.name;
+            EXPECT_NE(r.gate_entry, nullptr) << r.name << ": a body leads down to it";
+        }
+        for (int k = 0; k < r.content_count; ++k) {
+            const RegionContent& c = r.contents[k];
+            if (c.type != content_jump_gate) continue;
+            ++gates;
+            ASSERT_EQ(c.link_count, 1) << c.name;
+            // The destination has a gate of the same value that leads back.
+            const Region* to = c.links[0];
+            bool back = false;
+            for (int j = 0; j < to->content_count; ++j) {
+                const RegionContent& d = to->contents[j];
+                back |= d.type == content_jump_gate && d.value == c.value && d.link_count && d.links[0] == &r;
+            }
+            EXPECT_TRUE(back) << r.name << " -> " << to->name;
+        }
+    }
+    EXPECT_GE(surfaces, 1);
+    EXPECT_GE(gates, 4);
+    EXPECT_GE(galaxy.regions.size(), 4u);
+}
+
+TEST_F(DemoData, EnglishHoldsEveryMessageKeyTheCodeUses)
+{
+    // Every literal key passed to message_text in the sources.
+    std::set<std::string> keys;
+    std::regex call("message_text\\(\\s*\"([A-Za-z0-9_]+)\"");
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(ORVAX_SOURCE_DIR) / "src")) {
+        if (!e.is_regular_file()) continue;
+        std::string text = read_text(e.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) keys.insert((*it)[1]);
+    }
+    EXPECT_FALSE(keys.empty());
+    message_tree_reset();
+    message_body_merge(read_text(fs::path(ORVAX_SOURCE_DIR) / "content" / "game" / "ENGLISH.LNG"));
+    for (const auto& key : keys) EXPECT_NE(message_text(key.c_str()), key.c_str()) << key << " is missing";
+    message_tree_free();
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// dump-defs, dump-regions, dump-classes and lng: the binary definition data and the language texts of a
+// loads it.
+#include "tools/tool_commands.h"
+
+#include "core/jxmain.h"
+#include "core/start_switches.h"
+#include "data/class_database.h"
+#include "data/connect.h"
+#include "data/language_texts.h"
+#include "data/object_definitions.h"
+#include "data/resource_access.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool open_main_set()
+{
+    if (main_resource_open()) return true;
+    std::fprintf(stderr, "orvax-tool: cannot open the main resource set (run in a game directory)\n");
+    return false;
+}
+
+const char* content_type_name(int type)
+{
+    switch (type) {
+    case 1:
+        return "planet";
+    case 2:
+        return "moon";
+    case 3:
+        return "body";
+    case 4:
+        return "gate";
+    case 5:
+        return "flux";
+    case 6:
+        return "wormhole";
+    case 7:
+        return "hazard";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+int tool_dump_defs(const ToolArgs& args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "usage: orvax-tool dump-defs\n");
+        return 2;
+    }
+    if (!open_main_set()) return 1;
+    objdefs_load("objdefs.dat");
+    for (int i = 0; i < object_definitions.count; ++i) {
+        const auto& n = object_definitions.names[i];
+        std::printf("%d kind=%d model=%s name=\"%s\"\n", i, object_definitions.table[i].kind, n.model_file.c_str(),
+                    n.display_name.c_str());
+    }
+    return 0;
+}
+
+int tool_dump_regions(const ToolArgs& args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "usage: orvax-tool dump-regions\n");
+        return 2;
+    }
+    if (!open_main_set()) return 1;
+    connect_load("connect.dat");
+    for (int i = 0; i < region_count; ++i) {
+        const Region& r = regions[i];
+        std::string line = std::to_string(r.index) + " \"" + r.name + "\" kind=" + std::to_string(r.planet_surface);
+        if (r.planet_surface && r.related) line += " in=" + std::to_string(r.related->index);
+        line += " contents=" + std::to_string(r.content_count);
+        for (int k = 0; k < r.content_count; ++k) {
+            const RegionContent& c = r.contents[k];
+            const char* type = content_type_name(c.type);
+            line += " [" + std::to_string(static_cast<std::uint16_t>(c.id)) + " " +
+                    (type ? type : "type" + std::to_string(c.type)) + " \"" + (c.name ? c.name : "") + "\"";
+            if (c.link_count) {
+                line += " ->";
+                for (int l = 0; l < c.link_count; ++l) line += " " + std::to_string(c.links[l]->index);
+            }
+            line += "]";
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
+int tool_dump_classes(const ToolArgs& args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "usage: orvax-tool dump-classes\n");
+        return 2;
+    }
+    if (!open_main_set()) return 1;
+    class_load("objclass.dat");
+    for (const auto& c : class_table.classes) {
+        std::string line = std::to_string(c->class_id) + " " + c->name_text();
+        if (c->definition_index == 0)
+            line += " abstract";
+        else
+            line += " concrete def=" + std::to_string(c->definition_index);
+        line += " parents=";
+        for (size_t p = 0; p < c->parents.size(); ++p) line += (p ? "," : "") + std::string(c->parents[p]->name_text());
+        if (c->parents.empty()) line += "-";
+        if (c->definition_index == 0) {
+            line += " subclasses=";
+            for (size_t s = 0; s < c->subclasses.size(); ++s)
+                line += (s ? "," : "") + std::string(c->subclasses[s]->name_text());
+            if (c->subclasses.empty()) line += "-";
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
+int tool_lng(const ToolArgs& args)
+{
+    if (args.empty() || args.size() > 2) {
+        std::fprintf(stderr, "usage: orvax-tool lng KEY [LANGUAGE]\n");
+        return 2;
+    }
+    int language = 0;
+    if (args.size() == 2) {
+        char* end = nullptr;
+        long v = std::strtol(args[1].c_str(), &end, 10);
+        if (!end || *end || args[1].empty()) {
+            std::fprintf(stderr, "orvax-tool lng: LANGUAGE is a number\n");
+            return 2;
+        }
+        language = static_cast<int>(v);
+    }
+    // As the start-up does: English first; the chosen language next (one outside 0..4 falls back to
+    // English); English merged over it again, so English texts win for every key English has.
+    message_tree_reset();
+    language_set(0);
+    language_index = language;
+    if (language_index != 0) language_select(language_index + 1);
+    const char* names[5];
+    resource_set_names(names);
+    language_set(0);
+    std::printf("%s\n", message_text(args[0].c_str()));
+    message_tree_free();
+    return 0;
+}
