@@ -1,8 +1,9 @@
 // dump-defs, dump-regions, dump-classes and lng: the binary definition data and the language texts of a
-// loads it.
+// game directory, as the game loads them.
 #include "tools/tool_commands.h"
 
 #include "core/jxmain.h"
+#include "core/resource_set.h"
 #include "core/start_switches.h"
 #include "data/class_database.h"
 #include "data/connect.h"
@@ -18,7 +19,7 @@ namespace {
 
 bool open_main_set()
 {
-    if (main_resource_open()) return true;
+    if (resource_setup_read() && main_resource_open()) return true;
     std::fprintf(stderr, "orvax-tool: cannot open the main resource set (run in a game directory)\n");
     return false;
 }

@@ -184,7 +184,13 @@ bool read_objdefs_source(const std::string& path, ObjdefsSource& out, std::strin
              }},
             {"name_flags", [&](const Entry& e) { return f.integer(e, n.name_flags); }},
             {"damage", [&](const Entry& e) { return f.integer(e, d.damage); }},
-            {"cockpit", [&](const Entry& e) { return f.numbers(e, d.cockpit_position); }},
+            {"cockpit",
+             [&](const Entry& e) {
+                 double v[3];
+                 if (!f.numbers(e, v)) return false;
+                 d.cockpit_position.Set(v[0], v[1], v[2]);
+                 return true;
+             }},
             {"lifetime_ms", [&](const Entry& e) { return f.integer(e, d.lifetime_ms); }},
             {"shield", [&](const Entry& e) { return f.integer(e, d.shield_max); }},
             {"armor", [&](const Entry& e) { return f.integer(e, d.armor_max); }},

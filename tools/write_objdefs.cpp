@@ -8,7 +8,9 @@ void write_record(ByteWriter& w, const ObjectDefinition& d)
 {
     w.i16(d.damage);
     w.i16(d.damage_high);
-    for (double c : d.cockpit_position) w.f64(c);
+    w.f64(d.cockpit_position.x);
+    w.f64(d.cockpit_position.y);
+    w.f64(d.cockpit_position.z);
     w.i32(d.lifetime_ms);
     w.i32(d.shield_max);
     w.i32(d.armor_max);

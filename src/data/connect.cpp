@@ -103,7 +103,9 @@ class ConnectReader {
         slot.id = static_cast<std::int16_t>(id);
         slot.type = static_cast<std::int16_t>(r_.u16());
         slot.value = static_cast<std::int16_t>(r_.u16());
-        for (double& c : slot.position) c = r_.f64();
+        slot.position.x = r_.f64();
+        slot.position.y = r_.f64();
+        slot.position.z = r_.f64();
         int links = r_.u16();
         if (!r_.ok() || links > 0x7fff || static_cast<size_t>(links) * 2 > r_.remaining()) return false;
         slot.link_count = static_cast<std::int16_t>(links);

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/vector3d.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -32,7 +34,7 @@ struct RegionContent {
     MovingObject* object = nullptr; // the static world object made for the content when its region loads
     std::uint32_t gate_parameter = 0;
     const char* gate_text = nullptr; // interned; null unless the type carries gate data
-    double position[3] = {0, 0, 0};
+    Vector3d position;
     std::int16_t link_count = 0;
     std::int16_t type = 0;
     std::int16_t id = 0;

@@ -13,9 +13,11 @@ ObjectDefinitions object_definitions;
 
 namespace {
 
-void read_vector(ByteReader& r, double (&v)[3])
+void read_vector(ByteReader& r, Vector3d& v)
 {
-    for (double& c : v) c = r.f64();
+    v.x = r.f64();
+    v.y = r.f64();
+    v.z = r.f64();
 }
 
 // One 213-byte record, field by field. The pointer slots are skipped, the ground clearance cache

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/vector3d.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,8 +12,8 @@
 
 // A tag point of a model, in model space: a position and a second point that gives the direction.
 struct TagPointPair {
-    double position[3] = {0, 0, 0};
-    double direction[3] = {0, 0, 0};
+    Vector3d position;
+    Vector3d direction;
 };
 
 // The 213-byte file record, field by field (file offsets in the comments). Fields that the loader or
@@ -19,7 +21,7 @@ struct TagPointPair {
 struct ObjectDefinition {
     std::int16_t damage = 0;          // 0: damage of a shot on a hit
     std::int16_t damage_high = 0;     // 2: upper half of the beam damage rate (see BeamDamageRate)
-    double cockpit_position[3] = {};  // 4: cockpit point in model space; replaced from the model's tag
+    Vector3d cockpit_position;        // 4: cockpit point in model space; replaced from the model's tag
     std::int32_t lifetime_ms = 0;     // 28: lifetime of a launched object (0 = unlimited)
     std::int32_t shield_max = 0;      // 32
     std::int32_t armor_max = 0;       // 36

@@ -2,7 +2,6 @@
 
 #include "core/jxmain.h"
 #include "core/resource_set.h"
-#include "pending/core_services.h"
 
 bool main_resource_read(const char* name, std::vector<std::uint8_t>& out)
 {

@@ -5,6 +5,7 @@
 #include "core/resource_set.h"
 #include "core/start_switches.h"
 #include "core/window_proc.h"
+#include "data/language_texts.h"
 #include "pending/gamer.h"
 #include "pending/gfx_device.h"
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 #include "platform/window.h"
 #include "support/temp_dir.h"
 #include "tools/tool_commands.h"
+#include "tools/write_language.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,11 @@ TEST(Shutdown, SecondCallReleasesNothing)
 
 TEST(StartUp, LanguageOutsideTheSetsFallsBackToTheAArchives)
 {
+    // Falling back selects English: a game directory with its language file.
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.write("ENGLISH.LNG", language_file_stamped("# no texts\n"));
+    message_tree_reset();
     struct Case {
         int index;
         int index_after;
@@ -84,6 +91,7 @@ TEST(StartUp, LanguageOutsideTheSetsFallsBackToTheAArchives)
         EXPECT_STREQ(names[3], "RESLIB4.RES");
         EXPECT_STREQ(names[4], c.last);
     }
+    message_tree_free();
 }
 
 TEST(StartUp, ResolutionText)
@@ -134,6 +142,7 @@ TEST(StartUp, MissingResourceSetIsFatal)
     ScopedCwd cwd(dir.path());
     // RESLIB1A.RES is defined but RESLIB2.RES, the second set opened, is not.
     resource_setup_parse("[RESOURCE]\narchive=RESLIB1A.RES\ndirectory=data\\\n", dir.path().string());
+    dir.write("ENGLISH.LNG", language_file_stamped("# no texts: the message shows the key\n"));
     reset_switches();
     shutdown_done = 0;
     // The fatal message also goes to standard error.

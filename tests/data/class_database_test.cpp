@@ -1,6 +1,7 @@
 #include "core/game_random.h"
 #include "data/class_database.h"
 #include "data/object_definitions.h"
+#include "main_set.h"
 #include "support/temp_dir.h"
 #include "tools/write_objclass.h"
 #include "tools/write_objdefs.h"
@@ -212,10 +213,17 @@ class ClassDatabaseDeathTest : public ClassDatabaseTest {
     {
         ClassDatabaseTest::SetUp();
         cwd = std::make_unique<ScopedCwd>(dir.path());
+        dir.write("data/other.dat", "x");
+        ASSERT_TRUE(open_test_main_set(dir));
         std::vector<ObjectDefinitionName> names(10);
         names[9].model_file = "UNCLASSED.3D";
         auto defs = objdefs_write(std::vector<ObjectDefinition>(10), names, 0);
         ASSERT_TRUE(objdefs_parse(defs, object_definitions));
+    }
+    void TearDown() override
+    {
+        close_test_main_set();
+        ClassDatabaseTest::TearDown();
     }
     TempDir dir;
     std::unique_ptr<ScopedCwd> cwd;
@@ -253,7 +261,8 @@ TEST_F(ClassDatabaseDeathTest, FailuresEndTheProcessWithTheirStatus)
 
     // A bad tag read from the file ends with status 1, not 0.
     auto image = objclass_write({{"SHIP", 1, 1, {}, {{7, {9, 0, {}, {}, {}}}}}});
-    dir.write("data/loose/objclass.dat", std::string(image.begin(), image.end()));
+    dir.write("data/objclass.dat", std::string(image.begin(), image.end()));
+    ASSERT_TRUE(open_test_main_set(dir));
     EXPECT_EXIT(class_load("objclass.dat"), ExitedWithCode(1), "Invalid class variable tag 9 in SHIP\\(7\\)");
 }
 

@@ -1,5 +1,6 @@
 #include "data/connect.h"
 #include "data/string_intern.h"
+#include "main_set.h"
 #include "support/temp_dir.h"
 #include "tools/write_connect.h"
 
@@ -81,8 +82,8 @@ TEST_F(ConnectTest, ReadsRegionsContentsAndLinks)
     const RegionContent& g = t.contents[0];
     EXPECT_EQ(g.type, 4);
     EXPECT_EQ(g.value, 7);
-    EXPECT_EQ(g.position[0], -120000);
-    EXPECT_EQ(g.position[2], 5.5);
+    EXPECT_EQ(g.position.x, -120000);
+    EXPECT_EQ(g.position.z, 5.5);
     ASSERT_EQ(g.link_count, 1);
     EXPECT_EQ(g.links[0], &table.regions[2]);
     EXPECT_EQ(g.gate_text, nullptr);
@@ -212,12 +213,26 @@ TEST(ConnectDeathTest, MissingDamagedOrWithoutNulspaceIsFatal)
 {
     TempDir dir;
     ScopedCwd cwd(dir.path());
+    auto put = [&](const std::vector<std::uint8_t>& bytes) {
+        dir.write("data/connect.dat", std::string(bytes.begin(), bytes.end()));
+        return open_test_main_set(dir);
+    };
+    dir.write("data/other.dat", "x");
+    ASSERT_TRUE(open_test_main_set(dir));
     EXPECT_EXIT(connect_load("connect.dat"), ::testing::ExitedWithCode(1), "Error Loading connect.dat");
     auto no_nulspace = connect_write({space("A")});
-    dir.write("data/loose/connect.dat", std::string(no_nulspace.begin(), no_nulspace.end()));
+    ASSERT_TRUE(put(no_nulspace));
     EXPECT_EXIT(connect_load("connect.dat"), ::testing::ExitedWithCode(1), "NULLSPACE region not found");
-    dir.write("data/loose/connect.dat", std::string(no_nulspace.begin(), no_nulspace.end() - 1));
+    ASSERT_TRUE(put({no_nulspace.begin(), no_nulspace.end() - 1}));
     EXPECT_EXIT(connect_load("connect.dat"), ::testing::ExitedWithCode(1), "Error Loading connect.dat");
+    ASSERT_TRUE(put(connect_write({space("A"), space("nulspace")})));
+    connect_load("connect.dat");
+    EXPECT_EQ(region_count, 2);
+    EXPECT_EQ(nulspace_region, 1);
+    EXPECT_STREQ(region_at(0)->name, "A");
+    EXPECT_EQ(region_at(2), nullptr);
+    regions_free();
+    close_test_main_set();
 }
 
 } // namespace

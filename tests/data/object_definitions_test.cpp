@@ -1,5 +1,6 @@
 #include "data/class_database.h"
 #include "data/object_definitions.h"
+#include "main_set.h"
 #include "support/temp_dir.h"
 #include "tools/write_objclass.h"
 #include "tools/write_objdefs.h"
@@ -15,9 +16,7 @@ ObjectDefinition every_field_set()
     ObjectDefinition d;
     d.damage = -7;
     d.damage_high = 3;
-    d.cockpit_position[0] = 1.5;
-    d.cockpit_position[1] = -2.25;
-    d.cockpit_position[2] = 40;
+    d.cockpit_position.Set(1.5, -2.25, 40);
     d.lifetime_ms = 20000;
     d.shield_max = 800;
     d.armor_max = 1200;
@@ -101,7 +100,7 @@ TEST_F(ObjectDefinitionsTest, ReadsEveryFieldAtItsOffset)
     ASSERT_EQ(out.count, 1);
     const ObjectDefinition& r = out.table[0];
     EXPECT_EQ(r.BeamDamageRate(), (3 << 16) | 0xFFF9);
-    EXPECT_EQ(r.cockpit_position[1], -2.25);
+    EXPECT_EQ(r.cockpit_position.y, -2.25);
     EXPECT_EQ(r.flags, 0x80200028u);
     EXPECT_EQ(r.reserved_46[1], 9);
     EXPECT_EQ(r.ground_clearance, -1.0f) << "the cache starts uncomputed whatever the file holds";
@@ -225,9 +224,20 @@ TEST(ObjectDefinitionsDeathTest, MissingOrDamagedFileIsFatal)
 {
     TempDir dir;
     ScopedCwd cwd(dir.path());
+    dir.write("data/other.dat", "x");
+    ASSERT_TRUE(open_test_main_set(dir));
     EXPECT_EXIT(objdefs_load("objdefs.dat"), ::testing::ExitedWithCode(1), "Error Loading OBJDEFS.DAT");
-    dir.write("data/loose/objdefs.dat", std::string("\x05\x00\x00\x00", 4));
+    dir.write("data/objdefs.dat", std::string("\x05\x00\x00\x00", 4));
+    ASSERT_TRUE(open_test_main_set(dir));
     EXPECT_EXIT(objdefs_load("objdefs.dat"), ::testing::ExitedWithCode(1), "Error Loading OBJDEFS.DAT");
+    auto good = objdefs_write({ObjectDefinition{}}, {{"A.3D", "Alpha", 0}}, 0);
+    dir.write("data/objdefs.dat", std::string(good.begin(), good.end()));
+    ASSERT_TRUE(open_test_main_set(dir));
+    objdefs_load("objdefs.dat");
+    EXPECT_EQ(object_definitions.count, 1);
+    EXPECT_EQ(object_definitions.names[0].display_name, "Alpha");
+    objdefs_free();
+    close_test_main_set();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 orvax_test_suite(tools
+  tools/definition_commands_test.cpp
   tools/numeric_commands_test.cpp
   tools/tool_commands_test.cpp
 )
