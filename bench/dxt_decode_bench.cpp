@@ -1,7 +1,7 @@
 // Decoding a 2048x2048 DXT5 DDS file with its whole mip chain into 32-bit pixels, against the
 // reference block decoder given the same blocks. Both write into output buffers made once, and both
 // run on one thread (the game has one). After the benchmarks a paired timing prints the ratio; the
-// exit status is 1 when ours takes more than 1.5 times as long.
+// exit status is 1 when ours takes more than 1.5 times as long or gives other pixels.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <squish.h>
@@ -149,8 +149,22 @@ int main(int argc, char** argv)
     const double threaded = best_of(10, [] { return reference().run(); });
     std::printf("reference on %d threads: %.2f ms (not compared)\n", omp_get_num_procs(), threaded);
 
+    // Both must give the same pixels (the reference writes R, G, B, A; ours B, G, R, A).
+    std::vector<std::vector<uint8_t>> mine;
+    decode_ours();
+    mine = outputs();
+    reference().run();
+    size_t differ = 0;
+    for (size_t l = 0; l < mine.size(); ++l)
+        for (size_t i = 0; i < mine[l].size(); i += 4) {
+            const uint8_t* a = &mine[l][i];
+            const uint8_t* b = &outputs()[l][i];
+            if (a[0] != b[2] || a[1] != b[1] || a[2] != b[0] || a[3] != b[3]) ++differ;
+        }
+    std::printf("pixels that differ from the reference: %zu\n", differ);
+
     const double ratio = ours / ref;
     std::printf("DXT5 2048x2048 DDS with mips: ours %.2f ms, reference %.2f ms, ratio %.2f (limit 1.50): %s\n", ours,
                 ref, ratio, ratio <= 1.5 ? "within" : "OVER");
-    return ratio <= 1.5 ? 0 : 1;
+    return ratio <= 1.5 && differ == 0 ? 0 : 1;
 }

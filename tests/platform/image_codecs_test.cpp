@@ -258,6 +258,10 @@ TEST(BmpCodec, PaletteDepthsAndRunLength)
     ASSERT_TRUE(bmp_decode(bmp_file(1, 1, 16, 0, {}, {0x00, 0x7c, 0, 0}), img));
     EXPECT_EQ(pixel(img, 0, 0), 0xffff0000u);
     EXPECT_EQ(img.source_format, kFormatX1R5G5B5);
+    // Uncompressed 32-bit pixels ignore their fourth byte.
+    ASSERT_TRUE(bmp_decode(bmp_file(1, 1, 32, 0, {}, {1, 2, 3, 0}), img));
+    EXPECT_EQ(pixel(img, 0, 0), 0xff030201u);
+    EXPECT_EQ(img.source_format, kFormatX8R8G8B8);
 }
 
 TEST(BmpCodec, BadFilesFailCleanly)

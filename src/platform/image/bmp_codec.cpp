@@ -164,8 +164,9 @@ bool bmp_decode(std::span<const uint8_t> file, Image& out, std::string* error)
             green = Channel(0xff00);
             blue = Channel(0xff);
         }
-        // Only a header that carries an alpha mask gives pixels their own alpha.
-        if (info_size >= 56) alpha = Channel(masks[3]);
+        // Only explicit masks with an alpha mask give pixels their own alpha; uncompressed 32-bit
+        // pixels have an unused fourth byte.
+        if (compression == kBitfields && info_size >= 56) alpha = Channel(masks[3]);
         if (bits == 16 && (masks[0] | masks[1] | masks[2] | masks[3]) > 0xffff) return fail(error, "bad BMP masks");
     }
 

@@ -9,7 +9,7 @@
 // Windows BMP pictures: core and info headers up to version 5; 1-, 4- and 8-bit palette pictures,
 // uncompressed or run-length (8 and 4 bits); 16- and 32-bit pictures with default or explicit channel
 // masks; 24-bit pictures; rows bottom-up or top-down. Decodes to one A8R8G8B8 level, top row first.
-// Pixels are opaque unless the header gives an alpha mask.
+// Pixels are opaque unless explicit channel masks include an alpha mask.
 bool bmp_decode(std::span<const uint8_t> file, Image& out, std::string* error = nullptr);
 
 struct BmpWriteOptions {
