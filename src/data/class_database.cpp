@@ -1,6 +1,7 @@
 #include "data/class_database.h"
 
 #include "core/byte_reader.h"
+#include "core/debug_log.h"
 #include "core/game_random.h"
 #include "data/load_failure.h"
 #include "data/object_definitions.h"
@@ -194,7 +195,18 @@ void link_subclasses(ClassTable& table)
         for (auto& a : table.classes)
             if (a->definition_index == 0 && a.get() != c.get() && seen.count(a.get())) a->subclasses.push_back(c.get());
     }
-    for (auto& a : table.classes) a->concrete_count = static_cast<std::int16_t>(a->subclasses.size());
+    for (auto& a : table.classes) {
+        a->concrete_count = static_cast<std::int16_t>(a->subclasses.size());
+        // The listing belongs to a verbose diagnostic log.
+        if (a->definition_index != 0 || !debug_log_rules_active()) continue;
+        if (a->subclasses.empty()) {
+            debug_printf("abstract class %s (%d) has no concrete subclasses\n", a->name_text(), a->class_id);
+            continue;
+        }
+        debug_printf("abstract class %s (%d) has %d concrete subclass%s:\n", a->name_text(), a->class_id,
+                     a->concrete_count, a->concrete_count == 1 ? "" : "es");
+        for (const ClassEntry* c : a->subclasses) debug_printf("%s (id = %d)\n", c->name_text(), c->class_id);
+    }
 }
 
 [[noreturn]] void class_fatal(const std::string& text, int exit_code)

@@ -57,7 +57,9 @@ TEST(DefinitionCommands, DumpTheBuiltDemoData)
     ToolRun missing = run_tool(game.path(), "lng NO_SUCH_KEY");
     EXPECT_EQ(missing.status, 0);
     EXPECT_EQ(missing.out, "NO_SUCH_KEY\n");
-    EXPECT_EQ(run_tool(game.path(), "lng KEY 3").status, 255) << "no SPANISH.LNG in the demo";
+    for (int language = 1; language <= 4; ++language)
+        EXPECT_EQ(run_tool(game.path(), "lng ERROR_LOADING " + std::to_string(language)).status, 0) << language;
+    EXPECT_EQ(run_tool(game.path(), "lng KEY 7").status, 255) << "no LANG7.LNG in the demo: fatal";
 
     // Outside a game directory the dumps say so.
     TempDir empty;
