@@ -95,6 +95,7 @@ std::int16_t class_enum_item(ClassValue* value, int i);
 // 1 when a parent of `cls` is `other`, or is abstract and derives from `other` itself.
 int class_is_subclass_of(const ClassEntry* cls, const ClassEntry* other);
 
-// The definition index of the class at a table index: its own when concrete, else that of concrete
-// subclass number rand() % count.
+// The definition index of the class at a table index (0-based): its own when concrete, else that of
+// concrete subclass number game_rand() % count. An index outside the table and an abstract class without
+// concrete subclasses are fatal.
 int class_pick_object_def(int index);

@@ -206,11 +206,3 @@ Region* region_at(int index)
     if (index < 0 || index >= region_count) return nullptr;
     return &regions[index];
 }
-
-RegionContent* region_content_by_id(Region* region, int id)
-{
-    if (!region) return nullptr;
-    int slot = id - static_cast<std::uint16_t>(region->first_content_id);
-    if (slot < 0 || slot >= region->content_count) return nullptr;
-    return &region->contents[slot];
-}

@@ -96,5 +96,3 @@ void regions_free();
 
 // Region of index i, or null.
 Region* region_at(int index);
-// The content slot of a region that has the given id, or null.
-RegionContent* region_content_by_id(Region* region, int id);

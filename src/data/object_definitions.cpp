@@ -139,12 +139,6 @@ void objdefs_free()
     object_definitions = ObjectDefinitions{};
 }
 
-ObjectDefinition* object_definition(int index)
-{
-    if (index < 0 || index >= object_definitions.count) return nullptr;
-    return &object_definitions.table[index];
-}
-
 int object_definition_index_of(const ObjectDefinition* def)
 {
     return static_cast<int>(def - object_definitions.table.data());

@@ -144,8 +144,6 @@ bool objdefs_parse(std::span<const std::uint8_t> image, ObjectDefinitions& out);
 // Releases the definitions and their names.
 void objdefs_free();
 
-// The definition of index i, or null when i is outside the table.
-ObjectDefinition* object_definition(int index);
 // The index of a definition of the table.
 int object_definition_index_of(const ObjectDefinition* def);
 

@@ -28,8 +28,3 @@ void intern_tree_free()
 {
     intern_tree().clear();
 }
-
-int intern_tree_size()
-{
-    return static_cast<int>(intern_tree().size());
-}

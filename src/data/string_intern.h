@@ -10,6 +10,3 @@ const char* string_intern(const char* text);
 
 // Frees every interned text. Pointers handed out earlier become invalid.
 void intern_tree_free();
-
-// Number of distinct texts held (for checks).
-int intern_tree_size();
