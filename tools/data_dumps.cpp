@@ -84,7 +84,7 @@ int tool_dump_regions(const ToolArgs& args)
                     (type ? type : "type" + std::to_string(c.type)) + " \"" + (c.name ? c.name : "") + "\"";
             if (c.link_count) {
                 line += " ->";
-                for (int l = 0; l < c.link_count; ++l) line += " " + std::to_string(c.links[l]->index);
+                for (int l = 0; l < c.link_count; ++l) (line += ' ') += std::to_string(c.links[l]->index);
             }
             line += "]";
         }
@@ -108,12 +108,17 @@ int tool_dump_classes(const ToolArgs& args)
         else
             line += " concrete def=" + std::to_string(c->definition_index);
         line += " parents=";
-        for (size_t p = 0; p < c->parents.size(); ++p) line += (p ? "," : "") + std::string(c->parents[p]->name_text());
+        for (size_t p = 0; p < c->parents.size(); ++p) {
+            if (p) line += ',';
+            line += c->parents[p]->name_text();
+        }
         if (c->parents.empty()) line += "-";
         if (c->definition_index == 0) {
             line += " subclasses=";
-            for (size_t s = 0; s < c->subclasses.size(); ++s)
-                line += (s ? "," : "") + std::string(c->subclasses[s]->name_text());
+            for (size_t s = 0; s < c->subclasses.size(); ++s) {
+                if (s) line += ',';
+                line += c->subclasses[s]->name_text();
+            }
             if (c->subclasses.empty()) line += "-";
         }
         std::printf("%s\n", line.c_str());

@@ -30,7 +30,7 @@ namespace {
 std::string join(const std::vector<int>& v)
 {
     std::string s;
-    for (size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
+    for (size_t i = 0; i < v.size(); ++i) (s += (i ? "," : "")) += std::to_string(v[i]);
     return s;
 }
 
@@ -67,11 +67,12 @@ void print_assets(const AssetList& list)
         std::string crew;
         for (int k = 0; k < crew_type_count; ++k)
             if (c->crew_entries[k][0] || c->crew_entries[k][1])
-                crew += (crew.empty() ? "" : ";") + std::string(crew_type_name(k)) + ":" +
-                        std::to_string(c->crew_entries[k][0]) + "/" + std::to_string(c->crew_entries[k][1]);
+                (crew += (crew.empty() ? "" : ";")) += std::string(crew_type_name(k)) + ":" +
+                                                       std::to_string(c->crew_entries[k][0]) + "/" +
+                                                       std::to_string(c->crew_entries[k][1]);
         auto names = [](const std::vector<AssetClass*>& v) {
             std::string s;
-            for (size_t j = 0; j < v.size(); ++j) s += (j ? "," : "") + (v[j] ? v[j]->name : std::string("(none)"));
+            for (size_t j = 0; j < v.size(); ++j) (s += (j ? "," : "")) += (v[j] ? v[j]->name : std::string("(none)"));
             return s;
         };
         std::printf("%d type=%s role=%s name=%s model=%s flag=%d cargo=%d/%d weapons=%d/%d "
@@ -93,7 +94,7 @@ void print_systems()
     for (int i = 0; i < system_definition_count; ++i) {
         const SystemDefinition* s = system_definition_at(i);
         std::string fields;
-        for (int k = 0; k < 22; ++k) fields += (k ? "," : "") + std::to_string(s->fields[k]);
+        for (int k = 0; k < 22; ++k) (fields += (k ? "," : "")) += std::to_string(s->fields[k]);
         std::printf("%d name=%s fields=%s\n", i, s->name.c_str(), fields.c_str());
     }
 }

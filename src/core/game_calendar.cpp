@@ -54,7 +54,7 @@ GameDate minutes_to_date(int minutes)
 
 const char* minutes_to_date_text(int minutes)
 {
-    static char text[16];
+    static char text[48];
     const GameDate d = minutes_to_date(minutes);
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.month, d.day, d.year);
     return text;
@@ -62,7 +62,7 @@ const char* minutes_to_date_text(int minutes)
 
 const char* minutes_to_time_text(int minutes)
 {
-    static char text[8];
+    static char text[32];
     const GameDate d = minutes_to_date(minutes);
     std::snprintf(text, sizeof text, "%02d:%02d", d.hour, d.minute);
     return text;
@@ -70,7 +70,7 @@ const char* minutes_to_time_text(int minutes)
 
 const char* minutes_to_date_time_text(int minutes)
 {
-    static char text[24];
+    static char text[80];
     const GameDate d = minutes_to_date(minutes);
     std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d", d.month, d.day, d.year, d.hour, d.minute);
     return text;
