@@ -4,6 +4,7 @@
 #include "core/process_start.h"
 #include "core/resource_set.h"
 #include "core/start_switches.h"
+#include "core/test_hooks.h"
 #include "core/window_proc.h"
 #include "data/language_texts.h"
 #include "pending/gamer.h"
@@ -213,4 +214,33 @@ TEST(Window, TimeCountsFromTheFirstCall)
     platform_clock_advance(0x300); // wraps the 32-bit clock
     EXPECT_EQ(time_ms() - first, 0x300);
     platform_clock_set_real();
+}
+
+TEST(TestHooks, FrameLimitAndManualClock)
+{
+    clear_window_close_request();
+    setenv("ORVAX_TEST_FRAMES", "3", 1);
+    setenv("ORVAX_TEST_FRAME_MS", "10", 1);
+    test_hooks_init();
+    EXPECT_TRUE(platform_clock_is_manual());
+    std::uint32_t start = platform_clock_ms();
+    flip_frame();
+    flip_frame();
+    EXPECT_EQ(platform_clock_ms() - start, 20u);
+    EXPECT_FALSE(window_close_requested());
+    flip_frame();
+    EXPECT_TRUE(window_close_requested());
+    EXPECT_EQ(test_hooks_frames(), 3);
+
+    // Malformed values are ignored: no limit, real time.
+    clear_window_close_request();
+    platform_clock_set_real();
+    setenv("ORVAX_TEST_FRAMES", "3x", 1);
+    setenv("ORVAX_TEST_FRAME_MS", "-5", 1);
+    test_hooks_init();
+    EXPECT_FALSE(platform_clock_is_manual());
+    for (int i = 0; i < 5; ++i) flip_frame();
+    EXPECT_FALSE(window_close_requested());
+    unsetenv("ORVAX_TEST_FRAMES");
+    unsetenv("ORVAX_TEST_FRAME_MS");
 }
