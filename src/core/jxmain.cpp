@@ -14,7 +14,7 @@
 #include "core/start_switches.h"
 #include "core/working_dir.h"
 #include "crew/commlink.h"
-#include "data/alliances.h"
+#include "data/alliance.h"
 #include "data/asset_classes.h"
 #include "data/class_database.h"
 #include "data/connect.h"

@@ -1,5 +1,6 @@
 # Sources of src/data/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  data/alliance.cpp
   data/asset_classes.cpp
   data/asset_names.cpp
   data/base_defs.cpp

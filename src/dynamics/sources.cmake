@@ -1,3 +1,5 @@
 # Sources of src/dynamics/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  dynamics/dynamic_object.cpp
+  dynamics/object_state_names.cpp
 )

@@ -1,6 +1,7 @@
 // Placeholders of the commander record and the Commlink.
 #include "crew/base_markets.h"
 #include "crew/commlink.h"
+#include "crew/object_info.h"
 #include "pending/gamer.h"
 #include "pending/pending.h"
 
@@ -30,4 +31,27 @@ void commlink_init()
 void build_base_trading()
 {
     ORVAX_PENDING();
+}
+
+void load_race_names()
+{
+    ORVAX_PENDING();
+}
+void load_affiliation_names()
+{
+    ORVAX_PENDING();
+}
+void load_station_names()
+{
+    ORVAX_PENDING();
+}
+const char* race_code(int)
+{
+    ORVAX_PENDING();
+    return "---";
+}
+const char* race_name(int)
+{
+    ORVAX_PENDING();
+    return "---";
 }

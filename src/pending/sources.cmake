@@ -4,7 +4,6 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/core.cpp
   pending/gfx.cpp
   pending/crew.cpp
-  pending/data.cpp
   pending/world.cpp
   pending/views.cpp
   pending/terrain.cpp

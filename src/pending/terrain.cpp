@@ -25,3 +25,8 @@ void planet_textures_free()
 {
     ORVAX_PENDING();
 }
+bool config_optimize_models()
+{
+    ORVAX_PENDING();
+    return false;
+}

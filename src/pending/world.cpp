@@ -1,6 +1,7 @@
 // Placeholders of the world.
 #include "pending/pending.h"
 #include "world/fleet_records.h"
+#include "world/group.h"
 #include "world/mission_files.h"
 #include "world/saved_game.h"
 #include "world/scenario.h"
@@ -34,6 +35,15 @@ int save_game()
     return 0;
 }
 void mission_texts_free()
+{
+    ORVAX_PENDING();
+}
+
+void model_instance_create(WorldObject*, bool)
+{
+    ORVAX_PENDING();
+}
+void model_instance_release(WorldObject*)
 {
     ORVAX_PENDING();
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+// Names of races, affiliations (castes) and officer stations, looked up in the language texts.
+
+// Fill the name tables; called at start-up and at every scenario restart.
+void load_race_names();
+void load_affiliation_names();
+void load_station_names();
+// The three-letter code of a race 0..14 ("---" outside).
+const char* race_code(int race);
+// The localised name of a race 0..14 ("---" outside).
+const char* race_name(int race);

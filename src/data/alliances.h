@@ -1,4 +1,0 @@
-#pragma once
-
-// Loads the race and caste alliances.
-void alliance_init();

@@ -1,0 +1,131 @@
+#include "dynamics/dynamic_object.h"
+
+#include "terrain/planets.h"
+#include "world/group.h"
+
+void object_reset_motion(WorldObject& object)
+{
+    object.position = Vector3d();
+    object.bounds_a = Vector3d();
+    object.bounds_b = Vector3d();
+    object.radius = 1.0f;
+    object.group = nullptr;
+    object.region = nullptr;
+    object.scenery_source = nullptr;
+    object.model = nullptr;
+    object.reserved_flags[0] = 0;
+    object.orientation.SetIdentity();
+}
+
+void object_setup_basic(WorldObject& object, Region* region, int definition_index, Group* group, int race, int caste,
+                        bool load_model)
+{
+    object.next = nullptr;
+    object.flags = 0;
+    object.reserved_word_a = 0;
+    object.reserved_word_b = 0;
+    object.region = region;
+    object.race = static_cast<std::uint8_t>(race);
+    object.caste = static_cast<std::uint8_t>(caste);
+    object.disabled = 0;
+    object.group = group;
+    object.model = nullptr;
+    if (load_model) model_instance_create(&object, config_optimize_models());
+    object.flags = OBJECT_WORLD;
+    if (group) object.radius = group->radius;
+    object.orientation.SetIdentity();
+    object.definition_index = static_cast<std::int16_t>(definition_index);
+    object.life_state = LIFE_ACTIVE;
+    object.hit_points = 255;
+    object.marker_counter = 0;
+    object.scenery_source = nullptr;
+    object.reserved_int_a = 0;
+    object.reserved_int_b = 0;
+    object.bounds_state = 0;
+    for (std::uint8_t& f : object.reserved_flags) f = 0;
+}
+
+MovingObject::MovingObject()
+{
+    object_reset_motion(*this);
+}
+
+MovingObject::~MovingObject()
+{
+    if (model) model_instance_release(this);
+}
+
+void copy_dynamic(DynamicObject& destination, const DynamicObject& source)
+{
+    if (&destination == &source) return;
+    destination = source;
+}
+
+void swap_dynamic(DynamicObject& a, DynamicObject& b)
+{
+    if (&a == &b) return;
+    WorldObject* const next_a = a.next;
+    WorldObject* const next_b = b.next;
+    const std::int16_t slot_a = a.fleet_slot;
+    const std::int16_t slot_b = b.fleet_slot;
+
+    DynamicObject temporary(a);
+    copy_dynamic(a, b);
+    copy_dynamic(b, temporary);
+    a.next = next_a;
+    b.next = next_b;
+    a.fleet_slot = slot_a;
+    b.fleet_slot = slot_b;
+    // Ownership moved with the contents: the temporary must release nothing on its way out.
+    temporary.model = nullptr;
+}
+
+WorldObject* object_target(const DynamicObject* object)
+{
+    return object->target;
+}
+
+bool object_on_patrol_mission(const DynamicObject* object)
+{
+    return object->mission >= MISSION_PATROL && object->mission <= MISSION_SAR;
+}
+
+bool object_on_roaming_mission(const DynamicObject* object)
+{
+    return object->mission >= MISSION_SAD && object->mission <= MISSION_SAR;
+}
+
+bool object_is_fleet_oc(const DynamicObject* object)
+{
+    return object->fleet_slot >= 33 && object->fleet_slot <= 48;
+}
+
+bool object_is_cloaked(const DynamicObject* object)
+{
+    return object->cloak_state == 2;
+}
+
+bool object_is_towing(const WorldObject* object)
+{
+    const DynamicObject* tower = as_dynamic(object);
+    if (!tower || !tower->towed) return false;
+    const DynamicObject* towed = as_dynamic(tower->towed);
+    return towed && towed->towed_by == object;
+}
+
+bool object_has_script_id(const DynamicObject* object)
+{
+    return object->script_id != 0;
+}
+
+bool object_is_avoiding(const DynamicObject* object)
+{
+    return object->nav_mode >= NAV_AVOID_COLLISION && object->nav_mode <= NAV_AVOID_FOLLOW;
+}
+
+void start_listing(DynamicObject* object)
+{
+    if (object->nav_mode == NAV_LISTING || object->nav_mode == NAV_SINKING || object->nav_mode == NAV_SUNK) return;
+    object->nav_mode = NAV_LISTING;
+    object->listing_ms = 8000;
+}

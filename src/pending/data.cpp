@@ -1,8 +1,0 @@
-// Placeholders of the definition data.
-#include "data/alliances.h"
-#include "pending/pending.h"
-
-void alliance_init()
-{
-    ORVAX_PENDING();
-}
