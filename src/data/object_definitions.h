@@ -111,6 +111,14 @@ struct ObjectDefinition {
     int ClassValue30();
     float ClassValue31();
     float ClassValue32();
+
+    // Tests by kind code (defined with the dynamic objects).
+    // The fragment class of the debris the object leaves (0..5).
+    int DebrisClass() const;
+    // Grenades and thrown devices: kinds 29, 30, 38, 39, 40.
+    bool IsGrenade() const;
+    // Persons, kinds 19..23, and carriers (24) with flag 0x8.
+    bool IsManned() const;
 };
 
 inline constexpr int object_definition_size = 213;

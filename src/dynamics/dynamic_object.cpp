@@ -1,5 +1,7 @@
 #include "dynamics/dynamic_object.h"
 
+#include "data/object_definitions.h"
+
 #include "terrain/planets.h"
 #include "world/group.h"
 
@@ -128,4 +130,124 @@ void start_listing(DynamicObject* object)
     if (object->nav_mode == NAV_LISTING || object->nav_mode == NAV_SINKING || object->nav_mode == NAV_SUNK) return;
     object->nav_mode = NAV_LISTING;
     object->listing_ms = 8000;
+}
+
+namespace {
+
+// Definition flags tested here.
+constexpr std::uint32_t DEF_CARRIER_MANNED = 0x8;
+constexpr std::uint32_t DEF_MOVES_ON_SEABED = 0x10;
+constexpr std::uint32_t DEF_ROUND_OR_MISSILE = 0x4000;
+constexpr std::uint32_t DEF_MOVES_AFLOAT = 0x80000;
+constexpr std::uint32_t DEF_TOWABLE = 0x200000;
+
+std::uint32_t definition_flags(const DynamicObject* object)
+{
+    return object->definition ? object->definition->flags : 0;
+}
+
+int definition_kind(const DynamicObject* object)
+{
+    return object->definition ? object->definition->kind : -1;
+}
+
+} // namespace
+
+int ObjectDefinition::DebrisClass() const
+{
+    switch (kind) {
+    case 2:
+    case 3:
+    case 11:
+    case 17:
+    case 18:
+    case 25:
+    case 32:
+        return 2;
+    case 4:
+    case 6:
+    case 12:
+        return 1;
+    case 10:
+    case 21:
+    case 23:
+    case 24:
+        return 4;
+    case 15:
+    case 19:
+    case 20:
+    case 22:
+    case 38:
+        return 3;
+    case 26:
+    case 30:
+    case 40:
+        return 5;
+    case 39:
+        return 0;
+    default:
+        if (!(flags & DEF_ROUND_OR_MISSILE)) return 0;
+        return subtype == 4 || subtype == 10 ? 0 : 2;
+    }
+}
+
+bool ObjectDefinition::IsGrenade() const
+{
+    return kind == 29 || kind == 30 || kind == 38 || kind == 39 || kind == 40;
+}
+
+bool ObjectDefinition::IsManned() const
+{
+    if (kind == 24) return (flags & DEF_CARRIER_MANNED) != 0;
+    return definition_is_person(this) || (kind >= 19 && kind <= 23);
+}
+
+bool definition_is_person(const ObjectDefinition* definition)
+{
+    const int k = definition->kind;
+    return k == 5 || k == 7 || k == 8 || k == 9 || (k >= 34 && k <= 37);
+}
+
+bool object_is_djp(const WorldObject* object)
+{
+    return object_definitions.djp_definition >= 0 && object->definition_index == object_definitions.djp_definition;
+}
+
+bool DynamicObject::IsSupplyPlatform() const
+{
+    return object_definitions.supply_platform_definition >= 0 &&
+           definition_index == object_definitions.supply_platform_definition;
+}
+
+bool object_is_mine_kind(const WorldObject* object)
+{
+    if (!(object->flags & (OBJECT_DYNAMIC | OBJECT_SHOT))) return false;
+    const ObjectDefinition* def = static_cast<const MovingObject*>(object)->head_definition;
+    return def && def->kind == 10 && def->turret_count == 0;
+}
+
+bool object_is_station(const DynamicObject* object)
+{
+    return definition_kind(object) == 26;
+}
+
+bool object_is_towable(const DynamicObject* object)
+{
+    return object->nav_mode != NAV_FIXED_ORBIT && (definition_flags(object) & DEF_TOWABLE);
+}
+
+bool object_is_immobile(const DynamicObject* object)
+{
+    if (object->disabled) return true;
+    switch (object->nav_mode) {
+    case NAV_BEACHED:
+    case NAV_SUNK:
+        return true;
+    case NAV_FLOATING:
+        return !(definition_flags(object) & DEF_MOVES_AFLOAT);
+    case NAV_ON_SEABED:
+        return !(definition_flags(object) & DEF_MOVES_ON_SEABED);
+    default:
+        return false;
+    }
 }

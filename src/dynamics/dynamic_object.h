@@ -736,6 +736,17 @@ bool object_has_script_id(const DynamicObject* object);
 bool object_is_avoiding(const DynamicObject* object); // nav modes 13..15
 // Starts listing (nav mode 9, 8000 ms) unless the object already lists or sinks.
 void start_listing(DynamicObject* object);
+// The definition is the one whose model is "DJP.3D".
+bool object_is_djp(const WorldObject* object);
+// A mine: a shot or dynamic object whose head definition has kind 10 and no turrets.
+bool object_is_mine_kind(const WorldObject* object);
+// Person kinds 5, 7, 8, 9 and 34..37.
+bool definition_is_person(const ObjectDefinition* definition);
+bool object_is_station(const DynamicObject* object); // definition kind 26
+// Towable by its definition (flag 0x200000) and not in a fixed orbit.
+bool object_is_towable(const DynamicObject* object);
+// Cannot move by itself: disabled, beached, sunk, floating or on the seabed as its definition allows.
+bool object_is_immobile(const DynamicObject* object);
 // The object sends a distress signal (bit 0 of disabled_flags).
 inline bool object_sends_distress(const DynamicObject* object)
 {

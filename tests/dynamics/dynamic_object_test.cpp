@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/object_state_names.h"
 
@@ -254,4 +255,107 @@ TEST(DynamicObject, MissionAndSlotQueries)
     EXPECT_FALSE(object_is_cloaked(&o));
     o.cloak_state = 2;
     EXPECT_TRUE(object_is_cloaked(&o));
+}
+
+TEST(DynamicObject, ImmobileByNavigationModeAndDefinition)
+{
+    ObjectDefinition plain;
+    ObjectDefinition boat;
+    boat.flags = 0x80000;
+    ObjectDefinition submarine;
+    submarine.flags = 0x10;
+    DynamicObject o = make_dynamic();
+
+    const struct {
+        int nav;
+        const ObjectDefinition* def;
+        bool immobile;
+    } cases[] = {
+        {NAV_FOLLOW, &plain, false},   {NAV_BEACHED, &plain, true},        {NAV_SINKING, &plain, false},
+        {NAV_SUNK, &plain, true},      {NAV_FLOATING, &plain, true},       {NAV_FLOATING, &boat, false},
+        {NAV_ON_SEABED, &plain, true}, {NAV_ON_SEABED, &submarine, false}, {NAV_FLOATING, nullptr, true},
+        {NAV_LISTING, &plain, false},
+    };
+    for (const auto& c : cases) {
+        o.nav_mode = static_cast<std::uint8_t>(c.nav);
+        o.definition = const_cast<ObjectDefinition*>(c.def);
+        EXPECT_EQ(object_is_immobile(&o), c.immobile) << c.nav;
+    }
+    o.nav_mode = NAV_FOLLOW;
+    o.disabled = 1;
+    EXPECT_TRUE(object_is_immobile(&o));
+}
+
+TEST(DynamicObject, DefinitionKindQueries)
+{
+    ObjectDefinition d;
+    const struct {
+        int kind;
+        std::uint32_t flags;
+        int subtype;
+        int debris;
+    } debris[] = {{2, 0, 0, 2},       {12, 0, 0, 1}, {24, 0, 0, 4},     {38, 0, 0, 3},     {40, 0, 0, 5},
+                  {39, 0x4000, 0, 0}, {1, 0, 0, 0},  {1, 0x4000, 0, 2}, {1, 0x4000, 4, 0}, {0, 0x4000, 10, 0}};
+    for (const auto& c : debris) {
+        d.kind = static_cast<std::int16_t>(c.kind);
+        d.flags = c.flags;
+        d.subtype = static_cast<std::uint8_t>(c.subtype);
+        EXPECT_EQ(d.DebrisClass(), c.debris) << c.kind << " " << c.flags << " " << c.subtype;
+    }
+
+    d.flags = 0;
+    for (int kind = 0; kind < 43; ++kind) {
+        d.kind = static_cast<std::int16_t>(kind);
+        const bool person = kind == 5 || kind == 7 || kind == 8 || kind == 9 || (kind >= 34 && kind <= 37);
+        EXPECT_EQ(definition_is_person(&d), person) << kind;
+        EXPECT_EQ(d.IsManned(), person || (kind >= 19 && kind <= 23)) << kind;
+        EXPECT_EQ(d.IsGrenade(), kind == 29 || kind == 30 || kind == 38 || kind == 39 || kind == 40) << kind;
+    }
+    d.kind = 24;
+    d.flags = 0x8;
+    EXPECT_TRUE(d.IsManned());
+
+    DynamicObject o = make_dynamic();
+    ObjectDefinition station;
+    station.kind = 26;
+    station.flags = 0x200000;
+    o.definition = &station;
+    EXPECT_TRUE(object_is_station(&o));
+    EXPECT_TRUE(object_is_towable(&o));
+    o.nav_mode = NAV_FIXED_ORBIT;
+    EXPECT_FALSE(object_is_towable(&o));
+
+    // Mines: shots or dynamic objects of kind 10 without turrets.
+    ObjectDefinition mine;
+    mine.kind = 10;
+    Shot shot;
+    shot.head_definition = &mine;
+    EXPECT_FALSE(object_is_mine_kind(&shot)); // not yet marked as a shot or dynamic object
+    shot.flags = OBJECT_WORLD | OBJECT_SHOT;
+    EXPECT_TRUE(object_is_mine_kind(&shot));
+    mine.turret_count = 2;
+    EXPECT_FALSE(object_is_mine_kind(&shot));
+    shot.head_definition = nullptr;
+    EXPECT_FALSE(object_is_mine_kind(&shot));
+}
+
+TEST(DynamicObject, DjpAndSupplyPlatformByTheLoaderIndexes)
+{
+    const int saved_djp = object_definitions.djp_definition;
+    const int saved_supply = object_definitions.supply_platform_definition;
+    DynamicObject o = make_dynamic();
+    o.definition_index = -1;
+    object_definitions.djp_definition = -1;
+    object_definitions.supply_platform_definition = -1;
+    EXPECT_FALSE(object_is_djp(&o)); // no DJP definition loaded: nothing is one
+    EXPECT_FALSE(o.IsSupplyPlatform());
+    object_definitions.djp_definition = 7;
+    object_definitions.supply_platform_definition = 9;
+    o.definition_index = 7;
+    EXPECT_TRUE(object_is_djp(&o));
+    EXPECT_FALSE(o.IsSupplyPlatform());
+    o.definition_index = 9;
+    EXPECT_TRUE(o.IsSupplyPlatform());
+    object_definitions.djp_definition = saved_djp;
+    object_definitions.supply_platform_definition = saved_supply;
 }
