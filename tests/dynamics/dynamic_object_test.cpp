@@ -6,6 +6,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/object_state_names.h"
+#include "world/group.h"
 
 namespace {
 
@@ -358,4 +359,47 @@ TEST(DynamicObject, DjpAndSupplyPlatformByTheLoaderIndexes)
     EXPECT_TRUE(o.IsSupplyPlatform());
     object_definitions.djp_definition = saved_djp;
     object_definitions.supply_platform_definition = saved_supply;
+}
+
+TEST(WorldObject, BasicSetUpOfATemplateObject)
+{
+    Group group;
+    group.radius = 12.5f;
+    Region* region = reinterpret_cast<Region*>(&group); // only the address is kept
+    Shot o;
+    WorldObject other;
+    o.next = &other;
+    o.flags = OBJECT_SHOT;
+    o.reserved_word_a = 9;
+    o.life_state = LIFE_DEAD;
+    o.hit_points = 3;
+    o.bounds_state = 2;
+    o.orientation.RotateZ(0x4000'0000u);
+
+    object_setup_basic(o, region, 17, &group, 8, 14, false);
+    EXPECT_EQ(o.next, nullptr);
+    EXPECT_EQ(o.flags, OBJECT_WORLD);
+    EXPECT_EQ(o.reserved_word_a, 0u);
+    EXPECT_EQ(o.region, region);
+    EXPECT_EQ(o.group, &group);
+    EXPECT_EQ(o.radius, 12.5f);
+    EXPECT_EQ(o.race, 8);
+    EXPECT_EQ(o.caste, 14);
+    EXPECT_EQ(o.definition_index, 17);
+    EXPECT_EQ(o.life_state, LIFE_ACTIVE);
+    EXPECT_EQ(o.hit_points, 255);
+    EXPECT_EQ(o.bounds_state, 0);
+    EXPECT_EQ(o.model, nullptr);
+    EXPECT_EQ(o.orientation.rotation[0][0], 1.0f);
+    EXPECT_EQ(o.orientation.rotation[0][1], 0.0f);
+
+    // Without a group the radius stays as it was.
+    o.radius = 3.0f;
+    object_setup_basic(o, region, 1, nullptr, 0, 0, false);
+    EXPECT_EQ(o.radius, 3.0f);
+
+    object_reset_motion(o);
+    EXPECT_EQ(o.radius, 1.0f);
+    EXPECT_EQ(o.group, nullptr);
+    EXPECT_EQ(o.region, nullptr);
 }
