@@ -2,6 +2,7 @@ orvax_test_suite(platform
   platform/paths_test.cpp
   platform/file_write_test.cpp
   platform/render_recording_test.cpp
+  platform/render_gl_test.cpp
   platform/dxt_test.cpp
   platform/input_translate_test.cpp
   platform/pixel_convert_test.cpp

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// A render device that draws nothing: it logs every call as one line of text ("SetRenderState(27, 1)",
+// A render device that draws nothing: it logs every call that changes the device or makes, locks or
+// draws with a resource, one line of text per call ("SetRenderState(27, 1)",
 // "DrawPrimitiveUP(4, 2, stride 24)", with " -> <error>" appended when the call failed) and keeps the
 // CPU pixels of every texture and surface, so that copies, fills, locks and device loss can be
 // checked bit for bit without a GPU. Colour clears and fills write the CPU pixels; draws do not.

@@ -110,7 +110,7 @@ class RenderDevice {
                                            IndexBufferHandle* out) = 0;
     // `elements` ends with render_decl_end().
     virtual RenderResult CreateVertexDeclaration(const VertexElement* elements, VertexDeclHandle* out) = 0;
-    // Programs are GLSL texts defining `void vs_main()` or `void ps_main()`; see program_interface.h
+    // Programs are GLSL texts defining `void vs_main()` or `void ps_main()`; see gl_program.h
     // for what the device declares around them. The text is checked when it is first drawn with on a
     // GL device (a program that does not compile draws nothing and sets the last error text).
     virtual RenderResult CreateVertexProgram(const std::string& glsl, VertexProgramHandle* out) = 0;

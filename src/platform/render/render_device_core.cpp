@@ -1166,9 +1166,12 @@ RenderResult RenderDeviceCore::CreateVertexProgram(const std::string& glsl, Vert
     if (!out || glsl.empty()) return Fail(kErrInvalidCall, "CreateVertexProgram");
     Resource& r = AddResource(ResourceKind::VertexProgram);
     r.source = glsl;
+    program_error_.clear();
     if (RenderResult res = BackendCreate(r); render_failed(res)) {
         DestroyResource(&r);
-        return Fail(res, "CreateVertexProgram");
+        Fail(res, "CreateVertexProgram");
+        if (!program_error_.empty()) last_error_ += ": " + program_error_;
+        return res;
     }
     out->id = r.id;
     return kRenderOk;
@@ -1179,9 +1182,12 @@ RenderResult RenderDeviceCore::CreatePixelProgram(const std::string& glsl, Pixel
     if (!out || glsl.empty()) return Fail(kErrInvalidCall, "CreatePixelProgram");
     Resource& r = AddResource(ResourceKind::PixelProgram);
     r.source = glsl;
+    program_error_.clear();
     if (RenderResult res = BackendCreate(r); render_failed(res)) {
         DestroyResource(&r);
-        return Fail(res, "CreatePixelProgram");
+        Fail(res, "CreatePixelProgram");
+        if (!program_error_.empty()) last_error_ += ": " + program_error_;
+        return res;
     }
     out->id = r.id;
     return kRenderOk;

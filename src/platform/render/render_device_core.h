@@ -343,6 +343,8 @@ class RenderDeviceCore : public RenderDevice {
     std::uint64_t lights_version() const { return lights_version_; }
 
     DeviceCaps caps_;
+    // Why the backend refused a program (the compiler's message), added to the last error text.
+    std::string program_error_;
     std::string description_ = "render device";
 
     // Backend hooks. The defaults do the work on the CPU copies (what the recording device uses).
