@@ -13,9 +13,9 @@
 #include "data/loadout_defs.h"
 #include "data/nav_chart.h"
 #include "data/nav_data.h"
+#include "data/resource_access.h"
 #include "data/system_defs.h"
 #include "data/weapon_defs.h"
-#include "core/jxmain.h"
 #include "core/resource_set.h"
 #include "platform/file_write.h"
 
@@ -203,11 +203,7 @@ void print_reports()
 // Opens the first resource set of the current language as the start-up does; it becomes the main set.
 bool open_main_resource_set()
 {
-    if (!resource_setup_read()) return false;
-    const char* names[5];
-    resource_set_names(names);
-    resource_main = resource_open(names[0]);
-    return resource_main != 0;
+    return resource_setup_read() && main_resource_open();
 }
 
 struct DumpKind {

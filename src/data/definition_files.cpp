@@ -7,31 +7,22 @@
 #include "data/loadout_defs.h"
 #include "data/nav_chart.h"
 #include "data/nav_data.h"
+#include "data/resource_access.h"
 #include "data/system_defs.h"
 #include "data/weapon_defs.h"
 
 #include "core/error_log.h"
 #include "core/file_digest.h"
-#include "core/jxmain.h"
-#include "core/resource_set.h"
 #include "crew/base_markets.h"
 
 #include <cstring>
 
 int definition_file_fetch(const DefinitionFile& file, std::vector<std::uint8_t>& bytes)
 {
-    bytes.clear();
-    const std::uint8_t* data = nullptr;
-    ResourceEntry* entry = resource_main > 0 ? resource_find(resource_main, file.file_name) : nullptr;
-    if (entry && entry->size >= 0) data = static_cast<const std::uint8_t*>(resource_load(resource_main, entry));
-    if (!data) {
-        if (file.family == DefinitionFamily::section) return -1;
-        definition_error(std::string("unable to access ") + file.log_name);
-        return 1;
-    }
-    // The loaded bytes live in the shared load buffer until the next load: take a copy.
-    bytes.assign(data, data + entry->size);
-    return 0;
+    if (main_resource_read(file.file_name, bytes)) return 0;
+    if (file.family == DefinitionFamily::section) return -1;
+    definition_error(std::string("unable to access ") + file.log_name);
+    return 1;
 }
 
 int definition_file_verify(const DefinitionFile& file, std::span<const std::uint8_t> bytes, std::string& body)

@@ -2,6 +2,7 @@
 // of definitions_load, and the demo's files as the game finds them.
 #include "data/asset_classes.h"
 #include "data/base_defs.h"
+#include "data/connect.h"
 #include "data/crew_reports.h"
 #include "data/definition_files.h"
 #include "data/entity_defs.h"
@@ -12,6 +13,7 @@
 #include "data/nav_data.h"
 #include "data/system_defs.h"
 #include "data/weapon_defs.h"
+#include "data/definition_reader.h"
 
 #include "core/file_digest.h"
 #include "core/jxmain.h"
@@ -206,5 +208,38 @@ TEST_F(DefinitionFiles, TheDemoFilesLoadWithoutErrors)
     EXPECT_GT(fp_weapon_count(), 0);
     EXPECT_GT(gear_count(), 0);
     EXPECT_EQ(Log(), "");
+
+    // The places the files name are those of the demo galaxy: bases are stations of their regions,
+    // chart regions are its systems and chart locations and navigation names its regions and contents.
+    connect_load("connect.dat");
+    auto region_named = [](std::string_view name) -> const Region* {
+        for (int i = 0; i < region_count; ++i)
+            if (text_equals_nocase(regions[i].name, name)) return &regions[i];
+        return nullptr;
+    };
+    auto has_content = [](const Region* r, std::string_view name) {
+        for (int i = 0; r && i < r->content_count; ++i)
+            if (r->contents[i].name && text_equals_nocase(r->contents[i].name, name)) return true;
+        return false;
+    };
+    auto anywhere = [&](std::string_view name) {
+        if (region_named(name)) return true;
+        for (int i = 0; i < region_count; ++i)
+            if (has_content(&regions[i], name)) return true;
+        return false;
+    };
+    for (int i = 0; i < launch_base_count(); ++i) {
+        const LaunchBase* b = launch_base_at(i);
+        EXPECT_TRUE(has_content(region_named(b->location), b->name)) << b->location << " / " << b->name;
+    }
+    for (int i = 0; i < nav_region_count(); ++i) {
+        bool found = false;
+        for (int r = 0; r < region_count; ++r)
+            found |= text_equals_nocase(regions[r].system_name, nav_region_at(i)->name);
+        EXPECT_TRUE(found) << nav_region_at(i)->name;
+    }
+    for (int i = 0; i < nav_location_count(); ++i) EXPECT_TRUE(anywhere(location_vector_at(i)->name));
+    for (int i = 0; i < nav_data_count(); ++i) EXPECT_TRUE(anywhere(nav_data_at(i)->name)) << nav_data_at(i)->name;
+    regions_free();
     asset_list.Free();
 }
