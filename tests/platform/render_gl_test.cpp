@@ -3,12 +3,14 @@
 #include "platform/image/pixel_convert.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/gl_render_device.h"
+#include "platform/render/recording_device.h"
 #include "platform/render/render_pixels.h"
 
 #include "support/reference_image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -531,57 +533,284 @@ TEST_F(GlDevice, MultisampledBackBufferResolvesOnRead)
     EXPECT_EQ(ms->Present(), kRenderOk);
 }
 
-TEST_F(GlDevice, ReferenceScene)
+namespace {
+
+// A frame as the game mixes them: a vertex-coloured fan, then a textured strip blended over it with
+// the alpha test on. Drawn by both devices.
+void draw_reference_scene(RenderDevice& dev)
 {
-    ASSERT_TRUE(dev);
-    // Blended, textured and vertex-coloured geometry with alpha test, as a frame of the game mixes them.
-    dev->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102040, 1.0f, 0);
-    DrawTl(kPrimTriangleFan,
-           {{32, 2, 0.5f, 1, 0xFFFF0000},
-            {60, 24, 0.5f, 1, 0xFF00FF00},
-            {32, 46, 0.5f, 1, 0xFF0000FF},
-            {4, 24, 0.5f, 1, 0xFFFFFF00}},
-           2);
+    dev.SetRenderState(kRsLighting, 0);
+    dev.SetRenderState(kRsCullMode, kCullNone);
+    dev.SetRenderState(kRsZEnable, 0);
+    dev.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102040, 1.0f, 0);
+    dev.BeginScene();
+    dev.SetFVF(kFvfXyzRhw | kFvfDiffuse);
+    dev.SetTextureStageState(0, kTssColorOp, kTopSelectArg2);
+    dev.SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+    dev.SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
+    dev.SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    TlVertex fan[4] = {{32, 2, 0.5f, 1, 0xFFFF0000},
+                       {60, 24, 0.5f, 1, 0xFF00FF00},
+                       {32, 46, 0.5f, 1, 0xFF0000FF},
+                       {4, 24, 0.5f, 1, 0xFFFFFF00}};
+    dev.DrawPrimitiveUP(kPrimTriangleFan, 2, fan, sizeof(TlVertex));
     TextureHandle tex;
-    ASSERT_EQ(dev->CreateTexture(8, 8, 1, 0, kFormatA8R8G8B8, kPoolManaged, &tex), kRenderOk);
+    dev.CreateTexture(8, 8, 1, 0, kFormatA8R8G8B8, kPoolManaged, &tex);
     SurfaceHandle level;
-    dev->GetSurfaceLevel(tex, 0, &level);
+    dev.GetSurfaceLevel(tex, 0, &level);
     LockedRect lr;
-    ASSERT_EQ(dev->LockRect(level, nullptr, &lr, 0), kRenderOk);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            std::uint32_t v = ((x + y) & 1) ? 0xFFFFFFFFu : 0x20FFFFFFu; // checker of opaque and faint
-            std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &v, 4);
-        }
-    dev->UnlockRect(level);
-    dev->Release(level);
-    dev->SetTexture(0, tex);
-    dev->SetTextureStageState(0, kTssColorOp, kTopModulate);
-    dev->SetTextureStageState(0, kTssColorArg1, kTaTexture);
-    dev->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-    dev->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-    dev->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-    dev->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
-    dev->SetRenderState(kRsAlphaBlendEnable, 1);
-    dev->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-    dev->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-    dev->SetRenderState(kRsAlphaTestEnable, 1);
-    dev->SetRenderState(kRsAlphaFunc, kCmpGreater);
-    dev->SetRenderState(kRsAlphaRef, 0x10);
-    dev->SetSamplerState(0, kSampMagFilter, kFilterLinear);
-    dev->SetSamplerState(0, kSampMinFilter, kFilterLinear);
-    dev->SetFVF(kFvfXyzRhw | kFvfDiffuse | kFvfTex1);
+    if (dev.LockRect(level, nullptr, &lr, 0) == kRenderOk) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                std::uint32_t v = ((x + y) & 1) ? 0xFFFFFFFFu : 0x20FFFFFFu; // checker of opaque and faint
+                std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &v, 4);
+            }
+        dev.UnlockRect(level);
+    }
+    dev.Release(level);
+    dev.SetTexture(0, tex);
+    dev.SetTextureStageState(0, kTssColorOp, kTopModulate);
+    dev.SetTextureStageState(0, kTssColorArg1, kTaTexture);
+    dev.SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+    dev.SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+    dev.SetRenderState(kRsAlphaBlendEnable, 1);
+    dev.SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    dev.SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    dev.SetRenderState(kRsAlphaTestEnable, 1);
+    dev.SetRenderState(kRsAlphaFunc, kCmpGreater);
+    dev.SetRenderState(kRsAlphaRef, 0x10);
+    dev.SetSamplerState(0, kSampMagFilter, kFilterLinear);
+    dev.SetSamplerState(0, kSampMinFilter, kFilterLinear);
+    dev.SetFVF(kFvfXyzRhw | kFvfDiffuse | kFvfTex1);
     TlTexVertex q[4] = {{8, 8, 0.5f, 1, 0xC0FFFFFF, 0, 0},
                         {40, 12, 0.5f, 1, 0xC0FF8080, 2, 0},
                         {12, 40, 0.5f, 1, 0xC08080FF, 0, 2},
                         {44, 44, 0.5f, 1, 0xC080FF80, 2, 2}};
-    ASSERT_EQ(dev->DrawPrimitiveUP(kPrimTriangleStrip, 2, q, sizeof(TlTexVertex)), kRenderOk);
+    dev.DrawPrimitiveUP(kPrimTriangleStrip, 2, q, sizeof(TlTexVertex));
+    dev.EndScene();
+    dev.SetTexture(0, TextureHandle());
+    dev.Release(tex);
+}
+
+} // namespace
+
+TEST_F(GlDevice, ReferenceScene)
+{
+    ASSERT_TRUE(dev);
+    draw_reference_scene(*dev);
     SurfaceHandle bb;
     dev->GetBackBuffer(&bb);
+    LockedRect lr;
     ASSERT_EQ(dev->LockRect(bb, nullptr, &lr, kLockReadOnly), kRenderOk);
     ReferenceResult r =
         compare_test_reference("platform", "render_scene", static_cast<std::uint8_t*>(lr.bits), kW, kH, 2, 4);
     dev->UnlockRect(bb);
     dev->Release(bb);
     EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(dev->Present(), kRenderOk);
+}
+
+TEST(RecordingDevice, LogsTheReferenceScene)
+{
+    RecordingDevice rec(PresentParams{kW, kH, kFormatA8R8G8B8, 0, true, true, kFormatD24S8});
+    rec.ClearLog();
+    draw_reference_scene(rec);
+    for (const auto& line : rec.log()) EXPECT_EQ(line.find(" -> "), std::string::npos) << line; // no call failed
+    EXPECT_EQ(rec.LogLines("Draw"),
+              (std::vector<std::string>{"DrawPrimitiveUP(6, 2, stride 20)", "DrawPrimitiveUP(5, 2, stride 28)"}));
+    auto lines = rec.log();
+    auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+    auto created = rec.LogLines("CreateTexture(8, 8");
+    ASSERT_EQ(created.size(), 1u);
+    std::string tex = created[0].substr(created[0].rfind('#'));
+    EXPECT_LT(at("SetTexture(0, " + tex + ")"), at("DrawPrimitiveUP(5, 2, stride 28)"));
+    EXPECT_LT(at("SetRenderState(27, 1)"), at("DrawPrimitiveUP(5, 2, stride 28)"));
+    EXPECT_LT(at("BeginScene()"), at("DrawPrimitiveUP(6, 2, stride 20)"));
+    EXPECT_EQ(lines.back(), "Release(" + tex + ") = 0");
+    // The clear reached the recording device's own back-buffer pixels.
+    SurfaceHandle bb;
+    rec.GetBackBuffer(&bb);
+    LockedRect lr;
+    ASSERT_EQ(rec.LockRect(bb, nullptr, &lr, kLockReadOnly), kRenderOk);
+    std::uint32_t v;
+    std::memcpy(&v, lr.bits, 4);
+    EXPECT_EQ(v, 0xFF102040u);
+    rec.UnlockRect(bb);
+}
+
+TEST_F(GlDevice, BlendFactorsFollowTheTable)
+{
+    ASSERT_TRUE(dev);
+    const std::uint32_t dst = 0x60A04020, src = 0x90306080;
+    auto ch = [](std::uint32_t c, int i) { return ((c >> (8 * i)) & 0xff) / 255.0; };
+    // Factor of a channel i (0 blue .. 3 alpha) for blend code f.
+    auto factor = [&](std::uint32_t f, int i) -> double {
+        double sa = ch(src, 3), da = ch(dst, 3);
+        switch (f) {
+        case kBlendZero:
+            return 0;
+        case kBlendOne:
+            return 1;
+        case kBlendSrcColor:
+            return ch(src, i);
+        case kBlendInvSrcColor:
+            return 1 - ch(src, i);
+        case kBlendSrcAlpha:
+            return sa;
+        case kBlendInvSrcAlpha:
+            return 1 - sa;
+        case kBlendDestAlpha:
+            return da;
+        case kBlendInvDestAlpha:
+            return 1 - da;
+        case kBlendDestColor:
+            return ch(dst, i);
+        case kBlendInvDestColor:
+            return 1 - ch(dst, i);
+        default:
+            return i == 3 ? 1 : std::min(sa, 1 - da); // source alpha, saturated
+        }
+    };
+    dev->SetRenderState(kRsAlphaBlendEnable, 1);
+    for (std::uint32_t f = kBlendZero; f <= kBlendSrcAlphaSat; ++f) {
+        for (int as_dest = 0; as_dest < 2; ++as_dest) {
+            SCOPED_TRACE(testing::Message() << "factor " << f << (as_dest ? " as destination" : " as source"));
+            dev->Clear(0, nullptr, kClearTarget, dst, 1.0f, 0);
+            dev->SetRenderState(kRsSrcBlend, as_dest ? kBlendZero : f);
+            dev->SetRenderState(kRsDestBlend, as_dest ? f : kBlendZero);
+            DrawTl(kPrimTriangleStrip,
+                   {{-0.5f, -0.5f, 0.5f, 1, src},
+                    {8, -0.5f, 0.5f, 1, src},
+                    {-0.5f, 8, 0.5f, 1, src},
+                    {8, 8, 0.5f, 1, src}},
+                   2);
+            std::uint32_t got = ReadBackBuffer()[3 * kW + 3];
+            for (int i = 0; i < 4; ++i) {
+                double want = as_dest ? ch(dst, i) * factor(f, i) : ch(src, i) * factor(f, i);
+                EXPECT_NEAR(ch(got, i) * 255, want * 255, 1.01) << "channel " << i;
+            }
+        }
+    }
+}
+
+TEST_F(GlDevice, DepthCompareFunctionsFollowTheTable)
+{
+    ASSERT_TRUE(dev);
+    dev->SetRenderState(kRsZEnable, 1);
+    dev->SetRenderState(kRsZWriteEnable, 0);
+    const float depths[3] = {0.25f, 0.5f, 0.75f};
+    // Which of the three quads (nearer, equal, farther than the cleared 0.5) each function passes.
+    const char* expect[9] = {"", "...", "#..", ".#.", "##.", "..#", "#.#", ".##", "###"};
+    for (std::uint32_t f = kCmpNever; f <= kCmpAlways; ++f) {
+        dev->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 0.5f, 0);
+        dev->SetRenderState(kRsZFunc, f);
+        std::string seen;
+        for (int q = 0; q < 3; ++q) {
+            float x = 4.0f + q * 20.0f, z = depths[q];
+            DrawTl(kPrimTriangleStrip,
+                   {{x, 4, z, 1, 0xFFFFFFFF},
+                    {x + 10, 4, z, 1, 0xFFFFFFFF},
+                    {x, 14, z, 1, 0xFFFFFFFF},
+                    {x + 10, 14, z, 1, 0xFFFFFFFF}},
+                   2);
+        }
+        auto px = ReadBackBuffer();
+        for (int q = 0; q < 3; ++q) seen += px[8 * kW + 8 + q * 20] == 0xFFFFFFFFu ? '#' : '.';
+        EXPECT_EQ(seen, expect[f]) << "function " << f;
+    }
+}
+
+namespace {
+
+void fill_level(RenderDevice& dev, SurfaceHandle s, std::uint32_t color)
+{
+    ASSERT_EQ(dev.ColorFill(s, nullptr, color), kRenderOk);
+}
+
+} // namespace
+
+TEST_F(GlDevice, MipCubeAndVolumeTexturesAreSampledFromTheRightPlace)
+{
+    ASSERT_TRUE(dev);
+    dev->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+    dev->SetTextureStageState(0, kTssColorArg1, kTaTexture);
+    dev->SetSamplerState(0, kSampMinFilter, kFilterPoint);
+    dev->SetSamplerState(0, kSampMagFilter, kFilterPoint);
+    dev->SetSamplerState(0, kSampMipFilter, kFilterPoint);
+
+    // Mip levels: a 16x16 texture drawn on 4x4 pixels reads level 2.
+    TextureHandle mip;
+    ASSERT_EQ(dev->CreateTexture(16, 16, 0, 0, kFormatA8R8G8B8, kPoolManaged, &mip), kRenderOk);
+    ASSERT_EQ(dev->GetLevelCount(mip), 5u);
+    const std::uint32_t level_colors[5] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    for (std::uint32_t l = 0; l < 5; ++l) {
+        SurfaceHandle s;
+        dev->GetSurfaceLevel(mip, l, &s);
+        fill_level(*dev, s, level_colors[l]);
+        dev->Release(s);
+    }
+    ClearBlack();
+    dev->SetTexture(0, mip);
+    dev->SetFVF(kFvfXyzRhw | kFvfDiffuse | kFvfTex1);
+    TlTexVertex small[4] = {{1.5f, 1.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                            {5.5f, 1.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                            {1.5f, 5.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                            {5.5f, 5.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(kPrimTriangleStrip, 2, small, sizeof(TlTexVertex)), kRenderOk);
+    EXPECT_EQ(ReadBackBuffer()[3 * kW + 3], level_colors[2]);
+
+    // Cube faces in the order +X, -X, +Y, -Y, +Z, -Z, picked by the direction of three coordinates.
+    struct CubeVertex {
+        float x, y, z, rhw;
+        std::uint32_t color;
+        float u, v, w;
+    };
+    TextureHandle cube;
+    ASSERT_EQ(dev->CreateCubeTexture(4, 1, 0, kFormatX8R8G8B8, kPoolManaged, &cube), kRenderOk);
+    const std::uint32_t face_colors[6] = {0xFF110000, 0xFF220000, 0xFF003300, 0xFF004400, 0xFF000055, 0xFF000066};
+    for (std::uint32_t f = 0; f < 6; ++f) {
+        SurfaceHandle s;
+        ASSERT_EQ(dev->GetCubeMapSurface(cube, f, 0, &s), kRenderOk);
+        fill_level(*dev, s, face_colors[f]);
+        dev->Release(s);
+    }
+    dev->SetTexture(0, cube);
+    dev->SetFVF(kFvfXyzRhw | kFvfDiffuse | kFvfTex1 | fvf_texcoord_size(0, 3));
+    const float dirs[6][3] = {{1, 0.1f, 0.1f},  {-1, 0.1f, 0.1f}, {0.1f, 1, 0.1f},
+                              {0.1f, -1, 0.1f}, {0.1f, 0.1f, 1},  {0.1f, 0.1f, -1}};
+    for (int f = 0; f < 6; ++f) {
+        ClearBlack();
+        CubeVertex q[4];
+        float xy[4][2] = {{1.5f, 1.5f}, {5.5f, 1.5f}, {1.5f, 5.5f}, {5.5f, 5.5f}};
+        for (int i = 0; i < 4; ++i)
+            q[i] = {xy[i][0], xy[i][1], 0.5f, 1, 0xFFFFFFFF, dirs[f][0], dirs[f][1], dirs[f][2]};
+        ASSERT_EQ(dev->DrawPrimitiveUP(kPrimTriangleStrip, 2, q, sizeof(CubeVertex)), kRenderOk);
+        EXPECT_EQ(ReadBackBuffer()[3 * kW + 3], face_colors[f]) << "face " << f;
+    }
+
+    // Volume slices: w = 0.6 of four slices reads slice 2.
+    TextureHandle volume;
+    ASSERT_EQ(dev->CreateVolumeTexture(2, 2, 4, 1, 0, kFormatA8R8G8B8, kPoolManaged, &volume), kRenderOk);
+    LockedBox box;
+    ASSERT_EQ(dev->LockBox(volume, 0, nullptr, &box, 0), kRenderOk);
+    for (int z = 0; z < 4; ++z)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                std::uint32_t c = 0xFF000000u | static_cast<std::uint32_t>(0x40 * z) << 8;
+                std::memcpy(static_cast<std::uint8_t*>(box.bits) + z * box.slice_pitch + y * box.row_pitch + x * 4, &c,
+                            4);
+            }
+    ASSERT_EQ(dev->UnlockBox(volume, 0), kRenderOk);
+    dev->SetTexture(0, volume);
+    ClearBlack();
+    CubeVertex q[4] = {{1.5f, 1.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0.6f},
+                       {5.5f, 1.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0, 0.6f},
+                       {1.5f, 5.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0.6f},
+                       {5.5f, 5.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1, 0.6f}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(kPrimTriangleStrip, 2, q, sizeof(CubeVertex)), kRenderOk);
+    EXPECT_EQ(ReadBackBuffer()[3 * kW + 3], 0xFF008000u);
+    dev->SetTexture(0, TextureHandle());
+    dev->Release(mip);
+    dev->Release(cube);
+    dev->Release(volume);
 }

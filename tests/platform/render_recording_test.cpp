@@ -1,8 +1,10 @@
 #include "platform/image/pixel_format.h"
+#include "platform/render/display_modes.h"
 #include "platform/render/recording_device.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -382,4 +384,41 @@ TEST(RecordingDevice, CreationRefusesBadArguments)
     VertexDeclHandle decl;
     EXPECT_EQ(dev.CreateVertexDeclaration(twice, &decl), kErrInvalidCall);
     EXPECT_FALSE(dev.GetLastErrorText().empty());
+}
+
+TEST(DisplayModes, ReportedModesAreCleanedAndStandardSizesFillAnEmptyList)
+{
+    // As the offscreen driver reports it: one mode of no size.
+    auto modes = render_usable_modes({DisplayMode{0, 0, 0, kFormatX8R8G8B8}}, kFormatX8R8G8B8);
+    ASSERT_GE(modes.size(), 10u);
+    EXPECT_EQ(modes.front().width, 640u);
+    EXPECT_EQ(modes.front().height, 480u);
+    for (std::size_t i = 1; i < modes.size(); ++i) {
+        EXPECT_TRUE(modes[i - 1].width < modes[i].width ||
+                    (modes[i - 1].width == modes[i].width && modes[i - 1].height < modes[i].height));
+        EXPECT_EQ(modes[i].format, kFormatX8R8G8B8);
+    }
+
+    // A real list: duplicates merged, other formats left out, sorted; no standard sizes added.
+    auto real = render_usable_modes({{1024, 768, 60, kFormatX8R8G8B8},
+                                     {800, 600, 60, kFormatX8R8G8B8},
+                                     {1024, 768, 60, kFormatX8R8G8B8},
+                                     {640, 480, 60, kFormatR5G6B5},
+                                     {800, 600, 75, kFormatX8R8G8B8}},
+                                    kFormatX8R8G8B8);
+    ASSERT_EQ(real.size(), 3u);
+    EXPECT_EQ(real[0].width, 800u);
+    EXPECT_EQ(real[0].refresh_rate, 60u);
+    EXPECT_EQ(real[1].refresh_rate, 75u);
+    EXPECT_EQ(real[2].width, 1024u);
+
+    // Whatever the display, the machine offers at least 640 x 480.
+    ASSERT_GE(render_adapter_count(), 1);
+    AdapterInfo info;
+    ASSERT_TRUE(render_adapter_info(0, &info));
+    EXPECT_GT(info.desktop.width, 0u);
+    EXPECT_FALSE(render_adapter_info(99, &info));
+    auto live = render_adapter_modes(0, kFormatX8R8G8B8);
+    EXPECT_TRUE(
+        std::any_of(live.begin(), live.end(), [](const DisplayMode& m) { return m.width == 640 && m.height == 480; }));
 }
