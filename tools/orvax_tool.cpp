@@ -31,6 +31,11 @@ const ToolCommand commands[] = {
     {"dump-regions", "dump-regions", "list the regions of connect.dat with contents and links", tool_dump_regions},
     {"dump-classes", "dump-classes", "list the classes of objclass.dat", tool_dump_classes},
     {"lng", "lng KEY [LANGUAGE]", "print the language text of a message key", tool_lng},
+    {"ini-get", "ini-get FILE SECTION KEY DEFAULT", "print a value of a profile file (DEFAULT when absent)",
+     tool_ini_get},
+    {"ini-set", "ini-set FILE SECTION KEY VALUE", "store a value in a profile file, keeping its other lines",
+     tool_ini_set},
+    {"key-binding", "key-binding TEXT", "show what a binding text binds and how it prints back", tool_key_binding},
 };
 
 void print_help(std::FILE* out)

@@ -19,6 +19,9 @@ int tool_dump_defs(const ToolArgs& args);
 int tool_dump_regions(const ToolArgs& args);
 int tool_dump_classes(const ToolArgs& args);
 int tool_lng(const ToolArgs& args);
+int tool_ini_get(const ToolArgs& args);
+int tool_ini_set(const ToolArgs& args);
+int tool_key_binding(const ToolArgs& args);
 
 // Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).
 std::string tool_content_dir();

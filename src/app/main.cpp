@@ -1,4 +1,5 @@
 #include "core/debug_log.h"
+#include "core/game_config.h"
 #include "core/process_start.h"
 #include "core/resource_set.h"
 #include "core/test_hooks.h"
@@ -8,7 +9,10 @@
 
 int main(int argc, char** argv)
 {
-    // The resource set definitions are read before anything else starts; without them no data file
+    // What the game builds before its entry, in this order. The configuration comes first: a game
+    // directory without "qxconfig.ini" gets one with every default binding and setting.
+    game_config_build();
+    // The resource set definitions come next; without them no data file
     // can be found, and the process ends with -1 (255).
     if (!resource_setup_read()) return 255;
     debug_log_open_from_env();

@@ -23,4 +23,9 @@ list(APPEND ORVAX_GAME_SOURCES
   core/file_digest.cpp
   core/resource_set.cpp
   core/resource_setup.cpp
+  core/setting_value.cpp
+  core/config_file.cpp
+  core/key_bindings.cpp
+  core/input_devices.cpp
+  core/game_config.cpp
 )

@@ -5,8 +5,6 @@
 #include "core/process_start.h"
 #include "core/start_menu.h"
 #include "core/window_proc.h"
-#include "pending/core_services.h"
-#include "pending/game_config.h"
 #include "pending/pending.h"
 #include "platform/clock.h"
 
@@ -30,69 +28,6 @@ int empty_frames_until_quit()
 }
 
 } // namespace
-
-// Input interface and configuration.
-void* directinput = nullptr;
-
-int directinput_create(void*)
-{
-    ORVAX_PENDING();
-    return 0;
-}
-
-void directinput_release()
-{
-    ORVAX_PENDING();
-}
-
-GameConfig game_config;
-
-int ConfigFile::Read()
-{
-    ORVAX_PENDING();
-    return 0;
-}
-
-const char* ConfigFile::GetString(const char*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-int ConfigFile::OpenInputDevices(PlatformWindow*, void*)
-{
-    ORVAX_PENDING();
-    return 0;
-}
-
-bool GameConfig::GetSpecularLighting()
-{
-    ORVAX_PENDING();
-    return false;
-}
-
-bool GameConfig::GetCompressedTextures()
-{
-    ORVAX_PENDING();
-    return false;
-}
-
-bool GameConfig::GetHardwareTL()
-{
-    ORVAX_PENDING();
-    return false;
-}
-
-const char* GameConfig::GetResolution()
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-void GameConfig::FindPlayerPortrait()
-{
-    ORVAX_PENDING();
-}
 
 // Start menu and game loop.
 int main_menu()

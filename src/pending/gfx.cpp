@@ -51,6 +51,25 @@ void GfxDevice::EndRenderToTexture()
 {
     ORVAX_PENDING();
 }
+int GfxDevice::LoadTexture(const char*, int, int, int, int)
+{
+    ORVAX_PENDING();
+    return -1;
+}
+int GfxDevice::GetTextureWidth(int)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+int GfxDevice::GetTextureHeight(int)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+void GfxDevice::ReleaseTexture(int)
+{
+    ORVAX_PENDING();
+}
 bool GfxDevice::IsDirect3D()
 {
     ORVAX_PENDING();

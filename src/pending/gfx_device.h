@@ -31,4 +31,11 @@ class GfxDevice {
     void SetCursorImage(const char* file_name, int hot_x, int hot_y);
     void ShowCursor(int flag);
     void SetCursorPosition(int x, int y);
+    // A texture from a resource set (0: the device's own), by base name: its id, -1 when it cannot be
+    // found or decoded.
+    int LoadTexture(const char* file_name, int resource_set, int flags, int a, int b);
+    // 0 for an unknown id.
+    int GetTextureWidth(int texture);
+    int GetTextureHeight(int texture);
+    void ReleaseTexture(int texture);
 };

@@ -38,6 +38,11 @@ bool InputTranslator::key_is_down(int scan_code) const
     return scan_code < 0x80 && down_[scan_code | 0x80];
 }
 
+void InputTranslator::key_state(std::uint8_t (&state)[256]) const
+{
+    for (int i = 0; i < 256; ++i) state[i] = down_[i] ? 0x80 : 0;
+}
+
 void InputTranslator::key(int usage, bool down, bool repeat, bool numlock)
 {
     KeyCodes k = key_codes_from_usage(usage, numlock);

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/window.h"
 
+#include <cstdint>
 #include <deque>
 
 // Turns the window system's input events into the Windows-like message stream: key down/up messages
@@ -32,6 +33,8 @@ class InputTranslator {
     void release_all_keys();
 
     bool key_is_down(int scan_code) const;
+    // Every key's held state, 0x80 for a key that is down; no key answers for its extended twin here.
+    void key_state(std::uint8_t (&state)[256]) const;
 
   private:
     void emit(unsigned message, WindowParam wparam, WindowLParam lparam);

@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include "platform/input_devices.h"
 #include "platform/input_translate.h"
 #include "platform/sdl_window.h"
 
@@ -37,11 +38,16 @@ void translate_event(const SDL_Event& e)
         translator.text(e.text.text);
         break;
     case SDL_MOUSEMOTION:
+        platform_input_mouse_motion(e.motion.xrel, e.motion.yrel);
         translator.mouse_move(e.motion.x, e.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        platform_input_mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
         translator.mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+        break;
+    case SDL_MOUSEWHEEL:
+        platform_input_mouse_wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -51,6 +57,7 @@ void translate_event(const SDL_Event& e)
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (the_window) the_window->active = false;
+            platform_input_focus_lost();
             translator.focus(false);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -270,4 +277,14 @@ void platform_post_message(const WindowMessage& message)
 bool platform_key_is_down(int scan_code)
 {
     return translator.key_is_down(scan_code);
+}
+
+void platform_keyboard_state(std::uint8_t (&state)[256])
+{
+    translator.key_state(state);
+}
+
+bool platform_main_window_active()
+{
+    return !the_window || the_window->active;
 }

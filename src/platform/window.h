@@ -170,3 +170,8 @@ void platform_post_message(const WindowMessage& message);
 // Whether the key with this set-1 scan code is held. Extended keys are 0x80 | code; a code below 0x80
 // also answers for its extended twin, which shares the virtual key (keypad 8 and the up arrow).
 bool platform_key_is_down(int scan_code);
+// The held state of every key: byte n is 0x80 while the key with set-1 scan code n is down (extended
+// keys at 0x80 | code), else 0.
+void platform_keyboard_state(std::uint8_t (&state)[256]);
+// Whether the game has the foreground: the main window is active, or no window exists.
+bool platform_main_window_active();

@@ -12,4 +12,8 @@ orvax_test_suite(core
   core/window_proc_test.cpp
   core/file_digest_test.cpp
   core/resource_set_test.cpp
+  core/config_file_test.cpp
+  core/key_bindings_test.cpp
+  core/input_devices_test.cpp
+  core/game_config_test.cpp
 )

@@ -153,3 +153,20 @@ TEST(InputTranslate, MouseFocusAndClose)
     t.key(U_A, false, false, true);
     EXPECT_EQ(out.size(), n);
 }
+
+TEST(InputTranslate, KeyboardStateByScanCode)
+{
+    std::deque<WindowMessage> out;
+    InputTranslator t(out);
+    t.key(U_UP, true, false, true);
+    t.key(U_RALT, true, false, true);
+    t.key(U_KP8, true, false, false);
+    t.key(U_KP8, false, false, false);
+    std::uint8_t state[256];
+    t.key_state(state);
+    // The arrow and the right Alt are extended keys; keypad 8 (its twin) went up again.
+    for (int s = 0; s < 256; ++s) EXPECT_EQ(state[s], s == 0xC8 || s == 0xB8 ? 0x80 : 0) << s;
+    t.focus(false);
+    t.key_state(state);
+    EXPECT_EQ(state[0xC8], 0);
+}

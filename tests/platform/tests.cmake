@@ -12,4 +12,6 @@ orvax_test_suite(platform
   platform/image_load_test.cpp
   platform/file_search_test.cpp
   platform/zip_reader_test.cpp
+  platform/profile_ini_test.cpp
+  platform/input_devices_test.cpp
 )

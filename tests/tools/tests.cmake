@@ -3,4 +3,5 @@ orvax_test_suite(tools
   tools/dump_definition_files_test.cpp
   tools/numeric_commands_test.cpp
   tools/tool_commands_test.cpp
+  tools/config_commands_test.cpp
 )

@@ -1,0 +1,53 @@
+#pragma once
+#include "core/config_file.h"
+
+#include <optional>
+#include <string>
+
+// The game's configuration: "qxconfig.ini" with the game's 62 default key bindings and 98 settings,
+// and the player's portrait picture.
+
+inline constexpr int game_binding_count = 62;
+inline constexpr int game_setting_count = 98;
+extern const KeyBindingRow game_key_bindings[game_binding_count];
+extern const SettingDescriptor game_settings[game_setting_count];
+
+class GameConfig : public ConfigFile {
+  public:
+    // Builds the tables and opens "qxconfig.ini" in the current directory.
+    GameConfig();
+    // The process-wide object before the program builds it: no tables, nothing read.
+    struct Unbuilt {};
+    explicit GameConfig(Unbuilt) {}
+    ~GameConfig() override;
+
+    // What the first constructor does, for the process-wide object.
+    void Build();
+
+    bool GetSpecularLighting() { return GetBool("SpecularLighting"); }
+    bool GetCompressedTextures() { return GetBool("CompressedTextures"); }
+    bool GetHardwareTL() { return GetBool("HardwareTL"); }
+    std::int32_t GetPlayerProfile() { return GetInt("PlayerProfile"); }
+    const char* GetResolution() { return GetString("Resolution"); }
+    bool GetPreloadModels() { return GetBool("PreloadModels"); }
+    bool GetPreloadSkelModels() { return GetBool("PreloadSkelModels"); }
+    std::int32_t GetFullScreenAA() { return GetInt("FullScreenAA"); }
+    const char* GetGamma() { return GetString("Gamma"); }
+    bool GetEnvironmentMap() { return GetBool("EnvironmentMap"); }
+    const char* GetTextureFiltering() { return GetString("TextureFiltering"); }
+    const char* GetNpcCraftGunSounds() { return GetString("NpcCraftGunSounds"); }
+    // 1 when impact damage is shown. The setting is a switch (TRUE/FALSE), so it is read as one.
+    std::int32_t GetImpactDamageFX() { return GetBool("ImpactDamageFX") ? 1 : 0; }
+
+    // Looks for the player's portrait (a 128 x 128 picture) once per run.
+    void FindPlayerPortrait();
+    // The portrait's file name, null until one is found.
+    const char* PortraitName() const { return portrait_name ? portrait_name->c_str() : nullptr; }
+
+    std::optional<std::string> portrait_name;
+};
+
+// The one game configuration. The program builds it first thing (game_config_build), before anything
+// else runs; until then it has no bindings or settings.
+extern GameConfig game_config;
+void game_config_build();
