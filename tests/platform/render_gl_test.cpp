@@ -529,6 +529,7 @@ TEST_F(GlDevice, MultisampledBackBufferResolvesOnRead)
     std::memcpy(&v, static_cast<std::uint8_t*>(lr.bits) + 5 * lr.pitch + 5 * 4, 4);
     EXPECT_EQ(v & 0xFFFFFF, 0x204060u);
     ms->UnlockRect(bb);
+    EXPECT_EQ(ms->LockRect(bb, nullptr, &lr, 0), kErrInvalidCall); // never written through a lock
     ms->Release(bb);
     EXPECT_EQ(ms->Present(), kRenderOk);
 }

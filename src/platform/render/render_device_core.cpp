@@ -1299,6 +1299,9 @@ RenderResult RenderDeviceCore::LockRect(SurfaceHandle surface, const RenderRect*
     SurfaceData* sd = FindSurface(surface.id, &owner);
     if (!sd || !out || sd->pixels.empty()) return Fail(kErrInvalidCall, "LockRect");
     if (sd->locked) return Fail(kErrInvalidCall, "LockRect: already locked");
+    // A multisampled surface can be read (resolved), never written through a lock.
+    if (owner->multisample != kMultisampleNone && !(flags & kLockReadOnly))
+        return Fail(kErrInvalidCall, "LockRect: multisampled surface");
     RenderRect r{0, 0, static_cast<std::int32_t>(sd->width), static_cast<std::int32_t>(sd->height)};
     if (rect) {
         r = *rect;

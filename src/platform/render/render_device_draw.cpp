@@ -440,7 +440,7 @@ RenderResult RenderDeviceCore::GetRenderTargetData(SurfaceHandle render_target, 
     SurfaceData* s = FindSurface(render_target.id, &so);
     SurfaceData* d = FindSurface(dst.id, &dout);
     if (!s || !d || s == d || s->pixels.empty() || s->format != d->format || s->width != d->width ||
-        s->height != d->height || d->locked)
+        s->height != d->height || d->locked || dout->multisample != kMultisampleNone)
         return Fail(kErrInvalidCall, "GetRenderTargetData");
     SyncToCpu(*so, *s);
     d->pixels = s->pixels;
