@@ -815,3 +815,31 @@ TEST_F(GlDevice, MipCubeAndVolumeTexturesAreSampledFromTheRightPlace)
     dev->Release(cube);
     dev->Release(volume);
 }
+
+TEST_F(GlDevice, NoOverwriteLocksAppendToADynamicBuffer)
+{
+    ASSERT_TRUE(dev);
+    // As the text batches do: discard, draw, then append behind what was drawn and draw that.
+    VertexBufferHandle vb;
+    ASSERT_EQ(dev->CreateVertexBuffer(6 * sizeof(TlVertex), kUsageDynamic | kUsageWriteOnly, 0x44, kPoolDefault, &vb),
+              kRenderOk);
+    TlVertex a[3] = {{2, 2, 0.5f, 1, 0xFFFF0000}, {20, 2, 0.5f, 1, 0xFFFF0000}, {2, 20, 0.5f, 1, 0xFFFF0000}};
+    TlVertex b[3] = {{30, 2, 0.5f, 1, 0xFF00FF00}, {48, 2, 0.5f, 1, 0xFF00FF00}, {30, 20, 0.5f, 1, 0xFF00FF00}};
+    ClearBlack();
+    dev->SetFVF(0x44);
+    dev->SetTextureStageState(0, kTssColorOp, kTopSelectArg2);
+    dev->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+    dev->SetStreamSource(0, vb, 0, sizeof(TlVertex));
+    void* p;
+    ASSERT_EQ(dev->LockVertexBuffer(vb, 0, sizeof a, &p, kLockDiscard), kRenderOk);
+    std::memcpy(p, a, sizeof a);
+    dev->UnlockVertexBuffer(vb);
+    ASSERT_EQ(dev->DrawPrimitive(kPrimTriangleList, 0, 1), kRenderOk);
+    ASSERT_EQ(dev->LockVertexBuffer(vb, sizeof a, sizeof b, &p, kLockNoOverwrite), kRenderOk);
+    std::memcpy(p, b, sizeof b);
+    dev->UnlockVertexBuffer(vb);
+    ASSERT_EQ(dev->DrawPrimitive(kPrimTriangleList, 3, 1), kRenderOk);
+    auto px = ReadBackBuffer();
+    EXPECT_EQ(px[5 * kW + 5], 0xFFFF0000u);
+    EXPECT_EQ(px[5 * kW + 33], 0xFF00FF00u);
+}

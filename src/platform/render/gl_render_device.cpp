@@ -663,18 +663,30 @@ void GlRenderDevice::BackendDownload(Resource& owner, SurfaceData& sd)
                   sd.pixels.data());
 }
 
-void GlRenderDevice::BackendBufferUpdate(Resource& r, std::uint32_t offset, std::uint32_t size, bool discard)
+void GlRenderDevice::BackendBufferUpdate(Resource& r, std::uint32_t offset, std::uint32_t size,
+                                         std::uint32_t lock_flags)
 {
     GlObject* o = object_of(r);
-    if (!o) return;
+    if (!o || size == 0) return;
     MakeCurrent();
     gl.BindBuffer(GL_COPY_WRITE_BUFFER, o->buffer);
     GLenum usage = (r.usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-    if (discard && offset == 0 && size == r.bytes.size()) {
-        gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), r.bytes.data(), usage);
-        return;
+    if (lock_flags & kLockDiscard) {
+        // Fresh storage: draws still reading the old contents keep them.
+        if (offset == 0 && size == r.bytes.size()) {
+            gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), r.bytes.data(), usage);
+            return;
+        }
+        gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(r.bytes.size()), nullptr, usage);
+    } else if (lock_flags & kLockNoOverwrite) {
+        // The caller promises that no pending draw reads this range: write it without waiting.
+        if (void* p = gl.MapBufferRange(GL_COPY_WRITE_BUFFER, offset, size,
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT)) {
+            std::memcpy(p, r.bytes.data() + offset, size);
+            gl.UnmapBuffer(GL_COPY_WRITE_BUFFER);
+            return;
+        }
     }
-    if (discard) gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(r.bytes.size()), nullptr, usage); // orphan
     gl.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, r.bytes.data() + offset);
 }
 

@@ -42,7 +42,7 @@ class GlRenderDevice : public RenderDeviceCore {
     RenderResult BackendResetBackBuffer() override;
     void BackendUpload(Resource& owner, SurfaceData& sd) override;
     void BackendDownload(Resource& owner, SurfaceData& sd) override;
-    void BackendBufferUpdate(Resource& r, std::uint32_t offset, std::uint32_t size, bool discard) override;
+    void BackendBufferUpdate(Resource& r, std::uint32_t offset, std::uint32_t size, std::uint32_t lock_flags) override;
     RenderResult BackendClear(std::uint32_t rect_count, const RenderRect* rects, std::uint32_t flags,
                               std::uint32_t color, float z, std::uint32_t stencil) override;
     RenderResult BackendStretchRect(Resource& src_owner, SurfaceData& src, const RenderRect& sr, Resource& dst_owner,

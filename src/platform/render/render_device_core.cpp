@@ -320,7 +320,7 @@ void RenderDeviceCore::BlankDefaultPool()
         if (r->kind == ResourceKind::VertexBuffer || r->kind == ResourceKind::IndexBuffer) {
             std::fill(r->bytes.begin(), r->bytes.end(), 0);
             r->max_index = 0;
-            BackendBufferUpdate(*r, 0, static_cast<std::uint32_t>(r->bytes.size()), true);
+            BackendBufferUpdate(*r, 0, static_cast<std::uint32_t>(r->bytes.size()), kLockDiscard);
         } else if (r->is_texture() || r->kind == ResourceKind::Surface) {
             for (auto& sd : r->subs) {
                 std::fill(sd.pixels.begin(), sd.pixels.end(), 0);
@@ -1419,7 +1419,7 @@ RenderResult RenderDeviceCore::UnlockBuffer(Resource* r)
         }
         r->max_index = whole ? m : std::max(r->max_index, m);
     }
-    BackendBufferUpdate(*r, r->lock_offset, r->lock_size, (r->lock_flags & kLockDiscard) != 0);
+    BackendBufferUpdate(*r, r->lock_offset, r->lock_size, r->lock_flags);
     return kRenderOk;
 }
 

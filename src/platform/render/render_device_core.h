@@ -356,8 +356,12 @@ class RenderDeviceCore : public RenderDevice {
     virtual void BackendUpload(Resource&, SurfaceData&) {}
     // The GPU holds newer pixels: read them into sd.pixels.
     virtual void BackendDownload(Resource&, SurfaceData&) {}
-    // A buffer range changed; `discard` when it was locked with kLockDiscard.
-    virtual void BackendBufferUpdate(Resource&, std::uint32_t /*offset*/, std::uint32_t /*size*/, bool /*discard*/) {}
+    // A buffer range changed; `lock_flags` are those it was locked with (kLockDiscard: the rest of the
+    // buffer may be dropped; kLockNoOverwrite: no draw still pending reads the range).
+    virtual void BackendBufferUpdate(Resource&, std::uint32_t /*offset*/, std::uint32_t /*size*/,
+                                     std::uint32_t /*lock_flags*/)
+    {
+    }
     virtual RenderResult BackendClear(std::uint32_t rect_count, const RenderRect* rects, std::uint32_t flags,
                                       std::uint32_t color, float z, std::uint32_t stencil);
     virtual RenderResult BackendStretchRect(Resource& src_owner, SurfaceData& src, const RenderRect& sr,
