@@ -7,10 +7,12 @@ list(APPEND ORVAX_GAME_SOURCES
   core/fatal_error.cpp
   core/game_calendar.cpp
   core/game_random.cpp
+  core/game_update.cpp
   core/integer_math.cpp
   core/jxmain.cpp
   core/matrix.cpp
   core/process_start.cpp
+  core/render_switches.cpp
   core/start_switches.cpp
   core/test_hooks.cpp
   core/text_utils.cpp

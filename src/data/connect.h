@@ -14,6 +14,8 @@
 struct Region;
 struct Group;
 struct MovingObject;
+struct WorldObject;
+struct RegionMark;
 
 // Content types.
 enum : std::int16_t {
@@ -65,7 +67,16 @@ struct Region {
     const char* palette_name = nullptr;
     Region* related = nullptr;           // the region a planet surface lies in
     RegionContent* gate_entry = nullptr; // a content of another region that leads into this one
-    std::int16_t flags = 0;              // bit 0: visited by the route search
+    // Bit 0: visited by the route search. Per frame: 0x02 simulated, 0x10 around the capital ship,
+    // 0x40 something moved shots or thrown objects.
+    std::int16_t flags = 0;
+
+    // Run-time side, while the region's contents are loaded.
+    Region* next_active = nullptr;  // next region of active_regions
+    WorldObject* objects = nullptr; // the dynamic objects, linked through next
+    std::int16_t object_count = 0;
+    std::int16_t mark_count = 0; // at most 512
+    RegionMark* marks = nullptr;
 };
 
 // The region table and its storage.

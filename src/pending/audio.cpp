@@ -1,6 +1,10 @@
 // Placeholders of sound, music and the cut-scenes, and the profile screens.
 #include "audio/cutscene.h"
 #include "audio/sound.h"
+#include "core/game_update.h"
+#include "core/jxmain.h"
+#include "core/window_proc.h"
+#include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "pending/sound_system.h"
 #include "screens/profiles.h"
@@ -31,6 +35,23 @@ void music_stop()
 {
     ORVAX_PENDING();
 }
+int sound_play(const char*, const char*, WorldObject*, float, float, float)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+void sound_queue_delayed(const char*, int)
+{
+    ORVAX_PENDING();
+}
+void sound_update()
+{
+    ORVAX_PENDING();
+}
+void sound_update_engine(ShipRecord*)
+{
+    ORVAX_PENDING();
+}
 
 int PlayCutscene(const char*, PlatformWindow*, void*, int)
 {
@@ -42,4 +63,17 @@ int save_profile(int)
 {
     ORVAX_PENDING();
     return 0;
+}
+
+// Until the front end exists the player goes straight back to flight.
+int frontend_from_game()
+{
+    ORVAX_PENDING();
+    if (window_close_requested()) return 1;
+    active_screen = SCREEN_FLIGHT;
+    return 0;
+}
+void post_restart_step()
+{
+    ORVAX_PENDING();
 }

@@ -1,45 +1,47 @@
 // Placeholders of core operations that are not built yet.
-#include "core/game_update.h"
 #include "core/graphics_kernel.h"
 #include "core/jxmain.h"
 #include "core/process_start.h"
 #include "core/start_menu.h"
 #include "core/window_proc.h"
+#include "pending/frame_services.h"
 #include "pending/pending.h"
-#include "platform/clock.h"
 
-#include <chrono>
-#include <thread>
-
-namespace {
-
-// Until the start menu and the game loop exist, each runs empty frames until the window is closed (or
-// the test frame limit is reached), then answers "quit".
-int empty_frames_until_quit()
-{
-    while (!window_close_requested()) {
-        frame_scope = new FrameScope;
-        // Real time only: a manual clock needs no pacing.
-        if (!platform_clock_is_manual()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    delete frame_scope;
-    frame_scope = nullptr;
-    return 1;
-}
-
-} // namespace
-
-// Start menu and game loop.
+// Until the start menu exists it starts an instant-action game each time, until the window is closed.
 int main_menu()
 {
     ORVAX_PENDING();
-    return empty_frames_until_quit();
+    return window_close_requested() ? 1 : 5;
 }
 
-int game_update()
+// The strategic step and the per-frame ship actions.
+void strategic_prepare()
 {
     ORVAX_PENDING();
-    return empty_frames_until_quit();
+}
+void elapse_time()
+{
+    ORVAX_PENDING();
+}
+void strategic_finish()
+{
+    ORVAX_PENDING();
+}
+void fighter_crew_status()
+{
+    ORVAX_PENDING();
+}
+void power_balance_step()
+{
+    ORVAX_PENDING();
+}
+void launch_mtd_missiles()
+{
+    ORVAX_PENDING();
+}
+void capital_ship_resource_step()
+{
+    ORVAX_PENDING();
 }
 
 // Graphics kernel.

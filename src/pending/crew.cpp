@@ -2,6 +2,8 @@
 #include "crew/base_markets.h"
 #include "crew/commlink.h"
 #include "crew/object_info.h"
+#include "core/game_update.h"
+#include "pending/frame_services.h"
 #include "pending/gamer.h"
 #include "pending/pending.h"
 
@@ -21,6 +23,100 @@ std::int16_t Gamer::load_last_game()
 {
     ORVAX_PENDING();
     return 1; // nothing loaded
+}
+
+const char* Gamer::Name()
+{
+    ORVAX_PENDING();
+    return "";
+}
+void Gamer::add_service_points(int)
+{
+    ORVAX_PENDING();
+}
+int Gamer::crew_report_count()
+{
+    ORVAX_PENDING();
+    return 0;
+}
+int Gamer::crew_report_speaker()
+{
+    ORVAX_PENDING();
+    return 0;
+}
+const char* Gamer::crew_report_text()
+{
+    ORVAX_PENDING();
+    return "";
+}
+const char* Gamer::crew_report_voice1()
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+const char* Gamer::crew_report_voice2()
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+void Gamer::drop_crew_report()
+{
+    ORVAX_PENDING();
+}
+
+ShipLocation* CrewMember::location_record()
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+CrewMember* crew_member_by_index(int)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+int ship_location_id(ShipLocation*)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+int crew_life_factor(CrewMember*)
+{
+    ORVAX_PENDING();
+    return 100;
+}
+void crew_message(int, const char*, const char* const*, int, int, int)
+{
+    ORVAX_PENDING();
+}
+void draw_crew_messages(int, int, int, int)
+{
+    ORVAX_PENDING();
+}
+void count_pilots_aboard_craft()
+{
+    ORVAX_PENDING();
+}
+void update_fleet_command()
+{
+    ORVAX_PENDING();
+}
+void update_ship_records(ShipRecord*)
+{
+    ORVAX_PENDING();
+}
+int fire_control_condition(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return 100;
+}
+void export_profile()
+{
+    ORVAX_PENDING();
+}
+int game_minutes()
+{
+    ORVAX_PENDING();
+    return game_clock_minutes;
 }
 
 void commlink_init()

@@ -17,8 +17,21 @@ class Gamer {
     // 0 when the profile's saved game was loaded.
     std::int16_t load_last_game();
 
-    std::int16_t status = 0;
+    const char* Name();
+    void add_service_points(int n);
+    // The queue of crew reports waiting to be shown: count rewinds it, drop removes the current one.
+    int crew_report_count();
+    int crew_report_speaker();
+    const char* crew_report_text();
+    const char* crew_report_voice1();
+    const char* crew_report_voice2();
+    void drop_crew_report();
+
+    std::int16_t status = 0; // 0 ACTIVE, 1 court-martialled, 2 KILLED IN ACTION, 3 retired, 4 MISSING
     std::int16_t game_mode = GAME_MODE_ROAM;
+    std::int16_t career = 0;    // 0 COMMANDER
+    std::int16_t tow_order = 0; // 1: a tow to a station is under way
+    int tow_due_minute = 0;     // the game minute the tow arrives
     std::string ship_model_file;
     int no_save = 0;
 };

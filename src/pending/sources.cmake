@@ -8,4 +8,5 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/views.cpp
   pending/terrain.cpp
   pending/audio.cpp
+  pending/flight.cpp
 )

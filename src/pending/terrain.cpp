@@ -25,6 +25,10 @@ void planet_textures_free()
 {
     ORVAX_PENDING();
 }
+void planet_texture_cache_clear()
+{
+    ORVAX_PENDING();
+}
 bool config_optimize_models()
 {
     ORVAX_PENDING();

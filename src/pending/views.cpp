@@ -4,6 +4,7 @@
 #include "effects/scenery.h"
 #include "hud/controls.h"
 #include "hud/g2d.h"
+#include "pending/frame_services.h"
 #include "pending/pending.h"
 
 void clear_frame()
@@ -58,6 +59,59 @@ void expire_debris(int, int)
 }
 
 void explosion_settings_close()
+{
+    ORVAX_PENDING();
+}
+
+// Commands, menus and the tactical display.
+int open_menu_count = 0;
+int command_menu_mode = 0;
+Region* tacops_region = nullptr;
+int option_exit_option()
+{
+    ORVAX_PENDING();
+    return 0;
+}
+void option_set_exit_option(int)
+{
+    ORVAX_PENDING();
+}
+void TacopsFrame(int)
+{
+    ORVAX_PENDING();
+}
+void key_commands_flight()
+{
+    ORVAX_PENDING();
+}
+void key_commands_orders()
+{
+    ORVAX_PENDING();
+}
+bool key_down(int)
+{
+    ORVAX_PENDING();
+    return false;
+}
+
+// Views and HUD.
+int view_mode = 0;
+int view_sub_mode = 0;
+std::uint8_t cursor_hide = 0;
+std::uint8_t free_look = 0;
+std::uint8_t service_award_flag = 0;
+int contact_list_count = 0;
+WorldObject* remote_view_object = nullptr;
+Region* view_focus_region = nullptr;
+void draw_all()
+{
+    ORVAX_PENDING();
+}
+void select_view(int)
+{
+    ORVAX_PENDING();
+}
+void capture_screenshot(const char*)
 {
     ORVAX_PENDING();
 }

@@ -1,5 +1,10 @@
 // Placeholders of the world.
+#include "core/game_update.h"
+#include "core/jxmain.h"
+#include "data/connect.h"
+#include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "pending/ship_record.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 #include "world/mission_files.h"
@@ -25,7 +30,86 @@ void fleet_records_free_designations()
 {
     ORVAX_PENDING();
 }
+ShipRecord fleet_records[FLEET_RECORD_COUNT];
+Region* active_regions = nullptr;
+Event* minute_events = nullptr;
+Event* ms_events = nullptr;
+int acm_state = 0;
+
+// Until the scenario start exists: the capital ship's record alone in the first region, as the player's
+// craft, with the clocks that a scenario start sets.
+void restart()
+{
+    ORVAX_PENDING();
+    loaded_profile = 0; // as a restored game sets it
+    ramp_factor = 0.0f;
+    event_clock_ms = 0;
+    game_clock_ms = 30000;
+    Region* region = region_at(0);
+    if (!region) return;
+    ShipRecord& ship = fleet_records[0];
+    ship.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    ship.fleet_slot = 0;
+    ship.is_capital_ship = 1;
+    ship.slot_state = 1;
+    ship.region = region;
+    ship.next = nullptr;
+    region->objects = &ship;
+    region->object_count = 1;
+    region->next_active = nullptr;
+    active_regions = region;
+    player_object = &ship;
+}
+
+// Undoes what the stand-in scenario start built.
 void free_world()
+{
+    ORVAX_PENDING();
+    for (Region* r = active_regions; r;) {
+        Region* next = r->next_active;
+        r->objects = nullptr;
+        r->object_count = 0;
+        r->flags = 0;
+        r->next_active = nullptr;
+        r = next;
+    }
+    active_regions = nullptr;
+    for (ShipRecord& record : fleet_records) {
+        record.slot_state = 0;
+        record.region = nullptr;
+        record.next = nullptr;
+    }
+}
+
+void region_marks_age(Region*)
+{
+    ORVAX_PENDING();
+}
+void region_marks_clear(Region*)
+{
+    ORVAX_PENDING();
+}
+void fire_events(Event**, int)
+{
+    ORVAX_PENDING();
+}
+void update_region_objects(int, Region*, int)
+{
+    ORVAX_PENDING();
+}
+void anomaly_update(Region*, int)
+{
+    ORVAX_PENDING();
+}
+void collision_counters_clear()
+{
+    ORVAX_PENDING();
+}
+void launch_from_station()
+{
+    ORVAX_PENDING();
+}
+void mission_log_step()
 {
     ORVAX_PENDING();
 }

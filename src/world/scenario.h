@@ -1,4 +1,6 @@
 #pragma once
 
+// Builds the world for play: restores the saved game or starts a new scenario.
+void restart();
 // Frees the world: regions' contents, groups, events, and resets the fleet records.
 void free_world();

@@ -3,6 +3,7 @@ orvax_test_suite(core
   core/byte_reader_test.cpp
   core/game_calendar_test.cpp
   core/game_random_test.cpp
+  core/game_update_test.cpp
   core/integer_math_test.cpp
   core/jxmain_test.cpp
   core/start_switches_test.cpp
@@ -17,3 +18,18 @@ orvax_test_suite(core
   core/input_devices_test.cpp
   core/game_config_test.cpp
 )
+
+# Whole games headless on a fixed frame time. A new scenario's first minute lasts 30 s of game time,
+# later ones 60 s: 600 frames of 20 ms stay in the first minute; 600 of 200 ms (two minutes of game
+# time) end two minutes on.
+foreach(run "20;0;17000;19000" "200;2;29000;31000")
+  list(GET run 0 frame_ms)
+  list(GET run 1 minute)
+  list(GET run 2 ms_low)
+  list(GET run 3 ms_high)
+  add_test(NAME headless_game_clock_${frame_ms}ms
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_game_clock_${frame_ms}ms.log -DFRAMES=600 -DFRAME_MS=${frame_ms}
+      -DMINUTE=${minute} -DMS_LOW=${ms_low} -DMS_HIGH=${ms_high} -P ${CMAKE_CURRENT_SOURCE_DIR}/core/headless_clock.cmake)
+  set_tests_properties(headless_game_clock_${frame_ms}ms PROPERTIES TIMEOUT 120)
+endforeach()

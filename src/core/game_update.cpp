@@ -1,0 +1,648 @@
+#include "core/game_update.h"
+
+#include "audio/sound.h"
+#include "commands/keyboard.h"
+#include "core/debug_log.h"
+#include "core/integer_math.h"
+#include "core/jxmain.h"
+#include "core/process_start.h"
+#include "core/render_switches.h"
+#include "core/start_switches.h"
+#include "core/window_proc.h"
+#include "data/alliance.h"
+#include "data/connect.h"
+#include "data/language_texts.h"
+#include "dynamics/dynamic_object.h"
+#include "effects/scenery.h"
+#include "gfx/bitmaps.h"
+#include "pending/frame_services.h"
+#include "core/game_config.h"
+#include "pending/gamer.h"
+#include "pending/gfx_device.h"
+#include "pending/ship_record.h"
+#include "platform/paths.h"
+#include "screens/profiles.h"
+#include "terrain/planets.h"
+#include "world/scenario.h"
+
+#include <algorithm>
+#include <cstdio>
+
+int frame_ms = 100;
+int last_frame_time = 0;
+std::int8_t time_compression = 0;
+int game_clock_minutes = 0;
+int game_clock_ms = 0;
+int event_clock_ms = 0;
+int strategic_timer_ms = 0;
+int klaxon_clock_ms = 0;
+int klaxon_count = 0;
+int blink = 0;
+int phase_bit = 1;
+int tick_timer_ms = 0;
+int tick_count = 0;
+int blink_fast = 0;
+int phase_clock_500 = 0, phase_clock_250 = 0, phase_clock_200 = 0, phase_clock_150 = 0, phase_clock_350 = 0,
+    phase_clock_300 = 0, phase_clock_400 = 0, phase_clock_2500 = 0;
+int phase_clock_a = 0, phase_clock_b = 0, phase_clock_fast = 0;
+float ramp_factor = 1.0f;
+
+int cockpit_timer_ms = 0;
+int panel_timers_ms[4] = {};
+int panel_flags = 0;
+int proximity_pause_ms = 0;
+int screen_flash_ms = 0;
+int hud_cycle_ms = 2000;
+
+float threat_distance = 1073741824.0f;
+Vector3d threat_position;
+int threat_beep_ms = 0;
+
+int session_result = 0;
+std::string screen_message;
+int screenshot_wanted = 0;
+int screenshot_number = 0;
+bool career_end_seen = false;
+
+namespace {
+
+// Scan codes of the time-skip keys.
+constexpr int KEY_T = 20;
+constexpr int KEY_SHIFT = 42;
+constexpr int KEY_CTRL = 29;
+constexpr int KEY_ALT = 56;
+
+constexpr int LOCATION_BRIDGE = 3;
+constexpr int FLEET_SLOT_ON_FOOT = 66;
+
+// Region flag bits that the frame sets.
+constexpr std::int16_t REGION_SIMULATE = 0x02;
+constexpr std::int16_t REGION_AROUND_CAPITAL = 0x10;
+constexpr std::int16_t REGION_MOVING_SHOTS = 0x40;
+
+ShipRecord* capital_ship()
+{
+    return &fleet_records[0];
+}
+
+bool paused()
+{
+    return open_menu_count != 0;
+}
+
+void open_frame()
+{
+    if (!frame_scope) frame_scope = new FrameScope;
+}
+
+void close_frame()
+{
+    if (!frame_scope) return;
+    FrameScope* scope = frame_scope;
+    frame_scope = nullptr;
+    delete scope;
+}
+
+// Lowers a countdown by ms, holding it at 0.
+void count_down(int& timer, int ms)
+{
+    timer = std::max(timer - ms, 0);
+}
+
+bool player_region_is_surface()
+{
+    return player_object && player_object->region && player_object->region->planet_surface != 0;
+}
+
+bool player_sees_far()
+{
+    return player_object && (player_object->view_level == 2 || player_object->view_level == 3);
+}
+
+void run_key_commands()
+{
+    if (!player_object || view_sequence_phase != 0 || player_object->action == ACTION_BEAM_UP) return;
+    if (player_object == &fleet_records[FLEET_SLOT_ON_FOOT])
+        key_commands_orders();
+    else
+        key_commands_flight();
+}
+
+void time_skip_keys()
+{
+    if (!key_down(KEY_T) || !key_down(KEY_SHIFT)) return;
+    int n = 5;
+    if (key_down(KEY_CTRL)) n *= 10;
+    time_skip(n, key_down(KEY_ALT));
+}
+
+// A tow to a station has arrived.
+void tow_arrival_step()
+{
+    if (!gamer || player_object != capital_ship()) return;
+    if (gamer->tow_order == 0 || gamer->tow_due_minute >= game_clock_minutes) return;
+    if (gamer->tow_order == 1) {
+        crew_message(0, message_text("MAINLOOP_TOW_ARRIVE1"), nullptr, 1000, 15, 0);
+        static const char* const beep[] = {"BEEP02.WAV", nullptr};
+        crew_message(0, message_text("MAINLOOP_TOW_ARRIVE2"), beep, 0, 15, 3);
+    }
+    gamer->tow_due_minute = 0;
+    gamer->tow_order = 0;
+}
+
+void fleet_records_step()
+{
+    for (ShipRecord& record : fleet_records) {
+        if (!ship_record_active(&record)) continue;
+        if (fire_control_condition(&record) < 20) record.state_flags &= ~0x80;
+        update_ship_records(&record);
+        record.status_byte &= ~0x20;
+    }
+}
+
+// The commander should command from the bridge of the capital ship; he is told once.
+void bridge_check()
+{
+    if (!player_object) return;
+    if (player_object->notice_flags & 1) player_object->notice_second = 0;
+    CrewMember* commander = crew_member_by_index(0);
+    ShipLocation* location = commander ? commander->location_record() : nullptr;
+    if (!location || player_object != capital_ship() || ship_location_id(location) == LOCATION_BRIDGE) return;
+    if (!(player_object->notice_flags & 1)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s is not located on the bridge", gamer ? gamer->Name() : "");
+        static const char* const beep[] = {"BEEP01.WAV", nullptr};
+        crew_message(0, text, beep, 500, 15, 4);
+    }
+    player_object->notice_flags |= 1;
+}
+
+void tick_step()
+{
+    if (paused()) return;
+    tick_timer_ms -= frame_ms;
+    if (tick_timer_ms <= 0) {
+        tick_timer_ms += 100;
+        ++tick_count;
+    }
+}
+
+// The floating-point precision switch around the dynamics of the original's x87 unit has nothing to do
+// on x86-64: doubles are computed in SSE2 registers at their own 53-bit precision.
+void dynamics_step()
+{
+    if (!paused() && player_object && view_sequence_phase == 0 && player_object->action != ACTION_BEAM_UP)
+        update_player_dynamics(player_object, frame_ms);
+    collision_counters_clear();
+    Region* focus_region = tacops_region ? tacops_region : player_object ? player_object->region : nullptr;
+    for (Region* region = active_regions; region; region = region->next_active) {
+        if (!(region->flags & REGION_SIMULATE)) continue;
+        update_region_objects(frame_ms, region, region == focus_region ? 1 : 0);
+        anomaly_update(region, frame_ms);
+    }
+}
+
+void fire_minute_events()
+{
+    fire_events(&minute_events, game_minutes());
+}
+
+void clock_blink_step()
+{
+    blink = game_clock_ms % 750 > 600 ? 1 : 0;
+    phase_bit = 1 << ((game_clock_ms / 100) & 15);
+}
+
+void crew_reports_step()
+{
+    if (!gamer) return;
+    for (int n = gamer->crew_report_count(); n > 0; --n) {
+        const int speaker = gamer->crew_report_speaker();
+        const char* text = gamer->crew_report_text();
+        const char* voice1 = gamer->crew_report_voice1();
+        const char* voice2 = gamer->crew_report_voice2();
+        const char* voices[] = {voice1, voice2, nullptr};
+        crew_message(speaker, text, voices, 1000, 15, 0);
+        debug_printf("msg:%d:%s:%s:%s:\n", speaker, text ? text : "", voice1 ? voice1 : "", voice2 ? voice2 : "");
+        gamer->drop_crew_report();
+    }
+}
+
+// Whether something in the capital ship's region is hostile to it: objects under tow and disabled
+// objects do not count.
+bool capital_region_has_hostile()
+{
+    ShipRecord* capital = capital_ship();
+    if (!capital->region) return false;
+    for (WorldObject* o = capital->region->objects; o; o = o->next) {
+        if (o == capital || o->disabled) continue;
+        if (const DynamicObject* d = as_dynamic(o)) {
+            const DynamicObject* tower = as_dynamic(d->towed_by);
+            if (tower && tower->towed == o) continue;
+        }
+        if (object_is_hostile(o, capital, false)) return true;
+    }
+    return false;
+}
+
+enum class Pass { next, leave };
+
+Pass game_pass()
+{
+    open_frame();
+    // Closing the window ends the game as a quit, so it is saved and shut down in order.
+    if (session_result == 0 && window_close_requested()) session_result = 1;
+    if (session_result != 0) return Pass::leave;
+    if (player_object) draw_crew_messages(0, 0, 0, 0);
+
+    if (active_screen != SCREEN_FLIGHT) {
+        if (active_screen == SCREEN_CAREER_END && !screen_message.empty() && screen_message[0] == 'T')
+            career_end_seen = true;
+        close_frame();
+        session_result = frontend_from_game();
+        open_frame();
+        if (session_result == 0 && active_screen == SCREEN_FLIGHT && gamer && gamer->status != 0 && gamer->status != 1)
+            session_result = 2;
+    }
+    if (session_result >= 1 && session_result <= 3) {
+        career_end_seen = false;
+        return Pass::leave;
+    }
+
+    if (loaded_profile == -1 || !player_object) {
+        if (active_screen != SCREEN_FLIGHT) return Pass::next;
+        close_frame();
+        restart();
+        open_frame();
+        export_profile();
+        post_restart_step();
+        if (!player_object || player_object->slot_state == 0) {
+            session_result = 2;
+            return Pass::leave;
+        }
+    }
+
+    const int exit_option = option_exit_option();
+    if (exit_option & 3) {
+        option_set_exit_option(exit_option & ~3);
+        launch_from_station();
+    }
+    if (session_result != 0) return Pass::leave;
+    if (active_screen != SCREEN_FLIGHT) return Pass::next;
+
+    if (career_end_seen && gamer && gamer->status == 0) {
+        career_end_seen = false;
+        active_screen = SCREEN_FRONT_MENU;
+        return_screen = SCREEN_FLIGHT;
+    }
+    count_pilots_aboard_craft();
+    update_fleet_command();
+    if (gfx_device)
+        frame_render();
+    else
+        pump_messages();
+    cockpit_timers_step();
+
+    if (active_screen == SCREEN_FLIGHT) {
+        if (paused()) {
+            // The world stands still; keys, drawing and presentation go on.
+            run_key_commands();
+            if (gfx_device) gfx_device->EndScene();
+            pump_messages();
+            flip_frame();
+            return Pass::next;
+        }
+        if (cheat_mode) time_skip_keys();
+        tow_arrival_step();
+        run_key_commands();
+        fleet_records_step();
+    }
+    if (session_result == 3) return Pass::leave;
+
+    bridge_check();
+    mission_log_step();
+    fighter_crew_status();
+    power_balance_step();
+    launch_mtd_missiles();
+    fleet_slot_timers_step();
+    hud_timers_step();
+    tick_step();
+    view_sequence_step();
+    end_conditions_step();
+    if (view_sequence_phase == 0) AnnounceProximity();
+    if (player_object) std::fill(std::begin(player_object->frame_bytes), std::end(player_object->frame_bytes), 0);
+    region_flags_step();
+    threat_distance = 1073741824.0f;
+    phase_clocks_advance();
+    dynamics_step();
+    threat_beep_step();
+    phase_clocks_wrap();
+
+    frame_time_step();
+    advance_game_clock(frame_ms, fire_minute_events);
+    fire_events(&ms_events, event_clock_ms);
+    clock_blink_step();
+    strategic_timer_step();
+    klaxon_step();
+    if (ship_record_active(capital_ship())) capital_ship_resource_step();
+    crew_reports_step();
+    bitmap_age(frame_ms, 0);
+    expire_debris(frame_ms, 0);
+    close_frame();
+    return Pass::next;
+}
+
+} // namespace
+
+int game_update()
+{
+    command_menu_mode = 0;
+    session_result = 0;
+    last_frame_time = time_ms();
+    frame_ms = 100;
+    planet_texture_cache_clear();
+    career_end_seen = false;
+
+    while (game_pass() == Pass::next) {
+    }
+    close_frame();
+    debug_printf("Leaving game_update: result %d, game minute %d, %d ms to the next\n", session_result,
+                 game_clock_minutes, game_clock_ms);
+    return session_result;
+}
+
+int scale_frame_time(int raw_ms, int compression)
+{
+    long long t = raw_ms;
+    if (compression > 0)
+        t *= 1LL << std::min(compression, 31);
+    else if (compression < 0)
+        t >>= std::min(-compression, 31);
+    return int(std::clamp(t, 5LL, 500LL));
+}
+
+void frame_time_step()
+{
+    const int now = time_ms();
+    const int raw = int(unsigned(now) - unsigned(last_frame_time));
+    last_frame_time = now;
+    klaxon_clock_ms += raw;
+    frame_ms = scale_frame_time(raw, time_compression);
+}
+
+void advance_game_clock(int ms, void (*fire_minute)())
+{
+    event_clock_ms += ms;
+    game_clock_ms -= ms;
+    if (ramp_factor < 1.0f) ramp_factor = std::min(ramp_factor + 0.01f, 1.0f);
+    while (game_clock_ms < 0) {
+        ++game_clock_minutes;
+        game_clock_ms += 60000;
+        if (fire_minute) fire_minute();
+    }
+}
+
+void strategic_step()
+{
+    strategic_prepare();
+    elapse_time();
+    strategic_finish();
+}
+
+void strategic_timer_step()
+{
+    strategic_timer_ms -= frame_ms;
+    if (strategic_timer_ms < 0) {
+        strategic_timer_ms += 12000;
+        strategic_step();
+    }
+}
+
+void time_skip(int n, bool add_minutes)
+{
+    if (add_minutes) {
+        game_clock_minutes += n;
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        strategic_step();
+        game_clock_ms -= 12000;
+    }
+    const int wreck_ms = muldiv_saturating(n, 12000, 60000) * 60000;
+    for (Region* region = active_regions; region; region = region->next_active)
+        for (WorldObject* o = region->objects; o; o = o->next)
+            if (DynamicObject* d = as_dynamic(o)) wreck_timer_step(d, wreck_ms);
+}
+
+void klaxon_step()
+{
+    if (klaxon_clock_ms < 1000) return;
+    if (klaxon_count != 0) {
+        --klaxon_count;
+        sound_queue_delayed("KLAXXON.WAV", 500);
+        // The next one a second later: queued at once, the voice channel would only re-time this one.
+        klaxon_clock_ms = 0;
+        return;
+    }
+    ShipRecord* capital = capital_ship();
+    if (klaxon_clock_ms <= 2400 || !ship_record_active(capital)) return;
+    const bool found = capital_region_has_hostile();
+    klaxon_clock_ms = 0;
+    if (found && !capital->hostile_seen) {
+        klaxon_count = 3;
+        klaxon_clock_ms = 1000;
+    }
+    capital->hostile_seen = found ? 1 : 0;
+}
+
+void threat_beep_step()
+{
+    if (!player_object || !player_sees_far() || view_mode == 31 || view_mode == 32) return;
+    if (player_object->definition && definition_is_person(player_object->definition)) return;
+    count_down(threat_beep_ms, frame_ms);
+    if (threat_beep_ms == 0 && threat_distance < 50000.0f) {
+        threat_beep_ms = int(threat_distance / 25.0f) + 50;
+        sound_play("BEEP11.WAV", nullptr, nullptr, 0.0f, 0.825f, 0.0f);
+    }
+}
+
+void phase_clocks_advance()
+{
+    for (int* clock : {&phase_clock_500, &phase_clock_250, &phase_clock_200, &phase_clock_150, &phase_clock_350,
+                       &phase_clock_300, &phase_clock_400, &phase_clock_2500, &phase_clock_a, &phase_clock_b})
+        *clock += frame_ms;
+    phase_clock_fast += frame_ms + (frame_ms >> 4);
+}
+
+void phase_clocks_wrap()
+{
+    const struct {
+        int* clock;
+        int period;
+    } clocks[] = {{&phase_clock_500, 500}, {&phase_clock_250, 250}, {&phase_clock_200, 200}, {&phase_clock_150, 150},
+                  {&phase_clock_350, 350}, {&phase_clock_300, 300}, {&phase_clock_400, 400}, {&phase_clock_2500, 2500}};
+    for (const auto& c : clocks)
+        while (*c.clock > c.period) *c.clock -= c.period;
+}
+
+void cockpit_timers_step()
+{
+    count_down(cockpit_timer_ms, frame_ms);
+    for (int i = 0; i < 4; ++i) {
+        if (panel_timers_ms[i] <= 0) continue;
+        panel_timers_ms[i] -= frame_ms;
+        if (panel_timers_ms[i] <= 0) {
+            panel_timers_ms[i] = 0;
+            panel_flags &= ~(1 << i);
+        }
+    }
+}
+
+void hud_timers_step()
+{
+    if (proximity_pause_ms != 0) count_down(proximity_pause_ms, frame_ms);
+    if (screen_flash_ms >= 1) count_down(screen_flash_ms, frame_ms);
+    const int before = hud_cycle_ms;
+    hud_cycle_ms -= frame_ms;
+    if (hud_cycle_ms < 0) hud_cycle_ms = 2000;
+    if (before > 1850 && hud_cycle_ms <= 1850 && view_mode != 32 && player_region_is_surface()) contact_list_count = -1;
+}
+
+void region_flags_step()
+{
+    Region* player_region = player_object ? player_object->region : nullptr;
+    for (Region* region = active_regions; region; region = region->next_active) {
+        if (region->marks || region->mark_count > 0) {
+            if (view_sequence_phase != 0)
+                region_marks_clear(region);
+            else
+                region_marks_age(region);
+        }
+        region->flags &= ~(REGION_SIMULATE | REGION_AROUND_CAPITAL | REGION_MOVING_SHOTS);
+        if (region == player_region) region->flags |= REGION_SIMULATE | REGION_AROUND_CAPITAL;
+        if (region == tacops_region) region->flags |= REGION_SIMULATE;
+        if (region->planet_surface == 0) region->flags |= REGION_SIMULATE;
+    }
+
+    // Objects the HUD marked count up while the player is on a planet.
+    if (player_region && player_region->planet_surface != 0) {
+        const int step = player_sees_far() ? frame_ms / 8 + 1 : frame_ms / 6 + 1;
+        for (WorldObject* o = player_region->objects; o; o = o->next) {
+            if (o->marker_counter == 0) continue;
+            const int value = o->marker_counter + step;
+            o->marker_counter = value > 255 ? 0 : std::uint8_t(value);
+        }
+    }
+
+    ShipRecord* capital = capital_ship();
+    const bool capital_in_use = ship_record_active(capital);
+    if (tacops_region && capital_in_use && capital->region && tacops_region->related == capital->region)
+        tacops_region->flags |= REGION_AROUND_CAPITAL;
+    for (ShipRecord& record : fleet_records) {
+        if (!ship_record_active(&record) || !record.region) continue;
+        record.region->flags |= REGION_SIMULATE;
+        if (&record == capital) record.region->flags |= REGION_AROUND_CAPITAL;
+    }
+    for (const ProbeSlot& slot : capital->probe_slots)
+        if (slot.probe && slot.probe->region) slot.probe->region->flags |= REGION_SIMULATE | REGION_AROUND_CAPITAL;
+    if (remote_view_object && remote_view_object->region)
+        remote_view_object->region->flags |= REGION_SIMULATE | REGION_AROUND_CAPITAL;
+    if (view_focus_region) view_focus_region->flags |= REGION_SIMULATE | REGION_AROUND_CAPITAL;
+}
+
+void end_conditions_step()
+{
+    const bool capital_in_use = ship_record_active(capital_ship());
+    CrewMember* commander = crew_member_by_index(0);
+    const bool commander_dead = (!ship_record_active(player_object) && view_sequence_phase == 0) ||
+                                (commander && crew_life_factor(commander) <= 0);
+    if (commander_dead) {
+        if (gamer) gamer->status = 2;
+        goto_screen(SCREEN_CAREER_END, capital_in_use ? "K" : "D", SCREEN_FLIGHT);
+        save_profile(0);
+    } else if (gamer && gamer->career == 0 && !capital_in_use && view_sequence_phase == 0) {
+        goto_screen(SCREEN_CAREER_END, "D", SCREEN_FLIGHT);
+        gamer->status = 4;
+        save_profile(0);
+    } else if (acm_state == 4) {
+        acm_state = 0;
+        goto_screen(SCREEN_CAREER_END, "R", SCREEN_FLIGHT);
+        if (!gamer || gamer->game_mode != GAME_MODE_INSTANT_ACTION) save_profile(0);
+    }
+}
+
+void frame_render()
+{
+    for (int i = 0; i < RENDER_SWITCH_COUNT; ++i)
+        render_switches[i] = game_config.GetBool(render_switch_keys[i]) ? 1 : 0;
+    specular_switch = game_config.GetSpecularLighting() ? 1 : 0;
+    if (active_screen != SCREEN_FLIGHT) return;
+
+    if (view_mode != 31) {
+        view_sub_mode = 2;
+        if (service_award_flag) {
+            service_award_flag = 0;
+            if (gamer) gamer->add_service_points(10);
+        }
+    }
+    if (!paused()) blink_fast = tick_count % 4 < 2 ? 1 : 0;
+    if (tacops_region && !remote_view_object) {
+        set_cursor_visible(1);
+        TacopsFrame(frame_ms);
+    } else {
+        if (view_mode == 32) {
+            set_cursor_visible(1);
+            select_view(1);
+        }
+        if (cursor_hide) {
+            set_cursor_visible(0);
+        } else if (view_mode == 24) {
+            set_cursor_visible(0);
+            free_look = 0;
+        } else if (!free_look) {
+            set_cursor_visible(1);
+        }
+        if (paused()) set_cursor_visible(1);
+        draw_all();
+    }
+    screenshot_save();
+    if (player_object) sound_update_engine(player_object);
+    sound_update();
+}
+
+void screenshot_request()
+{
+    screenshot_wanted = 1;
+}
+
+int screenshot_free_name(int first, std::string& name)
+{
+    for (int n = std::max(first, 0); n < 999; ++n) {
+        char text[32];
+        std::snprintf(text, sizeof text, ".\\SHOTS\\PHOTO%03d.%s", n, "PNG");
+        if (!path_exists(text)) {
+            name = text;
+            return n;
+        }
+    }
+    return -1;
+}
+
+void screenshot_save()
+{
+    if (!screenshot_wanted) return;
+    screenshot_wanted = 0;
+    if (gfx_device) gfx_device->FlushText();
+    std::string name;
+    const int n = screenshot_free_name(screenshot_number, name);
+    if (n < 0) return;
+    screenshot_number = n;
+    capture_screenshot(name.c_str());
+}
+
+void goto_screen(int screen, const char* message, int return_to)
+{
+    screen_message = message ? message : "";
+    active_screen = std::int16_t(screen);
+    return_screen = std::int16_t(return_to);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Temporary: the operations and the shared state of areas that the frame update calls and that are not
+// built yet, grouped by the area that will own them. Their placeholders live in pending/*.cpp; when an
+// area lands, its declarations move to its own header and the placeholders go.
+#include <cstdint>
+
+struct Region;
+struct WorldObject;
+struct DynamicObject;
+struct ShipRecord;
+struct Event;
+class ShipLocation;
+
+// World: the active regions, region marks, timed events, the per-region update, anomalies, the
+// scenario start, the mission chain.
+extern Region* active_regions; // regions whose contents are loaded, in load order
+void region_marks_age(Region* region);
+void region_marks_clear(Region* region);
+extern Event* minute_events;
+extern Event* ms_events;
+// Fires every event of the list that is due at `now`.
+void fire_events(Event** list, int now);
+void update_region_objects(int frame_ms, Region* region, int focus);
+void anomaly_update(Region* region, int frame_ms);
+void collision_counters_clear();
+void launch_from_station();
+void mission_log_step();
+extern int acm_state; // the mission chain's state; 4 ends the game
+
+// The strategic step and the per-frame ship actions.
+void strategic_prepare();
+void elapse_time();
+void strategic_finish();
+void fighter_crew_status();
+void power_balance_step();
+void launch_mtd_missiles();
+void capital_ship_resource_step();
+
+// Flight.
+void update_player_dynamics(ShipRecord* player, int frame_ms);
+void wreck_timer_step(DynamicObject* object, int ms);
+void fleet_slot_timers_step();
+void view_sequence_step();
+extern int view_sequence_phase; // 0 when no view sequence runs
+void AnnounceProximity();
+
+// Commander, ship and crew.
+class CrewMember {
+  public:
+    ShipLocation* location_record();
+};
+CrewMember* crew_member_by_index(int index);
+int ship_location_id(ShipLocation* location);
+int crew_life_factor(CrewMember* member);
+// voices: a list of file names ended by null, or null for none.
+void crew_message(int speaker, const char* text, const char* const* voices, int time_ms, int colour, int priority);
+void draw_crew_messages(int a, int b, int c, int d);
+void count_pilots_aboard_craft();
+void update_fleet_command();
+void update_ship_records(ShipRecord* record);
+int fire_control_condition(ShipRecord* record);
+void export_profile();
+// The current game minute: the commander record's clock, or the world clock without a record.
+int game_minutes();
+
+// Commands, menus and the tactical display.
+extern int open_menu_count; // open in-flight menu trees; the world is paused while not 0
+extern int command_menu_mode;
+extern Region* tacops_region; // the region the tactical screen shows, null when it is closed
+int option_exit_option();
+void option_set_exit_option(int value);
+void TacopsFrame(int frame_ms);
+void key_commands_flight();
+void key_commands_orders();
+
+// Views and HUD.
+extern int view_mode;
+extern int view_sub_mode;
+extern std::uint8_t cursor_hide;
+extern std::uint8_t free_look;
+extern std::uint8_t service_award_flag; // set by the object update
+extern int contact_list_count;          // -1: rebuild the radar contact list before its next use
+extern WorldObject* remote_view_object;
+extern Region* view_focus_region;
+void draw_all();
+void select_view(int key);
+// Saves the screen to the file through the device.
+void capture_screenshot(const char* path);
+
+// Front end.
+int frontend_from_game();
+void post_restart_step();
