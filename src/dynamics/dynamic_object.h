@@ -135,6 +135,10 @@ struct WeaponMount {
     std::uint8_t busy = 0;
     std::uint8_t tags_cached = 0;
     std::int32_t tag_key = 0; // key of the model tags that give the muzzle points
+
+    // Makes the mount: the base node turns in yaw, the barrel in pitch (0..45 degrees); the translations
+    // of the base node's descendants are saved as the rest offsets.
+    void Set(ModelNode* base, ModelNode* barrel, int key);
 };
 
 // Codes of DynamicObject::mission.

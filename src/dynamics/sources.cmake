@@ -2,4 +2,7 @@
 list(APPEND ORVAX_GAME_SOURCES
   dynamics/dynamic_object.cpp
   dynamics/object_state_names.cpp
+  dynamics/model_tags.cpp
+  dynamics/object_init.cpp
+  dynamics/object_release.cpp
 )

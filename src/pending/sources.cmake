@@ -9,4 +9,8 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/terrain.cpp
   pending/audio.cpp
   pending/flight.cpp
+  pending/models.cpp
+  pending/effects.cpp
+  pending/onfoot.cpp
+  pending/dynamics.cpp
 )

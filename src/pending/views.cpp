@@ -4,6 +4,7 @@
 #include "effects/scenery.h"
 #include "hud/controls.h"
 #include "hud/g2d.h"
+#include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 
@@ -114,4 +115,10 @@ void select_view(int)
 void capture_screenshot(const char*)
 {
     ORVAX_PENDING();
+}
+
+bool view_allows_trails(const DynamicObject*)
+{
+    ORVAX_PENDING();
+    return true;
 }

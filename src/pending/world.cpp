@@ -131,3 +131,9 @@ void model_instance_release(WorldObject*)
 {
     ORVAX_PENDING();
 }
+
+Group* group_find_by_model(const char*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}

@@ -33,3 +33,6 @@ struct Group {
 void model_instance_create(WorldObject* object, bool animated);
 // Deletes the model instance of an object and clears the pointer.
 void model_instance_release(WorldObject* object);
+
+// The loaded group of a model, loading it on first use; null when the model cannot be loaded.
+Group* group_find_by_model(const char* model_name);

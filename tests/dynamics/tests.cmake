@@ -1,3 +1,13 @@
 orvax_test_suite(dynamics
   dynamics/dynamic_object_test.cpp
+  dynamics/model_tags_test.cpp
+  dynamics/object_init_test.cpp
+  dynamics/object_release_test.cpp
 )
+
+# Releasing an object frees all that its initialisation and life allocated: these run again with the
+# leak detector on.
+add_test(NAME dynamics_objects_leave_nothing_allocated
+  COMMAND orvax_tests_dynamics --gtest_filter=ObjectInit.*:ObjectRelease.*:ModelTags.*)
+set_tests_properties(dynamics_objects_leave_nothing_allocated PROPERTIES
+  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

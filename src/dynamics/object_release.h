@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+// Freeing what an object owns. Everything the record owns is allocated with new: the arrays (tracked,
+// fighter_slots, launch_slots, missile_tubes, missiles, turrets, gun_points, pz, pp, pa, pr,
+// cargo_packed, cargo_unpacked), the texts (pilot_name, display_name, extra_text_a, extra_text_b,
+// craft_text) and the script bytes with new[]; the attached, timed and relation nodes one by one.
+
+struct DynamicObject;
+
+// Frees everything the object's initialisation and life allocated and leaves each pointer null. The
+// model instance (and a person's first-person character) goes too unless keep_model is set.
+void release_dynamic(DynamicObject* object, bool keep_model);
+
+// The air a person carries, in ms: 30 minutes, or 59 with the cheat switch.
+std::int32_t max_oxygen_ms(const DynamicObject* person);

@@ -1,0 +1,22 @@
+#pragma once
+
+// The effects that the emitter tags of a model become (trails, exhausts). The dynamic-object code
+// chooses which one and from which definition; these make them.
+
+struct Vector;
+class ModelNode;
+struct ModelNodeTag;
+class ParticleEffect;
+class ExplosionEmitter;
+
+// A sparks tag emitter with the texture and spark size of its definition, starting at the tag's
+// position in the node frame, linked to the tag (which then holds it) and with the fade timer -1. The
+// caller registers it with the special-effects manager.
+ExplosionEmitter* create_tag_emitter(ModelNode* node, ModelNodeTag* tag, const char* texture, float size);
+// A smoke effect with "particle_smoke1.tga", kind 10, mode 2 (the dust option when dust is set), from
+// the position along the direction.
+ParticleEffect* create_trail_smoke(const Vector& position, const Vector& direction, bool dust);
+// A beam with "beam7.tga", kind 8, from the position along the direction (length 10), colour 255.0.
+ParticleEffect* create_trail_beam(const Vector& position, const Vector& direction);
+// Attaches an effect to a node and names it after its owner and its tag.
+void trail_effect_attach(ParticleEffect* effect, ModelNode* node, const char* owner, const char* tag_name);

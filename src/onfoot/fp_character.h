@@ -1,0 +1,8 @@
+#pragma once
+
+struct FpCharacter;
+class ModelNode;
+
+// Deletes a person's first-person character with its gear, and its model unless that model is the one
+// given (the person's own, which its owner deletes).
+void fp_character_delete(FpCharacter* character, const ModelNode* owner_model);

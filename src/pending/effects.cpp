@@ -1,0 +1,83 @@
+// Placeholders of the particle effects, the emitters and the effect definitions.
+#include "effects/effect_definitions.h"
+#include "effects/effect_list.h"
+#include "effects/explosion_emitter.h"
+#include "effects/special_fx_manager.h"
+#include "effects/trail_effects.h"
+#include "pending/pending.h"
+
+EffectList effect_list;
+
+ParticleEffect* EffectList::Add(ParticleEffect* effect)
+{
+    ORVAX_PENDING();
+    return effect;
+}
+
+void EffectList::Remove(ParticleEffect*)
+{
+    ORVAX_PENDING();
+}
+
+ExplosionEmitter::~ExplosionEmitter()
+{
+    ORVAX_PENDING();
+}
+
+SpecialFxManager* SpecialFxManager::Instance()
+{
+    ORVAX_PENDING();
+    static SpecialFxManager manager;
+    return &manager;
+}
+
+void SpecialFxManager::AddEmitter(ExplosionEmitter*)
+{
+    ORVAX_PENDING();
+}
+
+void SpecialFxManager::RemoveEmitter(ExplosionEmitter*)
+{
+    ORVAX_PENDING();
+}
+
+bool EffectDefinitionStore::HasSection(const char*, const char*, const char*)
+{
+    ORVAX_PENDING();
+    return false;
+}
+
+EffectSection* EffectDefinitionStore::FindSection(const char*, const char*, const char*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+
+const char* EffectDefinitionStore::GetString(EffectSection*, const char*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+
+ExplosionEmitter* create_tag_emitter(ModelNode*, ModelNodeTag*, const char*, float)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+
+ParticleEffect* create_trail_smoke(const Vector&, const Vector&, bool)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+
+ParticleEffect* create_trail_beam(const Vector&, const Vector&)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+
+void trail_effect_attach(ParticleEffect*, ModelNode*, const char*, const char*)
+{
+    ORVAX_PENDING();
+}

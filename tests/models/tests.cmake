@@ -1,0 +1,3 @@
+orvax_test_suite(models
+  models/model_node_test.cpp
+)
