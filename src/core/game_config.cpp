@@ -2,7 +2,7 @@
 
 #include "core/jxmain.h"
 #include "core/resource_set.h"
-#include "pending/gfx_device.h"
+#include "gfx/gfx_device.h"
 
 GameConfig game_config{GameConfig::Unbuilt{}};
 

@@ -18,7 +18,7 @@
 #include "pending/frame_services.h"
 #include "core/game_config.h"
 #include "pending/gamer.h"
-#include "pending/gfx_device.h"
+#include "gfx/gfx_device.h"
 #include "pending/ship_record.h"
 #include "platform/paths.h"
 #include "screens/profiles.h"

@@ -30,7 +30,7 @@
 #include "hud/controls.h"
 #include "hud/g2d.h"
 #include "pending/gamer.h"
-#include "pending/gfx_device.h"
+#include "gfx/gfx_device.h"
 #include "pending/sound_system.h"
 #include "platform/clock.h"
 #include "platform/paths.h"

@@ -9,7 +9,7 @@
 #include "core/test_hooks.h"
 #include "core/window_proc.h"
 #include "hud/g2d.h"
-#include "pending/gfx_device.h"
+#include "gfx/gfx_device.h"
 #include "pending/sound_system.h"
 #include "platform/clock.h"
 #include "platform/paths.h"

@@ -4,7 +4,7 @@
 #include "core/jxmain.h"
 #include "core/process_start.h"
 #include "core/start_switches.h"
-#include "pending/gfx_device.h"
+#include "gfx/gfx_device.h"
 #include "pending/terrain_engine.h"
 #include "platform/keyboard_map.h"
 

@@ -1,3 +1,12 @@
 # Sources of src/gfx/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  gfx/adapter_modes.cpp
+  gfx/bitmap_file_readers.cpp
+  gfx/gfx_created_textures.cpp
+  gfx/gfx_device.cpp
+  gfx/gfx_device_base.cpp
+  gfx/gfx_device_frame.cpp
+  gfx/gfx_render_states.cpp
+  gfx/gfx_viewports.cpp
+  gfx/null_message_sink.cpp
 )

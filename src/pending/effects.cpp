@@ -24,6 +24,11 @@ ExplosionEmitter::~ExplosionEmitter()
     ORVAX_PENDING();
 }
 
+void ExplosionEmitter::Draw()
+{
+    ORVAX_PENDING();
+}
+
 SpecialFxManager* SpecialFxManager::Instance()
 {
     ORVAX_PENDING();

@@ -8,7 +8,7 @@
 #include "core/window_proc.h"
 #include "data/language_texts.h"
 #include "pending/gamer.h"
-#include "pending/gfx_device.h"
+#include "gfx/gfx_device.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
 #include "platform/window.h"
