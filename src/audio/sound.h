@@ -16,3 +16,5 @@ void sound_queue_delayed(const char* wav, int delay_ms);
 void sound_update();
 // The engine and breathing loops of the object the player controls.
 void sound_update_engine(ShipRecord* record);
+// The channels that play for the object forget it as their source.
+void sound_forget_object(const WorldObject* object);

@@ -19,7 +19,11 @@
 #include "core/game_config.h"
 #include "pending/gamer.h"
 #include "gfx/gfx_device.h"
-#include "pending/ship_record.h"
+#include "commands/menus.h"
+#include "hud/contact_list.h"
+#include "world/events.h"
+#include "world/fleet_records.h"
+#include "world/region_lists.h"
 #include "platform/paths.h"
 #include "screens/profiles.h"
 #include "terrain/planets.h"
@@ -204,7 +208,7 @@ void dynamics_step()
 
 void fire_minute_events()
 {
-    fire_events(&minute_events, game_minutes());
+    fire_events(minute_events, game_minutes());
 }
 
 void clock_blink_step()
@@ -340,7 +344,7 @@ Pass game_pass()
 
     frame_time_step();
     advance_game_clock(frame_ms, fire_minute_events);
-    fire_events(&ms_events, event_clock_ms);
+    fire_events(ms_events, event_clock_ms);
     clock_blink_step();
     strategic_timer_step();
     klaxon_step();
@@ -505,7 +509,7 @@ void hud_timers_step()
     const int before = hud_cycle_ms;
     hud_cycle_ms -= frame_ms;
     if (hud_cycle_ms < 0) hud_cycle_ms = 2000;
-    if (before > 1850 && hud_cycle_ms <= 1850 && view_mode != 32 && player_region_is_surface()) contact_list_count = -1;
+    if (before > 1850 && hud_cycle_ms <= 1850 && view_mode != 32 && player_region_is_surface()) contact_count = -1;
 }
 
 void region_flags_step()

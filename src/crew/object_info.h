@@ -10,3 +10,7 @@ void load_station_names();
 const char* race_code(int race);
 // The localised name of a race 0..14 ("---" outside).
 const char* race_name(int race);
+
+struct WorldObject;
+// The display name of an object with its race and affiliation prefix.
+const char* object_name(const WorldObject* object);

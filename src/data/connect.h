@@ -15,7 +15,12 @@ struct Region;
 struct Group;
 struct MovingObject;
 struct WorldObject;
+struct DynamicObject;
 struct RegionMark;
+struct SurfaceTag;
+struct PlainRecord;
+struct Anomaly;
+struct AgEntry;
 
 // Content types.
 enum : std::int16_t {
@@ -71,12 +76,26 @@ struct Region {
     // 0x40 something moved shots or thrown objects.
     std::int16_t flags = 0;
 
-    // Run-time side, while the region's contents are loaded.
-    Region* next_active = nullptr;  // next region of active_regions
-    WorldObject* objects = nullptr; // the dynamic objects, linked through next
-    std::int16_t object_count = 0;
-    std::int16_t mark_count = 0; // at most 512
-    RegionMark* marks = nullptr;
+    // The run-time side, kept by the world (world/region_lists.h); zero until the region is loaded.
+    Region* next_active = nullptr;      // next region of active_regions
+    std::int16_t loaded = 0;            // 1 once region_load has loaded the contents
+    Group* content_group = nullptr;     // the static contents from the region's group file
+    DynamicObject* objects = nullptr;   // the dynamic objects, linked through next
+    std::int16_t object_count = 0;      // number of objects in `objects`
+    std::int16_t mark_count = 0;        // number of marks (at most 512)
+    RegionMark* marks = nullptr;        // the traces moving objects leave
+    MovingObject* shots = nullptr;      // rounds, blast fragments and debris pieces, grouped by definition
+    Anomaly* anomalies = nullptr;       // hyperspace tunnels
+    std::int16_t ag_count = 0;          // wing-generation entries of the mission
+    AgEntry* ag_entries = nullptr;
+    std::int32_t ag_word = 0;           // the mission's word after the entry count, kept for the saved game
+    WorldObject* iter_cursor = nullptr; // the one iteration a region keeps: the item last returned,
+    WorldObject* iter_resume = nullptr; // or, once that item left its list, the item that followed it
+    std::int32_t iter_phase = 0;        // 0 statics, 1 objects, 2 shots, 3 marks, 4 done
+    std::int32_t probe_coverage_cache = 0; // 0 = to be computed
+    SurfaceTag* tags = nullptr;            // surface-structure tags
+    PlainRecord* records_a = nullptr;      // two lists of plain heap records, freed with the region
+    PlainRecord* records_b = nullptr;
 };
 
 // The region table and its storage.

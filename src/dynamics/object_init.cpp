@@ -11,6 +11,7 @@
 #include "dynamics/model_tags.h"
 #include "dynamics/object_motion.h"
 #include "dynamics/object_release.h"
+#include "hud/contact_list.h"
 #include "pending/frame_services.h"
 #include "models/model_node.h"
 #include "world/group.h"
@@ -290,7 +291,7 @@ void init_dynamic(DynamicObject* object, Region* region, int definition_index, D
     object->person_flag_b = 0;
     object->climb_limit = -200.0f;
     object->stance_target = 0;
-    contact_list_count = -1;
+    contact_count = -1;
     object->scenery_source = nullptr;
     object->timed_nodes = nullptr;
     object->relations = nullptr;

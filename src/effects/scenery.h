@@ -4,3 +4,7 @@ void palette_load(const char* name, int planet);
 void debris_init();
 void stars_init();
 void expire_debris(int ms, int all);
+
+struct WorldObject;
+// The debris clusters of the object's region forget it.
+void debris_forget_object(WorldObject* object);

@@ -77,3 +77,7 @@ void post_restart_step()
 {
     ORVAX_PENDING();
 }
+void sound_forget_object(const WorldObject*)
+{
+    ORVAX_PENDING();
+}

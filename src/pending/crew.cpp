@@ -19,6 +19,10 @@ void Gamer::new_game(int)
 {
     ORVAX_PENDING();
 }
+void Gamer::reload_weapon_pod(int)
+{
+    ORVAX_PENDING();
+}
 std::int16_t Gamer::load_last_game()
 {
     ORVAX_PENDING();
@@ -150,4 +154,10 @@ const char* race_name(int)
 {
     ORVAX_PENDING();
     return "---";
+}
+
+const char* object_name(const WorldObject*)
+{
+    ORVAX_PENDING();
+    return "";
 }

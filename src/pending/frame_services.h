@@ -11,15 +11,7 @@ struct ShipRecord;
 struct Event;
 class ShipLocation;
 
-// World: the active regions, region marks, timed events, the per-region update, anomalies, the
-// scenario start, the mission chain.
-extern Region* active_regions; // regions whose contents are loaded, in load order
-void region_marks_age(Region* region);
-void region_marks_clear(Region* region);
-extern Event* minute_events;
-extern Event* ms_events;
-// Fires every event of the list that is due at `now`.
-void fire_events(Event** list, int now);
+// World: the per-region update, anomalies, the scenario start, the mission chain.
 void update_region_objects(int frame_ms, Region* region, int focus);
 void anomaly_update(Region* region, int frame_ms);
 void collision_counters_clear();
@@ -64,7 +56,6 @@ void export_profile();
 int game_minutes();
 
 // Commands, menus and the tactical display.
-extern int open_menu_count; // open in-flight menu trees; the world is paused while not 0
 extern int command_menu_mode;
 extern Region* tacops_region; // the region the tactical screen shows, null when it is closed
 int option_exit_option();
@@ -79,7 +70,6 @@ extern int view_sub_mode;
 extern std::uint8_t cursor_hide;
 extern std::uint8_t free_look;
 extern std::uint8_t service_award_flag; // set by the object update
-extern int contact_list_count;          // -1: rebuild the radar contact list before its next use
 extern WorldObject* remote_view_object;
 extern Region* view_focus_region;
 void draw_all();

@@ -16,6 +16,8 @@ class Gamer {
     void new_game(int value);
     // 0 when the profile's saved game was loaded.
     std::int16_t load_last_game();
+    // Reloads weapon pod i with its item after its probe was lost.
+    void reload_weapon_pod(int i);
 
     const char* Name();
     void add_service_points(int n);

@@ -6,3 +6,7 @@ void fp_character_delete(FpCharacter*, const ModelNode*)
 {
     ORVAX_PENDING();
 }
+void equip_person(DynamicObject*)
+{
+    ORVAX_PENDING();
+}

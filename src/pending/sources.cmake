@@ -14,4 +14,5 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/effects.cpp
   pending/onfoot.cpp
   pending/dynamics.cpp
+  pending/data.cpp
 )

@@ -1,5 +1,9 @@
 // Placeholders of the 2D layer, the HUD controls, the key commands, effects and explosions.
 #include "commands/keyboard.h"
+#include "commands/menus.h"
+#include "commands/object_queries.h"
+#include "commands/tacops.h"
+#include "hud/contact_list.h"
 #include "dynamics/explosion_files.h"
 #include "effects/scenery.h"
 #include "hud/controls.h"
@@ -101,7 +105,7 @@ int view_sub_mode = 0;
 std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;
-int contact_list_count = 0;
+int contact_count = -1;
 WorldObject* remote_view_object = nullptr;
 Region* view_focus_region = nullptr;
 void draw_all()
@@ -121,4 +125,20 @@ bool view_allows_trails(const DynamicObject*)
 {
     ORVAX_PENDING();
     return true;
+}
+
+Region* menu_selected_region = nullptr;
+
+int object_id(const DynamicObject*)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+void TacopsForgetObject(WorldObject*)
+{
+    ORVAX_PENDING();
+}
+void debris_forget_object(WorldObject*)
+{
+    ORVAX_PENDING();
 }

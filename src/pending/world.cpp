@@ -4,36 +4,16 @@
 #include "data/connect.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
-#include "pending/ship_record.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
+#include "world/region_lists.h"
 #include "world/mission_files.h"
 #include "world/saved_game.h"
 #include "world/scenario.h"
-#include "world/world_random.h"
+#include "world/script_signals.h"
+#include "world/waypoints.h"
+#include "world/wing_generation.h"
 
-void randomise_start(int* a, int* b)
-{
-    ORVAX_PENDING();
-    if (a) *a = 0;
-    if (b) *b = 0;
-}
-void randomise(int)
-{
-    ORVAX_PENDING();
-}
-void fleet_records_init()
-{
-    ORVAX_PENDING();
-}
-void fleet_records_free_designations()
-{
-    ORVAX_PENDING();
-}
-ShipRecord fleet_records[FLEET_RECORD_COUNT];
-Region* active_regions = nullptr;
-Event* minute_events = nullptr;
-Event* ms_events = nullptr;
 int acm_state = 0;
 
 // Until the scenario start exists: the capital ship's record alone in the first region, as the player's
@@ -81,18 +61,6 @@ void free_world()
     }
 }
 
-void region_marks_age(Region*)
-{
-    ORVAX_PENDING();
-}
-void region_marks_clear(Region*)
-{
-    ORVAX_PENDING();
-}
-void fire_events(Event**, int)
-{
-    ORVAX_PENDING();
-}
 void update_region_objects(int, Region*, int)
 {
     ORVAX_PENDING();
@@ -136,4 +104,21 @@ Group* group_find_by_model(const char*)
 {
     ORVAX_PENDING();
     return nullptr;
+}
+
+void generate_wing(AgEntry*, Region*)
+{
+    ORVAX_PENDING();
+}
+void script_signal_user_event(int)
+{
+    ORVAX_PENDING();
+}
+void script_rst_detect(DynamicObject*, int)
+{
+    ORVAX_PENDING();
+}
+void waypoints_detach_object(WorldObject*)
+{
+    ORVAX_PENDING();
 }

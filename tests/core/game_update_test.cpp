@@ -9,7 +9,11 @@
 #include "data/connect.h"
 #include "pending/frame_services.h"
 #include "pending/gamer.h"
-#include "pending/ship_record.h"
+#include "commands/menus.h"
+#include "hud/contact_list.h"
+#include "world/events.h"
+#include "world/fleet_records.h"
+#include "world/region_lists.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"
 
@@ -54,7 +58,7 @@ class GameUpdate : public ::testing::Test {
         tacops_region = nullptr;
         remote_view_object = nullptr;
         view_focus_region = nullptr;
-        contact_list_count = 0;
+        contact_count = 0;
         active_screen = return_screen = SCREEN_FLIGHT;
         loaded_profile = 0;
         gamer = nullptr;
@@ -317,11 +321,11 @@ TEST_F(GameUpdate, CountdownTimers)
     // The HUD cycle rebuilds the contact list as it passes 1850, on a planet only.
     hud_cycle_ms = 1900;
     hud_timers_step();
-    EXPECT_EQ(contact_list_count, 0);
+    EXPECT_EQ(contact_count, 0);
     put(capital, &surface);
     hud_cycle_ms = 1900;
     hud_timers_step();
-    EXPECT_EQ(contact_list_count, -1);
+    EXPECT_EQ(contact_count, -1);
     hud_cycle_ms = 50;
     hud_timers_step();
     EXPECT_EQ(hud_cycle_ms, 2000);

@@ -1,0 +1,6 @@
+#pragma once
+
+struct WorldObject;
+
+// The tactical-operations screen drops every reference to an object that goes away.
+void TacopsForgetObject(WorldObject* object);

@@ -1,0 +1,6 @@
+#pragma once
+
+struct Region;
+
+// Frees the hyperspace anomalies of a region.
+void anomalies_free(Region* region);

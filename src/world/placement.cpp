@@ -1,0 +1,39 @@
+#include "world/placement.h"
+
+#include "core/vector3d.h"
+#include "dynamics/moving_object.h"
+
+#include <cmath>
+
+void object_place_facing(WorldObject* object, const Vector3d& position, const Vector3d& facing)
+{
+    const Vector3d d = facing.Minus(position).Normalized();
+    const double ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+    Vector3d r1, r2;
+    if (az <= ay && az <= ax) {
+        const Vector3d h(0.0, 0.0, 1.0);
+        r1 = h.Cross(d).Normalized();
+        r2 = d.Cross(r1).Normalized();
+    } else if (ay < az && ay < ax) {
+        const Vector3d h(0.0, d.x < 0.0 ? -1.0 : 1.0, 0.0);
+        r2 = d.Cross(h).Normalized();
+        r1 = r2.Cross(d).Normalized();
+    } else {
+        const Vector3d h(d.y < 0.0 ? -1.0 : 1.0, 0.0, 0.0);
+        r2 = d.Cross(h).Normalized();
+        r1 = r2.Cross(d).Normalized();
+    }
+    const Vector3d rows[3] = {d, r1, r2};
+    for (int i = 0; i < 3; ++i) {
+        object->orientation.rotation[i][0] = static_cast<float>(rows[i].x);
+        object->orientation.rotation[i][1] = static_cast<float>(rows[i].y);
+        object->orientation.rotation[i][2] = static_cast<float>(rows[i].z);
+    }
+    object->position = position;
+    object->orientation.translation = position;
+    if (object->flags & (OBJECT_SHOT | OBJECT_DYNAMIC)) {
+        auto* moving = static_cast<MovingObject*>(object);
+        moving->sweep_start = position;
+        moving->previous_position = position;
+    }
+}

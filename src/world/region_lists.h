@@ -1,0 +1,135 @@
+#pragma once
+#include <cstdint>
+
+#include "core/transform.h"
+#include "core/vector3d.h"
+#include "dynamics/dynamic_object.h"
+
+// The run-time side of a region (data/connect.h holds the record): the list of active regions, the
+// object, shot and mark lists of each region, the one iteration over them, linking and unlinking, the
+// sweep of dead objects and wrecks, the marks moving objects leave, spawning objects and wings, the
+// surface-structure tags and freeing a region's contents.
+
+struct Region;
+struct RegionContent;
+struct ShipRecord;
+
+// The flag word of a record an object was made from (a surface-structure tag, a debris-cluster entry;
+// WorldObject::scenery_source points to one). Bit 0: leaves no wreck; bit 1: destroyed; bit 5:
+// anchored; bit 7: leaves no wreck.
+struct ScenerySource {
+    std::uint32_t flags = 0;
+};
+
+// A surface-structure tag of a planet region: the structure of the terrain scene that two keys name
+// and the object made for it.
+struct SurfaceTag : ScenerySource {
+    SurfaceTag* next = nullptr;
+    WorldObject* object = nullptr;
+    std::int32_t key1 = 0;
+    std::int32_t key2 = 0;
+};
+
+// A record of the two plain record lists of a region; each is allocated with malloc by the code that
+// fills the list and is freed with the region.
+struct PlainRecord {
+    PlainRecord* next = nullptr;
+};
+
+// A short-lived trace a moving object leaves in its region: the world-object part holds the centre
+// (position) and the radius; its flags (0x100008) lack OBJECT_WORLD, so passes over a region can tell
+// marks from objects.
+struct RegionMark : WorldObject {
+    Vector3d corners[3];
+    std::int32_t remaining_ms = 0;
+    std::int32_t colour = 0;
+};
+
+constexpr std::uint32_t REGION_MARK_FLAGS = 0x100008u;
+constexpr int REGION_MARK_LIMIT = 512;
+
+// Region flag bits.
+constexpr std::int16_t REGION_ROUTE_VISITED = 0x01;
+constexpr std::int16_t REGION_SIMULATED = 0x02;
+constexpr std::int16_t REGION_NO_WINGS = 0x08;
+
+// The regions whose contents are loaded, in load order.
+extern Region* active_regions;
+// Appends a region to active_regions (once).
+void region_append_active(Region* region);
+
+// The next dynamic object of an object list.
+inline DynamicObject* next_dynamic(const DynamicObject* object)
+{
+    return static_cast<DynamicObject*>(object->next);
+}
+
+// One pass over everything in a region: the content group's static objects, the objects, the shots and
+// the marks, in that order. The region keeps the state, so one pass at a time per region; an item that
+// leaves its list during the pass does not break it.
+WorldObject* region_first_object(Region* region);
+WorldObject* region_next_object(Region* region);
+
+// Links an object into the region's objects after `after` when that is a dynamic object of the list,
+// else at the end.
+void region_add_object(Region* region, DynamicObject* object, WorldObject* after);
+// Unlinks an object of the list and forgets it everywhere (object_removed); nothing for a non-member.
+void region_remove_object(Region* region, DynamicObject* object, int leaving);
+// Links a shot (whose next is null) into the shots, after the first one of the same definition.
+void region_add_static(Region* region, MovingObject* shot);
+// Removes the dead objects (turning those that may into wrecks) and the spent shots.
+void sweep_dead_objects(Region* region, int allow_wrecks);
+// Per frame for the drawn region: counts dying static objects on, forgetting them at 30, and runs the
+// dying step of every dynamic object.
+void region_age_objects(Region* region);
+
+// A new mark at the head of the marks, or null when the region has 512.
+RegionMark* region_mark_add(Region* region);
+// Ages the marks by the frame time; a mark below 1 ms is freed.
+void region_marks_age(Region* region);
+// Frees every mark.
+void region_marks_clear(Region* region);
+
+const char* region_name(const Region* region);
+
+// A new object of a definition in the region, placed at `position` facing `facing`; null when it
+// cannot be made.
+DynamicObject* region_spawn_object(Region* region, int definition_index, const Vector3d& position,
+                                   const Vector3d& facing);
+// A wing of `count` craft around a lead; returns the lead, or null.
+DynamicObject* spawn_wing(Region* region, int race, int caste, int count, const Vector3d& position,
+                          const Vector3d& facing, int definition_index, WorldObject* target, WorldObject* home,
+                          int follow_leader, int allow_cloak);
+
+// The first content of the region whose range band holds the point, or null.
+RegionContent* region_content_in_range(Region* region, const Vector3d& point);
+// A random position near a random content; the origin when the region has none.
+void region_random_content_position(Region* region, Vector3d* out);
+// Orders the content group's static objects far to near for the camera at `camera` with the view
+// transform `view`.
+void group_sort_by_depth(Region* region, const Vector3d& camera, const Transform& view);
+// Rebuilds the static-object list of the content group from the content slots, in slot order.
+void region_relink_statics(Region* region);
+
+SurfaceTag* region_find_tag(Region* region, std::int32_t key1, std::int32_t key2);
+void region_add_tag(Region* region, SurfaceTag* tag);
+// Unlinks the tag and deletes it.
+void region_remove_tag(Region* region, SurfaceTag* tag);
+
+// Gives the player's race and caste to every fleet record, the objects of the record's probe slots and
+// object pointers, and every crew person of the active regions.
+void apply_player_race_caste(ShipRecord* record);
+
+// Frees the region's contents (fleet craft are released, not freed).
+void region_free(Region* region);
+// Frees every region and empties active_regions.
+void regions_free_all();
+// The list guard: a list of 1024 links or more is taken for a cycle (fatal).
+void region_check_cycle(Region* region);
+
+// The region of that name (any case), or null after the fatal-error message.
+Region* find_region(const char* name);
+// A dynamic object of a person kind.
+bool object_is_person(const WorldObject* object);
+// The object has no region, or its region's second kind byte is 0.
+bool region_second_flag_clear(const WorldObject* object);

@@ -1,0 +1,93 @@
+#include "world/world_random.h"
+
+#include "core/game_random.h"
+#include "data/object_definitions.h"
+
+#include <strings.h>
+
+Vector3d unit_vector_table[256];
+int fighter_definition_first = 0;
+int fighter_definition_last = 0;
+
+namespace {
+
+bool unit_table_filled = false;
+
+// rand() with a sign from a second draw: odd gives +1, even -1.
+int signed_draw()
+{
+    const int value = game_rand();
+    return (game_rand() & 1) ? value : -value;
+}
+
+void fill_unit_table()
+{
+    for (Vector3d& entry : unit_vector_table) {
+        int x, y, z;
+        do {
+            x = signed_draw();
+            y = signed_draw();
+            z = signed_draw();
+        } while (x == 0 || y == 0 || z == 0);
+        entry = Vector3d(x, y, z).Normalized();
+    }
+    unit_table_filled = true;
+}
+
+void find_fighter_range()
+{
+    const int count = static_cast<int>(object_definitions.table.size());
+    for (int i = 1; i < count; ++i) {
+        if (object_definitions.table[i].kind != 22) continue;
+        if (i < static_cast<int>(object_definitions.names.size()) &&
+            strcasecmp(object_definitions.names[i].model_file.c_str(), "EJECTPOD.3D") == 0)
+            continue;
+        if (fighter_definition_first == 0 && fighter_definition_last == 0) fighter_definition_first = i;
+        fighter_definition_last = i;
+    }
+}
+
+} // namespace
+
+void randomise_start(int* a, int* b)
+{
+    game_srand(4);
+    const int first = game_rand();
+    const int second = game_rand();
+    if (a) *a = first;
+    if (b) *b = second;
+}
+
+void randomise(int a)
+{
+    game_srand(static_cast<std::uint32_t>(a));
+}
+
+void random_unit_vector(Vector3d* out)
+{
+    if (!unit_table_filled) fill_unit_table();
+    *out = unit_vector_table[game_rand() & 0xff];
+}
+
+void random_vector_scaled(Vector3d* out, float minimum, float maximum, int steps)
+{
+    // A step count below 1 would divide by zero; it means a single step.
+    if (steps < 1) steps = 1;
+    const float step = (maximum - minimum) / static_cast<float>(steps);
+    const int k = game_rand() % steps;
+    random_unit_vector(out);
+    *out = out->Times(static_cast<float>(k) * step + minimum);
+}
+
+int random_fighter_definition()
+{
+    if (fighter_definition_first == 0 && fighter_definition_last == 0) find_fighter_range();
+    return fighter_definition_last - game_rand() % (fighter_definition_last - fighter_definition_first + 1);
+}
+
+void world_random_forget()
+{
+    unit_table_filled = false;
+    fighter_definition_first = 0;
+    fighter_definition_last = 0;
+}
