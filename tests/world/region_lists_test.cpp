@@ -301,3 +301,72 @@ TEST_F(Regions, FindRegionIgnoresCase)
     EXPECT_EQ(find_region("ALPHA"), &region(0));
     EXPECT_EQ(find_region("beta"), &region(1));
 }
+
+TEST_F(Regions, ContentRangeBandsPickTheFirstFittingSlot)
+{
+    Region& r = region(0);
+    Group model;
+    MovingObject planet, station;
+    planet.group = &model;
+    station.group = &model;
+    planet.radius = 1000.0f;
+    station.radius = 100.0f;
+    station.position = Vector3d(100000, 0, 0);
+    RegionContent contents[3];
+    contents[0].object = &planet; // an empty band: never chosen
+    contents[0].lower_range = 200;
+    contents[0].upper_range = 200;
+    contents[1].object = &planet; // 500 .. 2000 from the planet
+    contents[1].lower_range = 50;
+    contents[1].upper_range = 200;
+    contents[2].object = &station; // within 1000 of the station
+    contents[2].upper_range = 1000;
+    r.contents = contents;
+    r.content_count = 3;
+    EXPECT_EQ(region_content_in_range(&r, Vector3d(1500, 0, 0)), &contents[1]);
+    EXPECT_EQ(region_content_in_range(&r, Vector3d(400, 0, 0)), nullptr);
+    EXPECT_EQ(region_content_in_range(&r, Vector3d(2500, 0, 0)), nullptr);
+    EXPECT_EQ(region_content_in_range(&r, Vector3d(100500, 0, 0)), &contents[2]);
+    station.group = nullptr; // a content without a model is skipped
+    EXPECT_EQ(region_content_in_range(&r, Vector3d(100500, 0, 0)), nullptr);
+
+    // A random position lies in the band of the slot whose type was drawn: gates 2..4 radii, else 10..50.
+    contents[0].type = contents[1].type = contents[2].type = content_planet;
+    r.content_count = 1;
+    game_srand(9);
+    for (int i = 0; i < 20; ++i) {
+        Vector3d at;
+        region_random_content_position(&r, &at);
+        EXPECT_GE(at.Length(), 2000.0 - 1e-3);
+        EXPECT_LE(at.Length(), 4000.0 + 1e-3);
+    }
+    r.contents = nullptr;
+    r.content_count = 0;
+    Vector3d origin(5, 5, 5);
+    region_random_content_position(&r, &origin);
+    EXPECT_EQ(origin.Length(), 0.0);
+}
+
+TEST_F(Regions, PlayerSideGoesToTheFleetItsProbesAndTheCrew)
+{
+    ShipRecord& ship = fleet(0);
+    ship.race = 3;
+    ship.caste = 9;
+    DynamicObject probe, drone;
+    ship.probe_slots[1].probe = &probe;
+    ship.carried_objects[0] = &drone;
+    DynamicObject* crewman = new_object();
+    DynamicObject* stranger = new_object();
+    crewman->crew_index = 12;
+    region_add_object(&region(1), crewman, nullptr);
+    region_add_object(&region(1), stranger, nullptr);
+    apply_player_race_caste(&ship);
+    for (const WorldObject* o :
+         {static_cast<const WorldObject*>(&fleet_records[40]), static_cast<const WorldObject*>(&probe),
+          static_cast<const WorldObject*>(&drone), static_cast<const WorldObject*>(crewman)}) {
+        EXPECT_EQ(o->race, 3);
+        EXPECT_EQ(o->caste, 9);
+    }
+    EXPECT_EQ(stranger->race, 0);
+    for (ShipRecord& record : fleet_records) record.race = record.caste = 0;
+}
