@@ -8,6 +8,7 @@ list(APPEND ORVAX_GAME_SOURCES
   core/game_calendar.cpp
   core/game_random.cpp
   core/game_update.cpp
+  core/graphics_kernel.cpp
   core/integer_math.cpp
   core/jxmain.cpp
   core/matrix.cpp

@@ -6,6 +6,7 @@
 #include "gfx/bitmap_font.h"
 #include "gfx/null_message_sink.h"
 #include "platform/image/pixel_format.h"
+#include "platform/render/render_device_factory.h"
 #include "platform/window.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ int gfx_next_texture_id = 0;
 int gfx_next_vertex_buffer_id = 0;
 int gfx_next_index_buffer_id = 0;
 int gfx_next_pixel_shader_id = 0;
-RenderDeviceFactory render_device_factory = nullptr;
+RenderDeviceFactory render_device_factory = platform_create_render_device;
 
 namespace {
 
@@ -151,11 +152,9 @@ int GfxDevice::Create(PlatformWindow* win)
                 break;
             }
         }
-        // A full-screen size that no mode has: the device cannot be made in it.
-        if (!mode) {
-            NullMessageSink::Log("Can't create D3D device\nD3D Returned error: no display mode of that size");
-            return -1;
-        }
+        // A size that no mode has still gets its back buffer, in the desktop's format: the window
+        // system shows it in the closest display mode.
+        if (!mode) mode = &device.modes[std::size_t(device.current_mode)];
     }
     if (bb_width < 1) bb_width = 1;
     if (bb_height < 1) bb_height = 1;

@@ -1,5 +1,11 @@
 #pragma once
+#include <cstdint>
 
+// The colour of the screen flash as red, green, blue and alpha bytes from the top (0xRRGGBBAA); the
+// flash fades out over screen_flash_ms.
+extern std::uint32_t screen_flash_colour;
+
+// Clears colour, depth and stencil of the current viewport: black, or the fading flash colour.
 void clear_frame();
 void g2d_end_flat();
 void reset_clip_window();

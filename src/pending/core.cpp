@@ -1,5 +1,4 @@
 // Placeholders of core operations that are not built yet.
-#include "core/graphics_kernel.h"
 #include "core/jxmain.h"
 #include "core/process_start.h"
 #include "core/start_menu.h"
@@ -40,18 +39,6 @@ void launch_mtd_missiles()
     ORVAX_PENDING();
 }
 void capital_ship_resource_step()
-{
-    ORVAX_PENDING();
-}
-
-// Graphics kernel.
-int graphics_init(PlatformWindow*)
-{
-    ORVAX_PENDING();
-    return 0;
-}
-
-void graphics_shutdown()
 {
     ORVAX_PENDING();
 }

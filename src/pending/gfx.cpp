@@ -3,6 +3,7 @@
 #include "gfx/bitmap_font.h"
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
+#include "gfx/shader_manager.h"
 #include "pending/pending.h"
 
 // Texture cache.
@@ -302,6 +303,22 @@ RenderResult BitmapFont::Flush()
 {
     ORVAX_PENDING();
     return kRenderOk;
+}
+
+// Shader manager.
+ShaderManager* ShaderManager::Instance()
+{
+    ORVAX_PENDING();
+    static ShaderManager manager;
+    return &manager;
+}
+void ShaderManager::SetTextureFiltering(int)
+{
+    ORVAX_PENDING();
+}
+void ShaderManager::SetEnvironmentMapping(bool)
+{
+    ORVAX_PENDING();
 }
 
 // Bitmaps.

@@ -1,6 +1,7 @@
 // Placeholders of the model files.
 #include "models/mesh.h"
 #include "models/model_node.h"
+#include "models/model_preload.h"
 #include "pending/pending.h"
 
 #include <string>
@@ -37,4 +38,21 @@ ModelNode* ModelNode::CreateFromFile(const char* model_name, const char* texture
     Vector maximum(-1e20f, -1e20f, -1e20f);
     root->ComputeBounds(minimum, maximum);
     return root;
+}
+
+void preload_all_models()
+{
+    ORVAX_PENDING();
+}
+void preload_crew_models()
+{
+    ORVAX_PENDING();
+}
+void free_preloaded_models()
+{
+    ORVAX_PENDING();
+}
+void free_crew_models()
+{
+    ORVAX_PENDING();
 }

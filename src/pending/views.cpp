@@ -12,10 +12,6 @@
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 
-void clear_frame()
-{
-    ORVAX_PENDING();
-}
 void g2d_end_flat()
 {
     ORVAX_PENDING();

@@ -33,16 +33,19 @@ TEST_F(GfxDeviceTest, CreateDescribesTheDeviceAndSetsTheInitialStates)
     EXPECT_EQ(lines("SetRenderState").size(), 16u);
 }
 
-TEST_F(GfxDeviceTest, FullScreenNeedsAModeOfTheConfiguredSize)
+TEST_F(GfxDeviceTest, FullScreenModes)
 {
     device = std::make_unique<GfxDevice>(0);
     device->SetDisplaySettings(0, 800, 600, 32, 2, 0);
     EXPECT_EQ(device->Create(nullptr), 1);
     EXPECT_FALSE(device->present_params.windowed);
+    EXPECT_EQ(device->width(), 800);
+    // A size no mode has keeps its back buffer, in the format of the desktop's mode.
     device = std::make_unique<GfxDevice>(0);
     device->SetDisplaySettings(0, 1000, 700, 32, 2, 0);
-    EXPECT_EQ(device->Create(nullptr), -1);
-    EXPECT_EQ(device->render(), nullptr);
+    EXPECT_EQ(device->Create(nullptr), 1);
+    EXPECT_EQ(device->width(), 1000);
+    EXPECT_EQ(device->present_params.back_buffer_format, 22);
     // The second adapter does not exist.
     device = std::make_unique<GfxDevice>(1);
     EXPECT_EQ(device->Create(nullptr), -1);

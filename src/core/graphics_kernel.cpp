@@ -1,0 +1,94 @@
+// The graphics start-up: the device in the configured display mode, the settings that shape its
+// drawing, and the 640 x 480 virtual screen into which the front end draws.
+#include "core/graphics_kernel.h"
+
+#include "core/fatal_error.h"
+#include "core/game_config.h"
+#include "core/jxmain.h"
+#include "core/process_start.h"
+#include "core/start_switches.h"
+#include "gfx/gfx_device.h"
+#include "gfx/shader_manager.h"
+#include "hud/g2d.h"
+#include "models/model_preload.h"
+#include "platform/window.h"
+#include "terrain/planets.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+[[noreturn]] void graphics_fatal(const char* text)
+{
+    fatal_error(text);
+    gfx_device = nullptr;
+    shutdown();
+    std::exit(1);
+}
+
+int texture_filtering_mode(const char* text)
+{
+    if (!text) return 2;
+    if (std::strcmp(text, "BILINEAR") == 0 || std::strcmp(text, "TRILINEAR") == 0) return 0;
+    if (std::strcmp(text, "ANISO NORMAL") == 0) return 1;
+    return 2;
+}
+
+float gamma_setting(const char* text)
+{
+    if (!text || strcasecmp(text, "OFF") == 0) return 1.0f;
+    // The leading number in the "C" rules; text without one gives 0, as the setting always did.
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    return end == text ? 0.0f : float(v);
+}
+
+} // namespace
+
+int graphics_init(PlatformWindow* window)
+{
+    back_buffer_depth = 32;
+    if (display_mode == 0)
+        gfx_device->SetDisplaySettings(0, back_buffer_width, back_buffer_height, 32, 2, 0);
+    else
+        gfx_device->SetDisplaySettings(1, 0, 0, 0, 2, 0);
+    if (gfx_device->Create(window) == -1) graphics_fatal("Graphics Kernel Init Failed!");
+    if (gfx_device->GetVertexShaderVersion() < 1.1f || gfx_device->GetPixelShaderVersion() < 1.1f)
+        graphics_fatal("FATAL: Video card does not support pixel and vertex shader 1.1");
+    gfx_device->default_texture_format = 21;
+
+    gfx_device->SetCompressedTextures(game_config.GetCompressedTextures());
+    gfx_device->SetSpecularLighting(game_config.GetSpecularLighting());
+    gfx_device->SetHardwareTL(game_config.GetHardwareTL());
+    ShaderManager::Instance()->SetTextureFiltering(texture_filtering_mode(game_config.GetTextureFiltering()));
+    gfx_device->SetMultiSampleType(game_config.GetFullScreenAA());
+    gfx_device->SetGamma(gamma_setting(game_config.GetGamma()));
+    ShaderManager::Instance()->SetEnvironmentMapping(game_config.GetEnvironmentMap());
+
+    gfx_device->LoadTexture("explosion.dds", 0, 1025, 0, 0);
+    gfx_device->LoadTexture("explosion2.dds", 0, 1025, 0, 0);
+    gfx_device->LoadTexture("explosion3.dds", 0, 1025, 0, 0);
+    if (game_config.GetPreloadModels()) preload_all_models();
+    if (game_config.GetPreloadSkelModels()) preload_crew_models();
+
+    platform_window_show(window);
+    window_recentre(window);
+    gfx_device->Clear(1);
+    virtual_back_buffer = gfx_device->CreateTexture(640, 480, "Virtual Backbuffer", 0, 4);
+    if (virtual_back_buffer < 0) fatal_error("Can't create virtual framebuffer!");
+    return 0;
+}
+
+void graphics_shutdown()
+{
+    free_preloaded_models();
+    free_crew_models();
+    free_bitmap_texture_cache();
+    if (!gfx_device) return;
+    gfx_device->EndScene();
+    gfx_device->ReleaseTexture(virtual_back_buffer);
+    pte_free();
+    gfx_device->Shutdown();
+}
