@@ -1,23 +1,9 @@
 // PNG reader on arbitrary bytes, then the texture path over what it decoded.
-#include <cstddef>
-#include <cstdint>
-
+#include "image_reader_fuzz.h"
 #include "platform/image/png_codec.h"
-#include "platform/image/image_load.h"
-#include "platform/image/pixel_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::span<const std::uint8_t> file(data, size);
-    Image image;
-    if (!png_decode(file, image)) return 0;
-    // Keep the scaling work small: the decoder is what is under test.
-    if (image.width() <= 256 && image.height() <= 256) {
-        TextureLoadOptions options;
-        options.format = kFormatR5G6B5;
-        options.colour_key = kColourKeyBlack;
-        Image texture;
-        image_load_texture(file, options, texture);
-    }
-    return 0;
+    return fuzz_image_reader(data, size,
+                             [](std::span<const std::uint8_t> file, Image& image) { return png_decode(file, image); });
 }
