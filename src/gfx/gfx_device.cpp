@@ -155,6 +155,8 @@ int GfxDevice::Create(PlatformWindow* win)
         // A size that no mode has still gets its back buffer, in the desktop's format: the window
         // system shows it in the closest display mode.
         if (!mode) mode = &device.modes[std::size_t(device.current_mode)];
+        // No size at all (a window was asked of a device that cannot render in one): the mode's.
+        if (bb_width < 1 || bb_height < 1) bb_width = mode->width, bb_height = mode->height;
     }
     if (bb_width < 1) bb_width = 1;
     if (bb_height < 1) bb_height = 1;

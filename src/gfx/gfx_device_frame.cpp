@@ -84,8 +84,11 @@ void GfxDevice::Clear(int flags)
 bool GfxDevice::Reset()
 {
     if (device_lost || !render_) return false;
+    // Full screen is what the device was made as: a window asked of a device that cannot render in
+    // one is full screen too, in the mode's size when no size was configured.
     int w = display_width, h = display_height;
-    if (!full_screen && window) platform_window_client_size(window, w, h);
+    if (present_params.windowed && window) platform_window_client_size(window, w, h);
+    if (!present_params.windowed && (w < 1 || h < 1)) w = device_width, h = device_height;
     if (w < 1) w = 1;
     if (h < 1) h = 1;
     device_width = w;

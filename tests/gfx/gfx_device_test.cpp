@@ -46,6 +46,14 @@ TEST_F(GfxDeviceTest, FullScreenModes)
     EXPECT_EQ(device->Create(nullptr), 1);
     EXPECT_EQ(device->width(), 1000);
     EXPECT_EQ(device->present_params.back_buffer_format, 22);
+    // A window asked of a device that cannot render in one is full screen in the desktop's mode.
+    adapter_list[0].devices[0].can_render_windowed = false;
+    device = std::make_unique<GfxDevice>(0);
+    device->SetDisplaySettings(1, 0, 0, 0, 2, 0);
+    EXPECT_EQ(device->Create(nullptr), 1);
+    EXPECT_FALSE(device->present_params.windowed);
+    EXPECT_EQ(device->width(), 1024);
+    EXPECT_EQ(device->height(), 768);
     // The second adapter does not exist.
     device = std::make_unique<GfxDevice>(1);
     EXPECT_EQ(device->Create(nullptr), -1);

@@ -3,6 +3,7 @@ orvax_test_suite(gfx
   gfx/bitmap_readers_test.cpp
   gfx/gfx_device_test.cpp
   gfx/gfx_reference_test.cpp
+  gfx/graphics_init_test.cpp
   gfx/render_states_test.cpp
   gfx/viewport_test.cpp
 )
