@@ -9,7 +9,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/model_tags.h"
-#include "dynamics/object_motion.h"
+#include "dynamics/motion_helpers.h"
 #include "dynamics/object_release.h"
 #include "hud/contact_list.h"
 #include "pending/frame_services.h"

@@ -2,3 +2,7 @@
 
 // Entries of the radar contact list; -1 marks the list stale, to be rebuilt before its next use.
 extern int contact_count;
+
+struct Vector3d;
+// The position of an entry of the radar contact list follows its object.
+void contact_set_position(int slot, const Vector3d& position);

@@ -130,6 +130,12 @@ class ModelNode {
     // name without regard to case.
     ModelNode* FindNodeByMeshName(const char* mesh_name);
 
+    // A timed effect over the whole tree (mode 2 cloaking and 3 decloaking run on a timer), its
+    // duration, and the electricity flicker.
+    void SetTimedEffect(int mode, float size, int strength, const char* texture);
+    void SetTimedEffectDuration(float seconds);
+    void SetElectricity(bool on);
+
     void GetBounds(Vector& minimum, Vector& maximum) const;
     void GetTagWorldBounds(Vector& minimum, Vector& maximum) const;
     // Widens (minimum, maximum) by the world boxes of the tree and stores the subtree box in each node.

@@ -161,3 +161,28 @@ const char* object_name(const WorldObject*)
     ORVAX_PENDING();
     return "";
 }
+bool can_arm_random_weapon(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return false;
+}
+bool guns_available(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return true;
+}
+int ship_system_status(int)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+int craft_weapons_condition(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return 100;
+}
+int craft_engines_condition(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return 100;
+}

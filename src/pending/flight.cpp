@@ -1,4 +1,5 @@
-// Placeholders of the flight, movement and craft AI.
+// Placeholders of the flight, movement and craft AI, the dynamic objects' collision tests, effects and
+// orders, the models' effects and the persons on foot.
 #include "flight/orders.h"
 #include "flight/resupply.h"
 #include "pending/frame_services.h"
@@ -47,4 +48,22 @@ void clear_pending_launch_slots(DynamicObject*)
 void repair_object_full(DynamicObject*)
 {
     ORVAX_PENDING();
+}
+float ray_test(Region*, const Vector3d&, const Vector3d&, WorldObject*)
+{
+    ORVAX_PENDING();
+    return 0.0f;
+}
+void remove_fleet_references(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void object_toggle_cloak(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+float stance_height_factor(const DynamicObject*)
+{
+    ORVAX_PENDING();
+    return 1.2f;
 }

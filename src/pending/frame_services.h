@@ -4,6 +4,8 @@
 // area lands, its declarations move to its own header and the placeholders go.
 #include <cstdint>
 
+#include "core/vector3d.h"
+
 struct Region;
 struct WorldObject;
 struct DynamicObject;
@@ -80,3 +82,24 @@ void capture_screenshot(const char* path);
 // Front end.
 int frontend_from_game();
 void post_restart_step();
+
+// Services of the motion helpers.
+// The first gate of the route from one region to another, with the object's route fields set; null
+// when there is no route.
+WorldObject* route_first_gate(DynamicObject* object, Region* from, Region* to);
+// The surface height along the segment from `from` to `to`: the terrain, or the model of `object`.
+float ray_test(Region* region, const Vector3d& from, const Vector3d& to, WorldObject* object);
+// The position of the terrain-scene object or debris entry an object was made from.
+Vector3d scenery_source_position(const void* source);
+// The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.
+float stance_height_factor(const DynamicObject* person);
+void remove_fleet_references(DynamicObject* object);
+void object_toggle_cloak(DynamicObject* object);
+// Fleet data of the commander: whether the capital ship's special weapon can be kept ready, whether a
+// craft's guns work, the status of a system of the player's ship and the condition (0..100) of a fleet
+// craft's weapons and engine systems.
+bool can_arm_random_weapon(ShipRecord* ship);
+bool guns_available(ShipRecord* craft);
+int ship_system_status(int system);
+int craft_weapons_condition(ShipRecord* craft);
+int craft_engines_condition(ShipRecord* craft);

@@ -56,3 +56,15 @@ void free_crew_models()
 {
     ORVAX_PENDING();
 }
+void ModelNode::SetTimedEffect(int, float, int, const char*)
+{
+    ORVAX_PENDING();
+}
+void ModelNode::SetTimedEffectDuration(float)
+{
+    ORVAX_PENDING();
+}
+void ModelNode::SetElectricity(bool)
+{
+    ORVAX_PENDING();
+}

@@ -138,3 +138,13 @@ void debris_forget_object(WorldObject*)
 {
     ORVAX_PENDING();
 }
+
+Vector3d scenery_source_position(const void*)
+{
+    ORVAX_PENDING();
+    return Vector3d();
+}
+void contact_set_position(int, const Vector3d&)
+{
+    ORVAX_PENDING();
+}

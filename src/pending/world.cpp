@@ -8,6 +8,7 @@
 #include "world/group.h"
 #include "world/region_lists.h"
 #include "world/mission_files.h"
+#include "world/placement.h"
 #include "world/saved_game.h"
 #include "world/scenario.h"
 #include "world/script_signals.h"
@@ -119,6 +120,21 @@ void script_rst_detect(DynamicObject*, int)
     ORVAX_PENDING();
 }
 void waypoints_detach_object(WorldObject*)
+{
+    ORVAX_PENDING();
+}
+
+bool object_model_bounds(WorldObject*, Vector3d&, Vector3d&)
+{
+    ORVAX_PENDING();
+    return false;
+}
+WorldObject* route_first_gate(DynamicObject*, Region*, Region*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+void waypoint_list_reset(int)
 {
     ORVAX_PENDING();
 }

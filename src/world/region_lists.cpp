@@ -12,7 +12,7 @@
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
-#include "dynamics/cloak.h"
+#include "dynamics/motion_helpers.h"
 #include "dynamics/hit_effects.h"
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"

@@ -3,6 +3,7 @@ orvax_test_suite(dynamics
   dynamics/model_tags_test.cpp
   dynamics/object_init_test.cpp
   dynamics/object_release_test.cpp
+  dynamics/motion_helpers_test.cpp
 )
 
 # Releasing an object frees all that its initialisation and life allocated: these run again with the
