@@ -15,6 +15,7 @@
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 #include "platform/clock.h"
+#include "world/events.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -431,6 +432,25 @@ TEST_F(GameUpdate, WholeFramesAdvanceTheClock)
     EXPECT_EQ(frame_ms, 20);
     EXPECT_EQ(frame_scope, nullptr);
     EXPECT_EQ(space.flags & 0x12, 0x12);
+}
+
+TEST_F(GameUpdate, WholeFramesFireTheEventsThatFallDue)
+{
+    // Minute 101 begins after 1000 ms of game time; the millisecond list fires at 500 ms.
+    game_clock_ms = 1000;
+    add_event(EVENT_ONE_OFF, nullptr, 101, minute_events, 0, 7, 0);
+    add_event(EVENT_ONE_OFF, nullptr, 102, minute_events, 0, 8, 0);
+    add_event(EVENT_REGION_UPDATE, nullptr, 500, ms_events, 0, 0, 0);
+    add_event(EVENT_REGION_UPDATE, nullptr, 5000, ms_events, 0, 0, 0);
+    run_frames(60);
+    ASSERT_NE(minute_events, nullptr);
+    EXPECT_EQ(minute_events->due, 102);
+    EXPECT_EQ(minute_events->next, nullptr);
+    ASSERT_NE(ms_events, nullptr);
+    EXPECT_EQ(ms_events->due, 5000);
+    EXPECT_EQ(ms_events->next, nullptr);
+    free_events(minute_events);
+    free_events(ms_events);
 }
 
 TEST_F(GameUpdate, PausedFramesAdvanceNothingButPresent)
