@@ -29,6 +29,7 @@
     X(BlendColor, BLENDCOLOR)                                                                                          \
     X(CullFace, CULLFACE)                                                                                              \
     X(FrontFace, FRONTFACE)                                                                                            \
+    X(ProvokingVertex, PROVOKINGVERTEX)                                                                                \
     X(PolygonMode, POLYGONMODE)                                                                                        \
     X(PolygonOffset, POLYGONOFFSET)                                                                                    \
     X(StencilFuncSeparate, STENCILFUNCSEPARATE)                                                                        \

@@ -1,6 +1,8 @@
 #include "platform/render/gl_program.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -18,12 +20,29 @@ uniform float orvax_point_size;
 uniform vec2 orvax_pixel_offset;
 uniform vec4 orvax_vs_c[256];
 uniform vec4 orvax_ps_c[32];
+uniform vec4 orvax_fog;
+uniform vec4 orvax_fog_mode;
+uniform vec4 orvax_fog_color;
 uniform sampler2D orvax_tex2d0, orvax_tex2d1, orvax_tex2d2, orvax_tex2d3,
                   orvax_tex2d4, orvax_tex2d5, orvax_tex2d6, orvax_tex2d7;
 uniform samplerCube orvax_texcube0, orvax_texcube1, orvax_texcube2, orvax_texcube3,
                     orvax_texcube4, orvax_texcube5, orvax_texcube6, orvax_texcube7;
 uniform sampler3D orvax_tex3d0, orvax_tex3d1, orvax_tex3d2, orvax_tex3d3,
                   orvax_tex3d4, orvax_tex3d5, orvax_tex3d6, orvax_tex3d7;
+// The fog factor at a distance: 1 no fog, 0 all fog colour.
+float orvax_fog_factor(int mode, float d)
+{
+    if (mode == 1) return exp(-orvax_fog.z * d);
+    if (mode == 2) {
+        float t = orvax_fog.z * d;
+        return exp(-t * t);
+    }
+    if (mode == 3) {
+        float span = orvax_fog.y - orvax_fog.x;
+        return span != 0.0 ? clamp((orvax_fog.y - d) / span, 0.0, 1.0) : (d < orvax_fog.y ? 1.0 : 0.0);
+    }
+    return 1.0;
+}
 )";
 
 const char* kVertexInterface = R"(
@@ -45,6 +64,8 @@ layout(location = 14) in vec4 a_texcoord7;
 layout(location = 15) in vec4 a_tangent;
 out vec4 v_color0;
 out vec4 v_color1;
+flat out vec4 v_flat_color0;
+flat out vec4 v_flat_color1;
 out vec4 v_texcoord[8];
 out float v_fog;
 void vs_main();
@@ -56,6 +77,8 @@ void main()
     v_fog = 1.0;
     gl_PointSize = orvax_point_size;
     vs_main();
+    v_flat_color0 = v_color0;
+    v_flat_color1 = v_color1;
     // Pixel centres sit on integer coordinates on the original and half-way between them here.
     gl_Position.xy += vec2(2.0 * orvax_pixel_offset.x / orvax_viewport.z,
                            -2.0 * orvax_pixel_offset.y / orvax_viewport.w) * gl_Position.w;
@@ -65,14 +88,31 @@ void main()
 const char* kPixelInterface = R"(
 in vec4 v_color0;
 in vec4 v_color1;
+flat in vec4 v_flat_color0;
+flat in vec4 v_flat_color1;
 in vec4 v_texcoord[8];
 in float v_fog;
 layout(location = 0) out vec4 orvax_color;
 uniform int orvax_alpha_func;
 uniform float orvax_alpha_ref;
+vec4 orvax_in_color0, orvax_in_color1, orvax_in_texcoord[8];
 void ps_main();
 void main()
 {
+#ifdef ORVAX_FLAT
+    orvax_in_color0 = v_flat_color0;
+    orvax_in_color1 = v_flat_color1;
+#else
+    orvax_in_color0 = v_color0;
+    orvax_in_color1 = v_color1;
+#endif
+    for (int i = 0; i < 8; ++i) {
+#ifdef ORVAX_SPRITE
+        orvax_in_texcoord[i] = vec4(gl_PointCoord.x, ORVAX_SPRITE_T, 0.0, 1.0);
+#else
+        orvax_in_texcoord[i] = v_texcoord[i];
+#endif
+    }
     ps_main();
     if (orvax_alpha_func != 0) {
         float a = floor(clamp(orvax_color.a, 0.0, 1.0) * 255.0 + 0.5);
@@ -82,161 +122,45 @@ void main()
                   : orvax_alpha_func == 8;
         if (!pass) discard;
     }
+    if (orvax_fog_mode.x != 0.0) {
+        float f = v_fog;
+        if (orvax_fog_mode.x == 2.0)
+            f = orvax_fog_factor(int(orvax_fog_mode.y), orvax_fog_mode.z != 0.0 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z);
+        orvax_color.rgb = mix(orvax_fog_color.rgb, orvax_color.rgb, clamp(f, 0.0, 1.0));
+    }
 }
+#define v_color0 orvax_in_color0
+#define v_color1 orvax_in_color1
+#define v_texcoord orvax_in_texcoord
 )";
 
-std::string arg_text(std::uint8_t arg, int stage, bool alpha)
+// The pixel interface for a key: its switches, then the sampling macros of the stages.
+std::string pixel_interface(const ProgramKey& key)
 {
-    std::string base;
-    switch (arg & kTaSelectMask) {
-    case kTaDiffuse:
-        base = "v_color0";
-        break;
-    case kTaCurrent:
-        base = "cur";
-        break;
-    case kTaTexture:
-        base = "tex" + std::to_string(stage);
-        break;
-    case kTaTFactor:
-        base = "orvax_tfactor";
-        break;
-    case kTaSpecular:
-        base = "v_color1";
-        break;
-    case kTaTemp:
-        base = "tmp";
-        break;
-    case kTaConstant:
-        base = "orvax_stage_constant[" + std::to_string(stage) + "]";
-        break;
-    default:
-        base = "vec4(1.0)";
-        break;
-    }
-    if (arg & kTaAlphaReplicate) base = "vec4((" + base + ").a)";
-    if (arg & kTaComplement) base = "(vec4(1.0) - " + base + ")";
-    (void)alpha;
-    return base;
-}
-
-// One texture operation on vec4 arguments; the caller keeps the channels it needs.
-std::string op_text(std::uint8_t op, const std::string& a0, const std::string& a1, const std::string& a2, int stage)
-{
-    std::string tex = "tex" + std::to_string(stage);
-    switch (op) {
-    case kTopSelectArg1:
-        return a1;
-    case kTopSelectArg2:
-        return a2;
-    case kTopModulate:
-        return a1 + " * " + a2;
-    case kTopModulate2x:
-        return "2.0 * " + a1 + " * " + a2;
-    case kTopModulate4x:
-        return "4.0 * " + a1 + " * " + a2;
-    case kTopAdd:
-        return a1 + " + " + a2;
-    case kTopAddSigned:
-        return a1 + " + " + a2 + " - vec4(0.5)";
-    case kTopAddSigned2x:
-        return "2.0 * (" + a1 + " + " + a2 + " - vec4(0.5))";
-    case kTopSubtract:
-        return a1 + " - " + a2;
-    case kTopAddSmooth:
-        return a1 + " + " + a2 + " - " + a1 + " * " + a2;
-    case kTopBlendDiffuseAlpha:
-        return "mix(" + a2 + ", " + a1 + ", v_color0.a)";
-    case kTopBlendTextureAlpha:
-        return "mix(" + a2 + ", " + a1 + ", " + tex + ".a)";
-    case kTopBlendFactorAlpha:
-        return "mix(" + a2 + ", " + a1 + ", orvax_tfactor.a)";
-    case kTopBlendTextureAlphaPm:
-        return a1 + " + " + a2 + " * (1.0 - " + tex + ".a)";
-    case kTopBlendCurrentAlpha:
-        return "mix(" + a2 + ", " + a1 + ", cur.a)";
-    case kTopModulateAlphaAddColor:
-        return "vec4(" + a1 + ".rgb + " + a1 + ".a * " + a2 + ".rgb, " + a1 + ".a)";
-    case kTopModulateColorAddAlpha:
-        return "vec4(" + a1 + ".rgb * " + a2 + ".rgb + vec3(" + a1 + ".a), " + a1 + ".a)";
-    case kTopModulateInvAlphaAddColor:
-        return "vec4((1.0 - " + a1 + ".a) * " + a2 + ".rgb + " + a1 + ".rgb, " + a1 + ".a)";
-    case kTopModulateInvColorAddAlpha:
-        return "vec4((vec3(1.0) - " + a1 + ".rgb) * " + a2 + ".rgb + vec3(" + a1 + ".a), " + a1 + ".a)";
-    case kTopDotProduct3:
-        return "vec4(clamp(dot(" + a1 + ".rgb * 2.0 - 1.0, " + a2 + ".rgb * 2.0 - 1.0), 0.0, 1.0))";
-    case kTopMultiplyAdd:
-        return a0 + " + " + a1 + " * " + a2;
-    case kTopLerp:
-        return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
-    default: // premodulate and the bump-mapping operations pass their first argument on
-        return a1;
-    }
-}
-
-} // namespace
-
-std::string ff_vertex_text(const FfVertexKey& key)
-{
-    std::string s = "void vs_main()\n{\n";
-    if (key.pretransformed) {
-        // Screen pixels to clip space through the current viewport, keeping 1/w for perspective.
-        s += "    float w = a_position.w == 0.0 ? 1.0 : 1.0 / a_position.w;\n"
-             "    vec2 ndc = vec2((a_position.x - orvax_viewport.x) / orvax_viewport.z * 2.0 - 1.0,\n"
-             "                    1.0 - (a_position.y - orvax_viewport.y) / orvax_viewport.w * 2.0);\n"
-             "    float span = orvax_depth_range.y - orvax_depth_range.x;\n"
-             "    float z = span > 0.0 ? (a_position.z - orvax_depth_range.x) / span : 0.0;\n"
-             "    gl_Position = vec4(ndc * w, z * w, w);\n";
-    } else {
-        s += "    gl_Position = vec4(a_position.xyz, 1.0) * orvax_world * orvax_view * orvax_proj;\n";
-    }
-    if (key.has_diffuse) s += "    v_color0 = a_color0;\n";
-    if (key.has_specular) s += "    v_color1 = a_color1;\n";
-    for (int i = 0; i < 8; ++i)
-        if (key.tex_sets & (1 << i))
-            s += "    v_texcoord[" + std::to_string(i) + "] = a_texcoord" + std::to_string(i) + ";\n";
-    s += "}\n";
-    return s;
-}
-
-std::string ff_pixel_text(const FfPixelKey& key)
-{
-    std::string s = "void ps_main()\n{\n    vec4 cur = v_color0;\n    vec4 tmp = vec4(0.0);\n";
-    for (int i = 0; i < key.stage_count; ++i) {
-        const FfStageKey& st = key.stages[i];
+    std::string s;
+    if (key.flat) s += "#define ORVAX_FLAT 1\n";
+    // Point coordinates run from the top of the point, and rows are stored top first here.
+    if (key.sprite) s += "#define ORVAX_SPRITE 1\n#define ORVAX_SPRITE_T (1.0 - gl_PointCoord.y)\n";
+    s += kPixelInterface;
+    for (int i = 0; i < 8; ++i) {
         std::string n = std::to_string(i);
-        std::string coord = key.point_sprite ? "vec4(gl_PointCoord, 0.0, 1.0)"
-                                             : "v_texcoord[" + std::to_string(st.tex_coord_index & 7) + "]";
-        switch (st.texture_kind) {
+        switch (key.sampler_kind[i]) {
         case 1:
-            s += "    vec4 tex" + n + " = texture(orvax_tex2d" + n + ", " + coord + ".xy);\n";
+            s += "#define orvax_sample" + n + "(c) texture(orvax_tex2d" + n + ", (c).xy)\n";
             break;
         case 2:
-            s += "    vec4 tex" + n + " = texture(orvax_texcube" + n + ", " + coord + ".xyz);\n";
+            s += "#define orvax_sample" + n + "(c) texture(orvax_texcube" + n + ", (c).xyz)\n";
             break;
         case 3:
-            s += "    vec4 tex" + n + " = texture(orvax_tex3d" + n + ", " + coord + ".xyz);\n";
+            s += "#define orvax_sample" + n + "(c) texture(orvax_tex3d" + n + ", (c).xyz)\n";
             break;
         default:
-            s += "    vec4 tex" + n + " = vec4(1.0);\n"; // a stage without a texture reads white
+            s += "#define orvax_sample" + n + "(c) vec4(0.0, 0.0, 0.0, 1.0)\n";
             break;
         }
-        std::string c = op_text(st.color_op, arg_text(st.color_arg0, i, false), arg_text(st.color_arg1, i, false),
-                                arg_text(st.color_arg2, i, false), i);
-        std::string a = st.alpha_op == kTopDisable
-                            ? "cur"
-                            : op_text(st.alpha_op, arg_text(st.alpha_arg0, i, true), arg_text(st.alpha_arg1, i, true),
-                                      arg_text(st.alpha_arg2, i, true), i);
-        std::string dst = (st.result_arg & kTaSelectMask) == kTaTemp ? "tmp" : "cur";
-        s += "    {\n        vec4 c = clamp(" + c + ", 0.0, 1.0);\n        vec4 a = clamp(" + a +
-             ", 0.0, 1.0);\n        " + dst + " = vec4(c.rgb, a.a);\n    }\n";
     }
-    if (key.specular_add) s += "    cur.rgb = clamp(cur.rgb + v_color1.rgb, 0.0, 1.0);\n";
-    s += "    orvax_color = cur;\n}\n";
     return s;
 }
-
-namespace {
 
 GLuint compile(GLenum type, const std::string& text, std::string* error)
 {
@@ -258,13 +182,39 @@ GLuint compile(GLenum type, const std::string& text, std::string* error)
     return sh;
 }
 
+// The type and array size of an active uniform (the name may carry an array index); false when the
+// program has no such uniform.
+bool uniform_type(GLuint program, const std::string& name, GLenum* type, GLint* size)
+{
+    GLint active = 0;
+    gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
+    std::string base = name.substr(0, name.find('['));
+    for (GLint i = 0; i < active; ++i) {
+        char n[256];
+        GLsizei len = 0;
+        gl.GetActiveUniform(program, static_cast<GLuint>(i), sizeof n, &len, size, type, n);
+        std::string un(n, static_cast<std::size_t>(len));
+        if (un.substr(0, un.find('[')) == base) return true;
+    }
+    return false;
+}
+
+GlUniform find_uniform(GLuint program, const char* name)
+{
+    GlUniform u;
+    u.location = gl.GetUniformLocation(program, name);
+    if (u.location >= 0 && !uniform_type(program, name, &u.type, &u.size)) u.location = -1;
+    return u;
+}
+
 } // namespace
 
-bool gl_build_program(const std::string& vertex_text, const std::string& pixel_text, GlProgram* out, std::string* error)
+bool gl_build_program(const std::string& vertex_text, const std::string& pixel_text, const ProgramKey& key,
+                      GlProgram* out, std::string* error)
 {
     GLuint vs = compile(GL_VERTEX_SHADER, std::string(kCommon) + kVertexInterface + vertex_text, error);
     if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, std::string(kCommon) + kPixelInterface + pixel_text, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, std::string(kCommon) + pixel_interface(key) + pixel_text, error);
     if (!fs) {
         gl.DeleteShader(vs);
         return false;
@@ -303,6 +253,16 @@ bool gl_build_program(const std::string& vertex_text, const std::string& pixel_t
     out->ps_c = loc("orvax_ps_c");
     out->alpha_func = loc("orvax_alpha_func");
     out->alpha_ref = loc("orvax_alpha_ref");
+    out->fog = find_uniform(p, "orvax_fog");
+    out->fog_mode = find_uniform(p, "orvax_fog_mode");
+    out->fog_color = find_uniform(p, "orvax_fog_color");
+    out->normal_matrix = find_uniform(p, "orvax_normal_matrix");
+    out->material = find_uniform(p, "orvax_material");
+    out->ambient = find_uniform(p, "orvax_ambient");
+    out->light = find_uniform(p, "orvax_light");
+    out->point_scale = find_uniform(p, "orvax_point_scale");
+    out->point_range = find_uniform(p, "orvax_point_range");
+    out->bump = find_uniform(p, "orvax_bump");
     gl.UseProgram(p);
     for (int i = 0; i < 8; ++i) {
         char n[32];
@@ -316,53 +276,97 @@ bool gl_build_program(const std::string& vertex_text, const std::string& pixel_t
     return true;
 }
 
+void gl_upload(GlUniform& u, const float* data, std::uint32_t count)
+{
+    if (u.location < 0) return;
+    if (u.sent.size() == count && std::memcmp(u.sent.data(), data, count * sizeof(float)) == 0) return;
+    u.sent.assign(data, data + count);
+    switch (u.type) {
+    case GL_FLOAT:
+        gl.Uniform1fv(u.location,
+                      static_cast<GLsizei>(std::min<std::uint32_t>(count, static_cast<std::uint32_t>(u.size))), data);
+        break;
+    case GL_FLOAT_VEC2:
+        gl.Uniform2fv(u.location,
+                      static_cast<GLsizei>(std::min<std::uint32_t>(count / 2, static_cast<std::uint32_t>(u.size))),
+                      data);
+        break;
+    case GL_FLOAT_VEC4:
+        gl.Uniform4fv(u.location,
+                      static_cast<GLsizei>(std::min<std::uint32_t>(count / 4, static_cast<std::uint32_t>(u.size))),
+                      data);
+        break;
+    case GL_FLOAT_MAT3:
+        if (count >= 9) gl.UniformMatrix3fv(u.location, 1, GL_TRUE, data);
+        break;
+    default:
+        break;
+    }
+}
+
 void gl_set_named_uniform(GLuint program, const std::string& name, const float* data, std::uint32_t count)
 {
     GLint location = gl.GetUniformLocation(program, name.c_str());
-    if (location < 0) return;
-    // Find the uniform's type (the name may carry an array index).
-    GLint active = 0;
-    gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
-    std::string base = name.substr(0, name.find('['));
-    for (GLint i = 0; i < active; ++i) {
-        char n[256];
-        GLsizei len = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        gl.GetActiveUniform(program, static_cast<GLuint>(i), sizeof n, &len, &size, &type, n);
-        std::string un(n, static_cast<std::size_t>(len));
-        if (un.substr(0, un.find('[')) != base) continue;
-        auto n_of = [&](std::uint32_t per) { return static_cast<GLsizei>(count / per); };
-        switch (type) {
-        case GL_FLOAT:
-            gl.Uniform1fv(location, n_of(1), data);
-            break;
-        case GL_FLOAT_VEC2:
-            gl.Uniform2fv(location, n_of(2), data);
-            break;
-        case GL_FLOAT_VEC3:
-            gl.Uniform3fv(location, n_of(3), data);
-            break;
-        case GL_FLOAT_VEC4:
-            gl.Uniform4fv(location, n_of(4), data);
-            break;
-        case GL_FLOAT_MAT3:
-            gl.UniformMatrix3fv(location, n_of(9), GL_FALSE, data);
-            break;
-        case GL_FLOAT_MAT4:
-            gl.UniformMatrix4fv(location, n_of(16), GL_FALSE, data);
-            break;
-        case GL_INT:
-        case GL_BOOL: {
-            std::vector<GLint> v(count);
-            for (std::uint32_t k = 0; k < count; ++k)
-                v[k] = static_cast<GLint>(data[k] >= 0 ? data[k] + 0.5f : data[k] - 0.5f);
-            gl.Uniform1iv(location, static_cast<GLsizei>(count), v.data());
-            break;
-        }
-        default:
-            break;
-        }
-        return;
+    if (location < 0 || count == 0) return;
+    GLenum type = 0;
+    GLint size = 0;
+    if (!uniform_type(program, name, &type, &size)) return;
+    // The elements left from the named one on (a name with an index starts inside an array).
+    GLint first = 0;
+    if (std::size_t b = name.find('['); b != std::string::npos) first = std::atoi(name.c_str() + b + 1);
+    std::uint32_t elements = static_cast<std::uint32_t>(size > first ? size - first : 1);
+    std::uint32_t per = 1;
+    switch (type) {
+    case GL_FLOAT_VEC2:
+        per = 2;
+        break;
+    case GL_FLOAT_VEC3:
+        per = 3;
+        break;
+    case GL_FLOAT_VEC4:
+        per = 4;
+        break;
+    case GL_FLOAT_MAT3:
+        per = 9;
+        break;
+    case GL_FLOAT_MAT4:
+        per = 16;
+        break;
+    default:
+        break;
+    }
+    // Whole elements, at least one (padded with zeros), at most what the uniform holds.
+    std::uint32_t n = std::min(std::max<std::uint32_t>(1, (count + per - 1) / per), elements);
+    std::vector<float> v(std::size_t{n} * per, 0.0f);
+    std::memcpy(v.data(), data, std::min<std::size_t>(count, v.size()) * sizeof(float));
+    auto gn = static_cast<GLsizei>(n);
+    switch (type) {
+    case GL_FLOAT:
+        gl.Uniform1fv(location, gn, v.data());
+        break;
+    case GL_FLOAT_VEC2:
+        gl.Uniform2fv(location, gn, v.data());
+        break;
+    case GL_FLOAT_VEC3:
+        gl.Uniform3fv(location, gn, v.data());
+        break;
+    case GL_FLOAT_VEC4:
+        gl.Uniform4fv(location, gn, v.data());
+        break;
+    case GL_FLOAT_MAT3:
+        gl.UniformMatrix3fv(location, gn, GL_FALSE, v.data());
+        break;
+    case GL_FLOAT_MAT4:
+        gl.UniformMatrix4fv(location, gn, GL_FALSE, v.data());
+        break;
+    case GL_INT:
+    case GL_BOOL: {
+        std::vector<GLint> iv(n);
+        for (std::uint32_t k = 0; k < n; ++k) iv[k] = static_cast<GLint>(v[k] >= 0 ? v[k] + 0.5f : v[k] - 0.5f);
+        gl.Uniform1iv(location, gn, iv.data());
+        break;
+    }
+    default:
+        break;
     }
 }

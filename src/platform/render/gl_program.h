@@ -10,17 +10,23 @@
 //     a_normal (3), a_psize (4), a_color0 (5, diffuse), a_color1 (6, specular), a_texcoord0..7 (7..14),
 //     a_tangent (15), all vec4; missing colours read as white and black, missing coordinates as (0,0,0,1).
 //   outputs, set to their defaults before vs_main runs: v_color0 (white), v_color1 (0), v_texcoord[8],
-//     v_fog (1); gl_PointSize from the point-size state.
+//     v_fog (1, the fog factor: 1 no fog, 0 all fog); gl_PointSize from the point-size state.
 //   Afterwards the device moves gl_Position by the half-pixel difference between the two pipelines
 //   (orvax_pixel_offset, in pixels), so that a program computes positions exactly as on the original.
 // Pixel stage (the text defines `void ps_main()` and writes orvax_color):
-//   inputs v_color0, v_color1, v_texcoord[8], v_fog; the alpha test runs on orvax_color afterwards.
+//   inputs v_color0, v_color1, v_texcoord[8], v_fog (with flat shading the colours are those of the
+//   first vertex; with point sprites every v_texcoord runs from (0, 0) at the top left of the point
+//   to (1, 1)); orvax_sample<N>(vec4 coordinates) samples texture stage N whatever the kind of its
+//   texture ((0, 0, 0, 1) without one). After ps_main the alpha test runs on orvax_color, then fog
+//   blends its colour towards the fog colour.
 // Both stages see these uniforms: orvax_world, orvax_view, orvax_proj (the device's transforms as
 //   the mathematical matrices, to be applied to row vectors: `v * orvax_world`), orvax_texm[8],
 //   orvax_viewport (x, y, width, height), orvax_depth_range (min z, max z), orvax_tfactor (the texture
 //   factor as RGBA), orvax_stage_constant[8], orvax_point_size, the constant registers orvax_vs_c[256]
-//   and orvax_ps_c[32], and the samplers orvax_tex2d<N>, orvax_texcube<N>, orvax_tex3d<N> bound to
-//   texture stage N (0..7).
+//   and orvax_ps_c[32], the fog state (orvax_fog, orvax_fog_mode, orvax_fog_color, see
+//   ff_fog_uniforms) with orvax_fog_factor(mode, distance), and the samplers orvax_tex2d<N>,
+//   orvax_texcube<N>, orvax_tex3d<N> bound to texture stage N (0..7).
+#include "platform/render/ffp_generator.h"
 #include "platform/render/gl_api.h"
 #include "platform/render/render_codes.h"
 
@@ -28,37 +34,20 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
-// What the generated vertex stage depends on.
-struct FfVertexKey {
-    std::uint8_t pretransformed = 0;
-    std::uint8_t has_diffuse = 0;
-    std::uint8_t has_specular = 0;
-    std::uint8_t tex_sets = 0; // bit i: texture coordinates i are present
-};
-
-struct FfStageKey {
-    std::uint8_t color_op = 0, color_arg0 = 0, color_arg1 = 0, color_arg2 = 0;
-    std::uint8_t alpha_op = 0, alpha_arg0 = 0, alpha_arg1 = 0, alpha_arg2 = 0;
-    std::uint8_t result_arg = 0;
-    std::uint8_t texture_kind = 0; // 0 none, 1 2D, 2 cube, 3 volume
-    std::uint8_t tex_coord_index = 0;
-};
-
-// What the generated pixel stage depends on (stages after the first disabled one are left out).
-struct FfPixelKey {
-    FfStageKey stages[kMaxTextureStages];
-    std::uint8_t stage_count = 0;
-    std::uint8_t specular_add = 0;
-    std::uint8_t point_sprite = 0;
-};
-
-// Identifies a linked program: a program text of the game (its handle) or a generated stage.
+// Identifies a linked program: a program text of the game (its handle) or a generated stage, and what
+// the interface around the texts depends on.
 struct ProgramKey {
     std::uint32_t vertex_program = 0; // 0: generated from `ff_vertex`
     std::uint32_t pixel_program = 0;  // 0: generated from `ff_pixel`
     FfVertexKey ff_vertex;
     FfPixelKey ff_pixel;
+    // Kind of the texture on each stage (0 none, 1 2D, 2 cube, 3 volume), for pixel programs that
+    // sample through orvax_sample<n>; all 0 otherwise.
+    std::uint8_t sampler_kind[kMaxTextureStages];
+    std::uint8_t flat = 0;     // flat shading: colours of the first vertex
+    std::uint8_t sprite = 0;   // point sprites: texture coordinates across the point
     std::uint8_t reserved = 0; // keeps the key free of padding bytes
 
     ProgramKey() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
@@ -77,9 +66,13 @@ struct ProgramKeyHash {
     }
 };
 
-// The generated stages.
-std::string ff_vertex_text(const FfVertexKey& key);
-std::string ff_pixel_text(const FfPixelKey& key);
+// A uniform and the floats last sent to it.
+struct GlUniform {
+    GLint location = -1;
+    GLenum type = 0;
+    GLint size = 0; // array elements
+    std::vector<float> sent;
+};
 
 // A linked program with the locations of the device's uniforms.
 struct GlProgram {
@@ -87,6 +80,8 @@ struct GlProgram {
     GLint world = -1, view = -1, proj = -1, texm = -1, viewport = -1, depth_range = -1, tfactor = -1;
     GLint stage_constant = -1, point_size = -1, pixel_offset = -1, vs_c = -1, ps_c = -1, alpha_func = -1,
           alpha_ref = -1;
+    // Uniforms of the fog and of the generated stages, sent when their values change.
+    GlUniform fog, fog_mode, fog_color, normal_matrix, material, ambient, light, point_scale, point_range, bump;
     // What was last uploaded (versions of the device state groups, and plain values).
     std::uint64_t transforms_version = 0, vs_const_version = 0, ps_const_version = 0;
     std::uint64_t vertex_named_version = 0, pixel_named_version = 0;
@@ -96,10 +91,15 @@ struct GlProgram {
     std::uint32_t stage_constant_values[kMaxTextureStages] = {};
 };
 
-// Compiles and links the two stage texts (each without the shared interface); fills `out` and answers
-// true, or answers false with the compiler's message in `error`.
-bool gl_build_program(const std::string& vertex_text, const std::string& pixel_text, GlProgram* out,
-                      std::string* error);
+// Compiles and links the two stage texts (each without the shared interface) with the interface that
+// `key` asks for (flat shading, point sprites, sampler kinds); fills `out` and answers true, or answers
+// false with the compiler's message in `error`.
+bool gl_build_program(const std::string& vertex_text, const std::string& pixel_text, const ProgramKey& key,
+                      GlProgram* out, std::string* error);
+// Sends `count` floats to a uniform of the kind GL reports for it, when they differ from what was sent
+// last: vec2/vec4 (arrays), mat3 (row-major, sent transposed).
+void gl_upload(GlUniform& u, const float* data, std::uint32_t count);
 // Sets a named uniform from `count` floats (matrices column by column; integers and booleans from
-// the values rounded); names the program lacks are ignored.
+// the values rounded); names the program lacks are ignored. A value shorter than the uniform fills
+// its first components (the rest become 0), a longer one is cut to the uniform's size.
 void gl_set_named_uniform(GLuint program, const std::string& name, const float* data, std::uint32_t count);

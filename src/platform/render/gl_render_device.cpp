@@ -259,11 +259,11 @@ void attribute_format(std::uint8_t type, GLint* size, GLenum* gltype, GLboolean*
 
 struct GlObject : BackendObject {
     GLenum target = 0;
-    GLuint tex = 0;     // texture, or the colour texture of a surface
-    GLuint rb = 0;      // depth-stencil or multisampled colour renderbuffer
-    GLuint resolve = 0; // single-sample copy of a multisampled colour surface
-    GLuint buffer = 0;  // vertex or index buffer
-    GLuint program = 0; // unused: programs are linked in pairs
+    GLuint tex = 0;              // texture, or the colour texture of a surface
+    GLuint rb = 0;               // depth-stencil or multisampled colour renderbuffer
+    GLuint resolve = 0;          // single-sample copy of a multisampled colour surface
+    GLuint buffer = 0;           // vertex or index buffer
+    bool stage_samplers = false; // a pixel program that samples through orvax_sample<n>
 };
 
 GlObject* object_of(Resource& r)
@@ -342,6 +342,7 @@ bool GlRenderDevice::Init(SDL_Window* window, const PresentParams& params, std::
     SDL_GL_SetSwapInterval(0);
     gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     gl.FrontFace(GL_CCW);
+    gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // flat shading takes the first vertex's colours
     gl.Enable(GL_PROGRAM_POINT_SIZE);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -510,13 +511,14 @@ RenderResult GlRenderDevice::BackendCreate(Resource& r)
         FfVertexKey fv;
         FfPixelKey fp;
         bool vertex = r.kind == ResourceKind::VertexProgram;
-        if (!gl_build_program(vertex ? r.source : ff_vertex_text(fv), vertex ? ff_pixel_text(fp) : r.source, &probe,
-                              &err)) {
+        if (!gl_build_program(vertex ? r.source : ff_vertex_text(fv), vertex ? ff_pixel_text(fp) : r.source,
+                              ProgramKey(), &probe, &err)) {
             program_error_ = err;
             return kErrInvalidCall;
         }
         gl.DeleteProgram(probe.name);
         current_program_ = 0;
+        obj->stage_samplers = !vertex && r.source.find("orvax_sample") != std::string::npos;
         break;
     }
     default:
@@ -1123,43 +1125,22 @@ void GlRenderDevice::BindTextures()
 
 GlProgram* GlRenderDevice::UseProgram(const DrawCall& call)
 {
+    const DeviceState& st = state();
     ProgramKey key;
-    key.vertex_program = state().vertex_program;
-    key.pixel_program = state().pixel_program;
-    if (!key.vertex_program) {
-        FfVertexKey& v = key.ff_vertex;
-        for (const VertexElement& e : *call.layout) {
-            if (e.stream == 0xFF) break;
-            if (e.usage == kDeclUsagePositionT) v.pretransformed = 1;
-            if (e.usage == kDeclUsageColor && e.usage_index == 0) v.has_diffuse = 1;
-            if (e.usage == kDeclUsageColor && e.usage_index == 1) v.has_specular = 1;
-            if (e.usage == kDeclUsageTexCoord && e.usage_index < 8)
-                v.tex_sets |= static_cast<std::uint8_t>(1u << e.usage_index);
-        }
-    }
+    key.vertex_program = st.vertex_program;
+    key.pixel_program = st.pixel_program;
+    std::uint8_t kinds[kMaxTextureStages] = {};
+    for (std::uint32_t s = 0; s < kMaxTextureStages; ++s)
+        if (Resource* r = Find(st.textures[s]))
+            kinds[s] = r->kind == ResourceKind::Texture ? 1 : r->kind == ResourceKind::CubeTexture ? 2 : 3;
+    if (!key.vertex_program) key.ff_vertex = ff_vertex_key(st, *call.layout);
     if (!key.pixel_program) {
-        FfPixelKey& p = key.ff_pixel;
-        for (std::uint32_t s = 0; s < kMaxTextureStages; ++s) {
-            const std::uint32_t* t = state().tss[s];
-            if (t[kTssColorOp] == kTopDisable || t[kTssColorOp] > kTopLerp) break;
-            FfStageKey& st = p.stages[s];
-            st.color_op = static_cast<std::uint8_t>(t[kTssColorOp]);
-            st.color_arg0 = static_cast<std::uint8_t>(t[kTssColorArg0]);
-            st.color_arg1 = static_cast<std::uint8_t>(t[kTssColorArg1]);
-            st.color_arg2 = static_cast<std::uint8_t>(t[kTssColorArg2]);
-            st.alpha_op = static_cast<std::uint8_t>(std::min<std::uint32_t>(t[kTssAlphaOp], 255));
-            st.alpha_arg0 = static_cast<std::uint8_t>(t[kTssAlphaArg0]);
-            st.alpha_arg1 = static_cast<std::uint8_t>(t[kTssAlphaArg1]);
-            st.alpha_arg2 = static_cast<std::uint8_t>(t[kTssAlphaArg2]);
-            st.result_arg = static_cast<std::uint8_t>(t[kTssResultArg]);
-            st.tex_coord_index = static_cast<std::uint8_t>(t[kTssTexCoordIndex] & 7);
-            if (Resource* r = Find(state().textures[s]))
-                st.texture_kind = r->kind == ResourceKind::Texture ? 1 : r->kind == ResourceKind::CubeTexture ? 2 : 3;
-            p.stage_count = static_cast<std::uint8_t>(s + 1);
-        }
-        p.specular_add = state().rs[kRsSpecularEnable] ? 1 : 0;
-        p.point_sprite = state().rs[kRsPointSpriteEnable] && call.type == kPrimPointList ? 1 : 0;
+        key.ff_pixel = ff_pixel_key(st, kinds, key.vertex_program == 0);
+    } else if (Resource* pp = Find(key.pixel_program); pp && pp->backend && object_of(*pp)->stage_samplers) {
+        std::memcpy(key.sampler_kind, kinds, sizeof kinds);
     }
+    key.flat = st.rs[kRsShadeMode] == kShadeFlat ? 1 : 0;
+    key.sprite = st.rs[kRsPointSpriteEnable] && call.type == kPrimPointList ? 1 : 0;
     auto it = programs_.find(key);
     if (it == programs_.end()) {
         Resource* vp = Find(key.vertex_program);
@@ -1168,7 +1149,7 @@ GlProgram* GlRenderDevice::UseProgram(const DrawCall& call)
         std::string ps = pp ? pp->source : ff_pixel_text(key.ff_pixel);
         auto prog = std::make_unique<GlProgram>();
         std::string err;
-        if (!gl_build_program(vs, ps, prog.get(), &err)) {
+        if (!gl_build_program(vs, ps, key, prog.get(), &err)) {
             Fail(kErrInvalidCall, err.c_str());
             return nullptr;
         }
@@ -1267,6 +1248,46 @@ void GlRenderDevice::UploadUniforms(GlProgram& p, std::uint32_t primitive_type)
     if (p.ps_c >= 0 && p.ps_const_version != ps_const_version()) {
         p.ps_const_version = ps_const_version();
         gl.Uniform4fv(p.ps_c, kPixelConstantCount, s.ps_const[0]);
+    }
+    if (p.fog.location >= 0 || p.fog_mode.location >= 0) {
+        float fog[4], mode[4], color[4];
+        ff_fog_uniforms(s, s.vertex_program == 0, fog, mode);
+        argb_to_float(s.rs[kRsFogColor], color);
+        gl_upload(p.fog, fog, 4);
+        gl_upload(p.fog_mode, mode, 4);
+        gl_upload(p.fog_color, color, 4);
+    }
+    if (p.normal_matrix.location >= 0) {
+        float m[9];
+        ff_normal_matrix(s.transforms[0], s.transforms[1], m);
+        gl_upload(p.normal_matrix, m, 9);
+    }
+    if (p.material.location >= 0) {
+        float m[5][4];
+        ff_pack_material(s.material, m);
+        gl_upload(p.material, m[0], 20);
+    }
+    if (p.ambient.location >= 0) {
+        float c[4];
+        argb_to_float(s.rs[kRsAmbient], c);
+        gl_upload(p.ambient, c, 4);
+    }
+    if (p.light.location >= 0) {
+        float l[kFfMaxLights * kFfLightVectors][4];
+        ff_pack_lights(s, l);
+        gl_upload(p.light, l[0], kFfMaxLights * kFfLightVectors * 4);
+    }
+    if (p.point_scale.location >= 0) {
+        float v[4] = {bits_float(s.rs[kRsPointScaleA]), bits_float(s.rs[kRsPointScaleB]),
+                      bits_float(s.rs[kRsPointScaleC]), bits_float(s.rs[kRsPointSize])};
+        gl_upload(p.point_scale, v, 4);
+        float range[2] = {bits_float(s.rs[kRsPointSizeMin]), bits_float(s.rs[kRsPointSizeMax])};
+        gl_upload(p.point_range, range, 2);
+    }
+    if (p.bump.location >= 0) {
+        float b[2 * kMaxTextureStages][4];
+        ff_pack_bump(s, b);
+        gl_upload(p.bump, b[0], 2 * kMaxTextureStages * 4);
     }
     for (int stage = 0; stage < 2; ++stage) {
         Resource* r = Find(stage == 0 ? s.vertex_program : s.pixel_program);
