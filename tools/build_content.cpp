@@ -9,6 +9,7 @@
 #include "core/file_digest.h"
 #include "platform/file_write.h"
 #include "tools/build_definitions.h"
+#include "tools/build_group_files.h"
 #include "tools/zip_writer.h"
 
 #include <algorithm>
@@ -179,5 +180,7 @@ int tool_build_content(const ToolArgs& args)
     // The content tree with the built definition files added, packed like the rest.
     DefinitionStage stage(content);
     if (!stage.ok()) return 1;
+    // The regions' group files go into an archive of the model set.
+    if (!build_group_files(content, stage.tree() / "data" / "models" / "groups.zip")) return 1;
     return build_tree(stage.tree(), out) ? 0 : 1;
 }

@@ -30,6 +30,8 @@ const ToolCommand commands[] = {
     {"dump-defs", "dump-defs", "list the object definitions of objdefs.dat", tool_dump_defs},
     {"dump-regions", "dump-regions", "list the regions of connect.dat with contents and links", tool_dump_regions},
     {"dump-classes", "dump-classes", "list the classes of objclass.dat", tool_dump_classes},
+    {"load-region", "load-region NAME", "load a region's group file as a new scenario does and list its statics",
+     tool_load_region},
     {"lng", "lng KEY [LANGUAGE]", "print the language text of a message key", tool_lng},
     {"ini-get", "ini-get FILE SECTION KEY DEFAULT", "print a value of a profile file (DEFAULT when absent)",
      tool_ini_get},

@@ -67,6 +67,16 @@ void Gamer::drop_crew_report()
 {
     ORVAX_PENDING();
 }
+int Gamer::take_aboard_intruders(int)
+{
+    ORVAX_PENDING();
+    return 255;
+}
+AssetClass* player_asset_record()
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
 
 ShipLocation* CrewMember::location_record()
 {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct AssetClass;
+
 enum : std::int16_t { GAME_MODE_ROAM = 0, GAME_MODE_CAMPAIGN = 1, GAME_MODE_INSTANT_ACTION = 2 };
 
 class Gamer {
@@ -28,6 +30,8 @@ class Gamer {
     const char* crew_report_voice1();
     const char* crew_report_voice2();
     void drop_crew_report();
+    // Puts an intruder aboard at a ship-interior place: its roster index, 255 when no post was free.
+    int take_aboard_intruders(int location);
 
     std::int16_t status = 0; // 0 ACTIVE, 1 court-martialled, 2 KILLED IN ACTION, 3 retired, 4 MISSING
     std::int16_t game_mode = GAME_MODE_ROAM;
@@ -35,5 +39,9 @@ class Gamer {
     std::int16_t tow_order = 0; // 1: a tow to a station is under way
     int tow_due_minute = 0;     // the game minute the tow arrives
     std::string ship_model_file;
+    std::string texture_text; // texture of the commander's person model
     int no_save = 0;
 };
+
+// The ship class of the player's capital ship, null when it has none.
+AssetClass* player_asset_record();

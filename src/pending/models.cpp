@@ -1,6 +1,7 @@
 // Placeholders of the model files.
 #include "models/mesh.h"
 #include "models/model_node.h"
+#include "models/instance_list.h"
 #include "models/model_preload.h"
 #include "pending/pending.h"
 
@@ -67,4 +68,15 @@ void ModelNode::SetTimedEffectDuration(float)
 void ModelNode::SetElectricity(bool)
 {
     ORVAX_PENDING();
+}
+
+std::vector<ModelNode*> LoadInstanceList(const char*)
+{
+    ORVAX_PENDING();
+    return {};
+}
+std::vector<std::string> ReadInstanceNames(const char*)
+{
+    ORVAX_PENDING();
+    return {};
 }

@@ -8,6 +8,7 @@
 #include "effects/scenery.h"
 #include "hud/controls.h"
 #include "hud/g2d.h"
+#include "hud/object_models.h"
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
@@ -145,6 +146,10 @@ Vector3d scenery_source_position(const void*)
     return Vector3d();
 }
 void contact_set_position(int, const Vector3d&)
+{
+    ORVAX_PENDING();
+}
+void object_set_from_node_transform(ModelNode*, WorldObject*)
 {
     ORVAX_PENDING();
 }

@@ -5,7 +5,6 @@
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
-#include "world/group.h"
 #include "world/region_lists.h"
 #include "world/mission_files.h"
 #include "world/placement.h"
@@ -13,7 +12,6 @@
 #include "world/scenario.h"
 #include "world/script_signals.h"
 #include "world/waypoints.h"
-#include "world/wing_generation.h"
 
 int acm_state = 0;
 
@@ -92,22 +90,11 @@ void mission_texts_free()
     ORVAX_PENDING();
 }
 
-void model_instance_create(WorldObject*, bool)
+void load_mission_objects(Region*)
 {
     ORVAX_PENDING();
 }
-void model_instance_release(WorldObject*)
-{
-    ORVAX_PENDING();
-}
-
-Group* group_find_by_model(const char*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-void generate_wing(AgEntry*, Region*)
+void script_start_object(Region*, DynamicObject*)
 {
     ORVAX_PENDING();
 }

@@ -8,7 +8,17 @@
 // loaded once; the radius of an object made from a group's model is the group's.
 
 struct WorldObject;
+struct Matrix;
+struct Vector;
 class ModelNode;
+
+// Bits of Group::flags.
+constexpr std::int16_t GROUP_INSTANCES = 0x01;    // built from a model-instance list
+constexpr std::int16_t GROUP_LINKED = 0x04;       // linked into group_list
+constexpr std::int16_t GROUP_KEEP = 0x08;         // passed over by groups_flush
+constexpr std::int16_t GROUP_BOX_DONE = 0x10;     // group_bounding_box has run
+constexpr std::int16_t GROUP_BOX_VALID = 0x20;    // points[0] and points[1] hold the box
+constexpr std::int16_t GROUP_POINTS_OWNED = 0x40; // cleared when the box had to allocate the points
 
 struct Group {
     std::int16_t point_count = 0;
@@ -21,12 +31,48 @@ struct Group {
     char* name = nullptr;            // file or model name (owned)
     Vector3d offset;
     float radius = 0.0f;    // the model's bounding radius
-    std::int16_t flags = 0; // 1 instance list, 4 linked into the group list, 8 kept at a flush,
-                            // 0x10 box computed, 0x20 box valid, 0x40 points allocated by the box
+    std::int16_t flags = 0; // GROUP_* bits
     Group* next = nullptr;
     Group* prev = nullptr;
-    ModelNode* model = nullptr; // the group's model node tree (owned)
+    ModelNode* model = nullptr;       // the group's model node tree (owned by a model group, borrowed by
+                                      // the child groups built from its nodes)
+    Vector* face_normals = nullptr;   // per-triangle normals of the model's mesh, made on first use (owned)
+    Matrix* frame_matrix = nullptr;   // the model node's own matrix (owned)
+    std::int32_t points_capacity = 0; // entries allocated in `points` (at least point_count)
 };
+
+// The loaded groups, most recently linked first.
+extern Group* group_list;
+extern Group* group_list_tail;
+
+// Puts the group at the head of group_list and sets GROUP_LINKED.
+void group_link(Group* group);
+// Frees one group of group_list, walking from the tail: every group met on the way loses its model
+// (with its children and its statics' model instances); groups with GROUP_KEEP are passed over, the
+// first other one is unlinked and freed. True when one was freed.
+bool groups_flush();
+// Frees a group that is not in group_list, with its children; nothing for null or a linked group.
+void group_free(Group* group);
+// Clears GROUP_KEEP everywhere and flushes until group_list is empty (the world is being freed).
+void groups_free_all();
+
+// The loaded group of a model, loading it on first use; null when the model cannot be loaded. A final
+// "C" of a ".3DC" name is cut, so "X.3DC" and "X.3D" name the same group.
+Group* group_find_by_model(const char* model_name);
+// The group of a model-instance list (".3dg"): one static object for each instance named like an object
+// definition. Null when the list has no instances.
+Group* group_load_instances(const char* list_name);
+// A group built from a model file: the model's node tree and a child group for each of its nodes.
+Group* load_named_group(const char* name);
+// Gives the group the node's matrix and a child group (not linked) for each child node, recursively.
+void load_group_children(Group* group, ModelNode* node);
+
+// The box of the group's geometry, its children's included, mapped by `transform`; computed once and
+// then cached in points[0] (minimum) and points[1] (maximum). False when the group has no box.
+bool group_bounding_box(Group* group, const Matrix& transform);
+// The corners of the object's model box in world axes, asked of its group once and kept in the object
+// (bounds_a, bounds_b). False when the box is not available.
+bool object_model_bounds(WorldObject* object, Vector3d* corner_a, Vector3d* corner_b);
 
 // Creates the model instance of an object from its group's model when it has none; animated when asked
 // and the object is not a person.
@@ -34,5 +80,10 @@ void model_instance_create(WorldObject* object, bool animated);
 // Deletes the model instance of an object and clears the pointer.
 void model_instance_release(WorldObject* object);
 
-// The loaded group of a model, loading it on first use; null when the model cannot be loaded.
-Group* group_find_by_model(const char* model_name);
+// The velocity of a dynamic object or shot in listener axes (z, -x, y) and 0; a zero vector and 1 for
+// other objects.
+int object_velocity_axes(const WorldObject* object, Vector* out);
+// Distance between the centres less both radii; 0x3fffffff when b is null.
+float object_gap(const WorldObject* a, const WorldObject* b);
+// The fleet slot of a dynamic object, -1 for other objects.
+int object_fleet_slot(const WorldObject* object);

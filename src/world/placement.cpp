@@ -5,9 +5,30 @@
 
 #include <cmath>
 
+namespace {
+
+void set_place(WorldObject* object, const Vector3d& position)
+{
+    object->position = position;
+    object->orientation.translation = position;
+    if (object->flags & (OBJECT_SHOT | OBJECT_DYNAMIC)) {
+        auto* moving = static_cast<MovingObject*>(object);
+        moving->sweep_start = position;
+        moving->previous_position = position;
+    }
+}
+
+} // namespace
+
 void object_place_facing(WorldObject* object, const Vector3d& position, const Vector3d& facing)
 {
     const Vector3d d = facing.Minus(position).Normalized();
+    if (d.x == 0.0 && d.y == 0.0 && d.z == 0.0) {
+        // No direction to face: keep the object upright rather than give it a zero rotation.
+        object->orientation.SetIdentity();
+        set_place(object, position);
+        return;
+    }
     const double ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
     Vector3d r1, r2;
     if (az <= ay && az <= ax) {
@@ -29,11 +50,5 @@ void object_place_facing(WorldObject* object, const Vector3d& position, const Ve
         object->orientation.rotation[i][1] = static_cast<float>(rows[i].y);
         object->orientation.rotation[i][2] = static_cast<float>(rows[i].z);
     }
-    object->position = position;
-    object->orientation.translation = position;
-    if (object->flags & (OBJECT_SHOT | OBJECT_DYNAMIC)) {
-        auto* moving = static_cast<MovingObject*>(object);
-        moving->sweep_start = position;
-        moving->previous_position = position;
-    }
+    set_place(object, position);
 }

@@ -2,8 +2,12 @@
 list(APPEND ORVAX_GAME_SOURCES
   world/events.cpp
   world/fleet_records.cpp
+  world/group.cpp
+  world/group_file.cpp
   world/object_removed.cpp
   world/placement.cpp
   world/region_lists.cpp
+  world/region_load.cpp
+  world/wing_generation.cpp
   world/world_random.cpp
 )
