@@ -111,11 +111,6 @@ void waypoints_detach_object(WorldObject*)
     ORVAX_PENDING();
 }
 
-bool object_model_bounds(WorldObject*, Vector3d&, Vector3d&)
-{
-    ORVAX_PENDING();
-    return false;
-}
 WorldObject* route_first_gate(DynamicObject*, Region*, Region*)
 {
     ORVAX_PENDING();

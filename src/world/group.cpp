@@ -14,6 +14,7 @@
 #include "models/model_node.h"
 #include "pending/gamer.h"
 #include "world/group_file.h"
+#include "world/placement.h"
 #include "world/region_lists.h"
 
 #include <strings.h>
@@ -348,7 +349,7 @@ bool group_bounding_box(Group* group, const Matrix& transform)
     return group && bounding_box(group, transform, 0);
 }
 
-bool object_model_bounds(WorldObject* object, Vector3d* corner_a, Vector3d* corner_b)
+bool object_model_bounds(WorldObject* object, Vector3d& corner_a, Vector3d& corner_b)
 {
     if (object->bounds_state == 0) {
         object->bounds_state = 1;
@@ -363,8 +364,8 @@ bool object_model_bounds(WorldObject* object, Vector3d* corner_a, Vector3d* corn
         }
     }
     if (object->bounds_state != 2) return false;
-    if (corner_a) *corner_a = object->bounds_a;
-    if (corner_b) *corner_b = object->bounds_b;
+    corner_a = object->bounds_a;
+    corner_b = object->bounds_b;
     return true;
 }
 

@@ -70,9 +70,6 @@ void load_group_children(Group* group, ModelNode* node);
 // The box of the group's geometry, its children's included, mapped by `transform`; computed once and
 // then cached in points[0] (minimum) and points[1] (maximum). False when the group has no box.
 bool group_bounding_box(Group* group, const Matrix& transform);
-// The corners of the object's model box in world axes, asked of its group once and kept in the object
-// (bounds_a, bounds_b). False when the box is not available.
-bool object_model_bounds(WorldObject* object, Vector3d* corner_a, Vector3d* corner_b);
 
 // Creates the model instance of an object from its group's model when it has none; animated when asked
 // and the object is not a person.
