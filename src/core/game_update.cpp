@@ -21,6 +21,7 @@
 #include "gfx/gfx_device.h"
 #include "commands/menus.h"
 #include "hud/contact_list.h"
+#include "hud/g2d.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"

@@ -3,9 +3,11 @@
 #include "platform/render/render_device.h"
 
 #include <cstdint>
+#include <forward_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BitmapFont;
@@ -41,6 +43,24 @@ enum : int {
     kTexKeepRecord = 0x40,
     kTexBlackKey = 0x200,
     kTexVolume = 0x400,
+};
+
+// The drawing hints of one texture name from "TextureDB.ini".
+struct TextureDBEntry {
+    bool alpha_test = false, alpha_blend = false, glow = false;
+    int value = 0;
+};
+// Reads the text of "TextureDB.ini" into `db`, keyed by lower-case name; a later line for a name
+// replaces the earlier one.
+void texture_db_parse(std::string_view text, std::map<std::string, TextureDBEntry>& db);
+
+// A textured quad kept for the end of the pass (GfxDevice::QueueQuad).
+struct QueuedQuad {
+    int texture = -1;
+    bool depth_write = false, alpha_blend = false;
+    Vector corners[4];
+    float uv[8] = {};
+    Matrix matrix;
 };
 
 struct VertexBufferRecord {
@@ -323,6 +343,18 @@ class GfxDevice : public GfxDeviceBase {
     RenderHandle ReadTextureFile(const char* name, int format, int flags, int width, int height);
     void EvictIdleTextures();
     void LoadTextureDB();
+    // Reads a file texture again when it has no object; false when that fails.
+    bool RestoreTexture(TextureRecord& record);
+    // Takes over another device's record under the same id; the id, or -1.
+    int ImportTexture(GfxDevice* other, int id);
+    bool GetTextureAlphaTest(int id);
+    bool GetTextureAlphaBlend(int id);
+    bool GetTextureGlow(int id);
+    int GetTextureDBValue(int id);
+    void DrawLine3DNoDepth(float x1, float y1, float z1, float x2, float y2, float z2, std::uint32_t colour);
+    bool DeletePixelShader(int id);
+    // Copies a rectangle of render target 0 into a render-target texture.
+    void StretchRenderTargetToTexture(int id, int sx, int sy, int dx, int dy, int w, int h);
 
     // The window procedure's view of device loss.
     void SetDeviceLost(bool lost) { device_lost = lost; }
@@ -358,6 +390,8 @@ class GfxDevice : public GfxDeviceBase {
     std::map<int, PixelShaderRecord> pixel_shaders;
     std::map<int, BitmapFont*> fonts;
     std::map<int, LightRecord> lights;
+    std::map<std::string, TextureDBEntry> texture_db;
+    std::forward_list<QueuedQuad> queued_quads; // the newest first
     std::uint32_t clear_colour = 0xff000000u;
     float clear_depth = 1.0f;
     std::uint32_t clear_stencil = 0;

@@ -11,3 +11,6 @@ void g2d_end_flat();
 void reset_clip_window();
 void g2d_free();
 void free_bitmap_texture_cache();
+// Saves the screen as a PNG file of that name; a failure is reported as a fatal error, and the game
+// goes on.
+void capture_screenshot(const char* path);

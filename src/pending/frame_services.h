@@ -76,8 +76,6 @@ extern WorldObject* remote_view_object;
 extern Region* view_focus_region;
 void draw_all();
 void select_view(int key);
-// Saves the screen to the file through the device.
-void capture_screenshot(const char* path);
 
 // Front end.
 int frontend_from_game();

@@ -113,10 +113,6 @@ void select_view(int)
 {
     ORVAX_PENDING();
 }
-void capture_screenshot(const char*)
-{
-    ORVAX_PENDING();
-}
 
 bool view_allows_trails(const DynamicObject*)
 {
