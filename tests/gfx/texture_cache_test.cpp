@@ -81,9 +81,11 @@ TEST_F(TextureFilesTest, FindTextureMasksTheSearchFlags)
         const char* name;
         int w, h, flags, expect;
     } cases[] = {
-        {"A.TGA", 0, 0, -1, plain},          {"a.tga", 4, 2, 0, plain},   {"a.tga", 4, 0, 0, plain},
-        {"a.tga", 0, 0, kTexBlackKey, keyed}, {"a.tga", 8, 0, -1, -1},    {"a.tga", 0, 0, kTexOneLevel, -1},
-        {"b.tga", 0, 0, -1, -1},             {"gfx\\a.tga", 0, 0, -1, -1}, {nullptr, 0, 0, -1, -1},
+        {"A.TGA", 0, 0, -1, plain}, {"a.tga", 4, 2, 0, plain},
+        {"a.tga", 4, 0, 0, plain},  {"a.tga", 0, 0, kTexBlackKey, keyed},
+        {"a.tga", 8, 0, -1, -1},    {"a.tga", 0, 0, kTexOneLevel, -1},
+        {"b.tga", 0, 0, -1, -1},    {"gfx\\a.tga", 0, 0, -1, -1},
+        {nullptr, 0, 0, -1, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(d.FindTexture(c.name, false, c.w, c.h, c.flags), c.expect)
@@ -258,8 +260,8 @@ TEST_F(TextureFilesTest, SetTextureBindsAndANegativeIdUnbindsEveryStage)
     rec().ClearLog();
     d.SetTexture(id, 1);
     std::string bound = "SetTexture(1, #" + std::to_string(d.GetTextureRecord(id)->texture.id) + ")";
-    EXPECT_EQ(rec().log(), (std::vector<std::string>{"SetTextureStageState(1, 1, 4)", "SetTextureStageState(1, 4, 2)",
-                                                     bound}));
+    EXPECT_EQ(rec().log(),
+              (std::vector<std::string>{"SetTextureStageState(1, 1, 4)", "SetTextureStageState(1, 4, 2)", bound}));
     rec().ClearLog();
     d.SetTexture(-1, 2);
     EXPECT_EQ(rec().log(), (std::vector<std::string>{"SetTexture(0, #0)", "SetTexture(1, #0)", "SetTexture(2, #0)",

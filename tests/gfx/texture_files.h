@@ -28,7 +28,8 @@ inline std::vector<std::uint32_t> numbered_pixels(int w, int h, std::uint32_t al
 {
     std::vector<std::uint32_t> p;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.push_back(alpha | std::uint32_t(x * 16) << 16 | std::uint32_t(y * 16) << 8 | 0x40);
+        for (int x = 0; x < w; ++x)
+            p.push_back(alpha | std::uint32_t(x * 16) << 16 | std::uint32_t(y * 16) << 8 | 0x40);
     return p;
 }
 
