@@ -121,6 +121,39 @@ int main(int argc, char** argv)
         save(root / "bmp_decode", "rle8.bmp", w.buffer());
     }
 
+    // The 2D bitmap row readers.
+    save(root / "bitmap_rows", "raw32.tga", tga_encode(px.data(), 6, 5, {true, false, false}));
+    save(root / "bitmap_rows", "rle24_top.tga", tga_encode(px.data(), 6, 5, {false, true, true}));
+    save(root / "bitmap_rows", "rgb24.bmp", bmp_encode(px.data(), 6, 5, {false}));
+    {
+        // Grey 8-bit run-length picture, 5x2.
+        ByteWriter w;
+        const uint8_t header[18] = {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 2, 0, 8, 0};
+        w.bytes(header, sizeof header);
+        const uint8_t rows[] = {0x83, 200, 0x00, 7, 0x01, 1, 2, 0x82, 90, 0x81, 30};
+        w.bytes(rows, sizeof rows);
+        save(root / "bitmap_rows", "grey_rle.tga", w.buffer());
+    }
+    {
+        // 8-bit palette picture, 3x2, with its 256-entry palette.
+        ByteWriter w;
+        w.u8('B');
+        w.u8('M');
+        w.u32(0);
+        w.u32(0);
+        w.u32(1078);
+        w.u32(40);
+        w.i32(3);
+        w.i32(-2);
+        w.u16(1);
+        w.u16(8);
+        w.zeros(24);
+        for (int i = 0; i < 256; ++i) w.u32(i % 3 == 0 ? 0u : 0x00102030u * std::uint32_t(i % 5));
+        const uint8_t rows[] = {0, 1, 2, 0, 3, 4, 5, 0};
+        w.bytes(rows, sizeof rows);
+        save(root / "bitmap_rows", "pal8_topdown.bmp", w.buffer());
+    }
+
     save(root / "png_decode", "rgba.png", png_encode(px.data(), 6, 5, 0, true));
     save(root / "png_decode", "rgb.png", png_encode(px.data(), 6, 5, 0, false));
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "effects/palette.h"
 
-void palette_load(const char* name, int planet);
 void debris_init();
 void stars_init();
 void expire_debris(int ms, int all);

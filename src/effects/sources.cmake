@@ -1,3 +1,4 @@
 # Sources of src/effects/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  effects/palette.cpp
 )

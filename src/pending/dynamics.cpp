@@ -2,7 +2,10 @@
 #include "dynamics/hit_effects.h"
 #include "dynamics/orders.h"
 #include "dynamics/person_weapon.h"
+#include "dynamics/wreck_textures.h"
 #include "pending/pending.h"
+
+Bitmap* damage_texture_slots[4] = {};
 
 bool caste_default_order(DynamicObject*)
 {

@@ -4,6 +4,8 @@
 #include "terrain/planets.h"
 
 TerrainEngine* terrain_engine = nullptr;
+Bitmap* planet_texture_slots[4] = {};
+Bitmap* flat_planet_bitmap = nullptr;
 void TerrainEngine::Shutdown()
 {
     ORVAX_PENDING();

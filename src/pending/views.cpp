@@ -43,10 +43,6 @@ void flush_keys()
     ORVAX_PENDING();
 }
 
-void palette_load(const char*, int)
-{
-    ORVAX_PENDING();
-}
 void debris_init()
 {
     ORVAX_PENDING();

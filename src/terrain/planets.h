@@ -1,5 +1,12 @@
 #pragma once
 
+struct Bitmap;
+
+// The bitmaps of the most recently used planet textures and the 1 x 1 "FLAT_PLANET" bitmap; a slot is
+// cleared when its bitmap is freed.
+extern Bitmap* planet_texture_slots[4];
+extern Bitmap* flat_planet_bitmap;
+
 void pte_init();
 void pte_free();
 void planet_init();

@@ -1,6 +1,9 @@
 orvax_test_suite(gfx
   gfx/adapter_modes_test.cpp
   gfx/bitmap_readers_test.cpp
+  gfx/bitmap_file_readers_test.cpp
+  gfx/bitmaps_test.cpp
+  gfx/fonts_test.cpp
   gfx/gfx_device_test.cpp
   gfx/gfx_draw_test.cpp
   gfx/gfx_reference_test.cpp
