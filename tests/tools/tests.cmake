@@ -4,4 +4,5 @@ orvax_test_suite(tools
   tools/numeric_commands_test.cpp
   tools/tool_commands_test.cpp
   tools/config_commands_test.cpp
+  tools/region_commands_test.cpp
 )

@@ -1,7 +1,11 @@
 orvax_test_suite(world
   world/events_test.cpp
   world/fleet_records_test.cpp
+  world/group_file_test.cpp
+  world/group_test.cpp
   world/object_removed_test.cpp
   world/region_lists_test.cpp
+  world/region_load_test.cpp
+  world/wing_generation_test.cpp
   world/world_random_test.cpp
 )
