@@ -3,20 +3,21 @@
 #include "core/debug_log.h"
 #include "core/jxmain.h"
 #include "platform/message_box.h"
-#include "platform/paths.h"
+#include "platform/file_write.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 void fatal_error(const char* text)
 {
     if (!text) text = "";
     platform_message_box("FATAL ERROR:", text);
     // Rewritten each time: the file holds only the last fatal error.
-    if (std::FILE* f = path_fopen("jxFatalError.log", "w")) {
-        std::fprintf(f, "Game terminated due to FATAL error:\n%s\n", text);
-        std::fclose(f);
-    }
+    std::string log = "Game terminated due to FATAL error:\n";
+    log += text;
+    log += '\n';
+    write_file_atomic("jxFatalError.log", std::string_view(log));
 }
 
 void out_of_memory(const char* source_file, int line)

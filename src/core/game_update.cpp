@@ -78,12 +78,8 @@ constexpr int KEY_CTRL = 29;
 constexpr int KEY_ALT = 56;
 
 constexpr int LOCATION_BRIDGE = 3;
-constexpr int FLEET_SLOT_ON_FOOT = 66;
 
 // Region flag bits that the frame sets.
-constexpr std::int16_t REGION_SIMULATE = 0x02;
-constexpr std::int16_t REGION_AROUND_CAPITAL = 0x10;
-constexpr std::int16_t REGION_MOVING_SHOTS = 0x40;
 
 ShipRecord* capital_ship()
 {
@@ -127,7 +123,7 @@ bool player_sees_far()
 void run_key_commands()
 {
     if (!player_object || view_sequence_phase != 0 || player_object->action == ACTION_BEAM_UP) return;
-    if (player_object == &fleet_records[FLEET_SLOT_ON_FOOT])
+    if (player_object == &fleet_records[FLEET_ON_FOOT])
         key_commands_orders();
     else
         key_commands_flight();
@@ -201,7 +197,7 @@ void dynamics_step()
     collision_counters_clear();
     Region* focus_region = tacops_region ? tacops_region : player_object ? player_object->region : nullptr;
     for (Region* region = active_regions; region; region = region->next_active) {
-        if (!(region->flags & REGION_SIMULATE)) continue;
+        if (!(region->flags & REGION_SIMULATED)) continue;
         update_region_objects(frame_ms, region, region == focus_region ? 1 : 0);
         anomaly_update(region, frame_ms);
     }
@@ -523,10 +519,10 @@ void region_flags_step()
             else
                 region_marks_age(region);
         }
-        region->flags &= ~(REGION_SIMULATE | REGION_AROUND_CAPITAL | REGION_MOVING_SHOTS);
-        if (region == player_region) region->flags |= REGION_SIMULATE | REGION_AROUND_CAPITAL;
-        if (region == tacops_region) region->flags |= REGION_SIMULATE;
-        if (region->planet_surface == 0) region->flags |= REGION_SIMULATE;
+        region->flags &= ~(REGION_SIMULATED | REGION_AROUND_CAPITAL | REGION_MOVING_SHOTS);
+        if (region == player_region) region->flags |= REGION_SIMULATED | REGION_AROUND_CAPITAL;
+        if (region == tacops_region) region->flags |= REGION_SIMULATED;
+        if (region->planet_surface == 0) region->flags |= REGION_SIMULATED;
     }
 
     // Objects the HUD marked count up while the player is on a planet.
@@ -545,14 +541,14 @@ void region_flags_step()
         tacops_region->flags |= REGION_AROUND_CAPITAL;
     for (ShipRecord& record : fleet_records) {
         if (!ship_record_active(&record) || !record.region) continue;
-        record.region->flags |= REGION_SIMULATE;
+        record.region->flags |= REGION_SIMULATED;
         if (&record == capital) record.region->flags |= REGION_AROUND_CAPITAL;
     }
     for (const ProbeSlot& slot : capital->probe_slots)
-        if (slot.probe && slot.probe->region) slot.probe->region->flags |= REGION_SIMULATE | REGION_AROUND_CAPITAL;
+        if (slot.probe && slot.probe->region) slot.probe->region->flags |= REGION_SIMULATED | REGION_AROUND_CAPITAL;
     if (remote_view_object && remote_view_object->region)
-        remote_view_object->region->flags |= REGION_SIMULATE | REGION_AROUND_CAPITAL;
-    if (view_focus_region) view_focus_region->flags |= REGION_SIMULATE | REGION_AROUND_CAPITAL;
+        remote_view_object->region->flags |= REGION_SIMULATED | REGION_AROUND_CAPITAL;
+    if (view_focus_region) view_focus_region->flags |= REGION_SIMULATED | REGION_AROUND_CAPITAL;
 }
 
 void end_conditions_step()

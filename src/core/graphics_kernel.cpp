@@ -3,6 +3,7 @@
 #include "core/graphics_kernel.h"
 
 #include "core/fatal_error.h"
+#include "core/config_file.h"
 #include "core/game_config.h"
 #include "core/jxmain.h"
 #include "core/process_start.h"
@@ -40,9 +41,7 @@ float gamma_setting(const char* text)
 {
     if (!text || strcasecmp(text, "OFF") == 0) return 1.0f;
     // The leading number in the "C" rules; text without one gives 0, as the setting always did.
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    return end == text ? 0.0f : float(v);
+    return float(setting_parse_float(text));
 }
 
 } // namespace

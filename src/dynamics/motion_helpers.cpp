@@ -16,6 +16,7 @@
 #include "models/model_node.h"
 #include "pending/frame_services.h"
 #include "world/fleet_records.h"
+#include "world/region_lists.h"
 #include "world/placement.h"
 #include "world/waypoints.h"
 
@@ -30,7 +31,6 @@ constexpr int KIND_FIGHTER = 22;
 constexpr std::uint32_t DEFINITION_MAY_LAND = 0x8;
 constexpr std::uint32_t DEFINITION_HAS_ENGINES = 0x80;
 constexpr std::uint8_t CLOAK_EFFECT_STARTED = 0x20;
-constexpr std::int16_t REGION_MOVING_SHOTS = 0x40;
 constexpr const char* CLOAK_TEXTURE = "particle_silver.tga";
 
 bool is_person(const DynamicObject* o)

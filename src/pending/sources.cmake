@@ -11,7 +11,6 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/audio.cpp
   pending/flight.cpp
   pending/models.cpp
-  pending/effects.cpp
   pending/onfoot.cpp
   pending/dynamics.cpp
   pending/data.cpp

@@ -52,6 +52,8 @@ constexpr int REGION_MARK_LIMIT = 512;
 constexpr std::int16_t REGION_ROUTE_VISITED = 0x01;
 constexpr std::int16_t REGION_SIMULATED = 0x02;
 constexpr std::int16_t REGION_NO_WINGS = 0x08;
+constexpr std::int16_t REGION_AROUND_CAPITAL = 0x10;
+constexpr std::int16_t REGION_MOVING_SHOTS = 0x40;
 
 // The regions whose contents are loaded, in load order.
 extern Region* active_regions;
