@@ -304,17 +304,25 @@ void gl_upload(GlUniform& u, const float* data, std::uint32_t count)
     }
 }
 
-void gl_set_named_uniform(GLuint program, const std::string& name, const float* data, std::uint32_t count)
+void gl_set_named_uniform(GlProgram& program, const std::string& name, const float* data, std::uint32_t count)
 {
-    GLint location = gl.GetUniformLocation(program, name.c_str());
-    if (location < 0 || count == 0) return;
-    GLenum type = 0;
-    GLint size = 0;
-    if (!uniform_type(program, name, &type, &size)) return;
-    // The elements left from the named one on (a name with an index starts inside an array).
-    GLint first = 0;
-    if (std::size_t b = name.find('['); b != std::string::npos) first = std::atoi(name.c_str() + b + 1);
-    std::uint32_t elements = static_cast<std::uint32_t>(size > first ? size - first : 1);
+    if (count == 0) return;
+    auto it = program.named.find(name);
+    if (it == program.named.end()) {
+        GlProgram::Named n;
+        GLint size = 0;
+        n.location = gl.GetUniformLocation(program.name, name.c_str());
+        if (n.location >= 0 && !uniform_type(program.name, name, &n.type, &size)) n.location = -1;
+        // The elements left from the named one on (a name with an index starts inside an array).
+        GLint first = 0;
+        if (std::size_t b = name.find('['); b != std::string::npos) first = std::atoi(name.c_str() + b + 1);
+        n.elements = static_cast<std::uint32_t>(size > first ? size - first : 1);
+        it = program.named.emplace(name, n).first;
+    }
+    GLint location = it->second.location;
+    GLenum type = it->second.type;
+    std::uint32_t elements = it->second.elements;
+    if (location < 0) return;
     std::uint32_t per = 1;
     switch (type) {
     case GL_FLOAT_VEC2:

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 // Identifies a linked program: a program text of the game (its handle) or a generated stage, and what
@@ -89,6 +90,13 @@ struct GlProgram {
     bool stage_constants_set = false;
     float pixel_offset_value[2] = {-1, -1};
     std::uint32_t stage_constant_values[kMaxTextureStages] = {};
+    // Named uniforms of the game's programs looked up so far (location -1: the program has none).
+    struct Named {
+        GLint location = -1;
+        GLenum type = 0;
+        std::uint32_t elements = 0; // from the named one to the end of its array
+    };
+    std::unordered_map<std::string, Named> named;
 };
 
 // Compiles and links the two stage texts (each without the shared interface) with the interface that
@@ -102,4 +110,4 @@ void gl_upload(GlUniform& u, const float* data, std::uint32_t count);
 // Sets a named uniform from `count` floats (matrices column by column; integers and booleans from
 // the values rounded); names the program lacks are ignored. A value shorter than the uniform fills
 // its first components (the rest become 0), a longer one is cut to the uniform's size.
-void gl_set_named_uniform(GLuint program, const std::string& name, const float* data, std::uint32_t count);
+void gl_set_named_uniform(GlProgram& program, const std::string& name, const float* data, std::uint32_t count);

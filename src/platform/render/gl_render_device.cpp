@@ -1295,7 +1295,7 @@ void GlRenderDevice::UploadUniforms(GlProgram& p, std::uint32_t primitive_type)
         if (!r || seen == r->constants_version) continue;
         seen = r->constants_version;
         for (const auto& [name, values] : r->named_constants)
-            gl_set_named_uniform(p.name, name, values.data(), static_cast<std::uint32_t>(values.size()));
+            gl_set_named_uniform(p, name, values.data(), static_cast<std::uint32_t>(values.size()));
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "platform/image/image_limits.h"
 #include "platform/image/pixel_format.h"
+#include "platform/render/program_files.h"
 #include "platform/render/render_pixels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -243,6 +245,7 @@ RenderDeviceCore::RenderDeviceCore()
     caps_.max_volume_extent = 2048;
     caps_.max_anisotropy = 16;
     caps_.max_streams = kMaxStreams;
+    render_apply_shader_model(std::getenv("ORVAX_SHADER_MODEL"), &caps_);
     for (int i = 0; i < 256; ++i)
         gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<std::uint16_t>(i * 257);
     render_default_state(state_, true);

@@ -1,0 +1,41 @@
+// Cloaking device: as "time" runs from 0 to 1 the craft vanishes from its centre outwards, a
+// shimmering blue band marking the edge; "outerRadius" is half the craft's largest extent, and
+// "blendParams" is (outerRadius, time, time, time). The base texture is on stage 0; the rest of the
+// craft is lit by the scene light, which travels along "dlightPos" (camera space).
+uniform mat4 view_proj_matrix;
+uniform mat4 normal_matrix;
+uniform vec4 blendParams;
+uniform float outerRadius;
+uniform float time_A;
+uniform float time;
+uniform float time_B;
+uniform vec4 dlightPos;
+uniform vec4 dlightColor;
+uniform vec4 ambient;
+
+#ifdef ORVAX_VERTEX_STAGE
+void vs_main()
+{
+    gl_Position = view_proj_matrix * vec4(a_position.xyz, 1.0);
+    v_texcoord[0] = a_texcoord0;
+    float radius = outerRadius > 0.0 ? outerRadius : 1.0;
+    // How far out the vertex lies, and how far the vanishing has come.
+    v_texcoord[1] = vec4(length(a_position.xyz) / radius, clamp(time, 0.0, 1.0) * 1.2, time_A, time_B);
+    vec3 n = (normal_matrix * vec4(a_normal.xyz, 0.0)).xyz;
+    n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
+    float diffuse = max(dot(n, -normalize(dlightPos.xyz)), 0.0);
+    v_color0 = vec4(clamp(ambient.rgb + dlightColor.rgb * diffuse, 0.0, 1.0), 1.0);
+}
+#endif
+
+#ifdef ORVAX_PIXEL_STAGE
+void ps_main()
+{
+    vec4 base = texture(orvax_tex2d0, v_texcoord[0].xy);
+    float d = v_texcoord[1].x, front = v_texcoord[1].y;
+    float shown = smoothstep(front - 0.1, front + 0.1, d);
+    float band = 1.0 - smoothstep(0.0, 0.15, abs(d - front));
+    vec3 c = base.rgb * v_color0.rgb + vec3(0.2, 0.5, 1.0) * band * blendParams.y;
+    orvax_color = vec4(clamp(c, 0.0, 1.0), clamp(max(shown, band) * base.a, 0.0, 1.0));
+}
+#endif
