@@ -77,6 +77,10 @@ TEST_F(BuiltGame, ResourceCommands)
 {
     CommandResult ls = run(game->path(), tool + " res-ls RESLIB2.RES");
     EXPECT_EQ(ls.status, 0);
+    EXPECT_NE(ls.out.find("reslib2.txt\n"), std::string::npos) << ls.out;
+    EXPECT_NE(ls.out.find("dlight_2_0_hi.vsh\n"), std::string::npos) << ls.out; // program files, by base name
+    ls = run(game->path(), tool + " res-ls RESLIB2.RES 'R*'");
+    EXPECT_EQ(ls.status, 0);
     EXPECT_EQ(ls.out, "reslib2.txt\n");
     ls = run(game->path(), tool + " res-ls reslib1a.res 'R*'");
     EXPECT_EQ(ls.status, 0);
