@@ -4,6 +4,7 @@ orvax_test_suite(gfx
   gfx/bitmap_file_readers_test.cpp
   gfx/bitmaps_test.cpp
   gfx/fonts_test.cpp
+  gfx/demo_textures_test.cpp
   gfx/gfx_device_test.cpp
   gfx/gfx_draw_test.cpp
   gfx/gfx_reference_test.cpp

@@ -108,7 +108,8 @@ TEST_F(TextureCopy, KeyedBlitsSkipTheKeyColourWhateverItsAlpha)
         clear_screen(0xff777777u);
         d.BlitTextureToBackBuffer(tex, 0, 0, 0, 0, -1, -1, c.key);
         std::vector<std::uint32_t> s = screen();
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(s[std::size_t(x)], c.expect[x]) << "key " << std::hex << c.key << " x " << x;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(s[std::size_t(x)], c.expect[x]) << "key " << std::hex << c.key << " x " << x;
     }
 
     // R5G6B5 sources compare against the key in their own format.
@@ -166,7 +167,7 @@ TEST_F(TextureCopy, FillsByFormat)
         std::uint32_t colour, word;
         int bytes;
     } cases[] = {
-        {kFormatR5G6B5, 0xffffffffu, 0xffff, 2},      {kFormatR5G6B5, 0xff0000ffu, 0x001f, 2},
+        {kFormatR5G6B5, 0xffffffffu, 0xffff, 2},        {kFormatR5G6B5, 0xff0000ffu, 0x001f, 2},
         {kFormatA8R8G8B8, 0x80102030u, 0x80102030u, 4}, {kFormatX8R8G8B8, 0x80102030u, 0x80102030u, 4},
         {kFormatR8G8B8, 0xff102030u, 0x102030u, 3},     {kFormatA4R4G4B4, 0xffffffffu, 0, 2},
     };

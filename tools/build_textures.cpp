@@ -1,0 +1,204 @@
+// The demo textures: procedural pictures written through the image writers.
+#include "tools/build_textures.h"
+
+#include "platform/file_write.h"
+#include "platform/image/dds_codec.h"
+#include "platform/image/image.h"
+#include "platform/image/image_filter.h"
+#include "platform/image/image_limits.h"
+#include "platform/image/pixel_format.h"
+#include "platform/image/tga_codec.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> argb; // rows top down
+
+    std::uint32_t& at(int x, int y) { return argb[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+bool parse_colour(const std::string& text, std::uint32_t& out)
+{
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out, 16);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool parse_int(const std::string& text, int& out)
+{
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, int num, int den)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        int ca = int(a >> shift & 0xff), cb = int(b >> shift & 0xff);
+        out |= std::uint32_t(ca + (cb - ca) * num / den) << shift;
+    }
+    return out;
+}
+
+// The recipes. Each takes its arguments after the size; false when they are wrong.
+bool make_picture(const std::string& recipe, const std::vector<std::string>& args, Picture& p, std::string& error)
+{
+    auto colour = [&](std::size_t i, std::uint32_t& c) {
+        if (i < args.size() && parse_colour(args[i], c)) return true;
+        error = "colour " + std::to_string(i + 1) + " missing or not hexadecimal";
+        return false;
+    };
+    if (recipe == "checker") {
+        int cell;
+        std::uint32_t a, b;
+        if (args.empty() || !parse_int(args[0], cell) || cell < 1) return error = "bad cell size", false;
+        if (!colour(1, a) || !colour(2, b)) return false;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) p.at(x, y) = ((x / cell + y / cell) & 1) ? b : a;
+        return true;
+    }
+    if (recipe == "gradient") {
+        std::uint32_t top, bottom;
+        if (!colour(0, top) || !colour(1, bottom)) return false;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) p.at(x, y) = mix(top, bottom, y, p.height > 1 ? p.height - 1 : 1);
+        return true;
+    }
+    if (recipe == "bars") {
+        // Upright bars and one cross bar, fully opaque; the gaps fully transparent (for the alpha test).
+        int bar;
+        std::uint32_t c;
+        if (args.empty() || !parse_int(args[0], bar) || bar < 1) return error = "bad bar width", false;
+        if (!colour(1, c)) return false;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                bool solid = (x / bar) % 2 == 0 || (y >= p.height / 2 - bar / 2 && y < p.height / 2 + bar / 2);
+                p.at(x, y) = solid ? c : c & 0x00ffffffu;
+            }
+        return true;
+    }
+    if (recipe == "cursor") {
+        // An arrow pointing to the top-left pixel: a filled wedge with an outline, transparent around it.
+        std::uint32_t fill, outline;
+        if (!colour(0, fill) || !colour(1, outline)) return false;
+        int h = p.height * 3 / 4;
+        auto inside = [&](int x, int y) {
+            if (x < 0 || y < 0 || y >= p.height || x >= p.width) return false;
+            if (y < h) return x <= y * 2 / 3;
+            // the tail
+            return x >= y - h + 2 && x <= y - h + 5 && y < p.height - 1;
+        };
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                if (!inside(x, y)) {
+                    p.at(x, y) = 0;
+                    continue;
+                }
+                bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+                p.at(x, y) = edge ? outline : fill;
+            }
+        return true;
+    }
+    error = "unknown recipe " + recipe;
+    return false;
+}
+
+std::vector<std::uint8_t> bgra_bytes(const Picture& p)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(p.argb.size() * 4);
+    for (std::uint32_t v : p.argb)
+        out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+    return out;
+}
+
+// The file bytes by extension: TGA (32 bits), or DDS as DXT1 with a full mip chain.
+bool encode(const fs::path& name, const Picture& p, std::vector<std::uint8_t>& out, std::string& error)
+{
+    std::string ext = name.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::uint8_t> bgra = bgra_bytes(p);
+    if (ext == ".tga") {
+        out = tga_encode(bgra.data(), p.width, p.height);
+    } else if (ext == ".dds") {
+        Image image;
+        image.format = kFormatA8R8G8B8;
+        image.source_format = kFormatA8R8G8B8;
+        ImageLevel level = image_level_make(kFormatA8R8G8B8, p.width, p.height);
+        level.data = bgra;
+        image.surfaces.push_back(std::move(level));
+        Image dxt;
+        if (!image_build_mips(image, 0, ImageFilter::kBox) || !image_convert(image, kFormatDXT1, dxt))
+            return error = "cannot convert to DXT1", false;
+        out = dds_encode(dxt);
+    } else {
+        return error = "unknown file type " + ext, false;
+    }
+    if (out.empty()) return error = "cannot encode", false;
+    return true;
+}
+
+} // namespace
+
+bool build_textures(const fs::path& content, const fs::path& tree)
+{
+    fs::path source = content / "textures.txt";
+    std::ifstream in(source);
+    if (!in) {
+        std::fprintf(stderr, "build-content: cannot read %s\n", source.c_str());
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    bool ok = true;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string folder, file, recipe, w, h;
+        if (!(words >> folder) || folder[0] == '#') continue;
+        std::vector<std::string> args;
+        for (std::string a; words >> a;) args.push_back(a);
+        std::string error;
+        Picture p;
+        std::vector<std::uint8_t> bytes;
+        if (args.size() < 4) {
+            error = "expected: folder file recipe width height arguments";
+        } else {
+            file = args[0];
+            recipe = args[1];
+            if (!parse_int(args[2], p.width) || !parse_int(args[3], p.height) || !image_size_ok(p.width, p.height) ||
+                p.width > 4096 || p.height > 4096) {
+                error = "bad size";
+            } else {
+                p.argb.assign(std::size_t(p.width) * std::size_t(p.height), 0);
+                args.erase(args.begin(), args.begin() + 4);
+                if (make_picture(recipe, args, p, error)) encode(file, p, bytes, error);
+            }
+        }
+        if (!error.empty()) {
+            std::fprintf(stderr, "build-content: %s:%d: %s\n", source.c_str(), number, error.c_str());
+            ok = false;
+            continue;
+        }
+        fs::path target = tree / folder / file;
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec || !write_file_atomic(target.string(), bytes)) {
+            std::fprintf(stderr, "build-content: cannot write %s\n", target.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
