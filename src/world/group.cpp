@@ -31,8 +31,8 @@ Group* group_list_tail = nullptr;
 
 namespace {
 
-// Deepest child group the box computation follows; model trees and group files are far shallower.
-constexpr int box_depth_limit = 64;
+// Deepest child group followed through a tree; model trees and group files are far shallower.
+constexpr int tree_depth_limit = 64;
 
 template <typename T> T* checked_new()
 {
@@ -100,6 +100,21 @@ void free_owned(Group* group)
     group->face_normals = nullptr;
     delete group->frame_matrix;
     group->frame_matrix = nullptr;
+}
+
+// A group is going: a loaded group (with its own children) that names it as a child, or as the model
+// group of one of its statics, forgets it. A group file's ".3D" children are such loaded groups.
+void forget_group(Group* tree, const Group* gone, int depth)
+{
+    for (WorldObject* s = tree->statics; s; s = s->next)
+        if (s->group == gone) s->group = nullptr;
+    for (int i = 0; tree->children && i < tree->child_count; ++i) {
+        Group*& child = tree->children[i];
+        if (child == gone)
+            child = nullptr;
+        else if (child && !(child->flags & GROUP_LINKED) && depth < tree_depth_limit)
+            forget_group(child, gone, depth + 1);
+    }
 }
 
 // Everything a group record owns except its model, and the record.
@@ -170,7 +185,7 @@ bool bounding_box(Group* group, const Matrix& transform, int depth)
     group->flags = static_cast<std::int16_t>(group->flags | GROUP_BOX_DONE);
 
     BoxUnion box;
-    for (int i = 0; i < group->child_count && depth < box_depth_limit; ++i) {
+    for (int i = 0; i < group->child_count && depth < tree_depth_limit; ++i) {
         Group* child = group->children ? group->children[i] : nullptr;
         if (!child) continue;
         ModelNode* node = group->model ? group->model->GetChild(i) : nullptr;
@@ -238,6 +253,7 @@ bool groups_flush()
         if (group->flags & GROUP_KEEP) continue;
         if (debug_level > 2) debug_printf("Flushing group %s\n", group->name ? group->name : "");
         unlink_group(group);
+        for (Group* other = group_list; other; other = other->next) forget_group(other, group, 0);
         destroy_group(group);
         return true;
     }

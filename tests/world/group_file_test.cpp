@@ -216,4 +216,28 @@ TEST_F(GroupFile, LoadGroupWithoutRegionBuildsNothingToKeep)
     EXPECT_TRUE(group->flags & GROUP_LINKED);
 }
 
+TEST_F(GroupFile, ModelChildrenMayBeFlushedBeforeTheFileThatNamesThem)
+{
+    GroupFileGroup source = alpha_group();
+    source.children.emplace_back();
+    source.children.back().name = "MAST.3D";
+    source.statics[2].child_index = 2;
+    open_group_set({{"Alpha.3DC", bytes(write(source))}});
+    Group* group = load_group("Alpha.3DC", &region(0));
+    ASSERT_NE(group, nullptr);
+    Group* mast = group->children[2];
+    ASSERT_NE(mast, nullptr);
+    EXPECT_EQ(contents_[2].object->group, mast);
+    EXPECT_EQ(group_list_tail, mast); // loaded while the file was read, so flushed first
+
+    EXPECT_TRUE(groups_flush());
+    EXPECT_EQ(group->children[2], nullptr);
+    EXPECT_EQ(contents_[2].object->group, nullptr);
+    EXPECT_EQ(group->children[0]->points[0].x, -100.0); // the inline children stay with their file
+    region(0).content_group = nullptr;
+    for (RegionContent& c : contents_) c.object = nullptr;
+    EXPECT_TRUE(groups_flush());
+    EXPECT_EQ(group_list, nullptr);
+}
+
 } // namespace
