@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstring>
+#include <strings.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -273,6 +274,17 @@ bool group_bind_region(Group* group, Region* region, std::string* unbound)
 
 Group* load_group(const char* name, Region* region)
 {
+    // A file may reach itself through its model children ("NULL.3DC" naming "NULL.3DC", or a chain of
+    // such files): a file already being read, or too long a chain, is a damaged file.
+    static std::vector<std::string> reading;
+    for (const std::string& open : reading)
+        if (strcasecmp(open.c_str(), name) == 0 || reading.size() >= size_t(GROUP_FILE_DEPTH_LIMIT))
+            group_fatal(std::string(message_text("SCRIPT_BAD_GROUP")) + " " + name);
+    reading.emplace_back(name);
+    struct Done {
+        ~Done() { reading.pop_back(); }
+    } done;
+
     const int handle = resource_handles[3];
     ResourceEntry* entry = resource_find(handle, name);
     if (!entry) entry = resource_find(handle, name);

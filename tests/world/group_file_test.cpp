@@ -203,6 +203,16 @@ TEST_F(GroupFile, LoadGroupFailuresAndBadMagic)
                 "Alpha (SCRIPT_REGION_STATIC_ERR|has no static object for the content) Station");
 }
 
+TEST_F(GroupFile, AFileThatReachesItselfIsDamaged)
+{
+    GroupFileGroup self_named = alpha_group();
+    self_named.children.push_back(GroupFileGroup{});
+    self_named.children.back().name = "NULL.3DC";
+    open_group_set({{"NULL.3DC", bytes(write(self_named))}});
+    EXPECT_EXIT(load_group("NULL.3DC", &region(0)), ::testing::ExitedWithCode(1),
+                "(SCRIPT_BAD_GROUP|group file) NULL\\.3DC");
+}
+
 TEST_F(GroupFile, LoadGroupWithoutRegionBuildsNothingToKeep)
 {
     open_group_set({{"Alpha.3DC", bytes(write(alpha_group()))}});
