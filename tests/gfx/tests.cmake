@@ -6,6 +6,7 @@ orvax_test_suite(gfx
   gfx/fonts_test.cpp
   gfx/demo_textures_test.cpp
   gfx/gfx_device_test.cpp
+  gfx/gfx_draw_reference_test.cpp
   gfx/gfx_draw_test.cpp
   gfx/gfx_reference_test.cpp
   gfx/graphics_init_test.cpp
