@@ -1,5 +1,6 @@
 #include "core/test_hooks.h"
 
+#include "core/game_update.h"
 #include "core/window_proc.h"
 #include "platform/clock.h"
 
@@ -11,8 +12,9 @@
 namespace {
 
 long frame_limit = 0; // 0: no limit
+long screenshot_frame = 0; // 0: none
 long frames = 0;
-unsigned frame_ms = 0; // 0: real time
+unsigned fixed_frame_ms = 0; // 0: real time
 
 // A whole positive number from the environment, 0 when unset; a malformed value is reported and ignored.
 long env_count(const char* name)
@@ -35,17 +37,19 @@ void test_hooks_init()
 {
     frames = 0;
     frame_limit = env_count("ORVAX_TEST_FRAMES");
+    screenshot_frame = env_count("ORVAX_TEST_SCREENSHOT");
     long ms = env_count("ORVAX_TEST_FRAME_MS");
-    frame_ms = ms > 0 && ms <= 60000 ? unsigned(ms) : 0;
+    fixed_frame_ms = ms > 0 && ms <= 60000 ? unsigned(ms) : 0;
     if (ms > 60000) std::fprintf(stderr, "ORVAX_TEST_FRAME_MS=%ld is above 60000; ignored\n", ms);
-    if (frame_ms) platform_clock_set_manual(0);
+    if (fixed_frame_ms) platform_clock_set_manual(0);
 }
 
 void test_hooks_frame_done()
 {
-    if (!frame_limit && !frame_ms) return;
+    if (!frame_limit && !fixed_frame_ms && !screenshot_frame) return;
     ++frames;
-    if (frame_ms) platform_clock_advance(frame_ms);
+    if (fixed_frame_ms) platform_clock_advance(fixed_frame_ms);
+    if (screenshot_frame && frames == screenshot_frame) screenshot_request();
     if (frame_limit && frames >= frame_limit) request_window_close();
 }
 

@@ -16,3 +16,9 @@ orvax_test_suite(gfx
   gfx/texture_copy_test.cpp
   gfx/viewport_test.cpp
 )
+
+# A screenshot asked for in a headless game is written as a PNG of the frame.
+add_test(NAME headless_screenshot
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_screenshot -P ${CMAKE_CURRENT_SOURCE_DIR}/gfx/headless_screenshot.cmake)
+set_tests_properties(headless_screenshot PROPERTIES TIMEOUT 120)
