@@ -1,5 +1,7 @@
 # Sources of src/hud/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   hud/frame_clear.cpp
+  hud/g2d.cpp
+  hud/screen_batchers.cpp
   hud/screen_capture.cpp
 )

@@ -1,4 +1,4 @@
-// Placeholders of the 2D layer, the HUD controls, the key commands, effects and explosions.
+// Placeholders of the HUD controls, the key commands, effects and explosions.
 #include "commands/keyboard.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"
@@ -13,22 +13,6 @@
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 
-void g2d_end_flat()
-{
-    ORVAX_PENDING();
-}
-void reset_clip_window()
-{
-    ORVAX_PENDING();
-}
-void g2d_free()
-{
-    ORVAX_PENDING();
-}
-void free_bitmap_texture_cache()
-{
-    ORVAX_PENDING();
-}
 void control_open()
 {
     ORVAX_PENDING();

@@ -1,0 +1,466 @@
+// The screen batchers: flat and textured vertices collected in shared dynamic buffers and drawn in runs.
+#include "hud/screen_batchers.h"
+
+#include "core/integer_math.h"
+#include "core/jxmain.h"
+#include "core/process_start.h"
+#include "effects/palette.h"
+#include "gfx/bitmaps.h"
+#include "gfx/gfx_device.h"
+#include "hud/g2d.h"
+
+BatchState screen_flat_batch{5, 20};
+BatchState screen_textured_batch{6, 28};
+ClipWindow clip_window{0, 639, 0, 479};
+int clipped_x0 = 0, clipped_y0 = 0, clipped_x1 = 0, clipped_y1 = 0;
+
+namespace {
+
+// Once this many vertices are used, the next lock restarts the buffer.
+constexpr int kRestartAbove = kBatchVertices - 5;
+
+enum : int {
+    kStateZEnable = 0,
+    kStateSrcBlend = 3,
+    kStateDestBlend = 4,
+    kStateCullMode = 5,
+    kStateAlphaBlend = 7,
+};
+
+void batch_unlock(BatchState& s)
+{
+    if (!s.locked) return;
+    if (gfx_device) gfx_device->UnlockVertexBuffer(s.buffer_id);
+    s.write = nullptr;
+    s.locked = false;
+}
+
+// The constructor's share common to both kinds.
+void batch_open(BatchState& s, bool& was_locked)
+{
+    was_locked = s.locked;
+    if (s.locked) batch_unlock(s);
+    if (s.buffer_id < 0 && gfx_device)
+        s.buffer_id = gfx_device->CreateVertexBuffer(kBatchVertices, s.vertex_type, kBatchUsage);
+}
+
+template <class Batcher> void batch_lock(BatchState& s, Batcher& b)
+{
+    if (s.write_count > kRestartAbove) {
+        b.Flush();
+        s.write_count = 0;
+        s.drawn_count = 0;
+    }
+    void* p = nullptr;
+    if (gfx_device && s.buffer_id >= 0)
+        p = gfx_device->LockVertexBuffer(s.buffer_id, s.drawn_count, kBatchVertices - s.drawn_count,
+                                         s.drawn_count != 0 ? kLockNoOverwrite : kLockDiscard);
+    s.write = static_cast<std::uint8_t*>(p);
+    s.locked = p != nullptr;
+}
+
+template <class Batcher> void batch_commit(BatchState& s, Batcher& b, int n)
+{
+    if (s.write) s.write += std::ptrdiff_t(n) * s.stride;
+    s.write_count += n;
+    if (s.write_count + 4 >= kBatchVertices) b.Flush();
+}
+
+template <class Batcher> void batch_draw(BatchState& s, Batcher& b)
+{
+    int n = s.write_count - s.drawn_count;
+    switch (s.primitive) {
+    case 1:
+        break;
+    case 2:
+        n /= 2;
+        break;
+    case 4:
+        n /= 3;
+        break;
+    default:
+        return;
+    }
+    if (n <= 0 || !gfx_device) {
+        s.drawn_count = s.write_count;
+        return;
+    }
+    bool relock = s.locked;
+    batch_unlock(s);
+    gfx_device->PushState(kStateSrcBlend, s.source_blend);
+    gfx_device->PushState(kStateDestBlend, s.dest_blend);
+    gfx_device->PushState(kStateAlphaBlend, 1);
+    gfx_device->PushState(kStateZEnable, s.depth_test ? 1 : 0);
+    gfx_device->DrawVB(s.buffer_id, s.drawn_count, n, s.primitive);
+    gfx_device->PopState(kStateDestBlend);
+    gfx_device->PopState(kStateSrcBlend);
+    gfx_device->PopState(kStateAlphaBlend);
+    gfx_device->PopState(kStateZEnable);
+    s.drawn_count = s.write_count;
+    if (relock) b.Lock();
+}
+
+ScreenVertex* flat_vertices()
+{
+    return reinterpret_cast<ScreenVertex*>(screen_flat_batch.write);
+}
+
+ScreenTexVertex* textured_vertices()
+{
+    return reinterpret_cast<ScreenTexVertex*>(screen_textured_batch.write);
+}
+
+// The default material of the bitmap uploads: white diffuse and ambient, nothing else.
+const RenderMaterial& default_material()
+{
+    static const RenderMaterial m = [] {
+        RenderMaterial r;
+        r.diffuse = RenderColor{1, 1, 1, 1};
+        r.ambient = RenderColor{1, 1, 1, 1};
+        return r;
+    }();
+    return m;
+}
+
+} // namespace
+
+void screen_batches_reset()
+{
+    screen_flat_batch = BatchState{5, 20};
+    screen_textured_batch = BatchState{6, 28};
+}
+
+// Clip window and line clipping.
+
+void set_clip_window(int x0, int y0, int x1, int y1)
+{
+    clip_window = ClipWindow{x0, x1, y0, y1};
+}
+
+void reset_clip_window()
+{
+    clip_window = ClipWindow{0, screen_width - 1, 0, screen_height - 1};
+}
+
+int clip_line(int x0, int y0, int x1, int y1)
+{
+    const ClipWindow& w = clip_window;
+    auto outcode = [&w](int x, int y) {
+        return (x < w.x0 ? 8 : 0) | (x > w.x1 ? 4 : 0) | (y < w.y0 ? 2 : 0) | (y > w.y1 ? 1 : 0);
+    };
+    clipped_x0 = x0, clipped_y0 = y0, clipped_x1 = x1, clipped_y1 = y1;
+    // Each pass puts one end on an edge; a handful always suffices, and the bound keeps a rounding case
+    // from looping.
+    for (int pass = 0; pass < 16; ++pass) {
+        int c0 = outcode(x0, y0), c1 = outcode(x1, y1);
+        if (c0 & c1) return 1;
+        if ((c0 | c1) == 0) return 0;
+        if (c0 == 0) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+            std::swap(c0, c1);
+        }
+        if (c0 & 1) {
+            x0 += muldiv_saturating(x1 - x0, w.y1 - y0, y1 - y0);
+            y0 = w.y1;
+        } else if (c0 & 2) {
+            x0 += muldiv_saturating(x1 - x0, w.y0 - y0, y1 - y0);
+            y0 = w.y0;
+        } else if (c0 & 4) {
+            y0 += muldiv_saturating(y1 - y0, w.x1 - x0, x1 - x0);
+            x0 = w.x1;
+        } else {
+            y0 += muldiv_saturating(y1 - y0, w.x0 - x0, x1 - x0);
+            x0 = w.x0;
+        }
+        clipped_x0 = x0, clipped_y0 = y0, clipped_x1 = x1, clipped_y1 = y1;
+    }
+    return 1;
+}
+
+std::uint32_t Colour::FromPalette(int index, int alpha)
+{
+    const PaletteEntry& e = live_palette[index & 0xff];
+    return std::uint32_t(alpha & 0xff) << 24 | std::uint32_t(e.r << 2 & 0xff) << 16 |
+           std::uint32_t(e.g << 2 & 0xff) << 8 | std::uint32_t(e.b << 2 & 0xff);
+}
+
+std::uint32_t Colour::FromRGBA(int r, int g, int b, int a)
+{
+    return std::uint32_t(a & 0xff) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+}
+
+// The flat kind.
+
+VertexBatcher::VertexBatcher()
+{
+    batch_open(screen_flat_batch, was_locked);
+    Lock();
+}
+
+void VertexBatcher::Lock()
+{
+    batch_lock(screen_flat_batch, *this);
+}
+
+void VertexBatcher::Unlock()
+{
+    batch_unlock(screen_flat_batch);
+}
+
+void VertexBatcher::Commit(int n)
+{
+    batch_commit(screen_flat_batch, *this, n);
+}
+
+void VertexBatcher::Draw()
+{
+    batch_draw(screen_flat_batch, *this);
+}
+
+PrimitiveBatcher::PrimitiveBatcher()
+{
+    // Vertices an outer batcher left are drawn before this one adds any.
+    Flush();
+}
+
+PrimitiveBatcher::~PrimitiveBatcher()
+{
+    if (screen_flat_batch.locked) Unlock();
+    Flush();
+    if (was_locked) Lock();
+}
+
+void PrimitiveBatcher::Commit(int n)
+{
+    if (ScreenVertex* v = flat_vertices()) {
+        for (int i = 0; i < n; ++i) {
+            v[i].colour = colour;
+            v[i].z = depth;
+            v[i].rhw = 1.0f;
+        }
+    }
+    VertexBatcher::Commit(n);
+}
+
+void PrimitiveBatcher::Flush()
+{
+    if (screen_flat_batch.write_count <= screen_flat_batch.drawn_count || !gfx_device) return;
+    gfx_device->PushState(kStateCullMode, 1);
+    gfx_device->SetTexture(-1, 0);
+    gfx_device->SetTextureStageState(0, kTssColorOp, kTopSelectArg2);
+    gfx_device->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+    gfx_device->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
+    gfx_device->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    Draw();
+    gfx_device->PopState(kStateCullMode);
+}
+
+void PrimitiveBatcher::SetBlend(int source, int destination)
+{
+    BatchState& s = screen_flat_batch;
+    if (source != s.source_blend || destination != s.dest_blend) Flush();
+    s.source_blend = source;
+    s.dest_blend = destination;
+}
+
+void PrimitiveBatcher::SetDepthTest(bool on)
+{
+    if (on != screen_flat_batch.depth_test) Flush();
+    screen_flat_batch.depth_test = on;
+}
+
+void PrimitiveBatcher::AddPoint(int x, int y)
+{
+    BatchState& s = screen_flat_batch;
+    if (s.primitive != 1) Flush();
+    s.primitive = 1;
+    if (!s.write) return;
+    if (clip) {
+        if (x < clip_window.x0 || x > clip_window.x1 - 1 || y < clip_window.y0 || y > clip_window.y1 - 1) return;
+    } else if (x < 0 || x > screen_width - 1 || y < 0 || y > screen_height - 1) {
+        return;
+    }
+    ScreenVertex* v = flat_vertices();
+    v[0].x = float(x) - 0.5f;
+    v[0].y = float(y) - 0.5f;
+    Commit(1);
+}
+
+void PrimitiveBatcher::AddHLine(int x0, int x1, int y)
+{
+    BatchState& s = screen_flat_batch;
+    if (s.primitive != 2) Flush();
+    s.primitive = 2;
+    if (!s.write) return;
+    if (clip) {
+        if (y < clip_window.y0 || y > clip_window.y1) return;
+        if (clip_line(x0, y, x1, y)) return;
+        x0 = clipped_x0;
+        x1 = clipped_x1;
+        y = clipped_y0;
+    }
+    ScreenVertex* v = flat_vertices();
+    v[0].x = float(x0) - 0.5f;
+    v[0].y = float(y) - 0.5f;
+    v[1].x = float(x1) - 0.5f;
+    v[1].y = float(y) - 0.5f;
+    Commit(2);
+}
+
+void PrimitiveBatcher::AddLine(int x1, int y1, int x2, int y2)
+{
+    BatchState& s = screen_flat_batch;
+    if (s.primitive != 2) Flush();
+    s.primitive = 2;
+    if (!s.write) return;
+    if (clip) {
+        if (clip_line(x1, y1, x2, y2)) return;
+        x1 = clipped_x0, y1 = clipped_y0, x2 = clipped_x1, y2 = clipped_y1;
+    }
+    ScreenVertex* v = flat_vertices();
+    v[0].x = float(x1) - 0.5f;
+    v[0].y = float(y1) - 0.5f;
+    v[1].x = float(x2) - 0.5f;
+    v[1].y = float(y2) - 0.5f;
+    Commit(2);
+}
+
+void PrimitiveBatcher::AddTriangle(int x0, int y0, int x1, int y1, int x2, int y2)
+{
+    BatchState& s = screen_flat_batch;
+    if (s.primitive != 4) Flush();
+    s.primitive = 4;
+    if (!s.write) return;
+    ScreenVertex* v = flat_vertices();
+    v[0].x = float(x0), v[0].y = float(y0);
+    v[1].x = float(x1), v[1].y = float(y1);
+    v[2].x = float(x2), v[2].y = float(y2);
+    Commit(3);
+}
+
+// The textured kind.
+
+TexturedBatcher::TexturedBatcher()
+{
+    batch_open(screen_textured_batch, was_locked);
+    Lock();
+}
+
+void TexturedBatcher::Lock()
+{
+    batch_lock(screen_textured_batch, *this);
+}
+
+void TexturedBatcher::Unlock()
+{
+    batch_unlock(screen_textured_batch);
+}
+
+void TexturedBatcher::Commit(int n)
+{
+    batch_commit(screen_textured_batch, *this, n);
+}
+
+void TexturedBatcher::Draw()
+{
+    batch_draw(screen_textured_batch, *this);
+}
+
+SpriteBatcher::SpriteBatcher()
+{
+    // Vertices an outer batcher left are drawn first, so that this one's cannot take their places.
+    Flush();
+    screen_textured_batch.primitive = 4;
+}
+
+SpriteBatcher::~SpriteBatcher()
+{
+    if (screen_textured_batch.locked) Unlock();
+    Flush();
+    if (was_locked) Lock();
+}
+
+void SpriteBatcher::Flush()
+{
+    BatchState& s = screen_textured_batch;
+    if (!s.bitmap || s.write_count <= s.drawn_count || !gfx_device) return;
+    bind_bitmap_texture(s.bitmap, &default_material());
+    gfx_device->PushState(kStateCullMode, 1);
+    Draw();
+    gfx_device->PopState(kStateCullMode);
+}
+
+void SpriteBatcher::AddQuadCorners(float ax, float ay, float bx, float by, float cx, float cy, float dx, float dy,
+                                   float tu0, float tv0, float tu1, float tv1, std::uint32_t colour)
+{
+    BatchState& s = screen_textured_batch;
+    if (!s.bitmap || s.bitmap->width <= 0 || s.bitmap->height <= 0) return;
+    float w = float(s.bitmap->width), h = float(s.bitmap->height);
+    float su0 = (tu0 + 1) / w, sv0 = (tv0 + 1) / h, su1 = (tu1 + 1) / w, sv1 = (tv1 + 1) / h;
+    auto put = [&](ScreenTexVertex* v, float x, float y, float u, float t) {
+        *v = ScreenTexVertex{x, y, 0.99f, 1.0f, colour, u, t};
+    };
+    if (!s.write) return;
+    ScreenTexVertex* v = textured_vertices();
+    put(v, ax, ay, su0, sv0);
+    put(v + 1, bx, by, su1, sv0);
+    put(v + 2, cx, cy, su1, sv1);
+    Commit(3);
+    if (!s.write) return;
+    v = textured_vertices();
+    put(v, ax, ay, su0, sv0);
+    put(v + 1, cx, cy, su1, sv1);
+    put(v + 2, dx, dy, su0, sv1);
+    Commit(3);
+}
+
+void SpriteBatcher::AddQuad(int x0, int y0, int x1, int y1, float tu0, float tv0, float tu1, float tv1,
+                            std::uint32_t colour)
+{
+    AddQuadCorners(float(x0), float(y0), float(x1), float(y0), float(x1), float(y1), float(x0), float(y1), tu0, tv0,
+                   tu1, tv1, colour);
+}
+
+void SpriteBatcher::AddQuadColoured(int ax, int ay, int bx, int by, int cx, int cy, int dx, int dy, int tu0, int tv0,
+                                    int tu1, int tv1, std::uint32_t colour)
+{
+    AddQuadCorners(float(ax), float(ay), float(bx), float(by), float(cx), float(cy), float(dx), float(dy), float(tu0),
+                   float(tv0), float(tu1), float(tv1), colour);
+}
+
+void g2d_set_blend(SpriteBatcher& batcher, int source, int destination)
+{
+    BatchState& s = screen_textured_batch;
+    if (source != s.source_blend || destination != s.dest_blend) batcher.Flush();
+    s.source_blend = source;
+    s.dest_blend = destination;
+}
+
+void g2d_set_texture(SpriteBatcher& batcher, Bitmap* bitmap)
+{
+    BatchState& s = screen_textured_batch;
+    if (bitmap != s.bitmap && s.bitmap) batcher.Flush();
+    s.bitmap = bitmap;
+}
+
+void g2d_draw_sprite(SpriteBatcher& batcher, int y0, int y1, int x0, int x1, Bitmap* bitmap, int ty0, int ty1, int tx0,
+                     int tx1, int blend, std::uint32_t colour)
+{
+    switch (blend) {
+    case 2:
+        g2d_set_blend(batcher, 5, 1);
+        break;
+    case 3:
+        g2d_set_blend(batcher, 5, 6);
+        break;
+    case 0:
+    case 1:
+        g2d_set_blend(batcher, 5, 2);
+        break;
+    default:
+        break;
+    }
+    g2d_set_texture(batcher, bitmap);
+    batcher.AddQuad(x0, y0, x1, y1, float(tx0), float(ty0), float(tx1), float(ty1), colour);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// A graphics device over a RecordingDevice set up as the game's device, with a 640 x 480 screen, the
+// base palette and fresh batch state, for the 2D layer and the screen batchers.
+#include "gfx/gfx_test_device.h"
+
+#include "core/jxmain.h"
+#include "core/process_start.h"
+#include "effects/palette.h"
+#include "gfx/bitmaps.h"
+#include "hud/g2d.h"
+
+class HudTest : public GfxDeviceTest {
+  protected:
+    void SetUp() override
+    {
+        GfxDeviceTest::SetUp();
+        make(640, 480);
+        gfx_device = device.get();
+        screen_width = 640;
+        screen_height = 480;
+        screen_batches_reset();
+        reset_clip_window();
+        palette_load(nullptr, 0);
+        rec().ClearLog();
+    }
+    void TearDown() override
+    {
+        g2d_free();
+        screen_batches_reset();
+        gfx_device = nullptr;
+        GfxDeviceTest::TearDown();
+    }
+};
