@@ -5,6 +5,7 @@ orvax_test_suite(platform
   platform/render_gl_test.cpp
   platform/shader_asm_test.cpp
   platform/program_files_test.cpp
+  platform/ffp_test.cpp
   platform/dxt_test.cpp
   platform/input_translate_test.cpp
   platform/pixel_convert_test.cpp
