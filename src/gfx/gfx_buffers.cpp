@@ -45,9 +45,12 @@ void* GfxDevice::LockVertexBuffer(int id, int first, int count, std::uint32_t fl
     if (it == vertex_buffers.end() || !render_ || first < 0 || count < 0) return nullptr;
     VertexBufferRecord& vb = it->second;
     if (vb.usage & kUsageDynamic) flags |= kLockDiscard;
+    // Ranges past what a buffer can address are refused rather than wrapped round.
+    std::uint64_t offset = std::uint64_t(first) * std::uint64_t(vb.stride);
+    std::uint64_t size = std::uint64_t(count) * std::uint64_t(vb.stride);
+    if (offset + size > 0xffffffffu) return nullptr;
     void* data = nullptr;
-    RenderResult r = render_->LockVertexBuffer(vb.buffer, std::uint32_t(first) * std::uint32_t(vb.stride),
-                                               std::uint32_t(count) * std::uint32_t(vb.stride), &data, flags);
+    RenderResult r = render_->LockVertexBuffer(vb.buffer, std::uint32_t(offset), std::uint32_t(size), &data, flags);
     if (render_failed(r)) {
         StoreError(r);
         return nullptr;
@@ -130,7 +133,7 @@ std::uint16_t* GfxDevice::LockIndexBuffer(int id, int first, int count)
     if (ib.dynamic) {
         r = render_->LockIndexBuffer(ib.buffer, 0, 0, &data, kLockDiscard);
     } else {
-        if (first < 0 || count < 0) return nullptr;
+        if (first < 0 || count < 0 || std::uint64_t(first) * 2 + std::uint64_t(count) * 2 > 0xffffffffu) return nullptr;
         r = render_->LockIndexBuffer(ib.buffer, std::uint32_t(first) * 2, std::uint32_t(count) * 2, &data, 0);
     }
     if (render_failed(r)) {

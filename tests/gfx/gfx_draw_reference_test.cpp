@@ -252,4 +252,78 @@ TEST_F(GlDraw, AnAssembledPixelShaderTakesItsColourFromTheTextureAndItsAlphaFrom
     EXPECT_NEAR(int(p & 0xff), 0x60, 2);
 }
 
+TEST_F(GlDraw, AssembledInstructionsAndModifiers)
+{
+    GfxDevice& d = screen_device();
+    int tex = d.CreateTexture(4, 4, nullptr, kFormatA8R8G8B8, kTexKeepFormat | kTexOneLevel);
+    d.FillTexture(tex, 0xff8040c0u);
+    // Each program is drawn with alpha blending over white, so that its alpha shows too. The vertex
+    // colour is 0x80ff4000; c3 is set from outside as (0.2, 0.4, 0.6, 1).
+    struct Case {
+        const char* text;
+        std::uint32_t expect;
+    } cases[] = {
+        {"ps.1.1 def c1, 0.25, 0.5, 0.75, 1.0 mov r0, c1", 0x4080bf},
+        {"ps.1.1 mov r0, c3", 0x336699},
+        {"ps.1.1 ; a comment\n def c0, 1, 0, 0, 1 // and another\n def c1, 0, 0, 1, 1 def c2, 0.5, 0.5, 0.5, 0.5\n"
+         " lrp r0, c2, c0, c1",
+         0x800080},
+        {"ps.1.1 tex t0 mov r0, t0", 0x8040c0},
+        {"ps.1.1 mov r0.rgb, v0 +mov r0.a, c3.a", 0xff4000},
+        {"ps.1.1 def c0, 0.5, 0.5, 0.5, 1 def c1, 0.75, 0.75, 0.75, 1 add_x2 r0.rgb, c0, -c1_bias +mov r0.a, c0",
+         0x808080},
+        {"ps.1.1 def c0, 0.5, 0.5, 0.5, 1 def c1, 0.75, 0.75, 0.75, 1 add_d2 r0.rgb, c0, -c1_bias +mov r0.a, c0",
+         0x202020},
+        {"ps_1_1 def c0, 1, 0, 0, 1 def c1, 0, 1, 0, 1 def c2, 0, 0, 0, 0.75 cnd r0, c2.a, c0, c1", 0xff0000},
+        {"ps.1.1 def c0, 0.5, 0.5, 0.5, 1 def c1, 1, 0, 0, 1 dp3 r0.rgb, c0, c1 +mov r0.a, c1.r", 0x808080},
+        {"ps.1.1 def c0, 0.25, 0.25, 0.25, 1 mul_sat r0.rgb, c0, 1-c3 +mov r0.a, c0", 0x332619},
+        // Co-issued instructions read the registers as they were before the pair: r0.a takes the old
+        // red (1), not the new one (0), so the result is opaque black.
+        {"ps.1.1 def c0, 1, 1, 1, 0 mov r0, c0 mov r0.rgb, r0.a +mov r0.a, r0.r", 0x000000},
+    };
+    const float c3[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    std::uint32_t white = 0xffffffffu;
+    for (const Case& c : cases) {
+        d.SetClearValue(1, &white);
+        d.Clear(kClearTarget);
+        int shader = d.AssemblePixelShader(c.text, -1);
+        ASSERT_GE(shader, 0) << c.text;
+        d.BeginScene();
+        d.SetState(7, 1);
+        d.SetState(3, kBlendSrcAlpha);
+        d.SetState(4, kBlendInvSrcAlpha);
+        d.SetTexture(tex, 0);
+        d.SetPixelShader(shader);
+        d.SetPixelShaderConstant(3, c3, 1);
+        std::vector<std::uint8_t> v = quad_vertices(6, 10, 10, 30, 30, 0x80ff4000u);
+        const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        d.DrawIndexedPrimitiveUP(v.data(), 6, 4, indices, 2, kPrimTriangleList);
+        d.SetPixelShader(-1);
+        d.EndScene();
+        std::uint32_t p = pixel(back_buffer(), 20, 20);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int(p >> shift & 0xff), int(c.expect >> shift & 0xff), 2)
+                << c.text << std::hex << " got " << p << " channel " << std::dec << shift;
+        d.DeletePixelShader(shader);
+    }
+
+    const char* bad[] = {
+        "",
+        "mov r0, c0",                // no version
+        "ps.2.0 mov r0, c0",         // not this model
+        "ps.1.1 mov r0, c9",         // no such constant
+        "ps.1.1 mov c0, r0",         // constants are not written
+        "ps.1.1 mov r0.ar, c0",      // mask out of order
+        "ps.1.1 mov r0, c0.xy",      // only replicate selectors
+        "ps.1.1 mov r0 c0",          // missing comma
+        "ps.1.1 mov r0,",            // missing operand
+        "ps.1.1 mov_x3 r0, c0",      // no such modifier
+        "ps.1.1 def c0, 1, 2, x, 4", // not a number
+        "ps.1.1 tex r0",             // texture registers only
+        "ps.1.1 mov r0, c0_bogus",   // no such source modifier
+        "ps.1.1 frob r0, c0",        // no such instruction
+    };
+    for (const char* text : bad) EXPECT_EQ(d.AssemblePixelShader(text, -1), -1) << text;
+}
+
 } // namespace

@@ -50,6 +50,7 @@ TEST_F(GfxDeviceTest, DynamicBuffersAreLockedWithDiscard)
     EXPECT_NE(locks[0].find(", 48, 72, 0x0)"), std::string::npos) << locks[0];
     EXPECT_NE(locks[1].find(", 48, 72, 0x2000)"), std::string::npos) << locks[1];
     EXPECT_EQ(d.LockVertexBuffer(stat, -1, 2, 0), nullptr);
+    EXPECT_EQ(d.LockVertexBuffer(stat, 0x0AAAAAAB, 1, 0), nullptr) << "an offset that would wrap round to 8";
     EXPECT_EQ(d.LockVertexBuffer(999, 0, 1, 0), nullptr);
 
     int ib = d.CreateIndexBuffer(30);
