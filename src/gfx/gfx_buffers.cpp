@@ -1,7 +1,8 @@
 // Vertex and index buffers by id, the draw calls over them and over vertices in the caller's memory,
 // and the pixel shaders assembled from text.
 #include "gfx/gfx_device.h"
-#include "gfx/pixel_shader_asm.h"
+
+#include "platform/render/shader_asm.h"
 
 #include <cstring>
 
@@ -299,8 +300,10 @@ int GfxDevice::AssemblePixelShader(const char* text, int length)
 {
     if (!text || !render_) return -1;
     std::size_t size = length < 0 ? std::strlen(text) : std::size_t(length);
-    std::string glsl;
-    if (!pixel_shader_asm_to_glsl(std::string_view(text, size), glsl, nullptr)) return -1;
+    AsmProgram program;
+    if (!shader_asm_translate(std::string_view(text, size), &program, nullptr) || program.stage != AsmStage::Pixel)
+        return -1;
+    std::string glsl = std::move(program.glsl);
     PixelShaderRecord rec;
     RenderResult r = render_->CreatePixelProgram(glsl, &rec.shader);
     if (render_failed(r)) {

@@ -14,7 +14,6 @@ list(APPEND ORVAX_GAME_SOURCES
   gfx/gfx_render_states.cpp
   gfx/gfx_viewports.cpp
   gfx/null_message_sink.cpp
-  gfx/pixel_shader_asm.cpp
   gfx/screenshot.cpp
   gfx/texture_atlas.cpp
   gfx/texture_cache.cpp

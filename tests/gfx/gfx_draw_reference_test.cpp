@@ -280,6 +280,15 @@ TEST_F(GlDraw, AssembledInstructionsAndModifiers)
         // Co-issued instructions read the registers as they were before the pair: r0.a takes the old
         // red (1), not the new one (0), so the result is opaque black.
         {"ps.1.1 def c0, 1, 1, 1, 0 mov r0, c0 mov r0.rgb, r0.a +mov r0.a, r0.r", 0x000000},
+        // A def wins over the device's register of that number; other registers stay the device's.
+        {"ps.1.1 def c3, 1, 0, 0, 1 mov r0, c3", 0xff0000},
+        {"ps.1.1 def c2, 1, 0, 0, 1 mov r0, c3", 0x336699},
+        // Defined values are read clamped to -1..1 like the device's: 2 reads as 1.
+        {"ps.1.1 def c0, 2, -1, 0.5, 1 def c1, 0.5, 0.5, 0.5, 1 mul r0, c0, c1", 0x800040},
+        {"ps.1.1 def c0, 1e-30, -0, .5, 1 mov r0, c0", 0x000080},
+        {"ps.1.0 nop mov r0, c3 nop", 0x336699},
+        // dp4 (from 1.2 on) takes the fourth component too: 3 x 0.125 + 0.25.
+        {"ps.1.2 def c0, 0.5, 0.5, 0.5, 1 def c1, 0.25, 0.25, 0.25, 0.25 dp4 r0.rgb, c0, c1 +mov r0.a, c0", 0x9f9f9f},
     };
     const float c3[4] = {0.2f, 0.4f, 0.6f, 1.0f};
     std::uint32_t white = 0xffffffffu;
@@ -322,6 +331,7 @@ TEST_F(GlDraw, AssembledInstructionsAndModifiers)
         "ps.1.1 tex r0",             // texture registers only
         "ps.1.1 mov r0, c0_bogus",   // no such source modifier
         "ps.1.1 frob r0, c0",        // no such instruction
+        "vs_1_1 mov oPos, v0",       // a vertex program
     };
     for (const char* text : bad) EXPECT_EQ(d.AssemblePixelShader(text, -1), -1) << text;
 }

@@ -178,6 +178,18 @@ TEST(ShaderAsm, RefusesWhatIsOutsideTheSubset)
         {"ps.1.4\ntexld r0, r1\nmov r0, v0", "bad source"},
         {"ps.1.1\ntex_sat t0", "cannot be modified"},
         {"vs_1_1\nm4x4 oPos, v0, c253", "bad matrix"},
+        {"ps.1.1\nmov r0, c0.xy", "bad swizzle"},
+        {"ps.1.1\nmov r0, v0\ndef c0, 1, 0, 0, 1", "def after an instruction"},
+        {"ps.1.1\ndef c0, 1, 0, 0, 1\ndef c0, 0, 0, 0, 1\nmov r0, c0", "constant defined twice"},
+        {"ps.1.1\ndef c8, 1, 0, 0, 1\nmov r0, v0", "bad constant register"},
+        {"ps.1.1\ndef r0, 1, 0, 0, 1\nmov r0, v0", "bad constant register"},
+        {"ps.1.1\ndef c0.x, 1, 0, 0, 1\nmov r0, v0", "bad constant register"},
+        {"ps.1.1\ndef c0, 1, 0, nan, 1\nmov r0, v0", "bad number"},
+        {"ps.1.1\ndef c0, 1, 0, 0.5f, 1\nmov r0, v0", "bad number"},
+        {"ps.1.1\ndef c0, 1, 0, 0\nmov r0, v0", "expected a comma"},
+        {"ps.1.1\nmov r0, v0\n+def c0, 1, 0, 0, 1", "def cannot be co-issued"},
+        {"ps.1.1\nmov r0, v0\n+nop", "nop cannot be"},
+        {"vs_1_1\nnop\nmov oPos, v0", "unknown instruction"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

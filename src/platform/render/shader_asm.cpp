@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -147,7 +149,7 @@ class Translator {
 
     bool ParseVersion(const std::string& v)
     {
-        // vs_1_1, vs.1.1, ps.1.1 .. ps.1.4, ps_1_1 .. ps_1_4
+        // vs_1_1, vs.1.1, ps.1.0 .. ps.1.4, ps_1_0 .. ps_1_4
         if (v.size() != 6 || (v[2] != '_' && v[2] != '.') || v[4] != v[2]) return false;
         std::string kind = v.substr(0, 2);
         if (!std::isdigit(static_cast<unsigned char>(v[3])) || !std::isdigit(static_cast<unsigned char>(v[5])))
@@ -159,7 +161,7 @@ class Translator {
             limits_ = {16, 12, 256, 0};
             return major_ == 1 && minor_ == 1;
         }
-        if (kind != "ps" || major_ != 1 || minor_ < 1 || minor_ > 4) return false;
+        if (kind != "ps" || major_ != 1 || minor_ > 4) return false;
         limits_ = minor_ == 4 ? Limits{2, 6, 8, 6} : Limits{2, 2, 8, 4};
         return true;
     }
@@ -322,6 +324,14 @@ class Translator {
         Source s;
         if (!ParseSource(tok, &s)) return false;
         if (!Readable(s.reg)) return Fail("register cannot be read: \"" + tok + "\"");
+        // Pixel programs select one component for all four, or take the four as they are.
+        std::size_t dot = tok.find('.');
+        if (!vertex_ && dot != std::string::npos) {
+            std::size_t n = tok.size() - dot - 1;
+            std::size_t us = tok.find('_', dot);
+            if (us != std::string::npos) n = us - dot - 1;
+            if (n != 1 && n != 4) return Fail("bad swizzle \"" + tok + "\"");
+        }
         if (reg) *reg = s.reg;
         std::string e = RegText(s.reg);
         static const char kXyzw[] = "xyzw";
@@ -406,6 +416,10 @@ class Translator {
         if (!coissue) FlushWrites();
 
         if (op.rfind("dcl_", 0) == 0) return Declaration(op);
+        if (op == "def" && !vertex_) {
+            if (coissue) return Fail("def cannot be co-issued");
+            return Definition();
+        }
         if (op == "phase") {
             if (!ps14() || phase_seen_) return Fail("unexpected phase");
             phase_seen_ = true;
@@ -434,6 +448,10 @@ class Translator {
             }
         }
         had_instruction_ = true;
+        if (!vertex_ && name == "nop") {
+            if (coissue || scale != 1.0f || sat) return Fail("nop cannot be modified or co-issued: \"" + op + "\"");
+            return true;
+        }
         if (!vertex_ && (name == "tex" || name == "texcoord" || name == "texld" || name == "texcrd"))
             return TextureInstruction(name, op, coissue || scale != 1.0f || sat);
 
@@ -441,17 +459,18 @@ class Translator {
             const char* name;
             int sources;
             bool vs, ps;
+            int ps_minor = 0; // the first pixel version that has it
         };
         static const Arith kArith[] = {
-            {"mov", 1, true, true},   {"add", 2, true, true},   {"sub", 2, true, true},  {"mul", 2, true, true},
-            {"mad", 3, true, true},   {"dp3", 2, true, true},   {"dp4", 2, true, false}, {"m4x4", 2, true, false},
-            {"m4x3", 2, true, false}, {"m3x3", 2, true, false}, {"frc", 1, true, false}, {"min", 2, true, false},
-            {"max", 2, true, false},  {"rcp", 1, true, false},  {"rsq", 1, true, false}, {"sge", 2, true, false},
-            {"slt", 2, true, false},  {"lrp", 3, false, true},  {"cnd", 3, false, true}, {"cmp", 3, false, true},
+            {"mov", 1, true, true},   {"add", 2, true, true},   {"sub", 2, true, true},    {"mul", 2, true, true},
+            {"mad", 3, true, true},   {"dp3", 2, true, true},   {"dp4", 2, true, true, 2}, {"m4x4", 2, true, false},
+            {"m4x3", 2, true, false}, {"m3x3", 2, true, false}, {"frc", 1, true, false},   {"min", 2, true, false},
+            {"max", 2, true, false},  {"rcp", 1, true, false},  {"rsq", 1, true, false},   {"sge", 2, true, false},
+            {"slt", 2, true, false},  {"lrp", 3, false, true},  {"cnd", 3, false, true},   {"cmp", 3, false, true},
         };
         const Arith* a = nullptr;
         for (const Arith& k : kArith)
-            if (name == k.name && (vertex_ ? k.vs : k.ps)) a = &k;
+            if (name == k.name && (vertex_ ? k.vs : k.ps && minor_ >= k.ps_minor)) a = &k;
         if (!a) return Fail("unknown instruction \"" + op + "\"");
         std::vector<std::string> ops;
         if (!Operands(1 + a->sources, &ops)) return false;
@@ -507,6 +526,36 @@ class Translator {
         if (scale != 1.0f) v = "(" + v + ") * " + (scale == 2.0f ? "2.0" : scale == 4.0f ? "4.0" : "0.5");
         if (sat) v = "clamp(" + v + ", 0.0, 1.0)";
         Emit(v, dest, d.mask);
+        return true;
+    }
+
+    // def c<n>, x, y, z, w: the program's own value of constant register n, read in place of the
+    // device's register everywhere in the program (clamped like every pixel constant). Definitions
+    // come before the instructions.
+    bool Definition()
+    {
+        if (had_instruction_) return Fail("def after an instruction");
+        std::vector<std::string> ops;
+        if (!Operands(5, &ops)) return false;
+        Reg r;
+        if (ops[0].find_first_of("._") != std::string::npos || !ParseReg(ops[0], &r) || r.file != File::Const)
+            return Fail("bad constant register \"" + ops[0] + "\"");
+        if (defined_.count(r.index)) return Fail("constant defined twice: \"" + ops[0] + "\"");
+        std::string value = "vec4(";
+        for (std::size_t k = 1; k < 5; ++k) {
+            const std::string& t = ops[k];
+            double v = 0;
+            auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
+                return Fail("bad number \"" + t + "\"");
+            v = std::clamp(v, -1.0, 1.0);
+            char text[40];
+            auto printed = std::to_chars(text, text + sizeof text, static_cast<float>(v));
+            std::string n(text, printed.ptr);
+            if (n.find_first_of(".e") == std::string::npos) n += ".0";
+            value += (k > 1 ? ", " : "") + n;
+        }
+        defined_[r.index] = value + ")";
         return true;
     }
 
@@ -607,8 +656,12 @@ class Translator {
         } else {
             for (int v : colors_)
                 s += "    vec4 pv" + std::to_string(v) + " = clamp(v_color" + std::to_string(v) + ", 0.0, 1.0);\n";
-            for (int c : consts_)
-                s += "    vec4 c" + std::to_string(c) + " = clamp(orvax_ps_c[" + std::to_string(c) + "], -1.0, 1.0);\n";
+            for (int c : consts_) {
+                auto def = defined_.find(c);
+                s += "    vec4 c" + std::to_string(c) + " = " +
+                     (def != defined_.end() ? def->second : "clamp(orvax_ps_c[" + std::to_string(c) + "], -1.0, 1.0)") +
+                     ";\n";
+            }
             for (int t : textures_) s += "    vec4 t" + std::to_string(t) + " = vec4(0.0);\n";
             temps_.insert(0);
         }
@@ -641,7 +694,8 @@ class Translator {
     std::string body_;
     std::vector<std::string> pending_;
     std::set<int> inputs_, colors_, consts_, textures_, temps_;
-    std::map<int, int> declared_; // input register -> attribute location
+    std::map<int, int> declared_;        // input register -> attribute location
+    std::map<int, std::string> defined_; // pixel constant register -> the value its def gives
     std::set<std::string> written_;
 };
 
