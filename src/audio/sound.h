@@ -4,6 +4,8 @@ void sound_init();
 void sound_shutdown();
 void music_play();
 void music_stop();
+// Keeps the music playlist going; called every frame while music plays.
+void music_update();
 
 struct WorldObject;
 struct ShipRecord;

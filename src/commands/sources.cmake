@@ -1,3 +1,4 @@
 # Sources of src/commands/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  commands/keyboard.cpp
 )

@@ -8,15 +8,20 @@
 #include "core/jxmain.h"
 #include "core/process_start.h"
 #include "core/start_switches.h"
+#include "core/vector.h"
+#include "effects/effect_definitions.h"
+#include "effects/effect_list.h"
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
 #include "hud/g2d.h"
 #include "models/model_preload.h"
+#include "platform/paths.h"
 #include "platform/window.h"
 #include "terrain/planets.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <strings.h>
 
 namespace {
@@ -28,6 +33,8 @@ namespace {
     shutdown();
     std::exit(1);
 }
+
+} // namespace
 
 int texture_filtering_mode(const char* text)
 {
@@ -43,8 +50,6 @@ float gamma_setting(const char* text)
     // The leading number in the "C" rules; text without one gives 0, as the setting always did.
     return float(setting_parse_float(text));
 }
-
-} // namespace
 
 int graphics_init(PlatformWindow* window)
 {
@@ -66,6 +71,16 @@ int graphics_init(PlatformWindow* window)
     gfx_device->SetGamma(gamma_setting(game_config.GetGamma()));
     ShaderManager::Instance()->SetEnvironmentMapping(game_config.GetEnvironmentMap());
 
+    // A plain effect added and removed at once makes the global effect list the current one.
+    effect_list.Remove(effect_list.Add(create_plain_effect(Vector(0.0f, 0.0f, 0.0f), "", 0)));
+    {
+        // Read from the game directory, never from the resource sets; a missing file leaves the
+        // effects with the settings they are made with.
+        std::ifstream sfx(path_resolve("qxsfx.ini"));
+        EffectDefinitionStore::Load(sfx);
+    }
+
+    // Resident before the first explosion: the fireball volume textures.
     gfx_device->LoadTexture("explosion.dds", 0, 1025, 0, 0);
     gfx_device->LoadTexture("explosion2.dds", 0, 1025, 0, 0);
     gfx_device->LoadTexture("explosion3.dds", 0, 1025, 0, 0);

@@ -14,6 +14,7 @@ list(APPEND ORVAX_GAME_SOURCES
   core/matrix.cpp
   core/process_start.cpp
   core/render_switches.cpp
+  core/start_menu.cpp
   core/start_switches.cpp
   core/test_hooks.cpp
   core/text_utils.cpp

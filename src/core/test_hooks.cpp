@@ -1,5 +1,6 @@
 #include "core/test_hooks.h"
 
+#include "commands/keyboard.h"
 #include "core/game_update.h"
 #include "core/window_proc.h"
 #include "platform/clock.h"
@@ -8,13 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-long frame_limit = 0; // 0: no limit
+long frame_limit = 0;      // 0: no limit
 long screenshot_frame = 0; // 0: none
 long frames = 0;
 unsigned fixed_frame_ms = 0; // 0: real time
+std::vector<int> keys;       // the codes to give, one per frame
+std::size_t next_key_index = 0;
 
 // A whole positive number from the environment, 0 when unset; a malformed value is reported and ignored.
 long env_count(const char* name)
@@ -31,6 +36,31 @@ long env_count(const char* name)
     return value;
 }
 
+// A comma-separated list of key codes (whole numbers 0..999); empty when unset. A malformed list is
+// reported and ignored as a whole.
+std::vector<int> env_keys(const char* name)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text) return {};
+    std::vector<int> out;
+    std::string_view rest(text);
+    for (;;) {
+        std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        int code = -1;
+        auto r = std::from_chars(item.data(), item.data() + item.size(), code);
+        if (item.empty() || r.ec != std::errc() || r.ptr != item.data() + item.size() || code < 0 || code > 999) {
+            std::fprintf(stderr, "%s=%s is not a list of key codes (0..999, separated by commas); ignored\n", name,
+                         text);
+            return {};
+        }
+        out.push_back(code);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return out;
+}
+
 } // namespace
 
 void test_hooks_init()
@@ -42,14 +72,20 @@ void test_hooks_init()
     fixed_frame_ms = ms > 0 && ms <= 60000 ? unsigned(ms) : 0;
     if (ms > 60000) std::fprintf(stderr, "ORVAX_TEST_FRAME_MS=%ld is above 60000; ignored\n", ms);
     if (fixed_frame_ms) platform_clock_set_manual(0);
+    keys = env_keys("ORVAX_TEST_KEYS");
+    next_key_index = 0;
 }
 
 void test_hooks_frame_done()
 {
-    if (!frame_limit && !fixed_frame_ms && !screenshot_frame) return;
+    if (!frame_limit && !fixed_frame_ms && !screenshot_frame && next_key_index >= keys.size()) return;
     ++frames;
     if (fixed_frame_ms) platform_clock_advance(fixed_frame_ms);
     if (screenshot_frame && frames == screenshot_frame) screenshot_request();
+    if (next_key_index < keys.size()) {
+        int code = keys[next_key_index++];
+        if (code != 0) push_key(code);
+    }
     if (frame_limit && frames >= frame_limit) request_window_close();
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
+struct Vector;
 class ParticleEffect;
+
+// A plain particle effect (the base kind, without particles) at a position, with a name and a value;
+// the caller owns it until it adds it to a list.
+ParticleEffect* create_plain_effect(const Vector& position, const char* name, int value);
 
 // The live particle effects. The list owns what it is given: Remove deletes the effect.
 class EffectList {

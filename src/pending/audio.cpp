@@ -1,4 +1,4 @@
-// Placeholders of sound, music and the cut-scenes, and the profile screens.
+// Placeholders of sound, music and the cut-scenes, and the profile and configuration screens.
 #include "audio/cutscene.h"
 #include "audio/sound.h"
 #include "core/game_update.h"
@@ -7,6 +7,7 @@
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "pending/sound_system.h"
+#include "screens/options_screen.h"
 #include "screens/profiles.h"
 
 SoundSystem* sound_system = nullptr;
@@ -32,6 +33,10 @@ void music_play()
     ORVAX_PENDING();
 }
 void music_stop()
+{
+    ORVAX_PENDING();
+}
+void music_update()
 {
     ORVAX_PENDING();
 }
@@ -63,6 +68,10 @@ int save_profile(int)
 {
     ORVAX_PENDING();
     return 0;
+}
+void options_screen(int)
+{
+    ORVAX_PENDING();
 }
 
 // Until the front end exists the player goes straight back to flight.

@@ -1,17 +1,9 @@
 // Placeholders of core operations that are not built yet.
 #include "core/jxmain.h"
 #include "core/process_start.h"
-#include "core/start_menu.h"
 #include "core/window_proc.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
-
-// Until the start menu exists it starts an instant-action game each time, until the window is closed.
-int main_menu()
-{
-    ORVAX_PENDING();
-    return window_close_requested() ? 1 : 5;
-}
 
 // The strategic step and the per-frame ship actions.
 void strategic_prepare()

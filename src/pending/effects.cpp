@@ -8,6 +8,12 @@
 
 EffectList effect_list;
 
+ParticleEffect* create_plain_effect(const Vector&, const char*, int)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+
 ParticleEffect* EffectList::Add(ParticleEffect* effect)
 {
     ORVAX_PENDING();
@@ -44,6 +50,12 @@ void SpecialFxManager::AddEmitter(ExplosionEmitter*)
 void SpecialFxManager::RemoveEmitter(ExplosionEmitter*)
 {
     ORVAX_PENDING();
+}
+
+int EffectDefinitionStore::Load(std::istream&)
+{
+    ORVAX_PENDING();
+    return 0;
 }
 
 bool EffectDefinitionStore::HasSection(const char*, const char*, const char*)

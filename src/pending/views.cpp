@@ -18,15 +18,6 @@ void control_open()
     ORVAX_PENDING();
 }
 
-void keyboard_open()
-{
-    ORVAX_PENDING();
-}
-void flush_keys()
-{
-    ORVAX_PENDING();
-}
-
 void debris_init()
 {
     ORVAX_PENDING();
@@ -79,6 +70,7 @@ bool key_down(int)
 // Views and HUD.
 int view_mode = 0;
 int view_sub_mode = 0;
+int applied_view_mode = -1;
 std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;

@@ -4,6 +4,8 @@
 set(ENV{ORVAX_TEST_FRAMES} ${FRAMES})
 set(ENV{ORVAX_TEST_FRAME_MS} ${FRAME_MS})
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${LOG})
+# I at the start menu starts the game.
+set(ENV{ORVAX_TEST_KEYS} 23)
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
 file(REMOVE ${LOG})

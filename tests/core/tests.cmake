@@ -6,6 +6,7 @@ orvax_test_suite(core
   core/game_update_test.cpp
   core/integer_math_test.cpp
   core/jxmain_test.cpp
+  core/start_menu_test.cpp
   core/start_switches_test.cpp
   core/text_and_log_test.cpp
   core/transform_test.cpp

@@ -1,0 +1,3 @@
+orvax_test_suite(commands
+  commands/keyboard_test.cpp
+)
