@@ -4,6 +4,7 @@
 #include "tools/menu_picture.h"
 
 #include "platform/file_write.h"
+#include "platform/image/bmp_codec.h"
 #include "platform/image/dds_codec.h"
 #include "platform/image/image.h"
 #include "platform/image/image_filter.h"
@@ -11,7 +12,9 @@
 #include "platform/image/pixel_format.h"
 #include "platform/image/tga_codec.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -113,6 +116,76 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
             }
         return true;
     }
+    // HUD art. Pictures saved as BMP are loaded as 1555 bitmaps, where black is transparent.
+    if (recipe == "icons") {
+        // A sheet of CELL-pixel frames, one simple shape in each, cycling through six shapes.
+        int cell;
+        std::uint32_t c;
+        if (args.empty() || !parse_int(args[0], cell) || cell < 4) return error = "bad cell size", false;
+        if (!colour(1, c)) return false;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                int frame = (y / cell) * (p.width / cell) + x / cell;
+                int r = cell / 2 - 2, fx = x % cell - cell / 2, fy = y % cell - cell / 2;
+                int ax = fx < 0 ? -fx : fx, ay = fy < 0 ? -fy : fy;
+                bool in = false;
+                switch (frame % 6) {
+                case 0:
+                    in = fx * fx + fy * fy <= r * r;
+                    break;
+                case 1:
+                    in = ax + ay <= r;
+                    break;
+                case 2:
+                    in = ax <= r && ay <= r / 4;
+                    break;
+                case 3:
+                    in = (ax <= r / 4 && ay <= r) || (ay <= r / 4 && ax <= r);
+                    break;
+                case 4:
+                    in = fy >= -r && fy <= r && 2 * ax <= fy + r;
+                    break;
+                default:
+                    in = ax <= r && ay <= r && (ax >= r - 2 || ay >= r - 2);
+                    break;
+                }
+                p.at(x, y) = in ? c : 0;
+            }
+        return true;
+    }
+    if (recipe == "ring") {
+        // A ring with TICKS ticks around it (compass roses and sights), black around it.
+        int ticks;
+        std::uint32_t c;
+        if (args.empty() || !parse_int(args[0], ticks) || ticks < 0) return error = "bad tick count", false;
+        if (!colour(1, c)) return false;
+        double cx = (p.width - 1) / 2.0, cy = (p.height - 1) / 2.0, r = std::min(p.width, p.height) / 2.0 - 2;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+                bool on = std::fabs(d - r) < 1.0;
+                if (!on && ticks > 0 && d > r * 0.8 && d < r) {
+                    double a = std::atan2(dy, dx) / (2 * 3.14159265358979) * ticks;
+                    on = std::fabs(a - std::round(a)) * (2 * 3.14159265358979 * d / ticks) < 0.8;
+                }
+                p.at(x, y) = on ? c : 0xff000000u;
+            }
+        return true;
+    }
+    if (recipe == "vignette") {
+        // A quarter of a round view mask whose centre is the bottom-right corner: clear inside, COLOUR
+        // fading in towards the edge.
+        std::uint32_t c;
+        if (!colour(0, c)) return false;
+        double r = std::min(p.width, p.height);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                double dx = p.width - 1 - x, dy = p.height - 1 - y, d = std::sqrt(dx * dx + dy * dy) / r;
+                double a = std::clamp((d - 0.8) / 0.15, 0.0, 1.0);
+                p.at(x, y) = (c & 0x00ffffffu) | std::uint32_t(a * 255.0 + 0.5) << 24;
+            }
+        return true;
+    }
     if (recipe == "menu") {
         draw_menu_picture(p.width, p.height, p.argb);
         return true;
@@ -139,8 +212,8 @@ std::vector<std::uint8_t> bgra_bytes(const Picture& p)
     return out;
 }
 
-// The file bytes by extension: TGA (32 bits), or DDS as DXT1 with a full mip chain; a volume picture as
-// a DDS volume of one level in A8R8G8B8.
+// The file bytes by extension: TGA (32 bits), BMP (24 bits), or DDS as DXT1 with a full mip chain; a
+// volume picture as a DDS volume of one level in A8R8G8B8.
 bool encode(const fs::path& name, const Picture& p, std::vector<std::uint8_t>& out, std::string& error)
 {
     std::string ext = name.extension().string();
@@ -157,6 +230,8 @@ bool encode(const fs::path& name, const Picture& p, std::vector<std::uint8_t>& o
         out = dds_encode(volume);
     } else if (ext == ".tga") {
         out = tga_encode(bgra.data(), p.width, p.height);
+    } else if (ext == ".bmp") {
+        out = bmp_encode(bgra.data(), p.width, p.height);
     } else if (ext == ".dds") {
         Image image;
         image.format = kFormatA8R8G8B8;

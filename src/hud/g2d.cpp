@@ -1,14 +1,18 @@
 // The 2D drawing layer: text in the HUD fonts, lines, boxes, fills, markers, circles, noise and bitmaps.
 #include "hud/g2d.h"
 
+#include "commands/hud_layout.h"
 #include "core/config_file.h"
 #include "core/game_config.h"
 #include "core/game_random.h"
 #include "core/game_update.h"
+#include "core/integer_math.h"
 #include "core/jxmain.h"
 #include "core/matrix.h"
 #include "core/process_start.h"
 #include "core/transform.h"
+#include "core/vector.h"
+#include "core/vector3d.h"
 #include "effects/palette.h"
 #include "gfx/bitmap_font.h"
 #include "gfx/bitmaps.h"
@@ -25,6 +29,7 @@ bool hide_text = false;
 bool hide_bitmaps = false;
 HudFontSlot hud_fonts[4];
 int scene_light_id = -1;
+Vector3d render_origin;
 BitmapCacheNode* bitmap_texture_cache = nullptr;
 
 namespace {
@@ -782,6 +787,113 @@ void g2d_free()
         slot.created = 0;
     }
     last_material = nullptr;
+}
+
+// Design space and HUD hot zones.
+
+int design_x(int v)
+{
+    return muldiv_float(float(v), float(screen_width), 640.0f);
+}
+
+int design_y(int v)
+{
+    return muldiv_float(float(v), float(screen_height), 480.0f);
+}
+
+bool hud_entry_hit(const HudLayoutEntry& e, int x, int y)
+{
+    int left = design_x(e.x0), top = design_y(e.y0);
+    if (e.group == 1) return left <= x && x <= left + (e.x1 - e.x0) && top <= y && y <= top + e.height;
+    return left <= x && x <= design_x(e.x1) && top <= y && y <= design_y(e.y0 + e.height);
+}
+
+// Helpers that draw into the 3D view.
+
+namespace {
+
+Vector3d to_view(const Transform& camera, const Vector3d& p)
+{
+    Vector3d v = camera.RotateVector(Vector3d(p.x - render_origin.x, p.y - render_origin.y, p.z - render_origin.z));
+    return Vector3d(v.x + camera.translation.x, v.y + camera.translation.y, v.z + camera.translation.z);
+}
+
+struct ViewVertex {
+    float x, y, z;
+    std::uint32_t colour;
+    float u, v;
+};
+
+void draw_view_triangle(const ViewVertex* v)
+{
+    gfx_device->DrawPrimitiveUP(v, 1, sizeof(ViewVertex), kFvfXyz | kFvfDiffuse | kFvfTex1, kPrimTriangleList);
+}
+
+} // namespace
+
+void draw_world_line(const Transform& camera, const Vector3d& a, const Vector3d& b, std::uint32_t argb, bool clamp)
+{
+    if (!gfx_device) return;
+    gfx_device->PushMWM();
+    gfx_device->LoadIdentityMWM();
+    Vector3d va = to_view(camera, a), vb = to_view(camera, b);
+    double za = va.z < 0 ? -va.z : va.z, zb = vb.z < 0 ? -vb.z : vb.z;
+    double d = double(std::max(int(std::min(za, 2e9)), int(std::min(zb, 2e9))));
+    double s = clamp && d > 50000.0 ? 50000.0 / d : 1.0;
+    gfx_device->DrawLine3D(float(va.x * s), float(va.y * s), float(va.z * s), float(vb.x * s), float(vb.y * s),
+                           float(vb.z * s), argb);
+    gfx_device->PopMWM();
+}
+
+void draw_world_sprite(const Transform& camera, Bitmap* bitmap, const Vector3d corners[4])
+{
+    if (!gfx_device || !bitmap || !corners) return;
+    gfx_device->PushState(kStateCullMode, 3);
+    gfx_device->PushState(12, 0); // lighting
+    gfx_device->PushState(kStateAlphaBlend, 0);
+    gfx_device->PushState(kStateZEnable, 0);
+    gfx_device->PushState(2, 0); // depth writes
+    gfx_device->PushMWM();
+    gfx_device->LoadIdentityMWM();
+    if (!flat_mode) g2d_begin_flat();
+    gfx_device->FlushStates();
+
+    bool tiled = bitmap->tile_count > 0 && !bitmap->tiles.empty();
+    int across = tiled ? bitmap->tiles_across : 1, down = tiled ? bitmap->tiles_down : 1;
+    Vector3d p = to_view(camera, corners[0]), c1 = to_view(camera, corners[1]), c3 = to_view(camera, corners[3]);
+    Vector3d step_a((c1.x - p.x) / across, (c1.y - p.y) / across, (c1.z - p.z) / across);
+    Vector3d step_d((c3.x - p.x) / down, (c3.y - p.y) / down, (c3.z - p.z) / down);
+    std::size_t k = 0;
+    // Tiles in list order; their rows are laid from the last cell row back to the first.
+    for (int row = down - 1; row >= 0; --row) {
+        for (int col = 0; col < across; ++col, ++k) {
+            Bitmap* cell = tiled ? (k < bitmap->tiles.size() ? bitmap->tiles[k] : nullptr) : bitmap;
+            if (!cell) continue;
+            if (!bind_bitmap_texture(cell, g2d_default_material()) &&
+                !bind_bitmap_texture(cell, g2d_default_material()))
+                continue;
+            auto corner = [&](int i, int j) {
+                return Vector3d(p.x + step_a.x * (col + i) + step_d.x * (row + j),
+                                p.y + step_a.y * (col + i) + step_d.y * (row + j),
+                                p.z + step_a.z * (col + i) + step_d.z * (row + j));
+            };
+            auto vertex = [&](int i, int j) {
+                Vector3d c = corner(i, j);
+                return ViewVertex{float(c.x),  float(c.y),        float(c.z),
+                                  0xffffffffu, i ? 0.998f : 0.0f, j ? 0.0f : 0.998f};
+            };
+            ViewVertex t1[3] = {vertex(0, 0), vertex(1, 0), vertex(1, 1)};
+            ViewVertex t2[3] = {vertex(0, 0), vertex(1, 1), vertex(0, 1)};
+            draw_view_triangle(t1);
+            draw_view_triangle(t2);
+        }
+    }
+    gfx_device->PopMWM();
+    gfx_device->PopState(2);
+    gfx_device->PopState(kStateZEnable);
+    gfx_device->PopState(kStateAlphaBlend);
+    gfx_device->PopState(12);
+    gfx_device->PopState(kStateCullMode);
 }
 
 // Matrices.

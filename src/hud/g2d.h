@@ -4,10 +4,12 @@
 #include "hud/screen_batchers.h"
 
 struct Bitmap;
+struct HudLayoutEntry;
 struct LogFont;
 struct Matrix;
 struct RenderMaterial;
 struct Transform;
+struct Vector3d;
 
 // The 2D drawing layer: text in four HUD fonts, lines, boxes, fills, markers, circles, static noise and
 // bitmaps, in screen pixels (origin top left, y down), drawn through the screen batchers or the device.
@@ -134,6 +136,22 @@ void g2d_end_flat();
 void set_material(const RenderMaterial* material);
 // Frees what the layer made: the bitmap texture cache, the world pass's scene light, the HUD fonts.
 void g2d_free();
+
+// Positions written for a 640 x 480 screen, scaled to the screen: trunc(v x screen size / 640 or 480).
+int design_x(int v);
+int design_y(int v);
+// Whether a screen point lies inside a HUD layout entry's rectangle; group 1 entries keep their
+// design size unscaled.
+bool hud_entry_hit(const HudLayoutEntry& entry, int x, int y);
+
+// The point that world positions are drawn relative to (the camera placement sets it).
+extern Vector3d render_origin;
+// A line between two world points in the 3D view of the camera; with `clamp`, lines beyond 50000 in
+// depth are pulled toward the eye (same screen position) so that they stay inside the far plane.
+void draw_world_line(const Transform& camera, const Vector3d& a, const Vector3d& b, std::uint32_t argb, bool clamp);
+// A bitmap (its tiles, when it has them) on the parallelogram of a world position and corner points:
+// corners[0] the position, corners[1] the end of the across edge, corners[3] the end of the down edge.
+void draw_world_sprite(const Transform& camera, Bitmap* bitmap, const Vector3d corners[4]);
 
 // World matrices from a transform: model x to minus the object's second axis, y to up, z to forward;
 // the same without the negation; and the world-view matrix of a camera transform.

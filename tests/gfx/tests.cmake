@@ -3,6 +3,7 @@ orvax_test_suite(gfx
   gfx/bitmap_readers_test.cpp
   gfx/bitmap_file_readers_test.cpp
   gfx/bitmaps_test.cpp
+  gfx/demo_hud_art_test.cpp
   gfx/fonts_test.cpp
   gfx/demo_textures_test.cpp
   gfx/gfx_device_test.cpp

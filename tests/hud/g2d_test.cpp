@@ -1,11 +1,15 @@
 // The 2D layer on the recording device: text colours and shadows, boxes, fills, markers, uploads, tiles.
 #include "hud_fixture.h"
 
+#include "commands/hud_layout.h"
 #include "core/game_random.h"
 #include "core/game_update.h"
+#include "core/transform.h"
+#include "core/vector3d.h"
 #include "gfx/bitmap_font.h"
 #include "platform/image/pixel_format.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -206,6 +210,66 @@ TEST_F(G2d, StaticNoiseRepeatsFromAFixedSeed)
     }
     // A right bound below 2 ends instead of looping.
     draw_static_noise(0, 0, 1, 400);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HudEntryHit, DesignRectanglesScaleWithTheScreen)
+{
+    screen_width = 1280;
+    screen_height = 960;
+    HudLayoutEntry scaled{2, 7, 100, 50, 200, 20, 0, nullptr};
+    HudLayoutEntry fixed{1, 7, 100, 50, 200, 20, 0, nullptr};
+    struct Case {
+        const HudLayoutEntry* e;
+        int x, y;
+        bool hit;
+    } cases[] = {
+        {&scaled, 200, 100, true}, {&scaled, 400, 140, true}, {&scaled, 401, 100, false}, {&scaled, 300, 141, false},
+        {&fixed, 300, 120, true},  {&fixed, 301, 100, false}, {&fixed, 250, 121, false},  {&fixed, 199, 100, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hud_entry_hit(*c.e, c.x, c.y), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(design_x(639), 1278);
+    screen_width = 640;
+    screen_height = 480;
+}
+
+// A device that keeps the 3D lines it is given.
+class LineCatcher : public GfxDevice {
+  public:
+    LineCatcher() : GfxDevice(0) {}
+    void DrawLine3D(float x1, float y1, float z1, float x2, float y2, float z2, std::uint32_t colour) override
+    {
+        lines.push_back({x1, y1, z1, x2, y2, z2});
+        last_colour = colour;
+    }
+    std::vector<std::array<float, 6>> lines;
+    std::uint32_t last_colour = 0;
+};
+
+TEST(WorldLine, FarLinesArePulledInsideTheFarPlane)
+{
+    LineCatcher catcher;
+    gfx_device = &catcher;
+    Transform camera; // identity rotation, no offset
+    camera.translation = Vector3d(0, 0, 10);
+    render_origin = Vector3d(5, 0, 0);
+    draw_world_line(camera, Vector3d(5, 1, 90), Vector3d(15, 2, 190), 0xff00ff00u, true);
+    draw_world_line(camera, Vector3d(5, 0, 99990), Vector3d(105, 0, 49990), 0xff00ff00u, true);
+    draw_world_line(camera, Vector3d(5, 0, 99990), Vector3d(105, 0, 49990), 0xff00ff00u, false);
+    ASSERT_EQ(catcher.lines.size(), 3u);
+    EXPECT_FLOAT_EQ(catcher.lines[0][0], 0.0f);
+    EXPECT_FLOAT_EQ(catcher.lines[0][2], 100.0f);
+    EXPECT_FLOAT_EQ(catcher.lines[0][3], 10.0f);
+    EXPECT_FLOAT_EQ(catcher.lines[1][2], 50000.0f) << "both ends scaled by 50000 / 100000";
+    EXPECT_FLOAT_EQ(catcher.lines[1][3], 50.0f);
+    EXPECT_FLOAT_EQ(catcher.lines[1][5], 25000.0f);
+    EXPECT_FLOAT_EQ(catcher.lines[2][2], 100000.0f);
+    EXPECT_EQ(catcher.mwm_top, 0) << "the model-world stack is balanced";
+    render_origin = Vector3d();
+    gfx_device = nullptr;
 }
 
 } // namespace

@@ -1,36 +1,12 @@
 // ini-get, ini-set and key-binding, run by the built orvax-tool.
 #include "platform/file_write.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
-
-namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun run_tool(const std::filesystem::path& where, const std::string& args)
-{
-    std::string line =
-        "cd '" + where.string() + "' && '" + ORVAX_BINARY_DIR + "/tools/orvax-tool' " + args + " 2>/dev/null";
-    ToolRun r{-1, {}};
-    std::FILE* p = popen(line.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-} // namespace
 
 TEST(ConfigCommands, IniGetAndSet)
 {
@@ -61,7 +37,7 @@ TEST(ConfigCommands, KeyBinding)
         {"JBUTTON129", "nothing\n(none)\n"},
     };
     for (const auto& c : cases) {
-        ToolRun r = run_tool(dir.path(), "key-binding '" + std::string(c.text) + "'");
+        CommandResult r = run_tool(dir.path(), "key-binding '" + std::string(c.text) + "'");
         EXPECT_EQ(r.status, 0) << c.text;
         EXPECT_EQ(r.out, c.out) << c.text;
     }

@@ -1,52 +1,32 @@
 // The dump and language subcommands, run by the built orvax-tool in a built demo game directory.
 #include "tools/tool_commands.h"
 
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun run_tool(const std::filesystem::path& where, const std::string& args)
-{
-    std::string line =
-        "cd '" + where.string() + "' && '" + ORVAX_BINARY_DIR + "/tools/orvax-tool' " + args + " 2>/dev/null";
-    ToolRun r{-1, {}};
-    std::FILE* p = popen(line.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 TEST(DefinitionCommands, DumpTheBuiltDemoData)
 {
     TempDir game;
     ASSERT_EQ(tool_build_content({game.path().string()}), 0);
 
-    ToolRun defs = run_tool(game.path(), "dump-defs");
+    CommandResult defs = run_tool(game.path(), "dump-defs");
     EXPECT_EQ(defs.status, 0);
     EXPECT_NE(defs.out.find("1 kind=24 model=KSTRIDER.3D name=\"Kavrenstrider capital ship\"\n"), std::string::npos)
         << defs.out;
 
-    ToolRun regions = run_tool(game.path(), "dump-regions");
+    CommandResult regions = run_tool(game.path(), "dump-regions");
     EXPECT_EQ(regions.status, 0);
     EXPECT_EQ(regions.out.rfind("0 \"nulspace\" kind=0 contents=0\n", 0), 0u) << regions.out;
     EXPECT_NE(regions.out.find("[3 gate \"Velan Gate\" -> 2]"), std::string::npos) << regions.out;
 
-    ToolRun classes = run_tool(game.path(), "dump-classes");
+    CommandResult classes = run_tool(game.path(), "dump-classes");
     EXPECT_EQ(classes.status, 0);
     EXPECT_NE(classes.out.find("11 FIGHTER abstract parents=CRAFT subclasses=RAPTOR_FIGHTER,LANCE_INTERCEPTOR\n"),
               std::string::npos)
@@ -54,7 +34,7 @@ TEST(DefinitionCommands, DumpTheBuiltDemoData)
 
     // English wins over German for the keys it has.
     EXPECT_EQ(run_tool(game.path(), "lng ERROR_LOADING 1").out, "Error loading\n");
-    ToolRun missing = run_tool(game.path(), "lng NO_SUCH_KEY");
+    CommandResult missing = run_tool(game.path(), "lng NO_SUCH_KEY");
     EXPECT_EQ(missing.status, 0);
     EXPECT_EQ(missing.out, "NO_SUCH_KEY\n");
     for (int language = 1; language <= 4; ++language)

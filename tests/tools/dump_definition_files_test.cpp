@@ -2,6 +2,7 @@
 #include "tools/tool_commands.h"
 
 #include "core/file_digest.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,28 +10,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct DumpRun {
-    int status;
-    std::string out;
-};
-
-DumpRun dump(const std::filesystem::path& where, const std::string& args)
+CommandResult dump(const std::filesystem::path& where, const std::string& args)
 {
-    std::string line = "cd '" + where.string() + "' && '" + ORVAX_BINARY_DIR + "/tools/orvax-tool' dump-definitions " +
-                       args + " 2>/dev/null";
-    DumpRun r{-1, {}};
-    std::FILE* p = popen(line.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return run_tool(where, "dump-definitions " + args);
 }
 
 size_t line_count(const std::string& s)
@@ -62,7 +47,7 @@ TEST(DumpDefinitionFiles, PrintsEveryKindOfTheDemo)
         {"soundfx", "2 voice=JXV002 text=HULL BREACH ON DECK %d\n", 1},
     };
     for (const auto& c : cases) {
-        DumpRun r = dump(game.path(), c.kind);
+        CommandResult r = dump(game.path(), c.kind);
         EXPECT_EQ(r.status, 0) << c.kind;
         EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.kind << ":\n" << r.out;
         EXPECT_GE(line_count(r.out), c.min_lines) << c.kind;
@@ -74,7 +59,7 @@ TEST(DumpDefinitionFiles, PrintsEveryKindOfTheDemo)
     md5_digest_of_body(body.data(), body.size());
     game.write("mine.ini", std::string(md5_digest_text, 32) + "\n" + body);
     game.write("damaged.ini", std::string(md5_digest_text, 32) + "\n" + body + " ");
-    DumpRun direct = dump(game.path(), "navdata mine.ini");
+    CommandResult direct = dump(game.path(), "navdata mine.ini");
     EXPECT_EQ(direct.status, 0);
     EXPECT_EQ(direct.out, "0 name=ANYWHERE code=7\n");
     EXPECT_EQ(dump(game.path(), "navdata damaged.ini").status, 1);

@@ -1,42 +1,22 @@
 // load-region over the built demo data: every region's group file loads and binds its content slots.
 #include "tools/tool_commands.h"
 
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun run_tool(const std::filesystem::path& where, const std::string& args)
-{
-    std::string line =
-        "cd '" + where.string() + "' && '" + ORVAX_BINARY_DIR + "/tools/orvax-tool' " + args + " 2>/dev/null";
-    ToolRun r{-1, {}};
-    std::FILE* p = popen(line.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 TEST(RegionCommands, EveryDemoRegionLoadsItsStatics)
 {
     TempDir game;
     ASSERT_EQ(tool_build_content({game.path().string()}), 0);
 
-    ToolRun tarsis = run_tool(game.path(), "load-region tarsis");
+    CommandResult tarsis = run_tool(game.path(), "load-region tarsis");
     EXPECT_EQ(tarsis.status, 0);
     EXPECT_EQ(tarsis.out.rfind("region 1 \"Tarsis\"\ngroup \"Tarsis.3DC\" points=0 statics=4 children=3", 0), 0u)
         << tarsis.out;
@@ -46,7 +26,7 @@ TEST(RegionCommands, EveryDemoRegionLoadsItsStatics)
         << tarsis.out;
     EXPECT_NE(tarsis.out.find("-> slot 3 \"Oruna Gate\" type=4\n"), std::string::npos) << tarsis.out;
 
-    ToolRun surface = run_tool(game.path(), "load-region 'Tarsis Prime'");
+    CommandResult surface = run_tool(game.path(), "load-region 'Tarsis Prime'");
     EXPECT_EQ(surface.status, 0);
     EXPECT_NE(surface.out.find("group \"NULL.3DC\""), std::string::npos) << surface.out;
     EXPECT_NE(surface.out.find("radius=500.0 group=\"default\" -> slot 0 \"Landing Field\" type=10\n"),
@@ -54,7 +34,7 @@ TEST(RegionCommands, EveryDemoRegionLoadsItsStatics)
         << surface.out;
 
     for (const char* name : {"nulspace", "Velan", "'Oruna Sector'"}) {
-        ToolRun run = run_tool(game.path(), std::string("load-region ") + name);
+        CommandResult run = run_tool(game.path(), std::string("load-region ") + name);
         EXPECT_EQ(run.status, 0) << name;
         EXPECT_EQ(run.out.find("no slot"), std::string::npos) << run.out;
     }

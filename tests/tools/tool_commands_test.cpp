@@ -3,35 +3,15 @@
 #include "core/file_digest.h"
 #include "core/resource_set.h"
 #include "platform/file_write.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
-
-struct CommandResult {
-    int status;
-    std::string out;
-};
-
-// Runs a command in a folder; its standard output and exit status.
-CommandResult run(const std::filesystem::path& where, const std::string& command)
-{
-    std::string line = "cd '" + where.string() + "' && " + command + " 2>/dev/null";
-    CommandResult r{-1, {}};
-    std::FILE* p = popen(line.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 const std::string tool = std::string(ORVAX_BINARY_DIR) + "/tools/orvax-tool";
 
@@ -75,52 +55,52 @@ TEST_F(BuiltGame, EverySetOfTheStartUpOpens)
 
 TEST_F(BuiltGame, ResourceCommands)
 {
-    CommandResult ls = run(game->path(), tool + " res-ls RESLIB2.RES");
+    CommandResult ls = run_command(game->path(), tool + " res-ls RESLIB2.RES");
     EXPECT_EQ(ls.status, 0);
     EXPECT_NE(ls.out.find("reslib2.txt\n"), std::string::npos) << ls.out;
     EXPECT_NE(ls.out.find("dlight_2_0_hi.vsh\n"), std::string::npos) << ls.out; // program files, by base name
-    ls = run(game->path(), tool + " res-ls RESLIB2.RES 'R*'");
+    ls = run_command(game->path(), tool + " res-ls RESLIB2.RES 'R*'");
     EXPECT_EQ(ls.status, 0);
     EXPECT_EQ(ls.out, "reslib2.txt\n");
-    ls = run(game->path(), tool + " res-ls reslib1a.res 'R*'");
+    ls = run_command(game->path(), tool + " res-ls reslib1a.res 'R*'");
     EXPECT_EQ(ls.status, 0);
     EXPECT_EQ(ls.out, "reslib1.txt\n");
-    EXPECT_EQ(run(game->path(), tool + " res-ls NO-SUCH.RES").status, 1);
-    EXPECT_EQ(run(game->path().parent_path(), tool + " res-ls RESLIB2.RES").status, 1) << "no qxsetup.ini";
+    EXPECT_EQ(run_command(game->path(), tool + " res-ls NO-SUCH.RES").status, 1);
+    EXPECT_EQ(run_command(game->path().parent_path(), tool + " res-ls RESLIB2.RES").status, 1) << "no qxsetup.ini";
 
     std::string loose;
     ASSERT_TRUE(read_file((game->path() / "data/loose/loose.txt").string(), loose));
-    CommandResult cat = run(game->path(), tool + " res-cat RESLIB1C.RES 'C:\\Somewhere\\LOOSE.TXT'");
+    CommandResult cat = run_command(game->path(), tool + " res-cat RESLIB1C.RES 'C:\\Somewhere\\LOOSE.TXT'");
     EXPECT_EQ(cat.status, 0);
     EXPECT_EQ(cat.out, loose);
-    EXPECT_EQ(run(game->path(), tool + " res-cat RESLIB2.RES absent.txt").status, 1);
+    EXPECT_EQ(run_command(game->path(), tool + " res-cat RESLIB2.RES absent.txt").status, 1);
 }
 
 TEST_F(BuiltGame, DigestCommands)
 {
     TempDir dir;
     dir.write("Items.ini", "item 1\n$\n");
-    CommandResult stamp = run(dir.path(), tool + " stamp ITEMS.INI");
+    CommandResult stamp = run_command(dir.path(), tool + " stamp ITEMS.INI");
     EXPECT_EQ(stamp.status, 0);
     ASSERT_EQ(stamp.out.size(), 33u);
     std::string after;
     ASSERT_TRUE(read_file((dir / "Items.ini").string(), after));
     EXPECT_EQ(after, stamp.out + "item 1\n$\n");
-    CommandResult verify = run(dir.path(), tool + " verify items.ini");
+    CommandResult verify = run_command(dir.path(), tool + " verify items.ini");
     EXPECT_EQ(verify.status, 0);
     EXPECT_EQ(verify.out, "33\n");
 
     dir.write("plain.ini", "not stamped\n");
-    verify = run(dir.path(), tool + " verify plain.ini");
+    verify = run_command(dir.path(), tool + " verify plain.ini");
     EXPECT_EQ(verify.status, 1);
     EXPECT_EQ(verify.out, "-1\n");
-    EXPECT_EQ(run(dir.path(), tool + " verify absent.ini").status, 1);
-    EXPECT_EQ(run(dir.path(), tool + " stamp absent.ini").status, 1);
+    EXPECT_EQ(run_command(dir.path(), tool + " verify absent.ini").status, 1);
+    EXPECT_EQ(run_command(dir.path(), tool + " stamp absent.ini").status, 1);
 }
 
 TEST(GameStart, MissingSetupFileEndsWithMinusOne)
 {
     TempDir dir;
-    CommandResult r = run(dir.path(), std::string(ORVAX_BINARY_DIR) + "/src/app/orvax -w1 -n");
+    CommandResult r = run_command(dir.path(), std::string(ORVAX_BINARY_DIR) + "/src/app/orvax -w1 -n");
     EXPECT_EQ(r.status, 255);
 }

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+
+// An entry of the per-craft HUD layout tables: a hot zone of the HUD in 640 x 480 design units.
+struct HudLayoutEntry {
+    int group = 0;      // 1: the size is not scaled with the screen
+    int element = 0;    // element code
+    int x0 = 0, y0 = 0; // top-left corner
+    int x1 = 0;         // right edge
+    int height = 0;     // height
+    int flags = 0;
+    const char* tooltip = nullptr;
+};
