@@ -34,3 +34,9 @@ foreach(run "20;0;17000;19000" "200;2;29000;31000")
       -DMINUTE=${minute} -DMS_LOW=${ms_low} -DMS_HIGH=${ms_high} -P ${CMAKE_CURRENT_SOURCE_DIR}/core/headless_clock.cmake)
   set_tests_properties(headless_game_clock_${frame_ms}ms PROPERTIES TIMEOUT 120)
 endforeach()
+
+# Q at the start menu quits without a game.
+add_test(NAME headless_start_menu_quit
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_start_menu_quit.log -P ${CMAKE_CURRENT_SOURCE_DIR}/core/headless_menu_quit.cmake)
+set_tests_properties(headless_start_menu_quit PROPERTIES TIMEOUT 120)
