@@ -321,10 +321,10 @@ TEST_F(Ffp, LightsFollowTheLightingEquation)
         return l;
     };
     // Emissive + material ambient x (global ambient + light ambient x a) + material diffuse x light x N.L x a.
-    auto expect = [&](double atten_spot, double nl, const Rgba& md, double spec = 0) {
+    auto expect = [&](double atten_spot, double nl, const Rgba& md, double specular = 0) {
         Rgba w;
         for (int i = 0; i < 3; ++i)
-            w[i] = (i == 0 ? 0.1 : 0) + (ga + la[i] * atten_spot) + md[i] * ld[i] * nl * atten_spot + spec;
+            w[i] = (i == 0 ? 0.1 : 0) + (ga + la[i] * atten_spot) + md[i] * ld[i] * nl * atten_spot + specular;
         w[3] = md[3];
         return w;
     };
