@@ -85,6 +85,8 @@ bool file_content(const fs::path& p, std::string& out)
 bool write_output(const fs::path& p, std::string_view bytes)
 {
     std::error_code ec;
+    // A game directory built from an older layout may hold a folder where a file goes now.
+    if (fs::is_directory(p, ec)) fs::remove_all(p, ec);
     fs::create_directories(p.parent_path(), ec);
     if (ec || !write_file_atomic(p.string(), bytes)) {
         std::fprintf(stderr, "build-content: cannot write %s\n", p.c_str());
@@ -140,6 +142,7 @@ bool build_tree(const fs::path& from, const fs::path& to)
                     write_output(target, std::string_view(reinterpret_cast<const char*>(image.data()), image.size())) &&
                     ok;
             } else {
+                if (fs::exists(target, ec) && !fs::is_directory(target, ec)) fs::remove(target, ec);
                 ok = build_tree(p, target) && ok;
             }
             continue;

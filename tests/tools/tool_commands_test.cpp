@@ -104,3 +104,14 @@ TEST(GameStart, MissingSetupFileEndsWithMinusOne)
     CommandResult r = run_command(dir.path(), std::string(ORVAX_BINARY_DIR) + "/src/app/orvax -w1 -n");
     EXPECT_EQ(r.status, 255);
 }
+
+TEST(BuildContent, RebuildsOverAnOlderLayout)
+{
+    TempDir game;
+    // An archive that an older builder left as a folder, and a file where a folder goes now.
+    game.write("data/reslib1.zip/stale.txt", "old");
+    game.write("data/models", "not a folder");
+    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(game / "data/reslib1.zip"));
+    EXPECT_TRUE(std::filesystem::is_directory(game / "data/models"));
+}
