@@ -87,6 +87,8 @@ int main_menu_draw(int texture, std::uint32_t veil, const char* text)
             hit = spot.code;
         }
     }
+    // A screenshot asked for is taken here, while the frame is still open.
+    screenshot_save();
     return hit;
 }
 

@@ -27,7 +27,7 @@ int main_menu();
 int main_menu_loop(int texture);
 // Draws one menu frame: the picture, then the veil or the version text, the text when one is given and,
 // without a veil, the highlight of each spot under the mouse. The code of the last spot under the
-// mouse, -1 when none (always -1 with a veil).
+// mouse, -1 when none (always -1 with a veil). A screenshot asked for is saved from this frame.
 int main_menu_draw(int texture, std::uint32_t veil, const char* text);
 // The spot's code when (x, y) lies inside it, scaled from 640 x 480 to the screen; else 0.
 int hot_spot_hit(const HotSpot& spot, int x, int y);

@@ -3,7 +3,8 @@
 // Hooks for automated runs, read from the environment once at start; none has any effect when unset.
 //   ORVAX_TEST_FRAMES=N    after N frames the game quits through the normal path (as a window close).
 //   ORVAX_TEST_FRAME_MS=M  the clock stops reading real time and advances M ms per frame.
-//   ORVAX_TEST_SCREENSHOT=N  after N frames a screenshot is asked for, as with its key.
+//   ORVAX_TEST_SCREENSHOT=N  after N frames a screenshot is asked for, as with its key; the frames of
+//                          the start menu count, so a run with no keys saves the menu.
 //   ORVAX_TEST_KEYS=C,C,.. key codes pushed into the key ring one per frame, from the end of the first
 //                          frame on (0: no key that frame); "23" starts a game at the start menu.
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)

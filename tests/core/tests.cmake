@@ -40,3 +40,12 @@ add_test(NAME headless_start_menu_quit
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_start_menu_quit.log -P ${CMAKE_CURRENT_SOURCE_DIR}/core/headless_menu_quit.cmake)
 set_tests_properties(headless_start_menu_quit PROPERTIES TIMEOUT 120)
+
+# A run with no keys saves a screenshot of the start menu that matches the plain menu's picture.
+add_test(NAME headless_start_menu_screenshot
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_start_menu_screenshot
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/core/reference/headless_start_menu.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/core/headless_menu_screenshot.cmake)
+set_tests_properties(headless_start_menu_screenshot PROPERTIES TIMEOUT 120)

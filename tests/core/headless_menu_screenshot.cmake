@@ -1,0 +1,32 @@
+# Runs the game headless at 640x480 in a copy of the game directory, with no keys: the screenshot asked
+# for after a few frames is taken at the start menu and must match the reference picture of the plain
+# menu. ORVAX_UPDATE_REFERENCES=1 in the environment makes the reference instead.
+# Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
+execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
+endif()
+set(ENV{ORVAX_TEST_FRAMES} 6)
+set(ENV{ORVAX_TEST_SCREENSHOT} 3)
+unset(ENV{ORVAX_TEST_KEYS})
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{SDL_AUDIODRIVER} dummy)
+execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the game ended with status ${status}")
+endif()
+set(shot ${WORK_DIR}/SHOTS/PHOTO000.PNG)
+if(NOT EXISTS ${shot})
+  message(FATAL_ERROR "no screenshot at ${shot}")
+endif()
+if(EXISTS ${WORK_DIR}/SHOTS/PHOTO001.PNG)
+  message(FATAL_ERROR "one screenshot was asked for, more were written")
+endif()
+execute_process(COMMAND ${COMPARE} ${REFERENCE} ${shot} ${OUTPUT_DIR} 8 200 RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the screenshot of the start menu does not match ${REFERENCE}")
+endif()
