@@ -59,10 +59,16 @@ void* GfxDevice::LockVertexBuffer(int id, int first, int count, std::uint32_t fl
     return data;
 }
 
-void GfxDevice::UnlockVertexBuffer(int id)
+void GfxDevice::UnlockVertexBuffer(int id, int vertices_written)
 {
     auto it = vertex_buffers.find(id);
-    if (it != vertex_buffers.end() && render_) render_->UnlockVertexBuffer(it->second.buffer);
+    if (it == vertex_buffers.end() || !render_) return;
+    std::uint32_t bytes = kWholeLock;
+    if (vertices_written >= 0) {
+        std::uint64_t n = std::uint64_t(vertices_written) * std::uint64_t(it->second.stride);
+        bytes = n < kWholeLock ? std::uint32_t(n) : kWholeLock;
+    }
+    render_->UnlockVertexBuffer(it->second.buffer, bytes);
 }
 
 int GfxDevice::GetVertexBufferCount(int id)

@@ -266,7 +266,7 @@ class GfxDevice : public GfxDeviceBase {
     int CreateVertexBuffer(int count, int type, std::uint32_t usage) override;
     int ReleaseVertexBuffer(int id) override;
     void* LockVertexBuffer(int id, int first, int count, std::uint32_t flags) override;
-    void UnlockVertexBuffer(int id) override;
+    void UnlockVertexBuffer(int id, int vertices_written = -1) override;
     int GetVertexBufferCount(int id) override;
     int GetVertexBufferType(int id) override;
     int CreateIndexBuffer(int count) override;

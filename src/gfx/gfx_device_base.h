@@ -190,7 +190,8 @@ class GfxDeviceBase {
     virtual int CreateVertexBuffer(int, int, std::uint32_t) { return 0; }
     virtual int ReleaseVertexBuffer(int) { return 0; }
     virtual void* LockVertexBuffer(int, int, int, std::uint32_t) { return nullptr; }
-    virtual void UnlockVertexBuffer(int) {}
+    // `vertices_written`: how many vertices from the start of the locked range were written (-1: all).
+    virtual void UnlockVertexBuffer(int, int /*vertices_written*/ = -1) {}
     virtual int GetVertexBufferCount(int) { return 0; }
     virtual int GetVertexBufferType(int) { return 0; }
     virtual int CreateIndexBuffer(int) { return 0; }

@@ -9,6 +9,8 @@
 #include "gfx/gfx_device.h"
 #include "hud/g2d.h"
 
+#include <algorithm>
+
 BatchState screen_flat_batch{5, 20};
 BatchState screen_textured_batch{6, 28};
 ClipWindow clip_window{0, 639, 0, 479};
@@ -30,7 +32,8 @@ enum : int {
 void batch_unlock(BatchState& s)
 {
     if (!s.locked) return;
-    if (gfx_device) gfx_device->UnlockVertexBuffer(s.buffer_id);
+    // Only the vertices written since the lock are sent on.
+    if (gfx_device) gfx_device->UnlockVertexBuffer(s.buffer_id, std::max(0, s.write_count - s.lock_write_count));
     s.write = nullptr;
     s.locked = false;
 }
@@ -57,6 +60,7 @@ template <class Batcher> void batch_lock(BatchState& s, Batcher& b)
                                          s.drawn_count != 0 ? kLockNoOverwrite : kLockDiscard);
     s.write = static_cast<std::uint8_t*>(p);
     s.locked = p != nullptr;
+    s.lock_write_count = s.write_count;
 }
 
 template <class Batcher> void batch_commit(BatchState& s, Batcher& b, int n)

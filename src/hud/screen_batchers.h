@@ -35,6 +35,7 @@ struct BatchState {
     int dest_blend = 2;   // one: additive by default
     int primitive = 1;    // 1 points, 2 lines, 4 triangles
     Bitmap* bitmap = nullptr;
+    int lock_write_count = 0; // write_count when the buffer was locked
 };
 extern BatchState screen_flat_batch;
 extern BatchState screen_textured_batch;

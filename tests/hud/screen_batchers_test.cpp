@@ -2,6 +2,7 @@
 #include "hud_fixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +98,34 @@ TEST_F(ScreenBatchers, NestedBatchersHandTheBufferBack)
     EXPECT_EQ(d[1], "DrawPrimitive(2, 2, 2)");
     EXPECT_EQ(d[2], "DrawPrimitive(2, 6, 1)");
     EXPECT_FALSE(screen_flat_batch.locked);
+}
+
+// Each batcher locks the rest of the shared buffer, but only what it wrote goes on to the GPU side.
+TEST_F(ScreenBatchers, OnlyTheWrittenVerticesAreUploaded)
+{
+    {
+        PrimitiveBatcher b;
+        b.AddLine(0, 0, 10, 0);
+    }
+    {
+        PrimitiveBatcher outer;
+        outer.AddLine(0, 1, 10, 1);
+        {
+            PrimitiveBatcher inner;
+            inner.AddLine(0, 5, 10, 5);
+            inner.AddLine(0, 6, 10, 6);
+        }
+        outer.AddLine(0, 9, 10, 9);
+    }
+    {
+        PrimitiveBatcher empty;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sent; // offset, size
+    for (const auto& u : rec().buffer_uploads())
+        if (u.size != 0) sent.emplace_back(u.offset, u.size);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> want = {{0, 40}, {40, 40}, {80, 80}, {160, 40}};
+    EXPECT_EQ(sent, want);
+    EXPECT_EQ(screen_flat_batch.write_count, 10);
 }
 
 TEST_F(ScreenBatchers, ClippingOfPointsLinesAndRows)

@@ -443,6 +443,18 @@ TEST_F(GlDevice, VertexBuffersAndUserMemoryDrawTheSame)
     auto second = ReadBackBuffer();
     EXPECT_EQ(second[20 * kW + 5], 0xFF000000u); // first triangle of the first pass: gone
     EXPECT_EQ(second[20 * kW + 32], v[9].color); // first triangle of the second pass
+
+    // Appends send only the bytes written; what the buffer held before them stays for the draw.
+    const std::uint32_t half = 9 * sizeof(TlVertex);
+    ASSERT_EQ(dev->LockVertexBuffer(dyn, 0, 0, &p, kLockDiscard), kRenderOk);
+    std::memcpy(p, v.data(), half);
+    dev->UnlockVertexBuffer(dyn, half);
+    ASSERT_EQ(dev->LockVertexBuffer(dyn, half, 0, &p, kLockDiscard | kLockNoOverwrite), kRenderOk);
+    std::memcpy(p, v.data() + 9, half);
+    dev->UnlockVertexBuffer(dyn, half);
+    ClearBlack();
+    ASSERT_EQ(dev->DrawPrimitive(kPrimTriangleList, 0, 6), kRenderOk);
+    EXPECT_EQ(ReadBackBuffer(), up);
 }
 
 TEST_F(GlDevice, ProgramsOfTheGameDrawAndBadOnesFail)

@@ -673,17 +673,19 @@ void GlRenderDevice::BackendBufferUpdate(Resource& r, std::uint32_t offset, std:
     MakeCurrent();
     gl.BindBuffer(GL_COPY_WRITE_BUFFER, o->buffer);
     GLenum usage = (r.usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-    if (lock_flags & kLockDiscard) {
+    if ((lock_flags & kLockDiscard) && offset == 0) {
         // Fresh storage: draws still reading the old contents keep them.
-        if (offset == 0 && size == r.bytes.size()) {
+        if (size == r.bytes.size()) {
             gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), r.bytes.data(), usage);
             return;
         }
         gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(r.bytes.size()), nullptr, usage);
-    } else if (lock_flags & kLockNoOverwrite) {
-        // The caller promises that no pending draw reads this range: write it without waiting.
-        if (void* p = gl.MapBufferRange(GL_COPY_WRITE_BUFFER, offset, size,
-                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT)) {
+    } else if (lock_flags & (kLockNoOverwrite | kLockDiscard)) {
+        // Only the range is replaced. Under a no-overwrite lock the caller promises that no pending
+        // draw reads it, so it is written without waiting.
+        GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+        if (lock_flags & kLockNoOverwrite) access |= GL_MAP_UNSYNCHRONIZED_BIT;
+        if (void* p = gl.MapBufferRange(GL_COPY_WRITE_BUFFER, offset, size, access)) {
             std::memcpy(p, r.bytes.data() + offset, size);
             gl.UnmapBuffer(GL_COPY_WRITE_BUFFER);
             return;

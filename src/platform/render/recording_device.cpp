@@ -372,9 +372,17 @@ RenderResult RecordingDevice::LockVertexBuffer(VertexBufferHandle vb, std::uint3
     return Log(r, "LockVertexBuffer(#%u, %u, %u, 0x%x)", vb.id, offset, size, flags);
 }
 
-RenderResult RecordingDevice::UnlockVertexBuffer(VertexBufferHandle vb)
+RenderResult RecordingDevice::UnlockVertexBuffer(VertexBufferHandle vb, std::uint32_t bytes_written)
 {
-    return Log(RenderDeviceCore::UnlockVertexBuffer(vb), "UnlockVertexBuffer(#%u)", vb.id);
+    RenderResult r = RenderDeviceCore::UnlockVertexBuffer(vb, bytes_written);
+    if (bytes_written == kWholeLock) return Log(r, "UnlockVertexBuffer(#%u)", vb.id);
+    return Log(r, "UnlockVertexBuffer(#%u, %u bytes)", vb.id, bytes_written);
+}
+
+void RecordingDevice::BackendBufferUpdate(Resource& r, std::uint32_t offset, std::uint32_t size,
+                                          std::uint32_t lock_flags)
+{
+    buffer_uploads_.push_back(BufferUpload{r.id, offset, size, lock_flags});
 }
 
 RenderResult RecordingDevice::LockIndexBuffer(IndexBufferHandle ib, std::uint32_t offset, std::uint32_t size,

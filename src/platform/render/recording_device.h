@@ -17,9 +17,18 @@ class RecordingDevice : public RenderDeviceCore {
     const std::vector<std::string>& log() const { return log_; }
     // The lines joined with newlines.
     std::string LogText() const;
-    void ClearLog() { log_.clear(); }
+    void ClearLog()
+    {
+        log_.clear();
+        buffer_uploads_.clear();
+    }
     // Lines starting with `prefix` (for example "Draw").
     std::vector<std::string> LogLines(const std::string& prefix) const;
+    // Each buffer range that went to the GPU side (unlocks, resets), oldest first.
+    struct BufferUpload {
+        std::uint32_t id, offset, size, lock_flags;
+    };
+    const std::vector<BufferUpload>& buffer_uploads() const { return buffer_uploads_; }
 
     RenderResult CheckFormat(std::uint32_t usage, std::uint32_t resource_type, int format) const override;
     RenderResult CheckMultisample(std::uint32_t type) const override;
@@ -83,7 +92,7 @@ class RecordingDevice : public RenderDeviceCore {
     RenderResult UnlockBox(TextureHandle volume, std::uint32_t level) override;
     RenderResult LockVertexBuffer(VertexBufferHandle vb, std::uint32_t offset, std::uint32_t size, void** out,
                                   std::uint32_t flags) override;
-    RenderResult UnlockVertexBuffer(VertexBufferHandle vb) override;
+    RenderResult UnlockVertexBuffer(VertexBufferHandle vb, std::uint32_t bytes_written = kWholeLock) override;
     RenderResult LockIndexBuffer(IndexBufferHandle ib, std::uint32_t offset, std::uint32_t size, void** out,
                                  std::uint32_t flags) override;
     RenderResult UnlockIndexBuffer(IndexBufferHandle ib) override;
@@ -127,9 +136,13 @@ class RecordingDevice : public RenderDeviceCore {
     void SetCursorPosition(std::int32_t x, std::int32_t y) override;
     void SetGammaRamp(const GammaRamp& ramp) override;
 
+  protected:
+    void BackendBufferUpdate(Resource& r, std::uint32_t offset, std::uint32_t size, std::uint32_t lock_flags) override;
+
   private:
     RenderResult Log(RenderResult r, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
     void Note(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
     mutable std::vector<std::string> log_;
+    std::vector<BufferUpload> buffer_uploads_;
 };

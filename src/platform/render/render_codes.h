@@ -365,6 +365,8 @@ enum : std::uint32_t {
     kLockDoNotWait = 0x4000,
     kLockNoDirtyUpdate = 0x8000,
 };
+// An unlock that sends the whole locked range on.
+constexpr std::uint32_t kWholeLock = 0xffffffffu;
 
 // Memory pools.
 enum : std::uint32_t {

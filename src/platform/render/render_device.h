@@ -137,10 +137,11 @@ class RenderDevice {
                                  std::uint32_t flags) = 0;
     virtual RenderResult UnlockBox(TextureHandle volume, std::uint32_t level) = 0;
 
-    // Buffers. A size of 0 locks from the offset to the end.
+    // Buffers. A size of 0 locks from the offset to the end. `bytes_written` on an unlock says how much of
+    // the locked range, from its start, the caller wrote: only that much goes to the GPU.
     virtual RenderResult LockVertexBuffer(VertexBufferHandle vb, std::uint32_t offset, std::uint32_t size, void** out,
                                           std::uint32_t flags) = 0;
-    virtual RenderResult UnlockVertexBuffer(VertexBufferHandle vb) = 0;
+    virtual RenderResult UnlockVertexBuffer(VertexBufferHandle vb, std::uint32_t bytes_written = kWholeLock) = 0;
     virtual RenderResult GetVertexBufferDesc(VertexBufferHandle vb, BufferDesc* desc) const = 0;
     virtual RenderResult LockIndexBuffer(IndexBufferHandle ib, std::uint32_t offset, std::uint32_t size, void** out,
                                          std::uint32_t flags) = 0;

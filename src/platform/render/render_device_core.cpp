@@ -1400,7 +1400,7 @@ RenderResult RenderDeviceCore::LockBuffer(Resource* r, std::uint32_t offset, std
     return kRenderOk;
 }
 
-RenderResult RenderDeviceCore::UnlockBuffer(Resource* r)
+RenderResult RenderDeviceCore::UnlockBuffer(Resource* r, std::uint32_t bytes_written)
 {
     if (!r->buffer_locked) return Fail(kErrInvalidCall, "Unlock: not locked");
     r->buffer_locked = false;
@@ -1422,7 +1422,8 @@ RenderResult RenderDeviceCore::UnlockBuffer(Resource* r)
         }
         r->max_index = whole ? m : std::max(r->max_index, m);
     }
-    BackendBufferUpdate(*r, r->lock_offset, r->lock_size, r->lock_flags);
+    // What was not written stays as it was on the GPU too (or, under a discard, need not be kept).
+    BackendBufferUpdate(*r, r->lock_offset, std::min(bytes_written, r->lock_size), r->lock_flags);
     return kRenderOk;
 }
 
@@ -1434,11 +1435,11 @@ RenderResult RenderDeviceCore::LockVertexBuffer(VertexBufferHandle vb, std::uint
     return LockBuffer(r, offset, size, out, flags);
 }
 
-RenderResult RenderDeviceCore::UnlockVertexBuffer(VertexBufferHandle vb)
+RenderResult RenderDeviceCore::UnlockVertexBuffer(VertexBufferHandle vb, std::uint32_t bytes_written)
 {
     Resource* r = Find(vb.id);
     if (!r || r->kind != ResourceKind::VertexBuffer) return Fail(kErrInvalidCall, "UnlockVertexBuffer");
-    return UnlockBuffer(r);
+    return UnlockBuffer(r, bytes_written);
 }
 
 RenderResult RenderDeviceCore::GetVertexBufferDesc(VertexBufferHandle vb, BufferDesc* desc) const

@@ -261,7 +261,7 @@ class RenderDeviceCore : public RenderDevice {
 
     RenderResult LockVertexBuffer(VertexBufferHandle vb, std::uint32_t offset, std::uint32_t size, void** out,
                                   std::uint32_t flags) override;
-    RenderResult UnlockVertexBuffer(VertexBufferHandle vb) override;
+    RenderResult UnlockVertexBuffer(VertexBufferHandle vb, std::uint32_t bytes_written = kWholeLock) override;
     RenderResult GetVertexBufferDesc(VertexBufferHandle vb, BufferDesc* desc) const override;
     RenderResult LockIndexBuffer(IndexBufferHandle ib, std::uint32_t offset, std::uint32_t size, void** out,
                                  std::uint32_t flags) override;
@@ -393,7 +393,7 @@ class RenderDeviceCore : public RenderDevice {
                              std::uint32_t levels, std::uint32_t usage, int format, std::uint32_t pool,
                              TextureHandle* out);
     RenderResult LockBuffer(Resource* r, std::uint32_t offset, std::uint32_t size, void** out, std::uint32_t flags);
-    RenderResult UnlockBuffer(Resource* r);
+    RenderResult UnlockBuffer(Resource* r, std::uint32_t bytes_written = kWholeLock);
     RenderResult ValidateLayout(DrawCall& call, std::uint32_t first_vertex, std::uint32_t last_vertex);
     const std::vector<VertexElement>* CurrentLayout(std::uint32_t* fvf_out);
     RenderResult Draw(DrawCall& call);
