@@ -78,9 +78,15 @@ std::unique_ptr<DibBitmap> read_pcx(const std::uint8_t* data, std::size_t size)
     if (!r.ok() || size < 128) return nullptr;
     int width = xmax - xmin + 1, height = ymax - ymin + 1;
     if (!image_size_ok(width, height)) return nullptr;
-    auto bitmap = std::make_unique<DibBitmap>(width, height);
-    if (data[65] == 3) return bitmap; // three colour layers are not decoded: the picture stays blank
+    // Three colour layers are not decoded: such a file is no picture here rather than a blank one.
+    int planes = data[65];
+    if (planes == 3) return nullptr;
     if (size < 128 + 768) return nullptr;
+    // A run byte pair covers at most 63 pixels, so the data hold at least one byte per 64 pixels
+    // of each plane; a header claiming more than that is refused before the picture is allocated.
+    std::size_t pixels = std::size_t(width) * std::size_t(height) * std::size_t(std::max(planes, 1));
+    if (size - 128 - 768 < (pixels + 63) / 64) return nullptr;
+    auto bitmap = std::make_unique<DibBitmap>(width, height);
 
     int palette[256][3];
     const std::uint8_t* pal = data + size - 768;
@@ -148,15 +154,22 @@ std::unique_ptr<DibBitmap> read_tga(const std::uint8_t* data, std::size_t size, 
         std::uint32_t extension = f.u32();
         if (extension != 0 && (extension > size || size - extension < 495)) return nullptr;
     }
-    if ((descriptor & 0x0f) != 0 && has_alpha) *has_alpha = true;
-
-    auto bitmap = std::make_unique<DibBitmap>(width, height);
+    // Only true-colour pictures are decoded; the other accepted types are refused rather than
+    // answered as a blank picture of the size they claim.
     bool decoded = (type == 2 || type == 10) && (bits == 15 || bits == 16 || bits == 24 || bits == 32);
-    if (!decoded) return bitmap; // accepted but not decoded: the picture stays blank
+    if (!decoded) return nullptr;
 
     std::size_t pos = 18 + std::size_t(id_length);
     if (map_type == 1) pos += std::size_t(map_length) * std::size_t((map_entry_bits + 7) / 8);
     int bytes = (bits + 7) / 8;
+    // Raw pixels must all be there; a run-length packet covers at most 128 pixels. Checked before
+    // the picture is allocated, so a header alone cannot claim a large one.
+    std::size_t total = std::size_t(width) * std::size_t(height), done = 0;
+    std::size_t least = type == 2 ? total * std::size_t(bytes) : (total + 127) / 128 * (1 + std::size_t(bytes));
+    if (pos > size || size - pos < least) return nullptr;
+    if ((descriptor & 0x0f) != 0 && has_alpha) *has_alpha = true;
+
+    auto bitmap = std::make_unique<DibBitmap>(width, height);
     bool alpha_bit = (descriptor & 0x0f) != 0;
     auto pixel = [&](const std::uint8_t* p) {
         switch (bits) {
@@ -173,7 +186,6 @@ std::unique_ptr<DibBitmap> read_tga(const std::uint8_t* data, std::size_t size, 
             return argb(p[2], p[1], p[0], p[3]);
         }
     };
-    std::size_t total = std::size_t(width) * std::size_t(height), done = 0;
     bool right_to_left = descriptor & 0x10, top_down = descriptor & 0x20;
     auto put = [&](std::uint32_t colour) {
         int x = int(done % std::size_t(width)), row = int(done / std::size_t(width));

@@ -3,6 +3,8 @@
 
 #include "core/byte_reader.h"
 #include "platform/image/image_limits.h"
+#include "platform/image/pixel_convert.h"
+#include "platform/image/pixel_format.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +16,12 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 std::uint32_t argb(unsigned r, unsigned g, unsigned b, unsigned a)
 {
     return a << 24 | r << 16 | g << 8 | b;
+}
+
+// Bytes of one stored pixel: 15-bit pixels take two bytes like 16-bit ones.
+std::size_t tga_pixel_bytes(int depth)
+{
+    return std::size_t((depth + 7) / 8);
 }
 
 void put16(std::uint8_t* p, unsigned v)
@@ -42,7 +50,7 @@ bool bitmap_pack_row(const std::uint32_t* pixels, int count, std::uint8_t* dest,
     switch (format) {
     case kBitmapFormat8888:
         for (int i = 0; i < count; ++i) {
-            std::uint32_t p = pixels[i];
+            std::uint32_t p = pixel_pack_colour(kFormatA8R8G8B8, pixels[i]);
             dest[4 * i] = std::uint8_t(p);
             dest[4 * i + 1] = std::uint8_t(p >> 8);
             dest[4 * i + 2] = std::uint8_t(p >> 16);
@@ -50,17 +58,13 @@ bool bitmap_pack_row(const std::uint32_t* pixels, int count, std::uint8_t* dest,
         }
         return true;
     case kBitmapFormat565:
-        for (int i = 0; i < count; ++i) {
-            std::uint32_t p = pixels[i];
-            put16(dest + 2 * i, (p >> 19 & 0x1f) << 11 | (p >> 10 & 0x3f) << 5 | (p >> 3 & 0x1f));
-        }
+        for (int i = 0; i < count; ++i) put16(dest + 2 * i, pixel_pack_colour(kFormatR5G6B5, pixels[i]));
         return true;
     case kBitmapFormat1555:
         for (int i = 0; i < count; ++i) {
-            std::uint32_t p = pixels[i];
-            unsigned colour = (p >> 19 & 0x1f) << 10 | (p >> 11 & 0x1f) << 5 | (p >> 3 & 0x1f);
+            unsigned v = pixel_pack_colour(kFormatA1R5G5B5, pixels[i]);
             // Black (all three channels below 8) is always transparent.
-            put16(dest + 2 * i, colour == 0 ? 0u : colour | (p >> 31) << 15);
+            put16(dest + 2 * i, (v & 0x7fff) == 0 ? 0u : v);
         }
         return true;
     default:
@@ -118,8 +122,21 @@ bool TgaReader::Open(const std::uint8_t* data, std::size_t size)
         return false;
     }
     if (pixel_start_ > size) return false;
+
+    // Only what ReadRow converts is accepted: an opened picture never becomes a blank bitmap of a
+    // size its data cannot fill.
+    bool raw = image_type_ == 2 || image_type_ == 3, run_length = image_type_ == 10 || image_type_ == 11;
+    if (map_type_ == 1 || (!raw && !run_length)) return false;
+    if (depth_ != 8 && depth_ != 15 && depth_ != 16 && depth_ != 24 && depth_ != 32) return false;
+    // The data must hold every raw row, or at least one packet per 128 pixels of each run-length
+    // row (packets end with their row), before anything the size of the picture is allocated.
+    std::size_t bytes = tga_pixel_bytes(depth_);
+    std::size_t least = raw ? std::size_t(height_) * std::size_t(width_) * bytes
+                            : std::size_t(height_) * ((std::size_t(width_) + 127) / 128) * (1 + bytes);
+    if (size - pixel_start_ < least) return false;
+
     unpacked_.assign(std::size_t(width_), 0);
-    if (image_type_ == 10 || image_type_ == 11) {
+    if (run_length) {
         row_starts_.assign(std::size_t(height_), npos);
         row_starts_[0] = pixel_start_;
         // The scan-line table of the extension area gives row starts from the start of the file.
@@ -157,7 +174,7 @@ std::uint32_t TgaReader::Unpack(const std::uint8_t* p) const
 
 std::size_t TgaReader::DecodeRunRow(std::size_t pos, std::uint32_t* out)
 {
-    std::size_t bytes = std::size_t((depth_ + 7) / 8);
+    std::size_t bytes = tga_pixel_bytes(depth_);
     int done = 0;
     while (done < width_) {
         if (pos >= size_) return npos;
@@ -188,10 +205,10 @@ bool TgaReader::ReadRow(void* dest, int row, int format)
     if (depth_ != 8 && depth_ != 15 && depth_ != 16 && depth_ != 24 && depth_ != 32) return false;
     if (row < 0 || row >= height_) return false;
     int file_row = top_down_ ? row : height_ - 1 - row;
-    std::size_t bytes = std::size_t((depth_ + 7) / 8);
+    std::size_t bytes = tga_pixel_bytes(depth_);
 
     if (image_type_ == 2 || image_type_ == 3) {
-        std::size_t row_bytes = (std::size_t(width_) * std::size_t(depth_) + 7) / 8;
+        std::size_t row_bytes = std::size_t(width_) * bytes;
         std::size_t start = pixel_start_ + std::size_t(file_row) * row_bytes;
         if (start > size_ || size_ - start < row_bytes) return false;
         for (int x = 0; x < width_; ++x) unpacked_[std::size_t(x)] = Unpack(data_ + start + std::size_t(x) * bytes);

@@ -146,29 +146,17 @@ void GfxDevice::FillTexture(int id, std::uint32_t colour)
     }
     // The surface's own size, which is the record's for level 0.
     int width = int(desc.width), height = int(desc.height);
+    // Only these formats are filled; any other is left as it is.
+    bool filled = t->format == kFormatR8G8B8 || t->format == kFormatA8R8G8B8 || t->format == kFormatX8R8G8B8 ||
+                  t->format == kFormatR5G6B5;
+    int bytes = pixel_format_bytes_per_pixel(t->format);
+    std::uint32_t value = pixel_pack_colour(t->format, colour);
+    std::uint8_t pixel[4];
+    for (int k = 0; k < 4; ++k) pixel[k] = std::uint8_t(value >> (8 * k));
     std::uint8_t* row = static_cast<std::uint8_t*>(locked.bits);
-    for (int y = 0; y < height; ++y, row += locked.pitch) {
-        switch (t->format) {
-        case kFormatR8G8B8:
-            for (int x = 0; x < width; ++x) {
-                row[3 * x] = std::uint8_t(colour);
-                row[3 * x + 1] = std::uint8_t(colour >> 8);
-                row[3 * x + 2] = std::uint8_t(colour >> 16);
-            }
-            break;
-        case kFormatA8R8G8B8:
-        case kFormatX8R8G8B8:
-            for (int x = 0; x < width; ++x) std::memcpy(row + 4 * x, &colour, 4);
-            break;
-        case kFormatR5G6B5: {
-            std::uint16_t v = std::uint16_t(pixel_pack_colour(kFormatR5G6B5, colour));
-            for (int x = 0; x < width; ++x) std::memcpy(row + 2 * x, &v, 2);
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    for (int y = 0; filled && y < height; ++y, row += locked.pitch)
+        for (int x = 0; x < width; ++x)
+            std::memcpy(row + std::size_t(x) * std::size_t(bytes), pixel, std::size_t(bytes));
     render_->UnlockRect(s);
     if (release) render_->Release(s);
 }

@@ -18,6 +18,7 @@
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
 #include "pending/frame_services.h"
+#include "platform/image/pixel_convert.h"
 #include "platform/image/pixel_format.h"
 
 #include <algorithm>
@@ -490,26 +491,6 @@ const RenderMaterial* g2d_default_material()
 
 namespace {
 
-// A 32-bit source pixel into a 16-bit texel: 1-5-5-5 keeps the top alpha bit, 5-6-5 none.
-std::uint16_t argb_to_1555(std::uint32_t p)
-{
-    return std::uint16_t((p >> 31) << 15 | (p >> 19 & 0x1f) << 10 | (p >> 11 & 0x1f) << 5 | (p >> 3 & 0x1f));
-}
-std::uint16_t argb_to_565(std::uint32_t p)
-{
-    return std::uint16_t((p >> 19 & 0x1f) << 11 | (p >> 10 & 0x3f) << 5 | (p >> 3 & 0x1f));
-}
-std::uint32_t from_565(unsigned v)
-{
-    unsigned r = v >> 11 & 31, g = v >> 5 & 63, b = v & 31;
-    return 0xff000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-}
-std::uint32_t from_1555(unsigned v)
-{
-    unsigned r = v >> 10 & 31, g = v >> 5 & 31, b = v & 31;
-    return ((v & 0x8000) ? 0xff000000u : 0u) | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
-}
-
 void put16(std::uint8_t* p, unsigned v)
 {
     p[0] = std::uint8_t(v);
@@ -542,7 +523,7 @@ bool upload_rows(const Bitmap* b, std::uint8_t* dst, int pitch, int format)
                 if (dst32)
                     put32(out + 4 * x, argb);
                 else
-                    put16(out + 2 * x, dst1555 ? argb_to_1555(argb) : argb_to_565(argb));
+                    put16(out + 2 * x, pixel_pack_colour(dst1555 ? kFormatA1R5G5B5 : kFormatR5G6B5, argb));
                 continue;
             }
             unsigned word;
@@ -560,9 +541,10 @@ bool upload_rows(const Bitmap* b, std::uint8_t* dst, int pitch, int format)
             if (same)
                 put16(out + 2 * x, word);
             else if (dst32)
-                put32(out + 4 * x, is1555 ? from_1555(word) : from_565(word));
+                put32(out + 4 * x, pixel_unpack_colour(is1555 ? kFormatA1R5G5B5 : kFormatR5G6B5, word));
             else
-                put16(out + 2 * x, is1555 ? argb_to_565(from_1555(word)) : argb_to_1555(from_565(word)));
+                put16(out + 2 * x,
+                      pixel_pack_colour(format, pixel_unpack_colour(is1555 ? kFormatA1R5G5B5 : kFormatR5G6B5, word)));
         }
     }
     return true;

@@ -180,10 +180,14 @@ TEST(BitmapPacking, FormatsAndTheBlackRuleOf1555)
         std::uint32_t pixel;
         unsigned p565, p1555;
     } cases[] = {
-        {0xffff0000u, 0xf800, 0xfc00}, {0x00ff0000u, 0xf800, 0x7c00}, {0xff00ff00u, 0x07e0, 0x83e0},
-        {0xff0000ffu, 0x001f, 0x801f}, {0xff070707u, 0x0020, 0x0000}, // nearly black: transparent 0 in 1555 whatever
-                                                                      // its alpha
-        {0xff000000u, 0x0000, 0x0000}, {0xff080000u, 0x0800, 0x8400},
+        {0xffff0000u, 0xf800, 0xfc00},
+        {0x00ff0000u, 0xf800, 0x7c00},
+        {0xff00ff00u, 0x07e0, 0x83e0},
+        {0xff0000ffu, 0x001f, 0x801f},
+        {0xff070707u, 0x0020, 0x0000}, // nearly black: transparent 0 in 1555 whatever
+                                       // its alpha
+        {0xff000000u, 0x0000, 0x0000},
+        {0xff080000u, 0x0800, 0x8400},
     };
     for (const Case& c : cases) {
         std::uint8_t d[4] = {};
@@ -214,24 +218,30 @@ TEST(TgaReader, RefusesAndFailsSafely)
     bad[12] = bad[13] = 0;
     EXPECT_FALSE(r.Open(bad.data(), bad.size()));
 
-    // A truncated raw picture opens, but rows past the data fail and leave the destination alone.
-    ASSERT_TRUE(r.Open(good.data(), good.size() - 5));
+    // A raw picture one byte short of its rows is refused; rows outside the picture and format 0
+    // fail and leave the destination alone.
+    EXPECT_FALSE(r.Open(good.data(), good.size() - 1));
+    ASSERT_TRUE(r.Open(good.data(), good.size()));
     std::uint32_t row[4] = {7, 7, 7, 7};
-    EXPECT_FALSE(r.ReadRow(row, 0, kBitmapFormat8888)) << "the top row is stored last";
-    EXPECT_EQ(row[0], 7u);
-    EXPECT_TRUE(r.ReadRow(row, 3, kBitmapFormat8888));
     EXPECT_FALSE(r.ReadRow(row, 4, kBitmapFormat8888));
     EXPECT_FALSE(r.ReadRow(row, -1, kBitmapFormat8888));
     EXPECT_FALSE(r.ReadRow(row, 0, 0)) << "format 0 is BMP only";
+    EXPECT_EQ(row[0], 7u);
 
-    // A colour-mapped picture opens but converts no row.
+    // Pictures no row could be converted from are refused: colour-mapped ones, other image types
+    // and other depths.
     Bytes mapped = tga_header(1, 2, 1, 8, 0);
     mapped[1] = 1;
     mapped[5] = 2; // two entries of 24 bits
     mapped[7] = 24;
     mapped.insert(mapped.end(), {1, 2, 3, 4, 5, 6, 0, 1});
-    ASSERT_TRUE(r.Open(mapped.data(), mapped.size()));
-    EXPECT_FALSE(r.ReadRow(row, 0, kBitmapFormat8888));
+    EXPECT_FALSE(r.Open(mapped.data(), mapped.size()));
+    Bytes other = good;
+    other[2] = 9;
+    EXPECT_FALSE(r.Open(other.data(), other.size()));
+    other = good;
+    other[16] = 12;
+    EXPECT_FALSE(r.Open(other.data(), other.size()));
 
     // A run-length picture cut inside a packet: the rows before it read, the broken one fails.
     Bytes rle = rle_tga(sample(6, 3));
@@ -248,6 +258,43 @@ TEST(TgaReader, RefusesAndFailsSafely)
     ASSERT_TRUE(r.Open(footer.data(), footer.size()));
     std::uint32_t out[3];
     EXPECT_TRUE(r.ReadRow(out, 1, kBitmapFormat8888));
+}
+
+TEST(TgaReader, HeadersClaimingMoreThanTheirDataAreRefused)
+{
+    // A bare header claiming 16384 x 4096: nothing the size of the picture may be made from it.
+    for (int type : {2, 3, 10, 11}) {
+        Bytes b = tga_header(type, 16384, 4096, type == 3 || type == 11 ? 8 : 32, 0);
+        b.resize(b.size() + 64, 0);
+        TgaReader r;
+        EXPECT_FALSE(r.Open(b.data(), b.size())) << type;
+    }
+    // Run-length rows need one packet per 128 pixels at least: two rows of 200 pixels, each one
+    // run of 128 and one of 72, open with exactly those bytes and not with one fewer.
+    Bytes b = tga_header(10, 200, 2, 24, 0x20);
+    for (int y = 0; y < 2; ++y) b.insert(b.end(), {0xff, 1, 2, 3, 0xc7, 4, 5, std::uint8_t(y)});
+    TgaReader r;
+    EXPECT_FALSE(r.Open(b.data(), b.size() - 1));
+    ASSERT_TRUE(r.Open(b.data(), b.size()));
+    std::vector<std::uint32_t> row(200);
+    ASSERT_TRUE(r.ReadRow(row.data(), 1, kBitmapFormat8888));
+    EXPECT_EQ(row[127], 0xff030201u);
+    EXPECT_EQ(row[199], 0xff010504u);
+}
+
+TEST(TgaReader, FifteenBitRowsTakeTwoBytesAPixel)
+{
+    // Eight pixels of 15 bits are 16 bytes a row; the second row's first pixel is pure red.
+    Bytes b = tga_header(2, 8, 2, 15, 0x20);
+    for (int i = 0; i < 8; ++i) put16(b, 31);
+    put16(b, 31 << 10);
+    for (int i = 1; i < 8; ++i) put16(b, 0);
+    TgaReader r;
+    ASSERT_TRUE(r.Open(b.data(), b.size()));
+    std::uint32_t row[8];
+    ASSERT_TRUE(r.ReadRow(row, 1, kBitmapFormat8888));
+    EXPECT_EQ(row[0], 0xffff0000u);
+    EXPECT_EQ(row[7], 0xff000000u);
 }
 
 // A BMP of width x height: 24-bit from pixels, or 8-bit with a palette and indices.
@@ -338,6 +385,15 @@ TEST(BmpReader, RefusesWhatItCannotRead)
     negative[21] = 0x80; // width below zero
     EXPECT_FALSE(r.Open(negative.data(), negative.size()));
     EXPECT_FALSE(r.Open(nullptr, 0));
+    // A header claiming 16384 x 4096 pixels with no rows behind it.
+    for (int bits : {8, 24}) {
+        Bytes huge = good;
+        huge.resize(54);
+        huge[18] = 0, huge[19] = 0x40, huge[22] = 0, huge[23] = 0x10;
+        huge[28] = std::uint8_t(bits);
+        huge.resize(54 + (bits == 8 ? 1024 : 0) + 64, 0);
+        EXPECT_FALSE(r.Open(huge.data(), huge.size())) << bits;
+    }
 }
 
 } // namespace

@@ -141,17 +141,53 @@ TEST(BitmapReaders, Tga)
     EXPECT_EQ(p->At(1, 1), 0xff0000ffu) << "the run fills the bottom row";
     EXPECT_EQ(p->At(0, 0), 0xffff0000u);
 
-    // Eight bits per pixel are accepted but not decoded; unknown types are refused.
-    p = read(tga(3, 8, 0));
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->At(0, 0), 0u);
+    // Pictures that are not decoded (eight bits per pixel, colour-mapped) and unknown types are
+    // refused, as is a raw picture with pixels missing at the end.
+    EXPECT_FALSE(read(tga(3, 8, 0)));
+    EXPECT_FALSE(read(tga(1, 8, 0)));
     EXPECT_FALSE(read(tga(7, 24, 0)));
-    // Pixels missing at the end leave the rest blank.
     Bytes cut = tga(2, 24, 0);
-    cut.resize(cut.size() - 4);
-    p = read(cut);
+    cut.resize(cut.size() - 1);
+    EXPECT_FALSE(read(cut));
+}
+
+TEST(BitmapReaders, HeadersClaimingMoreThanTheirDataAreRefused)
+{
+    // 16384 x 4096 claimed by a bare header of each kind: refused before a picture is made.
+    for (int type : {2, 10}) {
+        Bytes b{0, 0, std::uint8_t(type), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        put16(b, 16384);
+        put16(b, 4096);
+        b.push_back(32);
+        b.push_back(0);
+        EXPECT_FALSE(read(b)) << type;
+        b.resize(b.size() + 1000, 0x80);
+        EXPECT_FALSE(read(b)) << type;
+    }
+    Bytes pcx(128 + 768, 0);
+    pcx[0] = 10;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    pcx[8] = 0xff, pcx[9] = 0x3f;   // xmax 16383
+    pcx[10] = 0xff, pcx[11] = 0x0f; // ymax 4095
+    pcx[65] = 1;
+    EXPECT_FALSE(read(pcx));
+    Bytes huge = bmp(24);
+    huge.resize(54);
+    huge[18] = 0, huge[19] = 0x40, huge[22] = 0, huge[23] = 0x10;
+    EXPECT_FALSE(read(huge));
+
+    // Run-length data need one packet per 128 pixels: a 2 x 2 picture in one run opens.
+    Bytes run{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put16(run, 2);
+    put16(run, 2);
+    run.insert(run.end(), {24, 0, 0x83, 1, 2, 3});
+    auto p = read(run);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->At(1, 0), 0u);
+    EXPECT_EQ(p->At(1, 1), 0xff030201u);
+    run.pop_back();
+    EXPECT_FALSE(read(run));
 }
 
 TEST(BitmapReaders, Pcx)
@@ -186,9 +222,7 @@ TEST(BitmapReaders, Pcx)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->At(2, 1), 0xff0a141eu);
     b[65] = 3;
-    p = read(b);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->At(0, 0), 0u);
+    EXPECT_FALSE(read(b));
     // A backwards window is no picture.
     b[65] = 1;
     b[4] = 9;

@@ -85,6 +85,31 @@ TEST(PixelConvert, PackColourKeepsTopBits)
     EXPECT_EQ(pixel_pack_colour(kFormatR8G8B8, 0xff123456), 0x123456u);
 }
 
+// The 16-bit packers the 2D layer and the bitmap readers used to carry on their own, as the
+// reference the shared ones must match bit for bit.
+TEST(PixelConvert, SixteenBitPackersMatchTheBitmapLayouts)
+{
+    auto widen5 = [](uint32_t c) { return c << 3 | c >> 2; };
+    for (uint32_t v = 0; v < 0x10000; ++v) {
+        uint32_t r = v >> 11 & 31, g = v >> 5 & 63, b = v & 31;
+        uint32_t want565 = 0xff000000u | widen5(r) << 16 | (g << 2 | g >> 4) << 8 | widen5(b);
+        ASSERT_EQ(pixel_unpack_colour(kFormatR5G6B5, v), want565) << v;
+        r = v >> 10 & 31, g = v >> 5 & 31;
+        uint32_t want1555 = ((v & 0x8000) ? 0xff000000u : 0u) | widen5(r) << 16 | widen5(g) << 8 | widen5(b);
+        ASSERT_EQ(pixel_unpack_colour(kFormatA1R5G5B5, v), want1555) << v;
+        // Narrowing what was widened gives the word back.
+        ASSERT_EQ(pixel_pack_colour(kFormatR5G6B5, want565), v);
+        ASSERT_EQ(pixel_pack_colour(kFormatA1R5G5B5, want1555), v);
+    }
+    for (uint64_t p = 0; p <= 0xffffffffu; p += 0x01010101u / 3 + 7) {
+        uint32_t c = uint32_t(p);
+        EXPECT_EQ(pixel_pack_colour(kFormatR5G6B5, c), (c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31));
+        EXPECT_EQ(pixel_pack_colour(kFormatA1R5G5B5, c),
+                  (c >> 31) << 15 | (c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31));
+    }
+    EXPECT_EQ(pixel_unpack_colour(kFormatDXT1, 0x1234), 0u);
+}
+
 TEST(PixelConvert, PitchAndShortSource)
 {
     // Two rows of 2 R5G6B5 pixels with 2 bytes of padding per row; the last row needs no padding.

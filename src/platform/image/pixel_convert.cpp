@@ -127,6 +127,13 @@ uint32_t pixel_pack_colour(int format, uint32_t c)
     }
 }
 
+uint32_t pixel_unpack_colour(int format, uint32_t value)
+{
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    return unpack(format, bytes);
+}
+
 bool pixel_format_convertible(int format)
 {
     return pixel_format_is_dxt(format) || pixel_format_bytes_per_pixel(format) != 0;

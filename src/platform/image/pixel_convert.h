@@ -32,3 +32,6 @@ void bgra_apply_colour_key(uint8_t* bgra, size_t pixel_count, uint32_t key);
 
 // The colour (0xAARRGGBB) as one pixel of the format, top bits kept: the value a fill writes.
 uint32_t pixel_pack_colour(int format, uint32_t argb);
+// One pixel of the format (its bytes as a little-endian value) as 0xAARRGGBB, narrow channels
+// widened as above; 0 for a format of no pixels (DXT, unknown).
+uint32_t pixel_unpack_colour(int format, uint32_t value);
