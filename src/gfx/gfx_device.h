@@ -27,6 +27,11 @@ struct TextureRecord {
     bool is_surface = false;
     int refs = 0;
     bool resident = false;
+    // Its file could not be read again: it is not tried on every use, only at the next
+    // ReloadTextures or device reset.
+    bool reload_failed = false;
+    // Its default-pool object was released before a reset and is to be made again after it.
+    bool lost_in_reset = false;
     std::uint32_t last_use = 0;
     bool alpha_test = false, alpha_blend = false, glow = false;
     int db_value = 0;

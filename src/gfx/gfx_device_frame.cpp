@@ -1,5 +1,5 @@
 // The frame of the graphics device: scene blocks, clearing, presenting, and device loss with the reset
-// that releases and re-makes every object of the render device.
+// that releases and re-makes the default-pool objects of the render device.
 #include "core/process_start.h"
 #include "gfx/bitmap_font.h"
 #include "gfx/gfx_device.h"
@@ -96,6 +96,8 @@ bool GfxDevice::Reset()
     present_params.back_buffer_width = std::uint32_t(w);
     present_params.back_buffer_height = std::uint32_t(h);
 
+    // Files that could not be read are given another chance.
+    for (auto& [id, t] : textures) t.reload_failed = false;
     gfx_device_run_client(GfxDeviceClient::EffectList, 1);
     InvalidateDeviceObjects();
     RenderResult r = render_->Reset(present_params);
@@ -143,6 +145,7 @@ void GfxDevice::InvalidateDeviceObjects()
         if (font) font->InvalidateDeviceObjects();
     for (auto& [id, t] : textures) {
         if (!(t.flags & (kTexOffscreenSurface | kTexRenderTarget))) continue;
+        if (t.surface || t.texture) t.lost_in_reset = true;
         if (t.surface) render_->Release(t.surface);
         if (t.texture) render_->Release(t.texture);
         t.surface = SurfaceHandle();
@@ -172,12 +175,13 @@ void GfxDevice::RestoreDeviceObjects()
     for (auto& [id, font] : fonts)
         if (font) font->RestoreDeviceObjects();
 
+    // Only what InvalidateDeviceObjects released is made again. Managed textures survive the reset with
+    // their pixels (created ones would come back blank, file ones would be read again), and records
+    // without an object (evicted, registered while loading) stay so until their next use.
     for (auto& [id, t] : textures) {
-        // Objects that survived the reset are let go first, so that none is leaked.
-        if (t.surface) render_->Release(t.surface);
-        if (t.texture) render_->Release(t.texture);
-        t.surface = SurfaceHandle();
-        t.texture = TextureHandle();
+        if (!t.lost_in_reset) continue;
+        t.lost_in_reset = false;
+        if (t.surface || t.texture) continue;
         RenderHandle object;
         if (t.from_file) {
             object = ReadTextureFile(t.name.c_str(), t.format, t.flags, t.width, t.height);
@@ -191,6 +195,7 @@ void GfxDevice::RestoreDeviceObjects()
         else
             t.texture.id = object.id;
         t.resident = object.id != 0;
+        if (!object && t.from_file) t.reload_failed = true;
     }
 
     for (const auto& [index, l] : lights) {

@@ -314,6 +314,8 @@ int GfxDevice::ImportTexture(GfxDevice* other, int id)
     copy.texture = TextureHandle();
     copy.surface = SurfaceHandle();
     copy.resident = false;
+    copy.reload_failed = false;
+    copy.lost_in_reset = false;
     copy.refs = 1;
     copy.owner = this;
     if (source->resident && render_ && other->render_ && !source->is_surface && source->texture) {
@@ -351,9 +353,12 @@ int GfxDevice::ImportTexture(GfxDevice* other, int id)
 bool GfxDevice::RestoreTexture(TextureRecord& t)
 {
     if (t.resident || !t.from_file || (loading == 1 && !compressed_textures)) return true;
+    // A file that failed is not read and decoded again on every bind.
+    if (t.reload_failed) return false;
     RenderHandle object = ReadTextureFile(t.name.c_str(), t.format, t.flags, t.width, t.height);
     if (!object) {
         NullMessageSink::LogWithText("Can't create surface during re-loading routine: ", t.name.c_str());
+        t.reload_failed = true;
         return false;
     }
     if (t.is_surface)
@@ -433,6 +438,7 @@ void GfxDevice::EvictIdleTextures()
 void GfxDevice::ReloadTextures()
 {
     if (!render_) return;
+    for (auto& [id, t] : textures) t.reload_failed = false;
     for (auto& [id, t] : textures) {
         if (!t.from_file || t.name.empty()) continue;
         if (t.texture) render_->Release(t.texture);
@@ -443,6 +449,7 @@ void GfxDevice::ReloadTextures()
         RenderHandle object = ReadTextureFile(t.name.c_str(), t.format, t.flags, t.width, t.height);
         if (!object) {
             NullMessageSink::LogWithText("Texture reload failed: ", t.name.c_str());
+            t.reload_failed = true;
             return;
         }
         if (t.is_surface)

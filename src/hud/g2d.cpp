@@ -578,18 +578,29 @@ int bind_bitmap_texture(Bitmap* bitmap, const RenderMaterial* material)
                  : (bitmap->flags & kBitmap565)  ? kFormatR5G6B5
                  : (bitmap->flags & kBitmap8888) ? kFormatA8R8G8B8
                                                  : kFormatR5G6B5;
-    int id = -1;
-    void* bits = nullptr;
-    int locked_format = 0, pitch = 0;
-    if (bitmap->width > 0 && bitmap->height > 0 && !bitmap->rows.empty()) {
-        id = gfx_device->CreateTexture(bitmap->width, bitmap->height, bitmap->name.c_str(), format, 1);
-        if (id >= 0) bits = gfx_device->LockTexture(id, &locked_format, &pitch);
+    // The node is named at once, so that a bitmap that fails to upload finds the same node next time
+    // instead of leaving a nameless node behind on every try.
+    if (!node->name) {
+        node->name = new char[bitmap->name.size() + 1];
+        std::memcpy(node->name, bitmap->name.c_str(), bitmap->name.size() + 1);
     }
-    bool ok = bits && upload_rows(bitmap, static_cast<std::uint8_t*>(bits), pitch, locked_format);
-    if (bits) gfx_device->UnlockTexture(id);
-    if (!ok) {
+    // A bitmap with nothing to upload fails on its own; the other textures of the cache stay.
+    if (bitmap->width <= 0 || bitmap->height <= 0 || bitmap->rows.empty()) return 0;
+    int locked_format = 0, pitch = 0;
+    int id = gfx_device->CreateTexture(bitmap->width, bitmap->height, bitmap->name.c_str(), format, 1);
+    void* bits = id >= 0 ? gfx_device->LockTexture(id, &locked_format, &pitch) : nullptr;
+    if (!bits) {
+        // The device cannot make or lock textures: every texture of the cache goes.
         if (id >= 0) gfx_device->ReleaseTexture(id);
         free_bitmap_texture_cache();
+        return 0;
+    }
+    bool ok = upload_rows(bitmap, static_cast<std::uint8_t*>(bits), pitch, locked_format);
+    gfx_device->UnlockTexture(id);
+    if (!ok) {
+        // Rows that cannot be converted (a missing row, a locked format without a writer) lose only
+        // this bitmap's texture.
+        gfx_device->ReleaseTexture(id);
         return 0;
     }
     node->byte_size = bitmap->width * bitmap->height * ((bitmap->flags & kBitmap8888) ? 4 : 2);
@@ -598,9 +609,6 @@ int bind_bitmap_texture(Bitmap* bitmap, const RenderMaterial* material)
     gfx_device->SetTextureStageState(0, kTssColorOp, kTopModulate);
     gfx_device->SetTextureStageState(1, kTssColorOp, kTopDisable);
     gfx_device->SetTexture(id, 0);
-    delete[] node->name;
-    node->name = new char[bitmap->name.size() + 1];
-    std::memcpy(node->name, bitmap->name.c_str(), bitmap->name.size() + 1);
     return 1;
 }
 

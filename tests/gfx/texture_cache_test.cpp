@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -305,26 +306,90 @@ TEST_F(TextureFilesTest, AVolumeTextureIsNeverASurface)
     EXPECT_EQ(t->format, kFormatR5G6B5);
 }
 
-TEST_F(TextureFilesTest, TexturesAreMadeAgainAfterADeviceReset)
+TEST_F(TextureEviction, AResetKeepsManagedTexturesAndMakesTheDefaultPoolAgain)
 {
     picture("four/file.tga", 4, 4);
+    picture("four/idle.tga", 4, 4);
+    platform_clock_set_manual(0);
     GfxDevice& d = open();
     int file = d.LoadTexture("file.tga", 0, 0, 0, 0);
     int surface = d.LoadTexture("file.tga", 0, kTexOffscreenSurface, 0, 0);
+    int idle = d.LoadTexture("idle.tga", 0, 0, 0, 0);
+    int created = d.CreateTexture(4, 4, "created", 0, 0);
     int target = d.CreateTexture(8, 8, "target", 0, kTexRenderTarget);
+    d.FillTexture(created, 0xffff0000u);
+    gfx_last_flip_time = 400000;
+    d.SetTexture(file, 0);
+    d.EvictIdleTextures();
+    ASSERT_FALSE(d.GetTextureRecord(idle)->resident);
+    const int file_object = d.GetTextureRecord(file)->texture.id;
+    const int created_object = d.GetTextureRecord(created)->texture.id;
+    const int target_object = d.GetTextureRecord(target)->surface.id;
+    // A file changed on disk shows which textures are read again.
+    std::vector<std::uint32_t> changed(16, 0xff00ff00u);
+    picture("four/file.tga", 4, 4, changed);
+
+    rec().SimulateDeviceLoss();
+    d.Flip(-1, 0, 0);
+    rec().SimulateDeviceRestore();
+    rec().ClearLog();
+    d.Flip(-1, 0, 0);
+    EXPECT_TRUE(lines("CreateTexture").empty()) << "no managed texture is made again";
+
+    EXPECT_EQ(d.GetTextureRecord(file)->texture.id, file_object);
+    EXPECT_EQ(pixels(file), numbered_pixels(4, 4)) << "kept, not read again";
+    EXPECT_EQ(d.GetTextureRecord(created)->texture.id, created_object);
+    EXPECT_EQ(pixels(created), std::vector<std::uint32_t>(16, 0xffff0000u)) << "a created texture keeps its pixels";
+    TextureRecord* t = d.GetTextureRecord(surface);
+    EXPECT_TRUE(t->resident);
+    ASSERT_TRUE(t->surface);
+    EXPECT_EQ(pixels(surface), changed) << "the default-pool surface was read again from its file";
+    t = d.GetTextureRecord(target);
+    EXPECT_TRUE(t->surface);
+    EXPECT_NE(t->surface.id, target_object) << "the render target was made again";
+    EXPECT_EQ(d.GetTextureWidth(target), 8);
+    t = d.GetTextureRecord(idle);
+    EXPECT_FALSE(t->resident) << "an evicted texture is not read during the reset";
+    EXPECT_FALSE(t->texture);
+    d.SetTexture(idle, 0);
+    EXPECT_TRUE(t->resident) << "but at its next use";
+    EXPECT_EQ(pixels(idle), numbered_pixels(4, 4));
+}
+
+TEST_F(TextureEviction, AFileThatCannotBeReadAgainIsTriedOnceUntilAReloadOrReset)
+{
+    picture("four/gone.tga", 4, 4);
+    platform_clock_set_manual(0);
+    GfxDevice& d = open();
+    int id = d.LoadTexture("gone.tga", 0, 0, 0, 0);
+    TextureRecord* t = d.GetTextureRecord(id);
+    auto evict_and_lose_the_file = [&] {
+        gfx_last_flip_time += 400000;
+        d.EvictIdleTextures();
+        ASSERT_FALSE(t->resident);
+        std::filesystem::remove(dir.path() / "four" / "gone.tga");
+        d.SetTexture(id, 0);
+        EXPECT_FALSE(t->resident);
+        // Back on disk: a later bind or lock does not look again.
+        picture("four/gone.tga", 4, 4);
+        d.SetTexture(id, 0);
+        EXPECT_EQ(d.LockTexture(id, nullptr, nullptr), nullptr);
+        EXPECT_FALSE(t->resident);
+    };
+
+    evict_and_lose_the_file();
+    d.ReloadTextures();
+    EXPECT_TRUE(t->resident) << "a reload tries again";
+    EXPECT_EQ(pixels(id), numbered_pixels(4, 4));
+
+    evict_and_lose_the_file();
     rec().SimulateDeviceLoss();
     d.Flip(-1, 0, 0);
     rec().SimulateDeviceRestore();
     d.Flip(-1, 0, 0);
-    for (int id : {file, surface, target}) {
-        TextureRecord* t = d.GetTextureRecord(id);
-        ASSERT_NE(t, nullptr);
-        EXPECT_TRUE(t->resident) << t->name;
-        EXPECT_TRUE(t->is_surface ? bool(t->surface) : bool(t->texture)) << t->name;
-    }
-    EXPECT_EQ(pixels(file), numbered_pixels(4, 4));
-    EXPECT_EQ(pixels(surface), numbered_pixels(4, 4)) << "the surface was read again from its file";
-    EXPECT_EQ(d.GetTextureWidth(target), 8);
+    d.SetTexture(id, 0);
+    EXPECT_TRUE(t->resident) << "so does a reset";
+    EXPECT_EQ(pixels(id), numbered_pixels(4, 4));
 }
 
 TEST_F(TextureFilesTest, ReloadTexturesReadsEveryFileAgainUntilTheFirstFailure)

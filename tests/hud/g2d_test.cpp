@@ -157,11 +157,43 @@ TEST_F(G2d, BitmapUploadsConvertTheirPixels)
     ASSERT_NE(leaf, nullptr);
     EXPECT_STREQ(leaf->name, "another");
     EXPECT_EQ(bitmap_texture_cache->FindOrInsert("missing", nullptr), nullptr);
-    // A bitmap without pixels cannot be uploaded: the cache is freed and 0 answered.
+    for (Bitmap* x : {b, c}) bitmap_free(x);
+}
+
+TEST_F(G2d, ABitmapThatCannotBeConvertedLosesOnlyItsOwnTexture)
+{
+    Bitmap* kept = bitmap_alloc(2, 2, "kept", 0x10, false);
+    ASSERT_EQ(bind_bitmap_texture(kept, g2d_default_material()), 1);
+    ASSERT_NE(bitmap_texture_cache, nullptr);
+    const int kept_id = bitmap_texture_cache->texture_id;
+    const int textures = device->GetTextureCount();
+
+    Bitmap* holes = bitmap_alloc(4, 4, "holes", 0x10, true); // rows without pixels
     Bitmap* none = bitmap_alloc(0, 0, "none", 0, true);
-    EXPECT_EQ(bind_bitmap_texture(none, g2d_default_material()), 0);
+    Bitmap* odd = bitmap_alloc(2, 2, "odd", 0x04, false); // 1-5-5-5 where only 4-4-4-4 can be made
+    const std::vector<int> formats = device->supported_formats;
+    for (Bitmap* bad : {holes, none, holes, odd}) {
+        device->supported_formats = bad == odd ? std::vector<int>{kFormatA4R4G4B4} : formats;
+        EXPECT_EQ(bind_bitmap_texture(bad, g2d_default_material()), 0) << bad->name;
+        ASSERT_NE(bitmap_texture_cache, nullptr) << bad->name << ": the cache stays";
+        EXPECT_EQ(device->GetTextureCount(), textures) << bad->name << ": its texture is released";
+    }
+    device->supported_formats = formats;
+    BitmapCacheNode* node = bitmap_texture_cache->FindOrInsert("holes", nullptr);
+    ASSERT_NE(node, nullptr) << "a failed bitmap keeps one named node, not one per try";
+    EXPECT_EQ(node->texture_id, -1);
+    EXPECT_EQ(bitmap_texture_cache->texture_id, kept_id);
+    EXPECT_NE(device->GetTextureRecord(kept_id), nullptr);
+    rec().ClearLog();
+    EXPECT_EQ(bind_bitmap_texture(kept, g2d_default_material()), 1);
+    EXPECT_TRUE(lines("CreateTexture").empty()) << "bound from the cache";
+
+    // A texture the device cannot make frees the whole cache.
+    Bitmap* huge = bitmap_alloc(16385, 1, "huge", 0x10, true);
+    EXPECT_EQ(bind_bitmap_texture(huge, g2d_default_material()), 0);
     EXPECT_EQ(bitmap_texture_cache, nullptr);
-    for (Bitmap* x : {b, c, none}) bitmap_free(x);
+    EXPECT_EQ(device->GetTextureRecord(kept_id), nullptr);
+    for (Bitmap* x : {kept, holes, none, odd, huge}) bitmap_free(x);
 }
 
 TEST_F(G2d, TilesPointIntoTheirSourceAndPadPastTheRightEdge)
