@@ -7,6 +7,7 @@
 #include "platform/image/pixel_convert.h"
 #include "platform/image/pixel_format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -138,13 +139,17 @@ RenderHandle GfxDevice::LoadBMPSurface(const DibBitmap* bitmap, int& format, int
         if (render_failed(render_->GetLevelDesc(texture, level, &desc)) ||
             render_failed(render_->GetSurfaceLevel(texture, level, &s)))
             break;
-        std::vector<std::uint8_t> pixels = level == 0 ? top
-                                                      : bgra_resize(top.data(), int(w), int(h), int(desc.width),
-                                                                    int(desc.height), ImageFilter::kTriangle);
+        // Level 0 is the picture itself; the smaller levels are scaled from it.
+        std::vector<std::uint8_t> scaled;
+        const std::uint8_t* pixels = top.data();
+        if (level != 0) {
+            scaled = bgra_resize(top.data(), int(w), int(h), int(desc.width), int(desc.height), ImageFilter::kTriangle);
+            pixels = scaled.data();
+        }
         LockedRect locked;
         if (render_ok(render_->LockRect(s, nullptr, &locked, 0))) {
-            pixels_from_bgra(format, pixels.data(), int(desc.width), int(desc.height),
-                             static_cast<std::uint8_t*>(locked.bits), std::size_t(locked.pitch));
+            pixels_from_bgra(format, pixels, int(desc.width), int(desc.height), static_cast<std::uint8_t*>(locked.bits),
+                             std::size_t(locked.pitch));
             render_->UnlockRect(s);
         }
         render_->Release(s);
@@ -196,7 +201,14 @@ int GfxDevice::CreateTexture(int width, int height, const char* name, int format
     if (format == 0) format = default_texture_format;
     // Sizes no device can hold are refused before the blank picture is made.
     if (width > kImageMaxDimension || height > kImageMaxDimension) return -1;
-    DibBitmap blank(width, height);
+    // A surface is made from the size alone; only a texture needs the blank pixels.
+    DibBitmap blank;
+    if (is_surface_flags(flags)) {
+        blank.width = std::max(width, 0);
+        blank.height = std::max(height, 0);
+    } else {
+        blank = DibBitmap(width, height);
+    }
     int id = CreateTextureFromBitmap(&blank, format, flags);
     if (id < 0) return -1;
     TextureRecord& t = textures[id];

@@ -195,7 +195,11 @@ TEST_F(TextureCopy, FillRectPaintsTheScreenAndLeavesNoTexture)
     GfxDevice& d = open(32, 16);
     clear_screen(0xff000000u);
     int count = d.GetTextureCount();
+    rec().ClearLog();
     d.FillRect(4, 2, 10, 5, 0xffc08040u);
+    auto locks = rec().LogLines("LockRect(");
+    ASSERT_EQ(locks.size(), 1u);
+    EXPECT_NE(locks[0].find(", 0x2000)"), std::string::npos) << "every pixel is written: no read back";
     d.FillRect(10, 10, 10, 12, 0xffffffffu); // empty
     d.FillRect(20, 10, 2, 2, 0xffffffffu);   // inverted
     EXPECT_EQ(d.GetTextureCount(), count);

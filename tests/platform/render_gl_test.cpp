@@ -487,6 +487,28 @@ TEST_F(GlDevice, ProgramsOfTheGameDrawAndBadOnesFail)
     std::uint32_t c = ReadBackBuffer()[10 * kW + 10];
     EXPECT_EQ(c & 0xFF00FF, 0xFF00FFu);
     EXPECT_NEAR(static_cast<int>((c >> 8) & 0xff), 128, 1);
+
+    // A pair whose stages are each sound but do not link together (one uniform of two types) fails
+    // each draw, and is built only once.
+    VertexProgramHandle clash_vp;
+    PixelProgramHandle unlinked;
+    ASSERT_EQ(dev->CreateVertexProgram("uniform float clash; void vs_main() { gl_Position = a_position * clash; "
+                                       "v_color0 = a_color0; }",
+                                       &clash_vp),
+              kRenderOk);
+    ASSERT_EQ(dev->CreatePixelProgram("uniform vec4 clash; void ps_main() { orvax_color = clash; }", &unlinked),
+              kRenderOk);
+    dev->SetVertexProgram(clash_vp);
+    dev->SetPixelProgram(unlinked);
+    std::size_t builds = dev->program_builds();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dev->DrawPrimitiveUP(kPrimTriangleStrip, 2, quad, sizeof(ColorVertex)), kErrInvalidCall);
+    EXPECT_EQ(dev->program_builds(), builds + 1);
+    dev->SetVertexProgram(vp);
+    dev->SetPixelProgram(pp);
+    EXPECT_EQ(dev->DrawPrimitiveUP(kPrimTriangleStrip, 2, quad, sizeof(ColorVertex)), kRenderOk);
+    dev->Release(unlinked);
+    dev->Release(clash_vp);
 }
 
 TEST_F(GlDevice, ResetBlanksDefaultPoolTexturesAndDrawsOn)

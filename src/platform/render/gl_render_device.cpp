@@ -394,7 +394,8 @@ GlRenderDevice::~GlRenderDevice()
     if (context_) {
         MakeCurrent();
         DestroyAll();
-        for (auto& [key, p] : programs_) gl.DeleteProgram(p->name);
+        for (auto& [key, p] : programs_)
+            if (p) gl.DeleteProgram(p->name);
         for (auto& [key, va] : vertex_arrays_) gl.DeleteVertexArrays(1, &va.vao);
         for (auto& [key, s] : samplers_) gl.DeleteSamplers(1, &s);
         gl.DeleteFramebuffers(1, &draw_fbo_);
@@ -552,8 +553,10 @@ void GlRenderDevice::BackendDestroy(Resource& r)
             bool uses = r.kind == ResourceKind::VertexProgram ? it->first.vertex_program == r.id
                                                               : it->first.pixel_program == r.id;
             if (uses) {
-                if (current_program_ == it->second->name) current_program_ = 0;
-                gl.DeleteProgram(it->second->name);
+                if (it->second) {
+                    if (current_program_ == it->second->name) current_program_ = 0;
+                    gl.DeleteProgram(it->second->name);
+                }
                 it = programs_.erase(it);
             } else {
                 ++it;
@@ -1151,7 +1154,9 @@ GlProgram* GlRenderDevice::UseProgram(const DrawCall& call)
         std::string ps = pp ? pp->source : ff_pixel_text(key.ff_pixel);
         auto prog = std::make_unique<GlProgram>();
         std::string err;
+        ++program_builds_;
         if (!gl_build_program(vs, ps, key, prog.get(), &err)) {
+            programs_.emplace(key, nullptr);
             Fail(kErrInvalidCall, err.c_str());
             return nullptr;
         }
@@ -1159,6 +1164,10 @@ GlProgram* GlRenderDevice::UseProgram(const DrawCall& call)
         it = programs_.emplace(key, std::move(prog)).first;
     }
     GlProgram* p = it->second.get();
+    if (!p) {
+        Fail(kErrInvalidCall, "Draw: the programs did not link");
+        return nullptr;
+    }
     if (current_program_ != p->name) {
         gl.UseProgram(p->name);
         current_program_ = p->name;

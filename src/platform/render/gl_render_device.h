@@ -33,8 +33,10 @@ class GlRenderDevice : public RenderDeviceCore {
     SDL_Window* window() const { return window_; }
     // Waits until the GPU has finished everything (benchmarks).
     void Finish();
-    // Number of linked programs in the cache (tests).
+    // Number of programs in the cache, those that failed to link included (tests).
     std::size_t program_count() const { return programs_.size(); }
+    // Number of programs built (linked or attempted) since the device was made (tests).
+    std::size_t program_builds() const { return program_builds_; }
 
   protected:
     RenderResult BackendCreate(Resource& r) override;
@@ -113,7 +115,9 @@ class GlRenderDevice : public RenderDeviceCore {
     bool draw_fbo_bound_ = false;
     bool fbo_complete_ = false;
     Applied applied_;
+    // A null entry is a key whose program failed to build: it is not tried again.
     std::unordered_map<ProgramKey, std::unique_ptr<GlProgram>, ProgramKeyHash> programs_;
+    std::size_t program_builds_ = 0;
     GLuint current_program_ = 0;
     std::unordered_map<std::vector<VertexElement>, VertexArray, LayoutHash, LayoutEqual> vertex_arrays_;
     GLuint bound_vao_ = 0;
