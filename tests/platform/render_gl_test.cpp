@@ -511,6 +511,52 @@ TEST_F(GlDevice, ProgramsOfTheGameDrawAndBadOnesFail)
     dev->Release(clash_vp);
 }
 
+// Constants set one at a time between draws all stay in effect, and a second program made with the
+// same pixel stage takes every constant set before it existed.
+TEST_F(GlDevice, NamedConstantsReachEveryProgramOfTheirStage)
+{
+    ASSERT_TRUE(dev);
+    VertexProgramHandle plain, scaled;
+    PixelProgramHandle pp;
+    ASSERT_EQ(dev->CreateVertexProgram("void vs_main() { gl_Position = a_position; v_color0 = a_color0; }", &plain),
+              kRenderOk);
+    ASSERT_EQ(dev->CreateVertexProgram("uniform float scale; void vs_main() { gl_Position = a_position * scale; "
+                                       "v_color0 = a_color0; }",
+                                       &scaled),
+              kRenderOk);
+    ASSERT_EQ(dev->CreatePixelProgram("uniform vec4 tint; uniform vec4 add; uniform vec4 unused_here; "
+                                      "void ps_main() { orvax_color = v_color0 * tint + add; }",
+                                      &pp),
+              kRenderOk);
+    dev->SetFVF(kFvfXyz | kFvfDiffuse);
+    ColorVertex quad[4] = {
+        {-1, -1, 0.5f, 0xFFFFFFFF}, {-1, 1, 0.5f, 0xFFFFFFFF}, {1, -1, 0.5f, 0xFFFFFFFF}, {1, 1, 0.5f, 0xFFFFFFFF}};
+    auto draw = [&](VertexProgramHandle vp) {
+        ClearBlack();
+        dev->SetVertexProgram(vp);
+        dev->SetPixelProgram(pp);
+        EXPECT_EQ(dev->DrawPrimitiveUP(kPrimTriangleStrip, 2, quad, sizeof(ColorVertex)), kRenderOk);
+        return ReadBackBuffer()[10 * kW + 10] & 0xFFFFFF;
+    };
+    const float red[4] = {1, 0, 0, 1}, none[4] = {0, 0, 0, 0}, blue[4] = {0, 0, 1, 0}, one = 1;
+    dev->SetProgramConstant(pp, "tint", red, 4);
+    dev->SetProgramConstant(pp, "add", none, 4);
+    dev->SetProgramConstant(pp, "unused_here", none, 4);
+    EXPECT_EQ(draw(plain), 0xFF0000u);
+    dev->SetProgramConstant(pp, "add", blue, 4); // only this one changes
+    EXPECT_EQ(draw(plain), 0xFF00FFu);
+    dev->SetProgramConstant(scaled, "scale", &one, 1);
+    EXPECT_EQ(draw(scaled), 0xFF00FFu) << "a new pairing takes the constants set before it";
+    dev->SetProgramConstant(pp, "tint", none, 4);
+    EXPECT_EQ(draw(scaled), 0x0000FFu);
+    EXPECT_EQ(draw(plain), 0x0000FFu) << "the first pairing catches up too";
+    dev->SetVertexProgram(VertexProgramHandle());
+    dev->SetPixelProgram(PixelProgramHandle());
+    dev->Release(pp);
+    dev->Release(scaled);
+    dev->Release(plain);
+}
+
 TEST_F(GlDevice, ResetBlanksDefaultPoolTexturesAndDrawsOn)
 {
     ASSERT_TRUE(dev);

@@ -2,7 +2,7 @@
 #include "platform/render/render_device.h"
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // The named constants of one stage of a program (a vertex or a pixel program of the device), set the
 // way the game set them through its constant tables: always by name, never by register. A name the
@@ -22,15 +22,15 @@ class ConstantTable {
     explicit operator bool() const { return device_ != nullptr && program_.id != 0; }
     RenderHandle program() const { return program_; }
 
-    RenderResult SetMatrix(const std::string& name, const RenderMatrix& m);
-    RenderResult SetVector(const std::string& name, const float v[4]);
+    RenderResult SetMatrix(std::string_view name, const RenderMatrix& m);
+    RenderResult SetVector(std::string_view name, const float v[4]);
     // `count` vectors of four floats, from element 0 of the array `name` on.
-    RenderResult SetVectorArray(const std::string& name, const float* v, std::uint32_t count);
-    RenderResult SetFloat(const std::string& name, float v);
-    RenderResult SetBool(const std::string& name, bool v);
+    RenderResult SetVectorArray(std::string_view name, const float* v, std::uint32_t count);
+    RenderResult SetFloat(std::string_view name, float v);
+    RenderResult SetBool(std::string_view name, bool v);
 
   private:
-    RenderResult Set(const std::string& name, const float* data, std::uint32_t count);
+    RenderResult Set(std::string_view name, const float* data, std::uint32_t count);
 
     RenderDevice* device_ = nullptr;
     RenderHandle program_;

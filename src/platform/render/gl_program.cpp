@@ -304,12 +304,13 @@ void gl_upload(GlUniform& u, const float* data, std::uint32_t count)
     }
 }
 
-void gl_set_named_uniform(GlProgram& program, const std::string& name, const float* data, std::uint32_t count)
+void gl_set_named_uniform(GlProgram& program, GlProgram::Named& slot, const std::string& name, const float* data,
+                          std::uint32_t count)
 {
     if (count == 0) return;
-    auto it = program.named.find(name);
-    if (it == program.named.end()) {
+    if (!slot.looked_up) {
         GlProgram::Named n;
+        n.looked_up = true;
         GLint size = 0;
         n.location = gl.GetUniformLocation(program.name, name.c_str());
         if (n.location >= 0 && !uniform_type(program.name, name, &n.type, &size)) n.location = -1;
@@ -317,11 +318,11 @@ void gl_set_named_uniform(GlProgram& program, const std::string& name, const flo
         GLint first = 0;
         if (std::size_t b = name.find('['); b != std::string::npos) first = std::atoi(name.c_str() + b + 1);
         n.elements = static_cast<std::uint32_t>(size > first ? size - first : 1);
-        it = program.named.emplace(name, n).first;
+        slot = n;
     }
-    GLint location = it->second.location;
-    GLenum type = it->second.type;
-    std::uint32_t elements = it->second.elements;
+    GLint location = slot.location;
+    GLenum type = slot.type;
+    std::uint32_t elements = slot.elements;
     if (location < 0) return;
     std::uint32_t per = 1;
     switch (type) {

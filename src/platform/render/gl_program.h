@@ -85,18 +85,20 @@ struct GlProgram {
     GlUniform fog, fog_mode, fog_color, normal_matrix, material, ambient, light, point_scale, point_range, bump;
     // What was last uploaded (versions of the device state groups, and plain values).
     std::uint64_t transforms_version = 0, vs_const_version = 0, ps_const_version = 0;
-    std::uint64_t vertex_named_version = 0, pixel_named_version = 0;
+    std::uint64_t vertex_named_version = 0, pixel_named_version = 0; // constants_version of each stage's program
     std::uint32_t tfactor_value = 0, point_size_bits = 0, alpha_func_value = 0xFFFFFFFF, alpha_ref_value = 0xFFFFFFFF;
     bool stage_constants_set = false;
     float pixel_offset_value[2] = {-1, -1};
     std::uint32_t stage_constant_values[kMaxTextureStages] = {};
-    // Named uniforms of the game's programs looked up so far (location -1: the program has none).
+    // Named uniforms of the game's programs, by the place of the constant in its stage's program
+    // (location -1: the program has none).
     struct Named {
+        bool looked_up = false;
         GLint location = -1;
         GLenum type = 0;
         std::uint32_t elements = 0; // from the named one to the end of its array
     };
-    std::unordered_map<std::string, Named> named;
+    std::vector<Named> vertex_named, pixel_named;
 };
 
 // Compiles and links the two stage texts (each without the shared interface) with the interface that
@@ -110,4 +112,6 @@ void gl_upload(GlUniform& u, const float* data, std::uint32_t count);
 // Sets a named uniform from `count` floats (matrices column by column; integers and booleans from
 // the values rounded); names the program lacks are ignored. A value shorter than the uniform fills
 // its first components (the rest become 0), a longer one is cut to the uniform's size.
-void gl_set_named_uniform(GlProgram& program, const std::string& name, const float* data, std::uint32_t count);
+// `slot` keeps what was found of `name` in the program, looked up at its first use.
+void gl_set_named_uniform(GlProgram& program, GlProgram::Named& slot, const std::string& name, const float* data,
+                          std::uint32_t count);

@@ -1304,9 +1304,15 @@ void GlRenderDevice::UploadUniforms(GlProgram& p, std::uint32_t primitive_type)
         Resource* r = Find(stage == 0 ? s.vertex_program : s.pixel_program);
         std::uint64_t& seen = stage == 0 ? p.vertex_named_version : p.pixel_named_version;
         if (!r || seen == r->constants_version) continue;
+        // Only the constants set since this program last took them.
+        std::vector<GlProgram::Named>& slots = stage == 0 ? p.vertex_named : p.pixel_named;
+        if (slots.size() < r->named_constants.size()) slots.resize(r->named_constants.size());
+        for (std::size_t i = 0; i < r->named_constants.size(); ++i) {
+            const Resource::NamedConstant& c = r->named_constants[i];
+            if (c.version > seen)
+                gl_set_named_uniform(p, slots[i], c.name, c.values.data(), static_cast<std::uint32_t>(c.values.size()));
+        }
         seen = r->constants_version;
-        for (const auto& [name, values] : r->named_constants)
-            gl_set_named_uniform(p, name, values.data(), static_cast<std::uint32_t>(values.size()));
     }
 }
 

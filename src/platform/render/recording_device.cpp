@@ -501,11 +501,11 @@ RenderResult RecordingDevice::SetPixelProgramConstantF(std::uint32_t start, cons
                start, count);
 }
 
-RenderResult RecordingDevice::SetProgramConstant(RenderHandle program, const std::string& name, const float* data,
+RenderResult RecordingDevice::SetProgramConstant(RenderHandle program, std::string_view name, const float* data,
                                                  std::uint32_t count)
 {
-    return Log(RenderDeviceCore::SetProgramConstant(program, name, data, count), "SetProgramConstant(#%u, %s, %u)",
-               program.id, name.c_str(), count);
+    return Log(RenderDeviceCore::SetProgramConstant(program, name, data, count), "SetProgramConstant(#%u, %.*s, %u)",
+               program.id, static_cast<int>(name.size()), name.data(), count);
 }
 
 RenderResult RecordingDevice::DrawPrimitive(std::uint32_t type, std::uint32_t start_vertex,

@@ -119,7 +119,7 @@ class RecordingDevice : public RenderDeviceCore {
     RenderResult SetPixelProgram(PixelProgramHandle program) override;
     RenderResult SetVertexProgramConstantF(std::uint32_t start, const float* data, std::uint32_t count) override;
     RenderResult SetPixelProgramConstantF(std::uint32_t start, const float* data, std::uint32_t count) override;
-    RenderResult SetProgramConstant(RenderHandle program, const std::string& name, const float* data,
+    RenderResult SetProgramConstant(RenderHandle program, std::string_view name, const float* data,
                                     std::uint32_t count) override;
     RenderResult DrawPrimitive(std::uint32_t type, std::uint32_t start_vertex, std::uint32_t primitive_count) override;
     RenderResult DrawIndexedPrimitive(std::uint32_t type, std::int32_t base_vertex, std::uint32_t min_index,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The render device: everything the graphics code draws with. It keeps the concepts and numeric codes
 // the game's graphics code was written for (render states, texture stages, samplers, formats, flexible
@@ -179,7 +180,7 @@ class RenderDevice {
     virtual RenderResult SetPixelProgramConstantF(std::uint32_t start, const float* data, std::uint32_t count) = 0;
     // A uniform of a program by name; `count` floats (matrices column by column, as GLSL stores them).
     // A name the program lacks is ignored.
-    virtual RenderResult SetProgramConstant(RenderHandle program, const std::string& name, const float* data,
+    virtual RenderResult SetProgramConstant(RenderHandle program, std::string_view name, const float* data,
                                             std::uint32_t count) = 0;
 
     virtual RenderResult DrawPrimitive(std::uint32_t type, std::uint32_t start_vertex,

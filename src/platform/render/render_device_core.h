@@ -2,6 +2,7 @@
 #include "platform/render/render_device.h"
 
 #include <bitset>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -137,7 +138,15 @@ struct Resource {
 
     // Programs.
     std::string source;
-    std::map<std::string, std::vector<float>> named_constants;
+    // Named constants in the order they were first set; a constant's place in the list never changes,
+    // and its version is the program's constants_version when it was last set.
+    struct NamedConstant {
+        std::string name;
+        std::vector<float> values;
+        std::uint64_t version = 0;
+    };
+    std::vector<NamedConstant> named_constants;
+    std::map<std::string, std::uint32_t, std::less<>> named_constant_index;
     std::uint64_t constants_version = 0;
 
     // State blocks.
@@ -293,7 +302,7 @@ class RenderDeviceCore : public RenderDevice {
     RenderResult SetPixelProgram(PixelProgramHandle program) override;
     RenderResult SetVertexProgramConstantF(std::uint32_t start, const float* data, std::uint32_t count) override;
     RenderResult SetPixelProgramConstantF(std::uint32_t start, const float* data, std::uint32_t count) override;
-    RenderResult SetProgramConstant(RenderHandle program, const std::string& name, const float* data,
+    RenderResult SetProgramConstant(RenderHandle program, std::string_view name, const float* data,
                                     std::uint32_t count) override;
 
     RenderResult DrawPrimitive(std::uint32_t type, std::uint32_t start_vertex, std::uint32_t primitive_count) override;

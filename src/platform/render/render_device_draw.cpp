@@ -181,15 +181,21 @@ RenderResult RenderDeviceCore::SetPixelProgramConstantF(std::uint32_t start, con
     return kRenderOk;
 }
 
-RenderResult RenderDeviceCore::SetProgramConstant(RenderHandle program, const std::string& name, const float* data,
+RenderResult RenderDeviceCore::SetProgramConstant(RenderHandle program, std::string_view name, const float* data,
                                                   std::uint32_t count)
 {
     Resource* r = Find(program.id);
     if (!r || (r->kind != ResourceKind::VertexProgram && r->kind != ResourceKind::PixelProgram) || !data ||
         count == 0 || count > 4 * kVertexConstantCount || name.empty())
         return Fail(kErrInvalidCall, "SetProgramConstant");
-    r->named_constants[name].assign(data, data + count);
-    ++r->constants_version;
+    auto it = r->named_constant_index.find(name);
+    if (it == r->named_constant_index.end()) {
+        it = r->named_constant_index.emplace(std::string(name), std::uint32_t(r->named_constants.size())).first;
+        r->named_constants.push_back(Resource::NamedConstant{it->first, {}, 0});
+    }
+    Resource::NamedConstant& c = r->named_constants[it->second];
+    c.values.assign(data, data + count);
+    c.version = ++r->constants_version;
     return kRenderOk;
 }
 
