@@ -3,7 +3,6 @@
 #include "platform/render/render_device.h"
 
 #include <cstdint>
-#include <forward_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -396,7 +395,10 @@ class GfxDevice : public GfxDeviceBase {
     std::map<int, BitmapFont*> fonts;
     std::map<int, LightRecord> lights;
     std::map<std::string, TextureDBEntry> texture_db;
-    std::forward_list<QueuedQuad> queued_quads; // the newest first
+    std::vector<QueuedQuad> queued_quads; // the oldest first; drawn newest first
+    // The effects of a viewport being drawn, swapped with its list so that both keep their storage.
+    std::vector<ViewportEffectEntry> viewport_effects_drawing;
+    bool viewport_effects_busy = false;
     std::uint32_t clear_colour = 0xff000000u;
     float clear_depth = 1.0f;
     std::uint32_t clear_stencil = 0;

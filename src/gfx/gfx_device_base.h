@@ -29,6 +29,25 @@ struct CachedState {
     std::int32_t sent = -1;
     std::vector<std::int32_t> stack{-1};
 };
+// The cached states by index, each standing for one render state.
+enum CachedStateIndex : int {
+    kStateZEnable = 0,
+    kStateFillMode = 1,
+    kStateZWrite = 2,
+    kStateSrcBlend = 3,
+    kStateDestBlend = 4,
+    kStateCullMode = 5,
+    kStateZFunc = 6,
+    kStateAlphaBlend = 7,
+    kStateFogEnable = 8,
+    kStateSpecular = 9,
+    kStateDepthBias = 10,
+    kStateClipping = 11,
+    kStateLighting = 12,
+    kStateAmbient = 13,
+    kStateColorVertex = 14,
+    kStateNormalizeNormals = 15,
+};
 constexpr int kCachedStateCount = 16;
 
 // The abstract device: every operation of the graphics device. A device that draws nothing (the base

@@ -9,10 +9,6 @@ namespace {
 // Lines are always drawn opaque.
 constexpr std::uint32_t kOpaque = 0xff000000u;
 
-// The cached states pushed around the queued quads.
-constexpr int kStateZWrite = 2, kStateSrcBlend = 3, kStateDestBlend = 4, kStateCullMode = 5, kStateAlphaBlend = 7,
-              kStateSpecular = 9, kStateLighting = 12;
-
 } // namespace
 
 // Lines go through the line operations of font 0, which keep the device's states as they were.
@@ -79,7 +75,7 @@ void GfxDevice::QueueQuad(const Matrix& m, int texture, bool alpha_blend, bool d
         for (int i = 0; i < 4; ++i) q.corners[i] = corners[i];
     if (uv)
         for (int i = 0; i < 8; ++i) q.uv[i] = uv[i];
-    queued_quads.push_front(q);
+    queued_quads.push_back(q);
 }
 
 void GfxDevice::DrawQueuedQuads()
@@ -92,7 +88,8 @@ void GfxDevice::DrawQueuedQuads()
     PushState(kStateCullMode, kCullNone);
     PushState(kStateSpecular, 0);
     PushState(kStateLighting, 0);
-    for (const QueuedQuad& q : queued_quads) {
+    for (std::size_t i = queued_quads.size(); i-- > 0;) {
+        const QueuedQuad q = queued_quads[i];
         SetTexture(q.texture, 0);
         SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
         SetTextureStageState(0, kTssAlphaOp, q.depth_write ? kTopSelectArg2 : kTopSelectArg1);

@@ -135,9 +135,14 @@ void GfxDevice::QueueViewportEffect(int index, const Matrix& matrix, ExplosionEm
 void GfxDevice::DrawViewportEffects(int index)
 {
     if (index < 0 || index > 7) return;
-    std::vector<ViewportEffectEntry> list = std::move(viewports[index].effects);
-    viewports[index].effects.clear();
-    if (list.empty()) return;
+    if (viewports[index].effects.empty()) return;
+    // Effects queued while these draw wait for the next time; a draw from inside one uses a list of its own.
+    std::vector<ViewportEffectEntry> own;
+    bool scratch = !viewport_effects_busy;
+    std::vector<ViewportEffectEntry>& list = scratch ? viewport_effects_drawing : own;
+    list.clear();
+    list.swap(viewports[index].effects);
+    viewport_effects_busy = true;
     PushMWM();
     PushWVM();
     LoadIdentityMWM();
@@ -151,6 +156,8 @@ void GfxDevice::DrawViewportEffects(int index)
     }
     PopMWM();
     PopWVM();
+    list.clear();
+    if (scratch) viewport_effects_busy = false;
 }
 
 // The projection stack.

@@ -61,14 +61,6 @@ namespace {
 bool flat_mode = false;
 const RenderMaterial* last_material = nullptr;
 
-enum : int {
-    kStateZEnable = 0,
-    kStateSrcBlend = 3,
-    kStateDestBlend = 4,
-    kStateCullMode = 5,
-    kStateAlphaBlend = 7,
-};
-
 // A palette entry as a text colour word: red in the low byte.
 std::uint32_t text_word(int index)
 {

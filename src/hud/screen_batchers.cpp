@@ -21,14 +21,6 @@ namespace {
 // Once this many vertices are used, the next lock restarts the buffer.
 constexpr int kRestartAbove = kBatchVertices - 5;
 
-enum : int {
-    kStateZEnable = 0,
-    kStateSrcBlend = 3,
-    kStateDestBlend = 4,
-    kStateCullMode = 5,
-    kStateAlphaBlend = 7,
-};
-
 void batch_unlock(BatchState& s)
 {
     if (!s.locked) return;
@@ -112,18 +104,6 @@ ScreenVertex* flat_vertices()
 ScreenTexVertex* textured_vertices()
 {
     return reinterpret_cast<ScreenTexVertex*>(screen_textured_batch.write);
-}
-
-// The default material of the bitmap uploads: white diffuse and ambient, nothing else.
-const RenderMaterial& default_material()
-{
-    static const RenderMaterial m = [] {
-        RenderMaterial r;
-        r.diffuse = RenderColor{1, 1, 1, 1};
-        r.ambient = RenderColor{1, 1, 1, 1};
-        return r;
-    }();
-    return m;
 }
 
 } // namespace
@@ -389,7 +369,7 @@ void SpriteBatcher::Flush()
 {
     BatchState& s = screen_textured_batch;
     if (!s.bitmap || s.write_count <= s.drawn_count || !gfx_device) return;
-    bind_bitmap_texture(s.bitmap, &default_material());
+    bind_bitmap_texture(s.bitmap, g2d_default_material());
     gfx_device->PushState(kStateCullMode, 1);
     Draw();
     gfx_device->PopState(kStateCullMode);
