@@ -161,11 +161,8 @@ bool AssetClass::ExcludesSystem(int n) const
 
 int AssetList::Load(std::string_view file_name)
 {
-    DefinitionFile file = assets_file;
-    std::string name(file_name);
-    file.file_name = name.c_str();
     std::string body;
-    if (int r = definition_file_read(file, body)) return r;
+    if (int r = definition_file_read(assets_file, file_name, body)) return r;
     Parse(body);
     return 0;
 }

@@ -45,6 +45,14 @@ int definition_file_read(const DefinitionFile& file, std::string& body)
     return definition_file_verify(file, bytes, body);
 }
 
+int definition_file_read(const DefinitionFile& file, std::string_view file_name, std::string& body)
+{
+    const std::string name(file_name);
+    DefinitionFile named = file;
+    named.file_name = name.c_str();
+    return definition_file_read(named, body);
+}
+
 void definition_error(const std::string& text)
 {
     append_debug_log(text.c_str());

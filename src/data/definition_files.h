@@ -27,6 +27,8 @@ int definition_file_verify(const DefinitionFile& file, std::span<const std::uint
 
 // Both steps.
 int definition_file_read(const DefinitionFile& file, std::string& body);
+// Both steps for the file of that kind under another name.
+int definition_file_read(const DefinitionFile& file, std::string_view file_name, std::string& body);
 
 // Appends a line to the error log.
 void definition_error(const std::string& text);

@@ -88,11 +88,8 @@ EntityCaste* EntityDefinitions::CasteAt(int i) const
 
 int EntityDefinitions::Load(std::string_view file_name)
 {
-    DefinitionFile file = entity_file;
-    std::string name(file_name);
-    file.file_name = name.c_str();
     std::string body;
-    if (int r = definition_file_read(file, body)) return r;
+    if (int r = definition_file_read(entity_file, file_name, body)) return r;
     Parse(body);
     return 0;
 }

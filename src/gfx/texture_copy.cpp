@@ -141,7 +141,7 @@ void GfxDevice::FillTexture(int id, std::uint32_t colour)
     // Formats filled here have every pixel written, so the old ones need not be read back first.
     bool whole = t->format == kFormatR8G8B8 || t->format == kFormatA8R8G8B8 || t->format == kFormatX8R8G8B8 ||
                  t->format == kFormatR5G6B5;
-    if (render_ok(r)) r = render_->LockRect(s, nullptr, &locked, whole ? kLockDiscard : 0);
+    if (render_ok(r)) r = render_->LockRect(s, nullptr, &locked, whole ? std::uint32_t(kLockDiscard) : 0u);
     if (render_failed(r)) {
         StoreError(r);
         if (release) render_->Release(s);
