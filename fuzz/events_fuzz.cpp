@@ -1,6 +1,6 @@
 // Fuzz target: the timed-event lists of the saved game (load_events), over a small galaxy whose
 // regions hold objects and wing-generation entries.
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "data/connect.h"
 #include "world/ag_entry.h"
 #include "world/events.h"

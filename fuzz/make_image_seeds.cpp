@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "platform/image/bmp_codec.h"
 #include "platform/image/dds_codec.h"
 #include "platform/image/image_filter.h"

@@ -1,5 +1,5 @@
 // Fuzz target: the start-up switches and the Resolution setting's text.
-#include "core/process_start.h"
+#include "game/process_start.h"
 #include "core/start_switches.h"
 
 #include <cstddef>

@@ -2,7 +2,6 @@
 // game directory, as the game loads them.
 #include "tools/tool_commands.h"
 
-#include "core/jxmain.h"
 #include "core/resource_set.h"
 #include "core/start_switches.h"
 #include "data/class_database.h"

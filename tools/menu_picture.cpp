@@ -1,7 +1,7 @@
 // Pictures drawn from scratch for the demo data: the start menu and the explosion fireballs.
 #include "tools/menu_picture.h"
 
-#include "core/start_menu.h"
+#include "game/start_menu.h"
 
 #include <algorithm>
 #include <cmath>

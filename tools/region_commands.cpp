@@ -2,7 +2,7 @@
 // the groups and the content slot each static object is bound to.
 #include "tools/tool_commands.h"
 
-#include "core/jxmain.h"
+#include "data/resource_access.h"
 #include "core/resource_set.h"
 #include "data/connect.h"
 #include "data/language_texts.h"

@@ -1,6 +1,6 @@
 #include "tools/write_connect.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tools/zip_writer.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 
 #include "platform/zip_reader.h"
 

@@ -1,8 +1,8 @@
 #include "core/debug_log.h"
 #include "core/game_config.h"
-#include "core/process_start.h"
+#include "game/process_start.h"
 #include "core/resource_set.h"
-#include "core/test_hooks.h"
+#include "game/test_hooks.h"
 
 #include <string>
 #include <vector>

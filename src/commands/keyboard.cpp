@@ -1,7 +1,7 @@
 // The key ring and the key codes of the keyboard.
 #include "commands/keyboard.h"
 
-#include "core/window_proc.h"
+#include "core/input_queues.h"
 
 KeyRing key_ring;
 

@@ -1,7 +1,7 @@
 #include "core/fatal_error.h"
 
 #include "core/debug_log.h"
-#include "core/jxmain.h"
+#include "core/program_shutdown.h"
 #include "platform/message_box.h"
 #include "platform/file_write.h"
 
@@ -22,7 +22,7 @@ void fatal_error(const char* text)
 
 void out_of_memory(const char* source_file, int line)
 {
-    shutdown();
+    program_shutdown();
     debug_printf("Memory allocation failed at %s, line %d\n", source_file ? source_file : "?", line);
     char text[512];
     std::snprintf(text, sizeof text, "Memory allocation failed at %s, line %d", source_file ? source_file : "?", line);

@@ -1,8 +1,6 @@
 #include "core/game_config.h"
 
-#include "core/jxmain.h"
 #include "core/resource_set.h"
-#include "gfx/gfx_device.h"
 
 GameConfig game_config{GameConfig::Unbuilt{}};
 
@@ -188,16 +186,16 @@ void GameConfig::Build()
     Open("qxconfig.ini", game_key_bindings, game_binding_count, game_settings, game_setting_count, true);
 }
 
+bool (*texture_size_probe)(const char* name, int& width, int& height) = nullptr;
+
 void GameConfig::FindPlayerPortrait()
 {
-    if (portrait_name || !gfx_device) return;
+    if (portrait_name || !texture_size_probe) return;
     for (const char* name : {"player_img.tga", "player_img.bmp", "player_img.png"}) {
         if (!resource_find(resource_main, name)) continue;
-        int texture = gfx_device->LoadTexture(name, 0, 8, 0, 0);
-        if (texture < 0) continue;
-        bool fits = gfx_device->GetTextureWidth(texture) == 128 && gfx_device->GetTextureHeight(texture) == 128;
-        gfx_device->ReleaseTexture(texture);
-        if (fits) {
+        int width = 0, height = 0;
+        if (!texture_size_probe(name, width, height)) continue;
+        if (width == 128 && height == 128) {
             portrait_name = name;
             return;
         }

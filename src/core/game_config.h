@@ -39,7 +39,7 @@ class GameConfig : public ConfigFile {
     // 1 when impact damage is shown. The setting is a switch (TRUE/FALSE), so it is read as one.
     std::int32_t GetImpactDamageFX() { return GetBool("ImpactDamageFX") ? 1 : 0; }
 
-    // Looks for the player's portrait (a 128 x 128 picture) once per run.
+    // Looks for the player's portrait (a 128 x 128 picture) once per run, through texture_size_probe.
     void FindPlayerPortrait();
     // The portrait's file name, null until one is found.
     const char* PortraitName() const { return portrait_name ? portrait_name->c_str() : nullptr; }
@@ -50,4 +50,9 @@ class GameConfig : public ConfigFile {
 // The one game configuration. The program builds it first thing (game_config_build), before anything
 // else runs; until then it has no bindings or settings.
 extern GameConfig game_config;
+
+// How the portrait search learns a picture's size: the graphics device loads it as a texture. The
+// graphics start-up sets it; while it is null (no device) no portrait is looked for. False when the
+// picture cannot be loaded.
+extern bool (*texture_size_probe)(const char* name, int& width, int& height);
 void game_config_build();

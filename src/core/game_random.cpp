@@ -12,6 +12,8 @@ void game_srand(std::uint32_t seed)
     rand_state = seed;
 }
 
+int random_table[97] = {};
+
 int game_rand()
 {
     rand_state = rand_state * 214013u + 2531011u;

@@ -13,6 +13,9 @@ void game_srand(std::uint32_t seed);
 // The next 15-bit value, 0..GAME_RAND_MAX.
 int game_rand();
 
+// The 97-entry random-number table that the start-up fills.
+extern int random_table[97];
+
 // The raw 32-bit state, for the saved game and for tests.
 std::uint32_t game_rand_state();
 void game_rand_set_state(std::uint32_t state);

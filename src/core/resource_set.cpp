@@ -1,6 +1,6 @@
 #include "core/resource_set.h"
 
-#include "core/process_start.h"
+#include "core/message_pump.h"
 #include "platform/paths.h"
 #include "platform/zip_reader.h"
 
@@ -13,6 +13,8 @@
 
 std::vector<ResourceSetDefinition> resource_definitions;
 ResourceSet resource_sets[resource_set_count];
+int resource_handles[5] = {};
+int resource_main = 0;
 
 namespace {
 

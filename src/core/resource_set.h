@@ -75,6 +75,10 @@ class ResourceSet {
 inline constexpr int resource_set_count = 16;
 extern ResourceSet resource_sets[resource_set_count];
 
+// The sets the start-up opened: the five in their order, and the first language set.
+extern int resource_handles[5];
+extern int resource_main;
+
 // Opens a set by name (e.g. "RESLIB2.RES") in the lowest free slot: its handle 1..16, or 0 when the
 // name is null or empty, no definition matches, the definition has no sources or no slot is free.
 int resource_open(const char* set_name);

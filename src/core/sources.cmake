@@ -2,26 +2,24 @@
 list(APPEND ORVAX_GAME_SOURCES
   core/angles.cpp
   core/debug_log.cpp
+  core/display_state.cpp
   core/error_log.cpp
   core/fast_sqrt.cpp
   core/fatal_error.cpp
+  core/frame_state.cpp
   core/game_calendar.cpp
   core/game_random.cpp
-  core/game_update.cpp
-  core/graphics_kernel.cpp
+  core/input_queues.cpp
   core/integer_math.cpp
-  core/jxmain.cpp
   core/matrix.cpp
-  core/process_start.cpp
+  core/message_pump.cpp
+  core/program_shutdown.cpp
   core/render_switches.cpp
-  core/start_menu.cpp
   core/start_switches.cpp
-  core/test_hooks.cpp
   core/text_utils.cpp
   core/transform.cpp
   core/vector.cpp
   core/vector3d.cpp
-  core/window_proc.cpp
   core/working_dir.cpp
   core/md5.cpp
   core/file_digest.cpp

@@ -1,6 +1,6 @@
 #include "data/class_database.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "core/debug_log.h"
 #include "core/game_random.h"
 #include "data/load_failure.h"

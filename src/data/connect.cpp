@@ -1,6 +1,6 @@
 #include "data/connect.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "core/debug_log.h"
 #include "data/load_failure.h"
 #include "data/resource_access.h"

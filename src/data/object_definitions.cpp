@@ -1,6 +1,6 @@
 #include "data/object_definitions.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "core/debug_log.h"
 #include "data/class_database.h"
 #include "data/load_failure.h"

@@ -3,7 +3,6 @@
 #include "core/debug_log.h"
 #include "core/game_random.h"
 #include "core/integer_math.h"
-#include "core/jxmain.h"
 #include "core/render_switches.h"
 #include "core/start_switches.h"
 #include "data/connect.h"

@@ -1,5 +1,5 @@
 // The device base's own picture readers: BMP, PCX and TGA files into 32-bit bitmaps.
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "core/game_random.h"
 #include "core/resource_set.h"
 #include "gfx/gfx_device_base.h"

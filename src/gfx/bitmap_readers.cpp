@@ -1,7 +1,7 @@
 // The TGA and BMP readers of the 2D bitmaps: one row at a time into the bitmap pixel formats.
 #include "gfx/bitmap_readers.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "platform/image/image_limits.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/pixel_format.h"

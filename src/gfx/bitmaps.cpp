@@ -3,7 +3,6 @@
 
 #include "core/debug_log.h"
 #include "core/fatal_error.h"
-#include "core/jxmain.h"
 #include "core/resource_set.h"
 #include "core/start_switches.h"
 #include "dynamics/wreck_textures.h"

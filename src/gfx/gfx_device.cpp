@@ -1,7 +1,6 @@
 // The graphics device: construction, creation on the window, options, shutdown and destruction.
 #include "gfx/gfx_device.h"
 
-#include "core/jxmain.h"
 #include "gfx/adapter_modes.h"
 #include "gfx/bitmap_font.h"
 #include "gfx/null_message_sink.h"
@@ -11,6 +10,7 @@
 
 #include <cmath>
 
+GfxDevice* gfx_device = nullptr;
 GfxDevice* gfx_device_chain = nullptr;
 std::uint32_t gfx_last_flip_time = 0;
 int gfx_next_texture_id = 0;
@@ -326,4 +326,15 @@ bool GfxDevice::SupportsPixelShaders()
 int GfxDevice::GetAvailableTextureMem()
 {
     return render_ ? int(render_->GetAvailableTextureMem()) : -1;
+}
+
+bool gfx_texture_size(const char* name, int& width, int& height)
+{
+    if (!gfx_device) return false;
+    int texture = gfx_device->LoadTexture(name, 0, 8, 0, 0);
+    if (texture < 0) return false;
+    width = gfx_device->GetTextureWidth(texture);
+    height = gfx_device->GetTextureHeight(texture);
+    gfx_device->ReleaseTexture(texture);
+    return true;
 }

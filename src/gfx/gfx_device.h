@@ -452,3 +452,10 @@ extern int gfx_next_texture_id;
 extern int gfx_next_vertex_buffer_id;
 extern int gfx_next_index_buffer_id;
 extern int gfx_next_pixel_shader_id;
+
+// The one graphics device of the game, null before the start-up creates it.
+extern GfxDevice* gfx_device;
+
+// The size of a picture loaded through the one graphics device as a texture (released again). False
+// without a device or when the picture cannot be loaded.
+bool gfx_texture_size(const char* name, int& width, int& height);

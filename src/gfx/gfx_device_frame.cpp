@@ -1,6 +1,7 @@
 // The frame of the graphics device: scene blocks, clearing, presenting, and device loss with the reset
 // that releases and re-makes the default-pool objects of the render device.
-#include "core/process_start.h"
+#include "core/display_state.h"
+#include "core/message_pump.h"
 #include "gfx/bitmap_font.h"
 #include "gfx/gfx_device.h"
 #include "gfx/null_message_sink.h"

@@ -1,7 +1,6 @@
 // The texture atlas: a binary-tree rectangle packer over one device texture.
 #include "gfx/texture_atlas.h"
 
-#include "core/jxmain.h"
 #include "gfx/gfx_device.h"
 #include "platform/image/pixel_convert.h"
 

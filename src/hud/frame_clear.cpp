@@ -1,7 +1,6 @@
 // The clear at the start of every frame, tinted by a fading screen flash.
-#include "core/game_update.h"
+#include "core/frame_state.h"
 #include "core/integer_math.h"
-#include "core/jxmain.h"
 #include "gfx/gfx_device.h"
 #include "hud/g2d.h"
 

@@ -2,8 +2,7 @@
 #include "hud/screen_batchers.h"
 
 #include "core/integer_math.h"
-#include "core/jxmain.h"
-#include "core/process_start.h"
+#include "core/display_state.h"
 #include "effects/palette.h"
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"

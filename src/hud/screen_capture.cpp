@@ -1,6 +1,5 @@
 // The screenshot call of the 2D layer.
 #include "core/fatal_error.h"
-#include "core/jxmain.h"
 #include "gfx/gfx_device.h"
 #include "hud/g2d.h"
 

@@ -1,9 +1,9 @@
 // Placeholders of sound, music and the cut-scenes, and the profile and configuration screens.
 #include "audio/cutscene.h"
 #include "audio/sound.h"
-#include "core/game_update.h"
-#include "core/jxmain.h"
-#include "core/window_proc.h"
+#include "core/frame_state.h"
+#include "world/fleet_records.h"
+#include "core/input_queues.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "pending/sound_system.h"

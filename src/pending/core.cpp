@@ -1,7 +1,5 @@
 // Placeholders of core operations that are not built yet.
-#include "core/jxmain.h"
-#include "core/process_start.h"
-#include "core/window_proc.h"
+#include "core/input_queues.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 

@@ -2,10 +2,12 @@
 #include "crew/base_markets.h"
 #include "crew/commlink.h"
 #include "crew/object_info.h"
-#include "core/game_update.h"
+#include "core/frame_state.h"
 #include "pending/frame_services.h"
 #include "pending/gamer.h"
 #include "pending/pending.h"
+
+Gamer* gamer = nullptr;
 
 Gamer::Gamer()
 {

@@ -43,5 +43,8 @@ class Gamer {
     int no_save = 0;
 };
 
+// The commander record, null when none exists.
+extern Gamer* gamer;
+
 // The ship class of the player's capital ship, null when it has none.
 AssetClass* player_asset_record();

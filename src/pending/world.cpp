@@ -1,6 +1,5 @@
 // Placeholders of the world.
-#include "core/game_update.h"
-#include "core/jxmain.h"
+#include "core/frame_state.h"
 #include "data/connect.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"

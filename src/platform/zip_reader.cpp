@@ -1,6 +1,6 @@
 #include "platform/zip_reader.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "platform/paths.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 
 #include "audio/sound.h"
 #include "commands/object_queries.h"
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "core/debug_log.h"
 #include "core/fatal_error.h"
 #include "core/game_calendar.h"
-#include "core/game_update.h"
-#include "core/jxmain.h"
+#include "core/frame_state.h"
+#include "core/program_shutdown.h"
 #include "core/start_switches.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
@@ -81,7 +81,7 @@ bool locate_ag_entry(const AgEntry* entry, int& region_index, int& entry_index)
 [[noreturn]] void corrupt_events(const char* text)
 {
     fatal_error(text);
-    shutdown();
+    program_shutdown();
     std::exit(0);
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 ShipRecord fleet_records[FLEET_RECORD_COUNT];
+ShipRecord* player_object = nullptr;
 
 void MtdState::Clear()
 {

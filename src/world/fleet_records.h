@@ -339,6 +339,8 @@ struct ShipRecord : DynamicObject {
 };
 
 extern ShipRecord fleet_records[FLEET_RECORD_COUNT];
+// The fleet craft the player controls, null before a scenario.
+extern ShipRecord* player_object;
 
 // True when the object is one of the fleet records.
 bool is_fleet_record(const WorldObject* object);

@@ -7,7 +7,6 @@
 #include "core/vector.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
-#include "core/jxmain.h"
 #include "hud/object_models.h"
 #include "models/instance_list.h"
 #include "models/mesh.h"

@@ -1,9 +1,8 @@
 #include "world/group_file.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "core/debug_log.h"
 #include "core/fatal_error.h"
-#include "core/jxmain.h"
 #include "core/resource_set.h"
 #include "core/start_switches.h"
 #include "data/connect.h"

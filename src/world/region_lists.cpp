@@ -5,9 +5,9 @@
 #include "core/debug_log.h"
 #include "core/fatal_error.h"
 #include "core/game_random.h"
-#include "core/game_update.h"
+#include "core/frame_state.h"
 #include "core/integer_math.h"
-#include "core/jxmain.h"
+#include "core/program_shutdown.h"
 #include "core/start_switches.h"
 #include "data/alliance.h"
 #include "data/connect.h"
@@ -619,7 +619,7 @@ void region_check_cycle(Region* region)
         debug_printf("Cyclic Dynamic List suspected\n");
         region->objects = nullptr;
         fatal_error("Cyclic Dynamic List suspected\n");
-        shutdown();
+        program_shutdown();
         std::exit(1);
     }
 }

@@ -1,4 +1,7 @@
 #pragma once
 
+// The profile of the saved game last restored, -1 when none.
+extern int loaded_profile;
+
 // Writes the running game to the saved game.
 int save_game();

@@ -8,6 +8,7 @@ list(APPEND ORVAX_GAME_SOURCES
   world/placement.cpp
   world/region_lists.cpp
   world/region_load.cpp
+  world/saved_game.cpp
   world/wing_generation.cpp
   world/world_random.cpp
 )

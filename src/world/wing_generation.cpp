@@ -2,8 +2,7 @@
 
 #include "core/debug_log.h"
 #include "core/game_random.h"
-#include "core/game_update.h"
-#include "core/jxmain.h"
+#include "core/frame_state.h"
 #include "data/alliance.h"
 #include "data/asset_classes.h"
 #include "data/class_database.h"

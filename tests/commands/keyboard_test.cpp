@@ -1,6 +1,6 @@
 #include "commands/keyboard.h"
 
-#include "core/window_proc.h"
+#include "core/input_queues.h"
 
 #include <gtest/gtest.h>
 

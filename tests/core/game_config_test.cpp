@@ -1,7 +1,6 @@
 #include "core/game_config.h"
 
 #include "core/input_devices.h"
-#include "core/jxmain.h"
 #include "platform/file_write.h"
 #include "platform/profile_ini.h"
 #include "platform/virtual_joystick.h"

@@ -16,7 +16,7 @@
 #include "data/definition_reader.h"
 
 #include "core/file_digest.h"
-#include "core/jxmain.h"
+#include "data/resource_access.h"
 #include "core/resource_set.h"
 #include "platform/file_write.h"
 #include "support/temp_dir.h"

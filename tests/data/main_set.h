@@ -1,5 +1,4 @@
 #pragma once
-#include "core/jxmain.h"
 #include "core/resource_set.h"
 #include "support/temp_dir.h"
 

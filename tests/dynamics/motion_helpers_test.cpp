@@ -2,7 +2,7 @@
 
 #include "core/angles.h"
 #include "core/game_random.h"
-#include "core/jxmain.h"
+#include "game/game_main.h"
 #include "core/render_switches.h"
 #include "core/start_switches.h"
 #include "data/connect.h"

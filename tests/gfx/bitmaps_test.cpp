@@ -1,5 +1,5 @@
 // The bitmap list: loading by name from the resource sets, icon sheets, ageing and freeing.
-#include "core/jxmain.h"
+#include "game/game_main.h"
 #include "core/resource_set.h"
 #include "dynamics/wreck_textures.h"
 #include "gfx/bitmap_readers.h"

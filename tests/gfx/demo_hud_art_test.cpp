@@ -1,5 +1,5 @@
 // The HUD pictures that the data builder makes load as bitmaps.
-#include "core/jxmain.h"
+#include "game/game_main.h"
 #include "core/resource_set.h"
 #include "gfx/bitmap_readers.h"
 #include "gfx/bitmaps.h"

@@ -2,11 +2,12 @@
 #include "texture_files.h"
 
 #include "core/game_config.h"
-#include "core/graphics_kernel.h"
-#include "core/jxmain.h"
-#include "core/process_start.h"
+#include "game/graphics_kernel.h"
+#include "game/game_main.h"
+#include "game/process_start.h"
 #include "core/start_switches.h"
 #include "platform/image/dds_codec.h"
+#include "gfx/gfx_device.h"
 
 #include <algorithm>
 

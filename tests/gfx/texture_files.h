@@ -2,7 +2,7 @@
 // A graphics device over a RecordingDevice in a game directory of its own whose resource sets are
 // plain folders: RESLIB4.RES (four/), RESLIB2.RES (two/), RESLIB1A.RES (one/, the main set) and
 // RESLIB3.RES (three/). Pictures are written into them as TGA files.
-#include "core/jxmain.h"
+#include "game/game_main.h"
 #include "core/resource_set.h"
 #include "gfx_test_device.h"
 #include "platform/image/pixel_convert.h"

@@ -3,7 +3,7 @@
 
 #include "commands/hud_layout.h"
 #include "core/game_random.h"
-#include "core/game_update.h"
+#include "core/frame_state.h"
 #include "core/transform.h"
 #include "core/vector3d.h"
 #include "gfx/bitmap_font.h"

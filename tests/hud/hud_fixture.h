@@ -3,8 +3,8 @@
 // base palette and fresh batch state, for the 2D layer and the screen batchers.
 #include "gfx/gfx_test_device.h"
 
-#include "core/jxmain.h"
-#include "core/process_start.h"
+#include "gfx/gfx_device.h"
+#include "core/display_state.h"
 #include "effects/palette.h"
 #include "gfx/bitmaps.h"
 #include "hud/g2d.h"

@@ -2,9 +2,8 @@
 // The 2D test card: every family of the 2D layer drawn once, placed in 640 x 480 design units scaled to
 // the screen. Its bitmaps are made by code.
 #include "core/game_random.h"
-#include "core/game_update.h"
-#include "core/jxmain.h"
-#include "core/process_start.h"
+#include "core/frame_state.h"
+#include "core/display_state.h"
 #include "effects/palette.h"
 #include "gfx/bitmap_readers.h"
 #include "gfx/bitmaps.h"

@@ -5,7 +5,7 @@
 #include "platform/image/png_codec.h"
 #include "platform/image/tga_codec.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 orvax_test_suite(platform
+  platform/byte_reader_test.cpp
   platform/paths_test.cpp
   platform/file_write_test.cpp
   platform/render_recording_test.cpp

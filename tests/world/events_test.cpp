@@ -1,6 +1,6 @@
 #include "world_fixture.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "core/game_calendar.h"
 #include "world/ag_entry.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "world_fixture.h"
 
-#include "core/jxmain.h"
+#include "game/game_main.h"
 #include "core/resource_set.h"
 #include "tools/write_group_file.h"
 #include "world/group.h"

@@ -2,7 +2,7 @@
 #include "group_fixture.h"
 
 #include "core/game_random.h"
-#include "core/jxmain.h"
+#include "game/game_main.h"
 #include "data/asset_classes.h"
 #include "world/ag_entry.h"
 #include "world/wing_generation.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/debug_log.h"
-#include "core/game_update.h"
+#include "core/frame_state.h"
 #include "data/class_database.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"

@@ -1,6 +1,6 @@
 #include "platform/image/bmp_codec.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "platform/image/image_limits.h"
 #include "platform/image/pixel_format.h"
 

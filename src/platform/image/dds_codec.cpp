@@ -1,6 +1,6 @@
 #include "platform/image/dds_codec.h"
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "platform/image/image_limits.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/pixel_format.h"

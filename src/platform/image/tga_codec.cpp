@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "platform/image/image_limits.h"
 #include "platform/image/pixel_format.h"
 

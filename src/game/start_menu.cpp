@@ -1,16 +1,17 @@
 // The start menu shown before every game.
-#include "core/start_menu.h"
+#include "game/start_menu.h"
 
 #include "audio/sound.h"
 #include "commands/keyboard.h"
-#include "core/game_update.h"
-#include "core/jxmain.h"
-#include "core/process_start.h"
-#include "core/window_proc.h"
+#include "game/game_update.h"
+#include "game/game_main.h"
+#include "game/process_start.h"
+#include "game/window_proc.h"
 #include "gfx/gfx_device.h"
 #include "hud/g2d.h"
 #include "pending/frame_services.h"
 #include "screens/options_screen.h"
+#include "world/fleet_records.h"
 
 #include <chrono>
 #include <cstdio>

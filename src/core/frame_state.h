@@ -4,11 +4,11 @@
 
 #include "core/vector3d.h"
 
-// One game as a loop of frames: the clocks, the frame time, the game clock and its events, the
-// strategic timer, alarms, the pause while a menu is open, the end conditions, the regions to simulate
-// and the world's dynamics; the render step, screenshots and the switch to a front-end screen.
+// The state of the running game that the frame update keeps and every area reads: the front-end
+// screen in use, the clocks and phase clocks, the frame's countdowns and the session's result. The
+// frame update (src/game/) advances it; the areas only read it, or set what a step asks of them.
 
-// Screen ids the loop uses.
+// Front-end screen ids.
 constexpr std::int16_t SCREEN_FRONT_MENU = 1;
 constexpr std::int16_t SCREEN_CAREER_END = 17;
 constexpr std::int16_t SCREEN_FLIGHT = 20;
@@ -54,51 +54,8 @@ extern int screenshot_wanted;
 extern int screenshot_number;
 extern bool career_end_seen;
 
-// One game: the per-frame loop until the game ends. 1 quit, 2 back to the start menu, 3 quit without
-// saving.
-int game_update();
+extern std::int16_t active_screen; // front-end screen ids
+extern std::int16_t return_screen;
 
-// The render step of one pass.
-void frame_render();
-// The next render step saves a screenshot.
-void screenshot_request();
-void screenshot_save();
 // Leaves flight for a front-end screen.
 void goto_screen(int screen, const char* message, int return_to);
-
-// The steps of a pass, for the loop and for tests.
-
-// The scaled and clamped frame time of a raw measured time: the compression shift, then 5..500 ms.
-int scale_frame_time(int raw_ms, int compression);
-// Measures the frame: frame_ms from time_ms since the previous pass; the raw time also feeds the
-// klaxon clock.
-void frame_time_step();
-// Runs the game clock on by ms: the millisecond event clock, the ramp and each minute that ends, after
-// which fire_minute runs (game_clock_minutes is then the new minute).
-void advance_game_clock(int ms, void (*fire_minute)());
-// The strategic timer: lowered by frame_ms; at each underflow 12000 is added and the strategic step
-// runs once.
-void strategic_timer_step();
-// The three parts of the strategic step in their order.
-void strategic_step();
-// The time skip of cheat mode: n strategic steps (12000 ms off the game clock after each) and the
-// wreck timers of every active region lowered by whole minutes; with add_minutes n minutes are added
-// to the game clock instead.
-void time_skip(int n, bool add_minutes);
-// The klaxon: queues a pending klaxon each second, or scans the capital ship's region for a hostile.
-void klaxon_step();
-// The warning beep while something homes on the player.
-void threat_beep_step();
-void phase_clocks_advance();
-void phase_clocks_wrap();
-// Lowers the cockpit and panel timers.
-void cockpit_timers_step();
-// Lowers the proximity pause, the screen flash and the HUD cycle.
-void hud_timers_step();
-// Sets the per-frame flags of the active regions.
-void region_flags_step();
-// Sends the player to the career-end screen when the commander is dead, missing or relieved.
-void end_conditions_step();
-// The first screenshot number from `first` up to 998 whose file does not exist, with its name; -1
-// when every name is taken.
-int screenshot_free_name(int first, std::string& name);

@@ -1,14 +1,14 @@
-#include "core/game_update.h"
+#include "game/game_update.h"
 
 #include "audio/sound.h"
 #include "commands/keyboard.h"
 #include "core/debug_log.h"
 #include "core/integer_math.h"
-#include "core/jxmain.h"
-#include "core/process_start.h"
+#include "game/game_main.h"
+#include "game/process_start.h"
 #include "core/render_switches.h"
 #include "core/start_switches.h"
-#include "core/window_proc.h"
+#include "game/window_proc.h"
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
@@ -28,46 +28,12 @@
 #include "platform/paths.h"
 #include "screens/profiles.h"
 #include "terrain/planets.h"
+#include "world/saved_game.h"
 #include "world/scenario.h"
 
 #include <algorithm>
 #include <cstdio>
 
-int frame_ms = 100;
-int last_frame_time = 0;
-std::int8_t time_compression = 0;
-int game_clock_minutes = 0;
-int game_clock_ms = 0;
-int event_clock_ms = 0;
-int strategic_timer_ms = 0;
-int klaxon_clock_ms = 0;
-int klaxon_count = 0;
-int blink = 0;
-int phase_bit = 1;
-int tick_timer_ms = 0;
-int tick_count = 0;
-int blink_fast = 0;
-int phase_clock_500 = 0, phase_clock_250 = 0, phase_clock_200 = 0, phase_clock_150 = 0, phase_clock_350 = 0,
-    phase_clock_300 = 0, phase_clock_400 = 0, phase_clock_2500 = 0;
-int phase_clock_a = 0, phase_clock_b = 0, phase_clock_fast = 0;
-float ramp_factor = 1.0f;
-
-int cockpit_timer_ms = 0;
-int panel_timers_ms[4] = {};
-int panel_flags = 0;
-int proximity_pause_ms = 0;
-int screen_flash_ms = 0;
-int hud_cycle_ms = 2000;
-
-float threat_distance = 1073741824.0f;
-Vector3d threat_position;
-int threat_beep_ms = 0;
-
-int session_result = 0;
-std::string screen_message;
-int screenshot_wanted = 0;
-int screenshot_number = 0;
-bool career_end_seen = false;
 
 namespace {
 
@@ -641,9 +607,3 @@ void screenshot_save()
     capture_screenshot(name.c_str());
 }
 
-void goto_screen(int screen, const char* message, int return_to)
-{
-    screen_message = message ? message : "";
-    active_screen = std::int16_t(screen);
-    return_screen = std::int16_t(return_to);
-}

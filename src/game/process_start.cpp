@@ -1,13 +1,13 @@
-#include "core/process_start.h"
+#include "game/process_start.h"
 
 #include "audio/cutscene.h"
 #include "core/debug_log.h"
 #include "core/game_config.h"
-#include "core/graphics_kernel.h"
-#include "core/jxmain.h"
+#include "game/graphics_kernel.h"
+#include "game/game_main.h"
 #include "core/start_switches.h"
-#include "core/test_hooks.h"
-#include "core/window_proc.h"
+#include "game/test_hooks.h"
+#include "game/window_proc.h"
 #include "hud/g2d.h"
 #include "gfx/gfx_device.h"
 #include "pending/sound_system.h"
@@ -21,17 +21,6 @@
 #include <cstring>
 #include <filesystem>
 
-int swallow_system_keys = 0;
-PlatformWindow* main_window = nullptr;
-std::string window_title;
-int window_ready = 0;
-int screen_width = 0, screen_height = 0;
-int screen_centre_x = 0, screen_centre_y = 0;
-int screen_half_width = 0, screen_half_height = 0;
-int screen_offset_x = 0, screen_offset_y = 0;
-int back_buffer_width = 800, back_buffer_height = 600, back_buffer_depth = 16;
-int virtual_back_buffer = -1;
-int virtual_screen_active = 0;
 std::uint32_t last_flip_time = 0;
 int flips_skipped = 0, flips_done = 0;
 
@@ -41,12 +30,6 @@ const char* const build_date_text = "Feb 18 2005";
 
 namespace {
 
-// The one accelerator: Alt+F4 becomes a command that nothing handles, so it neither closes the window
-// nor reaches the input queues.
-constexpr unsigned accelerator_alt_f4 = 58112;
-
-bool clock_started = false;
-std::uint32_t clock_base = 0;
 
 // Base names of the two logo videos under gfx\avi.
 const char* const logo_videos[2] = {"logo1", "logo2"};
@@ -57,12 +40,6 @@ void set_centres()
     screen_centre_y = screen_half_height = screen_height / 2;
 }
 
-bool translate_accelerator(const WindowMessage& m)
-{
-    if (m.message != WM_SYSKEYDOWN || int(m.wparam) != VK_F4) return false;
-    platform_dispatch_message({m.window, WM_COMMAND, accelerator_alt_f4, 0});
-    return true;
-}
 
 int positive_number(const char* text)
 {
@@ -83,34 +60,6 @@ void parse_resolution(const char* text, int& width, int& height)
     if (int w = positive_number(text)) width = w;
     if (const char* x = std::strchr(text, 'x'))
         if (int h = positive_number(x + 1)) height = h;
-}
-
-int time_ms()
-{
-    if (!clock_started) {
-        clock_started = true;
-        clock_base = platform_clock_ms();
-    }
-    return int(platform_clock_ms() - clock_base);
-}
-
-int pump_messages()
-{
-    if (sound_system) sound_system->Update();
-    WindowMessage m;
-    while (platform_peek_message(m)) {
-        if (m.message == WM_QUIT) {
-            platform_video_quit();
-            std::exit(int(m.wparam));
-        }
-        if (!translate_accelerator(m)) platform_dispatch_message(m);
-    }
-    return 1;
-}
-
-int pump_messages_wrapper()
-{
-    return pump_messages();
 }
 
 void flip_frame()
@@ -193,6 +142,13 @@ void play_logo_videos()
     pump_messages();
 }
 
+namespace {
+void update_sound_streams()
+{
+    if (sound_system) sound_system->Update();
+}
+} // namespace
+
 int register_window()
 {
     key_queue.clear();
@@ -208,6 +164,7 @@ int WinMain(const std::vector<std::string>& args, int show_command)
     // last fatal error can still be read.
     if (path_exists("qxFatalError.log")) path_remove("qxFatalError.log");
     parse_command_line(args);
+    set_message_pump_service(update_sound_streams);
     swallow_system_keys = display_mode == 0 || display_mode == 1 ? 1 : 0;
     if (!register_window()) return -1;
 

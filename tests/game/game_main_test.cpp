@@ -1,11 +1,11 @@
-#include "core/jxmain.h"
+#include "game/game_main.h"
 
 #include "core/fatal_error.h"
-#include "core/process_start.h"
+#include "game/process_start.h"
 #include "core/resource_set.h"
 #include "core/start_switches.h"
-#include "core/test_hooks.h"
-#include "core/window_proc.h"
+#include "game/test_hooks.h"
+#include "game/window_proc.h"
 #include "data/language_texts.h"
 #include "pending/gamer.h"
 #include "gfx/gfx_device.h"
@@ -15,6 +15,9 @@
 #include "support/temp_dir.h"
 #include "tools/tool_commands.h"
 #include "tools/write_language.h"
+#include "data/resource_access.h"
+#include "world/fleet_records.h"
+#include "world/saved_game.h"
 
 #include <gtest/gtest.h>
 

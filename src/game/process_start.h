@@ -3,22 +3,13 @@
 #include <string>
 #include <vector>
 
-// The process entry and the main window: the window, the message pump, the millisecond clock, frame
-// presentation and the sizing of the window or back buffer.
+#include "core/display_state.h"
+#include "core/message_pump.h"
 
-struct PlatformWindow;
+// The process entry and the main window: creating the window, frame presentation and the sizing of
+// the window or back buffer. The window's state is core/display_state.h, the message pump
+// core/message_pump.h.
 
-extern int swallow_system_keys; // 1 in display modes 0 and 1
-extern PlatformWindow* main_window;
-extern std::string window_title;
-extern int window_ready; // 1 while game_main runs
-extern int screen_width, screen_height;
-extern int screen_centre_x, screen_centre_y;
-extern int screen_half_width, screen_half_height; // the second copy of the centres
-extern int screen_offset_x, screen_offset_y;      // the 640x480 virtual screen inside the drawing area
-extern int back_buffer_width, back_buffer_height, back_buffer_depth;
-extern int virtual_back_buffer;   // texture id, -1 until the graphics start-up makes it
-extern int virtual_screen_active; // raised by the front end while it renders into the virtual screen
 extern std::uint32_t last_flip_time;
 extern int flips_skipped, flips_done;
 
@@ -30,14 +21,6 @@ extern const char* const build_date_text;
 // The entry: switches, window, logo videos, then the game. Returns 255 when the window system cannot
 // start and 254 when the window cannot be created; otherwise the process ends inside pump_messages.
 int WinMain(const std::vector<std::string>& args, int show_command);
-
-// Services the sound streams, then handles every waiting message. WM_QUIT ends the process with its
-// exit code. Returns 1.
-int pump_messages();
-int pump_messages_wrapper();
-
-// Milliseconds since the first call (unsigned 32-bit arithmetic, wraps).
-int time_ms();
 
 // Presents the frame, at most once every 2 ms; calls in between are only counted.
 void flip_frame();

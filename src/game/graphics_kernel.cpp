@@ -1,12 +1,12 @@
 // The graphics start-up: the device in the configured display mode, the settings that shape its
 // drawing, and the 640 x 480 virtual screen into which the front end draws.
-#include "core/graphics_kernel.h"
+#include "game/graphics_kernel.h"
 
 #include "core/fatal_error.h"
 #include "core/config_file.h"
 #include "core/game_config.h"
-#include "core/jxmain.h"
-#include "core/process_start.h"
+#include "game/game_main.h"
+#include "game/process_start.h"
 #include "core/start_switches.h"
 #include "core/vector.h"
 #include "effects/effect_definitions.h"
@@ -62,6 +62,7 @@ int graphics_init(PlatformWindow* window)
     if (gfx_device->GetVertexShaderVersion() < 1.1f || gfx_device->GetPixelShaderVersion() < 1.1f)
         graphics_fatal("FATAL: Video card does not support pixel and vertex shader 1.1");
     gfx_device->default_texture_format = 21;
+    texture_size_probe = gfx_texture_size;
 
     gfx_device->SetCompressedTextures(game_config.GetCompressedTextures());
     gfx_device->SetSpecularLighting(game_config.GetSpecularLighting());
@@ -100,6 +101,7 @@ void graphics_shutdown()
     free_preloaded_models();
     free_crew_models();
     free_bitmap_texture_cache();
+    texture_size_probe = nullptr;
     if (!gfx_device) return;
     gfx_device->EndScene();
     gfx_device->ReleaseTexture(virtual_back_buffer);

@@ -1,13 +1,14 @@
 // The start menu: its hot spots, keys and mouse, the rebuild at a new screen size, and its frames on the
 // OpenGL device against reference pictures.
-#include "core/start_menu.h"
+#include "game/start_menu.h"
+#include "core/frame_state.h"
 
 #include "commands/keyboard.h"
 #include "core/game_config.h"
-#include "core/jxmain.h"
-#include "core/process_start.h"
+#include "game/game_main.h"
+#include "game/process_start.h"
 #include "core/start_switches.h"
-#include "core/window_proc.h"
+#include "game/window_proc.h"
 #include "effects/palette.h"
 #include "gfx/texture_files.h"
 #include "hud/g2d.h"
@@ -17,6 +18,7 @@
 #include "support/reference_image.h"
 #include "tools/menu_picture.h"
 #include "world/fleet_records.h"
+#include "gfx/gfx_device.h"
 
 #include <cstring>
 
@@ -283,7 +285,7 @@ TEST_P(StartMenuFrames, MatchTheReference)
     EXPECT_EQ(main_menu_draw(texture, f.veil, f.text), f.result);
     EXPECT_EQ(gfx_device->GetLastErrorText(), nullptr);
     auto pixels = back_buffer();
-    auto result = compare_test_reference("core", f.name, pixels.data(), f.width, f.height, 8, 200);
+    auto result = compare_test_reference("game", f.name, pixels.data(), f.width, f.height, 8, 200);
     EXPECT_TRUE(result.ok) << result.message;
     gfx_device->ReleaseTexture(texture);
     free_bitmap_texture_cache();

@@ -1,10 +1,10 @@
-#include "core/game_update.h"
+#include "game/game_update.h"
 
 #include "core/game_random.h"
-#include "core/jxmain.h"
-#include "core/process_start.h"
-#include "core/test_hooks.h"
-#include "core/window_proc.h"
+#include "game/game_main.h"
+#include "game/process_start.h"
+#include "game/test_hooks.h"
+#include "game/window_proc.h"
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "pending/frame_services.h"
@@ -17,6 +17,8 @@
 #include "platform/clock.h"
 #include "world/events.h"
 #include "support/temp_dir.h"
+#include "gfx/gfx_device.h"
+#include "world/saved_game.h"
 
 #include <gtest/gtest.h>
 

@@ -1,76 +1,14 @@
-#include "core/window_proc.h"
+#include "game/window_proc.h"
 
-#include "core/graphics_kernel.h"
-#include "core/jxmain.h"
-#include "core/process_start.h"
+#include "game/graphics_kernel.h"
+#include "game/game_main.h"
+#include "game/process_start.h"
 #include "core/start_switches.h"
 #include "gfx/gfx_device.h"
 #include "pending/terrain_engine.h"
 #include "platform/keyboard_map.h"
 
 #include <cctype>
-
-InputQueue key_queue;
-InputQueue char_queue;
-
-std::uint8_t window_focus_lost = 0;
-std::uint8_t cursor_wanted = 1;
-int mouse_x = 0, mouse_y = 0;
-int mouse_buttons = 0;
-int mouse_buttons_previous = 0;
-int shift_down = 0;
-int alt_down = 0;
-int suppress_char = 1;
-
-namespace {
-bool close_requested = false;
-}
-
-bool InputQueue::push(int value)
-{
-    int next = (put + 1) % 16;
-    // The ring is full: keep what is pending and drop the newcomer.
-    if (next == get) return false;
-    entries[put] = value;
-    put = next;
-    return true;
-}
-
-int InputQueue::pop()
-{
-    if (get == put) return 0;
-    int v = entries[get];
-    get = (get + 1) % 16;
-    return v;
-}
-
-int key_queue_get()
-{
-    pump_messages();
-    return key_queue.pop();
-}
-
-int char_queue_get()
-{
-    pump_messages();
-    return char_queue.pop();
-}
-
-void key_queue_put(int value)
-{
-    int bits = (shift_down != 0 ? 1 : 0) | (alt_down != 0 ? 2 : 0);
-    key_queue.push((bits << 16) | (value & 0xffff));
-}
-
-void char_queue_put(int value)
-{
-    char_queue.push(value);
-}
-
-int key_is_down(int scan_code)
-{
-    return platform_key_is_down(scan_code) ? 1 : 0;
-}
 
 void mouse_warp()
 {
@@ -82,19 +20,6 @@ void set_cursor_visible(std::uint8_t flag)
     if (flag == cursor_wanted) return;
     cursor_wanted = flag;
     if (gfx_device) gfx_device->ShowCursor(flag);
-}
-
-bool window_close_requested()
-{
-    return close_requested;
-}
-void request_window_close()
-{
-    close_requested = true;
-}
-void clear_window_close_request()
-{
-    close_requested = false;
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/jxmain.h"
+#include "game/game_main.h"
 
 #include "audio/sound.h"
 #include "commands/keyboard.h"
@@ -7,12 +7,12 @@
 #include "core/fatal_error.h"
 #include "core/game_config.h"
 #include "core/game_random.h"
-#include "core/game_update.h"
-#include "core/graphics_kernel.h"
+#include "game/game_update.h"
+#include "game/graphics_kernel.h"
 #include "core/input_devices.h"
-#include "core/process_start.h"
+#include "game/process_start.h"
 #include "core/resource_set.h"
-#include "core/start_menu.h"
+#include "game/start_menu.h"
 #include "core/start_switches.h"
 #include "core/working_dir.h"
 #include "crew/commlink.h"
@@ -42,22 +42,16 @@
 #include "world/mission_files.h"
 #include "world/world_random.h"
 
+#include "core/program_shutdown.h"
+#include "data/resource_access.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-Gamer* gamer = nullptr;
-ShipRecord* player_object = nullptr;
-GfxDevice* gfx_device = nullptr;
-std::int16_t active_screen = 0;
-std::int16_t return_screen = 0;
 FrameScope* frame_scope = nullptr;
-int random_table[97] = {};
-int resource_main = 0;
-int resource_handles[5] = {};
 std::uint8_t* contact_list_storage = nullptr;
-int loaded_profile = -1;
 int shutdown_done = 0;
 int resources_opened = 0;
 std::string working_dir;
@@ -72,10 +66,6 @@ constexpr std::int16_t screen_career = 27;
 
 constexpr size_t contact_list_bytes = 8500;
 
-const char* const language_sets[5][2] = {
-    {"RESLIB1A.RES", "RESLIB5A.RES"}, {"RESLIB1B.RES", "RESLIB5B.RES"}, {"RESLIB1C.RES", "RESLIB5C.RES"},
-    {"RESLIB1D.RES", "RESLIB5D.RES"}, {"RESLIB1E.RES", "RESLIB5E.RES"},
-};
 
 // "%s\save\<name>" under the remembered working directory.
 std::string save_path(const char* name)
@@ -94,27 +84,9 @@ void configured_resolution(int& width, int& height)
 
 } // namespace
 
-void language_select(int n)
-{
-    auto v = static_cast<std::int16_t>(n);
-    if (v >= 1 && v <= 10) language_set(v - 1);
-}
-
-void resource_set_names(const char* names[5])
-{
-    if (language_index < 0 || language_index > 4) {
-        language_index = 0;
-        language_select(1);
-    }
-    names[0] = language_sets[language_index][0];
-    names[1] = "RESLIB2.RES";
-    names[2] = "RESLIB3.RES";
-    names[3] = "RESLIB4.RES";
-    names[4] = language_sets[language_index][1];
-}
-
 void init()
 {
+    set_program_shutdown(shutdown);
     if (language_index != 0) language_select(language_index + 1);
     save_working_dir();
 

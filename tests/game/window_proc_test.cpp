@@ -1,4 +1,4 @@
-#include "core/window_proc.h"
+#include "game/window_proc.h"
 
 #include "core/start_switches.h"
 #include "platform/input_translate.h"

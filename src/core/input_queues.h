@@ -1,10 +1,8 @@
 #pragma once
-#include "platform/window.h"
-
 #include <cstdint>
 
-// The window procedure of the main window and the input state it keeps: the key and character queues,
-// the Shift and Alt state, the mouse, the focus and the close request.
+// The input state the window procedure keeps: the key and character queues, the Shift and Alt state,
+// the mouse, the focus and the close request.
 
 // A ring of 16 key or character codes; put == get means empty. A put into a full ring is dropped.
 struct InputQueue {
@@ -38,15 +36,8 @@ void char_queue_put(int value);
 
 // Nonzero while the key with this scan code is held.
 int key_is_down(int scan_code);
-// Moves the system pointer to (mouse_x, mouse_y) of the main window.
-void mouse_warp();
-// Shows or hides the device's cursor when the wish changes.
-void set_cursor_visible(std::uint8_t flag);
-
 // The player asked to close the window. The start menu and the game loop end the game on it as on a
 // quit (result 1), so the game is saved and shut down in order.
 bool window_close_requested();
 void request_window_close();
 void clear_window_close_request();
-
-WindowResult window_proc(PlatformWindow* window, unsigned message, WindowParam wparam, WindowLParam lparam);

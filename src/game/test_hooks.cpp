@@ -1,8 +1,8 @@
-#include "core/test_hooks.h"
+#include "game/test_hooks.h"
 
 #include "commands/keyboard.h"
-#include "core/game_update.h"
-#include "core/window_proc.h"
+#include "game/game_update.h"
+#include "game/window_proc.h"
 #include "platform/clock.h"
 
 #include <charconv>

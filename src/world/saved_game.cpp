@@ -1,0 +1,3 @@
+#include "world/saved_game.h"
+
+int loaded_profile = -1;

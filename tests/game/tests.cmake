@@ -1,0 +1,36 @@
+orvax_test_suite(game
+  game/game_main_test.cpp
+  game/game_update_test.cpp
+  game/start_menu_test.cpp
+  game/window_proc_test.cpp
+)
+
+# Whole games headless on a fixed frame time. A new scenario's first minute lasts 30 s of game time,
+# later ones 60 s: 600 frames of 20 ms stay in the first minute; 600 of 200 ms (two minutes of game
+# time) end two minutes on.
+foreach(run "20;0;17000;19000" "200;2;29000;31000")
+  list(GET run 0 frame_ms)
+  list(GET run 1 minute)
+  list(GET run 2 ms_low)
+  list(GET run 3 ms_high)
+  add_test(NAME headless_game_clock_${frame_ms}ms
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_game_clock_${frame_ms}ms.log -DFRAMES=600 -DFRAME_MS=${frame_ms}
+      -DMINUTE=${minute} -DMS_LOW=${ms_low} -DMS_HIGH=${ms_high} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_clock.cmake)
+  set_tests_properties(headless_game_clock_${frame_ms}ms PROPERTIES TIMEOUT 120)
+endforeach()
+
+# Q at the start menu quits without a game.
+add_test(NAME headless_start_menu_quit
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_start_menu_quit.log -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_quit.cmake)
+set_tests_properties(headless_start_menu_quit PROPERTIES TIMEOUT 120)
+
+# A run with no keys saves a screenshot of the start menu that matches the plain menu's picture.
+add_test(NAME headless_start_menu_screenshot
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_start_menu_screenshot
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/headless_start_menu.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_start_menu_screenshot PROPERTIES TIMEOUT 120)
