@@ -32,6 +32,7 @@ const ToolCommand commands[] = {
     {"dump-classes", "dump-classes", "list the classes of objclass.dat", tool_dump_classes},
     {"load-region", "load-region NAME", "load a region's group file as a new scenario does and list its statics",
      tool_load_region},
+    {"sim", "sim FILE", "run a simulation script headless and print its trace (sim --help)", tool_sim},
     {"lng", "lng KEY [LANGUAGE]", "print the language text of a message key", tool_lng},
     {"ini-get", "ini-get FILE SECTION KEY DEFAULT", "print a value of a profile file (DEFAULT when absent)",
      tool_ini_get},

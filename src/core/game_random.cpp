@@ -4,6 +4,7 @@ namespace {
 
 // The C runtime starts as if seeded with 1.
 std::uint32_t rand_state = 1;
+std::uint64_t draws = 0;
 
 } // namespace
 
@@ -16,8 +17,14 @@ int random_table[97] = {};
 
 int game_rand()
 {
+    ++draws;
     rand_state = rand_state * 214013u + 2531011u;
     return static_cast<int>((rand_state >> 16) & 0x7fff);
+}
+
+std::uint64_t game_rand_draws()
+{
+    return draws;
 }
 
 std::uint32_t game_rand_state()

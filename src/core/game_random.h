@@ -16,6 +16,9 @@ int game_rand();
 // The 97-entry random-number table that the start-up fills.
 extern int random_table[97];
 
+// The number of values drawn since the process started, for the simulation traces.
+std::uint64_t game_rand_draws();
+
 // The raw 32-bit state, for the saved game and for tests.
 std::uint32_t game_rand_state();
 void game_rand_set_state(std::uint32_t state);

@@ -23,6 +23,11 @@
 #include <cmath>
 
 Vector3d work_position;
+Vector3d work_steer_point;
+std::uint8_t work_steer_valid = 0;
+Vector3d work_goal_point;
+Vector3d steer_direction;
+std::uint8_t engage_request = 0;
 
 namespace {
 

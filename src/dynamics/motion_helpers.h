@@ -12,8 +12,19 @@
 struct WorldObject;
 struct DynamicObject;
 
+// The work values of the object being updated: one set, valid only during its update (one thread).
+// The flight code knows several under a second name; both names share one storage.
 // The position the movement step of this frame computed for the object being updated.
 extern Vector3d work_position;
+extern Vector3d work_steer_point;     // the point the steering turns toward
+extern std::uint8_t work_steer_valid; // 1 when work_steer_point holds a point
+extern Vector3d work_goal_point;      // the goal's point of the tactical step
+extern Vector3d steer_direction;      // the direction the steering wants
+extern std::uint8_t engage_request;   // raised by a tactical step: the region update engages for it
+inline Vector3d& own_position = work_position;
+inline Vector3d& steer_point = work_steer_point;
+inline std::uint8_t& steer_point_valid = work_steer_valid;
+inline Vector3d& goal_position = work_goal_point;
 
 // Cloak states (DynamicObject::cloak_state).
 enum : std::int32_t {

@@ -50,12 +50,12 @@ const char* const ai_state_names[] = {
     "WALK REV RIGHT", "LANDING OPS",
 };
 
-// Padded to 15 characters.
+// Padded to 15 characters so that they line up in a column, except 14 and 15, which are shown as they are.
 const char* const nav_state_names[] = {
     "NONE           ", "LAND           ", "FOLLOW         ",      "ROLL ALIGN     ",
     "PITCH ALIGN    ", "FIXED ORBIT    ", "YAW ALIGN      ",      "BEACHED        ",
     "FLOATING       ", "LISTING        ", "SINKING        ",      "SINKING        ",
-    "ON SEABED      ", "AVOID COLLISION", "AVOID COLLISION TURN", "AVOID FOLLOW   ",
+    "ON SEABED      ", "AVOID COLLISION", "AVOID COLLISION TURN", "AVOID FOLLOW",
 };
 
 } // namespace

@@ -1,9 +1,38 @@
 #pragma once
+#include <cstdint>
+
+// The order setters: the mission, target and link fields that menus, scripts, the AI and the transit
+// code give an object. They never test the object's state; the re-think and the tactical step decide
+// what follows. Setting a target restarts the approach (aim offset, avoidance path, patrol points).
 
 struct DynamicObject;
 struct WorldObject;
 
-// Sets the object's target and its aim data (null clears them); returns the target.
+// Sets the object's target (null clears it) and drops its aim offset; a target also drops the avoidance
+// path and the patrol points. The route step is forgotten. Returns the target.
 WorldObject* object_set_target(DynamicObject* object, WorldObject* target);
-// Orders the object to escort the leader; null releases the escort.
+// Frees the avoidance path; AVOID FOLLOW becomes FOLLOW.
+void clear_avoid_path(DynamicObject* object);
+// Frees the patrol points.
+void clear_patrol_points(DynamicObject* object);
+
+// Dock with `other` and stay wait_minutes (a value below 1 is taken as ms); a non-zero supply makes it
+// a supply run. A craft on a planet surface docking with something in space climbs out first.
+void order_dock(DynamicObject* object, WorldObject* other, int wait_minutes, std::int32_t supply);
+// Search and destroy, suppression of defences, combat air patrol over a region (an index outside the
+// table keeps the destination); parameter is the wanted target kind, -1 any. Return the object.
+DynamicObject* order_sad(DynamicObject* object, int region, int parameter);
+DynamicObject* order_sead(DynamicObject* object, int region, int parameter);
+DynamicObject* order_cap(DynamicObject* object, int region, int parameter);
+void order_patrol(DynamicObject* object, int region);
+void order_lay(DynamicObject* object, int region, int parameter);
+// Returns the parameter.
+int order_sweep(DynamicObject* object, int region, int parameter);
+// False when other is null or the object itself.
+bool order_recover(DynamicObject* object, WorldObject* other, std::int32_t parameter);
+// Attack other; null clears the target and goal only.
+void order_strike(DynamicObject* object, WorldObject* other);
+// Escort the leader; null releases the escort.
 void order_escort(DynamicObject* object, WorldObject* leader);
+// Join the escort of other, keeping an existing leader; null leaves the escort threat.
+void order_join_escort(DynamicObject* object, WorldObject* other);

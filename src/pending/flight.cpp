@@ -1,6 +1,6 @@
 // Placeholders of the flight, movement and craft AI, the dynamic objects' collision tests, effects and
 // orders, the models' effects and the persons on foot.
-#include "flight/orders.h"
+#include "flight/object_update.h"
 #include "flight/resupply.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
@@ -11,7 +11,7 @@ void update_player_dynamics(ShipRecord*, int)
 {
     ORVAX_PENDING();
 }
-void wreck_timer_step(DynamicObject*, int)
+void update_dynamic_object(DynamicObject*, int)
 {
     ORVAX_PENDING();
 }
@@ -28,15 +28,6 @@ void AnnounceProximity()
     ORVAX_PENDING();
 }
 
-WorldObject* object_set_target(DynamicObject*, WorldObject* target)
-{
-    ORVAX_PENDING();
-    return target;
-}
-void order_escort(DynamicObject*, WorldObject*)
-{
-    ORVAX_PENDING();
-}
 void rearm_object(DynamicObject*)
 {
     ORVAX_PENDING();

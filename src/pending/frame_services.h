@@ -32,7 +32,6 @@ void capital_ship_resource_step();
 
 // Flight.
 void update_player_dynamics(ShipRecord* player, int frame_ms);
-void wreck_timer_step(DynamicObject* object, int ms);
 void fleet_slot_timers_step();
 void view_sequence_step();
 extern int view_sequence_phase; // 0 when no view sequence runs

@@ -252,7 +252,7 @@ struct ShipRecord : DynamicObject {
     std::uint8_t autopilot_state = 0;
     std::uint8_t autopilot_flags = 0;  // bit 0 engaged, bit 1 follow the route
     std::uint8_t sequence_running = 0; // 1 while a view sequence flies the record
-    std::int32_t sequence_point = 0;
+    Vector3d sequence_point;           // the point a view sequence flies the record to
     std::uint8_t hover_state = 0;  // 0 flying, 1 hovering or taking off, 2 on the ground
     std::uint8_t orbit_state = 0;  // 0 none, 1 ordered, 2 in a fixed orbit
     std::uint8_t thrust_flags = 0; // bit 0 reverse thrust held, bit 1 final descent of a landing

@@ -5,4 +5,5 @@ orvax_test_suite(tools
   tools/tool_commands_test.cpp
   tools/config_commands_test.cpp
   tools/region_commands_test.cpp
+  tools/sim_command_test.cpp
 )

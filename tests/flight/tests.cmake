@@ -1,0 +1,3 @@
+orvax_test_suite(flight
+  flight/orders_test.cpp
+)

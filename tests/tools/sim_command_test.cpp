@@ -1,0 +1,92 @@
+// orvax-tool sim over the built demo data: the directive language, its errors and the trace format.
+#include "tools/tool_commands.h"
+
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SimCommand : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        game = new TempDir;
+        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete game;
+        game = nullptr;
+    }
+    static CommandResult Sim(const std::string& script)
+    {
+        game->write("run.sim", script);
+        return run_tool(game->path(), "sim run.sim");
+    }
+    static TempDir* game;
+};
+TempDir* SimCommand::game = nullptr;
+
+TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
+{
+    CommandResult r = Sim("region Tarsis   # a space region\n"
+                          "frames 2\n"
+                          "object a RAPTOR_FIGHTER 100 -5 0.5 facing 0 1 0 velocity 10 0 0\n"
+                          "object ship KAVRENSTRIDER 0 0 0 fleet 0 player\n"
+                          "set a target ship\n"
+                          "set a lifetime_ms 0x10\n"
+                          "set ship automation 3\n"
+                          "print every 2 precision 1 target lifetime_ms automation tumble_axis\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("frame 0\n  a pos 100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 up 0.0 0.0 1.0 "
+                          "mission 1 action 7 nav 2 life -128 target ship lifetime_ms ",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find(" automation n/a tumble_axis 0.0 0.0 0.0\n  ship pos 0.0 0.0 0.0"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("target - lifetime_ms 0 automation 3 tumble_axis"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("frame 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frame 2\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.rfind("rand_draws")).find('\n'), r.out.size() - r.out.rfind("rand_draws") - 1);
+}
+
+TEST_F(SimCommand, BadScriptsAreRefusedWithTheirLine)
+{
+    struct Case {
+        const char* script;
+        int status;
+    } cases[] = {
+        {"region Tarsis\nfly a\n", 2},                           // unknown directive
+        {"region Tarsis\nframes\n", 2},                          // missing word
+        {"region Tarsis\nat 0 set a life_state 1\n", 2},         // frames count from 1
+        {"region Tarsis\nat 3 seed 1\n", 2},                     // set-up only
+        {"region Nowhere\n", 1},                                 // no such region
+        {"object a RAPTOR_FIGHTER 0 0 0\n", 1},                  // before the region
+        {"region Tarsis\nobject a FIGHTER 0 0 0\n", 1},          // an abstract class
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0\n", 1},     // two coordinates
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0 player\n", 1},
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nset a warp 1\n", 1},
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nset a target nobody\n", 1},
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nset a lifetime_ms 1,5\n", 1},
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\norder a dance\n", 1},
+        {"region Tarsis\nframes 2\nat 2 set b condition 5\n", 1}, // fails when its frame comes
+        {"region Tarsis\nprint every 0\n", 1},
+        {"frames 1\n", 1}, // no region
+    };
+    for (const Case& c : cases) {
+        CommandResult r = Sim(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script;
+    }
+    EXPECT_EQ(run_tool(game->path(), "sim").status, 2);
+    EXPECT_EQ(run_tool(game->path(), "sim missing.sim").status, 1);
+    CommandResult help = run_tool(game->path(), "sim --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("rand_draws N"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,845 @@
+#include "tools/sim_harness.h"
+
+#include "core/angles.h"
+#include "core/game_random.h"
+#include "core/game_update.h"
+#include "core/jxmain.h"
+#include "core/resource_set.h"
+#include "data/class_database.h"
+#include "data/connect.h"
+#include "data/language_texts.h"
+#include "data/object_definitions.h"
+#include "dynamics/dynamic_object.h"
+#include "dynamics/motion_helpers.h"
+#include "dynamics/object_init.h"
+#include "dynamics/object_release.h"
+#include "dynamics/orders.h"
+#include "flight/object_update.h"
+#include "flight/orders.h"
+#include "pending/pending.h"
+#include "world/fleet_records.h"
+#include "world/region_lists.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Numbers: "C" locale whatever the user's, decimal or 0x hexadecimal for whole numbers.
+
+bool parse_double(const std::string& text, double& out)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    auto [p, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && p == last && std::isfinite(out);
+}
+
+bool parse_int(const std::string& text, std::int64_t& out)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    bool negative = false;
+    if (first != last && (*first == '-' || *first == '+')) negative = *first++ == '-';
+    int base = 10;
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        first += 2;
+        base = 16;
+    }
+    std::uint64_t v = 0;
+    auto [p, ec] = std::from_chars(first, last, v, base);
+    if (ec != std::errc() || p != last || first == last || v > 0xffffffffull) return false;
+    out = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Fields by name: what `set` writes and `print` shows.
+
+struct FieldRef {
+    enum Kind { none, i8, u8, i16, i32, f32, vec3, link } kind = none;
+    void* p = nullptr;
+};
+
+FieldRef field_ref(std::int8_t& v)
+{
+    return {FieldRef::i8, &v};
+}
+FieldRef field_ref(std::uint8_t& v)
+{
+    return {FieldRef::u8, &v};
+}
+FieldRef field_ref(std::int16_t& v)
+{
+    return {FieldRef::i16, &v};
+}
+FieldRef field_ref(std::int32_t& v)
+{
+    return {FieldRef::i32, &v};
+}
+FieldRef field_ref(float& v)
+{
+    return {FieldRef::f32, &v};
+}
+FieldRef field_ref(Vector3d& v)
+{
+    return {FieldRef::vec3, &v};
+}
+FieldRef field_ref(WorldObject*& v)
+{
+    return {FieldRef::link, &v};
+}
+
+ShipRecord* record_of(DynamicObject* o)
+{
+    return is_fleet_record(o) ? static_cast<ShipRecord*>(o) : nullptr;
+}
+
+struct Field {
+    const char* name;
+    FieldRef (*ref)(DynamicObject*);
+};
+
+#define OBJECT_FIELD(f) {#f, [](DynamicObject* o) { return field_ref(o->f); }}
+#define RECORD_FIELD(f)                                                                                            \
+    {#f, [](DynamicObject* o) {                                                                                    \
+         ShipRecord* r = record_of(o);                                                                             \
+         return r ? field_ref(r->f) : FieldRef{};                                                                  \
+     }}
+
+// The fields of the object and, for a fleet craft, of its record. Add a field here to make it settable
+// and printable.
+const Field fields[] = {
+    OBJECT_FIELD(position),
+    OBJECT_FIELD(velocity),
+    {"drawn", [](DynamicObject* o) { return field_ref(o->orientation.translation); }},
+    OBJECT_FIELD(radius),
+    OBJECT_FIELD(life_state),
+    OBJECT_FIELD(disabled),
+    OBJECT_FIELD(mission),
+    OBJECT_FIELD(action),
+    OBJECT_FIELD(nav_mode),
+    OBJECT_FIELD(mission_parameter),
+    OBJECT_FIELD(tow_order),
+    OBJECT_FIELD(target),
+    OBJECT_FIELD(goal),
+    OBJECT_FIELD(escorted),
+    OBJECT_FIELD(escort_threat),
+    OBJECT_FIELD(home),
+    OBJECT_FIELD(dock_target),
+    OBJECT_FIELD(towed),
+    OBJECT_FIELD(towed_by),
+    OBJECT_FIELD(tow_destination),
+    OBJECT_FIELD(locked_object),
+    OBJECT_FIELD(route_step),
+    OBJECT_FIELD(destination_region),
+    OBJECT_FIELD(fleet_slot),
+    OBJECT_FIELD(script_id),
+    OBJECT_FIELD(thrust),
+    OBJECT_FIELD(goal_distance),
+    OBJECT_FIELD(hyperspace_timer_s),
+    OBJECT_FIELD(lifetime_ms),
+    OBJECT_FIELD(stranded_ms),
+    OBJECT_FIELD(wreck_ms),
+    OBJECT_FIELD(disabled_timer_ms),
+    OBJECT_FIELD(designation_ms),
+    OBJECT_FIELD(beam_timer_ms),
+    OBJECT_FIELD(contact_timer_ms),
+    OBJECT_FIELD(takeoff_timer_ms),
+    OBJECT_FIELD(sweep_timer_ms),
+    OBJECT_FIELD(capture_lock_ms),
+    OBJECT_FIELD(break_timer_ms),
+    OBJECT_FIELD(align_timer_ms),
+    OBJECT_FIELD(gun_reload_ms),
+    OBJECT_FIELD(jump_recharge_ms),
+    OBJECT_FIELD(tow_time_ms),
+    OBJECT_FIELD(ai_think_ms),
+    OBJECT_FIELD(ai_think_interval),
+    OBJECT_FIELD(flight_ms),
+    OBJECT_FIELD(tumble_rate),
+    OBJECT_FIELD(tumble_axis),
+    OBJECT_FIELD(cloak_state),
+    OBJECT_FIELD(status_flags),
+    OBJECT_FIELD(effect_flags),
+    OBJECT_FIELD(blip_fade),
+    OBJECT_FIELD(condition),
+    OBJECT_FIELD(condition_mark),
+    OBJECT_FIELD(disabled_state),
+    OBJECT_FIELD(shield),
+    OBJECT_FIELD(shield_max),
+    OBJECT_FIELD(armor),
+    OBJECT_FIELD(armor_max),
+    OBJECT_FIELD(engine_rating),
+    OBJECT_FIELD(weapons_rating),
+    OBJECT_FIELD(structure_rating),
+    OBJECT_FIELD(systems_rating),
+    OBJECT_FIELD(on_ground),
+    OBJECT_FIELD(n_missiles),
+    RECORD_FIELD(automation),
+    RECORD_FIELD(sequence_running),
+    RECORD_FIELD(sequence_point),
+    RECORD_FIELD(selected_target),
+    RECORD_FIELD(missile_lock_count),
+    RECORD_FIELD(status_byte),
+    RECORD_FIELD(pta_enabled),
+    RECORD_FIELD(weapons_armed),
+};
+
+#undef OBJECT_FIELD
+#undef RECORD_FIELD
+
+const Field* find_field(const std::string& name)
+{
+    for (const Field& f : fields)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+// Numbers print with `precision` decimals; -0 prints as 0 so that the traces do not differ by a sign.
+std::string number_text(double v, int precision)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", precision, v);
+    std::string s = text;
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+std::string vector_text(const Vector3d& v, int precision)
+{
+    return number_text(v.x, precision) + " " + number_text(v.y, precision) + " " + number_text(v.z, precision);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The frame.
+
+SimRun* active_run = nullptr;
+
+// The objects whose steer point or thrust a script holds skip the tactical step.
+bool held_tactical_step(DynamicObject* o)
+{
+    if (!active_run) return false;
+    for (const SimRun::Named& n : active_run->objects) {
+        if (n.object != o) continue;
+        if (!n.held.steer && !n.held.thrust) return false;
+        if (n.held.steer) {
+            steer_point = Vector3d(n.held.steer_at[0], n.held.steer_at[1], n.held.steer_at[2]);
+            steer_point_valid = 1;
+            o->goal_distance = static_cast<float>(steer_point.Minus(own_position).Length());
+        }
+        if (n.held.thrust) o->thrust = n.held.thrust_value;
+        return true;
+    }
+    return false;
+}
+
+// The per-region update: every object that nobody tows, in list order; a tower updates what it tows.
+void region_update(Region* region)
+{
+    for (DynamicObject* o = region->objects; o;) {
+        DynamicObject* next = next_dynamic(o);
+        const DynamicObject* tower = as_dynamic(o->towed_by);
+        if (!(tower && tower->towed == o)) {
+            engage_request = 0;
+            update_dynamic_object(o, frame_ms);
+        }
+        o = next;
+    }
+}
+
+// What the frame loop runs around the dynamics.
+void run_frame(Region* region, int ms)
+{
+    frame_ms = ms;
+    phase_clocks_advance();
+    region_update(region);
+    phase_clocks_wrap();
+    if (ramp_factor < 1.0f) ramp_factor = std::min(ramp_factor + 0.01f, 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Directives.
+
+using Words = std::vector<std::string>;
+
+struct DirectiveKind {
+    const char* name;
+    int min_words; // after the directive's name
+    int max_words; // -1: any number
+    bool (*run)(SimRun& run, const Words& w, std::string& error);
+};
+
+bool need_region(SimRun& run, std::string& error)
+{
+    if (run.region) return true;
+    error = "no region yet (give `region NAME` first)";
+    return false;
+}
+
+bool int_arg(const std::string& text, const char* what, std::int64_t min, std::int64_t max, std::int64_t& out,
+             std::string& error)
+{
+    if (parse_int(text, out) && out >= min && out <= max) return true;
+    error = std::string("bad ") + what + " \"" + text + "\"";
+    return false;
+}
+
+bool vector_args(const Words& w, std::size_t at, Vector3d& out, std::string& error)
+{
+    double v[3];
+    for (int i = 0; i < 3; ++i) {
+        if (at + i >= w.size() || !parse_double(w[at + i], v[i])) {
+            error = "expected three numbers after \"" + w[at - 1] + "\"";
+            return false;
+        }
+    }
+    out = Vector3d(v[0], v[1], v[2]);
+    return true;
+}
+
+DynamicObject* object_arg(SimRun& run, const std::string& name, std::string& error)
+{
+    DynamicObject* o = run.Find(name);
+    if (!o) error = "no object named \"" + name + "\"";
+    return o;
+}
+
+bool do_region(SimRun& run, const Words& w, std::string& error)
+{
+    if (run.region) {
+        error = "one region per run";
+        return false;
+    }
+    for (int i = 0; i < region_count; ++i)
+        if (regions[i].name && strcasecmp(regions[i].name, w[1].c_str()) == 0) run.region = &regions[i];
+    if (!run.region) {
+        error = "no region named \"" + w[1] + "\"";
+        return false;
+    }
+    region_append_active(run.region);
+    run.region->flags |= REGION_SIMULATED;
+    return true;
+}
+
+bool do_frame_ms(SimRun& run, const Words& w, std::string& error)
+{
+    std::int64_t v;
+    if (!int_arg(w[1], "frame time", 1, 60000, v, error)) return false;
+    run.frame_ms = static_cast<int>(v);
+    return true;
+}
+
+bool do_frames(SimRun& run, const Words& w, std::string& error)
+{
+    std::int64_t v;
+    if (!int_arg(w[1], "frame count", 0, 10000000, v, error)) return false;
+    run.frames = static_cast<int>(v);
+    return true;
+}
+
+bool do_seed(SimRun& run, const Words& w, std::string& error)
+{
+    std::int64_t v;
+    if (!int_arg(w[1], "seed", 0, 0xffffffffll, v, error)) return false;
+    run.seeded = true;
+    run.seed = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+// object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player]
+bool do_object(SimRun& run, const Words& w, std::string& error)
+{
+    if (!need_region(run, error)) return false;
+    if (run.Find(w[1])) {
+        error = "object \"" + w[1] + "\" exists already";
+        return false;
+    }
+    ClassEntry* cls = class_by_name(w[2].c_str());
+    if (!cls || cls->definition_index <= 0) {
+        error = "no concrete class named \"" + w[2] + "\"";
+        return false;
+    }
+    Vector3d at, facing(1, 0, 0), velocity;
+    if (!vector_args(w, 3, at, error)) return false;
+    int slot = -1;
+    bool player = false;
+    for (std::size_t i = 6; i < w.size();) {
+        if (w[i] == "facing" || w[i] == "velocity") {
+            if (!vector_args(w, i + 1, w[i] == "facing" ? facing : velocity, error)) return false;
+            i += 4;
+        } else if (w[i] == "fleet" && i + 1 < w.size()) {
+            std::int64_t v;
+            if (!int_arg(w[i + 1], "fleet slot", 0, FLEET_RECORD_COUNT - 1, v, error)) return false;
+            slot = static_cast<int>(v);
+            i += 2;
+        } else if (w[i] == "player") {
+            player = true;
+            ++i;
+        } else {
+            error = "unexpected \"" + w[i] + "\"";
+            return false;
+        }
+    }
+    if (facing.Normalized().Length() == 0.0) {
+        error = "a facing of zero length";
+        return false;
+    }
+    if (player && slot < 0) {
+        error = "the player object must be a fleet record (give `fleet SLOT`)";
+        return false;
+    }
+    DynamicObject* o = nullptr;
+    if (slot >= 0) {
+        for (const SimRun::Named& n : run.objects)
+            if (n.object == &fleet_records[slot]) {
+                error = "fleet slot " + std::to_string(slot) + " is taken";
+                return false;
+            }
+        ShipRecord* record = &fleet_records[slot];
+        record->fleet_slot = static_cast<std::int16_t>(slot);
+        init_dynamic(record, run.region, cls->definition_index, nullptr, true);
+        record->slot_state = SLOT_IN_FLIGHT;
+        region_add_object(run.region, record, nullptr);
+        if (player) player_object = record;
+        o = record;
+    } else {
+        o = new DynamicObject;
+        init_dynamic(o, run.region, cls->definition_index, nullptr, false);
+        region_add_object(run.region, o, nullptr);
+    }
+    // The flight code reads an object's axes as the columns of its rotation.
+    matrix_from_direction(o->orientation, facing);
+    set_object_position(o, at);
+    o->previous_position = o->frame_start_position = o->position;
+    o->velocity = velocity;
+    run.objects.push_back({w[1], o, slot >= 0, {}});
+    return true;
+}
+
+// set NAME FIELD VALUE (three numbers for a vector, an object name or "-" for a link)
+bool do_set(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    const Field* field = find_field(w[2]);
+    const FieldRef ref = field ? field->ref(o) : FieldRef{};
+    if (ref.kind == FieldRef::none) {
+        error = "no field \"" + w[2] + "\"" + (field ? " on this object" : "");
+        return false;
+    }
+    if (ref.kind == FieldRef::vec3) {
+        Vector3d v;
+        if (!vector_args(w, 3, v, error)) return false;
+        *static_cast<Vector3d*>(ref.p) = v;
+        if (w[2] == "position") {
+            set_object_position(o, v);
+            o->previous_position = o->frame_start_position = v;
+        }
+        return true;
+    }
+    if (w.size() != 4) {
+        error = "expected one value";
+        return false;
+    }
+    if (ref.kind == FieldRef::link) {
+        WorldObject* other = nullptr;
+        if (w[3] != "-" && !(other = object_arg(run, w[3], error))) return false;
+        *static_cast<WorldObject**>(ref.p) = other;
+        return true;
+    }
+    if (ref.kind == FieldRef::f32) {
+        double v;
+        if (!parse_double(w[3], v)) {
+            error = "bad number \"" + w[3] + "\"";
+            return false;
+        }
+        *static_cast<float*>(ref.p) = static_cast<float>(v);
+        return true;
+    }
+    std::int64_t v;
+    if (!parse_int(w[3], v)) {
+        error = "bad whole number \"" + w[3] + "\"";
+        return false;
+    }
+    // Whole numbers are stored as the field's width takes them (0xff in a signed byte is -1).
+    switch (ref.kind) {
+    case FieldRef::i8: *static_cast<std::int8_t*>(ref.p) = static_cast<std::int8_t>(v); break;
+    case FieldRef::u8: *static_cast<std::uint8_t*>(ref.p) = static_cast<std::uint8_t>(v); break;
+    case FieldRef::i16: *static_cast<std::int16_t*>(ref.p) = static_cast<std::int16_t>(v); break;
+    default: *static_cast<std::int32_t*>(ref.p) = static_cast<std::int32_t>(v); break;
+    }
+    return true;
+}
+
+// order NAME strike|escort|dock|halt [OTHER]
+bool do_order(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    WorldObject* other = nullptr;
+    if (w.size() > 3 && w[3] != "-" && !(other = object_arg(run, w[3], error))) return false;
+    if (w[2] == "strike")
+        order_strike(o, other);
+    else if (w[2] == "escort")
+        order_escort(o, other);
+    else if (w[2] == "dock")
+        order_dock(o, other, 0, 0);
+    else if (w[2] == "halt")
+        order_halt(o);
+    else {
+        error = "unknown order \"" + w[2] + "\"";
+        return false;
+    }
+    return true;
+}
+
+SimRun::Named* named_arg(SimRun& run, const std::string& name, std::string& error)
+{
+    for (SimRun::Named& n : run.objects)
+        if (n.name == name) return &n;
+    error = "no object named \"" + name + "\"";
+    return nullptr;
+}
+
+// steer NAME x y z | steer NAME off
+bool do_steer(SimRun& run, const Words& w, std::string& error)
+{
+    SimRun::Named* n = named_arg(run, w[1], error);
+    if (!n) return false;
+    if (w.size() == 3 && w[2] == "off") {
+        n->held.steer = false;
+        return true;
+    }
+    Vector3d v;
+    if (!vector_args(w, 2, v, error)) return false;
+    n->held.steer = true;
+    n->held.steer_at[0] = v.x;
+    n->held.steer_at[1] = v.y;
+    n->held.steer_at[2] = v.z;
+    return true;
+}
+
+// thrust NAME v | thrust NAME off
+bool do_thrust(SimRun& run, const Words& w, std::string& error)
+{
+    SimRun::Named* n = named_arg(run, w[1], error);
+    if (!n) return false;
+    if (w[2] == "off") {
+        n->held.thrust = false;
+        return true;
+    }
+    double v;
+    if (!parse_double(w[2], v)) {
+        error = "bad thrust \"" + w[2] + "\"";
+        return false;
+    }
+    n->held.thrust = true;
+    n->held.thrust_value = static_cast<float>(v);
+    return true;
+}
+
+// print every N [precision P] [FIELD...]
+bool do_print(SimRun& run, const Words& w, std::string& error)
+{
+    if (w[1] != "every") {
+        error = "expected `print every N`";
+        return false;
+    }
+    std::int64_t v;
+    if (!int_arg(w[2], "print interval", 1, 10000000, v, error)) return false;
+    run.print_every = static_cast<int>(v);
+    std::size_t i = 3;
+    if (i < w.size() && w[i] == "precision") {
+        if (i + 1 >= w.size()) {
+            error = "expected a precision";
+            return false;
+        }
+        if (!int_arg(w[i + 1], "precision", 0, 12, v, error)) return false;
+        run.precision = static_cast<int>(v);
+        i += 2;
+    }
+    run.print_fields.clear();
+    for (; i < w.size(); ++i) {
+        if (!find_field(w[i])) {
+            error = "no field \"" + w[i] + "\"";
+            return false;
+        }
+        run.print_fields.push_back(w[i]);
+    }
+    return true;
+}
+
+// The directive table: add a directive of the language here.
+const DirectiveKind directive_kinds[] = {
+    {"region", 1, 1, do_region},
+    {"frame_ms", 1, 1, do_frame_ms},
+    {"frames", 1, 1, do_frames},
+    {"seed", 1, 1, do_seed},
+    {"object", 4, -1, do_object},
+    {"set", 3, 5, do_set},
+    {"order", 2, 3, do_order},
+    {"steer", 2, 4, do_steer},
+    {"thrust", 2, 2, do_thrust},
+    {"print", 2, -1, do_print},
+};
+
+// Directives that only make sense before the first frame.
+bool setup_only(const std::string& name)
+{
+    return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print";
+}
+
+const DirectiveKind* find_kind(const std::string& name)
+{
+    for (const DirectiveKind& k : directive_kinds)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+SimRun::~SimRun()
+{
+    if (active_run == this) active_run = nullptr;
+    if (tactical_step_hook == held_tactical_step && !active_run) tactical_step_hook = nullptr;
+    for (Named& n : objects) {
+        DynamicObject* o = n.object;
+        if (o->region) region_remove_object(o->region, o, 0);
+        release_dynamic(o, false);
+        if (n.fleet) {
+            ship_record_reset(static_cast<ShipRecord*>(o));
+            if (player_object == o) player_object = nullptr;
+        } else {
+            delete o;
+        }
+    }
+    objects.clear();
+    if (region) {
+        region_marks_clear(region);
+        region->flags &= ~REGION_SIMULATED;
+    }
+    active_regions = nullptr;
+}
+
+bool SimRun::Parse(const std::string& text, std::string& error)
+{
+    std::istringstream in(text);
+    std::string line_text;
+    int line = 0;
+    while (std::getline(in, line_text)) {
+        ++line;
+        const std::size_t hash = line_text.find('#');
+        if (hash != std::string::npos) line_text.erase(hash);
+        std::istringstream words_in(line_text);
+        SimDirective d;
+        d.line = line;
+        for (std::string word; words_in >> word;) d.words.push_back(word);
+        if (d.words.empty()) continue;
+        if (d.words[0] == "at") {
+            std::int64_t f;
+            if (d.words.size() < 3 || !parse_int(d.words[1], f) || f < 1 || f > 10000000) {
+                error = "line " + std::to_string(line) + ": expected `at FRAME DIRECTIVE` with FRAME >= 1";
+                return false;
+            }
+            d.frame = static_cast<int>(f);
+            d.words.erase(d.words.begin(), d.words.begin() + 2);
+            if (setup_only(d.words[0])) {
+                error = "line " + std::to_string(line) + ": `" + d.words[0] + "` belongs to the set-up";
+                return false;
+            }
+        }
+        const DirectiveKind* kind = find_kind(d.words[0]);
+        if (!kind) {
+            error = "line " + std::to_string(line) + ": unknown directive \"" + d.words[0] + "\"";
+            return false;
+        }
+        const int n = static_cast<int>(d.words.size()) - 1;
+        if (n < kind->min_words || (kind->max_words >= 0 && n > kind->max_words)) {
+            error = "line " + std::to_string(line) + ": wrong number of words for `" + d.words[0] + "`";
+            return false;
+        }
+        directives.push_back(std::move(d));
+    }
+    return true;
+}
+
+bool SimRun::Execute(const SimDirective& d, std::string& error)
+{
+    if (find_kind(d.words[0])->run(*this, d.words, error)) return true;
+    error = "line " + std::to_string(d.line) + ": " + error;
+    return false;
+}
+
+DynamicObject* SimRun::Find(const std::string& name) const
+{
+    for (const Named& n : objects)
+        if (n.name == name) return n.object;
+    return nullptr;
+}
+
+std::string SimRun::NameOf(const void* object) const
+{
+    if (!object) return "-";
+    for (const Named& n : objects)
+        if (n.object == object) return n.name;
+    return "?";
+}
+
+void SimRun::PrintCalls(std::FILE* out)
+{
+    const std::vector<PendingCall>& calls = pending_calls();
+    for (; calls_printed_ < calls.size(); ++calls_printed_) {
+        const PendingCall& c = calls[calls_printed_];
+        std::fprintf(out, "  call %s %s %s %lld%s%s\n", c.name.c_str(), NameOf(c.object).c_str(),
+                     NameOf(c.other).c_str(), static_cast<long long>(c.value), c.text.empty() ? "" : " ",
+                     c.text.c_str());
+    }
+}
+
+void SimRun::Print(std::FILE* out)
+{
+    std::fprintf(out, "frame %d\n", frame);
+    for (const Named& n : objects) {
+        DynamicObject* o = n.object;
+        const Transform& t = o->orientation;
+        std::fprintf(out, "  %s pos %s vel %s fwd %s up %s mission %d action %d nav %d life %d", n.name.c_str(),
+                     vector_text(o->position, precision).c_str(), vector_text(o->velocity, precision).c_str(),
+                     vector_text(matrix_column(t.rotation, 0), precision).c_str(),
+                     vector_text(matrix_column(t.rotation, 2), precision).c_str(), o->mission, o->action, o->nav_mode,
+                     o->life_state);
+        for (const std::string& name : print_fields) {
+            const FieldRef ref = find_field(name)->ref(o);
+            std::string value;
+            switch (ref.kind) {
+            case FieldRef::none: value = "n/a"; break;
+            case FieldRef::i8: value = std::to_string(*static_cast<std::int8_t*>(ref.p)); break;
+            case FieldRef::u8: value = std::to_string(*static_cast<std::uint8_t*>(ref.p)); break;
+            case FieldRef::i16: value = std::to_string(*static_cast<std::int16_t*>(ref.p)); break;
+            case FieldRef::i32: value = std::to_string(*static_cast<std::int32_t*>(ref.p)); break;
+            case FieldRef::f32: value = number_text(*static_cast<float*>(ref.p), precision); break;
+            case FieldRef::vec3: value = vector_text(*static_cast<Vector3d*>(ref.p), precision); break;
+            case FieldRef::link: value = NameOf(*static_cast<WorldObject**>(ref.p)); break;
+            }
+            std::fprintf(out, " %s %s", name.c_str(), value.c_str());
+        }
+        std::fprintf(out, "\n");
+    }
+}
+
+bool SimRun::Run(std::FILE* out, std::string& error)
+{
+    active_run = this;
+    tactical_step_hook = held_tactical_step;
+    frame = 0;
+    fill_sine_table();
+    ramp_factor = 0.0f; // a world start
+    for (int* clock : {&phase_clock_500, &phase_clock_250, &phase_clock_200, &phase_clock_150, &phase_clock_350,
+                       &phase_clock_300, &phase_clock_400, &phase_clock_2500})
+        *clock = 0;
+    pending_calls().clear();
+    calls_printed_ = 0;
+    const bool was_recording = pending_recording;
+    pending_recording = true;
+
+    bool ok = true;
+    for (const SimDirective& d : directives)
+        if (d.frame == 0 && !(ok = Execute(d, error))) break;
+    if (ok && !region) {
+        error = "no region given";
+        ok = false;
+    }
+    if (ok) {
+        if (seeded) game_srand(seed);
+        const std::uint64_t draws_before = game_rand_draws();
+        PrintCalls(out);
+        Print(out);
+        for (frame = 1; ok && frame <= frames; ++frame) {
+            for (const SimDirective& d : directives)
+                if (d.frame == frame && !(ok = Execute(d, error))) break;
+            if (!ok) break;
+            run_frame(region, frame_ms);
+            PrintCalls(out);
+            if (frame % print_every == 0) Print(out);
+        }
+        if (ok) std::fprintf(out, "rand_draws %llu\n", static_cast<unsigned long long>(game_rand_draws() - draws_before));
+    }
+    pending_recording = was_recording;
+    return ok;
+}
+
+const char* sim_help_text()
+{
+    return "usage: orvax-tool sim FILE   (run in a game directory)\n"
+           "\n"
+           "Runs a script of directives headless: the set-up, then FRAMES frames of the world's dynamics as the\n"
+           "game's frame loop runs them (frame time, phase clocks, physics ramp, the region update).\n"
+           "\n"
+           "Directives, one a line; '#' starts a comment:\n"
+           "  region NAME                       the region of the run (first)\n"
+           "  frame_ms N                        the frame time in ms (default 20)\n"
+           "  frames N                          the number of frames (default 0)\n"
+           "  seed N                            seeds the game's generator after the set-up, before frame 1\n"
+           "  object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player]\n"
+           "                                    a new object of a class; fleet: that fleet record, in flight;\n"
+           "                                    player: it becomes the player object (needs fleet)\n"
+           "  set NAME FIELD VALUE              writes a field: a number, three numbers for a vector, an\n"
+           "                                    object name or '-' for a link (set A target B)\n"
+           "  order NAME strike|escort|dock|halt [OTHER]\n"
+           "  steer NAME x y z | steer NAME off holds the steer point (the tactical step is skipped)\n"
+           "  thrust NAME V | thrust NAME off   holds the thrust (the tactical step is skipped)\n"
+           "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
+           "  print every N [precision P] [FIELD...]\n"
+           "                                    prints every N frames with P decimals (default 1 and 3)\n"
+           "\n"
+           "Trace: for frame 0 (after the set-up) and every N-th frame a line 'frame F', then one line per\n"
+           "object in the order of the script:\n"
+           "  '  NAME pos X Y Z vel X Y Z fwd X Y Z up X Y Z mission M action A nav N life L' and\n"
+           "  ' FIELD VALUE' for each field asked for (links by name, '-' none, '?' unnamed, 'n/a' not on\n"
+           "  this object). Calls of operations not built yet that the trace observes come before, as\n"
+           "  '  call FUNCTION OBJECT OTHER NUMBER [TEXT]'. The last line is 'rand_draws N': the values drawn\n"
+           "  from the game's generator after the set-up.\n"
+           "\n"
+           "Fields: position velocity drawn radius life_state disabled mission action nav_mode mission_parameter\n"
+           "  tow_order target goal escorted escort_threat home dock_target towed towed_by tow_destination\n"
+           "  locked_object route_step destination_region fleet_slot script_id thrust goal_distance\n"
+           "  hyperspace_timer_s lifetime_ms stranded_ms wreck_ms disabled_timer_ms designation_ms beam_timer_ms\n"
+           "  contact_timer_ms takeoff_timer_ms sweep_timer_ms capture_lock_ms break_timer_ms align_timer_ms\n"
+           "  gun_reload_ms jump_recharge_ms tow_time_ms ai_think_ms ai_think_interval flight_ms tumble_rate\n"
+           "  tumble_axis cloak_state status_flags effect_flags blip_fade condition condition_mark\n"
+           "  disabled_state shield shield_max armor armor_max engine_rating weapons_rating structure_rating\n"
+           "  systems_rating on_ground n_missiles; of a fleet record: automation sequence_running\n"
+           "  sequence_point selected_target missile_lock_count status_byte pta_enabled weapons_armed\n";
+}
+
+bool sim_load_game_directory()
+{
+    if (!resource_setup_read()) {
+        std::fprintf(stderr, "orvax-tool sim: no qxsetup.ini here (run in a game directory)\n");
+        return false;
+    }
+    const char* names[5];
+    resource_set_names(names);
+    for (int i = 0; i < 5; ++i) {
+        resource_handles[i] = resource_open(names[i]);
+        if (resource_handles[i] == 0) {
+            std::fprintf(stderr, "orvax-tool sim: cannot open the resource set %s\n", names[i]);
+            return false;
+        }
+    }
+    resource_main = resource_handles[0];
+    language_set(0);
+    class_load("objclass.dat");
+    objdefs_load("objdefs.dat");
+    class_verify();
+    connect_load("connect.dat");
+    fleet_records_init();
+    return true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// The headless simulation harness behind `orvax-tool sim`: a script of directives sets up objects in a
+// region, then the frames run the world's dynamics as the game's frame loop runs them, and a trace of
+// fixed-format lines shows each object after every N frames. Every area that adds behaviour to the
+// world extends this one language: a directive is one entry of the directive table and a printed
+// field one entry of the field table (sim_harness.cpp).
+
+struct DynamicObject;
+struct Region;
+struct WorldObject;
+
+// One directive: its words and the frame before which it runs (0 = set-up).
+struct SimDirective {
+    int line = 0;
+    int frame = 0;
+    std::vector<std::string> words;
+};
+
+class SimRun {
+  public:
+    SimRun() = default;
+    SimRun(const SimRun&) = delete;
+    SimRun& operator=(const SimRun&) = delete;
+    // Takes the objects it made out of their region and frees them.
+    ~SimRun();
+
+    // Reads a script; false with `error` naming the line when a directive is unknown or malformed.
+    bool Parse(const std::string& text, std::string& error);
+    // Runs the set-up, the seed and the frames, writing the trace to `out`. False with `error` when a
+    // directive cannot be carried out (an unknown name, class or region).
+    bool Run(std::FILE* out, std::string& error);
+
+    // The object of a name, or null.
+    DynamicObject* Find(const std::string& name) const;
+    // The name of an object of the run; "-" for null and "?" for an object the script did not name.
+    std::string NameOf(const void* object) const;
+
+    // State of the run, read and written by the directives.
+    struct Held {
+        bool steer = false;
+        double steer_at[3] = {};
+        bool thrust = false;
+        float thrust_value = 0.0f;
+    };
+    struct Named {
+        std::string name;
+        DynamicObject* object = nullptr;
+        bool fleet = false; // a fleet record: released, not freed
+        Held held;
+    };
+    std::vector<SimDirective> directives;
+    std::vector<Named> objects;
+    Region* region = nullptr;
+    int frame_ms = 20;
+    int frames = 0;
+    bool seeded = false;
+    std::uint32_t seed = 0;
+    int print_every = 1;
+    int precision = 3;
+    std::vector<std::string> print_fields;
+    int frame = 0; // the frame being run, 0 during the set-up
+
+  private:
+    bool Execute(const SimDirective& d, std::string& error);
+    void Print(std::FILE* out);
+    void PrintCalls(std::FILE* out);
+    std::size_t calls_printed_ = 0;
+};
+
+// The text of `orvax-tool sim --help`: the directives and the trace format.
+const char* sim_help_text();
+// Loads what the harness needs from the game directory in the current folder: the resource sets, the
+// class database, the object definitions and the galaxy. False with a message on standard error.
+bool sim_load_game_directory();
