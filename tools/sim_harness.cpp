@@ -2,8 +2,9 @@
 
 #include "core/angles.h"
 #include "core/game_random.h"
-#include "core/game_update.h"
-#include "core/jxmain.h"
+#include "core/frame_state.h"
+#include "data/resource_access.h"
+#include "game/game_update.h"
 #include "core/resource_set.h"
 #include "data/class_database.h"
 #include "data/connect.h"
