@@ -12,44 +12,21 @@
 #include "data/nav_data.h"
 #include "data/system_defs.h"
 #include "data/weapon_defs.h"
+#include "fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
-namespace {
-
-// The parsers write their error-log lines into the working directory: keep them in a scratch folder
-// that goes away with the process.
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir()
-    {
-        std::string dir = (std::filesystem::temp_directory_path() / "orvax-fuzz-XXXXXX").string();
-        if (!mkdtemp(dir.data())) return;
-        path = dir;
-        std::filesystem::current_path(path);
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
-void enter_scratch_dir()
+// The parsers write their error-log lines into the working directory: keep them in a scratch folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static ScratchDir scratch;
+    fuzz_enter_scratch_dir(argc, argv);
+    return 0;
 }
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    enter_scratch_dir();
     std::string_view text(reinterpret_cast<const char*>(data), data ? size : 0);
 
     // Walk every section and its tokens the way the loaders do.

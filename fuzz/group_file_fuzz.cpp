@@ -5,6 +5,7 @@
 #include "dynamics/world_object.h"
 #include "world/group.h"
 #include "world/group_file.h"
+#include "fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,15 @@ int walk(const Group* group, int depth)
         if (group->children[i] && !(group->children[i]->flags & GROUP_LINKED))
             statics += walk(group->children[i], depth + 1);
     return statics;
+}
+
+// After a fatal end the loaded groups must still form a whole list: linked both ways and flagged.
+void check_group_list()
+{
+    const Group* prev = nullptr;
+    for (const Group* g = group_list; g; prev = g, g = g->next)
+        if (g->prev != prev || !(g->flags & GROUP_LINKED)) __builtin_trap();
+    if (group_list_tail != prev) __builtin_trap();
 }
 
 } // namespace
@@ -40,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Group* group = nullptr;
     std::string missing;
-    if (group_file_read({data, size}, group, &missing) == GroupFileStatus::ok) {
+    GroupFileStatus status = GroupFileStatus::damaged;
+    // A ".3D" child whose group cannot be loaded is fatal (there is no resource set here).
+    if (!fuzz_read_until_fatal([&] { status = group_file_read({data, size}, group, &missing); }))
+        check_group_list();
+    if (status == GroupFileStatus::ok) {
         (void)walk(group, 0);
         std::string unbound;
         (void)group_bind_region(group, &region, &unbound);

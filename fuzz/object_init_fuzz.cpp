@@ -6,6 +6,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
+#include "fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,12 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& cls : class_table.classes) {
             const int index = cls->definition_index;
             if (index <= 0 || index >= object_definitions.count) continue;
+            // A definition whose model cannot be loaded is fatal; an object is released only once made.
             DynamicObject launcher;
-            init_dynamic(&launcher, nullptr, index, nullptr, false);
+            if (!fuzz_read_until_fatal([&] { init_dynamic(&launcher, nullptr, index, nullptr, false); })) break;
             DynamicObject o;
-            init_dynamic(&o, nullptr, index, &launcher, false);
-            release_dynamic(&o, false);
+            const bool made = fuzz_read_until_fatal([&] { init_dynamic(&o, nullptr, index, &launcher, false); });
+            if (made) release_dynamic(&o, false);
             release_dynamic(&launcher, false);
+            if (!made) break;
         }
     }
     objdefs_free();

@@ -10,6 +10,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// Optional, as under libFuzzer: a target may prepare itself and adjust the arguments first.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -31,8 +33,10 @@ void run(const std::vector<std::uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::vector<std::uint8_t>> corpus;
     for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') continue; // a libFuzzer flag
         std::error_code ec;
         std::filesystem::path p(argv[i]);
         std::vector<std::filesystem::path> files;

@@ -9,9 +9,21 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+bool trap_set = false;
+
+} // namespace
+
+void set_fatal_error_trap(bool on)
+{
+    trap_set = on;
+}
+
 void fatal_error(const char* text)
 {
     if (!text) text = "";
+    if (trap_set) throw FatalErrorTrapped{text};
     platform_message_box("FATAL ERROR:", text);
     // Rewritten each time: the file holds only the last fatal error.
     std::string log = "Game terminated due to FATAL error:\n";
@@ -22,6 +34,9 @@ void fatal_error(const char* text)
 
 void out_of_memory(const char* source_file, int line)
 {
+    if (trap_set)
+        throw FatalErrorTrapped{"Memory allocation failed at " + std::string(source_file ? source_file : "?") +
+                                ", line " + std::to_string(line)};
     program_shutdown();
     debug_printf("Memory allocation failed at %s, line %d\n", source_file ? source_file : "?", line);
     char text[512];

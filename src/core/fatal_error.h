@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // Shows the text in a message box titled "FATAL ERROR:" and records it in "jxFatalError.log" (which
 // holds only the last fatal error). Returns to the caller, which then shuts down and ends the process
@@ -11,3 +12,11 @@ void fatal_error(const char* text);
 
 // Calls out_of_memory with the caller's file and line when `p` is null; returns p.
 #define ORVAX_CHECK_ALLOC(p) ((p) ? (p) : (out_of_memory(__FILE__, __LINE__), (p)))
+
+// The fuzz targets and their replay driver set the trap so that a fatal error ends one input, not the
+// process: fatal_error and out_of_memory then throw FatalErrorTrapped at once (no message box, log or
+// shutdown), and only a fuzz entry catches it. The game never sets it.
+struct FatalErrorTrapped {
+    std::string text;
+};
+void set_fatal_error_trap(bool on);

@@ -128,7 +128,7 @@ void reset_clip_window()
 int clip_line(int x0, int y0, int x1, int y1)
 {
     const ClipWindow& w = clip_window;
-    auto outcode = [&w](int x, int y) {
+    auto outcode = [&](int x, int y) {
         return (x < w.x0 ? 8 : 0) | (x > w.x1 ? 4 : 0) | (y < w.y0 ? 2 : 0) | (y > w.y1 ? 1 : 0);
     };
     clipped_x0 = x0, clipped_y0 = y0, clipped_x1 = x1, clipped_y1 = y1;

@@ -13,6 +13,7 @@
 #include "world/region_lists.h"
 
 #include <bit>
+#include <memory>
 #include <cstring>
 #include <strings.h>
 #include <new>
@@ -220,14 +221,14 @@ GroupFileStatus group_file_read(std::span<const std::uint8_t> image, Group*& out
     bool named = false;
     if (!read_string(in, discarded, named)) return GroupFileStatus::damaged;
     const std::int32_t size = in.i32();
-    Group* root = new_group();
+    // Freed with what it holds when the read fails or does not come back (a ".3D" child's file may be
+    // fatal).
+    std::unique_ptr<Group, void (*)(Group*)> root(new_group(), group_free);
     GroupFileStatus status = GroupFileStatus::damaged;
-    if (read_group_image(in, root, GROUP_IMAGE_SIZE)) status = load_group_object(in, root, size, 0, missing);
-    if (status != GroupFileStatus::ok) {
-        group_free(root);
-        return status;
-    }
-    out = root;
+    if (read_group_image(in, root.get(), GROUP_IMAGE_SIZE))
+        status = load_group_object(in, root.get(), size, 0, missing);
+    if (status != GroupFileStatus::ok) return status;
+    out = root.release();
     return GroupFileStatus::ok;
 }
 

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 TEST(FatalError, SecondMessageReplacesTheFirst)
@@ -44,6 +45,34 @@ TEST(FatalError, OutOfMemoryEndsWithStatus10)
                 "Memory allocation failed at dyn_gen.cpp, line 42");
     // Without a source file the process ends all the same instead of going on torn down.
     EXPECT_EXIT(out_of_memory(nullptr, 7), ::testing::ExitedWithCode(10), "");
+}
+
+// The fuzz targets' trap: a fatal error or allocation failure ends the caller by an exception and leaves
+// no trace of the game's fatal path; without the trap the path is the game's again.
+TEST(FatalError, TrapThrowsInsteadOfReportingOrExiting)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    set_fatal_error_trap(true);
+    struct Untrap {
+        ~Untrap() { set_fatal_error_trap(false); }
+    } untrap;
+    try {
+        fatal_error("damaged file");
+        ADD_FAILURE() << "fatal_error returned";
+    } catch (const FatalErrorTrapped& e) {
+        EXPECT_EQ(e.text, "damaged file");
+    }
+    try {
+        out_of_memory("Group", 40);
+        ADD_FAILURE() << "out_of_memory returned";
+    } catch (const FatalErrorTrapped& e) {
+        EXPECT_EQ(e.text, "Memory allocation failed at Group, line 40");
+    }
+    EXPECT_FALSE(std::filesystem::exists("jxFatalError.log"));
+    set_fatal_error_trap(false);
+    fatal_error("damaged file");
+    EXPECT_TRUE(std::filesystem::exists("jxFatalError.log"));
 }
 
 TEST(Shutdown, SecondCallReleasesNothing)
