@@ -1,3 +1,8 @@
 # Sources of src/crew/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  crew/crew_member.cpp
+  crew/gamer.cpp
+  crew/ship_location.cpp
+  crew/ship_rooms.cpp
+  crew/ship_system.cpp
 )

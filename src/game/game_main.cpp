@@ -29,7 +29,8 @@
 #include "gfx/bitmaps.h"
 #include "hud/controls.h"
 #include "hud/g2d.h"
-#include "pending/gamer.h"
+#include "crew/gamer.h"
+#include "crew/record_image.h"
 #include "gfx/gfx_device.h"
 #include "pending/sound_system.h"
 #include "platform/clock.h"
@@ -227,9 +228,9 @@ int game_main()
         if (result == 5) {
             delete gamer;
             gamer = new Gamer;
-            gamer->ship_model_file = "icmk2.3d";
+            set_text(gamer->asset_model, "icmk2.3d");
             gamer->new_game(33);
-            gamer->game_mode = GAME_MODE_INSTANT_ACTION;
+            gamer->assignment = GAME_MODE_INSTANT_ACTION;
             new_career = false;
             active_screen = return_screen = screen_flight;
         }
@@ -239,14 +240,14 @@ int game_main()
             active_screen = screen_career;
         } else if (result == 5) {
             active_screen = screen_new_commander;
-            gamer->no_save = 1;
+            gamer->instant_action_kind = 1;
         } else {
             active_screen = return_screen;
         }
 
         result = game_update();
         sound_shutdown();
-        if (result != 3 && gamer && gamer->game_mode != GAME_MODE_INSTANT_ACTION) {
+        if (result != 3 && gamer && gamer->assignment != GAME_MODE_INSTANT_ACTION) {
             save_game();
             save_profile(0);
         }

@@ -18,7 +18,7 @@
 #include "gfx/bitmaps.h"
 #include "pending/frame_services.h"
 #include "core/game_config.h"
-#include "pending/gamer.h"
+#include "crew/gamer.h"
 #include "gfx/gfx_device.h"
 #include "commands/menus.h"
 #include "hud/contact_list.h"
@@ -108,14 +108,14 @@ void time_skip_keys()
 void tow_arrival_step()
 {
     if (!gamer || player_object != capital_ship()) return;
-    if (gamer->tow_order == 0 || gamer->tow_due_minute >= game_clock_minutes) return;
-    if (gamer->tow_order == 1) {
+    if (gamer->tow_state == 0 || gamer->tow_due >= game_clock_minutes) return;
+    if (gamer->tow_state == 1) {
         crew_message(0, message_text("MAINLOOP_TOW_ARRIVE1"), nullptr, 1000, 15, 0);
         static const char* const beep[] = {"BEEP02.WAV", nullptr};
         crew_message(0, message_text("MAINLOOP_TOW_ARRIVE2"), beep, 0, 15, 3);
     }
-    gamer->tow_due_minute = 0;
-    gamer->tow_order = 0;
+    gamer->tow_due = 0;
+    gamer->tow_state = 0;
 }
 
 void fleet_records_step()
@@ -535,7 +535,7 @@ void end_conditions_step()
     } else if (acm_state == 4) {
         acm_state = 0;
         goto_screen(SCREEN_CAREER_END, "R", SCREEN_FLIGHT);
-        if (!gamer || gamer->game_mode != GAME_MODE_INSTANT_ACTION) save_profile(0);
+        if (!gamer || gamer->assignment != GAME_MODE_INSTANT_ACTION) save_profile(0);
     }
 }
 
@@ -550,7 +550,7 @@ void frame_render()
         view_sub_mode = 2;
         if (service_award_flag) {
             service_award_flag = 0;
-            if (gamer) gamer->add_service_points(10);
+            if (gamer) gamer->add_demerits(10);
         }
     }
     if (!paused()) blink_fast = tick_count % 4 < 2 ? 1 : 0;

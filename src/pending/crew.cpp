@@ -1,22 +1,12 @@
 // Placeholders of the commander record and the Commlink.
 #include "crew/base_markets.h"
+#include "crew/gamer.h"
 #include "crew/commlink.h"
 #include "crew/object_info.h"
 #include "core/frame_state.h"
 #include "pending/frame_services.h"
-#include "pending/gamer.h"
 #include "pending/pending.h"
 
-Gamer* gamer = nullptr;
-
-Gamer::Gamer()
-{
-    ORVAX_PENDING();
-}
-Gamer::~Gamer()
-{
-    ORVAX_PENDING();
-}
 void Gamer::new_game(int)
 {
     ORVAX_PENDING();
@@ -31,15 +21,6 @@ std::int16_t Gamer::load_last_game()
     return 1; // nothing loaded
 }
 
-const char* Gamer::Name()
-{
-    ORVAX_PENDING();
-    return "";
-}
-void Gamer::add_service_points(int)
-{
-    ORVAX_PENDING();
-}
 int Gamer::crew_report_count()
 {
     ORVAX_PENDING();
@@ -74,31 +55,30 @@ int Gamer::take_aboard_intruders(int)
     ORVAX_PENDING();
     return 255;
 }
-AssetClass* player_asset_record()
+void Gamer::queue_crew_report(int, int)
 {
     ORVAX_PENDING();
-    return nullptr;
 }
-
-ShipLocation* CrewMember::location_record()
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-CrewMember* crew_member_by_index(int)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-int ship_location_id(ShipLocation*)
+int Gamer::checklist_has(int, int, int)
 {
     ORVAX_PENDING();
     return 0;
 }
-int crew_life_factor(CrewMember*)
+void Gamer::checklist_add(int, int, int)
 {
     ORVAX_PENDING();
-    return 100;
+}
+// Until the crew's behaviour is built, a person may stay where it is.
+bool CrewMember::can_enter(ShipLocation*)
+{
+    ORVAX_PENDING();
+    return true;
+}
+
+CrewMember* crew_member_by_index(int)
+{
+    ORVAX_PENDING();
+    return nullptr;
 }
 void crew_message(int, const char*, const char* const*, int, int, int)
 {
@@ -182,11 +162,6 @@ bool guns_available(ShipRecord*)
 {
     ORVAX_PENDING();
     return true;
-}
-int ship_system_status(int)
-{
-    ORVAX_PENDING();
-    return 0;
 }
 int craft_weapons_condition(ShipRecord*)
 {

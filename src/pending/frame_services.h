@@ -11,7 +11,7 @@ struct WorldObject;
 struct DynamicObject;
 struct ShipRecord;
 struct Event;
-class ShipLocation;
+class CrewMember;
 
 // World: the per-region update, anomalies, the scenario start, the mission chain.
 void update_region_objects(int frame_ms, Region* region, int focus);
@@ -38,13 +38,7 @@ extern int view_sequence_phase; // 0 when no view sequence runs
 void AnnounceProximity();
 
 // Commander, ship and crew.
-class CrewMember {
-  public:
-    ShipLocation* location_record();
-};
 CrewMember* crew_member_by_index(int index);
-int ship_location_id(ShipLocation* location);
-int crew_life_factor(CrewMember* member);
 // voices: a list of file names ended by null, or null for none.
 void crew_message(int speaker, const char* text, const char* const* voices, int time_ms, int colour, int priority);
 void draw_crew_messages(int a, int b, int c, int d);
@@ -94,10 +88,8 @@ float stance_height_factor(const DynamicObject* person);
 void remove_fleet_references(DynamicObject* object);
 void object_toggle_cloak(DynamicObject* object);
 // Fleet data of the commander: whether the capital ship's special weapon can be kept ready, whether a
-// craft's guns work, the status of a system of the player's ship and the condition (0..100) of a fleet
-// craft's weapons and engine systems.
+// craft's guns work and the condition (0..100) of a fleet craft's weapons and engine systems.
 bool can_arm_random_weapon(ShipRecord* ship);
 bool guns_available(ShipRecord* craft);
-int ship_system_status(int system);
 int craft_weapons_condition(ShipRecord* craft);
 int craft_engines_condition(ShipRecord* craft);

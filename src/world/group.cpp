@@ -11,7 +11,7 @@
 #include "models/instance_list.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
-#include "pending/gamer.h"
+#include "crew/gamer.h"
 #include "world/group_file.h"
 #include "world/placement.h"
 #include "world/region_lists.h"
@@ -288,8 +288,8 @@ Group* load_named_group(const char* name)
     const std::string cut = cut_final_c(name);
     const char* texture = nullptr;
     if ((strcasecmp(cut.c_str(), "officer_mcmdr.3d") == 0 || strcasecmp(cut.c_str(), "officer_fcmdr.3d") == 0) &&
-        gamer && !gamer->texture_text.empty())
-        texture = gamer->texture_text.c_str();
+        gamer && gamer->portrait[0])
+        texture = gamer->portrait;
     ModelNode* model = ModelNode::CreateFromFile(cut.c_str(), texture, false);
     if (!model) return load_group(name, nullptr);
     if (debug_level > 3) debug_printf("Loading group %s\n", cut.c_str());

@@ -9,7 +9,7 @@
 #include "data/object_definitions.h"
 #include "effects/scenery.h"
 #include "flight/orders.h"
-#include "pending/gamer.h"
+#include "crew/gamer.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"

@@ -8,7 +8,7 @@
 #include "data/class_database.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
-#include "pending/gamer.h"
+#include "crew/gamer.h"
 #include "world/ag_entry.h"
 #include "world/events.h"
 #include "world/fleet_records.h"

@@ -7,7 +7,7 @@
 #include "game/test_hooks.h"
 #include "game/window_proc.h"
 #include "data/language_texts.h"
-#include "pending/gamer.h"
+#include "crew/gamer.h"
 #include "gfx/gfx_device.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"

@@ -8,7 +8,7 @@
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "pending/frame_services.h"
-#include "pending/gamer.h"
+#include "crew/gamer.h"
 #include "commands/menus.h"
 #include "hud/contact_list.h"
 #include "world/events.h"

@@ -1,0 +1,304 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "crew/craft_records.h"
+#include "crew/crew_member.h"
+#include "crew/ptr_list.h"
+#include "crew/ship_location.h"
+#include "crew/ship_system.h"
+
+struct AssetClass;
+struct CrewReport;
+struct ChecklistEntry;
+struct LocationStock;
+
+// Values of Gamer::assignment, the game mode.
+enum : std::int16_t { GAME_MODE_ROAM = 0, GAME_MODE_CAMPAIGN = 1, GAME_MODE_INSTANT_ACTION = 2 };
+
+constexpr int GAMER_IMAGE_SIZE = 75621;
+constexpr int CAPITAL_SYSTEM_COUNT = 65;
+constexpr int CRAFT_RECORD_COUNT = 16;
+constexpr int ITEM_KIND_COUNT = 462;
+constexpr int EMPTY_ITEM = 9999;
+
+// The commander record: the commander, the capital ship with its stores, systems and rooms, the
+// carried craft and the people aboard. There is one, reached through `gamer`. Its packed image of
+// 75,621 bytes is the body of the commander save file; the members below are in image order, and
+// the live pointers (lists, roster, market, class) are kept outside the image, whose pointer slots
+// are written as 0.
+class Gamer {
+  public:
+    Gamer();
+    ~Gamer();
+    Gamer(const Gamer&) = delete;
+    Gamer& operator=(const Gamer&) = delete;
+
+    // Operations of the areas that set up, save and run a career.
+    void new_game(int value);
+    // 0 when the profile's saved game was loaded.
+    std::int16_t load_last_game();
+    // Reloads probe slot i with its item after its probe was lost.
+    void reload_weapon_pod(int i);
+    // The queue of crew reports waiting to be shown: count rewinds it, drop removes the current one.
+    int crew_report_count();
+    int crew_report_speaker();
+    const char* crew_report_text();
+    const char* crew_report_voice1();
+    const char* crew_report_voice2();
+    void drop_crew_report();
+    void queue_crew_report(int speaker, int code);
+    int checklist_has(int a, int b, int c);
+    void checklist_add(int a, int b, int c);
+    // Puts an intruder aboard at a ship-interior place: its roster index, 255 when no post was free.
+    int take_aboard_intruders(int location);
+
+    // The image: exactly GAMER_IMAGE_SIZE bytes. read_image answers false (the record unchanged) for
+    // an image of another size; pointer slots are ignored and the live pointers kept.
+    std::vector<std::uint8_t> write_image() const;
+    bool read_image(std::span<const std::uint8_t> image);
+
+    const char* Name() const { return name; }
+    // The ship's class, found by its model name and kept once found; null when none matches.
+    AssetClass* ship_asset();
+    // The slot of a power consumer in the class's POWER list; 19 when the class lacks it.
+    int ship_consumer_slot(int consumer);
+    // Research state of item kinds 435..444 (a stored value other than 0, 1, 2 is reset to 0).
+    int item_state(int kind);
+    void set_item_state(int kind, int value);
+    int mine_bay_entry(int i) const;
+    void set_mine_bay_entry(int i, int kind);
+    void set_probe_item(int i, int kind);
+    void set_weapon_slot_item(int i, int kind);
+    // A second selection of the same point clears it.
+    void set_nav_point(const char* text);
+    void set_hsd_nav_point(const char* text);
+    void clear_nav_point();
+    void set_location_text(const char* text);
+    // Demerit points of a TERRAN commander of EARTHCOM or MILITARY caste; experience pays for them.
+    void add_demerits(int n);
+    // Ten demerits or more: court-martialled (status 1), answer 10; else 0.
+    int check_court_martial();
+
+    // The rooms: built for the class (`build_ship_locations` then `attach_ship_systems`).
+    void build_ship_locations();
+    bool link_rooms(int a, int b);
+    void attach_ship_systems();
+
+    char name[28] = {};
+    std::int16_t profile_slot = 0;
+    std::int16_t demerits = 0;
+    std::int32_t clock = 0; // game minutes since 01/01/3000 00:00
+    std::int16_t minutes_to_midnight = 0;
+    std::int16_t stock[ITEM_KIND_COUNT] = {}; // stores count by item kind
+    std::uint8_t reserved_a[4] = {};
+    std::int16_t power[20] = {};       // power allotment by consumer slot
+    std::int16_t pod_capacity[4] = {}; // space left: cargo bay 1, 2, weapon bay 1, 2
+    std::int16_t weapon_slot_item[20] = {};
+    std::int16_t probe_item[10] = {};
+    std::int16_t mine_bay[10] = {};
+    std::int16_t reserve[ITEM_KIND_COUNT] = {};
+    std::int16_t stores_capacity = 0;
+    std::int32_t research_state[10] = {}; // item kinds 435..444
+    std::uint8_t tactical_all_clear = 0;
+    std::int16_t race = 0;
+    std::int16_t caste = 0;
+    std::int16_t career = 0;
+    std::int16_t sex = 0;
+    std::int16_t has_carrier = 0;
+    std::int16_t rank = 0;
+    std::int16_t assignment = GAME_MODE_ROAM; // game mode
+    std::int16_t status = 0;                  // 0 ACTIVE, 1 CMA, 2 KIA, 3 RET, 4 MIA, 5 INC
+    std::int32_t fines = 0;
+    std::int16_t warrants = 0;
+    std::int64_t finances = 0; // credits
+    std::int32_t salary = 0;
+    std::int32_t career_minutes = 0;
+    std::int32_t experience = 0;
+    std::int16_t pay_counter = 0;
+    char start_region[16] = {};
+    char self_model[32] = {};
+    char portrait[32] = {};
+    char asset_model[32] = {}; // model name of the ship's class
+    char asset_class[18] = {};
+    char primary_launch_base[16] = {};
+    char primary_launch_zone[24] = {};
+    char primary_launch_scene[24] = {};
+    std::int32_t player_craft_class = 0; // 0 capital ship, 1 fighter, 2 shuttle, 3 other craft, 4 else
+    std::int16_t player_craft_index = 0;
+    char scenario_file[12] = {};
+    char spare_texts[25][50] = {};
+    char dock_location[12] = {};
+    std::int16_t ship_state = 0; // 6 in service, 3 lost
+    char asset_name[28] = {};
+    std::int16_t award_counts[8] = {};
+    std::uint8_t deck_alert[4] = {};
+    std::int16_t transfer_list[ITEM_KIND_COUNT] = {};
+    std::unique_ptr<CrewMember> officers[9]; // 0 the commander's own person, 1..8 the officers
+    std::unique_ptr<CrewMember> pilots[8];
+    std::unique_ptr<CrewMember> system_engineers[30]; // 20..29 are posts outside the roster
+    std::unique_ptr<CrewMember> flight_engineers[20];
+    std::unique_ptr<CrewMember> medics[20];
+    std::unique_ptr<CrewMember> marines[40];
+    std::unique_ptr<CrewMember> guests[40];
+    std::unique_ptr<CrewMember> prisoners[40];
+    std::unique_ptr<CrewMember> intruders[40];
+    FighterRecord fighters[CRAFT_RECORD_COUNT];
+    ShipSystem systems[CAPITAL_SYSTEM_COUNT];
+    ShuttleRecord shuttles[CRAFT_RECORD_COUNT];
+    OtherCraftRecord other_craft[CRAFT_RECORD_COUNT];
+    DroneRecord drones[CRAFT_RECORD_COUNT];
+    std::uint8_t upgrades[4] = {};
+    std::int16_t reactor_output = 0;
+    std::int16_t solar_output = 0;
+    LocationStock* market = nullptr;
+    std::int32_t market_price_level = 0;
+    std::int16_t unlimited_stores = 0;
+    std::int32_t spare_word = 0;
+    std::int32_t tow_due = 0; // game minute at which a requested tow arrives
+    std::int16_t tow_wait = 0;
+    std::int16_t tow_state = 0; // 1: a tow to a station is under way
+    std::int16_t scratch_count = 0;
+    char location_text[12] = {};
+    char nav_point[12] = {};
+    char hsd_nav_point[12] = {};
+    std::int16_t condition = 0; // alert: 1 GREEN, 2 YELLOW, 3 RED, 4 EVACUATE
+    std::uint8_t reserved_b[2] = {};
+    std::int16_t probe_state[10] = {}; // 6 loaded, 9 empty, 10 launched
+    std::int16_t cargo_leak_minutes = 0;
+    std::int16_t core_leak_minutes = 0;
+    std::unique_ptr<PtrList<CrewReport>> crew_reports;
+    std::unique_ptr<PtrList<ChecklistEntry>> checklist;
+    std::unique_ptr<PtrList<ShipLocation>> locations;
+    std::uint8_t bay_fighter[16] = {}; // fighter in each bay, 255 none
+    std::int32_t decon_jobs[4] = {};
+    std::int16_t pending_minutes = 0;
+    std::int16_t frontend_state = 0;
+    std::uint8_t reserved_c[4] = {};
+    std::int32_t instant_action_kind = 0; // not 0: the saved game and the profile are not written
+    AssetClass* asset_cache = nullptr;
+
+    template <class V, class R> static void fields(V& v, R& r)
+    {
+        v.text("name", r.name);
+        v.field("profile_slot", r.profile_slot);
+        v.field("demerits", r.demerits);
+        v.field("clock", r.clock);
+        v.field("minutes_to_midnight", r.minutes_to_midnight);
+        v.field("stock", r.stock);
+        v.field("reserved_a", r.reserved_a);
+        v.field("power", r.power);
+        v.field("pod_capacity", r.pod_capacity);
+        v.field("weapon_slot_item", r.weapon_slot_item);
+        v.field("probe_item", r.probe_item);
+        v.field("mine_bay", r.mine_bay);
+        v.field("reserve", r.reserve);
+        v.field("stores_capacity", r.stores_capacity);
+        v.field("research_state", r.research_state);
+        v.field("tactical_all_clear", r.tactical_all_clear);
+        v.field("race", r.race);
+        v.field("caste", r.caste);
+        v.field("career", r.career);
+        v.field("sex", r.sex);
+        v.field("has_carrier", r.has_carrier);
+        v.field("rank", r.rank);
+        v.field("assignment", r.assignment);
+        v.field("status", r.status);
+        v.field("fines", r.fines);
+        v.field("warrants", r.warrants);
+        v.field("finances", r.finances);
+        v.field("salary", r.salary);
+        v.field("career_minutes", r.career_minutes);
+        v.field("experience", r.experience);
+        v.field("pay_counter", r.pay_counter);
+        v.text("start_region", r.start_region);
+        v.text("self_model", r.self_model);
+        v.text("portrait", r.portrait);
+        v.text("asset_model", r.asset_model);
+        v.text("asset_class", r.asset_class);
+        v.text("primary_launch_base", r.primary_launch_base);
+        v.text("primary_launch_zone", r.primary_launch_zone);
+        v.text("primary_launch_scene", r.primary_launch_scene);
+        v.field("player_craft_class", r.player_craft_class);
+        v.field("player_craft_index", r.player_craft_index);
+        v.text("scenario_file", r.scenario_file);
+        v.texts("spare_texts", r.spare_texts);
+        v.text("dock_location", r.dock_location);
+        v.field("ship_state", r.ship_state);
+        v.text("asset_name", r.asset_name);
+        v.field("award_counts", r.award_counts);
+        v.field("deck_alert", r.deck_alert);
+        v.field("transfer_list", r.transfer_list);
+        v.pointer("officers", 9);
+        v.pointer("pilots", 8);
+        v.pointer("system_engineers", 30);
+        v.pointer("flight_engineers", 20);
+        v.pointer("medics", 20);
+        v.pointer("marines", 40);
+        v.pointer("guests", 40);
+        v.pointer("prisoners", 40);
+        v.pointer("intruders", 40);
+        v.records("fighters", r.fighters);
+        v.records("systems", r.systems);
+        v.records("shuttles", r.shuttles);
+        v.records("other_craft", r.other_craft);
+        v.records("drones", r.drones);
+        v.field("upgrades", r.upgrades);
+        v.field("reactor_output", r.reactor_output);
+        v.field("solar_output", r.solar_output);
+        v.pointer("market", 1);
+        v.field("market_price_level", r.market_price_level);
+        v.field("unlimited_stores", r.unlimited_stores);
+        v.field("spare_word", r.spare_word);
+        v.field("tow_due", r.tow_due);
+        v.field("tow_wait", r.tow_wait);
+        v.field("tow_state", r.tow_state);
+        v.field("scratch_count", r.scratch_count);
+        v.text("location_text", r.location_text);
+        v.text("nav_point", r.nav_point);
+        v.text("hsd_nav_point", r.hsd_nav_point);
+        v.field("condition", r.condition);
+        v.field("reserved_b", r.reserved_b);
+        v.field("probe_state", r.probe_state);
+        v.field("cargo_leak_minutes", r.cargo_leak_minutes);
+        v.field("core_leak_minutes", r.core_leak_minutes);
+        v.pointer("crew_reports", 1);
+        v.pointer("checklist", 1);
+        v.pointer("locations", 1);
+        v.field("bay_fighter", r.bay_fighter);
+        v.field("decon_jobs", r.decon_jobs);
+        v.field("pending_minutes", r.pending_minutes);
+        v.field("frontend_state", r.frontend_state);
+        v.field("reserved_c", r.reserved_c);
+        v.field("instant_action_kind", r.instant_action_kind);
+        v.pointer("asset_cache", 1);
+    }
+};
+
+// The commander record, null when none exists.
+extern Gamer* gamer;
+// Set when a new game has been set up for the current record; a new record clears it.
+extern bool new_game_set_up;
+
+// One field of the image: its name, offset and width in bytes.
+struct GamerImageField {
+    const char* name;
+    int offset;
+    int width;
+};
+// The layout of the image, field by field in order.
+std::span<const GamerImageField> gamer_image_fields();
+
+// The ship class of the player's capital ship, null when there is none.
+AssetClass* player_asset_record();
+// The power allotted to a consumer of the player's ship (0 without a commander).
+int ship_system_status(int consumer);
+// The person in pilot post n (0..7), the commander's own person for n = 253, else null.
+CrewMember* crew_pilot(int n);
+// The item kind in probe slot i.
+int player_probe_item(int i);
+// The affinity of race a toward race b (0..21 each), -1 outside the table.
+int race_affinity(int a, int b);
