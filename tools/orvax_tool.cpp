@@ -39,6 +39,8 @@ const ToolCommand commands[] = {
     {"ini-set", "ini-set FILE SECTION KEY VALUE", "store a value in a profile file, keeping its other lines",
      tool_ini_set},
     {"key-binding", "key-binding TEXT", "show what a binding text binds and how it prints back", tool_key_binding},
+    {"commander-script", "commander-script FILE", "run a script of commands on a fresh commander record",
+     tool_commander_script},
 };
 
 void print_help(std::FILE* out)

@@ -23,6 +23,7 @@ int tool_ini_get(const ToolArgs& args);
 int tool_ini_set(const ToolArgs& args);
 int tool_key_binding(const ToolArgs& args);
 int tool_load_region(const ToolArgs& args);
+int tool_commander_script(const ToolArgs& args);
 int tool_sim(const ToolArgs& args);
 
 // Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).

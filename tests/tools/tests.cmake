@@ -3,6 +3,7 @@ orvax_test_suite(tools
   tools/dump_definition_files_test.cpp
   tools/numeric_commands_test.cpp
   tools/tool_commands_test.cpp
+  tools/commander_script_test.cpp
   tools/config_commands_test.cpp
   tools/region_commands_test.cpp
   tools/sim_command_test.cpp

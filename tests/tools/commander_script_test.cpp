@@ -1,0 +1,140 @@
+// orvax-tool commander-script over the built demo data: the capital ship's rooms, their searches, the
+// record's fields and its image.
+#include "tools/tool_commands.h"
+
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CommanderScript : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        game = new TempDir;
+        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete game;
+        game = nullptr;
+    }
+    static CommandResult Run(const std::string& script)
+    {
+        game->write("run.txt", script);
+        return run_tool(game->path(), "commander-script run.txt");
+    }
+    static std::vector<std::uint8_t> Read(const std::string& name)
+    {
+        std::ifstream in(game->path() / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static TempDir* game;
+};
+TempDir* CommanderScript::game = nullptr;
+
+bool has_line(const std::string& out, const std::string& line)
+{
+    return out.find(line + "\n") != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(CommanderScript, DemoShipRoomsLinksAndSearches)
+{
+    const CommandResult r = Run("# the demo carrier\n"
+                                "class KSTRIDER.3D\n"
+                                "rooms\n"
+                                "next-hop 3 17\n"
+                                "find-room 3 17\n"
+                                "find-room 3 57\n"
+                                "next-hop 0 3\n"
+                                "kill-everyone 3 3\n"
+                                "write-image commander.img\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("class KSTRIDER.3D \"Kavrenstrider\" fighters 4 shuttles 2 other-craft 0\n", 0), 0u) << r.out;
+    for (const char* line : {
+             "room 3 \"BRIDGE\" capacity 50 flags 0x0000 links 2 systems 1 0 2 3 4",
+             "room 4 \"DECK 1 MID CORRIDOR\" capacity 200 flags 0x0000 links 2 5 6 7 systems 5",
+             "room 32 \"FLIGHT DECK\" capacity 200 flags 0x0080 links 31 33 34 35 36 systems 55 32 33",
+             "room 37 \"FC BAY 5\" capacity 15 flags 0x0000 links systems 38",
+             // the demo class lacks the fitness center
+             "room 52 \"SDECK AFT CORRIDOR\" capacity 200 flags 0x0000 links 50 53 54 55 56 58 1 systems 56 59",
+             "room 57 \"FITNESS CENTER\" capacity 25 flags 0x0008 links systems",
+             "room 62 \"FC 4\" capacity 2 flags 0x0000 links 36 systems",
+             "room 108 \"SPACE\" capacity 0 flags 0x0004 links systems",
+             "next-hop 3 17 2 \"DECK 1 FORE CORRIDOR\"",
+             "find-room 3 17 17 \"MEDIBAY\"",
+             "find-room 3 57 none",
+             "next-hop 0 3 none",
+             "kill-everyone 3 3 killed 0",
+             "write-image commander.img 75621 bytes",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    EXPECT_EQ(Read("commander.img").size(), 75621u);
+}
+
+TEST_F(CommanderScript, FieldsReachTheImageAtTheirOffsets)
+{
+    const CommandResult r = Run("set race 3\n"
+                                "set finances 4294967296\n"
+                                "set name Ada Quill\n"
+                                "set power 1 40\n"
+                                "set drones.deploy_place 15 -2\n"
+                                "set experience 150\n"
+                                "add-demerits 2\n"
+                                "affinity 13 5\n"
+                                "affinity 22 0\n"
+                                "write-image commander.img\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "set race 3\n"
+                     "set finances 4294967296\n"
+                     "set name \"Ada Quill\"\n"
+                     "set power[1] 40\n"
+                     "set drones[15].deploy_place -2\n"
+                     "set experience 150\n"
+                     "add-demerits 2 demerits 0 experience 150\n" // race 3 is not TERRAN
+                     "affinity 13 5 100\n"
+                     "affinity 22 0 -1\n"
+                     "write-image commander.img 75621 bytes\n");
+    const std::vector<std::uint8_t> image = Read("commander.img");
+    ASSERT_EQ(image.size(), 75621u);
+    EXPECT_EQ(image[2061], 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.begin() + 2083, image.begin() + 2091),
+              (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data())), "Ada Quill");
+    EXPECT_EQ(image[966 + 2], 40);
+    EXPECT_EQ(image[74745 + 15 * 45 + 43], 0xfe);
+    EXPECT_EQ(image[74745 + 15 * 45 + 44], 0xff);
+}
+
+TEST_F(CommanderScript, AFaultyLineEndsTheScript)
+{
+    const struct {
+        const char* line;
+    } cases[] = {
+        {"fly away"},
+        {"rooms"},
+        {"set nothing 1"},
+        {"set locations 1"},
+        {"set power 20 1"},
+        {"set stock 5 70000"},
+        {"set race"},
+        {"next-hop 3"},
+        {"next-hop 109 3"},
+        {"affinity x 1"},
+        {"set systems.state 65 1"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = Run(std::string(c.line) + "\naffinity 3 3\n");
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.out.find("affinity 3 3"), std::string::npos) << c.line << "\n" << r.out;
+    }
+}

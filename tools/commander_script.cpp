@@ -1,0 +1,360 @@
+// commander-script: a fresh commander record driven by a script, one command a line and one result
+// line each (a listing prints one line per item), in the game directory of the current folder.
+#include "tools/tool_commands.h"
+#include "tools/tool_numbers.h"
+
+#include "core/resource_set.h"
+#include "crew/gamer.h"
+#include "crew/record_image.h"
+#include "data/asset_classes.h"
+#include "data/resource_access.h"
+#include "platform/file_write.h"
+
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char usage[] = "usage: orvax-tool commander-script FILE   (run in a game directory)\n"
+                     "commands, one a line (a line starting with '#' is a comment):\n"
+                     "  class MODEL             set the ship's class by model; rooms, links and the 65 systems\n"
+                     "  write-image FILE        write the record's 75,621-byte image\n"
+                     "  set FIELD [INDEX] VALUE set a record field (RECORDS.FIELD INDEX VALUE inside a record array)\n"
+                     "  rooms                   list the rooms: id, name, capacity, flags, links, systems\n"
+                     "  next-hop A B            the neighbour of room A on the way to room B\n"
+                     "  find-room A B           room B as the search from room A finds it\n"
+                     "  kill-everyone ROOM FROM kill everyone in the room (FROM -1) or spreading from it\n"
+                     "  add-demerits N          demerit points; prints demerits and experience\n"
+                     "  affinity A B            the affinity of race A toward race B\n";
+
+std::vector<std::string> split_words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The text of a line after its first n words, without the blanks before it.
+std::string rest_after(const std::string& line, size_t n)
+{
+    size_t p = 0;
+    for (size_t i = 0; i < n; ++i) {
+        p = line.find_first_not_of(" \t", p);
+        if (p == std::string::npos) return {};
+        p = line.find_first_of(" \t", p);
+        if (p == std::string::npos) return {};
+    }
+    p = line.find_first_not_of(" \t", p);
+    return p == std::string::npos ? std::string() : line.substr(p);
+}
+
+template <class T> bool parse_value(const std::string& text, const std::string& what, T& out)
+{
+    std::int64_t v = 0;
+    if (!tool_parse_int64(text, what.c_str(), std::numeric_limits<T>::min(),
+                          static_cast<std::int64_t>(std::numeric_limits<T>::max()), v))
+        return false;
+    out = static_cast<T>(v);
+    return true;
+}
+
+// Sets one field of a record found by its name. `words` are the words after the field's name and
+// `text` the rest of the line after them (for text fields).
+class FieldSetter {
+  public:
+    FieldSetter(std::string name, std::vector<std::string> words, std::string line, size_t words_before)
+        : name_(std::move(name)), words_(std::move(words)), line_(std::move(line)), words_before_(words_before)
+    {
+    }
+
+    template <ImageInteger T> void field(const char* n, T& v)
+    {
+        if (name_ != n) return;
+        found = true;
+        if (words_.size() != 1) return fail(std::string(n) + " takes one VALUE");
+        if (parse_value(words_[0], n, v))
+            result = std::string(n) + " " + std::to_string(v);
+        else
+            fail("");
+    }
+    template <ImageInteger T, size_t N> void field(const char* n, T (&a)[N])
+    {
+        if (name_ != n) return;
+        found = true;
+        size_t i;
+        if (words_.size() != 2) return fail(std::string(n) + " takes INDEX VALUE");
+        if (!index(words_[0], N, i)) return;
+        if (parse_value(words_[1], n, a[i]))
+            result = std::string(n) + "[" + std::to_string(i) + "] " + std::to_string(a[i]);
+        else
+            fail("");
+    }
+    template <size_t N> void text(const char* n, char (&s)[N])
+    {
+        if (name_ != n) return;
+        found = true;
+        set_text(s, rest_after(line_, words_before_).c_str());
+        result = std::string(n) + " \"" + s + "\"";
+    }
+    template <size_t N, size_t M> void texts(const char* n, char (&s)[N][M])
+    {
+        if (name_ != n) return;
+        found = true;
+        size_t i;
+        if (words_.empty()) return fail(std::string(n) + " takes INDEX TEXT");
+        if (!index(words_[0], N, i)) return;
+        set_text(s[i], rest_after(line_, words_before_ + 1).c_str());
+        result = std::string(n) + "[" + std::to_string(i) + "] \"" + s[i] + "\"";
+    }
+    void pointer(const char* n, int)
+    {
+        if (name_ != n) return;
+        found = true;
+        fail(std::string(n) + " is a pointer slot, not stored");
+    }
+    template <class R, size_t N> void records(const char* n, R (&a)[N])
+    {
+        const std::string prefix = std::string(n) + ".";
+        if (name_.compare(0, prefix.size(), prefix) != 0) return;
+        size_t i;
+        if (words_.empty()) {
+            found = true;
+            return fail(name_ + " takes INDEX VALUE");
+        }
+        if (!index(words_[0], N, i)) {
+            found = true;
+            return;
+        }
+        FieldSetter inner(name_.substr(prefix.size()), {words_.begin() + 1, words_.end()}, line_, words_before_ + 1);
+        R::fields(inner, a[i]);
+        found = inner.found;
+        error = inner.error;
+        if (!inner.result.empty()) result = std::string(n) + "[" + std::to_string(i) + "]." + inner.result;
+    }
+
+    bool found = false;
+    std::string result;
+    std::string error;
+
+  private:
+    bool index(const std::string& text, size_t count, size_t& out)
+    {
+        std::int64_t v = 0;
+        if (!tool_parse_int64(text, "INDEX", 0, static_cast<std::int64_t>(count) - 1, v)) {
+            fail("");
+            return false;
+        }
+        out = static_cast<size_t>(v);
+        return true;
+    }
+    void fail(const std::string& message) { error = message.empty() ? "bad value" : message; }
+
+    std::string name_;
+    std::vector<std::string> words_;
+    std::string line_;
+    size_t words_before_;
+};
+
+class CommanderScript {
+  public:
+    // Runs one line; false (with the reason) ends the script.
+    bool Run(const std::string& line, std::string& error)
+    {
+        const std::vector<std::string> w = split_words(line);
+        if (w.empty() || w[0][0] == '#') return true;
+        const std::string& c = w[0];
+        if (c == "class" && w.size() == 2) return Class(w[1]);
+        if (c == "write-image" && w.size() == 2) return WriteImage(w[1], error);
+        if (c == "set" && w.size() >= 2) return Set(w, line, error);
+        if (c == "rooms" && w.size() == 1) return Rooms(error);
+        if ((c == "next-hop" || c == "find-room") && w.size() == 3) return Search(c, w[1], w[2], error);
+        if (c == "kill-everyone" && w.size() == 3) return KillEveryone(w[1], w[2], error);
+        if (c == "add-demerits" && w.size() == 2) return AddDemerits(w[1]);
+        if (c == "affinity" && w.size() == 3) return Affinity(w[1], w[2]);
+        error = "unknown command or wrong number of arguments: " + line;
+        return false;
+    }
+
+  private:
+    bool Class(const std::string& model)
+    {
+        set_text(gamer->asset_model, model.c_str());
+        gamer->asset_cache = nullptr;
+        for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) gamer->systems[k].init(k, k);
+        gamer->systems[5].set_power_link(&gamer->power[gamer->ship_consumer_slot(2)]);
+        gamer->systems[14].set_power_link(&gamer->power[gamer->ship_consumer_slot(1)]);
+        gamer->locations.reset();
+        gamer->build_ship_locations();
+        gamer->attach_ship_systems();
+        const AssetClass* cls = gamer->ship_asset();
+        if (cls)
+            std::printf("class %s \"%s\" fighters %d shuttles %d other-craft %d\n", gamer->asset_model,
+                        asset_name(cls).c_str(), asset_fc_count(cls), asset_sc_count(cls), asset_oc_count(cls));
+        else
+            std::printf("class %s none (rooms without links)\n", gamer->asset_model);
+        return true;
+    }
+
+    bool WriteImage(const std::string& file, std::string& error)
+    {
+        const std::vector<std::uint8_t> image = gamer->write_image();
+        if (!write_file_atomic(file, image)) {
+            error = "cannot write " + file;
+            return false;
+        }
+        std::printf("write-image %s %zu bytes\n", file.c_str(), image.size());
+        return true;
+    }
+
+    bool Set(const std::vector<std::string>& w, const std::string& line, std::string& error)
+    {
+        FieldSetter setter(w[1], {w.begin() + 2, w.end()}, line, 2);
+        Gamer::fields(setter, *gamer);
+        if (!setter.found)
+            error = "no field " + w[1];
+        else if (!setter.error.empty())
+            error = setter.error;
+        if (!error.empty()) return false;
+        std::printf("set %s\n", setter.result.c_str());
+        return true;
+    }
+
+    bool Rooms(std::string& error)
+    {
+        if (!gamer->locations) {
+            error = "no rooms yet (class MODEL first)";
+            return false;
+        }
+        for (const ShipLocation* room : *gamer->locations) {
+            std::printf("room %d \"%s\" capacity %d flags 0x%04x links", room->id, room->name.c_str(), room->capacity,
+                        static_cast<std::uint16_t>(const_cast<ShipLocation*>(room)->flags()));
+            for (const ShipLocation* n : room->neighbours) std::printf(" %d", n->id);
+            std::printf(" systems");
+            for (const ShipSystem* s : room->systems) std::printf(" %d", s->system_index);
+            std::printf("\n");
+        }
+        return true;
+    }
+
+    // A room by its id, or false with the reason.
+    bool RoomArg(const std::string& text, ShipLocation*& room, std::string& error)
+    {
+        std::int64_t id = 0;
+        if (!tool_parse_int64(text, "ROOM", 0, SHIP_LOCATION_COUNT - 1, id)) {
+            error = "bad room " + text;
+            return false;
+        }
+        room = list_nth(gamer->locations.get(), static_cast<int>(id));
+        if (!room) error = "no rooms yet (class MODEL first)";
+        return room != nullptr;
+    }
+
+    bool Search(const std::string& command, const std::string& a, const std::string& b, std::string& error)
+    {
+        ShipLocation* from = nullptr;
+        std::int64_t target = 0;
+        if (!RoomArg(a, from, error)) return false;
+        if (!tool_parse_int64(b, "B", -32768, 32767, target)) {
+            error = "bad room " + b;
+            return false;
+        }
+        const ShipLocation* found = command == "next-hop" ? from->next_hop(static_cast<int>(target))
+                                                          : from->find_room(static_cast<int>(target));
+        if (found)
+            std::printf("%s %s %s %d \"%s\"\n", command.c_str(), a.c_str(), b.c_str(), found->id, found->name.c_str());
+        else
+            std::printf("%s %s %s none\n", command.c_str(), a.c_str(), b.c_str());
+        return true;
+    }
+
+    bool KillEveryone(const std::string& r, const std::string& f, std::string& error)
+    {
+        ShipLocation* room = nullptr;
+        std::int64_t from = 0;
+        if (!RoomArg(r, room, error)) return false;
+        if (!tool_parse_int64(f, "FROM", -32768, 32767, from)) {
+            error = "bad FROM " + f;
+            return false;
+        }
+        const int before = PeopleInRooms();
+        room->kill_everyone(static_cast<int>(from));
+        std::printf("kill-everyone %s %s killed %d\n", r.c_str(), f.c_str(), before - PeopleInRooms());
+        return true;
+    }
+
+    static int PeopleInRooms()
+    {
+        int n = 0;
+        for (const ShipLocation* room : *gamer->locations) n += room->people_count();
+        return n;
+    }
+
+    bool AddDemerits(const std::string& text)
+    {
+        std::int64_t n = 0;
+        if (!tool_parse_int64(text, "N", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n))
+            return false;
+        gamer->add_demerits(static_cast<int>(n));
+        std::printf("add-demerits %s demerits %d experience %d\n", text.c_str(), gamer->demerits, gamer->experience);
+        return true;
+    }
+
+    bool Affinity(const std::string& a, const std::string& b)
+    {
+        std::int64_t x = 0, y = 0;
+        if (!tool_parse_int64(a, "A", -32768, 32767, x) || !tool_parse_int64(b, "B", -32768, 32767, y)) return false;
+        std::printf("affinity %s %s %d\n", a.c_str(), b.c_str(),
+                    race_affinity(static_cast<int>(x), static_cast<int>(y)));
+        return true;
+    }
+};
+
+} // namespace
+
+int tool_commander_script(const ToolArgs& args)
+{
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (args.size() != 1) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "orvax-tool commander-script: cannot read %s\n", args[0].c_str());
+        return 1;
+    }
+    if (!resource_setup_read() || !main_resource_open()) {
+        std::fprintf(stderr, "orvax-tool commander-script: cannot open the main resource set (run in a game "
+                             "directory)\n");
+        return 1;
+    }
+    asset_list.Load("assets.ini");
+    gamer = new Gamer;
+    CommanderScript script;
+    int status = 0;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string error;
+        std::fflush(stdout);
+        if (!script.Run(line, error)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "orvax-tool commander-script: %s:%d: %s\n", args[0].c_str(), number,
+                         error.empty() ? "bad argument" : error.c_str());
+            status = 2;
+            break;
+        }
+    }
+    delete gamer;
+    gamer = nullptr;
+    asset_list.Free();
+    return status;
+}
