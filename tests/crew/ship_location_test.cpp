@@ -435,3 +435,66 @@ TEST(CrewMembers, EnteringARoomAndDying)
     EXPECT_EQ(crew_duty_code(&p), -1);
     EXPECT_EQ(ship_location_id(nullptr), -1);
 }
+
+TEST(ShipSystems, OutputFollowsConditionAndPowerLink)
+{
+    ShipSystem s;
+    s.damaged_parts[3] = 2;
+    s.init(14, 14);
+    EXPECT_EQ(s.state, SYSTEM_OPERATIONAL);
+    EXPECT_EQ(s.condition, 100);
+    EXPECT_EQ(s.room_id, -1);
+    EXPECT_EQ(s.damaged_parts[3], 0);
+    EXPECT_EQ(s.output(), 100);
+    std::int16_t allotment = 3;
+    s.set_power_link(&allotment);
+    EXPECT_EQ(s.output(), 300);
+    const struct {
+        int condition;
+        bool destroyed, damaged, operational;
+        int output;
+    } cases[] = {{14, true, true, false, 0},
+                 {15, false, true, false, 45},
+                 {89, false, true, false, 267},
+                 {90, false, false, true, 270}};
+    for (const auto& c : cases) {
+        system_set_condition(&s, c.condition);
+        EXPECT_EQ(system_condition(&s), c.condition);
+        EXPECT_EQ(system_is_destroyed(&s), c.destroyed) << c.condition;
+        EXPECT_EQ(system_is_damaged(&s), c.damaged) << c.condition;
+        EXPECT_EQ(system_is_operational(&s), c.operational) << c.condition;
+        EXPECT_EQ(s.output(), c.output) << c.condition;
+    }
+}
+
+TEST(CrewMembers, APersonThatMayNotStayLeavesForTheBestNeighbour)
+{
+    // Key conditions: the room 50, then neighbours 40, 70, 70, 20 in list order; an equal later one
+    // does not beat the best so far.
+    struct Unwelcome : TestPerson {
+        bool can_enter(ShipLocation*) override { return false; }
+    };
+    std::vector<std::unique_ptr<ShipSystem>> keys;
+    std::vector<std::unique_ptr<ShipLocation>> rooms;
+    for (int id = 0; id < 5; ++id) {
+        const int condition[] = {50, 40, 70, 70, 20};
+        keys.push_back(std::make_unique<ShipSystem>());
+        keys.back()->init(id, id);
+        keys.back()->condition = static_cast<std::int8_t>(condition[id]);
+        rooms.push_back(std::make_unique<ShipLocation>(id, 10, 0, "R", id));
+        rooms.back()->attach_system(keys.back().get());
+        if (id > 0) rooms[0]->link(rooms.back().get());
+    }
+    EXPECT_EQ(rooms[0]->best_neighbour(), rooms[2].get());
+    EXPECT_EQ(rooms[1]->best_neighbour(), nullptr); // no neighbours
+
+    Unwelcome p;
+    rooms[0]->add_person(&p);
+    EXPECT_EQ(p.command(6), 0);
+    EXPECT_EQ(p.room, rooms[2].get());
+    EXPECT_EQ(rooms[0]->people_count(), 0);
+    EXPECT_EQ(rooms[2]->people_count(), 1);
+    EXPECT_EQ(p.command(6), 0); // room 2 has no neighbours: it stays
+    EXPECT_EQ(p.room, rooms[2].get());
+    rooms[2]->remove_person(&p);
+}
