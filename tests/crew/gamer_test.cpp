@@ -201,12 +201,14 @@ TEST_F(CommanderTest, DemeritsChargeExperienceOnceForATerranOfficer)
         int race, caste, demerits, experience, n;
         int want_demerits, want_experience;
     } cases[] = {
-        {1, 2, 3, 500, -5, 0, 500}, // back to none: experience untouched
-        {1, 2, 0, 150, 2, 2, 0},    // 200 taken, not below 0
-        {1, 0, 1, 1000, 3, 4, 700}, // EARTHCOM too, charged once for the points given
-        {1, 2, 3, 500, -1, 2, 600}, // points taken back while some remain give experience back
-        {2, 2, 0, 150, 2, 0, 150},  // not TERRAN
-        {1, 1, 0, 150, 2, 0, 150},  // neither EARTHCOM nor MILITARY
+        {1, 2, 3, 500, -5, 0, 500},        // back to none: experience untouched
+        {1, 2, 0, 150, 2, 2, 0},           // 200 taken, not below 0
+        {1, 0, 1, 1000, 3, 4, 700},        // EARTHCOM too, charged once for the points given
+        {1, 2, 3, 500, -1, 2, 600},        // points taken back while some remain give experience back
+        {2, 2, 0, 150, 2, 0, 150},         // not TERRAN
+        {1, 1, 0, 150, 2, 0, 150},         // neither EARTHCOM nor MILITARY
+        {1, 2, 30000, 5, 40000, 32767, 0}, // the counts stop at their limits
+        {1, 2, 32767, 0x7fff0000, -30000, 2767, 0x7fffffff},
     };
     for (const auto& c : cases) {
         gamer->race = static_cast<std::int16_t>(c.race);
@@ -295,6 +297,11 @@ TEST_F(CommanderTest, PowerOfAConsumerIsItsSlotsAllotment)
     EXPECT_EQ(gamer->ship_consumer_slot(3), 0);   // engine, first in the class's list
     EXPECT_EQ(gamer->ship_consumer_slot(1), 1);   // main life support
     EXPECT_EQ(gamer->ship_consumer_slot(18), 19); // the class has no cloning module
+    // A POWER list longer than the record's slots: what lies past slot 18 answers slot 19.
+    AssetClass* cls = gamer->ship_asset();
+    cls->power_entries.insert(cls->power_entries.begin(), 19, AssetPowerEntry{"spare", 0, 0});
+    EXPECT_EQ(gamer->ship_consumer_slot(1), 19);
+    cls->power_entries.erase(cls->power_entries.begin(), cls->power_entries.begin() + 19);
     gamer->power[0] = 150;
     gamer->power[19] = 0;
     EXPECT_EQ(ship_system_status(3), 150);

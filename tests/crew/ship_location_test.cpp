@@ -3,6 +3,7 @@
 #include "platform/byte_reader.h"
 #include "core/game_random.h"
 #include "crew/commander_fixture.h"
+#include "data/item_defs.h"
 
 #include <gtest/gtest.h>
 
@@ -497,4 +498,35 @@ TEST(CrewMembers, APersonThatMayNotStayLeavesForTheBestNeighbour)
     EXPECT_EQ(p.command(6), 0); // room 2 has no neighbours: it stays
     EXPECT_EQ(p.room, rooms[2].get());
     rooms[2]->remove_person(&p);
+}
+
+TEST_F(CommanderTest, ABayClassOutsideTheFourLeavesNoBayCounter)
+{
+    // Item kinds 0..26 with the combat kits (6) in bay class 1 and the meals (26) in a class 9 that
+    // the record does not have.
+    std::string body;
+    for (int kind = 0; kind <= 26; ++kind) body += std::string(30, ' ') + (kind == 26 ? "     9" : "     1") + "\n";
+    items_parse(body);
+    build_ship("TESTER.3D");
+    items_free();
+    EXPECT_EQ(dynamic_cast<TroopBayLocation*>(room(54))->counter_b, &gamer->pod_capacity[1]);
+    auto* galley = dynamic_cast<SuppliedLocation*>(room(8));
+    EXPECT_EQ(galley->counter_a, &gamer->stock[26]);
+    EXPECT_EQ(galley->counter_b, nullptr);
+}
+
+TEST_F(CommanderTest, AClassListingMoreCraftThanTheRecordHoldsGetsSixteen)
+{
+    AssetClass* cls = asset_class_at(0);
+    cls->fc_list.resize(20);
+    cls->sc_list.resize(20);
+    cls->oc_list.resize(20);
+    cls->excluded_places.clear();
+    build_ship("TESTER.3D");
+    EXPECT_EQ(room(32)->neighbours.count(), 1 + 16);
+    EXPECT_FALSE(linked(room(32), room(49))); // the engine room is no seventeenth bay
+    EXPECT_TRUE(linked(room(48), room(74)));
+    EXPECT_EQ(room(53)->neighbours.count(), 1 + 16 + 16);
+    EXPECT_EQ(room(48)->systems.count(), 1 + 16);
+    EXPECT_EQ(room(49)->systems.count(), 5);
 }
