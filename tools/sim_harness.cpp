@@ -707,7 +707,6 @@ void SimRun::PrintCalls(std::FILE* out)
 
 void SimRun::Print(std::FILE* out)
 {
-    std::fprintf(out, "frame %d\n", frame);
     for (const Named& n : objects) {
         DynamicObject* o = n.object;
         const Transform& t = o->orientation;
@@ -760,6 +759,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     if (ok) {
         if (seeded) game_srand(seed);
         const std::uint64_t draws_before = game_rand_draws();
+        std::fprintf(out, "frame 0\n");
         PrintCalls(out);
         Print(out);
         for (frame = 1; ok && frame <= frames; ++frame) {
@@ -767,8 +767,12 @@ bool SimRun::Run(std::FILE* out, std::string& error)
                 if (d.frame == frame && !(ok = Execute(d, error))) break;
             if (!ok) break;
             run_frame(region, frame_ms);
+            // A frame shows when it is due or when something was called that the trace observes.
+            const bool due = frame % print_every == 0;
+            if (!due && calls_printed_ == pending_calls().size()) continue;
+            std::fprintf(out, "frame %d\n", frame);
             PrintCalls(out);
-            if (frame % print_every == 0) Print(out);
+            if (due) Print(out);
         }
         if (ok) std::fprintf(out, "rand_draws %llu\n", static_cast<unsigned long long>(game_rand_draws() - draws_before));
     }
@@ -804,9 +808,11 @@ const char* sim_help_text()
            "object in the order of the script:\n"
            "  '  NAME pos X Y Z vel X Y Z fwd X Y Z up X Y Z mission M action A nav N life L' and\n"
            "  ' FIELD VALUE' for each field asked for (links by name, '-' none, '?' unnamed, 'n/a' not on\n"
-           "  this object). Calls of operations not built yet that the trace observes come before, as\n"
-           "  '  call FUNCTION OBJECT OTHER NUMBER [TEXT]'. The last line is 'rand_draws N': the values drawn\n"
-           "  from the game's generator after the set-up.\n"
+           "  this object). Calls of operations not built yet that the trace observes (kills, vanishes,\n"
+           "  signals, re-thinks, tactical steps, voices...) come right after the frame line, as\n"
+           "  '  call FUNCTION OBJECT OTHER NUMBER [TEXT]'; a frame with such calls shows even when it is not\n"
+           "  due, with its calls only. The last line is 'rand_draws N': the values drawn from the game's\n"
+           "  generator after the set-up.\n"
            "\n"
            "Fields: position velocity drawn radius life_state disabled mission action nav_mode mission_parameter\n"
            "  tow_order target goal escorted escort_threat home dock_target towed towed_by tow_destination\n"

@@ -1,6 +1,10 @@
 #pragma once
 
 struct DynamicObject;
+struct WorldObject;
+
+// A missile: a self-guided definition (flag 0x4000) that is no mine or grenade kind.
+bool object_is_missile(const WorldObject* object);
 
 // The 16-bit id by which scripts know an object.
 int object_id(const DynamicObject* object);

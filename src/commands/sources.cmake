@@ -1,4 +1,5 @@
 # Sources of src/commands/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   commands/keyboard.cpp
+  commands/object_queries.cpp
 )

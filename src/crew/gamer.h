@@ -55,6 +55,9 @@ class Gamer {
     void checklist_add(int a, int b, int c);
     // Puts an intruder aboard at a ship-interior place: its roster index, 255 when no post was free.
     int take_aboard_intruders(int location);
+    // Damage to a system of the capital ship, or to system `system` of shuttle `shuttle` (0..15).
+    void damage_ship_system(int system, int amount);
+    void damage_shuttle_system(int shuttle, int system, int amount);
 
     // The image: exactly GAMER_IMAGE_SIZE bytes. read_image answers false (the record unchanged) for
     // an image of another size; pointer slots are ignored and the live pointers kept.

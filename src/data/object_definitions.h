@@ -117,6 +117,8 @@ struct ObjectDefinition {
     int DebrisClass() const;
     // Grenades and thrown devices: kinds 29, 30, 38, 39, 40.
     bool IsGrenade() const;
+    // A wreck stays behind: kinds 2, 3 and 25 with a wreck time.
+    bool LeavesWreck() const;
     // Persons, kinds 19..23, and carriers (24) with flag 0x8.
     bool IsManned() const;
 };

@@ -196,6 +196,11 @@ bool ObjectDefinition::IsGrenade() const
     return kind == 29 || kind == 30 || kind == 38 || kind == 39 || kind == 40;
 }
 
+bool ObjectDefinition::LeavesWreck() const
+{
+    return wreck_minutes != 0 && (kind == 2 || kind == 3 || kind == 25);
+}
+
 bool ObjectDefinition::IsManned() const
 {
     if (kind == 24) return (flags & DEF_CARRIER_MANNED) != 0;

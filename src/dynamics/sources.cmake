@@ -6,4 +6,6 @@ list(APPEND ORVAX_GAME_SOURCES
   dynamics/model_tags.cpp
   dynamics/object_init.cpp
   dynamics/object_release.cpp
+  dynamics/orders.cpp
+  dynamics/towing.cpp
 )

@@ -5,6 +5,8 @@
 
 // An effect node of an object that lives for a set time (a muzzle flash), kept in the object's
 // timed_nodes list and freed when its countdown runs out or the object is released.
+struct DynamicObject;
+
 struct TimedNode {
     TimedNode* next = nullptr;
     std::int32_t type = 0; // 8: muzzle flash
@@ -15,3 +17,6 @@ struct TimedNode {
     std::int32_t countdown_ms = 0;
     Vector3d vectors[2];
 };
+
+// Counts the nodes of the object's list down by the frame time and frees those that ran out.
+void expire_timed_nodes(DynamicObject* object);

@@ -2,4 +2,5 @@
 list(APPEND ORVAX_GAME_SOURCES
   flight/object_update.cpp
   flight/orders.cpp
+  flight/resupply.cpp
 )

@@ -4,5 +4,10 @@
 extern int contact_count;
 
 struct Vector3d;
+struct DynamicObject;
+// Recomputes the colour code of the object's radar contact entry.
+void update_contact_colour(DynamicObject* object);
+// The colour code of the object's radar contact entry.
+int contact_colour(const DynamicObject* object);
 // The position of an entry of the radar contact list follows its object.
 void contact_set_position(int slot, const Vector3d& position);

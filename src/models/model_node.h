@@ -135,6 +135,10 @@ class ModelNode {
     void SetTimedEffect(int mode, float size, int strength, const char* texture);
     void SetTimedEffectDuration(float seconds);
     void SetElectricity(bool on);
+    // How far the timed effect has run, 0..1 (1 when it is over).
+    float EffectProgress() const;
+    // The current frame of animation channel `channel`.
+    float GetFrame(int channel) const;
 
     void GetBounds(Vector& minimum, Vector& maximum) const;
     void GetTagWorldBounds(Vector& minimum, Vector& maximum) const;

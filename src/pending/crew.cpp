@@ -1,4 +1,6 @@
 // Placeholders of the commander record and the Commlink.
+#include "crew/crew_messages.h"
+#include "crew/craft_readiness.h"
 #include "crew/base_markets.h"
 #include "crew/gamer.h"
 #include "crew/commlink.h"
@@ -172,4 +174,35 @@ int craft_engines_condition(ShipRecord*)
 {
     ORVAX_PENDING();
     return 100;
+}
+
+void pilot_voice_message(int slot, const char* text)
+{
+    ORVAX_PENDING();
+    pending_record("pilot_voice_message", nullptr, nullptr, slot, text);
+}
+bool quick_jump_ready(DynamicObject*)
+{
+    ORVAX_PENDING();
+    return false;
+}
+bool cloak_detection_ready(DynamicObject*)
+{
+    ORVAX_PENDING();
+    return false;
+}
+int turret_readiness(int)
+{
+    ORVAX_PENDING();
+    return 100;
+}
+void Gamer::damage_ship_system(int system, int amount)
+{
+    ORVAX_PENDING();
+    pending_record("damage_ship_system", nullptr, nullptr, system * 1000 + amount);
+}
+void Gamer::damage_shuttle_system(int shuttle, int system, int amount)
+{
+    ORVAX_PENDING();
+    pending_record("damage_shuttle_system", nullptr, nullptr, (shuttle * 100 + system) * 1000 + amount);
 }

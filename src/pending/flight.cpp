@@ -1,17 +1,22 @@
 // Placeholders of the flight, movement and craft AI, the dynamic objects' collision tests, effects and
 // orders, the models' effects and the persons on foot.
-#include "flight/object_update.h"
-#include "flight/resupply.h"
+#include "flight/terrain_following.h"
+#include "flight/tactical_walk.h"
+#include "flight/tactical_flight.h"
+#include "flight/steering.h"
+#include "flight/sensors.h"
+#include "flight/person_movement.h"
+#include "flight/person_ai.h"
+#include "flight/craft_movement.h"
+#include "flight/craft_ai.h"
+#include "flight/base_avoidance.h"
+#include "flight/atmosphere.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 
 int view_sequence_phase = 0;
 
 void update_player_dynamics(ShipRecord*, int)
-{
-    ORVAX_PENDING();
-}
-void update_dynamic_object(DynamicObject*, int)
 {
     ORVAX_PENDING();
 }
@@ -28,18 +33,6 @@ void AnnounceProximity()
     ORVAX_PENDING();
 }
 
-void rearm_object(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void clear_pending_launch_slots(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void repair_object_full(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
 float ray_test(Region*, const Vector3d&, const Vector3d&, WorldObject*)
 {
     ORVAX_PENDING();
@@ -57,4 +50,57 @@ float stance_height_factor(const DynamicObject*)
 {
     ORVAX_PENDING();
     return 1.2f;
+}
+
+void gaseous_atmosphere_check(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void burning_effects(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void ai_update_craft(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("ai_update_craft", object);
+}
+void ai_update_person(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("ai_update_person", object);
+}
+void update_tracked_contacts(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("update_tracked_contacts", object);
+}
+void steer_craft(DynamicObject*, float)
+{
+    ORVAX_PENDING();
+}
+void follow_terrain(DynamicObject* object, int ms)
+{
+    ORVAX_PENDING();
+    pending_record("follow_terrain", object, nullptr, ms);
+}
+void move_craft(DynamicObject*, int)
+{
+    ORVAX_PENDING();
+}
+void keep_clear_of_bases(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void move_person(DynamicObject*, int)
+{
+    ORVAX_PENDING();
+}
+void tactical_flight(DynamicObject*, int)
+{
+    ORVAX_PENDING();
+}
+void tactical_walk(DynamicObject*, int)
+{
+    ORVAX_PENDING();
 }

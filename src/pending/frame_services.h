@@ -53,6 +53,12 @@ int game_minutes();
 // Commands, menus and the tactical display.
 extern int command_menu_mode;
 extern Region* tacops_region; // the region the tactical screen shows, null when it is closed
+extern int tacops_display_flags; // bit 3: flight-path trails in the fleet-command view
+// Switches of the diagnostic menu.
+extern std::uint8_t disable_missile_tracking;
+extern std::uint8_t disable_turret_tracking;
+// The caption of what the player's person is doing, null for none.
+extern const char* action_caption;
 int option_exit_option();
 void option_set_exit_option(int value);
 void TacopsFrame(int frame_ms);

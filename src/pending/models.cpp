@@ -80,3 +80,14 @@ std::vector<std::string> ReadInstanceNames(const char*)
     ORVAX_PENDING();
     return {};
 }
+
+float ModelNode::EffectProgress() const
+{
+    ORVAX_PENDING();
+    return 1.0f;
+}
+float ModelNode::GetFrame(int) const
+{
+    ORVAX_PENDING();
+    return 0.0f;
+}

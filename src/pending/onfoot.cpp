@@ -1,4 +1,5 @@
 // Placeholders of the persons on foot and their first-person gear.
+#include "onfoot/person_actions.h"
 #include "onfoot/fp_character.h"
 #include "pending/pending.h"
 
@@ -9,4 +10,83 @@ void fp_character_delete(FpCharacter*, const ModelNode*)
 void equip_person(DynamicObject*)
 {
     ORVAX_PENDING();
+}
+void stop_person(DynamicObject*, WorldObject*, int)
+{
+    ORVAX_PENDING();
+}
+bool person_gesture(DynamicObject*, int, int)
+{
+    ORVAX_PENDING();
+    return false;
+}
+void person_set_animation(DynamicObject*, int, int)
+{
+    ORVAX_PENDING();
+}
+bool needs_medpak(DynamicObject*, int)
+{
+    ORVAX_PENDING();
+    return false;
+}
+bool needs_nutripak(DynamicObject*, int)
+{
+    ORVAX_PENDING();
+    return false;
+}
+bool needs_armor_repair(DynamicObject*, int)
+{
+    ORVAX_PENDING();
+    return false;
+}
+void use_medpak(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void use_nutripak(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void use_armor_repair_unit(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void restore_person(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void use_medical_kit(DynamicObject*, int)
+{
+    ORVAX_PENDING();
+}
+void weapon_on_hand_node(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void fp_set_posture(FpCharacter*, int)
+{
+    ORVAX_PENDING();
+}
+void fp_set_gait(FpCharacter*, int)
+{
+    ORVAX_PENDING();
+}
+void fp_place_weapon(FpCharacter*, float)
+{
+    ORVAX_PENDING();
+}
+int fp_stance(const FpCharacter*)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+int fp_current_weapon(const FpCharacter*)
+{
+    ORVAX_PENDING();
+    return -1;
+}
+ModelNode* fp_skeleton_model(FpCharacter*)
+{
+    ORVAX_PENDING();
+    return nullptr;
 }

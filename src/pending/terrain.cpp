@@ -1,4 +1,6 @@
 // Placeholders of the planets and the terrain engine.
+#include "terrain/terrain_height.h"
+#include "terrain/surface_records.h"
 #include "pending/pending.h"
 #include "pending/terrain_engine.h"
 #include "terrain/planets.h"
@@ -35,4 +37,17 @@ bool config_optimize_models()
 {
     ORVAX_PENDING();
     return false;
+}
+
+int terrain_height_valid = 0;
+
+float terrain_height(double, double)
+{
+    ORVAX_PENDING();
+    terrain_height_valid = 0;
+    return 0.0f;
+}
+void touch_referenced_tags(DynamicObject*)
+{
+    ORVAX_PENDING();
 }

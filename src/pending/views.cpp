@@ -1,4 +1,5 @@
 // Placeholders of the HUD controls, the key commands, effects and explosions.
+#include "commands/craft_orders.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"
@@ -120,4 +121,29 @@ void contact_set_position(int, const Vector3d&)
 void object_set_from_node_transform(ModelNode*, WorldObject*)
 {
     ORVAX_PENDING();
+}
+
+int tacops_display_flags = 0;
+std::uint8_t disable_missile_tracking = 0;
+std::uint8_t disable_turret_tracking = 0;
+const char* action_caption = nullptr;
+
+void update_contact_colour(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+int contact_colour(const DynamicObject*)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+void craft_full_stop(DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    pending_record("craft_full_stop", craft);
+}
+void ask_for_orders(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("ask_for_orders", object);
 }

@@ -1,4 +1,6 @@
 // Placeholders of the world.
+#include "world/waypoints.h"
+#include "world/script_signals.h"
 #include "core/frame_state.h"
 #include "data/connect.h"
 #include "pending/frame_services.h"
@@ -116,6 +118,26 @@ WorldObject* route_first_gate(DynamicObject*, Region*, Region*)
     return nullptr;
 }
 void waypoint_list_reset(int)
+{
+    ORVAX_PENDING();
+}
+
+bool script_id_flag_test(DynamicObject*)
+{
+    ORVAX_PENDING();
+    return false;
+}
+void script_signal_start(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("script_signal_start", object);
+}
+void script_signal_watchers(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("script_signal_watchers", object);
+}
+void waypoint_navigate(DynamicObject*)
 {
     ORVAX_PENDING();
 }

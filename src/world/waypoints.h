@@ -1,6 +1,10 @@
 #pragma once
 
 struct WorldObject;
+struct DynamicObject;
+
+// Starts the navigation of the object's current script order.
+void waypoint_navigate(DynamicObject* object);
 
 // Waypoints that target the object become position waypoints.
 void waypoints_detach_object(WorldObject* object);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -50,8 +52,9 @@ TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
     EXPECT_NE(r.out.find(" automation n/a tumble_axis 0.0 0.0 0.0\n  ship pos 0.0 0.0 0.0"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("target - lifetime_ms 0 automation 3 tumble_axis"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("frame 1\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frame 2\n"), std::string::npos) << r.out;
+    // Frame 1 is not due, but shows the kill it saw.
+    EXPECT_NE(r.out.find("frame 1\n  call kill_object a - 1 Self-Detonation\nframe 2\n  a pos"), std::string::npos)
+        << r.out;
     EXPECT_EQ(r.out.substr(r.out.rfind("rand_draws")).find('\n'), r.out.size() - r.out.rfind("rand_draws") - 1);
 }
 
@@ -87,6 +90,27 @@ TEST_F(SimCommand, BadScriptsAreRefusedWithTheirLine)
     CommandResult help = run_tool(game->path(), "sim --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("rand_draws N"), std::string::npos);
+}
+
+// A run with a timer kill, a stranded kill, a tow and a rebuilt station, checked line by line against
+// its stored trace.
+TEST_F(SimCommand, StoredTrace)
+{
+    const std::string dir = std::string(ORVAX_SOURCE_DIR) + "/tests/tools/sim/";
+    std::ifstream script_file(dir + "timers_tow_wreck.sim"), trace_file(dir + "timers_tow_wreck.trace");
+    std::stringstream script, trace;
+    script << script_file.rdbuf();
+    trace << trace_file.rdbuf();
+    ASSERT_FALSE(trace.str().empty());
+    CommandResult r = Sim(script.str());
+    ASSERT_EQ(r.status, 0);
+    std::istringstream want(trace.str()), got(r.out);
+    std::string a, b;
+    for (int line = 1; std::getline(want, a); ++line) {
+        ASSERT_TRUE(std::getline(got, b)) << "the trace ends before line " << line;
+        ASSERT_EQ(b, a) << "line " << line;
+    }
+    EXPECT_FALSE(std::getline(got, b)) << "more lines than stored: " << b;
 }
 
 } // namespace

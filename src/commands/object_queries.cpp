@@ -1,0 +1,13 @@
+#include "commands/object_queries.h"
+
+#include "data/object_definitions.h"
+#include "dynamics/dynamic_object.h"
+
+bool object_is_missile(const WorldObject* object)
+{
+    const DynamicObject* o = as_dynamic(object);
+    const ObjectDefinition* d = o ? o->definition : nullptr;
+    if (!d || !(d->flags & 0x4000u)) return false;
+    const int k = d->kind;
+    return k != 10 && k != 29 && k != 30 && k != 38 && k != 39 && k != 40;
+}

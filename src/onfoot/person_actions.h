@@ -1,0 +1,30 @@
+#pragma once
+
+struct DynamicObject;
+struct FpCharacter;
+struct WorldObject;
+class ModelNode;
+
+// What a person on foot does with itself: stopping, gestures, animations, self-care and the weapon in
+// its hand.
+void stop_person(DynamicObject* person, WorldObject* facing, int dt);
+// Starts a gesture; false when it cannot start.
+bool person_gesture(DynamicObject* person, int gesture, int variant);
+void person_set_animation(DynamicObject* person, int type, int variant);
+bool needs_medpak(DynamicObject* person, int level);
+bool needs_nutripak(DynamicObject* person, int level);
+bool needs_armor_repair(DynamicObject* person, int level);
+void use_medpak(DynamicObject* person);
+void use_nutripak(DynamicObject* person);
+void use_armor_repair_unit(DynamicObject* person);
+void restore_person(DynamicObject* person);
+void use_medical_kit(DynamicObject* person, int dt);
+void weapon_on_hand_node(DynamicObject* person);
+
+// The first-person character's posture, gait, weapon and stance.
+void fp_set_posture(FpCharacter* character, int posture);
+void fp_set_gait(FpCharacter* character, int gait);
+void fp_place_weapon(FpCharacter* character, float dt);
+int fp_stance(const FpCharacter* character);
+int fp_current_weapon(const FpCharacter* character);
+ModelNode* fp_skeleton_model(FpCharacter* character);
