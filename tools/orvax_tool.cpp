@@ -41,6 +41,8 @@ const ToolCommand commands[] = {
     {"key-binding", "key-binding TEXT", "show what a binding text binds and how it prints back", tool_key_binding},
     {"commander-script", "commander-script FILE", "run a script of commands on a fresh commander record",
      tool_commander_script},
+    {"controls", "controls [OPTIONS]", "the flight controls of one frame from a virtual joystick and the mouse",
+     tool_controls},
 };
 
 void print_help(std::FILE* out)

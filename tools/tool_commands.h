@@ -25,6 +25,7 @@ int tool_key_binding(const ToolArgs& args);
 int tool_load_region(const ToolArgs& args);
 int tool_commander_script(const ToolArgs& args);
 int tool_sim(const ToolArgs& args);
+int tool_controls(const ToolArgs& args);
 
 // Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).
 std::string tool_content_dir();

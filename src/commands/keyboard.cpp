@@ -2,8 +2,12 @@
 #include "commands/keyboard.h"
 
 #include "core/input_queues.h"
+#include "platform/keyboard_state.h"
+#include "platform/window.h"
 
 KeyRing key_ring;
+int entry_mode = 0;
+int question_kind = 0;
 
 namespace {
 
@@ -14,6 +18,12 @@ constexpr int scan_ctrl = 29;
 constexpr int scan_left_shift = 42;
 constexpr int scan_right_shift = 54;
 constexpr int scan_alt = 56;
+
+// The keys that share their scan code with the cursor block: keypad 7..9, 4..6, 1..3, 0 and the point.
+bool keypad_scan(int scan)
+{
+    return scan >= 71 && scan <= 83 && scan != 74 && scan != 78;
+}
 
 } // namespace
 
@@ -53,4 +63,24 @@ void flush_keys()
 {
     while (next_key() != 0) {
     }
+}
+
+bool key_down(int scan_code)
+{
+    if (entry_mode != 0 && scan_code != scan_ctrl && scan_code != scan_left_shift && scan_code != scan_alt)
+        return false;
+    if (!platform_main_window_active()) return false;
+    bool held = key_is_down(scan_code) != 0;
+    if (!platform_num_lock_on() || !keypad_scan(scan_code)) return held;
+    // Reading a keypad key forgets its tap even while it is held, so a key held over many frames does not
+    // read as held once more after it went up.
+    bool tapped = platform_keypad_pressed_since_last_query(scan_code);
+    return held || tapped;
+}
+
+bool key_intercept(int code)
+{
+    if (entry_mode == 0 && question_kind == 0) return false;
+    entry_mode_key(code);
+    return true;
 }

@@ -22,5 +22,19 @@ int next_key();
 int push_key(int code);
 // Discards every pending key.
 void flush_keys();
-// True while the key with this scan code is held and the game window has the focus.
+// True while the key with this bare scan code (no modifier hundreds) is held and the game may see it:
+// never while the main window lacks the keyboard focus, and only Ctrl (29), left Shift (42) and Alt
+// (56) while the orders menu of the target takes the keys. With Num Lock on, a digit key of the keypad
+// tapped since the last read counts once.
 bool key_down(int scan_code);
+
+// The orders menu of the target and the yes/no questions take the keys before the key commands:
+// `entry_mode` is 0 when no such mode is on (11 open the orders menu on the next key, 12 the menu is
+// open, 13 the target cannot be ordered), `question_kind` the kind of the question being shown (0 none).
+extern int entry_mode;
+extern int question_kind;
+// Hands the code (0 included) to the orders menu or the question when one of them is waiting for a key,
+// and answers true then: the key commands read no more keys in this frame.
+bool key_intercept(int code);
+// Takes one code in the current text-entry mode or question.
+int entry_mode_key(int code);

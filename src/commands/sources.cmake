@@ -1,5 +1,6 @@
 # Sources of src/commands/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  commands/controls.cpp
   commands/keyboard.cpp
   commands/object_queries.cpp
 )

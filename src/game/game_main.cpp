@@ -1,6 +1,7 @@
 #include "game/game_main.h"
 
 #include "audio/sound.h"
+#include "commands/controls.h"
 #include "commands/keyboard.h"
 #include "core/debug_log.h"
 #include "core/angles.h"
@@ -27,7 +28,6 @@
 #include "dynamics/explosion_files.h"
 #include "effects/scenery.h"
 #include "gfx/bitmaps.h"
-#include "hud/controls.h"
 #include "hud/g2d.h"
 #include "crew/gamer.h"
 #include "crew/record_image.h"

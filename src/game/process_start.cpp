@@ -9,6 +9,7 @@
 #include "game/test_hooks.h"
 #include "game/window_proc.h"
 #include "hud/g2d.h"
+#include "pending/frame_services.h"
 #include "gfx/gfx_device.h"
 #include "pending/sound_system.h"
 #include "platform/clock.h"
@@ -38,6 +39,7 @@ void set_centres()
 {
     screen_centre_x = screen_half_width = screen_width / 2;
     screen_centre_y = screen_half_height = screen_height / 2;
+    view_centre_y = screen_height / 2;
 }
 
 

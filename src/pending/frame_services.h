@@ -69,6 +69,7 @@ void key_commands_orders();
 extern int view_mode;
 extern int view_sub_mode;
 extern int applied_view_mode; // the view last applied; -1 applies it again on the next frame
+extern int view_centre_y;     // the row of the view's centre line (half the screen height until the camera moves it)
 extern std::uint8_t cursor_hide;
 extern std::uint8_t free_look;
 extern std::uint8_t service_award_flag; // set by the object update

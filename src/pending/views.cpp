@@ -7,17 +7,11 @@
 #include "hud/contact_list.h"
 #include "dynamics/explosion_files.h"
 #include "effects/scenery.h"
-#include "hud/controls.h"
 #include "hud/g2d.h"
 #include "hud/object_models.h"
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
-
-void control_open()
-{
-    ORVAX_PENDING();
-}
 
 void debris_init()
 {
@@ -62,16 +56,18 @@ void key_commands_orders()
 {
     ORVAX_PENDING();
 }
-bool key_down(int)
+int entry_mode_key(int code)
 {
     ORVAX_PENDING();
-    return false;
+    pending_record("entry_mode_key", nullptr, nullptr, code);
+    return 0;
 }
 
 // Views and HUD.
 int view_mode = 0;
 int view_sub_mode = 0;
 int applied_view_mode = -1;
+int view_centre_y = 0;
 std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;

@@ -43,6 +43,14 @@ void InputTranslator::key_state(std::uint8_t (&state)[256]) const
     for (int i = 0; i < 256; ++i) state[i] = down_[i] ? 0x80 : 0;
 }
 
+bool InputTranslator::take_keypad_press(int scan_code)
+{
+    if (scan_code < 71 || scan_code > 83) return false;
+    bool pressed = keypad_pressed_[scan_code];
+    keypad_pressed_[scan_code] = false;
+    return pressed;
+}
+
 void InputTranslator::key(int usage, bool down, bool repeat, bool numlock)
 {
     KeyCodes k = key_codes_from_usage(usage, numlock);
@@ -50,6 +58,8 @@ void InputTranslator::key(int usage, bool down, bool repeat, bool numlock)
     bool was_down = down_[k.scan];
     if (!down && !was_down) return; // a release whose press went to another window
     down_[k.scan] = down;
+    // A tap between two reads still counts once: the digit keys of the keypad remember their press.
+    if (down && ((k.vk >= VK_NUMPAD0 && k.vk <= VK_NUMPAD9) || k.vk == VK_DECIMAL)) keypad_pressed_[k.scan] = true;
 
     bool alt = key_is_down(0x38);
     bool ctrl = key_is_down(0x1D);
@@ -176,5 +186,6 @@ void InputTranslator::close()
 void InputTranslator::release_all_keys()
 {
     for (bool& d : down_) d = false;
+    for (bool& p : keypad_pressed_) p = false;
     mouse_buttons_ = 0;
 }

@@ -33,6 +33,9 @@ class InputTranslator {
     void release_all_keys();
 
     bool key_is_down(int scan_code) const;
+    // Whether the keypad key with this scan code (71..83) went down as a digit or decimal key (Num Lock
+    // on) since the last call for it; the call forgets the press.
+    bool take_keypad_press(int scan_code);
     // Every key's held state, 0x80 for a key that is down; no key answers for its extended twin here.
     void key_state(std::uint8_t (&state)[256]) const;
 
@@ -43,5 +46,6 @@ class InputTranslator {
     std::deque<WindowMessage>& out_;
     PlatformWindow* window_ = nullptr;
     bool down_[256] = {};
+    bool keypad_pressed_[256] = {};
     int mouse_buttons_ = 0; // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON
 };

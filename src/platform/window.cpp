@@ -2,6 +2,7 @@
 
 #include "platform/input_devices.h"
 #include "platform/input_translate.h"
+#include "platform/keyboard_state.h"
 #include "platform/sdl_window.h"
 
 #include <cstdio>
@@ -287,4 +288,37 @@ void platform_keyboard_state(std::uint8_t (&state)[256])
 bool platform_main_window_active()
 {
     return !the_window || the_window->active;
+}
+
+bool platform_num_lock_on()
+{
+    return (SDL_GetModState() & KMOD_NUM) != 0;
+}
+
+bool platform_keypad_pressed_since_last_query(int scan_code)
+{
+    return translator.take_keypad_press(scan_code);
+}
+
+void platform_test_key(int usage, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = SDL_Scancode(usage);
+    e.key.keysym.mod = Uint16(SDL_GetModState());
+    translate_event(e);
+}
+
+void platform_test_set_num_lock(bool on)
+{
+    SDL_Keymod mod = SDL_GetModState();
+    SDL_SetModState(SDL_Keymod(on ? mod | KMOD_NUM : mod & ~KMOD_NUM));
+}
+
+void platform_test_focus(bool gained)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    translate_event(e);
 }

@@ -1,6 +1,10 @@
 #include "commands/keyboard.h"
 
+#include "core/display_state.h"
 #include "core/input_queues.h"
+#include "pending/pending.h"
+#include "platform/keyboard_state.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,169 @@ TEST_F(KeyRingTest, FlushAndOpenEmptyBothSources)
     EXPECT_EQ(key_ring.write, 0);
     EXPECT_EQ(next_key(), 0);
     flush_keys(); // nothing waiting: returns at once
+}
+
+// USB HID usages of the keys the window system reports.
+enum {
+    U_A = 4,
+    U_C = 6,
+    U_S = 22,
+    U_UP = 82,
+    U_KP8 = 96,
+    U_KP_PLUS = 87,
+    U_LCTRL = 224,
+    U_LSHIFT = 225,
+    U_LALT = 226,
+    U_RSHIFT = 229
+};
+
+// Held keys as the window system reports them; every key goes up again afterwards.
+class HeldKeysTest : public KeyRingTest {
+  protected:
+    void TearDown() override
+    {
+        for (int usage : held) platform_test_key(usage, false);
+        platform_test_set_num_lock(false);
+        entry_mode = 0;
+        question_kind = 0;
+        if (main_window) platform_window_destroy(main_window);
+        main_window = nullptr;
+        drain_messages();
+        KeyRingTest::TearDown();
+    }
+    void press(int usage)
+    {
+        platform_test_key(usage, true);
+        held.push_back(usage);
+    }
+    static void tap(int usage)
+    {
+        platform_test_key(usage, true);
+        platform_test_key(usage, false);
+    }
+    // The messages of the test keys go nowhere.
+    static void drain_messages()
+    {
+        WindowMessage m;
+        while (platform_peek_message(m)) {
+        }
+    }
+
+    std::vector<int> held;
+};
+
+TEST_F(HeldKeysTest, KeyCodesTakeTheModifiersHeldWhenRead)
+{
+    struct Case {
+        std::vector<int> modifiers;
+        int scan;
+        int expected;
+    } cases[] = {
+        {{U_LSHIFT}, 31, 131},        // Shift+S
+        {{U_RSHIFT}, 31, 131},        // either Shift
+        {{U_LCTRL, U_LALT}, 46, 646}, // Ctrl+Alt+C
+        {{U_LCTRL}, 29, 429},         // Ctrl alone: its own scan code with Ctrl held
+        {{}, 31, 31},                 // S
+    };
+    for (const Case& c : cases) {
+        type(c.scan, 0);
+        for (int usage : c.modifiers) press(usage);
+        EXPECT_EQ(next_key(), c.expected) << c.scan;
+        for (int usage : c.modifiers) platform_test_key(usage, false);
+        held.clear();
+    }
+
+    // A pushed code stays as pushed.
+    press(U_LCTRL);
+    push_key(231);
+    EXPECT_EQ(next_key(), 231);
+}
+
+TEST_F(HeldKeysTest, TheOrdersMenuHidesAllButTheModifiers)
+{
+    for (int usage : {U_A, U_LCTRL, U_LSHIFT, U_LALT, U_RSHIFT}) press(usage);
+    struct Case {
+        int scan;
+        bool in_entry_mode;
+    } cases[] = {{30, false}, {29, true}, {42, true}, {56, true}, {54, false}};
+    for (const Case& c : cases) {
+        entry_mode = 0;
+        EXPECT_TRUE(key_down(c.scan)) << c.scan;
+        entry_mode = 11;
+        EXPECT_EQ(key_down(c.scan), c.in_entry_mode) << c.scan;
+    }
+    EXPECT_FALSE(key_down(31)); // not held at all
+}
+
+TEST_F(HeldKeysTest, NoKeyIsHeldWithoutTheFocus)
+{
+    ASSERT_TRUE(platform_video_init());
+    main_window = platform_window_create("keys", DISPLAY_WINDOWED, 0, 0, 64, 64, platform_default_window_proc);
+    ASSERT_NE(main_window, nullptr);
+    platform_window_show(main_window);
+    press(U_A);
+    press(U_LCTRL);
+    EXPECT_TRUE(key_down(30));
+
+    platform_test_focus(false);
+    // Keys that go down while another window has the focus are not the game's either.
+    press(U_A);
+    press(U_LCTRL);
+    EXPECT_FALSE(key_down(30));
+    EXPECT_FALSE(key_down(29));
+
+    platform_test_focus(true);
+    EXPECT_TRUE(key_down(30));
+}
+
+TEST_F(HeldKeysTest, NumLockMakesAKeypadTapCountOnce)
+{
+    platform_test_set_num_lock(true);
+    ASSERT_TRUE(platform_num_lock_on());
+    tap(U_KP8);
+    EXPECT_TRUE(key_down(72));
+    EXPECT_FALSE(key_down(72));
+
+    // Held, it reads as held every time, and not once more after it went up.
+    press(U_KP8);
+    EXPECT_TRUE(key_down(72));
+    EXPECT_TRUE(key_down(72));
+    platform_test_key(U_KP8, false);
+    held.clear();
+    EXPECT_FALSE(key_down(72));
+
+    // The arrow shares the code; the keypad's plus is no digit key.
+    press(U_UP);
+    EXPECT_TRUE(key_down(72));
+    tap(U_KP_PLUS);
+    EXPECT_FALSE(key_down(78));
+
+    // Num Lock off: a tap is gone once the key is up.
+    platform_test_key(U_UP, false);
+    held.clear();
+    platform_test_set_num_lock(false);
+    tap(U_KP8);
+    EXPECT_FALSE(key_down(72));
+    platform_test_set_num_lock(true);
+    EXPECT_FALSE(key_down(72));
+}
+
+TEST_F(HeldKeysTest, TheOrdersMenuAndQuestionsInterceptEveryCode)
+{
+    pending_calls().clear();
+    pending_recording = true;
+    EXPECT_FALSE(key_intercept(30));
+    entry_mode = 11;
+    EXPECT_TRUE(key_intercept(0));
+    entry_mode = 0;
+    question_kind = 3;
+    EXPECT_TRUE(key_intercept(21));
+    pending_recording = false;
+    ASSERT_EQ(pending_calls().size(), 2u);
+    EXPECT_EQ(pending_calls()[0].name, "entry_mode_key");
+    EXPECT_EQ(pending_calls()[0].value, 0);
+    EXPECT_EQ(pending_calls()[1].value, 21);
+    pending_calls().clear();
 }
 
 } // namespace

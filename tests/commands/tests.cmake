@@ -1,3 +1,4 @@
 orvax_test_suite(commands
+  commands/controls_test.cpp
   commands/keyboard_test.cpp
 )

@@ -170,3 +170,22 @@ TEST(InputTranslate, KeyboardStateByScanCode)
     t.key_state(state);
     EXPECT_EQ(state[0xC8], 0);
 }
+
+TEST(InputTranslate, KeypadDigitsRememberTheirPressUntilAsked)
+{
+    std::deque<WindowMessage> out;
+    InputTranslator t(out);
+    t.key(U_KP8, true, false, true);
+    t.key(U_KP8, false, false, true);
+    EXPECT_TRUE(t.take_keypad_press(0x48));
+    EXPECT_FALSE(t.take_keypad_press(0x48));
+    // Without Num Lock the key is a cursor key, and the arrow never was a digit.
+    t.key(U_KP8, true, false, false);
+    t.key(U_UP, true, false, true);
+    EXPECT_FALSE(t.take_keypad_press(0x48));
+    EXPECT_FALSE(t.take_keypad_press(0xC8));
+    // The focus going elsewhere forgets a press.
+    t.key(U_KP7, true, false, true);
+    t.focus(false);
+    EXPECT_FALSE(t.take_keypad_press(0x47));
+}

@@ -5,6 +5,7 @@ orvax_test_suite(tools
   tools/tool_commands_test.cpp
   tools/commander_script_test.cpp
   tools/config_commands_test.cpp
+  tools/controls_command_test.cpp
   tools/region_commands_test.cpp
   tools/sim_command_test.cpp
 )
