@@ -142,14 +142,6 @@ bool tow_chain_in_hyperspace(const DynamicObject* o)
     return false;
 }
 
-// A mark of the region's list is still there (marks are freed when their countdown runs out).
-bool mark_alive(const Region* region, const RegionMark* mark)
-{
-    for (const RegionMark* m = region->marks; m; m = static_cast<const RegionMark*>(m->next))
-        if (m == mark) return true;
-    return false;
-}
-
 Vector3d column(const Transform& t, int k)
 {
     return matrix_column(t.rotation, k);
@@ -292,9 +284,8 @@ void trail_step(DynamicObject* o)
     const Vector3d forward = column(o->orientation, 0);
     const Vector3d left = column(o->orientation, 1);
     const Vector3d p = own_position.Minus(forward.Times(2.0f * o->radius));
-    // The last mark may have run out and been freed since it was laid.
-    RegionMark* last = o->trail_mark && mark_alive(o->region, o->trail_mark) ? o->trail_mark : nullptr;
-    const double d = last ? last->position.Minus(p).Length() : double(0x3fffffff);
+    // The region forgets an object's mark when the mark runs out.
+    const double d = o->trail_mark ? o->trail_mark->position.Minus(p).Length() : double(0x3fffffff);
     if (!(d > 2.0 * o->radius)) return;
     RegionMark* mark = region_mark_add(o->region);
     if (!mark) return;

@@ -5,6 +5,7 @@
 #include "core/angles.h"
 #include "core/frame_state.h"
 #include "core/game_random.h"
+#include "core/render_switches.h"
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
@@ -12,9 +13,11 @@
 #include "dynamics/motion_helpers.h"
 #include "hud/contact_list.h"
 #include "crew/gamer.h"
+#include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "terrain/surface_records.h"
 #include "world/fleet_records.h"
+#include "world/region_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +258,15 @@ TEST_F(Update, GrudgesGrowWithTheDamageRate)
     EXPECT_EQ(mild->level, 18); // 25 x 75 / 100
     EXPECT_EQ(mild->grudge, 0);
 
+    // An interval of 0 saturates the damage rate instead of dividing by zero.
+    DynamicObject* q = Make(&craft);
+    q->ai_think_ms = 0;
+    q->ai_think_interval = 0;
+    RelationNode* sudden = relation_memory_add(q, rival, false);
+    sudden->damage = 1;
+    update_dynamic_object(q, 20);
+    EXPECT_EQ(sudden->grudge, 1);
+
     // A hostile node is no longer updated.
     hot->damage = 1000;
     o->ai_think_ms = 0;
@@ -442,6 +454,52 @@ TEST_F(Update, TowLockHoldAndSuicidalCrews)
     fighter = saved_record;
     delete gamer;
     gamer = saved;
+}
+
+TEST_F(Update, TrailMarksBehindAMovingCraft)
+{
+    const ShipRecord saved_record = fleet_records[0];
+    fleet_records[0].region = &space;
+    player_object = &fleet_records[0];
+    render_switches[SWITCH_FLIGHT_PATH_TRAILS] = 1;
+    view_mode = 31; // the chase view: every craft of the player's region
+    DynamicObject* o = Make(&craft);
+    o->contact_index = 0;
+    o->velocity = Vector3d(10, 0, 0);
+    update_dynamic_object(o, 20);
+    ASSERT_EQ(space.mark_count, 1);
+    RegionMark* mark = o->trail_mark;
+    ASSERT_EQ(static_cast<WorldObject*>(mark), space.marks);
+    EXPECT_EQ(mark->position.x, -2.0); // two radii behind
+    EXPECT_EQ(mark->remaining_ms, 5000);
+    EXPECT_EQ(mark->flags, 0x100008u);
+    EXPECT_EQ(mark->corners[1].y, 1.0);
+
+    update_dynamic_object(o, 20); // not moved: no new mark
+    EXPECT_EQ(space.mark_count, 1);
+    set_object_position(o, Vector3d(3, 0, 0));
+    update_dynamic_object(o, 20);
+    EXPECT_EQ(space.mark_count, 2);
+
+    // Persons and slow objects leave none, nor anything while the setting is off.
+    ObjectDefinition person;
+    person.kind = 5;
+    DynamicObject* walker = Make(&person);
+    walker->contact_index = 0;
+    walker->velocity = Vector3d(10, 0, 0);
+    DynamicObject* slow = Make(&craft);
+    slow->contact_index = 0;
+    slow->velocity = Vector3d(0.5, 0, 0);
+    update_dynamic_object(walker, 20);
+    update_dynamic_object(slow, 20);
+    render_switches[SWITCH_FLIGHT_PATH_TRAILS] = 0;
+    set_object_position(o, Vector3d(30, 0, 0));
+    update_dynamic_object(o, 20);
+    EXPECT_EQ(space.mark_count, 2);
+
+    region_marks_clear(&space);
+    view_mode = 0;
+    fleet_records[0] = saved_record;
 }
 
 TEST_F(Update, TerrainFollowingRunsInSlices)
