@@ -10,6 +10,7 @@
 #include "platform/image/image_filter.h"
 #include "platform/image/image_limits.h"
 #include "platform/image/pixel_format.h"
+#include "platform/image/png_codec.h"
 #include "platform/image/tga_codec.h"
 
 #include <algorithm>
@@ -30,7 +31,8 @@ namespace {
 struct Picture {
     int width = 0, height = 0;
     int depth = 1;                   // slices of a volume picture
-    std::vector<std::uint32_t> argb; // rows top down, slice after slice
+    int faces = 1;                   // 6 for a cube map (+X, -X, +Y, -Y, +Z, -Z)
+    std::vector<std::uint32_t> argb; // rows top down, slice after slice, face after face
 
     std::uint32_t& at(int x, int y) { return argb[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
@@ -199,16 +201,41 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         draw_fireball(p.width, p.height, p.depth, core, rim, seed, p.argb);
         return true;
     }
+    if (recipe == "normaliser" || recipe == "skycube") {
+        if (p.width != p.height) return error = "a cube map needs square faces", false;
+        p.faces = 6;
+        if (recipe == "normaliser")
+            draw_normaliser_cube(p.width, p.argb);
+        else
+            draw_sky_cube_map(p.width, p.argb);
+        return true;
+    }
+    if (recipe == "skyface") {
+        if (args.empty() || !draw_sky_face(args[0].c_str(), p.width, p.height, p.argb))
+            return error = "face missing or not one of _BK _FR _LF _RT _DN _UP", false;
+        return true;
+    }
+    if (recipe == "clouds") {
+        std::uint32_t seed;
+        if (args.empty() || !parse_colour(args[0], seed)) return error = "seed missing or not hexadecimal", false;
+        draw_cloud_map(p.width, p.height, seed, p.argb);
+        return true;
+    }
     error = "unknown recipe " + recipe;
     return false;
 }
 
 std::vector<std::uint8_t> bgra_bytes(const Picture& p)
 {
-    std::vector<std::uint8_t> out;
-    out.reserve(p.argb.size() * 4);
-    for (std::uint32_t v : p.argb)
-        out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+    std::vector<std::uint8_t> out(p.argb.size() * 4);
+    std::uint8_t* o = out.data();
+    for (std::uint32_t v : p.argb) {
+        o[0] = std::uint8_t(v);
+        o[1] = std::uint8_t(v >> 8);
+        o[2] = std::uint8_t(v >> 16);
+        o[3] = std::uint8_t(v >> 24);
+        o += 4;
+    }
     return out;
 }
 
@@ -219,7 +246,21 @@ bool encode(const fs::path& name, const Picture& p, std::vector<std::uint8_t>& o
     std::string ext = name.extension().string();
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
     std::vector<std::uint8_t> bgra = bgra_bytes(p);
-    if (p.depth > 1) {
+    if (p.faces == 6) {
+        if (ext != ".dds") return error = "a cube map needs a .dds file", false;
+        Image cube;
+        cube.format = cube.source_format = kFormatA8R8G8B8;
+        cube.kind = ImageKind::kCube;
+        cube.faces = 6;
+        const std::size_t face_bytes = std::size_t(p.width) * std::size_t(p.height) * 4;
+        for (int f = 0; f < 6; ++f) {
+            ImageLevel level = image_level_make(kFormatA8R8G8B8, p.width, p.height);
+            level.data.assign(bgra.begin() + std::ptrdiff_t(face_bytes * std::size_t(f)),
+                              bgra.begin() + std::ptrdiff_t(face_bytes * std::size_t(f + 1)));
+            cube.surfaces.push_back(std::move(level));
+        }
+        out = dds_encode(cube);
+    } else if (p.depth > 1) {
         if (ext != ".dds") return error = "a volume picture needs a .dds file", false;
         Image volume;
         volume.format = volume.source_format = kFormatA8R8G8B8;
@@ -230,6 +271,8 @@ bool encode(const fs::path& name, const Picture& p, std::vector<std::uint8_t>& o
         out = dds_encode(volume);
     } else if (ext == ".tga") {
         out = tga_encode(bgra.data(), p.width, p.height);
+    } else if (ext == ".png") {
+        out = png_encode(bgra.data(), p.width, p.height);
     } else if (ext == ".bmp") {
         out = bmp_encode(bgra.data(), p.width, p.height);
     } else if (ext == ".dds") {

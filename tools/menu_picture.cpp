@@ -2,6 +2,7 @@
 #include "tools/menu_picture.h"
 
 #include "game/start_menu.h"
+#include "gfx/sky_cube.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,4 +268,166 @@ void draw_fireball(int width, int height, int depth, std::uint32_t core, std::ui
                     pack(scaled(mix(cool, hot, heat), alpha), alpha * 255);
             }
     }
+}
+
+namespace {
+
+// The direction of texel (x, y) of a cube face, faces in the order +X, -X, +Y, -Y, +Z, -Z (the layout
+// every cube texture shares: on +Z, right is +x and down is -y).
+void cube_texel_direction(int face, int x, int y, int edge, float d[3])
+{
+    float s = (float(x) + 0.5f) / float(edge) * 2 - 1, t = (float(y) + 0.5f) / float(edge) * 2 - 1;
+    const float dirs[6][3] = {{1, -t, -s}, {-1, -t, s}, {s, 1, t}, {s, -1, -t}, {s, -t, 1}, {-s, -t, -1}};
+    for (int i = 0; i < 3; ++i) d[i] = dirs[face][i];
+}
+
+struct SkyFaceLook {
+    const char* suffix;
+    const char* label;
+    Rgb tint;
+};
+const SkyFaceLook sky_faces[6] = {
+    {"_BK", "BK", {60, 110, 255}}, {"_FR", "FR", {255, 80, 60}},  {"_LF", "LF", {70, 220, 90}},
+    {"_RT", "RT", {240, 210, 60}}, {"_DN", "DN", {170, 120, 80}}, {"_UP", "UP", {90, 220, 230}},
+};
+
+} // namespace
+
+bool draw_sky_face(const char* suffix, int width, int height, std::vector<std::uint32_t>& argb)
+{
+    const SkyFaceLook* look = nullptr;
+    for (const SkyFaceLook& f : sky_faces)
+        if (suffix && std::strcmp(suffix, f.suffix) == 0) look = &f;
+    if (!look) return false;
+    argb.assign(std::size_t(width) * std::size_t(height), 0xff000000u);
+    Canvas c(width, height, argb);
+    const int seed = int(look - sky_faces) + 40;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float u = (float(x) + 0.5f) / float(width), v = (float(y) + 0.5f) / float(height);
+            float haze = fbm(u * 5, v * 5, std::uint32_t(seed));
+            c.put(x, y, scaled(look->tint, 0.08f + 0.22f * haze * haze));
+        }
+    const int stars = width * height / 90;
+    for (int i = 0; i < stars; ++i) {
+        std::uint32_t r = hash(std::uint32_t(i), 7, std::uint32_t(seed));
+        c.blend(int(r % std::uint32_t(width)), int((r >> 11) % std::uint32_t(height)), Rgb{255, 255, 255},
+                0.3f + float(r >> 24) / 400.0f);
+    }
+    // A grid of eight cells a side and a bright border, so that the faces' meeting edges show.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+            bool line = (x * 8 / width != (x + 1) * 8 / width) || (y * 8 / height != (y + 1) * 8 / height);
+            if (border)
+                c.put(x, y, look->tint);
+            else if (line)
+                c.blend(x, y, look->tint, 0.35f);
+        }
+    const int cell = std::max(1, std::min(width, height) / 24);
+    const int tx = width / 2 - Canvas::text_width(look->label, cell) / 2, ty = height / 2 - 7 * cell / 2;
+    c.text(look->label, tx, ty, cell, [&](int, int) { return mix(look->tint, Rgb{255, 255, 255}, 0.6f); });
+    // Mirrored left to right: seen from inside the cube it reads the right way round.
+    for (int y = 0; y < height; ++y)
+        std::reverse(argb.begin() + std::ptrdiff_t(y) * width, argb.begin() + std::ptrdiff_t(y + 1) * width);
+    return true;
+}
+
+void draw_sky_cube_map(int edge, std::vector<std::uint32_t>& argb)
+{
+    std::vector<std::uint32_t> faces[6];
+    for (int f = 0; f < 6; ++f) draw_sky_face(sky_cube_face_suffixes[f], edge, edge, faces[f]);
+    argb.assign(std::size_t(edge) * std::size_t(edge) * 6, 0xff000000u);
+    std::size_t out = 0;
+    for (int cube_face = 0; cube_face < 6; ++cube_face)
+        for (int y = 0; y < edge; ++y)
+            for (int x = 0; x < edge; ++x, ++out) {
+                float d[3];
+                cube_texel_direction(cube_face, x, y, edge, d);
+                // The sky face the direction meets, by its major axis, and the point it meets there.
+                int axis = std::fabs(d[0]) >= std::fabs(d[1]) && std::fabs(d[0]) >= std::fabs(d[2]) ? 0
+                           : std::fabs(d[1]) >= std::fabs(d[2])                                     ? 1
+                                                                                                    : 2;
+                static const int face_of[3][2] = {{3, 2}, {4, 5}, {1, 0}}; // [axis][positive]
+                int f = face_of[axis][d[axis] > 0 ? 1 : 0];
+                float m = std::fabs(d[axis]);
+                float p[3] = {d[0] / m, d[1] / m, d[2] / m};
+                const SkyFaceCorner* k = sky_cube_corners[f];
+                float c0[3] = {float(k[0].x), float(k[0].y), float(k[0].z)};
+                float du[3] = {float(k[1].x) - c0[0], float(k[1].y) - c0[1], float(k[1].z) - c0[2]};
+                float dv[3] = {float(k[3].x) - c0[0], float(k[3].y) - c0[1], float(k[3].z) - c0[2]};
+                float u = 0, v = 0;
+                for (int i = 0; i < 3; ++i) {
+                    u += (p[i] - c0[i]) * du[i] / 4.0f;
+                    v += (p[i] - c0[i]) * dv[i] / 4.0f;
+                }
+                int fx = std::clamp(int(u * float(edge)), 0, edge - 1),
+                    fy = std::clamp(int(v * float(edge)), 0, edge - 1);
+                argb[out] = faces[f][std::size_t(fy) * std::size_t(edge) + std::size_t(fx)];
+            }
+}
+
+void draw_normaliser_cube(int edge, std::vector<std::uint32_t>& argb)
+{
+    argb.assign(std::size_t(edge) * std::size_t(edge) * 6, 0);
+    std::size_t out = 0;
+    for (int face = 0; face < 6; ++face)
+        for (int y = 0; y < edge; ++y)
+            for (int x = 0; x < edge; ++x, ++out) {
+                float d[3];
+                cube_texel_direction(face, x, y, edge, d);
+                float scale = 127.5f / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                // c / length x 0.5 + 0.5 in 0..255, rounded.
+                auto byte = [scale](float c) { return std::uint32_t(std::min(c * scale + 128.0f, 255.0f)); };
+                argb[out] = 0xff000000u | byte(d[0]) << 16 | byte(d[1]) << 8 | byte(d[2]);
+            }
+}
+
+namespace {
+
+// Value noise whose lattice repeats every `period` cells along x, and five octaves of it (each octave
+// doubles the frequency and the period), 0..1.
+float periodic_noise(float x, float y, int period, std::uint32_t seed)
+{
+    int ix = int(std::floor(x)), iy = int(std::floor(y));
+    float fx = x - float(ix), fy = y - float(iy);
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    auto at = [&](int cx, int cy) { return lattice(((cx % period) + period) % period, cy, seed); };
+    float a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+    return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
+}
+
+float periodic_fbm(float x, float y, int period, std::uint32_t seed)
+{
+    float sum = 0, weight = 0.5f, total = 0;
+    for (int octave = 0; octave < 5; ++octave) {
+        sum += periodic_noise(x, y, period, seed + std::uint32_t(octave)) * weight;
+        total += weight;
+        x *= 2;
+        y *= 2;
+        period *= 2;
+        weight *= 0.5f;
+    }
+    return sum / total;
+}
+
+} // namespace
+
+void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::uint32_t>& argb)
+{
+    argb.assign(std::size_t(width) * std::size_t(height), 0);
+    const float pi = 3.14159265f;
+    const int period = 8; // cells across the map, so that its left and right edges meet
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float u = (float(x) + 0.5f) / float(width), v = (float(y) + 0.5f) / float(height);
+            float n =
+                periodic_fbm(u * float(period), v * float(period) * 0.5f * float(width) / float(height), period, seed);
+            float bands = 0.5f + 0.5f * std::sin(v * 11.0f + n * 4.0f);
+            float density = std::clamp((n * 0.7f + bands * 0.3f - 0.42f) * 3.2f, 0.0f, 1.0f);
+            // Thin towards the poles.
+            density *= std::clamp(std::sin(v * pi) * 1.6f, 0.0f, 1.0f);
+            argb[std::size_t(y) * std::size_t(width) + std::size_t(x)] = pack(Rgb{255, 255, 255}, density * 255.0f);
+        }
 }

@@ -12,3 +12,17 @@ void draw_menu_picture(int width, int height, std::vector<std::uint32_t>& argb);
 // in `argb`; `seed` varies the turbulence.
 void draw_fireball(int width, int height, int depth, std::uint32_t core, std::uint32_t rim, std::uint32_t seed,
                    std::vector<std::uint32_t>& argb);
+
+// The six faces of the sky cube, by the suffix of the face ("_BK", "_FR", "_LF", "_RT", "_DN", "_UP"):
+// each a dark sky in its own tint with stars, a grid and the face's name in large letters. The faces
+// are seen from inside the cube, where a face appears mirrored left to right, so the picture holds the
+// name mirrored and it reads the right way round in the sky. False for another suffix.
+bool draw_sky_face(const char* suffix, int width, int height, std::vector<std::uint32_t>& argb);
+// The cube map of the same sky, faces +X, -X, +Y, -Y, +Z, -Z of `edge` texels each in that order: every
+// texel shows what the sky cube shows in its direction.
+void draw_sky_cube_map(int edge, std::vector<std::uint32_t>& argb);
+// A normalisation cube, faces +X, -X, +Y, -Y, +Z, -Z: the texel of direction d holds
+// normalize(d) x 0.5 + 0.5 in red, green and blue, alpha opaque.
+void draw_normaliser_cube(int edge, std::vector<std::uint32_t>& argb);
+// A planet cloud map wrapping left to right: white, with the cloud density as alpha.
+void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::uint32_t>& argb);

@@ -33,6 +33,8 @@ const ToolCommand commands[] = {
     {"load-region", "load-region NAME", "load a region's group file as a new scenario does and list its statics",
      tool_load_region},
     {"sim", "sim FILE", "run a simulation script headless and print its trace (sim --help)", tool_sim},
+    {"dump-shaders", "dump-shaders [--quality N] [--apply ROLE]",
+     "list the shader programs made on the graphics device (headless: SDL_VIDEODRIVER=offscreen)", tool_dump_shaders},
     {"lng", "lng KEY [LANGUAGE]", "print the language text of a message key", tool_lng},
     {"ini-get", "ini-get FILE SECTION KEY DEFAULT", "print a value of a profile file (DEFAULT when absent)",
      tool_ini_get},

@@ -1,4 +1,5 @@
 # Sources of src/effects/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   effects/palette.cpp
+  effects/scene_lighting.cpp
 )

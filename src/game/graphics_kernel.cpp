@@ -58,6 +58,7 @@ int graphics_init(PlatformWindow* window)
         gfx_device->SetDisplaySettings(0, back_buffer_width, back_buffer_height, 32, 2, 0);
     else
         gfx_device->SetDisplaySettings(1, 0, 0, 0, 2, 0);
+    ShaderManager::RegisterDeviceClient();
     if (gfx_device->Create(window) == -1) graphics_fatal("Graphics Kernel Init Failed!");
     if (gfx_device->GetVertexShaderVersion() < 1.1f || gfx_device->GetPixelShaderVersion() < 1.1f)
         graphics_fatal("FATAL: Video card does not support pixel and vertex shader 1.1");

@@ -1,6 +1,7 @@
 # Sources of src/gfx/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   gfx/adapter_modes.cpp
+  gfx/archive_textures.cpp
   gfx/bitmap_file_readers.cpp
   gfx/bitmap_readers.cpp
   gfx/bitmaps.cpp
@@ -15,6 +16,9 @@ list(APPEND ORVAX_GAME_SOURCES
   gfx/gfx_viewports.cpp
   gfx/null_message_sink.cpp
   gfx/screenshot.cpp
+  gfx/shader_manager.cpp
+  gfx/shader_program.cpp
+  gfx/sky_cube.cpp
   gfx/texture_atlas.cpp
   gfx/texture_cache.cpp
   gfx/texture_copy.cpp

@@ -1,12 +1,14 @@
 // Placeholders of the particle effects, the emitters and the effect definitions.
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
+#include "effects/scenery.h"
 #include "effects/explosion_emitter.h"
 #include "effects/special_fx_manager.h"
 #include "effects/trail_effects.h"
 #include "pending/pending.h"
 
 EffectList effect_list;
+SkyCube* current_skybox = nullptr;
 
 ParticleEffect* create_plain_effect(const Vector&, const char*, int)
 {
@@ -50,6 +52,30 @@ void SpecialFxManager::AddEmitter(ExplosionEmitter*)
 void SpecialFxManager::RemoveEmitter(ExplosionEmitter*)
 {
     ORVAX_PENDING();
+}
+
+void SpecialFxManager::CreateShaders()
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::CreateShaders", this);
+}
+
+void SpecialFxManager::ReleaseShaders()
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::ReleaseShaders", this);
+}
+
+void SpecialFxManager::ReleaseEmitterBuffers()
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::ReleaseEmitterBuffers", this);
+}
+
+void SpecialFxManager::RestoreEmitterBuffers()
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::RestoreEmitterBuffers", this);
 }
 
 int EffectDefinitionStore::Load(std::istream&)

@@ -3,6 +3,7 @@
 #include "models/model_node.h"
 #include "models/instance_list.h"
 #include "models/model_preload.h"
+#include "models/skinned_mesh_renderer.h"
 #include "pending/pending.h"
 
 #include <string>
@@ -90,4 +91,21 @@ float ModelNode::GetFrame(int) const
 {
     ORVAX_PENDING();
     return 0.0f;
+}
+
+SkinnedMeshRenderer* SkinnedMeshRenderer::Instance()
+{
+    ORVAX_PENDING();
+    static SkinnedMeshRenderer renderer;
+    return &renderer;
+}
+void SkinnedMeshRenderer::CreateShaders()
+{
+    ORVAX_PENDING();
+    pending_record("SkinnedMeshRenderer::CreateShaders", this);
+}
+void SkinnedMeshRenderer::ReleaseShaders()
+{
+    ORVAX_PENDING();
+    pending_record("SkinnedMeshRenderer::ReleaseShaders", this);
 }

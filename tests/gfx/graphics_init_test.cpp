@@ -6,6 +6,7 @@
 #include "game/game_main.h"
 #include "game/process_start.h"
 #include "core/start_switches.h"
+#include "gfx/shader_manager.h"
 #include "platform/image/dds_codec.h"
 #include "gfx/gfx_device.h"
 
@@ -25,6 +26,11 @@ class GraphicsInit : public TextureFilesTest {
     }
     void TearDown() override
     {
+        // The start-up made the shader manager the device's client; it forgets that device.
+        ShaderManager& shaders = *ShaderManager::Instance();
+        shaders.ReleaseShaders();
+        shaders.Release();
+        shaders = ShaderManager();
         if (gfx_device) {
             graphics_shutdown();
             delete gfx_device;

@@ -12,6 +12,8 @@ orvax_test_suite(gfx
   gfx/gfx_reference_test.cpp
   gfx/graphics_init_test.cpp
   gfx/render_states_test.cpp
+  gfx/shader_manager_test.cpp
+  gfx/shader_reference_test.cpp
   gfx/texture_atlas_test.cpp
   gfx/texture_cache_test.cpp
   gfx/texture_copy_test.cpp

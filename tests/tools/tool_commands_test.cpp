@@ -98,6 +98,33 @@ TEST_F(BuiltGame, DigestCommands)
     EXPECT_EQ(run_command(dir.path(), tool + " stamp absent.ini").status, 1);
 }
 
+TEST_F(BuiltGame, DumpShadersListsTheSetOfTheDevice)
+{
+    // The newer set, whole, with the best normaliser.
+    CommandResult newer = run_command(game->path(), tool + " dump-shaders");
+    EXPECT_EQ(newer.status, 0);
+    for (const char* line :
+         {"shader_path 2\n", "envmap envmap_2_0_hi.vsh vs_2_0 ps_2_0 mesh\n",
+          "full_screen_glow2 glowFullScreen8Tap_2_0.vsh vs_1_1 ps_2_0 full-screen\n", "pos pos.vsh vs_1_1 - mesh\n",
+          "specular_add none\n", "normaliser normalizer_512.dds 512x512\n", "cloud_map loaded\n"})
+        EXPECT_NE(newer.out.find(line), std::string::npos) << line << newer.out;
+    EXPECT_EQ(newer.out.find(" empty"), std::string::npos) << newer.out;
+
+    // The older set, as a card of shader model 1.1 gets it, and what its cloud role sets.
+    CommandResult older =
+        run_command(game->path(), "ORVAX_SHADER_MODEL=1.1 " + tool + " dump-shaders --quality 0 --apply planet_cloud");
+    EXPECT_EQ(older.status, 0);
+    for (const char* line :
+         {"shader_path 0\n", "specular_add specularAdd_1_1.vsh vs_1_1 ps_1_1 mesh\n",
+          "dlight_spec dlight_1_1_hi.vsh vs_1_1 ps_1_1 mesh\n", "normaliser normalizer_128.dds 128x128\n",
+          "apply planet_cloud\n", "set pixel ambient 0.5 0.5 0.5 1\n", "set vertex cloudTime ", "stage 1 cloud map\n"})
+        EXPECT_NE(older.out.find(line), std::string::npos) << line << older.out;
+    EXPECT_EQ(older.out.find(" empty"), std::string::npos) << older.out;
+
+    EXPECT_EQ(run_command(game->path(), tool + " dump-shaders --apply shiny").status, 2);
+    EXPECT_EQ(run_command(game->path().parent_path(), tool + " dump-shaders").status, 1) << "no qxsetup.ini";
+}
+
 TEST(GameStart, MissingSetupFileEndsWithMinusOne)
 {
     TempDir dir;

@@ -24,7 +24,8 @@ void vs_main()
     vec3 n = (normal_matrix * vec4(a_normal.xyz, 0.0)).xyz;
     n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
     float diffuse = max(dot(n, -normalize(dlightPos.xyz)), 0.0);
-    v_color0 = vec4(clamp(ambient.rgb + dlightColor.rgb * diffuse, 0.0, 1.0), 1.0);
+    // The diffuse term per vertex; the light's colours are the pixel stage's.
+    v_texcoord[2] = vec4(diffuse);
 }
 #endif
 
@@ -35,7 +36,8 @@ void ps_main()
     float d = v_texcoord[1].x, front = v_texcoord[1].y;
     float shown = smoothstep(front - 0.1, front + 0.1, d);
     float band = 1.0 - smoothstep(0.0, 0.15, abs(d - front));
-    vec3 c = base.rgb * v_color0.rgb + vec3(0.2, 0.5, 1.0) * band * blendParams.y;
+    vec3 lit = clamp(ambient.rgb + dlightColor.rgb * v_texcoord[2].x, 0.0, 1.0);
+    vec3 c = base.rgb * lit + vec3(0.2, 0.5, 1.0) * band * blendParams.y;
     orvax_color = vec4(clamp(c, 0.0, 1.0), clamp(max(shown, band) * base.a, 0.0, 1.0));
 }
 #endif

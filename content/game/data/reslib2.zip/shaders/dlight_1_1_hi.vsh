@@ -1,27 +1,18 @@
-// Directional light, per vertex: the base texture (stage 0) times the lit colour plus a specular
-// highlight. The light travels along "dlightPos" (camera space); the camera looks along +z.
+// Directional light of the older cards: the base texture (stage 0) lit by the scene light, diffuse and
+// ambient only; the highlight is added by the separate specular pass. Also drawn for the specular-map
+// role, which leaves its map on stage 1 unread. The light travels along "dlightPos" (camera space).
 uniform mat4 view_proj_matrix;
-uniform mat4 view_matrix;
 uniform mat4 normal_matrix;
 uniform vec4 dlightPos;
 uniform vec4 dlightColor;
 uniform vec4 ambient;
-uniform float specularPower;
 
 #ifdef ORVAX_VERTEX_STAGE
 void vs_main()
 {
-    vec4 p = vec4(a_position.xyz, 1.0);
-    gl_Position = view_proj_matrix * p;
+    gl_Position = view_proj_matrix * vec4(a_position.xyz, 1.0);
     v_texcoord[0] = a_texcoord0;
-    vec3 n = (normal_matrix * vec4(a_normal.xyz, 0.0)).xyz;
-    n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
-    vec3 l = -normalize(dlightPos.xyz);
-    vec3 v = -normalize((view_matrix * p).xyz);
-    float diffuse = max(dot(n, l), 0.0);
-    float highlight = diffuse > 0.0 ? pow(max(dot(n, normalize(l + v)), 0.0), max(specularPower, 1.0)) : 0.0;
-    v_color0 = vec4(clamp(ambient.rgb + dlightColor.rgb * diffuse, 0.0, 1.0), 1.0);
-    v_color1 = vec4(clamp(dlightColor.rgb * highlight * 0.25, 0.0, 1.0), 0.0);
+    v_texcoord[1] = vec4((normal_matrix * vec4(a_normal.xyz, 0.0)).xyz, 0.0);
 }
 #endif
 
@@ -29,6 +20,9 @@ void vs_main()
 void ps_main()
 {
     vec4 base = texture(orvax_tex2d0, v_texcoord[0].xy);
-    orvax_color = vec4(clamp(base.rgb * v_color0.rgb + v_color1.rgb, 0.0, 1.0), base.a);
+    vec3 n = v_texcoord[1].xyz;
+    n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
+    float diffuse = max(dot(n, -normalize(dlightPos.xyz)), 0.0);
+    orvax_color = vec4(clamp(base.rgb * (ambient.rgb + dlightColor.rgb * diffuse), 0.0, 1.0), base.a);
 }
 #endif

@@ -1,13 +1,13 @@
-// Environment map, per vertex: the base texture (stage 0) times the lit colour, with the sky cube
-// (stage 1) looked up along the reflection computed per vertex. The light travels along "dlightPos"
-// (camera space); the camera looks along +z.
+// Environment map of the older cards: the base texture (stage 0) lit by the scene light (diffuse and
+// ambient; the highlight comes from the specular pass), with the sky cube (stage 1) looked up along
+// the reflection computed per vertex. The light travels along "dlightPos" (camera space); the camera
+// looks along +z.
 uniform mat4 view_proj_matrix;
 uniform mat4 view_matrix;
 uniform mat4 normal_matrix;
 uniform vec4 dlightPos;
 uniform vec4 dlightColor;
 uniform vec4 ambient;
-uniform float specularPower;
 
 #ifdef ORVAX_VERTEX_STAGE
 void vs_main()
@@ -17,13 +17,9 @@ void vs_main()
     v_texcoord[0] = a_texcoord0;
     vec3 n = (normal_matrix * vec4(a_normal.xyz, 0.0)).xyz;
     n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
-    vec3 to_surface = normalize((view_matrix * p).xyz);
-    vec3 l = -normalize(dlightPos.xyz);
-    float diffuse = max(dot(n, l), 0.0);
-    float highlight = diffuse > 0.0 ? pow(max(dot(n, normalize(l - to_surface)), 0.0), max(specularPower, 1.0)) : 0.0;
-    v_texcoord[1] = vec4(reflect(to_surface, n), 0.0);
-    v_color0 = vec4(clamp(ambient.rgb + dlightColor.rgb * diffuse, 0.0, 1.0), 1.0);
-    v_color1 = vec4(clamp(dlightColor.rgb * highlight * 0.25, 0.0, 1.0), 0.0);
+    v_texcoord[1] = vec4(reflect(normalize((view_matrix * p).xyz), n), 0.0);
+    // The diffuse term per vertex; the light's colour is the pixel stage's.
+    v_texcoord[2] = vec4(max(dot(n, -normalize(dlightPos.xyz)), 0.0));
 }
 #endif
 
@@ -32,6 +28,7 @@ void ps_main()
 {
     vec4 base = texture(orvax_tex2d0, v_texcoord[0].xy);
     vec3 sky = texture(orvax_texcube1, v_texcoord[1].xyz).rgb;
-    orvax_color = vec4(clamp(base.rgb * v_color0.rgb + sky * 0.3 + v_color1.rgb, 0.0, 1.0), base.a);
+    vec3 lit = ambient.rgb + dlightColor.rgb * v_texcoord[2].x;
+    orvax_color = vec4(clamp(base.rgb * lit + sky * 0.3, 0.0, 1.0), base.a);
 }
 #endif

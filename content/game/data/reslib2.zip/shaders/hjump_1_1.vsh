@@ -29,7 +29,8 @@ void vs_main()
     vec3 n = (normal_matrix * vec4(a_normal.xyz, 0.0)).xyz;
     n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
     float diffuse = max(dot(n, -normalize(dlightPos.xyz)), 0.0);
-    v_color0 = vec4(clamp(ambient.rgb + dlightColor.rgb * diffuse, 0.0, 1.0), 1.0);
+    // The diffuse term per vertex; the light's colours are the pixel stage's.
+    v_texcoord[2] = vec4(diffuse);
 }
 #endif
 
@@ -38,7 +39,8 @@ void ps_main()
 {
     vec4 base = texture(orvax_tex2d0, v_texcoord[0].xy);
     float t = v_texcoord[1].x;
-    vec3 c = mix(base.rgb * v_color0.rgb, vec3(0.8, 0.9, 1.0), t * t);
+    vec3 lit = clamp(ambient.rgb + dlightColor.rgb * v_texcoord[2].x, 0.0, 1.0);
+    vec3 c = mix(base.rgb * lit, vec3(0.8, 0.9, 1.0), t * t);
     orvax_color = vec4(clamp(c, 0.0, 1.0), base.a * (1.0 - t * t * t));
 }
 #endif

@@ -1,6 +1,6 @@
 // Planet cloud layer: the cloud map (stage 1) drifting east with "cloudTime" (seconds / 10), white
-// clouds lit by the scene light; the cloud density is the alpha. The light travels along "dlightPos"
-// (camera space).
+// clouds lit by the scene light with a soft terminator, never darker than the ambient colour; the
+// cloud density is the alpha. The light travels along "dlightPos" (camera space).
 uniform mat4 view_proj_matrix;
 uniform mat4 normal_matrix;
 uniform vec4 dlightPos;
@@ -13,10 +13,7 @@ void vs_main()
 {
     gl_Position = view_proj_matrix * vec4(a_position.xyz, 1.0);
     v_texcoord[0] = vec4(a_texcoord0.x + fract(cloudTime * 0.01), a_texcoord0.y, 0.0, 1.0);
-    vec3 n = (normal_matrix * vec4(a_normal.xyz, 0.0)).xyz;
-    n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
-    float lit = smoothstep(-0.1, 0.3, dot(n, -normalize(dlightPos.xyz)));
-    v_color0 = vec4(clamp(max(dlightColor.rgb * lit, ambient.rgb), 0.0, 1.0), 1.0);
+    v_texcoord[1] = vec4((normal_matrix * vec4(a_normal.xyz, 0.0)).xyz, 0.0);
 }
 #endif
 
@@ -25,6 +22,9 @@ void ps_main()
 {
     vec4 cloud = texture(orvax_tex2d1, v_texcoord[0].xy);
     float density = dot(cloud.rgb, vec3(0.299, 0.587, 0.114)) * cloud.a;
-    orvax_color = vec4(v_color0.rgb, density);
+    vec3 n = v_texcoord[1].xyz;
+    n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
+    float lit = smoothstep(-0.1, 0.3, dot(n, -normalize(dlightPos.xyz)));
+    orvax_color = vec4(clamp(max(dlightColor.rgb * lit, ambient.rgb), 0.0, 1.0), density);
 }
 #endif

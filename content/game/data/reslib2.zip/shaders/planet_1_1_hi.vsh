@@ -1,5 +1,6 @@
-// Planet surface, per vertex: the surface texture (stage 0) times the light with a soft terminator,
-// never darker than the ambient colour. The light travels along "dlightPos" (camera space).
+// Planet surface of the older cards: the surface texture (stage 0) times the light with a soft
+// terminator, never darker than the ambient colour. The light travels along "dlightPos" (camera
+// space).
 uniform mat4 view_proj_matrix;
 uniform mat4 normal_matrix;
 uniform vec4 dlightPos;
@@ -11,10 +12,7 @@ void vs_main()
 {
     gl_Position = view_proj_matrix * vec4(a_position.xyz, 1.0);
     v_texcoord[0] = a_texcoord0;
-    vec3 n = (normal_matrix * vec4(a_normal.xyz, 0.0)).xyz;
-    n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
-    float lit = smoothstep(-0.1, 0.3, dot(n, -normalize(dlightPos.xyz)));
-    v_color0 = vec4(clamp(max(dlightColor.rgb * lit, ambient.rgb), 0.0, 1.0), 1.0);
+    v_texcoord[1] = vec4((normal_matrix * vec4(a_normal.xyz, 0.0)).xyz, 0.0);
 }
 #endif
 
@@ -22,6 +20,9 @@ void vs_main()
 void ps_main()
 {
     vec4 base = texture(orvax_tex2d0, v_texcoord[0].xy);
-    orvax_color = vec4(base.rgb * v_color0.rgb, base.a);
+    vec3 n = v_texcoord[1].xyz;
+    n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, -1.0);
+    float lit = smoothstep(-0.1, 0.3, dot(n, -normalize(dlightPos.xyz)));
+    orvax_color = vec4(clamp(base.rgb * max(dlightColor.rgb * lit, ambient.rgb), 0.0, 1.0), base.a);
 }
 #endif
