@@ -10,6 +10,7 @@
 #include "platform/file_write.h"
 #include "tools/build_definitions.h"
 #include "tools/build_group_files.h"
+#include "tools/build_missions.h"
 #include "tools/build_textures.h"
 #include "tools/zip_writer.h"
 
@@ -186,6 +187,8 @@ int tool_build_content(const ToolArgs& args)
     if (!stage.ok()) return 1;
     // The regions' group files go into an archive of the model set.
     if (!build_group_files(content, stage.tree() / "data" / "models" / "groups.zip")) return 1;
+    // The mission files go into the main resource set.
+    if (!build_missions(content, stage.tree() / "data" / "reslib1.zip")) return 1;
     // The demo textures go into the folders their recipes name.
     if (!build_textures(content, stage.tree())) return 1;
     return build_tree(stage.tree(), out) ? 0 : 1;

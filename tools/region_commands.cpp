@@ -1,5 +1,5 @@
 // load-region: a region's contents loaded from its group file as the scenario start loads them, with
-// the groups and the content slot each static object is bound to.
+// the groups and the content slot each static object is bound to (the mission's objects are not made).
 #include "tools/tool_commands.h"
 
 #include "data/resource_access.h"
@@ -75,7 +75,8 @@ int tool_load_region(const ToolArgs& args)
         return 1;
     }
 
-    region_load(region, 1, 0);
+    // The group file alone: mission objects belong to a scenario, which this command does not start.
+    region_load(region, 0, 0);
     const Group* group = region->content_group;
     std::printf("region %d \"%s\"%s\n", region->index, region->name, region->planet_surface ? " surface" : "");
     print_group(group, 0, 0);

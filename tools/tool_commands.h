@@ -27,6 +27,8 @@ int tool_commander_script(const ToolArgs& args);
 int tool_sim(const ToolArgs& args);
 int tool_controls(const ToolArgs& args);
 int tool_dump_shaders(const ToolArgs& args);
+int tool_mis_asm(const ToolArgs& args);
+int tool_mis_dump(const ToolArgs& args);
 
 // Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).
 std::string tool_content_dir();

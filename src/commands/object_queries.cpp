@@ -11,3 +11,9 @@ bool object_is_missile(const WorldObject* object)
     const int k = d->kind;
     return k != 10 && k != 29 && k != 30 && k != 38 && k != 39 && k != 40;
 }
+
+int object_id(const DynamicObject* object)
+{
+    // The first id word, or the second for an object that carries only that one (crew-member links).
+    return object->script_id != 0 ? object->script_id : object->script_id2;
+}

@@ -8,3 +8,5 @@ bool object_is_missile(const WorldObject* object);
 
 // The 16-bit id by which scripts know an object.
 int object_id(const DynamicObject* object);
+// Moves the object to the front of recent-object list `list` (0..2; mission persons go to list 2).
+void recent_object_push(int list, DynamicObject* object);

@@ -33,6 +33,15 @@ enum : std::int16_t {
     content_hazard = 7,
 };
 
+// An item of a debris field that the mission file gives a content (the debris drawing reads a to e).
+struct DebrisItem {
+    std::int32_t e = 0;
+    std::int16_t b = 0;
+    std::int16_t c = 0;
+    std::int16_t d = 0;
+    std::int16_t a = 0;
+};
+
 struct RegionContent {
     Group* group_link = nullptr; // used by the group loader
     const char* name = nullptr;  // interned
@@ -53,6 +62,9 @@ struct RegionContent {
     std::int16_t third_range = 0;
     std::uint32_t gate_value = 0;
     std::uint8_t gate_byte = 0;
+    // The debris field of the mission (world/mission_files.h), freed with the region's contents.
+    std::int16_t debris_count = 0;
+    DebrisItem* debris = nullptr;
 };
 
 struct Region {

@@ -25,6 +25,7 @@
 #include "hud/g2d.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
+#include "world/mission_files.h"
 #include "world/region_lists.h"
 #include "platform/paths.h"
 #include "screens/profiles.h"

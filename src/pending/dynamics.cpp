@@ -7,6 +7,7 @@
 #include "dynamics/speed_control.h"
 #include "dynamics/destruction.h"
 #include "dynamics/condition.h"
+#include "dynamics/cargo.h"
 #include "dynamics/hit_effects.h"
 #include "dynamics/orders.h"
 #include "dynamics/person_weapon.h"
@@ -116,4 +117,9 @@ float ground_clearance(DynamicObject*)
 void detach_from_surface(DynamicObject*)
 {
     ORVAX_PENDING();
+}
+std::int16_t cargo_count(const DynamicObject*, int)
+{
+    ORVAX_PENDING();
+    return 0;
 }

@@ -19,7 +19,6 @@ void anomaly_update(Region* region, int frame_ms);
 void collision_counters_clear();
 void launch_from_station();
 void mission_log_step();
-extern int acm_state; // the mission chain's state; 4 ends the game
 
 // The strategic step and the per-frame ship actions.
 void strategic_prepare();

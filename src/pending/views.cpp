@@ -91,10 +91,9 @@ bool view_allows_trails(const DynamicObject*)
 
 Region* menu_selected_region = nullptr;
 
-int object_id(const DynamicObject*)
+void recent_object_push(int, DynamicObject*)
 {
     ORVAX_PENDING();
-    return 0;
 }
 void TacopsForgetObject(WorldObject*)
 {

@@ -14,8 +14,6 @@
 #include "world/script_signals.h"
 #include "world/waypoints.h"
 
-int acm_state = 0;
-
 // Until the scenario start exists: the capital ship's record alone in the first region, as the player's
 // craft, with the clocks that a scenario start sets.
 void restart()
@@ -85,15 +83,6 @@ int save_game()
 {
     ORVAX_PENDING();
     return 0;
-}
-void mission_texts_free()
-{
-    ORVAX_PENDING();
-}
-
-void load_mission_objects(Region*)
-{
-    ORVAX_PENDING();
 }
 void script_start_object(Region*, DynamicObject*)
 {

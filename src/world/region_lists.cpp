@@ -22,6 +22,7 @@
 #include "flight/orders.h"
 #include "hud/contact_list.h"
 #include "onfoot/fp_character.h"
+#include "world/ag_entry.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 #include "world/object_removed.h"
@@ -594,6 +595,16 @@ void region_free(Region* region)
     if (region->content_group)
         for (WorldObject* s = region->content_group->statics; s; s = s->next)
             if (s->model) model_instance_release(s);
+    // What the mission file gave the region: its wing entries and its contents' debris fields.
+    delete[] region->ag_entries;
+    region->ag_entries = nullptr;
+    region->ag_count = 0;
+    for (int i = 0; i < region->content_count && region->contents; ++i) {
+        RegionContent& content = region->contents[i];
+        delete[] content.debris;
+        content.debris = nullptr;
+        content.debris_count = 0;
+    }
     region->iter_cursor = nullptr;
     region->iter_resume = nullptr;
     region->iter_phase = 4;

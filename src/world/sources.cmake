@@ -4,11 +4,14 @@ list(APPEND ORVAX_GAME_SOURCES
   world/fleet_records.cpp
   world/group.cpp
   world/group_file.cpp
+  world/mission_files.cpp
   world/object_removed.cpp
   world/placement.cpp
   world/region_lists.cpp
   world/region_load.cpp
   world/saved_game.cpp
+  world/script_code.cpp
+  world/script_interpreter.cpp
   world/wing_generation.cpp
   world/world_random.cpp
 )

@@ -9,6 +9,7 @@
 #include "data/connect.h"
 #include "pending/frame_services.h"
 #include "crew/gamer.h"
+#include "world/mission_files.h"
 #include "commands/menus.h"
 #include "hud/contact_list.h"
 #include "world/events.h"

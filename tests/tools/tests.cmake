@@ -8,4 +8,5 @@ orvax_test_suite(tools
   tools/controls_command_test.cpp
   tools/region_commands_test.cpp
   tools/sim_command_test.cpp
+  tools/mission_commands_test.cpp
 )

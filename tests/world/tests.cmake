@@ -3,9 +3,12 @@ orvax_test_suite(world
   world/fleet_records_test.cpp
   world/group_file_test.cpp
   world/group_test.cpp
+  world/mission_files_test.cpp
   world/object_removed_test.cpp
   world/region_lists_test.cpp
   world/region_load_test.cpp
+  world/script_code_test.cpp
+  world/script_interpreter_test.cpp
   world/wing_generation_test.cpp
   world/world_random_test.cpp
 )
