@@ -11,6 +11,7 @@
 #include "tools/build_definitions.h"
 #include "tools/build_group_files.h"
 #include "tools/build_missions.h"
+#include "tools/build_models.h"
 #include "tools/build_textures.h"
 #include "tools/zip_writer.h"
 
@@ -191,5 +192,7 @@ int tool_build_content(const ToolArgs& args)
     if (!build_missions(content, stage.tree() / "data" / "reslib1.zip")) return 1;
     // The demo textures go into the folders their recipes name.
     if (!build_textures(content, stage.tree())) return 1;
+    // The demo models go into the model set's archive.
+    if (!build_models(content, stage.tree())) return 1;
     return build_tree(stage.tree(), out) ? 0 : 1;
 }

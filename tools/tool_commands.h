@@ -29,6 +29,9 @@ int tool_controls(const ToolArgs& args);
 int tool_dump_shaders(const ToolArgs& args);
 int tool_mis_asm(const ToolArgs& args);
 int tool_mis_dump(const ToolArgs& args);
+int tool_dump_model(const ToolArgs& args);
+int tool_tag_text(const ToolArgs& args);
+int tool_normal_table(const ToolArgs& args);
 
 // Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).
 std::string tool_content_dir();

@@ -72,6 +72,8 @@ int gfx_vertex_type_stride(int type)
 
 GfxDevice::GfxDevice(int adapter) : adapter_choice(adapter != 0)
 {
+    static std::uint32_t serials = 0;
+    serial = ++serials;
     next_device = gfx_device_chain;
     gfx_device_chain = this;
 }

@@ -377,6 +377,8 @@ class GfxDevice : public GfxDeviceBase {
     int height() const { return device_height; }
 
     // Fields.
+    // Tells one device object from another, from 1 on (model meshes are shared only on one device).
+    std::uint32_t serial = 0;
     int texture_set_main = 0;
     int texture_set_second = 0;
     bool present_retry = false;

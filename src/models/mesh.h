@@ -1,44 +1,260 @@
 #pragma once
+#include "core/matrix.h"
+#include "core/vector.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The geometry of a model node, shared between the nodes of every loaded copy of a model and counted:
-// each node that uses a mesh holds one reference. The collision code reads the positions (model axes)
-// at the start of each 40-byte vertex and the triangles as three 16-bit indices each.
+class ByteReader;
+
+// The geometry of one model node: positions, texture coordinates, normals, faces, materials with their
+// textures and, for the root of a skinned model, skin weights and bones. Meshes are read from the mesh
+// block of a ".3D" file, shared through the mesh cache between every node that loads the same geometry
+// and counted: each node that uses a mesh holds one reference.
+//
+// The drawable form (built once by BuildBuffers) stays on the CPU as well: the collision code reads the
+// positions at the start of each 40-byte vertex and the triangles as three 16-bit indices each.
+
+// Bits of Mesh::flags.
+enum : std::uint32_t {
+    MESH_PACKED = 0x1,           // positions packed in 32 bits (11 + 11 + 10); also "collide as its box"
+    MESH_INDEXED_NORMALS = 0x2,  // normals are indices into normal_table
+    MESH_VERTEX_KEYFRAMES = 0x4, // animation frames carry positions and normals
+    MESH_NOT_DRAWN = 0x8,        // no material count in the block, never drawn
+    MESH_NOT_DRAWN_2 = 0x10,     // the same as 0x8
+    MESH_NO_POSITIONS = 0x80,    // set by the reader: a group node's mesh
+    MESH_CORNER_NORMALS = 0x100, // normals per face corner; colours stored in drawing order
+};
+
+// Bits of MeshMaterial::flags.
+enum : std::uint32_t {
+    MATERIAL_TWO_SIDED = 0x1,
+    MATERIAL_SPECULAR_MAP = 0x2, // slot 2
+    MATERIAL_GLOW_MAP = 0x4,     // slot 4
+};
+
+// A material: fourteen 32-bit words in the file. Two materials are the same when all 56 bytes are.
+struct MeshMaterial {
+    std::int32_t textures[6] = {-1, -1, -1, -1, -1, -1}; // device texture ids; 0 base, 2 specular, 4 glow
+    std::uint32_t spare[2] = {};
+    std::uint32_t colours[3] = {}; // ARGB
+    float alpha = 0.0f;            // replaced while a faded node draws
+    std::uint32_t spare2 = 0;
+    std::uint32_t flags = 0;
+};
+static_assert(sizeof(MeshMaterial) == 56);
+
+struct MeshFace {
+    std::uint16_t position[3] = {};
+    std::uint16_t texcoord[3] = {};
+    std::uint16_t material = 0;
+};
+
+// Four (bone, weight) slots of one position; a bone of -1 in the file is stored as 0.
+struct SkinWeight {
+    std::int32_t bone[4] = {};
+    float weight[4] = {};
+};
+
+// A rotation: x, y, z and the scalar part w.
+struct Quaternion {
+    float x = 0.0f, y = 1.0f, z = 0.0f, w = 0.0f;
+};
+
+struct MeshBone {
+    std::int32_t parent_index = -1;
+    std::int32_t child_count = 0;
+    std::uint32_t influence_count = 0;
+    std::vector<std::int32_t> influenced_positions;
+    std::vector<float> influence_weights;
+    float translation[3] = {};
+    std::string name;
+    Quaternion rotation;
+    MeshBone* parent = nullptr;
+    Matrix bind_matrix; // the bone's offset matrix from the file
+    Matrix skinning_matrix;
+    Matrix pose_matrix;
+    std::vector<MeshBone*> children; // in bone order
+};
+
+// One animation sequence stored in a mesh.
+struct MeshSequence {
+    std::string name;
+    std::uint32_t frame_rate = 0;
+    std::int16_t first_frame = 0;
+    std::int16_t end_frame = 0;
+    float unused[3] = {};
+    std::uint32_t loop = 0;
+    std::vector<Matrix> bone_matrices;
+    std::vector<std::uint32_t> morph_positions;
+    std::vector<float> morph_normals;
+    float morph_box_min[3] = {};
+    float morph_box_max[3] = {};
+    float morph_pack_scale[3] = {};
+};
+
+// The bone pose of one frame of a skinned mesh.
+struct SkinFrame {
+    std::vector<Vector> translations;
+    std::vector<Quaternion> rotations;
+    std::int32_t sequence = 0; // its per-bone matrices are that sequence's
+};
+
+// What one material draws: its index range, and the span of vertices those indices use.
+struct MeshDrawRange {
+    std::uint32_t start_index = 0;
+    std::uint32_t face_count = 0;
+    std::uint32_t first_vertex = 0;
+    std::uint32_t vertex_count = 0;
+};
+
+// Vertex type 4 of the graphics device.
+struct MeshVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    float detail_uv[2];
+};
+static_assert(sizeof(MeshVertex) == 40);
+
+// Vertex type 8: a MeshVertex without the detail pair, with the bones and weights of its position.
+struct SkinnedVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    float bones[4];
+    float weights[4];
+};
+static_assert(sizeof(SkinnedVertex) == 64);
+
+// The 812 unit normals that indexed normals point into: the points of a geodesic sphere of frequency 9
+// on the icosahedron.
+inline constexpr int normal_table_size = 812;
+extern const std::array<std::array<float, 3>, normal_table_size> normal_table;
+// The entry nearest to v (squared distance), the first on a tie.
+int nearest_normal_index(const float v[3]);
+
+// The size of the model whose buffers are being built; it sets the detail repeat of the vertices.
+extern float mesh_build_size;
+
+// The mesh block's counted strings: a u32 length L, then L bytes ending in a zero. A length of 0 gives
+// "NULLSTRING" and reads nothing more; a length above 260 is refused (false) like a truncated string.
+inline constexpr std::uint32_t counted_string_limit = 260;
+bool read_counted_string(ByteReader& in, std::string& out);
+
 class Mesh {
   public:
-    static constexpr int vertex_stride = 40; // bytes per vertex; the position is its first 12 bytes
+    static constexpr int vertex_stride = 40; // bytes per drawable vertex; the position is its first 12
 
     Mesh() = default;
     explicit Mesh(const char* mesh_name) : name(mesh_name ? mesh_name : "") {}
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
-    virtual ~Mesh() = default;
+    // Releases the textures and buffers on the graphics device.
+    virtual ~Mesh();
 
+    std::uint8_t skinned = 0; // set before the header is read, for the root mesh of a skinned file
     std::string name;
-    std::uint32_t flags = 0; // bit 0: collide as its box
-    int triangle_count = 0;
-    int vertex_count = 0;
+    std::uint32_t flags = 0;
+    std::int32_t position_count = 0;
+    std::int32_t texcoord_count = 0;
+    std::uint8_t tree = 0;          // the root mesh of a model whose name begins with "tree_"
+    std::uint8_t two_materials = 0; // set by MergeIntoAtlas
+    std::int32_t face_count = 0;
+    std::int32_t extension_count = 0;
+    std::int32_t sequence_count = 0;
+    std::uint32_t spare_count = 0;
+    std::int32_t bone_count = 0;
+    std::int32_t material_count = 0;
+    // The current pose; frame_b counts frames while they are read.
+    std::int32_t frame_a = 0;
+    std::int32_t frame_b = 0;
+    float blend = 0.0f;
     float box_min[3] = {};
     float box_max[3] = {};
-    std::vector<std::uint8_t> vertices; // vertex_count x vertex_stride bytes
+
+    std::vector<float> texcoords;                // (u, v) pairs; freed once buffers are built
+    std::vector<std::uint32_t> packed_positions; // flag 0x1
+    std::vector<float> positions;                // three per position without flag 0x1
+    float pack_scale[3] = {};
+    std::vector<std::uint16_t> normal_indices; // flag 0x2: one per position
+    std::vector<float> normals;                // three per position, or per face corner with flag 0x100
+    std::vector<MeshFace> faces;               // freed once buffers are built
+    std::vector<std::array<std::uint8_t, 12>> extensions;
+    std::vector<MeshSequence> sequences;
+    std::vector<MeshMaterial> materials;
+    std::vector<std::array<std::string, 6>> texture_names; // the file names read per slot, parallel to materials
+
+    // Animation storage, filled by the animation reader.
+    std::vector<std::uint32_t> frame_packed_positions;
+    std::vector<float> frame_positions;
+    std::vector<std::uint16_t> frame_normal_indices;
+    std::vector<float> frame_normals;
+    std::vector<SkinFrame> skin_frames;
+    std::vector<Matrix> frame_matrices;
+    std::vector<float> frame_box_min, frame_box_max, frame_pack_scales;
+    std::int32_t last_morph_sequence = -1;
+
+    std::vector<SkinWeight> skin_weights; // one per position
+    std::vector<MeshBone> bones;
+
+    // The drawable form.
+    std::vector<MeshVertex> vertices;
+    std::vector<SkinnedVertex> skinned_vertices;
     std::vector<std::uint16_t> indices; // three per triangle
+    std::int32_t vertex_buffer = -1;
+    std::int32_t index_buffer = -1;
+    std::vector<std::uint16_t> vertex_positions; // the position index of each vertex
+    std::vector<MeshDrawRange> draw_ranges;      // one per material
+    std::int32_t vertex_count = 0;
+    std::int32_t triangle_count = 0; // the faces at build time (the index face count)
+    bool buffers_built = false;
+
+    std::int32_t body_size = 0; // bytes the body took in the file
 
     const char* GetName() const { return name.c_str(); }
-    // Position of vertex i (model axes).
+    // Position of drawable vertex i (model axes).
     void GetVertexPosition(int i, float out[3]) const;
     void SetVertexPosition(int i, const float position[3]);
-    // Sets the vertex and triangle counts (vertices and indices cleared) and recomputes nothing else.
+    // Sets the drawable vertex and triangle counts (vertices and indices cleared).
     void Allocate(int vertices_wanted, int triangles_wanted);
-    // box_min and box_max from the vertex positions (both zero without vertices).
+    // box_min and box_max from the drawable vertices (both zero without vertices).
     void ComputeBounds();
 
-    void AddRef() { ++ref_count_; }
-    // Drops one reference; the mesh deletes itself at zero. Returns the references left.
+    // The mesh block. Both answer false for data that cannot be read (truncated, a string above 260
+    // bytes, bones that do not fit); the caller then refuses the model.
+    bool ReadHeader(ByteReader& in);
+    bool ReadBody(ByteReader& in);
+    // Merges identical materials, sorts the faces by material (stable) and counts them per material.
+    void GroupFacesByMaterial();
+    // Packs the textures of the materials into one atlas (the root mesh of a tree model).
+    void MergeIntoAtlas();
+
+    // Position p unpacked or copied (model units).
+    void GetPosition(int p, float out[3]) const;
+    static void ComputePackScale(const float minimum[3], const float maximum[3], float scale[3]);
+    // Step counts of a point in the box: each clamped to its field, a flat axis gives 0.
+    static std::uint32_t PackPosition(const float p[3], const float minimum[3], const float maximum[3]);
+
+    // The drawable form and the device buffers (ids -1 without a device).
+    void BuildBuffers();
+    void UploadVertices();
+    // Storage for the animation (the animation reader).
+    void AllocateAnimation(int sequences_wanted, int frames_wanted);
+
+    int AddRef() { return ++ref_count_; }
+    // Drops one reference; at zero the mesh leaves the mesh cache and deletes itself. The references
+    // left.
     int Release();
     int RefCount() const { return ref_count_; }
 
   private:
+    bool ReadMaterials(ByteReader& in);
+    bool ReadBones(ByteReader& in);
+    void DropUnusableFaces();
+    void ReleaseTextures(std::vector<MeshMaterial>& list);
+
     int ref_count_ = 0;
 };

@@ -3,56 +3,73 @@
 #include "effects/effect_list.h"
 #include "effects/explosion_emitter.h"
 #include "effects/special_fx_manager.h"
+#include "gfx/gfx_device.h"
+#include "models/effect_link.h"
 #include "models/mesh.h"
 
 #include <algorithm>
 #include <strings.h>
 
-ModelNodeTag::ModelNodeTag(const ModelNodeTag& other)
-    : kind(other.kind), opaque(other.opaque), value(other.value), outside_bounds(other.outside_bounds),
-      shape(other.shape), size(other.size), spawned(other.spawned), vector_count(other.vector_count),
-      number(other.number)
+namespace {
+
+void delete_emitter(ExplosionEmitter*& emitter)
 {
-    std::copy(std::begin(other.text), std::end(other.text), text);
-    std::copy(std::begin(other.text2), std::end(other.text2), text2);
-    for (int i = 0; i < 4; ++i) vectors[i] = other.vectors[i];
-    // The effect and the emitter stay with the original.
+    if (!emitter) return;
+    SpecialFxManager::Instance()->RemoveEmitter(emitter);
+    delete emitter;
+    emitter = nullptr;
 }
 
-ModelNodeTag::~ModelNodeTag()
-{
-    if (effect) effect_list.Remove(effect);
-    effect = nullptr;
-    if (emitter) {
-        SpecialFxManager::Instance()->RemoveEmitter(emitter);
-        delete emitter;
-        emitter = nullptr;
-    }
-}
+} // namespace
 
-void ModelNodeTag::SetText(const char* s)
+ModelNode::ModelNode()
 {
-    std::size_t i = 0;
-    for (; s && s[i] && i < sizeof text - 1; ++i) text[i] = s[i];
-    for (; i < sizeof text; ++i) text[i] = 0;
+    ResetEffects();
 }
 
 ModelNode::~ModelNode()
 {
+    delete_emitter(node_emitter);
+    delete_emitter(breakup_emitter);
+    for (ExplosionEmitter*& e : attached_effects) delete_emitter(e);
+    attached_effects.clear();
+    if (attached_particle_effect) effect_list.Remove(attached_particle_effect);
+    attached_particle_effect = nullptr;
+
     parent = nullptr;
     SetMesh(nullptr);
+    if (effect_link) {
+        effect_link->Detach();
+        effect_link->Release();
+        effect_link = nullptr;
+    }
+    if (alpha_ramp_texture >= 0 && gfx_device) gfx_device->ReleaseTexture(alpha_ramp_texture);
+    alpha_ramp_texture = -1;
+    Clear();
+}
+
+void ModelNode::Clear()
+{
+    SetMesh(nullptr);
     for (int i = 0; i < child_count; ++i) {
-        if (!child_borrowed[i]) delete children[i];
+        if (!child_borrowed[i] && children[i]) {
+            // The child shares this tree's effect link, which is not its own to let go.
+            children[i]->effect_link = nullptr;
+            delete children[i];
+        }
         children[i] = nullptr;
         child_borrowed[i] = 0;
     }
     child_count = 0;
+    frame = next_frame = 0;
+    sequences_read = total_frames = sequence_count = 0;
     while (tags) {
         ModelNodeTag* next = tags->next;
         delete tags;
         tags = next;
     }
     tag_count = 0;
+    bounds_from_tags = 0;
 }
 
 ModelNode* ModelNode::CopyConstruct(const ModelNode& source)
@@ -64,6 +81,10 @@ ModelNode* ModelNode::CopyConstruct(const ModelNode& source)
     copy->box_max = source.box_max;
     copy->box_diagonal = source.box_diagonal;
     copy->SetMesh(source.mesh);
+    copy->sequence_count = source.sequence_count;
+    copy->total_frames = source.total_frames;
+    copy->sequences_read = source.sequences_read;
+    copy->draw_texture_override = source.draw_texture_override;
     copy->bounds_from_tags = source.bounds_from_tags;
     copy->name = source.name;
     copy->tag_effects_on = source.tag_effects_on;
@@ -120,6 +141,13 @@ void ModelNode::SetMesh(Mesh* new_mesh)
     mesh = new_mesh;
 }
 
+void ModelNode::ReleaseMeshes()
+{
+    SetMesh(nullptr);
+    for (int i = 0; i < child_count; ++i)
+        if (children[i]) children[i]->ReleaseMeshes();
+}
+
 const char* ModelNode::GetMeshName() const
 {
     return mesh ? mesh->GetName() : nullptr;
@@ -149,6 +177,13 @@ void ModelNode::GetTagWorldBounds(Vector& minimum, Vector& maximum) const
 {
     minimum = tag_box_min.TransformedBy(world_tm);
     maximum = tag_box_max.TransformedBy(world_tm);
+}
+
+void ModelNode::GetMeshBounds(Vector& minimum, Vector& maximum) const
+{
+    if (!mesh) return;
+    minimum = Vector(mesh->box_min[0], mesh->box_min[1], mesh->box_min[2]);
+    maximum = Vector(mesh->box_max[0], mesh->box_max[1], mesh->box_max[2]);
 }
 
 namespace {
@@ -190,6 +225,29 @@ void ModelNode::ComputeBounds(Vector& minimum, Vector& maximum)
     box_diagonal = box_max.Minus(box_min).Length();
 }
 
+void ModelNode::ComputeWorldBox()
+{
+    if (!mesh) return;
+    Vector a = world_tm.GetRow0(), b = world_tm.GetRow1(), c = world_tm.GetRow2();
+    a.Normalize();
+    b.Normalize();
+    c.Normalize();
+    const Vector t = world_tm.GetTranslation();
+    const float dx = mesh->box_max[0] - mesh->box_min[0];
+    const float dy = mesh->box_max[1] - mesh->box_min[1];
+    const float dz = mesh->box_max[2] - mesh->box_min[2];
+    Vector* w = world_corners;
+    w[0] = t.Plus(a.Times(mesh->box_min[0])).Plus(b.Times(mesh->box_min[1])).Plus(c.Times(mesh->box_min[2]));
+    w[1] = w[0].Plus(a.Times(dx));
+    w[2] = w[1].Plus(b.Times(dy));
+    w[3] = w[0].Plus(b.Times(dy));
+    for (int i = 0; i < 4; ++i) w[4 + i] = w[i].Plus(c.Times(dz));
+    w[8] = Vector::Lerp(w[4], w[6], 0.5f);
+    w[9] = Vector::Lerp(w[0], w[6], 0.5f);
+    box_top_centre = w[8];
+    box_centre = w[9];
+}
+
 Matrix ModelNode::LocalMatrix() const
 {
     return pivot_tm.Product(offset_tm);
@@ -203,13 +261,24 @@ void ModelNode::UpdateMatrices(float elapsed_seconds)
 void ModelNode::UpdateMatrices(float elapsed_seconds, const Matrix* parent_world)
 {
     if (!mesh) return;
+    if (!mesh->sequences.empty()) AdvanceAnimation(elapsed_seconds);
     Matrix m;
     if (parent_world && !(draw_flags & 1)) m = *parent_world;
-    m = m.Product(pivot_tm);
+    const std::size_t frames = mesh->frame_matrices.size();
+    if (sequence >= 0 && !mesh->sequences.empty() && parent && frame >= 0 && next_frame >= 0 &&
+        static_cast<std::size_t>(frame) < frames && static_cast<std::size_t>(next_frame) < frames) {
+        Matrix keyframe;
+        keyframe.Lerp(mesh->frame_matrices[static_cast<std::size_t>(frame)],
+                      mesh->frame_matrices[static_cast<std::size_t>(next_frame)], frame_fraction);
+        m = m.Product(keyframe);
+    } else {
+        m = m.Product(pivot_tm);
+    }
     m = m.Product(offset_tm);
     world_tm = m;
     for (int i = 0; i < child_count; ++i)
         if (children[i]) children[i]->UpdateMatrices(elapsed_seconds, &world_tm);
+    ComputeWorldBox();
 }
 
 void ModelNode::RebuildOffsetTM()

@@ -1,20 +1,26 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/matrix.h"
 #include "core/vector.h"
 
 // A loaded model is a tree of ModelNodes. Each node holds one shared Mesh (one reference), its transform
 // from the model file (pivot_tm), a placement transform applied before it (offset_tm), its world matrix,
-// its boxes, its tags and its children. A placed model instance is simply a root node, owned by whoever
-// created it; children go with their parent unless borrowed.
+// its boxes, its tags and its children, and the state of the effects drawn on it. A placed model
+// instance is simply a root node, owned by whoever created it; children go with their parent unless
+// borrowed.
 //
 // Model space: (x_m, y_m, z_m) = (-y, z, x) of world axes, so y_m is the height.
 
+class ByteReader;
+class ByteWriter;
 class Mesh;
 class ParticleEffect;
 class ExplosionEmitter;
+class SpiralEffect;
+struct EffectLink;
 
 // Tag kinds.
 enum : std::int32_t {
@@ -35,49 +41,99 @@ enum : std::int32_t {
     TAG_STROBE = 14,
     TAG_FLARE = 15,
     TAG_SPOTLIGHT = 16,
+    TAG_WEAPON = 17,
+    TAG_ENGINE = 18,
+    TAG_REACTOR = 19,
+    TAG_CLOAK = 20,
+    TAG_LIFESUPPORT = 21,
+    TAG_RADAR = 22,
+    TAG_NAV = 23,
+    TAG_TRACTORBEAM = 24,
+    TAG_AIRLOCK = 25,
+    TAG_LAUNCHBAY = 26,
+    TAG_CARGOBAY = 27,
 };
 
-// A label on a node: its kind, up to four vectors in the node's frame (a position, a direction point and
-// two more points) and a text (weapon name, contrail texture). It owns the effect and the emitter made
-// for it; a copy starts without them.
-struct ModelNodeTag {
-    ModelNodeTag* next = nullptr;
+// What a tag carries besides its list link and the effects it owns.
+struct ModelNodeTagFields {
     std::int32_t kind = TAG_UNKNOWN;
-    std::int32_t opaque = 0;
-    std::uint32_t value = 0;
-    std::int32_t outside_bounds = 0;
-    std::int32_t shape = 1;
-    char text[32] = {};
+    std::int32_t opaque = 0; // "$": drawn without blending
+    std::uint32_t value = 0; // stored with the tag in the file; a spotlight's colour (ARGB)
+    std::int32_t outside_bounds = 0; // "@": an ANIMATE tag that does not widen the node box
+    std::int32_t shape = 1;          // 0 for "#", 2 for "_"
+    char text[32] = {};              // weapon name, or the texture of a contrail, strobe or flare
+    // A spotlight's cone (radians), value and flag.
+    float cone_angle = 0.0f;
+    float spot_value = 0.0f;
+    std::uint8_t spot_flag = 0;
     char text2[32] = {};
-    float size = 0.0f;
+    float size = 0.0f; // flare size; 1.0 for strobes and flares
     std::uint8_t spawned = 0;
     std::uint32_t vector_count = 0;
+    Vector vectors[4]; // position, direction point and two more points, in the node's frame
+    std::int32_t number = 0;
+    char anim_name[40] = {}; // ANIMATE and SINGLEFRAME: the picture's name
+    std::int32_t anim_repeat = 0;
+    std::int32_t anim_delay = 0; // strobes and flares: lit time in ms
+    std::int32_t anim_period = 0; // strobes and flares: dark time in ms
+    std::int32_t anim_first = 0;
+    std::int32_t anim_frame = 0;
+    std::int32_t anim_last = 0;
+    std::int32_t avi_frame_shown = -1;
+    std::int32_t avi_texture = -1;
+    std::int32_t source_state = -1;
+    std::uint8_t finished = 0;
+};
+
+// A label on a node, from the short texts model authors give (guns, pods, cockpit, lights, contrails,
+// pictures, ship systems), with up to four vectors. It owns the particle effect and the emitter made
+// for it; a copy starts without them.
+struct ModelNodeTag : ModelNodeTagFields {
+    ModelNodeTag* next = nullptr;
     ParticleEffect* effect = nullptr;
     ExplosionEmitter* emitter = nullptr;
-    Vector vectors[4];
-    std::int32_t number = 0;
 
     ModelNodeTag() = default;
-    ModelNodeTag(const ModelNodeTag& other);
+    ModelNodeTag(const ModelNodeTag& other) : ModelNodeTagFields(other) {}
     ModelNodeTag& operator=(const ModelNodeTag&) = delete;
     // Removes the effect from the live effect list and the emitter from the special-effects manager.
     ~ModelNodeTag();
 
     void SetText(const char* s);
+    // Fills the record from a tag text (the model reader hands it upper-cased); true when a kind was
+    // recognised. The text itself is not changed.
+    bool Parse(const char* tag_text);
+    // The record as text, in the canonical form that parses back to it.
+    std::string Format() const;
 };
 
 class ModelNode {
   public:
     static constexpr int max_children = 100;
+    // Levels of a tree the model reader accepts.
+    static constexpr int max_depth = 64;
 
     std::uint8_t skinned = 0;
     std::uint8_t large_explosion = 0;
+    std::uint8_t large_sparks = 0;
     std::int32_t tag_count = 0;
     ModelNodeTag* tags = nullptr; // in insertion order
     std::int32_t bounds_from_tags = 0;
     std::string name; // on the root: the model's name up to its last "."
     std::uint8_t tag_effects_on = 1;
+    // Break-up.
+    std::int32_t breakup_clock = 0;
+    std::int32_t breakup_lead = 0;
+    std::int32_t breakup_base = 0;
+    std::int32_t breakup_threshold = 0;
+    std::int32_t breakup_segment_start = 0;
+    Vector breakup_position{0.0f, 0.0f, 0.0f};
+    Vector breakup_velocity{0.0f, 0.0f, 0.0f};
+    Vector breakup_spin_axis{0.0f, 1.0f, 0.0f};
+    float breakup_spin_rate = 0.0f;
+    float breakup_gravity = 0.0f;
     float scale = 1.0f;
+    std::int32_t debug_box_frames = 0;
     std::uint32_t draw_flags = 0; // bit 0: the node does not take its parent's world matrix
     Matrix world_tm;
     Matrix offset_tm;
@@ -89,28 +145,98 @@ class ModelNode {
     Vector tag_box_min{0.0f, 0.0f, 0.0f};
     Vector tag_box_max{0.0f, 0.0f, 0.0f};
     float box_diagonal = 0.0f;
+    // Corners 0..7 of the mesh box in model space, its top-face centre (8) and its centre (9).
+    Vector world_corners[10];
+    Vector box_top_centre{0.0f, 0.0f, 0.0f};
     Vector box_centre{0.0f, 0.0f, 0.0f};
+    std::vector<ExplosionEmitter*> attached_effects;
+    ExplosionEmitter* breakup_emitter = nullptr;
+    ExplosionEmitter* node_emitter = nullptr;
     Mesh* mesh = nullptr; // one reference held
     ModelNode* parent = nullptr;
     std::uint16_t child_count = 0;
     ModelNode* children[max_children] = {};
     std::int32_t child_borrowed[max_children] = {};
+    // Keyframe animation.
+    std::int32_t frame = 0;
+    std::int32_t next_frame = 0;
+    float frame_fraction = 0.0f;
+    std::int32_t sequences_read = 0;
     std::int32_t sequence = -1;
+    std::int32_t total_frames = 0;
+    std::int32_t sequence_count = 0;
+    std::int32_t blend_pending = 0;
+    std::int32_t blending = 0;
+    float rate_factor = 0.6f;
+    std::int32_t requested_sequence = -1;
+    std::int32_t draw_texture_override = -1;
     float alpha = 1.0f;
+    std::int32_t box_colour = 0;
+    std::int32_t tag_section_offset = 0; // where the tag section of the model file began
     std::uint8_t electricity_on = 0;
+    // Timed effects.
+    std::int32_t timed_mode = 0;
+    std::int32_t timed_flags = 0;
+    SpiralEffect* spiral_effect = nullptr;
+    std::int32_t timed_phase = 0;
+    std::int32_t timed_start = -1;
+    std::string timed_texture;
+    float timed_number_a = 0.0f;
+    std::int32_t timed_number_b = 0;
+    // The spark stream.
+    std::uint8_t stream_on = 0;
+    float stream_rate = 0.0f;
+    float stream_period = 0.0f;
+    float stream_speed = 0.0f;
+    float stream_size = 0.0f;
+    float stream_variation = 0.0f;
+    float stream_gravity = 0.0f;
+    std::string stream_texture;
+    std::uint8_t bolt_arc_on = 0;
+    ParticleEffect* attached_particle_effect = nullptr;
+    std::uint8_t breakup_emitters_done = 0;
     float effect_duration = 5.0f;
+    std::int32_t alpha_ramp_texture = -1;
+    Vector beam_points[22];
+    std::int32_t arc_timer_start = 0;
+    std::int32_t arc_period = 0;
+    std::int32_t arc_from_vertex = -1;
+    std::int32_t arc_to_vertex = -1;
+    std::uint8_t skeleton_debug = 0;
+    std::string beam_texture = "beam19.tga";
+    EffectLink* effect_link = nullptr;
+    Matrix last_world_tm;
 
-    ModelNode() = default;
+    ModelNode();
     ModelNode(const ModelNode&) = delete;
     ModelNode& operator=(const ModelNode&) = delete;
-    // Drops the mesh reference, deletes the children that are not borrowed and every tag.
+    // Deletes the node's emitters, drops the mesh reference, lets the effect link go, deletes the
+    // children that are not borrowed and every tag.
     virtual ~ModelNode();
 
     // A model loaded by name from the model resources, with an optional texture override; an empty root
-    // when the file is missing or unreadable. The caller owns the result.
+    // when the file is missing or cannot be read. The caller owns the result.
     static ModelNode* CreateFromFile(const char* model_name, const char* texture_override, bool optimise);
     // A deep copy of a tree that shares its meshes; the copied tags carry no effects.
     static ModelNode* CopyConstruct(const ModelNode& source);
+
+    // Finds the model file by name (path and case ignored) in the model sets and reads it: 0 when no set
+    // has it, 1 otherwise, whether or not the data were accepted.
+    int LoadFromArchive(const char* model_name, const char* texture_override, bool optimise);
+    // Reads a model file from memory into this (empty) root. Data that cannot be read leave the root
+    // empty: false.
+    bool Read(ByteReader& in, const char* model_name, const char* texture_override, bool optimise);
+    // The tag section: read quietly up to the first entry that does not fit; written in the same order.
+    void ReadTags(ByteReader& in);
+    void WriteTags(ByteWriter& out) const;
+    // Replaces the tag section of a model file image (from tag_section_offset on) by this tree's.
+    void RewriteTags(std::vector<std::uint8_t>& file) const;
+    // After a model file is read: optimisation when asked for, then the device buffers of every mesh.
+    int Finish(bool optimise);
+    // Merges the tree below a root (model optimisation).
+    bool Optimize();
+    // Returns the tree to its unbroken state.
+    void ResetEffects();
 
     // The child takes the next slot (owned, or borrowed: its owner deletes it) and this node as parent.
     // False when every slot is taken.
@@ -124,6 +250,8 @@ class ModelNode {
     // A node takes one reference of the mesh and drops the one it held.
     void SetMesh(Mesh* new_mesh);
     Mesh* GetMesh() const { return mesh; }
+    // Drops the mesh of every node of the tree.
+    void ReleaseMeshes();
     // Name of the node's mesh, null without a mesh.
     const char* GetMeshName() const;
     // Depth-first, in pre-order, below and including this node: the last node whose mesh name equals the
@@ -142,11 +270,20 @@ class ModelNode {
 
     void GetBounds(Vector& minimum, Vector& maximum) const;
     void GetTagWorldBounds(Vector& minimum, Vector& maximum) const;
+    // The mesh's own box; nothing without a mesh.
+    void GetMeshBounds(Vector& minimum, Vector& maximum) const;
     // Widens (minimum, maximum) by the world boxes of the tree and stores the subtree box in each node.
     void ComputeBounds(Vector& minimum, Vector& maximum);
+    // The world corners and centres of the mesh box from world_tm.
+    void ComputeWorldBox();
     // Recomputes the world matrix of every node below and including this one (a node without a mesh ends
-    // its branch). No animation is played yet.
+    // its branch), advancing animations by the elapsed time.
     void UpdateMatrices(float elapsed_seconds);
+    void AdvanceAnimation(float elapsed_seconds);
+    // The keyframe animation of a freshly read tree, or, for a tree whose meshes came from the cache, the
+    // sequence count again.
+    void ReadKeyframeAnimation(const char* model_name);
+    void ReadAnimationFile(const char* model_name);
 
     void SetAngles(const Vector& degrees);
     void SetTranslation(const Vector& translation);
@@ -167,7 +304,11 @@ class ModelNode {
     void RemoveTag(int index);
 
   private:
+    bool ReadTree(ByteReader& in, int depth);
+    bool ReadTagEntry(ByteReader& in);
     void UpdateMatrices(float elapsed_seconds, const Matrix* parent_world);
     void RebuildOffsetTM();
     ModelNode* FindByMeshName(const char* mesh_name, ModelNode* found);
+    // Back to an empty root: no mesh, children, tags or tag box.
+    void Clear();
 };

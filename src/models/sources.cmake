@@ -1,5 +1,10 @@
 # Sources of src/models/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   models/mesh.cpp
+  models/mesh_buffers.cpp
+  models/mesh_cache.cpp
+  models/model_file.cpp
   models/model_node.cpp
+  models/model_tag.cpp
+  models/normal_table.cpp
 )

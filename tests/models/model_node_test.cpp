@@ -127,14 +127,3 @@ TEST(ModelNode, BoundsCoverTheTreeExceptTildeNodes)
     EXPECT_EQ(hidden->box_max.x, 50.0f); // left as it was
     EXPECT_EQ(wing->box_min.x, -6.0f);   // the subtree box so far, in the wing's frame
 }
-
-TEST(ModelNode, LoadingAModelGivesABoxUntilModelFilesAreRead)
-{
-    std::unique_ptr<ModelNode> model(ModelNode::CreateFromFile("data\\RAPTOR.3D", nullptr, false));
-    ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->name, "data\\RAPTOR");
-    ASSERT_NE(model->GetMesh(), nullptr);
-    EXPECT_EQ(model->GetMesh()->triangle_count, 12);
-    EXPECT_EQ(model->box_max.y, 1.0f);
-    EXPECT_EQ(model->ChildCount(), 0);
-}

@@ -9,4 +9,5 @@ orvax_test_suite(tools
   tools/region_commands_test.cpp
   tools/sim_command_test.cpp
   tools/mission_commands_test.cpp
+  tools/model_commands_test.cpp
 )

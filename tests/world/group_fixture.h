@@ -3,6 +3,8 @@
 
 #include "game/game_main.h"
 #include "core/resource_set.h"
+#include "gfx/gfx_device_base.h"
+#include "support/model_fixtures.h"
 #include "tools/write_group_file.h"
 #include "world/group.h"
 #include "world/group_file.h"
@@ -46,6 +48,7 @@ class GroupTest : public WorldTest {
         resource_close_all();
         resource_definitions.clear();
         resource_handles[3] = 0;
+        archive_main = 0;
     }
 
     // A static of the file standing for content `id`, with model group child `child`.
@@ -81,7 +84,8 @@ class GroupTest : public WorldTest {
 
     static std::string bytes(const std::vector<std::uint8_t>& image) { return std::string(image.begin(), image.end()); }
 
-    // Writes the files into the folder of the fourth resource set and opens it.
+    // Writes the files into the folder of the fourth resource set and opens it; the set also serves as the
+    // model set (models are written into it too).
     void open_group_set(const std::vector<std::pair<std::string, std::string>>& files)
     {
         for (const auto& [name, content] : files) dir_.write("groups/" + name, content);
@@ -90,6 +94,7 @@ class GroupTest : public WorldTest {
                              dir_.path().string());
         resource_handles[3] = resource_open("RESLIB4.RES");
         ASSERT_GT(resource_handles[3], 0);
+        archive_main = resource_handles[3];
     }
 
     std::vector<RegionContent> contents_;

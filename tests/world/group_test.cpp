@@ -58,12 +58,13 @@ TEST_F(Groups, FlushFreesFromTheTailAndPassesOverKeptGroups)
 
 TEST_F(Groups, ModelGroupsAreFoundByTheirNameWithoutTheFinalC)
 {
+    open_group_set({{"CRATE.3D", model_bytes(box_model())}});
     Group* box = group_find_by_model("CRATE.3D");
     ASSERT_NE(box, nullptr);
     EXPECT_STREQ(box->name, "CRATE.3D");
     EXPECT_NE(box->model, nullptr);
     EXPECT_NE(box->frame_matrix, nullptr);
-    EXPECT_FLOAT_EQ(box->radius, std::sqrt(3.0f)); // the stand-in model is a 2 x 2 x 2 box
+    EXPECT_FLOAT_EQ(box->radius, std::sqrt(3.0f)); // a 2 x 2 x 2 box
     EXPECT_EQ(group_find_by_model("crate.3dc"), box);
     EXPECT_EQ(group_find_by_model("Crate.3D"), box);
     EXPECT_EQ(list_names().size(), 1u);
@@ -139,6 +140,7 @@ TEST_F(Groups, BoundingBoxIsTheUnionOfPointsAndChildBoxes)
 
 TEST_F(Groups, CollideAsBoxMeshesComputeNoBox)
 {
+    open_group_set({{"SOLID.3D", model_bytes(box_model())}});
     Group* group = group_find_by_model("SOLID.3D");
     ASSERT_NE(group, nullptr);
     group->model->GetMesh()->flags |= 1u;
@@ -148,6 +150,7 @@ TEST_F(Groups, CollideAsBoxMeshesComputeNoBox)
 
 TEST_F(Groups, ObjectModelBoundsAreWorldAxesOfTheModelBox)
 {
+    open_group_set({{"CRATE.3D", model_bytes(box_model())}});
     WorldObject object;
     object.group = group_find_by_model("CRATE.3D");
     Vector3d a, b;
@@ -170,6 +173,7 @@ TEST_F(Groups, ObjectModelBoundsAreWorldAxesOfTheModelBox)
 
 TEST_F(Groups, ModelInstancesComeFromTheGroupsModel)
 {
+    open_group_set({{"CRATE.3D", model_bytes(box_model())}});
     WorldObject crate;
     crate.group = group_find_by_model("CRATE.3D");
     model_instance_create(&crate, false);

@@ -1,0 +1,39 @@
+#include "support/model_fixtures.h"
+
+ModelSourceMesh box_mesh(const std::string& name, float half)
+{
+    ModelSourceMesh m;
+    m.name = name;
+    for (int i = 0; i < 8; ++i) {
+        const std::array<float, 3> p{i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half};
+        m.positions.push_back(p);
+        m.normals.push_back(p);
+    }
+    m.texcoords = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    // Two triangles per side, corners numbered by the bits x = 1, y = 2, z = 4.
+    static const std::uint16_t faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                               {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    for (int f = 0; f < 12; ++f) {
+        MeshFace face;
+        for (int k = 0; k < 3; ++k) {
+            face.position[k] = faces[f][k];
+            face.texcoord[k] = static_cast<std::uint16_t>(k + (f & 1));
+        }
+        m.faces.push_back(face);
+    }
+    m.materials.resize(1);
+    return m;
+}
+
+ModelSource box_model(const std::string& mesh_name, float half)
+{
+    ModelSource s;
+    s.root.mesh = box_mesh(mesh_name, half);
+    return s;
+}
+
+std::string model_bytes(const ModelSource& source)
+{
+    const std::vector<std::uint8_t> bytes = model_file_write(source);
+    return std::string(bytes.begin(), bytes.end());
+}

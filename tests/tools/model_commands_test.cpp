@@ -1,0 +1,68 @@
+// dump-model, tag-text and normal-table over a built game directory.
+#include "tools/tool_commands.h"
+
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ModelCommands : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        game = new TempDir;
+        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete game;
+        game = nullptr;
+    }
+    static TempDir* game;
+};
+TempDir* ModelCommands::game = nullptr;
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(ModelCommands, DumpModelPrintsTheTreeAndItsTags)
+{
+    CommandResult r = run_tool(game->path(), "dump-model KSTRIDER.3D");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has(r.out, "model \"KSTRIDER.3D\" name \"KSTRIDER\"")) << r.out;
+    EXPECT_TRUE(has(r.out, "  node \"hull\" key \"KSTRIDER.3D:hull.(")) << r.out;
+    EXPECT_TRUE(has(r.out, "      node \"gun1\"")) << r.out;
+    EXPECT_TRUE(has(r.out, "tag 0: \"/TURRET:0,LASER\" kind 6")) << r.out;
+    EXPECT_TRUE(has(r.out, "textures ks_hull.tga - ks_hull_s.tga - ks_windows.tga -")) << r.out;
+
+    CommandResult twice = run_tool(game->path(), "dump-model RAPTOR.3D --twice");
+    EXPECT_EQ(twice.status, 0);
+    EXPECT_TRUE(has(twice.out, "references 2")) << twice.out;
+    EXPECT_TRUE(has(twice.out, "shared meshes: 3 of 3 nodes")) << twice.out;
+
+    EXPECT_EQ(run_tool(game->path(), "dump-model NOTHING.3D").status, 1);
+    EXPECT_EQ(run_tool(game->path(), "dump-model").status, 2);
+}
+
+TEST_F(ModelCommands, TagTextAndNormalTable)
+{
+    CommandResult tag = run_tool(game->path(), "tag-text '/SPOTLIGHT:30,2.5,255,128,0,1'");
+    EXPECT_EQ(tag.status, 0);
+    EXPECT_TRUE(has(tag.out, "parse true kind 16")) << tag.out;
+    EXPECT_TRUE(has(tag.out, "value 0xFFFF8000")) << tag.out;
+    EXPECT_TRUE(has(tag.out, "format \"/SPOTLIGHT:30,2.5,255,128,0,1\"")) << tag.out;
+
+    CommandResult rows = run_tool(game->path(), "normal-table 0 11 --nearest 0,1,0");
+    EXPECT_EQ(rows.status, 0);
+    EXPECT_EQ(rows.out, "nearest 11: 0.000000 1.000000 0.000000\n0: 0.000000 -1.000000 0.000000\n"
+                        "11: 0.000000 1.000000 0.000000\n");
+    EXPECT_EQ(run_tool(game->path(), "normal-table 812").status, 2);
+}
