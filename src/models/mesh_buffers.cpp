@@ -9,6 +9,7 @@
 #include "platform/render/render_codes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -107,8 +108,10 @@ void Mesh::BuildBuffers()
         vertex_positions[v] = static_cast<std::uint16_t>(p);
     }
 
-    // The detail texture repeats more often on larger models.
-    const int repeat = std::max(1, static_cast<int>((mesh_build_size - 20.0f) * 10.0f / 39980.0f + 10.0f));
+    // The detail texture repeats more often on larger models (at least once; a size the file made
+    // enormous or not a number stays within what an int holds).
+    const float wanted = (mesh_build_size - 20.0f) * 10.0f / 39980.0f + 10.0f;
+    const int repeat = !(wanted >= 1.0f) ? 1 : wanted < 2147483520.0f ? static_cast<int>(wanted) : INT_MAX;
     for (MeshVertex& v : vertices) {
         v.detail_uv[0] = v.uv[0] * static_cast<float>(repeat);
         v.detail_uv[1] = v.uv[1] * static_cast<float>(repeat);

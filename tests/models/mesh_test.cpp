@@ -5,6 +5,7 @@
 #include "platform/byte_reader.h"
 #include "models/mesh.h"
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -218,7 +219,7 @@ TEST(Mesh, DetailRepeatGrowsWithTheModelSize)
     const struct {
         float size;
         float repeat;
-    } cases[] = {{20, 10}, {10, 9}, {40000, 20}, {-40000, 1}};
+    } cases[] = {{20, 10}, {10, 9}, {40000, 20}, {-40000, 1}, {NAN, 1}, {1e30f, float(INT_MAX)}};
     for (const auto& c : cases) {
         mesh_build_size = c.size;
         auto m = square_mesh({face(0, 1, 2, 0, 1)});

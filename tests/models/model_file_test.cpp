@@ -121,7 +121,7 @@ TEST_F(ModelFile, PackedIndexedAndCornerNormalForms)
     packed.box_min = std::array<float, 3>{-4, 1, 2};
     packed.box_max = std::array<float, 3>{4, 3, 10};
     packed.packed_positions = {0xFFFFFFFFu, 0u, 0x7FFu << 21};
-    packed.normal_indices = {11, 0, 12};
+    packed.normal_indices = {11, 0, 900}; // 900: past the table, read as its first row
     packed.texcoords = {{0, 0}};
     packed.faces = {MeshFace{{0, 1, 2}, {0, 0, 0}, 0}};
     packed.materials.resize(1);
@@ -147,7 +147,7 @@ TEST_F(ModelFile, PackedIndexedAndCornerNormalForms)
     EXPECT_FLOAT_EQ(v[2].position[0], 4.0f);
     EXPECT_EQ(v[0].normal[1], 1.0f) << "normal_table[11]";
     EXPECT_EQ(v[1].normal[1], -1.0f);
-    EXPECT_NEAR(v[2].normal[0], normal_table[12][0], 1e-6f);
+    EXPECT_EQ(v[2].normal[1], -1.0f);
 
     const Mesh* c = root->GetChild(0)->GetMesh();
     ASSERT_NE(c, nullptr);
@@ -224,6 +224,19 @@ TEST_F(ModelFile, SharedMeshesAcrossLoadsByOneName)
     EXPECT_EQ(mesh_cache.size(), entries);
     second.reset();
     EXPECT_TRUE(mesh_cache.empty());
+}
+
+TEST_F(ModelFile, SiblingsOfOneNameShareAMeshBuiltOnce)
+{
+    ModelSource s = box_model("hull");
+    s.root.children = {box_node("turret", 1.0f, 5), box_node("turret", 1.0f, -5)};
+    auto root = read_model(model_file_write(s));
+    const Mesh* left = root->GetChild(0)->GetMesh();
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left, root->GetChild(1)->GetMesh());
+    EXPECT_EQ(left->RefCount(), 2);
+    EXPECT_EQ(left->triangle_count, 12) << "built once, not again from the freed faces";
+    EXPECT_GT(left->vertex_count, 0);
 }
 
 TEST_F(ModelFile, CacheKeyNamesTheModelThePathAndTheCounts)
