@@ -6,6 +6,7 @@
 #include "data/resource_access.h"
 #include "game/game_update.h"
 #include "core/resource_set.h"
+#include "gfx/gfx_device_base.h"
 #include "data/class_database.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
@@ -842,6 +843,9 @@ bool sim_load_game_directory()
         }
     }
     resource_main = resource_handles[0];
+    // The model sets, as the graphics device opens them: the objects' models are read from there.
+    archive_main = resource_open("RESLIB4.RES");
+    archive_fallback = resource_open("RESLIB2.RES");
     language_set(0);
     class_load("objclass.dat");
     objdefs_load("objdefs.dat");
