@@ -15,6 +15,7 @@
 #include "crew/gamer.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "support/temp_dir.h"
 #include "terrain/surface_records.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
@@ -420,6 +421,9 @@ TEST_F(Update, TowLockHoldAndSuicidalCrews)
     EXPECT_EQ(a->towed_by, nullptr);
 
     // A person within 2000 dies; a fighting crew dies and hurts the capital ship's system 29.
+    // The commander record reads and logs files of the game directory: give it an empty one.
+    TempDir game_dir;
+    ScopedCwd cwd(game_dir.path());
     Gamer* saved = gamer;
     gamer = new Gamer;
     DynamicObject* ship = Make(&craft, &space, Vector3d(0, 0, 5000));
