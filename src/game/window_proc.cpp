@@ -93,6 +93,8 @@ WindowResult window_proc(PlatformWindow* window, unsigned message, WindowParam w
     case WM_DESTROY:
         if (terrain_engine) terrain_engine->Shutdown();
         graphics_shutdown();
+        // The window is going: nothing may reach it through the main window any more.
+        if (main_window == window) main_window = nullptr;
         platform_post_quit(0);
         return 0;
     case WM_SIZE:

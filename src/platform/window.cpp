@@ -114,6 +114,10 @@ bool platform_video_init()
 void platform_video_quit()
 {
     if (the_window) platform_window_destroy(the_window);
+    // The message stream ends with the window system: a quit posted on the way out is not read by a
+    // later start.
+    posted.clear();
+    translated.clear();
     if (!video_started) return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started = false;
@@ -153,9 +157,9 @@ void platform_window_destroy(PlatformWindow* window)
         translator.set_window(nullptr);
         translator.release_all_keys();
     }
+    // Messages still waiting for the window go with it.
     for (auto* queue : {&posted, &translated})
-        for (auto& m : *queue)
-            if (m.window == window) m.window = nullptr;
+        std::erase_if(*queue, [window](const WindowMessage& m) { return m.window == window; });
     delete window;
 }
 

@@ -126,13 +126,15 @@ enum : int { DISPLAY_FULL_SCREEN = 0, DISPLAY_BORDERLESS = 1, DISPLAY_WINDOWED =
 
 // Starts the window system. False (with the reason on stderr) when no display can be used.
 bool platform_video_init();
-// Ends the window system (destroys a window that is still open).
+// Ends the window system: destroys a window that is still open and drops every waiting message (a
+// quit posted while the window was destroyed included).
 void platform_video_quit();
 
 // Creates the main window with its client area of width x height at (x, y) in the display mode. The
 // window procedure receives WM_CREATE before this returns. Null on failure. Only one window exists.
 PlatformWindow* platform_window_create(const char* title, int display_mode, int x, int y, int width, int height,
                                        WindowProc proc);
+// The window procedure receives WM_DESTROY; the messages still queued for the window are dropped.
 void platform_window_destroy(PlatformWindow* window);
 void platform_window_show(PlatformWindow* window);
 // The size of the drawing area in pixels.

@@ -164,6 +164,10 @@ TEST(StartUp, CloseAtTheStartMenuQuitsInOrder)
     // The previous run's saved game and captain's log are gone.
     EXPECT_FALSE(std::filesystem::exists(dir / "save/player.sav"));
     EXPECT_FALSE(std::filesystem::exists(dir / "save/player.log"));
+    // What the end of the process would take: the device the start-up made (and, with it, the last
+    // hold on the resource sets its first instance opened).
+    delete gfx_device;
+    gfx_device = nullptr;
     clear_window_close_request();
     resource_definitions.clear();
 }
@@ -236,7 +240,7 @@ TEST(Window, FlipsAreAtLeastTwoMillisecondsApart)
     delete gfx_device;
     gfx_device = nullptr;
     platform_video_quit();
-    EXPECT_EQ(main_window, main_window);
+    EXPECT_EQ(main_window, nullptr) << "the end of the window clears the main window";
 }
 
 TEST(Window, TimeCountsFromTheFirstCall)

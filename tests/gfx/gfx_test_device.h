@@ -4,6 +4,7 @@
 #include "gfx/adapter_modes.h"
 #include "gfx/gfx_device.h"
 #include "platform/render/recording_device.h"
+#include "platform/render/render_device_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ class GfxDeviceTest : public ::testing::Test {
     void TearDown() override
     {
         device.reset();
-        render_device_factory = nullptr;
+        render_device_factory = platform_create_render_device;
         direct3d.reset();
         adapter_list = AdapterModeList();
         for (int c = 0; c < int(GfxDeviceClient::Count); ++c)

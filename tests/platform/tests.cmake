@@ -18,4 +18,5 @@ orvax_test_suite(platform
   platform/zip_reader_test.cpp
   platform/profile_ini_test.cpp
   platform/input_devices_test.cpp
+  platform/window_test.cpp
 )
