@@ -14,6 +14,7 @@ bool object_is_missile(const WorldObject* object)
 
 int object_id(const DynamicObject* object)
 {
-    // The first id word, or the second for an object that carries only that one (crew-member links).
-    return object->script_id != 0 ? object->script_id : object->script_id2;
+    if (!object) return 0;
+    const bool second = object->definition && (object->definition->flags & DEFINITION_SECOND_ID_WORD);
+    return second ? object->script_id2 : object->script_id;
 }

@@ -125,6 +125,10 @@ struct ObjectDefinition {
 
 inline constexpr int object_definition_size = 213;
 
+// Definition flag: scripts know an object of the kind by its second id word (`script_id2`, which holds
+// a crew member's role code and the capital ship's 4099), not by the first.
+inline constexpr std::uint32_t DEFINITION_SECOND_ID_WORD = 0x1000000;
+
 // Names of a definition, parallel to the definition table.
 struct ObjectDefinitionName {
     std::string model_file; // such as "DJP.3D"

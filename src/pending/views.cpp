@@ -2,7 +2,6 @@
 #include "commands/craft_orders.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
-#include "commands/object_queries.h"
 #include "commands/tacops.h"
 #include "hud/contact_list.h"
 #include "dynamics/explosion_files.h"

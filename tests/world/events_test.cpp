@@ -158,14 +158,25 @@ TEST_F(Events, SaveAndLoadKeepOrderAndRelativeMilliseconds)
     AgEntry entries[3];
     region(1).ag_entries = entries;
     region(1).ag_count = 3;
+    // Events name their object by region and script id: the first word of most objects, the second of
+    // a kind whose definition says so (a crew member, whose first word is 0 like its neighbours').
+    DynamicObject* escort = new_object();
+    escort->script_id = 2049;
     DynamicObject* carrier = new_object();
-    region_add_object(&region(0), carrier, nullptr);
+    carrier->script_id = 2050;
+    const int crew_kind = add_definition(5, 0, DEFINITION_SECOND_ID_WORD);
+    DynamicObject* pilot = new_object(crew_kind);
+    pilot->script_id2 = 4101;
+    DynamicObject* medic = new_object(crew_kind);
+    medic->script_id2 = 4102;
+    for (DynamicObject* o : {escort, carrier, pilot, medic}) region_add_object(&region(0), o, nullptr);
 
     add_event(EVENT_ONE_OFF, nullptr, 40, minute_events, 0, 17, 0);
     add_ag_event(&entries[2], 30, minute_events);
     add_event(EVENT_CYCLIC, nullptr, 50, minute_events, 15, 3, 0);
     add_event(EVENT_RESUPPLY, carrier, 45, minute_events, 0, 0, RESUPPLY_REPAIR);
     add_event(EVENT_RST_DETECT, nullptr, 35, minute_events, 99, 0, 0); // its object is gone
+    add_event(EVENT_RST_DETECT, medic, 55, minute_events, 120, 0, 0);
     event_clock_ms = 1000;
     set_sound_event("WIND.WAV", 3500, ms_events, 4, 250, 6, 0);
     set_sound_event("RAIN.WAV", 1200, ms_events, 0, 100, 2, 0);
@@ -182,7 +193,7 @@ TEST_F(Events, SaveAndLoadKeepOrderAndRelativeMilliseconds)
     ASSERT_TRUE(load_events(in, ms_events));
     EXPECT_TRUE(in.at_end());
 
-    EXPECT_EQ(dues(minute_events), (std::vector<int>{30, 40, 45, 50}));
+    EXPECT_EQ(dues(minute_events), (std::vector<int>{30, 40, 45, 50, 55}));
     const Event* e = minute_events;
     EXPECT_EQ(e->kind, EVENT_AG);
     EXPECT_EQ(e->ag_entry, &entries[2]);
@@ -197,6 +208,10 @@ TEST_F(Events, SaveAndLoadKeepOrderAndRelativeMilliseconds)
     EXPECT_EQ(e->kind, EVENT_CYCLIC);
     EXPECT_EQ(e->value, 15);
     EXPECT_EQ(e->number, 3);
+    e = e->next;
+    EXPECT_EQ(e->kind, EVENT_RST_DETECT);
+    EXPECT_EQ(e->object, medic);
+    EXPECT_EQ(e->value, 120);
 
     EXPECT_EQ(dues(ms_events), (std::vector<int>{200, 2500}));
     EXPECT_STREQ(ms_events->sound_name, "RAIN.WAV");
