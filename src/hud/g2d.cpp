@@ -9,6 +9,7 @@
 #include "core/integer_math.h"
 #include "core/matrix.h"
 #include "core/display_state.h"
+#include "core/fatal_error.h"
 #include "core/transform.h"
 #include "core/vector.h"
 #include "core/vector3d.h"
@@ -441,21 +442,33 @@ BitmapCacheNode::~BitmapCacheNode()
     texture_id = -1;
 }
 
-BitmapCacheNode* BitmapCacheNode::FindOrInsert(const char* key, const RenderMaterial* m)
+namespace {
+
+// The node of the name below `root`; a missing name gets a new leaf that records the material (null
+// included) when `insert` is set, else the answer is null.
+BitmapCacheNode* bitmap_cache_walk(BitmapCacheNode* root, const char* key, const RenderMaterial* m, bool insert)
 {
     if (!key) return nullptr;
-    BitmapCacheNode* node = this;
+    BitmapCacheNode* node = root;
     for (;;) {
         int order = std::strcmp(node->name ? node->name : "", key);
         if (order == 0) return node;
         BitmapCacheNode*& child = order < 0 ? node->left : node->right;
         if (!child) {
-            if (!m) return nullptr;
-            child = new BitmapCacheNode(node, m);
+            if (!insert) return nullptr;
+            child = new (std::nothrow) BitmapCacheNode(node, m);
+            if (!child) out_of_memory("g2d", __LINE__);
             return child;
         }
         node = child;
     }
+}
+
+} // namespace
+
+BitmapCacheNode* BitmapCacheNode::FindOrInsert(const char* key, const RenderMaterial* m)
+{
+    return bitmap_cache_walk(this, key, m, m != nullptr);
 }
 
 void free_bitmap_texture_cache()
@@ -552,12 +565,15 @@ int bind_bitmap_texture(Bitmap* bitmap, const RenderMaterial* material)
         gfx_device->SetTexture(bitmap->texture_id, 0);
         return 1;
     }
+    // A missing name gets its node whatever the material: callers without one (models, the cockpit)
+    // bind bitmaps too.
     BitmapCacheNode* node;
     if (!bitmap_texture_cache) {
-        bitmap_texture_cache = new BitmapCacheNode(nullptr, material);
+        bitmap_texture_cache = new (std::nothrow) BitmapCacheNode(nullptr, material);
+        if (!bitmap_texture_cache) out_of_memory("g2d", __LINE__);
         node = bitmap_texture_cache;
     } else {
-        node = bitmap_texture_cache->FindOrInsert(bitmap->name.c_str(), material);
+        node = bitmap_cache_walk(bitmap_texture_cache, bitmap->name.c_str(), material, true);
     }
     if (node->texture_id >= 0) {
         gfx_device->SetTextureStageState(0, kTssColorOp, kTopModulate);
@@ -572,7 +588,8 @@ int bind_bitmap_texture(Bitmap* bitmap, const RenderMaterial* material)
     // The node is named at once, so that a bitmap that fails to upload finds the same node next time
     // instead of leaving a nameless node behind on every try.
     if (!node->name) {
-        node->name = new char[bitmap->name.size() + 1];
+        node->name = new (std::nothrow) char[bitmap->name.size() + 1];
+        if (!node->name) out_of_memory("g2d", __LINE__);
         std::memcpy(node->name, bitmap->name.c_str(), bitmap->name.size() + 1);
     }
     // A bitmap with nothing to upload fails on its own; the other textures of the cache stay.

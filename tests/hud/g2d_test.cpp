@@ -157,7 +157,14 @@ TEST_F(G2d, BitmapUploadsConvertTheirPixels)
     ASSERT_NE(leaf, nullptr);
     EXPECT_STREQ(leaf->name, "another");
     EXPECT_EQ(bitmap_texture_cache->FindOrInsert("missing", nullptr), nullptr);
-    for (Bitmap* x : {b, c}) bitmap_free(x);
+    // A caller without a material (model and cockpit code) still gets its bitmap cached and bound.
+    Bitmap* bare = bitmap_alloc(2, 2, "bare", 0x10, false);
+    ASSERT_EQ(bind_bitmap_texture(bare, nullptr), 1);
+    BitmapCacheNode* node = bitmap_texture_cache->FindOrInsert("bare", nullptr);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->material, nullptr);
+    EXPECT_GE(node->texture_id, 0);
+    for (Bitmap* x : {b, c, bare}) bitmap_free(x);
 }
 
 TEST_F(G2d, ABitmapThatCannotBeConvertedLosesOnlyItsOwnTexture)
