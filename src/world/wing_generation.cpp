@@ -15,7 +15,8 @@
 #include "world/region_lists.h"
 #include "world/world_random.h"
 
-#include <vector>
+#include <algorithm>
+
 
 int wing_generation_on = 0;
 
@@ -52,12 +53,15 @@ int wing_boarders(const AgEntry& entry, Region* region, int race, const AssetCla
     if (asset_crew_entry(ship_class, crew_marines) == 0) return 0;
     if (entry.boarder_mask == 0 || !(entry.boarder_probability > game_rand() % 65535)) return 0;
 
-    // Only places the class has can be drawn; a class without any takes no boarders.
-    std::vector<int> allowed;
-    for (int id = 1; id <= ship_locations; ++id)
-        if (asset_location_allowed(ship_class, id)) allowed.push_back(id);
-    if (allowed.empty()) return 0;
-    const int location = allowed[static_cast<std::size_t>(game_rand()) % allowed.size()];
+    // The place is drawn again until the class has it. A class without any place would keep the draw
+    // going for ever: it takes no boarders.
+    bool any_place = false;
+    for (int id = 1; id <= ship_locations && !any_place; ++id) any_place = asset_location_allowed(ship_class, id);
+    if (!any_place) return 0;
+    int location;
+    do {
+        location = game_rand() % ship_locations + 1;
+    } while (!asset_location_allowed(ship_class, location));
 
     const int count = (game_rand() & entry.boarder_mask) + 1;
     bool aboard = false;
@@ -76,7 +80,9 @@ void generate_wing(AgEntry* entry, Region* player_region)
         add_ag_event(entry, game_clock_minutes + 1, minute_events);
         return;
     }
-    add_ag_event(entry, game_clock_minutes + entry->interval, minute_events);
+    // An interval of 0 or less would make the entry due at once, again and again, within one firing of
+    // the list: the entry comes back the next minute instead.
+    add_ag_event(entry, game_clock_minutes + std::max(entry->interval, 1), minute_events);
     if (!wing_generation_on) return;
     if (!(entry->probability > game_rand() % 65535)) return;
     if (player_region != region) return;

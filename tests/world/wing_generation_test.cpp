@@ -60,18 +60,23 @@ TEST_F(WingGeneration, CrowdedOrClosedRegionsOnlyTryAgainNextMinute)
         int objects;
         std::int16_t flags;
         int on;
+        int interval;
         int due;
     };
     const Case cases[] = {
-        {17, 0, 1, 101},
-        {16, REGION_NO_WINGS, 1, 101},
-        {16, 0, 0, 130},
-        {0, 0, 0, 130},
+        {17, 0, 1, 30, 101},
+        {16, REGION_NO_WINGS, 1, 30, 101},
+        {16, 0, 0, 30, 130},
+        {0, 0, 0, 30, 130},
+        // An interval of 0 or less from a file would be due at once, again and again in one call.
+        {0, 0, 0, 0, 101},
+        {0, 0, 0, -5, 101},
     };
     for (const Case& c : cases) {
         region(0).object_count = static_cast<std::int16_t>(c.objects);
         region(0).flags = c.flags;
         wing_generation_on = c.on;
+        entry_.interval = c.interval;
         game_srand(7);
         generate_wing(&entry_, &region(0));
         EXPECT_EQ(ag_due(), std::vector<int>{c.due}) << c.objects << " " << c.flags;
@@ -81,6 +86,7 @@ TEST_F(WingGeneration, CrowdedOrClosedRegionsOnlyTryAgainNextMinute)
     }
     region(0).object_count = 0;
     region(0).flags = 0;
+    entry_.interval = 30;
 }
 
 TEST_F(WingGeneration, AnAgEventGeneratesAWingInThePlayersRegion)
@@ -174,6 +180,28 @@ TEST_F(WingGeneration, BoardersGoToOneAllowedPlaceInNumbersFromTheMask)
         EXPECT_EQ(capital.boarder_race, 9);
     }
     EXPECT_EQ(counts, (std::set<int>{1, 2, 3, 4}));
+
+    // The place is drawn again until the class has it, so the generator's stream is the same as the
+    // written rule's: with every odd place missing, the first even draw is the place, and the boarders'
+    // count is the draw after it.
+    for (int id = 1; id <= 58; id += 2) ship.excluded_places.push_back(id);
+    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+        game_srand(seed);
+        game_rand(); // the boarders' chance
+        int place;
+        do {
+            place = game_rand() % 58 + 1;
+        } while (place % 2 != 0);
+        const int count = (game_rand() & 3) + 1;
+        const int next = game_rand();
+
+        game_srand(seed);
+        boarding_places.clear();
+        EXPECT_EQ(wing_boarders(entry_, &region(0), 9, &ship, take_aboard), count) << seed;
+        EXPECT_EQ(boarding_places, std::vector<int>(static_cast<size_t>(count), place)) << seed;
+        EXPECT_EQ(game_rand(), next) << seed;
+    }
+    ship.excluded_places.clear();
 
     // Only the places the class has are drawn; a class without any takes no boarders (and the draw ends).
     for (int id = 1; id <= 58; ++id)
