@@ -29,16 +29,10 @@ Region* fire_region = nullptr;
 
 namespace {
 
-// Each fire_events call is one pass; an event queued during a pass carries its number and waits for
-// the next pass, so a repetition that is due at once cannot keep one call busy for ever.
-std::uint32_t fire_generation = 0;
-bool firing = false;
-
 Event* new_event()
 {
     auto* event = new (std::nothrow) Event;
     if (!event) out_of_memory("Event", __LINE__);
-    if (firing) event->generation = fire_generation;
     return event;
 }
 
@@ -57,7 +51,9 @@ void free_event(Event* event)
     delete event;
 }
 
-// A repetition interval of 0 or less would make the repetition due at once, again and again.
+// A repetition interval of 0 or less would make the repetition due at once, again and again, and keep
+// one fire_events call busy for ever; every other event a dispatch queues fires in the same call when
+// it is due already.
 int repeat_interval(int interval)
 {
     return interval < 1 ? 1 : interval;
@@ -205,22 +201,16 @@ void dispatch_event(Event* event)
 void fire_events(Event*& list, int now)
 {
     fire_region = player_object ? player_object->region : nullptr;
-    const bool was_firing = firing;
-    if (!firing && ++fire_generation == 0) fire_generation = 1; // 0 marks events queued between passes
-    const std::uint32_t pass = fire_generation;
-    firing = true;
     int fired = 0;
     while (list) {
         Event* head = list;
         if (now < head->due) break;
-        if (head->generation == pass) break;
         list = head->next;
         head->next = nullptr;
         ++fired;
         dispatch_event(head);
         free_event(head);
     }
-    firing = was_firing;
     if (fired != 0) debug_printf("Events fired this frame %d\n", fired);
 }
 

@@ -43,8 +43,7 @@ struct Event {
         AgEntry* ag_entry;
         char* sound_name;
     };
-    std::int16_t repeats = 0;     // "Set Sound": plays still to come after the next (0 endless, -1 cancelled)
-    std::uint32_t generation = 0; // the firing pass during which it was queued
+    std::int16_t repeats = 0; // "Set Sound": plays still to come after the next (0 endless, -1 cancelled)
 };
 
 extern Event* minute_events;
@@ -62,8 +61,8 @@ int set_sound_event(const char* name, int due, Event*& list, int repeats, int in
 // Puts the event before the first one due at the same time or later (signed times): the list stays
 // ascending, and of equal due times the latest inserted comes first.
 void event_insert_sorted(Event* event, Event*& list);
-// Fires, in order, every event due at `now` or earlier. Events queued by the firing itself (the
-// repetitions) wait for the next call.
+// Fires, in order, every event due at `now` or earlier, those that the firing itself queues already
+// due included.
 void fire_events(Event*& list, int now);
 // Performs one event by its kind.
 void dispatch_event(Event* event);

@@ -81,16 +81,30 @@ TEST_F(Events, RepetitionsNeverKeepOneCallBusy)
     game_clock_minutes = 5;
     fire_events(minute_events, 5);
     EXPECT_EQ(dues(minute_events), (std::vector<int>{6}));
-    // A list fired far ahead of the clock fires the repetition at the next call, not again and again.
-    fire_events(minute_events, 100);
+    game_clock_minutes = 6;
+    fire_events(minute_events, 6);
     EXPECT_EQ(log_lines("Firing ").size(), 2u);
-    EXPECT_EQ(length(minute_events), 1);
+    EXPECT_EQ(dues(minute_events), (std::vector<int>{7}));
 
     // The same for a sound with interval 0 and no repeat limit.
     event_clock_ms = 100;
     set_sound_event("HUM.WAV", 100, ms_events, 0, 0, 3, 0);
     fire_events(ms_events, 100);
     EXPECT_EQ(dues(ms_events), (std::vector<int>{101}));
+}
+
+TEST_F(Events, WhatADispatchQueuesAlreadyDueFiresInTheSameCall)
+{
+    open_log();
+    // The list is fired 100 ms after its clock: each repetition of the counted sound is due again at
+    // once and plays in this call, and the older event behind those repetitions does not wait.
+    event_clock_ms = 100;
+    set_sound_event("BEEP.WAV", 100, ms_events, 3, 10, 5, 0);
+    set_sound_event("HORN.WAV", 150, ms_events, 1, 50, 6, 0);
+    fire_events(ms_events, 200);
+    const auto fired = log_lines("Firing Set Sound");
+    EXPECT_EQ(fired.size(), 4u) << "three plays of the counted sound and the one of the other";
+    EXPECT_EQ(ms_events, nullptr);
 }
 
 TEST_F(Events, SetSoundRepeatsCountedEndlessAndCancelled)
