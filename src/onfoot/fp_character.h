@@ -9,3 +9,5 @@ void fp_character_delete(FpCharacter* character, const ModelNode* owner_model);
 struct DynamicObject;
 // Creates the person's first-person character record on first use and fills its gear.
 void equip_person(DynamicObject* person);
+// Hooks a person's animation controller to its new model instance.
+void person_hook_animation(DynamicObject* person, ModelNode* model);

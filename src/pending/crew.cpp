@@ -116,6 +116,12 @@ int game_minutes()
     ORVAX_PENDING();
     return game_clock_minutes;
 }
+const char* commander_face_record()
+{
+    ORVAX_PENDING();
+    pending_record("commander_face_record", nullptr);
+    return nullptr;
+}
 
 void commlink_init()
 {

@@ -48,6 +48,8 @@ int fire_control_condition(ShipRecord* record);
 void export_profile();
 // The current game minute: the commander record's clock, or the world clock without a record.
 int game_minutes();
+// The commander's face record, which the commander's person model wears (null for none).
+const char* commander_face_record();
 
 // Commands, menus and the tactical display.
 extern int command_menu_mode;

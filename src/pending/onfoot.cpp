@@ -90,3 +90,8 @@ ModelNode* fp_skeleton_model(FpCharacter*)
     ORVAX_PENDING();
     return nullptr;
 }
+void person_hook_animation(DynamicObject* person, ModelNode* model)
+{
+    ORVAX_PENDING();
+    pending_record("person_hook_animation", person, model);
+}

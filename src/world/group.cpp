@@ -12,6 +12,8 @@
 #include "models/mesh.h"
 #include "models/model_node.h"
 #include "crew/gamer.h"
+#include "onfoot/fp_character.h"
+#include "pending/frame_services.h"
 #include "world/group_file.h"
 #include "world/placement.h"
 #include "world/region_lists.h"
@@ -389,8 +391,13 @@ void model_instance_create(WorldObject* object, bool animated)
     if (!object || object->model) return;
     Group* group = object->group;
     if (!group || !group->model || !group->name) return;
-    const bool animate = animated && !object_is_person(object);
-    object->model = ModelNode::CreateFromFile(group->name, nullptr, animate);
+    const bool person = object_is_person(object);
+    // The commander's own model wears the commander's face.
+    const char* face = strcasecmp(group->name, "officer_mcmdr.3d") == 0 || strcasecmp(group->name, "officer_fcmdr.3d") == 0
+                           ? commander_face_record()
+                           : nullptr;
+    object->model = ModelNode::CreateFromFile(group->name, face, animated && !person);
+    if (person) person_hook_animation(as_dynamic(object), object->model);
 }
 
 void model_instance_release(WorldObject* object)

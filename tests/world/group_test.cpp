@@ -2,6 +2,8 @@
 // query, and placing an object facing a point.
 #include "group_fixture.h"
 
+#include "pending/pending.h"
+
 #include "core/matrix.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
@@ -190,6 +192,25 @@ TEST_F(Groups, ModelInstancesComeFromTheGroupsModel)
     prop.group = &plain;
     model_instance_create(&prop, false);
     EXPECT_EQ(prop.model, nullptr);
+
+    // The commander's model asks for the commander's face, and a person's instance gets its animation
+    // controller (both in areas still to come: their placeholders are called).
+    DynamicObject* commander = new_object(add_definition(5, 0));
+    commander->group = group_find_by_model("OFFICER_MCMDR.3D");
+    pending_calls().clear();
+    pending_recording = true;
+    model_instance_create(commander, true);
+    pending_recording = false;
+    EXPECT_NE(commander->model, nullptr);
+    std::vector<std::string> calls;
+    for (const PendingCall& c : pending_calls()) calls.push_back(c.name);
+    EXPECT_EQ(calls, (std::vector<std::string>{"commander_face_record", "person_hook_animation"}));
+    ASSERT_EQ(pending_calls().size(), 2u);
+    EXPECT_EQ(pending_calls()[1].object, commander);
+    EXPECT_EQ(pending_calls()[1].other, commander->model);
+    pending_calls().clear();
+    model_instance_release(commander);
+    delete commander;
 }
 
 Vector3d row(const WorldObject& o, int i)
