@@ -107,8 +107,8 @@ class SetupParser {
         if (start == std::string::npos) return;
         std::string value = line.substr(start);
         if (kind == INCLUDE) {
-            if (current_def_ >= 0 && current_source_ >= 0)
-                Def().sources[current_source_].include_patterns.push_back(value);
+            if (current_def_ >= 0 && source_def_ >= 0)
+                SourceDef().sources[static_cast<size_t>(current_source_)].include_patterns.push_back(value);
             return;
         }
         RunPending();
@@ -124,8 +124,7 @@ class SetupParser {
                 resource_definitions.push_back({value, {}});
                 current_def_ = static_cast<int>(resource_definitions.size()) - 1;
             }
-            // Include lines now need a directory line of this set first.
-            current_source_ = -1;
+            // The current source stays: include lines after an archive line go on adding to it.
             return;
         }
         if (current_def_ < 0) return;
@@ -134,6 +133,7 @@ class SetupParser {
         while (!path.empty() && is_blank(path.back())) path.pop_back();
         if (path.empty()) return;
         Def().sources.push_back({make_absolute(path, current_dir_), {}});
+        source_def_ = current_def_;
         current_source_ = static_cast<int>(Def().sources.size()) - 1;
     }
 
@@ -141,10 +141,13 @@ class SetupParser {
 
   private:
     ResourceSetDefinition& Def() { return resource_definitions[static_cast<size_t>(current_def_)]; }
+    // The definition that holds the current source (the last directory line's), which an archive line
+    // does not change.
+    ResourceSetDefinition& SourceDef() { return resource_definitions[static_cast<size_t>(source_def_)]; }
 
     void RunPending()
     {
-        if (current_def_ >= 0 && current_source_ >= 0) {
+        if (source_def_ >= 0) {
             if (pending_subdirs_) {
                 std::set<std::string> visited;
                 ExpandSubdirs(static_cast<size_t>(current_source_), 0, visited);
@@ -166,24 +169,24 @@ class SetupParser {
 
     void ExpandSubdirs(size_t source, int depth, std::set<std::string>& visited)
     {
-        ResourceSource copy = Def().sources[source];
+        ResourceSource copy = SourceDef().sources[source];
         if (depth == 0) visited.insert(FolderKey(copy.path));
         if (depth >= max_expand_depth) return;
         for (const FileSearchResult& r : search_(copy.path + "*")) {
             if (!r.is_directory || r.name == "." || r.name == "..") continue;
             std::string path = copy.path + r.name + "/";
             if (!visited.insert(FolderKey(path)).second) continue; // a link back to a folder already taken
-            Def().sources.push_back({path, copy.include_patterns});
-            ExpandSubdirs(Def().sources.size() - 1, depth + 1, visited);
+            SourceDef().sources.push_back({path, copy.include_patterns});
+            ExpandSubdirs(SourceDef().sources.size() - 1, depth + 1, visited);
         }
     }
 
     void ExpandZips(size_t source)
     {
-        ResourceSource copy = Def().sources[source];
+        ResourceSource copy = SourceDef().sources[source];
         for (const FileSearchResult& r : search_(copy.path + "*.zip")) {
             if (r.is_directory) continue;
-            Def().sources.push_back({copy.path + r.name, copy.include_patterns});
+            SourceDef().sources.push_back({copy.path + r.name, copy.include_patterns});
         }
     }
 
@@ -191,6 +194,7 @@ class SetupParser {
     ResourceFileSearch search_;
     bool in_section_ = false;
     int current_def_ = -1;
+    int source_def_ = -1; // -1: no current source yet
     int current_source_ = -1;
     bool pending_subdirs_ = false;
     bool pending_zips_ = false;

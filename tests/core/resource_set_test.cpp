@@ -225,7 +225,7 @@ TEST_F(ResourceSets, SetupLineRules)
           "archive=ignored-too.res\n"
           "[RESOURCE]\n"
           "archive=two.res\n"
-          "include=*.lost\n" // no source yet
+          "include=*.b\n" // the current source is still one.res's
           "directory=" +
           std::string(300, 'x') + "\\\n" + "directory=..\\up\\.\\there\\\n");
     ASSERT_EQ(resource_definitions.size(), 3u);
@@ -234,7 +234,7 @@ TEST_F(ResourceSets, SetupLineRules)
     EXPECT_EQ(resource_definitions[2].name, "two.res");
     ASSERT_EQ(resource_definitions[1].sources.size(), 0u);
     ASSERT_EQ(source_paths(0), std::vector<std::string>{"inc/"});
-    EXPECT_EQ(resource_definitions[0].sources[0].include_patterns, std::vector<std::string>{"*.a "});
+    EXPECT_EQ(resource_definitions[0].sources[0].include_patterns, (std::vector<std::string>{"*.a ", "*.b"}));
     auto two = source_paths(2);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0], std::string(300, 'x') + "/") << "long paths are kept whole";
@@ -247,6 +247,25 @@ TEST_F(ResourceSets, SetupLineRules)
     EXPECT_EQ(resource_open("three.res"), 0);
     EXPECT_EQ(resource_open(""), 0);
     EXPECT_EQ(resource_open(nullptr), 0);
+}
+
+TEST_F(ResourceSets, IncludeLinesGoToTheLastDirectoryLinesSource)
+{
+    file("d/a.txt", "a");
+    file("d/b.dat", "b");
+    file("d/c.png", "c");
+    file("e/d.png", "d");
+    // An archive line, repeated or not, leaves the current source as it is: the include lines after it
+    // add to the last directory line's source, even when that source belongs to another set.
+    setup("[RESOURCE]\narchive=S\ndirectory=d\\\ninclude=*.txt\narchive=S\ninclude=*.dat\narchive=T\ninclude=*.png\n"
+          "directory=e\\\narchive=S\ninclude=*.png\n");
+    ASSERT_EQ(resource_definitions.size(), 2u);
+    ASSERT_EQ(source_paths(0), std::vector<std::string>{"d/"});
+    EXPECT_EQ(resource_definitions[0].sources[0].include_patterns, (std::vector<std::string>{"*.txt", "*.dat", "*.png"}));
+    ASSERT_EQ(source_paths(1), std::vector<std::string>{"e/"});
+    EXPECT_EQ(resource_definitions[1].sources[0].include_patterns, std::vector<std::string>{"*.png"});
+    EXPECT_EQ(keys(resource_open("S")), "a.txt b.dat c.png");
+    EXPECT_EQ(keys(resource_open("T")), "d.png");
 }
 
 TEST_F(ResourceSets, LongLinesAreCut)
