@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <new>
 
 #include "core/debug_log.h"
+#include "core/fatal_error.h"
 #include "core/game_random.h"
 #include "crew/object_info.h"
 #include "dynamics/dynamic_object.h"
@@ -284,6 +286,17 @@ std::uint8_t kind_engages_kind(int kind_a, int kind_b)
     return kind_engagement[kind_a][kind_b];
 }
 
+namespace {
+
+RelationNode* new_relation(RelationNode* next, WorldObject* object, bool grudge)
+{
+    auto* node = new (std::nothrow) RelationNode{next, object, grudge ? std::uint8_t(1) : std::uint8_t(0), 0, 0};
+    if (!node) out_of_memory("dyn_gen", __LINE__);
+    return node;
+}
+
+} // namespace
+
 RelationNode* relation_memory_add(WorldObject* a, WorldObject* b, bool grudge)
 {
     DynamicObject* owner = as_dynamic(a);
@@ -293,7 +306,7 @@ RelationNode* relation_memory_add(WorldObject* a, WorldObject* b, bool grudge)
     bool known = false;
     for (const RelationNode* n = other->relations; n; n = n->next) known = known || n->object == a;
     if (!known)
-        other->relations = new RelationNode{other->relations, a, grudge ? std::uint8_t(1) : std::uint8_t(0), 0, 0};
+        other->relations = new_relation(other->relations, a, grudge);
 
     for (RelationNode* n = owner->relations; n; n = n->next) {
         if (n->object == b) {
@@ -301,7 +314,7 @@ RelationNode* relation_memory_add(WorldObject* a, WorldObject* b, bool grudge)
             return n;
         }
     }
-    owner->relations = new RelationNode{owner->relations, b, grudge ? std::uint8_t(1) : std::uint8_t(0), 0, 0};
+    owner->relations = new_relation(owner->relations, b, grudge);
     return owner->relations;
 }
 

@@ -8,6 +8,7 @@
 
 #include <strings.h>
 
+#include <new>
 #include <string>
 
 Region* regions = nullptr;
@@ -165,10 +166,16 @@ ConnectResult connect_parse(std::span<const std::uint8_t> image, RegionTable& ou
     if (!head.ok() || count > 0x7fff) return ConnectResult::bad_file;
     // Every region entry takes at least 5 counted strings (3 bytes each) and 6 bytes more.
     if (static_cast<size_t>(count) * 21 > head.remaining()) return ConnectResult::bad_file;
-    out.regions.resize(count);
-    ConnectReader reader(image.subspan(2), out);
-    for (int i = 0; i < count; ++i)
-        if (!reader.read_region(i)) return ConnectResult::bad_file;
+    // A file whose tables cannot be allocated is refused like a damaged one.
+    try {
+        out.regions.resize(count);
+        ConnectReader reader(image.subspan(2), out);
+        for (int i = 0; i < count; ++i)
+            if (!reader.read_region(i)) return ConnectResult::bad_file;
+    } catch (const std::bad_alloc&) {
+        out = RegionTable{};
+        return ConnectResult::bad_file;
+    }
     if (out.nulspace_region < 0) return ConnectResult::no_nulspace;
     return ConnectResult::ok;
 }

@@ -1,6 +1,7 @@
 #include "dynamics/object_init.h"
 
 #include "core/debug_log.h"
+#include "core/fatal_error.h"
 #include "core/game_random.h"
 #include "core/start_switches.h"
 #include "data/alliance.h"
@@ -17,9 +18,18 @@
 #include "world/group.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 namespace {
+
+// An object's arrays, cleared; a failed allocation ends the program.
+template <typename T> T* new_array(std::size_t count, int line)
+{
+    T* p = new (std::nothrow) T[count]();
+    if (!p) out_of_memory("dyn_gen", line);
+    return p;
+}
 
 // Class variables read here.
 constexpr int VAR_GUNS = 1;
@@ -103,7 +113,11 @@ void resolve_tag_points(std::int16_t& count, std::vector<TagPointPair>& points, 
         count = clamp16(n);
     }
     if (count > 0 && points.size() != static_cast<std::size_t>(count)) {
-        points.assign(static_cast<std::size_t>(count), TagPointPair{});
+        try {
+            points.assign(static_cast<std::size_t>(count), TagPointPair{});
+        } catch (const std::bad_alloc&) {
+            out_of_memory("dyn_gen", __LINE__);
+        }
         if (tree) {
             TagPointPair* cursor = points.data();
             collect_tag_vectors(key, cursor, points.data() + points.size(), tree, tree->LocalMatrix(), object);
@@ -187,13 +201,13 @@ void init_dynamic_stores(DynamicObject* object, ModelNode* tree)
     resolve_tag_points(def->tube_count, def->tube_points, TAG_MISSILE, tree, object);
     if (def->tube_count > 0) {
         if (verbose()) debug_printf("allocate missile tubes for %s\n", label);
-        object->missile_tubes = new MissileTube[def->tube_count]();
+        object->missile_tubes = new_array<MissileTube>(static_cast<std::size_t>(def->tube_count), __LINE__);
     }
     if (ClassValue* load = variable_value(cls, VAR_MISSILES)) {
         tracked += 2;
         const int n = list_length(load);
         object->n_missiles = clamp16(n);
-        if (n > 0) object->missiles = new MissileStore[n]();
+        if (n > 0) object->missiles = new_array<MissileStore>(static_cast<std::size_t>(n), __LINE__);
         long capacity = 0;
         for (int i = 0; i < n; ++i) {
             const ClassValue* item = element(load, i);
@@ -212,7 +226,7 @@ void init_dynamic_stores(DynamicObject* object, ModelNode* tree)
     // Fighter bays and their launch slots.
     resolve_tag_points(def->bay_count, def->bay_points, TAG_SHIP, tree, object);
     if (def->bay_count > 0) {
-        object->fighter_slots = new std::int16_t[def->bay_count];
+        object->fighter_slots = new_array<std::int16_t>(static_cast<std::size_t>(def->bay_count), __LINE__);
         std::fill_n(object->fighter_slots, def->bay_count, std::int16_t(-1));
     }
     if (ClassValue* bays = variable_value(cls, VAR_BAYS)) {
@@ -222,7 +236,7 @@ void init_dynamic_stores(DynamicObject* object, ModelNode* tree)
         int slots = 0;
         for (int i = 0; i < items; ++i) slots += std::clamp(number_of(element(element(bays, i), 0)), 0, 32767 - slots);
         object->n_launch_slots = clamp16(slots);
-        if (slots > 0) object->launch_slots = new LaunchSlot[slots]();
+        if (slots > 0) object->launch_slots = new_array<LaunchSlot>(static_cast<std::size_t>(slots), __LINE__);
         int next = 0;
         for (int i = 0; i < items && next < slots; ++i) {
             const ClassValue* item = element(bays, i);
@@ -254,7 +268,7 @@ void init_dynamic_stores(DynamicObject* object, ModelNode* tree)
             def->turret_count = 0;
         } else {
             if (verbose()) debug_printf("allocate turrets for %s\n", label);
-            object->turrets = new Turret[def->turret_count]();
+            object->turrets = new_array<Turret>(static_cast<std::size_t>(def->turret_count), __LINE__);
             for (int i = 0; i < def->turret_count; ++i) {
                 Turret& turret = object->turrets[i];
                 const TagPointPair& point = def->turret_points[i];
@@ -271,7 +285,7 @@ void init_dynamic_stores(DynamicObject* object, ModelNode* tree)
     ClassValue* gun_rounds = def->gun_count > 0 ? variable_value(cls, VAR_GUNS) : nullptr;
     if (gun_rounds) tracked += 2;
     if (gun_rounds && list_length(gun_rounds) == def->gun_count) {
-        object->gun_points = new GunPoint[def->gun_count]();
+        object->gun_points = new_array<GunPoint>(static_cast<std::size_t>(def->gun_count), __LINE__);
         for (int i = 0; i < def->gun_count; ++i)
             object->gun_points[i].definition_index = clamp16(definition_of(element(gun_rounds, i)));
     } else {
@@ -279,7 +293,8 @@ void init_dynamic_stores(DynamicObject* object, ModelNode* tree)
     }
 
     object->max_tracked = static_cast<std::int8_t>(std::min(tracked, MAX_TRACKED_CAP));
-    object->tracked = object->max_tracked > 0 ? new WorldObject*[object->max_tracked]() : nullptr;
+    object->tracked =
+        object->max_tracked > 0 ? new_array<WorldObject*>(static_cast<std::size_t>(object->max_tracked), __LINE__) : nullptr;
 
     resolve_tag_points(def->pod_count, def->pod_points, TAG_POD, tree, object);
     object->escape_pods = static_cast<std::uint8_t>(std::clamp<int>(def->pod_count, 0, 255));

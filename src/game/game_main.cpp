@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 FrameScope* frame_scope = nullptr;
 std::uint8_t* contact_list_storage = nullptr;
@@ -140,7 +141,8 @@ void init()
     fleet_records_init();
 
     debug_printf("Init new player object\n");
-    gamer = new Gamer;
+    gamer = new (std::nothrow) Gamer;
+    if (!gamer) out_of_memory("jxmain", __LINE__);
 
     game_config.Read();
     debug_printf("System files loaded ok\n");
@@ -156,7 +158,8 @@ void init()
     configured_resolution(width, height);
     WindowResize(width, height);
 
-    gfx_device = new GfxDevice(0);
+    gfx_device = new (std::nothrow) GfxDevice(0);
+    if (!gfx_device) out_of_memory("jxmain", __LINE__);
     graphics_init(main_window);
 
     debug_printf("palette_load()\n");
@@ -227,7 +230,8 @@ int game_main()
 
         if (result == 5) {
             delete gamer;
-            gamer = new Gamer;
+            gamer = new (std::nothrow) Gamer;
+            if (!gamer) out_of_memory("jxmain", __LINE__);
             set_text(gamer->asset_model, "icmk2.3d");
             gamer->new_game(33);
             gamer->assignment = GAME_MODE_INSTANT_ACTION;

@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "commands/keyboard.h"
 #include "core/debug_log.h"
+#include "core/fatal_error.h"
 #include "core/integer_math.h"
 #include "game/game_main.h"
 #include "game/process_start.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 
 namespace {
@@ -61,7 +63,9 @@ bool paused()
 
 void open_frame()
 {
-    if (!frame_scope) frame_scope = new FrameScope;
+    if (frame_scope) return;
+    frame_scope = new (std::nothrow) FrameScope;
+    if (!frame_scope) out_of_memory("jxmain", __LINE__);
 }
 
 void close_frame()

@@ -1,6 +1,7 @@
 // Fonts and text: glyph textures rasterised once per font, text measured and queued as screen quads,
 // drawn in batches at the end of the scene; and the device's font table.
 #include "gfx/bitmap_font.h"
+#include "core/fatal_error.h"
 #include "gfx/gfx_device.h"
 #include "platform/font_raster.h"
 #include "platform/image/pixel_format.h"
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 int font_count = 0;
@@ -453,11 +456,26 @@ RenderResult BitmapFont::DrawLine3DNoDepth(float x1, float y1, float z1, float x
 
 // The device's font table.
 
+namespace {
+
+// A new font entered in the device's table under the next id; a failed allocation ends the program.
+int add_font(std::map<int, BitmapFont*>& fonts, int& next_id, BitmapFont* font)
+{
+    if (!font) out_of_memory("gfx", __LINE__);
+    try {
+        fonts[next_id] = font;
+    } catch (const std::bad_alloc&) {
+        out_of_memory("gfx", __LINE__);
+    }
+    return next_id++;
+}
+
+} // namespace
+
 int GfxDevice::CreateFont(const char* face, int height, int font_flags)
 {
-    auto* font = new BitmapFont(face, unsigned(height), unsigned(font_flags), nullptr);
-    int id = next_font_id++;
-    fonts[id] = font;
+    auto* font = new (std::nothrow) BitmapFont(face, unsigned(height), unsigned(font_flags), nullptr);
+    int id = add_font(fonts, next_font_id, font);
     font->Create(render_.get());
     font->RestoreDeviceObjects();
     return id;
@@ -465,9 +483,8 @@ int GfxDevice::CreateFont(const char* face, int height, int font_flags)
 
 int GfxDevice::CreateFontFromLogFont(const char* face, const LogFont* descriptor)
 {
-    auto* font = new BitmapFont(face, 20, 0, descriptor);
-    int id = next_font_id++;
-    fonts[id] = font;
+    auto* font = new (std::nothrow) BitmapFont(face, 20, 0, descriptor);
+    int id = add_font(fonts, next_font_id, font);
     font->Create(render_.get());
     font->RestoreDeviceObjects();
     return id;

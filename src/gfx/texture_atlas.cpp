@@ -1,9 +1,11 @@
 // The texture atlas: a binary-tree rectangle packer over one device texture.
 #include "gfx/texture_atlas.h"
 
+#include "core/fatal_error.h"
 #include "gfx/gfx_device.h"
 #include "platform/image/pixel_convert.h"
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -61,16 +63,27 @@ AtlasNode::~AtlasNode()
     delete lower_child;
 }
 
+namespace {
+
+AtlasNode* new_node()
+{
+    auto* node = new (std::nothrow) AtlasNode;
+    if (!node) out_of_memory("gfx", __LINE__);
+    return node;
+}
+
+} // namespace
+
 bool AtlasNode::Insert(int id, int w, int h)
 {
     if (empty) {
         if (right - left < w || bottom - top < h) return false;
-        right_child = new AtlasNode;
+        right_child = new_node();
         right_child->left = left + w;
         right_child->top = top;
         right_child->right = right;
         right_child->bottom = top + h;
-        lower_child = new AtlasNode;
+        lower_child = new_node();
         lower_child->left = left;
         lower_child->top = top + h;
         lower_child->right = right;
@@ -143,7 +156,7 @@ bool TextureAtlas::Add(int id)
 {
     if (!gfx_device) return false;
     if (!root) {
-        root = new AtlasNode;
+        root = new_node();
         root->left = 0;
         root->top = 0;
         root->right = width;

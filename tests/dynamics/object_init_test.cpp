@@ -6,6 +6,7 @@
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
 #include "object_fixture.h"
+#include "support/allocation_failure.h"
 #include "support/temp_dir.h"
 
 #include <cmath>
@@ -364,4 +365,37 @@ TEST(ObjectInitDeathTest, DefinitionWithoutClassOrOutsideTheTableIsFatal)
     MovingObject shot;
     EXPECT_EXIT(init_moving_head(&shot, nullptr, 99, nullptr), ::testing::ExitedWithCode(1),
                 "Out of range class index 99");
+}
+
+TEST(ObjectInitDeathTest, AllocationFailuresEndThroughOutOfMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    ObjectWorld world;
+    const int ship = world.add_definition("SHIP.3D", 22);
+    world.add_class("SHIP", ship);
+    world.def(ship).tube_count = 2;
+    {
+        Made first(ship); // loads the model group, which later objects share
+    }
+    // The object's first array, its missile tubes; and a node of a relation, as a launcher's grudge
+    // gives one.
+    EXPECT_EXIT(
+        {
+            DynamicObject o;
+            fail_nothrow_allocation();
+            init_dynamic(&o, nullptr, ship, nullptr, false);
+        },
+        ::testing::ExitedWithCode(10), "Memory allocation failed at dyn_gen, line [0-9]+");
+    EXPECT_EXIT(
+        {
+            DynamicObject a;
+            DynamicObject b;
+            a.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+            b.flags = a.flags;
+            fail_nothrow_allocation();
+            relation_memory_add(&a, &b, true);
+        },
+        ::testing::ExitedWithCode(10), "Memory allocation failed at dyn_gen, line [0-9]+");
 }
