@@ -225,7 +225,9 @@ Pass game_pass()
     open_frame();
     // Closing the window ends the game as a quit, so it is saved and shut down in order.
     if (session_result == 0 && window_close_requested()) session_result = 1;
-    if (session_result != 0) return Pass::leave;
+    // A new game or a quit without saving leaves at once; a quit still passes the crew messages and
+    // the front end's hand-off, whose result takes its place, and leaves below.
+    if (session_result == 2 || session_result == 3) return Pass::leave;
     if (player_object) draw_crew_messages(0, 0, 0, 0);
 
     if (active_screen != SCREEN_FLIGHT) {
@@ -523,6 +525,10 @@ void region_flags_step()
     if (view_focus_region) view_focus_region->flags |= REGION_SIMULATED | REGION_AROUND_CAPITAL;
 }
 
+// The three end conditions are tested in turn and the first that holds ends the career: tested one
+// after the other, a later one would overwrite the status and message of an earlier one in the same
+// frame (a commander killed with his capital ship would be recorded missing, a dead one whose mission
+// chain ends that frame "relieved") and save the profile twice.
 void end_conditions_step()
 {
     const bool capital_in_use = ship_record_active(capital_ship());

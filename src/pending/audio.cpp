@@ -78,6 +78,7 @@ void options_screen(int)
 int frontend_from_game()
 {
     ORVAX_PENDING();
+    pending_record("frontend_from_game", nullptr);
     if (window_close_requested()) return 1;
     active_screen = SCREEN_FLIGHT;
     return 0;

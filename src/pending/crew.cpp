@@ -89,6 +89,7 @@ void crew_message(int, const char*, const char* const*, int, int, int)
 void draw_crew_messages(int, int, int, int)
 {
     ORVAX_PENDING();
+    pending_record("draw_crew_messages", nullptr);
 }
 void count_pilots_aboard_craft()
 {

@@ -1,6 +1,7 @@
 #include "game/game_update.h"
 
 #include "core/game_random.h"
+#include "core/input_queues.h"
 #include "game/game_main.h"
 #include "game/process_start.h"
 #include "game/test_hooks.h"
@@ -8,6 +9,7 @@
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "pending/frame_services.h"
+#include "pending/pending.h"
 #include "crew/gamer.h"
 #include "world/mission_files.h"
 #include "commands/menus.h"
@@ -410,6 +412,18 @@ TEST_F(GameUpdate, EndConditions)
     EXPECT_EQ(screen_message, "D");
     fighter.slot_state = 0;
 
+    // The first end condition that holds decides: a commander (career 0) lost with his capital ship is
+    // killed, not missing, and a mission chain ending in the same frame does not relieve him.
+    active_screen = SCREEN_FLIGHT;
+    commander.status = 0;
+    player_object = capital;
+    capital->slot_state = 0;
+    acm_state = 4;
+    end_conditions_step();
+    EXPECT_EQ(commander.status, 2);
+    EXPECT_EQ(screen_message, "D");
+    acm_state = 0;
+
     // Relieved by headquarters.
     player_object = capital;
     capital->slot_state = 1;
@@ -420,6 +434,29 @@ TEST_F(GameUpdate, EndConditions)
     EXPECT_EQ(screen_message, "R");
     EXPECT_EQ(commander.status, 0);
     gamer = nullptr;
+}
+
+TEST_F(GameUpdate, AQuitStillPassesTheCrewMessagesAndTheFrontEnd)
+{
+    // The quit of a closed window, in flight and in a front-end screen: the pass that sees it still
+    // draws the crew messages, and hands over to the front end, whose result then ends the game.
+    const auto calls = [] {
+        std::vector<std::string> names;
+        for (const PendingCall& c : pending_calls())
+            if (c.name == "draw_crew_messages" || c.name == "frontend_from_game") names.push_back(c.name);
+        return names;
+    };
+    pending_calls().clear();
+    pending_recording = true;
+    request_window_close();
+    EXPECT_EQ(game_update(), 1);
+    EXPECT_EQ(calls(), std::vector<std::string>{"draw_crew_messages"});
+    pending_calls().clear();
+    active_screen = SCREEN_FRONT_MENU;
+    EXPECT_EQ(game_update(), 1);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"draw_crew_messages", "frontend_from_game"}));
+    pending_recording = false;
+    pending_calls().clear();
 }
 
 TEST_F(GameUpdate, WholeFramesAdvanceTheClock)
