@@ -16,6 +16,7 @@
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
 #include "dynamics/orders.h"
+#include "dynamics/region_update.h"
 #include "flight/object_update.h"
 #include "flight/orders.h"
 #include "pending/pending.h"
@@ -241,26 +242,12 @@ bool held_tactical_step(DynamicObject* o)
     return false;
 }
 
-// The per-region update: every object that nobody tows, in list order; a tower updates what it tows.
-void region_update(Region* region)
-{
-    for (DynamicObject* o = region->objects; o;) {
-        DynamicObject* next = next_dynamic(o);
-        const DynamicObject* tower = as_dynamic(o->towed_by);
-        if (!(tower && tower->towed == o)) {
-            engage_request = 0;
-            update_dynamic_object(o, frame_ms);
-        }
-        o = next;
-    }
-}
-
-// What the frame loop runs around the dynamics.
+// What the frame loop runs around the dynamics; the region is the one the player watches.
 void run_frame(Region* region, int ms)
 {
     frame_ms = ms;
     phase_clocks_advance();
-    region_update(region);
+    update_region_objects(ms, region, 1);
     phase_clocks_wrap();
     if (ramp_factor < 1.0f) ramp_factor = std::min(ramp_factor + 0.01f, 1.0f);
 }
@@ -420,7 +407,7 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
     set_object_position(o, at);
     o->previous_position = o->frame_start_position = o->position;
     o->velocity = velocity;
-    run.objects.push_back({w[1], o, slot >= 0, {}});
+    run.objects.push_back({w[1], o, o, slot >= 0, {}});
     return true;
 }
 
@@ -614,6 +601,7 @@ SimRun::~SimRun()
     if (tactical_step_hook == held_tactical_step && !active_run) tactical_step_hook = nullptr;
     for (Named& n : objects) {
         DynamicObject* o = n.object;
+        if (!o) continue; // swept and freed by its region
         if (o->region) region_remove_object(o->region, o, 0);
         release_dynamic(o, false);
         if (n.fleet) {
@@ -691,7 +679,7 @@ std::string SimRun::NameOf(const void* object) const
 {
     if (!object) return "-";
     for (const Named& n : objects)
-        if (n.object == object) return n.name;
+        if (n.address == object) return n.name;
     return "?";
 }
 
@@ -706,10 +694,25 @@ void SimRun::PrintCalls(std::FILE* out)
     }
 }
 
+void SimRun::ForgetSwept()
+{
+    for (Named& n : objects) {
+        if (!n.object || n.fleet) continue;
+        bool listed = false;
+        for (Region* r = active_regions; r && !listed; r = r->next_active)
+            for (const DynamicObject* o = r->objects; o && !listed; o = next_dynamic(o)) listed = o == n.object;
+        if (!listed) n.object = nullptr;
+    }
+}
+
 void SimRun::Print(std::FILE* out)
 {
     for (const Named& n : objects) {
         DynamicObject* o = n.object;
+        if (!o) {
+            std::fprintf(out, "  %s gone\n", n.name.c_str());
+            continue;
+        }
         const Transform& t = o->orientation;
         std::fprintf(out, "  %s pos %s vel %s fwd %s up %s mission %d action %d nav %d life %d", n.name.c_str(),
                      vector_text(o->position, precision).c_str(), vector_text(o->velocity, precision).c_str(),
@@ -768,6 +771,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
                 if (d.frame == frame && !(ok = Execute(d, error))) break;
             if (!ok) break;
             run_frame(region, frame_ms);
+            ForgetSwept();
             // A frame shows when it is due or when something was called that the trace observes.
             const bool due = frame % print_every == 0;
             if (!due && calls_printed_ == pending_calls().size()) continue;

@@ -50,8 +50,9 @@ class SimRun {
     };
     struct Named {
         std::string name;
-        DynamicObject* object = nullptr;
-        bool fleet = false; // a fleet record: released, not freed
+        DynamicObject* object = nullptr; // null once its region's sweep freed it
+        const void* address = nullptr;   // where it was, to name it in the calls of its last frame
+        bool fleet = false;              // a fleet record: released, not freed
         Held held;
     };
     std::vector<SimDirective> directives;
@@ -70,6 +71,8 @@ class SimRun {
     bool Execute(const SimDirective& d, std::string& error);
     void Print(std::FILE* out);
     void PrintCalls(std::FILE* out);
+    // Objects the region's sweep removed are freed: their names show them as gone.
+    void ForgetSwept();
     std::size_t calls_printed_ = 0;
 };
 

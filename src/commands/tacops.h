@@ -4,3 +4,5 @@ struct WorldObject;
 
 // The tactical-operations screen drops every reference to an object that goes away.
 void TacopsForgetObject(WorldObject* object);
+// Leaves the tactical-operations screen for the player's current craft.
+void TacopsExit();

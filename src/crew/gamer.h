@@ -55,9 +55,21 @@ class Gamer {
     void checklist_add(int a, int b, int c);
     // Puts an intruder aboard at a ship-interior place: its roster index, 255 when no post was free.
     int take_aboard_intruders(int location);
-    // Damage to a system of the capital ship, or to system `system` of shuttle `shuttle` (0..15).
+    // Damage and losses of the fleet: one system of a craft by at most 100 (k counts from 0 in each
+    // kind); drone d's condition; a craft lost; a fighter's crew bailing out, or lost in its pod.
     void damage_ship_system(int system, int amount);
-    void damage_shuttle_system(int shuttle, int system, int amount);
+    void damage_fighter_system(int k, int system, int amount);
+    void damage_shuttle_system(int k, int system, int amount);
+    void damage_oc_system(int k, int system, int amount);
+    void damage_drone(int d, int amount);
+    void lose_fighter(int k);
+    void lose_shuttle(int k);
+    void lose_oc(int k);
+    void fighter_crew_eject(int k);
+    void kill_evac_pod_crew(int k);
+    // Roster index of fighter k's pilot or copilot while aboard it, else 255.
+    int assigned_fighter_pilot(int k);
+    int assigned_fighter_copilot(int k);
 
     // The image: exactly GAMER_IMAGE_SIZE bytes. read_image answers false (the record unchanged) for
     // an image of another size; pointer slots are ignored and the live pointers kept.

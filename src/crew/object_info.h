@@ -14,3 +14,6 @@ const char* race_name(int race);
 struct WorldObject;
 // The display name of an object with its race and affiliation prefix.
 const char* object_name(const WorldObject* object);
+// The class flag word of an object: its definition's name flags, or a fixed word for an object that
+// stands for a region content. 0x1000000: no collision, weapon or strike damage.
+unsigned object_kind_flags(const WorldObject* object);

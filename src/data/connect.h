@@ -104,6 +104,8 @@ struct Region {
     WorldObject* iter_cursor = nullptr; // the one iteration a region keeps: the item last returned,
     WorldObject* iter_resume = nullptr; // or, once that item left its list, the item that followed it
     std::int32_t iter_phase = 0;        // 0 statics, 1 objects, 2 shots, 3 marks, 4 done
+    DynamicObject* update_next = nullptr;    // the per-region update's own walk: the object it takes next,
+    DynamicObject* update_current = nullptr; // and the one being updated (null once that one left)
     std::int32_t probe_coverage_cache = 0; // 0 = to be computed
     SurfaceTag* tags = nullptr;            // surface-structure tags
     PlainRecord* records_a = nullptr;      // two lists of plain heap records, freed with the region

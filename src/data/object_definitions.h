@@ -121,6 +121,9 @@ struct ObjectDefinition {
     bool LeavesWreck() const;
     // Persons, kinds 19..23, and carriers (24) with flag 0x8.
     bool IsManned() const;
+    // The ratings that make up an object's condition: bit 1 structure, 2 weapons, 4 engine, 8 or 16
+    // systems.
+    int ConditionMask() const;
 };
 
 inline constexpr int object_definition_size = 213;

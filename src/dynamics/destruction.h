@@ -1,9 +1,32 @@
 #pragma once
+#include <cstdint>
 
+// Leaving play. kill_object is the one entry for a death with a cause: it credits the killer, reports
+// the loss and runs destroy_object (explosion, break-up, links, points, scripts, pods and cargo, the
+// player's fleet). vanish_object removes an object silently. Either way the record stays in its region
+// list, dead, dying or a wreck, until the region's sweep.
+
+struct WorldObject;
 struct DynamicObject;
 
-// Objects leave play: a kill destroys them, a vanish removes them silently.
-struct WorldObject;
-// Kills an active object; the flag lets the wreck drop its cargo and a fleet fighter's pilot bail out.
-void kill_object(DynamicObject* object, WorldObject* culprit, int flag, const char* reason);
-void vanish_object(DynamicObject* object);
+// Only an active object is killed, and an object whose destruction is already under way is not killed
+// again (a rider that carries its own carrier). With pods set a destroyed object may eject pods and
+// drop its cargo.
+void kill_object(WorldObject* object, WorldObject* culprit, int pods, const char* reason);
+void destroy_object(DynamicObject* object, WorldObject* culprit, int pods, const char* reason);
+// action HALT, life state 126, lifetime -1; a craft of the player's in flight is lost.
+void vanish_object(WorldObject* object);
+
+// Throws tumbling fragments out of an exploding object; the number made.
+int create_blast(DynamicObject* object);
+// The fragment definitions are looked up by class name on first use; this forgets them (tests, or
+// after the classes were replaced).
+void blast_fragments_forget();
+
+// Fills a cargo pod's packed hold with `items` random commodities of `count` each, within a random
+// space budget.
+void random_pod_cargo(DynamicObject* pod, int items, int count);
+
+// Effects of the player's death and of wrecks.
+void start_grenade_smoke(DynamicObject* object);
+void start_wreck_fire(DynamicObject* object);

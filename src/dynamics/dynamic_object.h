@@ -703,6 +703,7 @@ struct DynamicObject : MovingObject {
     std::uint8_t view_pitched = 0;
     std::uint8_t script_hold_fire = 0;
     std::uint8_t transport_bits = 0;
+    std::uint32_t region_update_pass = 0; // the region update that last ran this object's update
 
     // Clears the dynamic part's vectors, the wheels and the mounts after the head.
     DynamicObject() {}

@@ -6,3 +6,8 @@ struct DynamicObject;
 void apply_damage_textures(DynamicObject* object);
 // The dying step of an object, run every frame for the drawn region.
 void player_death(DynamicObject* object, int frame_ms);
+struct ObjectDefinition;
+// The explosion file of a definition's kind, or null.
+const char* explosion_file_for_kind(const ObjectDefinition* definition);
+// Starts the named explosion on the object's model; 0 for a null name.
+int start_explosion_effect(DynamicObject* object, const char* name);

@@ -8,4 +8,8 @@ list(APPEND ORVAX_GAME_SOURCES
   dynamics/object_release.cpp
   dynamics/orders.cpp
   dynamics/towing.cpp
+  dynamics/condition.cpp
+  dynamics/damage.cpp
+  dynamics/destruction.cpp
+  dynamics/region_update.cpp
 )

@@ -20,3 +20,12 @@ ParticleEffect* create_trail_smoke(const Vector& position, const Vector& directi
 ParticleEffect* create_trail_beam(const Vector& position, const Vector& direction);
 // Attaches an effect to a node and names it after its owner and its tag.
 void trail_effect_attach(ParticleEffect* effect, ModelNode* node, const char* owner, const char* tag_name);
+
+struct Vector3d;
+// A trail effect for a blast fragment at a position with the texture ("particle_smoke1.tga" or
+// "particle_fire1.tga").
+ParticleEffect* create_fragment_trail(const Vector3d& position, const char* texture);
+// The smoke of a grenade ("particle_smoke1.tga", "grenade" "explosion") on the model's node.
+ParticleEffect* create_grenade_smoke(ModelNode* node);
+// A fire emitter attached to a wreck's model.
+ExplosionEmitter* create_wreck_fire(ModelNode* model);

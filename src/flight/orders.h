@@ -36,3 +36,9 @@ void order_strike(DynamicObject* object, WorldObject* other);
 void order_escort(DynamicObject* object, WorldObject* leader);
 // Join the escort of other, keeping an existing leader; null leaves the escort threat.
 void order_join_escort(DynamicObject* object, WorldObject* other);
+// Sends an armed craft back to its home (without one, out of the region).
+void ai_break_off(DynamicObject* object);
+// Sends a craft without a live home out of its region.
+void ai_leave_region(DynamicObject* object, int parameter);
+// The best escort of a lost leader takes over its links and state.
+void ai_pass_leadership(DynamicObject* object);

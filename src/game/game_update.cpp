@@ -15,6 +15,7 @@
 #include "data/connect.h"
 #include "data/language_texts.h"
 #include "dynamics/dynamic_object.h"
+#include "dynamics/region_update.h"
 #include "effects/scenery.h"
 #include "gfx/bitmaps.h"
 #include "pending/frame_services.h"

@@ -11,3 +11,7 @@ void update_contact_colour(DynamicObject* object);
 int contact_colour(const DynamicObject* object);
 // The position of an entry of the radar contact list follows its object.
 void contact_set_position(int slot, const Vector3d& position);
+
+struct WorldObject;
+// Recomputes the colour of the object's entry in the radar contact list.
+void update_contact_colour(WorldObject* object);

@@ -28,3 +28,7 @@ void fp_place_weapon(FpCharacter* character, float dt);
 int fp_stance(const FpCharacter* character);
 int fp_current_weapon(const FpCharacter* character);
 ModelNode* fp_skeleton_model(FpCharacter* character);
+// A person takes a posture (0 stand .. 7 fly).
+void set_stance(DynamicObject* person, int posture);
+// A person engages its target this frame (range, aim, fire).
+void person_engagement_step(DynamicObject* person);

@@ -40,14 +40,17 @@ void music_update()
 {
     ORVAX_PENDING();
 }
-int sound_play(const char*, const char*, WorldObject*, float, float, float)
+int sound_play(const char* wav, const char* follow_up, WorldObject* source, float, float, float)
 {
     ORVAX_PENDING();
+    const std::string line = std::string(wav ? wav : "-") + (follow_up ? std::string(" ") + follow_up : "");
+    pending_record("sound_play", source, nullptr, 0, line.c_str());
     return 0;
 }
-void sound_queue_delayed(const char*, int)
+void sound_queue_delayed(const char* wav, int delay_ms)
 {
     ORVAX_PENDING();
+    pending_record("sound_queue_delayed", nullptr, nullptr, delay_ms, wav);
 }
 void sound_update()
 {

@@ -2,6 +2,7 @@
 #include "core/input_queues.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "world/fleet_records.h"
 
 // The strategic step and the per-frame ship actions.
 void strategic_prepare()
@@ -31,4 +32,10 @@ void launch_mtd_missiles()
 void capital_ship_resource_step()
 {
     ORVAX_PENDING();
+}
+WorldObject* ship_fire_weapon(ShipRecord* ship, int group)
+{
+    ORVAX_PENDING();
+    pending_record("ship_fire_weapon", static_cast<WorldObject*>(ship), nullptr, group);
+    return nullptr;
 }

@@ -4,10 +4,15 @@
 #include "crew/base_markets.h"
 #include "crew/gamer.h"
 #include "crew/commlink.h"
+#include "crew/craft_status.h"
 #include "crew/object_info.h"
 #include "core/frame_state.h"
+#include "data/object_definitions.h"
+#include "dynamics/dynamic_object.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+
+#include <string>
 
 void Gamer::new_game(int)
 {
@@ -77,14 +82,18 @@ bool CrewMember::can_enter(ShipLocation*)
     return true;
 }
 
-CrewMember* crew_member_by_index(int)
+// A test may hand in a person for a roster index.
+CrewMember* crew_member_by_index(int index)
 {
     ORVAX_PENDING();
-    return nullptr;
+    return reinterpret_cast<CrewMember*>(pending_answer("crew_member_by_index " + std::to_string(index), 0));
 }
-void crew_message(int, const char*, const char* const*, int, int, int)
+void crew_message(int speaker, const char* text, const char* const* voices, int time_ms, int colour, int priority)
 {
     ORVAX_PENDING();
+    const std::string line = std::string(text ? text : "") + " " + (voices && voices[0] ? voices[0] : "-") + " " +
+                             std::to_string(time_ms) + " " + std::to_string(colour) + " " + std::to_string(priority);
+    pending_record("crew_message", nullptr, nullptr, speaker, line.c_str());
 }
 void draw_crew_messages(int, int, int, int)
 {
@@ -157,10 +166,26 @@ const char* race_name(int)
     return "---";
 }
 
-const char* object_name(const WorldObject*)
+// Until the object texts exist: the object's own display name, else its definition's.
+const char* object_name(const WorldObject* object)
 {
     ORVAX_PENDING();
+    if (!object) return "";
+    if (const DynamicObject* d = as_dynamic(object); d && d->display_name) return d->display_name;
+    const int index = object->definition_index;
+    if (index >= 0 && index < static_cast<int>(object_definitions.names.size()))
+        return object_definitions.names[static_cast<size_t>(index)].display_name.c_str();
     return "";
+}
+// Until the object texts exist: the definition's name flags.
+unsigned object_kind_flags(const WorldObject* object)
+{
+    ORVAX_PENDING();
+    if (!object) return 0;
+    const int index = object->definition_index;
+    if (index >= 0 && index < static_cast<int>(object_definitions.names.size()))
+        return static_cast<unsigned>(object_definitions.names[static_cast<size_t>(index)].name_flags);
+    return 0;
 }
 bool can_arm_random_weapon(ShipRecord*)
 {
@@ -170,7 +195,12 @@ bool can_arm_random_weapon(ShipRecord*)
 bool guns_available(ShipRecord*)
 {
     ORVAX_PENDING();
-    return true;
+    return pending_answer("guns_available", 1) != 0;
+}
+bool launchers_available(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return pending_answer("launchers_available", 1) != 0;
 }
 int craft_weapons_condition(ShipRecord*)
 {
@@ -212,4 +242,86 @@ void Gamer::damage_shuttle_system(int shuttle, int system, int amount)
 {
     ORVAX_PENDING();
     pending_record("damage_shuttle_system", nullptr, nullptr, (shuttle * 100 + system) * 1000 + amount);
+}
+// The fleet's damage and losses in the commander record.
+void Gamer::damage_fighter_system(int k, int system, int amount)
+{
+    ORVAX_PENDING();
+    pending_record("damage_fighter_system", nullptr, nullptr, (k * 100 + system) * 1000 + amount);
+}
+void Gamer::damage_oc_system(int k, int system, int amount)
+{
+    ORVAX_PENDING();
+    pending_record("damage_oc_system", nullptr, nullptr, (k * 100 + system) * 1000 + amount);
+}
+void Gamer::damage_drone(int d, int amount)
+{
+    ORVAX_PENDING();
+    pending_record("damage_drone", nullptr, nullptr, d * 1000 + amount);
+}
+void Gamer::lose_fighter(int k)
+{
+    ORVAX_PENDING();
+    pending_record("lose_fighter", nullptr, nullptr, k);
+}
+void Gamer::lose_shuttle(int k)
+{
+    ORVAX_PENDING();
+    pending_record("lose_shuttle", nullptr, nullptr, k);
+}
+void Gamer::lose_oc(int k)
+{
+    ORVAX_PENDING();
+    pending_record("lose_oc", nullptr, nullptr, k);
+}
+void Gamer::fighter_crew_eject(int k)
+{
+    ORVAX_PENDING();
+    pending_record("fighter_crew_eject", nullptr, nullptr, k);
+}
+void Gamer::kill_evac_pod_crew(int k)
+{
+    ORVAX_PENDING();
+    pending_record("kill_evac_pod_crew", nullptr, nullptr, k);
+}
+int Gamer::assigned_fighter_pilot(int k)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::assigned_fighter_pilot " + std::to_string(k), 255));
+}
+int Gamer::assigned_fighter_copilot(int k)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::assigned_fighter_copilot " + std::to_string(k), 255));
+}
+
+int craft_system_condition(const DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("craft_system_condition " + std::to_string(craft->fleet_slot), 100));
+}
+bool craft_crew_alive(const DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    return pending_answer("craft_crew_alive " + std::to_string(craft->fleet_slot), 1) != 0;
+}
+void crew_add_kill(int roster_index)
+{
+    ORVAX_PENDING();
+    pending_record("crew_add_kill", nullptr, nullptr, roster_index);
+}
+void commander_add_kill()
+{
+    ORVAX_PENDING();
+    pending_record("commander_add_kill", nullptr);
+}
+int evacuation_setting()
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("evacuation_setting", 0));
+}
+bool fighter_loss_allowed()
+{
+    ORVAX_PENDING();
+    return pending_answer("fighter_loss_allowed", 1) != 0;
 }

@@ -12,7 +12,16 @@
 #include "dynamics/orders.h"
 #include "dynamics/person_weapon.h"
 #include "dynamics/wreck_textures.h"
+
+#include <string>
 #include "pending/pending.h"
+#include "dynamics/cargo.h"
+#include "dynamics/collisions.h"
+#include "dynamics/dynamic_object.h"
+#include "dynamics/engagement.h"
+#include "dynamics/launch.h"
+#include "dynamics/condition.h"
+#include "dynamics/strike.h"
 
 Bitmap* damage_texture_slots[4] = {};
 
@@ -34,38 +43,63 @@ int person_choose_weapon(DynamicObject*)
     ORVAX_PENDING();
     return 0;
 }
-void order_halt(DynamicObject*)
+void order_halt(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("order_halt", object);
+}
+void order_return_to_base(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("order_return_to_base", object);
+}
+// Nothing is launched until the launches exist.
+MovingObject* launch_object(Region*, int type, int index, WorldObject* target, DynamicObject* launcher, int, const char* name,
+                            float, int)
+{
+    ORVAX_PENDING();
+    const std::string line = std::to_string(index) + (name ? std::string(" ") + name : "");
+    pending_record("launch_object", static_cast<WorldObject*>(launcher), target, type, line.c_str());
+    return nullptr;
+}
+void collide_region_objects(Region*)
 {
     ORVAX_PENDING();
 }
-void kill_object(DynamicObject* object, WorldObject* culprit, int flag, const char* reason)
+void update_collision_avoidance(DynamicObject* object)
 {
     ORVAX_PENDING();
-    pending_record("kill_object", object, culprit, flag, reason);
+    pending_record("update_collision_avoidance", static_cast<WorldObject*>(object));
 }
-void vanish_object(DynamicObject* object)
+void craft_engage_target(DynamicObject* craft)
 {
     ORVAX_PENDING();
-    pending_record("vanish_object", object);
+    pending_record("craft_engage_target", static_cast<WorldObject*>(craft));
+}
+Region* strike_view_region = nullptr;
+std::int32_t strike_camera_state = 0;
+void strike_camera_step(int frame_ms)
+{
+    ORVAX_PENDING();
+    pending_record("strike_camera_step", nullptr, nullptr, frame_ms);
+}
+const char* explosion_file_for_kind(const ObjectDefinition*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+int start_explosion_effect(DynamicObject* object, const char* name)
+{
+    ORVAX_PENDING();
+    pending_record("start_explosion_effect", static_cast<WorldObject*>(object), nullptr, 0, name);
+    return 0;
+}
+void person_hit_reaction(DynamicObject* person, bool force)
+{
+    ORVAX_PENDING();
+    pending_record("person_hit_reaction", static_cast<WorldObject*>(person), nullptr, force ? 1 : 0);
 }
 void expire_timed_nodes(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void set_disabled(DynamicObject* object, int on)
-{
-    ORVAX_PENDING();
-    pending_record("set_disabled", object, nullptr, on);
-}
-void start_disabled_timer(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void refresh_disabled_timer(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void update_condition(DynamicObject*)
 {
     ORVAX_PENDING();
 }
@@ -99,11 +133,6 @@ const char* vehicle_slot_name(const DynamicObject*)
 {
     ORVAX_PENDING();
     return nullptr;
-}
-void order_return_to_base(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("order_return_to_base", object);
 }
 void update_mine(DynamicObject*)
 {

@@ -124,3 +124,19 @@ void trail_effect_attach(ParticleEffect*, ModelNode*, const char*, const char*)
 {
     ORVAX_PENDING();
 }
+
+ParticleEffect* create_fragment_trail(const Vector3d&, const char*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+ParticleEffect* create_grenade_smoke(ModelNode*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+ExplosionEmitter* create_wreck_fire(ModelNode*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}

@@ -11,8 +11,15 @@
 #include "flight/craft_ai.h"
 #include "flight/base_avoidance.h"
 #include "flight/atmosphere.h"
+#include "flight/cargo_transfer.h"
+#include "flight/object_update.h"
+#include "flight/orders.h"
+#include "flight/resupply.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "world/region_lists.h"
+
+#include <cstring>
 
 int view_sequence_phase = 0;
 
@@ -101,6 +108,50 @@ void tactical_flight(DynamicObject*, int)
     ORVAX_PENDING();
 }
 void tactical_walk(DynamicObject*, int)
+{
+    ORVAX_PENDING();
+}
+void ai_break_off(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("ai_break_off", static_cast<WorldObject*>(object));
+}
+void ai_leave_region(DynamicObject* object, int parameter)
+{
+    ORVAX_PENDING();
+    pending_record("ai_leave_region", static_cast<WorldObject*>(object), nullptr, parameter);
+}
+void ai_pass_leadership(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("ai_pass_leadership", static_cast<WorldObject*>(object));
+}
+void begin_loss_view_sequence()
+{
+    ORVAX_PENDING();
+    pending_record("begin_loss_view_sequence", nullptr);
+}
+void begin_ship_loss_view_sequence()
+{
+    ORVAX_PENDING();
+    pending_record("begin_ship_loss_view_sequence", nullptr);
+}
+
+std::int16_t cargo_transfer_buffer[COMMODITY_COUNT] = {};
+void clear_cargo_buffer()
+{
+    ORVAX_PENDING();
+    std::memset(cargo_transfer_buffer, 0, sizeof cargo_transfer_buffer);
+}
+void cargo_to_buffer(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void cargo_from_buffer(DynamicObject*)
+{
+    ORVAX_PENDING();
+}
+void cargo_unpack_hold(DynamicObject*)
 {
     ORVAX_PENDING();
 }

@@ -14,7 +14,6 @@ struct Event;
 class CrewMember;
 
 // World: the per-region update, anomalies, the scenario start, the mission chain.
-void update_region_objects(int frame_ms, Region* region, int focus);
 void anomaly_update(Region* region, int frame_ms);
 void collision_counters_clear();
 void launch_from_station();
@@ -28,12 +27,18 @@ void fighter_crew_status();
 void power_balance_step();
 void launch_mtd_missiles();
 void capital_ship_resource_step();
+// Fires weapon group n (1 every gun, 3 turrets, 4 launchers, 8 mines) of a fleet record; the last round or
+// missile made, or null.
+WorldObject* ship_fire_weapon(ShipRecord* ship, int group);
 
 // Flight.
 void update_player_dynamics(ShipRecord* player, int frame_ms);
 void fleet_slot_timers_step();
 void view_sequence_step();
 extern int view_sequence_phase; // 0 when no view sequence runs
+// The view sequences of a lost craft (the one the player controls) and of the lost capital ship.
+void begin_loss_view_sequence();
+void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
 // Commander, ship and crew.
@@ -99,5 +104,6 @@ void object_toggle_cloak(DynamicObject* object);
 // craft's guns work and the condition (0..100) of a fleet craft's weapons and engine systems.
 bool can_arm_random_weapon(ShipRecord* ship);
 bool guns_available(ShipRecord* craft);
+bool launchers_available(ShipRecord* craft);
 int craft_weapons_condition(ShipRecord* craft);
 int craft_engines_condition(ShipRecord* craft);

@@ -1,11 +1,13 @@
 // Placeholders of the model code that later work builds: animation, optimisation, effects, preloading
 // and instance lists.
 #include "models/instance_list.h"
+#include "models/breakup.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
 #include "models/model_preload.h"
 #include "models/skinned_mesh_renderer.h"
 #include "pending/pending.h"
+#include <cstdio>
 
 #include <string>
 
@@ -101,4 +103,11 @@ void SkinnedMeshRenderer::ReleaseShaders()
 {
     ORVAX_PENDING();
     pending_record("SkinnedMeshRenderer::ReleaseShaders", this);
+}
+void model_start_breakup(ModelNode*, float scale, float fall_acceleration)
+{
+    ORVAX_PENDING();
+    char line[64];
+    std::snprintf(line, sizeof line, "%.2f %.1f", scale, fall_acceleration);
+    pending_record("model_start_breakup", nullptr, nullptr, 0, line);
 }

@@ -2,6 +2,8 @@
 #include "onfoot/person_actions.h"
 #include "onfoot/fp_character.h"
 #include "pending/pending.h"
+#include "onfoot/person_actions.h"
+#include "dynamics/dynamic_object.h"
 
 void fp_character_delete(FpCharacter*, const ModelNode*)
 {
@@ -94,4 +96,14 @@ void person_hook_animation(DynamicObject* person, ModelNode* model)
 {
     ORVAX_PENDING();
     pending_record("person_hook_animation", person, model);
+}
+void set_stance(DynamicObject* person, int posture)
+{
+    ORVAX_PENDING();
+    pending_record("set_stance", static_cast<WorldObject*>(person), nullptr, posture);
+}
+void person_engagement_step(DynamicObject* person)
+{
+    ORVAX_PENDING();
+    pending_record("person_engagement_step", static_cast<WorldObject*>(person));
 }

@@ -11,6 +11,10 @@
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "data/object_definitions.h"
+#include "dynamics/dynamic_object.h"
+#include "hud/screen_effects.h"
+#include "world/fleet_records.h"
 
 void debris_init()
 {
@@ -122,9 +126,10 @@ std::uint8_t disable_missile_tracking = 0;
 std::uint8_t disable_turret_tracking = 0;
 const char* action_caption = nullptr;
 
-void update_contact_colour(DynamicObject*)
+void update_contact_colour(DynamicObject* object)
 {
     ORVAX_PENDING();
+    pending_record("update_contact_colour", object);
 }
 int contact_colour(const DynamicObject*)
 {
@@ -140,4 +145,19 @@ void ask_for_orders(DynamicObject* object)
 {
     ORVAX_PENDING();
     pending_record("ask_for_orders", object);
+}
+void flash_screen(int kind)
+{
+    ORVAX_PENDING();
+    pending_record("flash_screen", nullptr, nullptr, kind);
+}
+void shake_ship_view(ShipRecord* record, int n)
+{
+    ORVAX_PENDING();
+    pending_record("shake_ship_view", static_cast<WorldObject*>(record), nullptr, n);
+}
+void TacopsExit()
+{
+    ORVAX_PENDING();
+    pending_record("TacopsExit", nullptr);
 }

@@ -5,6 +5,8 @@
 #include "data/connect.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "world/awards.h"
+#include "world/probes.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 #include "world/mission_files.h"
@@ -59,10 +61,6 @@ void free_world()
     }
 }
 
-void update_region_objects(int, Region*, int)
-{
-    ORVAX_PENDING();
-}
 void anomaly_update(Region*, int)
 {
     ORVAX_PENDING();
@@ -129,4 +127,45 @@ void script_signal_watchers(DynamicObject* object)
 void waypoint_navigate(DynamicObject*)
 {
     ORVAX_PENDING();
+}
+
+std::int8_t crew_waypoint_map[CREW_WAYPOINT_MAP_SIZE] = {};
+
+void script_signal_destroyed(DynamicObject* victim, WorldObject* killer)
+{
+    ORVAX_PENDING();
+    pending_record("script_signal_destroyed", static_cast<WorldObject*>(victim), killer);
+}
+void script_signal_removed(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("script_signal_removed", static_cast<WorldObject*>(object));
+}
+void script_signal_attacked(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("script_signal_attacked", static_cast<WorldObject*>(object));
+}
+void script_signal_damage_level(DynamicObject* object, int old_level, int new_level)
+{
+    ORVAX_PENDING();
+    pending_record("script_signal_damage_level", static_cast<WorldObject*>(object), nullptr, new_level,
+                   std::to_string(old_level).c_str());
+}
+void script_signal_hit(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("script_signal_hit", static_cast<WorldObject*>(object));
+}
+void award_kill_points(DynamicObject* victim, WorldObject* killer)
+{
+    ORVAX_PENDING();
+    pending_record("award_kill_points", static_cast<WorldObject*>(victim), killer);
+}
+
+char probe_report_text[PROBE_REPORT_TEXT_SIZE] = {};
+void probe_report_in_region(int code, Region*)
+{
+    ORVAX_PENDING();
+    pending_record("probe_report_in_region", nullptr, nullptr, code, probe_report_text);
 }

@@ -190,6 +190,8 @@ void region_remove_object(Region* region, DynamicObject* object, int leaving)
     if (!*link) return;
     region->probe_coverage_cache = 0;
     iteration_forget(region, object, object->next);
+    if (region->update_next == object) region->update_next = next_dynamic(object);
+    if (region->update_current == object) region->update_current = nullptr;
     *link = object->next;
     --region->object_count;
     if (region->content_group) --region->content_group->object_count;

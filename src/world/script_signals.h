@@ -2,6 +2,15 @@
 
 struct DynamicObject;
 struct Region;
+struct WorldObject;
+
+// The triggers of a destruction (victim and killer), a removal, a first attack, a fall of the lowest
+// condition past a level, and a hit.
+void script_signal_destroyed(DynamicObject* victim, WorldObject* killer);
+void script_signal_removed(DynamicObject* object);
+void script_signal_attacked(DynamicObject* object);
+void script_signal_damage_level(DynamicObject* object, int old_level, int new_level);
+void script_signal_hit(DynamicObject* object);
 
 // Bit 1 of the object's mission-script id word (tested only while its mission state is set).
 bool script_id_flag_test(DynamicObject* object);

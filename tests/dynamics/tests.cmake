@@ -4,6 +4,9 @@ orvax_test_suite(dynamics
   dynamics/object_init_test.cpp
   dynamics/object_release_test.cpp
   dynamics/motion_helpers_test.cpp
+  dynamics/damage_test.cpp
+  dynamics/destruction_test.cpp
+  dynamics/region_update_test.cpp
 )
 
 # Releasing an object frees all that its initialisation and life allocated: these run again with the

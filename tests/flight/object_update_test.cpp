@@ -150,11 +150,14 @@ TEST_F(Update, StrandedObjectsAreKilledOnlyBelowZero)
     EXPECT_EQ(kills[0].text, "Stranded");
     EXPECT_EQ(o->stranded_ms, 0);
 
+    EXPECT_FALSE(o->IsActive());
+
     // Another mission clears it; fleet craft and scripted objects are exempt.
-    o->mission = MISSION_SAD;
-    o->stranded_ms = 500;
-    update_dynamic_object(o, 20);
-    EXPECT_EQ(o->stranded_ms, 0);
+    DynamicObject* roaming = Make(&craft);
+    roaming->mission = MISSION_SAD;
+    roaming->stranded_ms = 500;
+    update_dynamic_object(roaming, 20);
+    EXPECT_EQ(roaming->stranded_ms, 0);
     DynamicObject* fleet = Make(&craft);
     DynamicObject* scripted = Make(&craft);
     fleet->fleet_slot = 3;
@@ -229,6 +232,7 @@ TEST_F(Update, ReThinkOnTheAiTimer)
     player->definition = &craft;
     player->region = &space;
     player->ai_think_ms = 0;
+    player->condition = 100;
     player_object = player;
     pending_calls().clear();
     update_dynamic_object(player, 20);

@@ -104,9 +104,7 @@ TEST_F(Resupply, FullRepair)
     o.n_missiles = 0;
     o.wreck_ms = 777;
     repair_object_full(&o);
-    ASSERT_EQ(pending_calls().size(), 1u);
-    EXPECT_EQ(pending_calls()[0].name, "set_disabled");
-    EXPECT_EQ(pending_calls()[0].value, 0);
+    EXPECT_EQ(o.disabled, 0);
     EXPECT_EQ(o.shield, 300);
     EXPECT_EQ(o.armor, 900);
     EXPECT_EQ(o.condition, 100);

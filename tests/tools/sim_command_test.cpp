@@ -52,8 +52,11 @@ TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
     EXPECT_NE(r.out.find(" automation n/a tumble_axis 0.0 0.0 0.0\n  ship pos 0.0 0.0 0.0"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("target - lifetime_ms 0 automation 3 tumble_axis"), std::string::npos) << r.out;
-    // Frame 1 is not due, but shows the kill it saw.
-    EXPECT_NE(r.out.find("frame 1\n  call kill_object a - 1 Self-Detonation\nframe 2\n  a pos"), std::string::npos)
+    // Frame 1 is not due, but shows the kill it saw; the wreck stays for its wreck time.
+    EXPECT_NE(r.out.find("frame 1\n  call kill_object a - 1 Self-Detonation\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frame 2\n  a pos 100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 up 0.0 0.0 1.0 mission 1 "
+                         "action 7 nav 2 life 126 "),
+              std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.substr(r.out.rfind("rand_draws")).find('\n'), r.out.size() - r.out.rfind("rand_draws") - 1);
 }

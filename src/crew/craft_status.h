@@ -1,0 +1,21 @@
+#pragma once
+
+// What the commander's records tell about the player's fleet craft and the people aboard them that is
+// not a plain field of the records: the average condition of a craft's systems, whether a fighter's
+// crew lives, the kill counts and two settings of the game.
+
+struct DynamicObject;
+
+// Average condition (0..100) of the systems the craft's class has; a person on foot: its life factor.
+int craft_system_condition(const DynamicObject* craft);
+// The fighter's crew still lives (the second vital value of its crew block).
+bool craft_crew_alive(const DynamicObject* craft);
+
+// A kill for the person of a roster index, or for the commander.
+void crew_add_kill(int roster_index);
+void commander_add_kill();
+
+// The game's evacuation setting (1: a bailed-out crew may be picked up) and whether fighters may be
+// lost.
+int evacuation_setting();
+bool fighter_loss_allowed();

@@ -1,0 +1,322 @@
+#include "combat_fixture.h"
+
+#include "crew/crew_member.h"
+#include "data/class_database.h"
+#include "dynamics/destruction.h"
+#include "models/model_node.h"
+#include "world/group.h"
+
+namespace {
+
+class Destruction : public CombatTest {
+  protected:
+    void SetUp() override
+    {
+        CombatTest::SetUp();
+        craft_kind = add_definition(22, 0);
+        missile_kind = add_definition(0, 0, 0x4000);
+        naval_kind = add_definition(17, 0);
+        carrier_kind = add_definition(24, 0, 8); // flies in planet regions, so no naval ship
+        person_kind = add_definition(5, 0);
+        open_log();
+    }
+
+    // A model instance, so that the object breaks up instead of leaving at once.
+    void give_model(DynamicObject* o)
+    {
+        o->group = &group_;
+        o->model = new ModelNode;
+    }
+
+    int craft_kind = 0, missile_kind = 0, naval_kind = 0, carrier_kind = 0, person_kind = 0;
+
+  private:
+    Group group_;
+};
+
+AttachedNode* ride(DynamicObject* carrier, DynamicObject* rider)
+{
+    auto* node = new AttachedNode;
+    node->object = rider;
+    node->next = carrier->attached;
+    carrier->attached = node;
+    rider->attached_to = carrier;
+    return node;
+}
+
+} // namespace
+
+TEST_F(Destruction, AKillDestroysOnceAndReportsTheKiller)
+{
+    DynamicObject* victim = spawn(craft_kind, "Victim");
+    DynamicObject* killer = spawn(craft_kind, "Killer");
+    kill_object(victim, killer, 0, "Excessive Damage");
+    kill_object(victim, killer, 0, "Excessive Damage");
+
+    EXPECT_FALSE(victim->IsActive());
+    EXPECT_EQ(calls("award_kill_points"), std::vector<std::string>{"award_kill_points Victim Killer 0"});
+    EXPECT_EQ(calls("script_signal_destroyed"), std::vector<std::string>{"script_signal_destroyed Victim Killer 0"});
+    EXPECT_EQ(calls("probe_report_in_region"),
+              std::vector<std::string>{"probe_report_in_region - - 1 Victim destroyed by Killer"});
+    EXPECT_EQ(log_lines("Victim destroyed").size(), 2u);
+    EXPECT_EQ(log_lines("Victim destroyed by Killer (Excessive Damage)").size(), 1u);
+    EXPECT_EQ(log_lines("Victim exploded").size(), 1u);
+
+    // The sweep of its region removes it.
+    sweep_dead_objects(&region(0), 1);
+    EXPECT_EQ(region(0).objects, killer);
+}
+
+TEST_F(Destruction, AMissileBreaksUpWithoutScoreOrSignals)
+{
+    for (bool with_model : {true, false}) {
+        SCOPED_TRACE(with_model);
+        record_calls();
+        DynamicObject* missile = spawn(missile_kind, "Missile");
+        if (with_model) give_model(missile);
+        DynamicObject* killer = spawn(craft_kind, "Gunner");
+        kill_object(missile, killer, 1, "Collision");
+        EXPECT_FALSE(missile->IsActive());
+        EXPECT_TRUE(calls("award_kill_points").empty());
+        EXPECT_TRUE(calls("script_signal_destroyed").empty());
+        EXPECT_TRUE(calls("sound_play").empty());
+        EXPECT_TRUE(calls("probe_report_in_region").empty()); // a round or missile is not reported
+        EXPECT_EQ(with_model, !calls("model_start_breakup").empty());
+    }
+    EXPECT_EQ(log_lines("Missile destroyed").size(), 2u);
+    EXPECT_TRUE(log_lines("Missile destroyed by").empty());
+    EXPECT_TRUE(log_lines("Missile exploded").empty());
+}
+
+TEST_F(Destruction, ModelsBreakUpByKindAndPlace)
+{
+    DynamicObject* craft = spawn(craft_kind, "Fighter", 2); // on a planet surface
+    give_model(craft);
+    region(2).flags = REGION_SIMULATED;
+    kill_object(craft, nullptr, 0, "Ground Impact");
+    EXPECT_EQ(craft->life_state, -127);
+    EXPECT_TRUE(called("model_start_breakup - - 0 0.65 9.8"));
+    ASSERT_EQ(calls("sound_play").size(), 1u);
+    EXPECT_EQ(calls("sound_play")[0].rfind("sound_play Fighter - 0 explode_planet", 0), 0u);
+    EXPECT_TRUE(log_lines("Fighter destroyed by Ground Impact").size() == 1);
+}
+
+TEST_F(Destruction, ANavalShipListsAtTheFirstKill)
+{
+    DynamicObject* ship = spawn(naval_kind, "Frigate");
+    kill_object(ship, nullptr, 0, "Torpedo");
+    EXPECT_TRUE(ship->IsActive());
+    EXPECT_EQ(ship->nav_mode, NAV_LISTING);
+    EXPECT_EQ(ship->listing_ms, 8000);
+    EXPECT_TRUE(calls("award_kill_points").empty());
+
+    ship->nav_mode = NAV_ON_SEABED;
+    kill_object(ship, nullptr, 0, "Sinking");
+    EXPECT_FALSE(ship->IsActive());
+}
+
+TEST_F(Destruction, RidersDieWithTheirSupportAndCyclesEnd)
+{
+    DynamicObject* carrier = spawn(carrier_kind, "Carrier");
+    DynamicObject* rider = spawn(craft_kind, "Rider");
+    ride(carrier, rider);
+    // Two objects that carry each other, and one that rides itself.
+    DynamicObject* a = spawn(craft_kind, "A");
+    DynamicObject* b = spawn(craft_kind, "B");
+    ride(a, b);
+    ride(b, a);
+    DynamicObject* self = spawn(craft_kind, "Self");
+    ride(self, self);
+
+    kill_object(carrier, nullptr, 0, "Scuttled");
+    kill_object(a, nullptr, 0, "Scuttled");
+    kill_object(self, nullptr, 0, "Scuttled");
+
+    EXPECT_FALSE(rider->IsActive());
+    EXPECT_EQ(log_lines("Rider destroyed by Support was Destroyed").size(), 1u);
+    EXPECT_EQ(calls("award_kill_points"),
+              (std::vector<std::string>{"award_kill_points Rider - 0", "award_kill_points Carrier - 0",
+                                        "award_kill_points B - 0", "award_kill_points A - 0",
+                                        "award_kill_points Self - 0"}));
+}
+
+TEST_F(Destruction, TowsLaunchSlotsAndLaunchedCraftAreHandedOn)
+{
+    DynamicObject* base = spawn(carrier_kind, "Base");
+    DynamicObject* carrier = spawn(carrier_kind, "Carrier");
+    DynamicObject* tower = spawn(craft_kind, "Tug");
+    DynamicObject* fighter = spawn(craft_kind, "Fighter");
+    carrier->home = base;
+    carrier->towed_by = tower;
+    tower->towed = carrier;
+    // The carrier sits in the base's slot 1 and launched the fighter from its own slot 0.
+    base->n_launch_slots = 2;
+    base->launch_slots = new LaunchSlot[2];
+    base->launch_slots[1].object = carrier;
+    base->launch_slots[1].state = 1;
+    carrier->n_launch_slots = 1;
+    carrier->launch_slots = new LaunchSlot[1];
+    carrier->launch_slots[0].object = fighter;
+    fighter->home = carrier;
+    game_clock_minutes = 100;
+
+    kill_object(carrier, nullptr, 0, "Scuttled");
+
+    EXPECT_EQ(tower->towed, nullptr);
+    EXPECT_EQ(carrier->towed_by, nullptr);
+    EXPECT_EQ(base->launch_slots[1].object, nullptr);
+    EXPECT_EQ(base->launch_slots[1].state, 4);
+    EXPECT_EQ(base->launch_slots[1].timer, 1900);
+    EXPECT_EQ(log_lines("Base fighter 1 destroyed (resupply in 1800 minutes)").size(), 1u);
+    EXPECT_EQ(fighter->home, base);
+    EXPECT_TRUE(called("ai_pass_leadership Carrier - 0"));
+}
+
+TEST_F(Destruction, PlayersFleetCraftAreLost)
+{
+    ShipRecord& shuttle = fleet_craft(20, craft_kind, "Shuttle");
+    shuttle.velocity = Vector3d(5, 0, 0);
+    player_object = &shuttle;
+    kill_object(&shuttle, nullptr, 1, "Excessive Damage");
+    EXPECT_TRUE(called("lose_shuttle - - 3"));
+    EXPECT_EQ(shuttle.slot_state, SLOT_FREE);
+    EXPECT_EQ(shuttle.velocity.x, 0.0);
+    EXPECT_TRUE(called("begin_loss_view_sequence - - 0"));
+
+    // A fighter without a pod is lost.
+    ShipRecord& fighter = fleet_craft(2, craft_kind, "Fighter");
+    fighter.slot_state = SLOT_IN_FLIGHT;
+    kill_object(&fighter, nullptr, 1, "Excessive Damage");
+    EXPECT_TRUE(called("lose_fighter - - 1"));
+    EXPECT_EQ(fighter.slot_state, SLOT_FREE);
+
+    // A fighter whose crew already sits in its pod loses the pod's crew and ejects nothing.
+    ShipRecord& evacuated = fleet_craft(3, craft_kind, "Evacuated");
+    evacuated.slot_state = 2;
+    evacuated.escape_pods = 1;
+    kill_object(&evacuated, nullptr, 1, "Excessive Damage");
+    EXPECT_TRUE(called("kill_evac_pod_crew - - 2"));
+    EXPECT_EQ(evacuated.slot_state, SLOT_FREE);
+    EXPECT_TRUE(calls("launch_object").empty());
+
+    // The capital ship.
+    ShipRecord& ship = fleet_craft(0, craft_kind, "Capital");
+    tacops_region = &region(0);
+    kill_object(&ship, nullptr, 0, "Reactor Breach");
+    EXPECT_TRUE(called("TacopsExit - - 0"));
+    EXPECT_TRUE(called("begin_ship_loss_view_sequence - - 0"));
+}
+
+TEST_F(Destruction, ACrewMemberDiesInTheRosterAndLeavesItsOrderList)
+{
+    DynamicObject* marine = spawn(person_kind, "Marine");
+    marine->crew_index = 12;
+    crew_waypoint_map[12] = 5;
+    CrewMember person;
+    person.life = 80;
+    person.state = CREW_PRESENT;
+    pending_set_answers("crew_member_by_index 12", {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&person))});
+    kill_object(marine, nullptr, 0, "Atmosphere");
+    EXPECT_EQ(person.state, CREW_DEAD);
+    EXPECT_EQ(person.life, 0);
+    EXPECT_EQ(crew_waypoint_map[12], -1);
+}
+
+TEST_F(Destruction, PodsWaitForTheLaunchesButAreAskedFor)
+{
+    DynamicObject* freighter = spawn(craft_kind, "Freighter");
+    freighter->escape_pods = 2;
+    kill_object(freighter, nullptr, 1, "Excessive Damage");
+    EXPECT_EQ(calls("launch_object").size(), 2u);
+    DynamicObject* other = spawn(craft_kind, "Other");
+    other->escape_pods = 2;
+    record_calls();
+    kill_object(other, nullptr, 0, "Excessive Damage"); // without the pods flag
+    EXPECT_TRUE(calls("launch_object").empty());
+}
+
+TEST_F(Destruction, VanishLeavesSilently)
+{
+    DynamicObject* drone = spawn(craft_kind, "Drone");
+    drone->script_id = 2100;
+    drone->crew_index = 3;
+    crew_waypoint_map[3] = 7;
+    fleet_records[FLEET_CAPITAL_SHIP].drone_slots[5] = drone;
+    vanish_object(drone);
+    EXPECT_EQ(drone->life_state, LIFE_DEAD);
+    EXPECT_EQ(drone->lifetime_ms, -1);
+    EXPECT_EQ(drone->action, ACTION_HALT);
+    EXPECT_TRUE(called("script_signal_removed Drone - 0"));
+    EXPECT_TRUE(called("damage_drone - - 5100"));
+    EXPECT_EQ(fleet_records[FLEET_CAPITAL_SHIP].drone_slots[5], nullptr);
+    EXPECT_EQ(crew_waypoint_map[3], -1);
+    EXPECT_TRUE(calls("award_kill_points").empty());
+
+    ShipRecord& fighter = fleet_craft(7, craft_kind, "Fighter");
+    fighter.slot_state = SLOT_IN_FLIGHT;
+    vanish_object(&fighter);
+    EXPECT_TRUE(called("lose_fighter - - 6"));
+    EXPECT_EQ(fighter.slot_state, SLOT_FREE);
+}
+
+TEST_F(Destruction, BlastsThrowFragmentsBySize)
+{
+    // The fragment classes the blasts look up by name.
+    for (int i = 0; i < 7; ++i)
+        class_table.classes[static_cast<size_t>(add_definition(0, 0, 0, "FRAG.3D"))]->name = "FRAG" + std::to_string(i);
+    for (int i = 13; i <= 18; ++i)
+        class_table.classes[static_cast<size_t>(add_definition(0, 0, 0, "ROCK.3D"))]->name =
+            "ASTEROID" + std::to_string(i);
+    const int asteroid_kind = add_definition(6, 0);
+
+    struct Case {
+        int kind;
+        float radius;
+        int fragments;
+        const char* size_class; // the fragment class name of the pieces
+    };
+    const Case cases[] = {
+        {craft_kind, 0.4f, 60, "FRAG0"}, // fragment class 3; 2 x 0.4 is not above 1
+        {craft_kind, 0.6f, 60, "FRAG0"}, // above 1 but size class 1 needs more than 3
+        {craft_kind, 2.0f, 60, "FRAG1"},
+        {craft_kind, 183.0f, 60, "FRAG4"}, // 366 is not above 367
+        {craft_kind, 184.0f, 60, "FRAG5"},
+        {craft_kind, 612.0f, 60, "FRAG5"}, // 1224 is not above 1224
+        {craft_kind, 613.0f, 60, "FRAG6"},
+        {carrier_kind, 50.0f, 80, "FRAG3"},
+        {person_kind, 50.0f, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        for (WorldObject* s = region(1).shots; s; s = s->next) s->life_state = LIFE_DEAD;
+        sweep_dead_objects(&region(1), 1);
+        DynamicObject* o = spawn(c.kind, "Exploding", 1);
+        o->radius = c.radius;
+        EXPECT_EQ(create_blast(o), c.fragments);
+        int count = 0;
+        for (WorldObject* s = region(1).shots; s; s = s->next, ++count) {
+            const auto* fragment = static_cast<MovingObject*>(s);
+            EXPECT_EQ(class_for_object_def(fragment->definition_index)->name, c.size_class);
+            EXPECT_NE(fragment->flags & OBJECT_BALLISTIC, 0u);
+            EXPECT_NE(fragment->flags & 0x10000u, 0u);
+            EXPECT_GE(fragment->spin_rate, 100000);
+            EXPECT_LT(fragment->spin_rate, 300000);
+            EXPECT_NEAR(fragment->position.Minus(o->position).Length(), c.radius, c.radius * 1e-3);
+        }
+        EXPECT_EQ(count, c.fragments);
+    }
+
+    DynamicObject* rock = spawn(asteroid_kind, "Rock", 3);
+    rock->radius = 10.0f;
+    EXPECT_EQ(create_blast(rock), 20);
+    for (WorldObject* s = region(3).shots; s; s = s->next) {
+        const auto* fragment = static_cast<MovingObject*>(s);
+        EXPECT_EQ(class_for_object_def(fragment->definition_index)->name.rfind("ASTEROID", 0), 0u);
+        EXPECT_EQ(fragment->lifetime_ms, 3000);
+        EXPECT_NEAR(fragment->velocity.Length(), 20.0, 1e-3);
+    }
+
+    render_switches[SWITCH_EXPLOSION_FRAGMENTS] = 0;
+    DynamicObject* quiet = spawn(craft_kind, "Quiet", 3);
+    EXPECT_EQ(create_blast(quiet), 0);
+}

@@ -1,0 +1,419 @@
+#include "combat_fixture.h"
+
+#include "dynamics/condition.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+class RegionUpdate : public CombatTest {
+  protected:
+    void SetUp() override
+    {
+        CombatTest::SetUp();
+        craft_kind = add_definition(22, 0);
+        missile_kind = add_definition(0, 0, 0x4000);
+        mine_kind = add_definition(10, 0, 0x4000);
+        station_kind = add_definition(26, 0);
+        carrier_kind = add_definition(24, 0);
+        person_kind = add_definition(5, 0);
+        updates.clear();
+        left_region = nullptr;
+    }
+
+    int census(int region_index)
+    {
+        update_region_objects(20, &region(region_index), 1);
+        return region(region_index).flags & REGION_CENSUS_BITS;
+    }
+
+    // Marks everything in the region dead and sweeps it.
+    void clear(int region_index)
+    {
+        for (DynamicObject* o = region(region_index).objects; o; o = next_dynamic(o)) o->life_state = LIFE_DEAD;
+        sweep_dead_objects(&region(region_index), 0);
+    }
+
+    int craft_kind = 0, missile_kind = 0, mine_kind = 0, station_kind = 0, carrier_kind = 0, person_kind = 0;
+
+    // What the test movers saw.
+    static std::map<std::string, int> updates;
+    static Region* left_region;
+};
+
+std::map<std::string, int> RegionUpdate::updates;
+Region* RegionUpdate::left_region = nullptr;
+
+const char* name_of(const DynamicObject* o)
+{
+    return o->display_name ? o->display_name : "";
+}
+
+} // namespace
+
+TEST_F(RegionUpdate, CensusOfMissilesAndPersons)
+{
+    DynamicObject* station = spawn(station_kind, "Station", 1);
+    DynamicObject* carrier = spawn(carrier_kind, "Carrier", 1);
+    DynamicObject* craft = spawn(craft_kind, "Craft", 1);
+    ShipRecord& fighter = fleet_craft(1, craft_kind, "Fighter", 1);
+
+    struct Case {
+        const char* what;
+        int kind;
+        WorldObject* home;
+        int count;
+        int crew_index;
+        int region_index;
+        int bits;
+    };
+    const Case cases[] = {
+        {"16 missiles", missile_kind, craft, 16, -1, 0, 0},
+        {"17 missiles", missile_kind, craft, 17, -1, 0, REGION_MISSILES_MANY},
+        {"mines are no missiles", mine_kind, craft, 20, -1, 0, 0},
+        {"8 from a station", missile_kind, station, 8, -1, 0, 0},
+        {"9 from a station", missile_kind, station, 9, -1, 0, REGION_STATION_MISSILES_MANY},
+        {"4 from a carrier", missile_kind, carrier, 4, -1, 0, 0},
+        {"5 from a carrier", missile_kind, carrier, 5, -1, 0, REGION_CARRIER_MISSILES_MANY},
+        {"the fleet's missiles", missile_kind, &fighter, 30, -1, 0, 0},
+        {"8 persons", person_kind, nullptr, 8, -1, 0, 0},
+        {"9 persons", person_kind, nullptr, 9, -1, 0, REGION_PERSONS_MANY},
+        {"9 crew members", person_kind, nullptr, 9, 4, 0, 0},
+        {"5 crew from a station", person_kind, station, 5, 4, 0, REGION_STATION_PERSONS_MANY},
+        {"5 from a carrier", person_kind, carrier, 5, -1, 0, REGION_CARRIER_PERSONS_MANY},
+        {"persons on a surface", person_kind, station, 20, -1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        region(c.region_index).flags = REGION_SIMULATED | REGION_CENSUS_BITS; // all stale
+        for (int i = 0; i < c.count; ++i) {
+            DynamicObject* o = spawn(c.kind, "Counted", c.region_index);
+            o->home = c.home;
+            o->crew_index = static_cast<std::int16_t>(c.crew_index);
+        }
+        EXPECT_EQ(census(c.region_index), c.bits);
+        clear(c.region_index);
+    }
+
+    // The bit clears in the first update after one of 17 missiles is gone.
+    for (int i = 0; i < 17; ++i) spawn(missile_kind, "Counted")->home = craft;
+    EXPECT_EQ(census(0), REGION_MISSILES_MANY);
+    vanish_object(region(0).objects);
+    EXPECT_EQ(census(0), REGION_MISSILES_MANY); // swept at the end of this update
+    EXPECT_EQ(census(0), 0);
+    clear(0);
+    region_remove_object(&region(1), &fighter, 0);
+}
+
+TEST_F(RegionUpdate, TheWatchedRegionKeepsDistressedObjectsWaiting)
+{
+    ShipRecord& player = fleet_craft(1, craft_kind, "Player");
+    player_object = &player;
+    DynamicObject* here = spawn(craft_kind, "Here", 0);
+    DynamicObject* away = spawn(craft_kind, "Away", 1);
+    for (DynamicObject* o : {here, away}) {
+        o->disabled = 1;
+        o->disabled_flags = 1;
+        o->disabled_timer_ms = 5000;
+    }
+    update_region_objects(20, &region(0), 1);
+    update_region_objects(20, &region(1), 0);
+    EXPECT_EQ(here->disabled_timer_ms, DISABLED_TIMER_MS);
+    EXPECT_EQ(away->disabled_timer_ms, 5000);
+}
+
+TEST_F(RegionUpdate, ATowedObjectIsNotUpdatedAndLosesALockThatWentAway)
+{
+    ShipRecord& capital = fleet(FLEET_CAPITAL_SHIP);
+    DynamicObject* tug = spawn(craft_kind, "Tug");
+    DynamicObject* held = spawn(craft_kind, "Held");
+    DynamicObject* dropped_by_ship = spawn(craft_kind, "DroppedByShip");
+    DynamicObject* dropped_by_tug = spawn(craft_kind, "DroppedByTug");
+    tug->towed = held;
+    held->towed_by = tug;
+    dropped_by_ship->towed_by = &capital;
+    dropped_by_tug->towed_by = spawn(craft_kind, "OtherTug");
+    for (DynamicObject* o : {held, dropped_by_ship, dropped_by_tug}) o->velocity = Vector3d(100, 0, 0);
+    open_log();
+
+    update_region_objects(20, &region(0), 1);
+
+    EXPECT_EQ(held->towed_by, tug);
+    EXPECT_EQ(dropped_by_ship->towed_by, nullptr);
+    EXPECT_EQ(dropped_by_tug->towed_by, nullptr);
+    for (DynamicObject* o : {held, dropped_by_ship, dropped_by_tug}) EXPECT_EQ(o->position.x, 0.0) << name_of(o);
+    EXPECT_EQ(calls("crew_message"),
+              std::vector<std::string>{"crew_message - - 8 Tractor lock lost JXV88ITO.WAV 500 15 4"});
+    EXPECT_EQ(log_lines("DroppedByShip lost tractor lock").size(), 1u);
+    EXPECT_EQ(log_lines("DroppedByTug lost tractor lock").size(), 1u);
+    EXPECT_TRUE(called("update_contact_colour DroppedByTug - 0"));
+
+    // Without its lock it flies on in the next frame.
+    update_region_objects(20, &region(0), 1);
+    EXPECT_DOUBLE_EQ(dropped_by_tug->position.x, 2.0);
+}
+
+TEST_F(RegionUpdate, RidersFollowTheirCarrier)
+{
+    DynamicObject* carrier = spawn(carrier_kind, "Carrier");
+    DynamicObject* rider = spawn(craft_kind, "Rider");
+    auto* node = new AttachedNode;
+    node->object = rider;
+    node->offset = Vector3d(10, 0, 0);
+    carrier->attached = node;
+    rider->attached_to = carrier;
+    rider->position = rider->orientation.translation = Vector3d(10, 0, 0);
+
+    // The carrier turns a quarter turn about its up axis and moves on.
+    object_update_step = [](DynamicObject* o, int frame_ms) {
+        straight_line_update(o, frame_ms);
+        if (std::string(name_of(o)) == "Carrier") o->orientation.RotateZ(0x40000000u);
+    };
+    carrier->velocity = Vector3d(0, 0, 50);
+    update_region_objects(20, &region(0), 1);
+
+    const Vector3d forward = matrix_column(carrier->orientation.rotation, 0);
+    EXPECT_NEAR(std::fabs(forward.y), 1.0, 1e-6); // the carrier did turn
+    const Vector3d expected = carrier->position.Plus(forward.Times(10.0f));
+    EXPECT_NEAR(rider->position.x, expected.x, 1e-5);
+    EXPECT_NEAR(rider->position.y, expected.y, 1e-5);
+    EXPECT_NEAR(rider->position.z, 1.0, 1e-9);
+    for (int k = 0; k < 3; ++k) {
+        const Vector3d a = matrix_column(rider->orientation.rotation, k);
+        const Vector3d b = matrix_column(carrier->orientation.rotation, k);
+        EXPECT_NEAR(a.Minus(b).Length(), 0.0, 1e-6) << "axis " << k;
+    }
+    EXPECT_EQ(rider->orientation.changed, 1);
+}
+
+TEST_F(RegionUpdate, ARiderKeepsWhatItMovedByItself)
+{
+    DynamicObject* carrier = spawn(carrier_kind, "Carrier");
+    carrier->orientation.RotateZ(0x40000000u);
+    DynamicObject* rider = spawn(craft_kind, "Rider");
+    auto* node = new AttachedNode;
+    node->object = rider;
+    node->offset = Vector3d(10, 0, 0);
+    carrier->attached = node;
+    rider->attached_to = carrier;
+    rider->position = carrier->orientation.RotateVector(node->offset);
+    rider->velocity = Vector3d(0, 0, 5); // it climbs 0.1 a frame on its own
+    for (int frame = 0; frame < 3; ++frame) update_region_objects(20, &region(0), 1);
+    EXPECT_NEAR(rider->position.z, 0.3, 1e-9);
+    EXPECT_NEAR(node->offset.Length(), std::sqrt(100.0 + 0.09), 1e-6);
+}
+
+TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
+{
+    DynamicObject* craft = spawn(craft_kind, "Engager");
+    DynamicObject* trooper = spawn(person_kind, "Trooper");
+    ShipRecord& player = fleet_craft(1, craft_kind, "Player");
+    player_object = &player;
+    player.weapons_ready = 1;
+    object_definitions.table[static_cast<size_t>(craft_kind)].gun_count = 1;
+    object_update_step = [](DynamicObject* o, int frame_ms) {
+        straight_line_update(o, frame_ms);
+        if (o->fleet_slot < 0) engage_request = 1;
+    };
+    (void)craft;
+    (void)trooper;
+
+    fire_guns_request = 1;
+    fire_launchers_request = 1;
+    update_region_objects(20, &region(0), 1);
+    EXPECT_TRUE(called("craft_engage_target Engager - 0"));
+    EXPECT_TRUE(called("person_engagement_step Trooper - 0"));
+    EXPECT_TRUE(calls("person_engagement_step").size() == 1 && calls("craft_engage_target").size() == 1);
+    EXPECT_EQ(calls("ship_fire_weapon"),
+              (std::vector<std::string>{"ship_fire_weapon Player - 1", "ship_fire_weapon Player - 4"}));
+    EXPECT_EQ(fire_guns_request, 0);
+    EXPECT_EQ(fire_launchers_request, 0);
+    EXPECT_EQ(launchers_fired_latch, 1);
+
+    // The launchers fire once per press; a craft with turrets only fires them.
+    record_calls();
+    object_definitions.table[static_cast<size_t>(craft_kind)].gun_count = 0;
+    object_definitions.table[static_cast<size_t>(craft_kind)].turret_count = 1;
+    fire_guns_request = 1;
+    fire_launchers_request = 1;
+    update_region_objects(20, &region(0), 1);
+    EXPECT_EQ(calls("ship_fire_weapon"), std::vector<std::string>{"ship_fire_weapon Player - 3"});
+    EXPECT_EQ(fire_launchers_request, 1);
+
+    // Nothing fires in hyperspace or with the weapons not ready.
+    record_calls();
+    launchers_fired_latch = 0;
+    fire_guns_request = 1;
+    player.weapons_ready = 0;
+    update_region_objects(20, &region(0), 1);
+    player.weapons_ready = 1;
+    alignas(8) unsigned char tunnel[8] = {}; // the link is only tested for null
+    player.anomaly_link = reinterpret_cast<Anomaly*>(tunnel);
+    fire_guns_request = 1;
+    launchers_fired_latch = 0;
+    fire_launchers_request = 1;
+    update_region_objects(20, &region(0), 1);
+    player.anomaly_link = nullptr;
+    EXPECT_TRUE(calls("ship_fire_weapon").empty());
+    object_definitions.table[static_cast<size_t>(craft_kind)].turret_count = 0;
+}
+
+TEST_F(RegionUpdate, ObjectsLeavingDuringAnUpdateDoNotDerailIt)
+{
+    for (const char* name : {"Striker", "Doomed", "Returner", "Last"}) spawn(craft_kind, name);
+    // The striker leaves for another region and sweeps away the object after it; the returner leaves
+    // and joins the region again at the end of its list.
+    object_update_step = [](DynamicObject* o, int) {
+        const std::string name = name_of(o);
+        ++updates[name];
+        Region* here = o->region;
+        if (name == "Striker") {
+            engage_request = 1;
+            vanish_object(next_dynamic(o));
+            sweep_dead_objects(here, 0);
+            region_remove_object(here, o, 0);
+            region_add_object(left_region, o, nullptr);
+        } else if (name == "Returner") {
+            region_remove_object(here, o, 0);
+            region_add_object(here, o, nullptr);
+        }
+    };
+    left_region = &region(1);
+
+    update_region_objects(20, &region(0), 1);
+
+    EXPECT_EQ(updates, (std::map<std::string, int>{{"Striker", 1}, {"Returner", 1}, {"Last", 1}}));
+    EXPECT_TRUE(calls("craft_engage_target").empty()); // it left: the rest of its steps are not this region's
+    EXPECT_EQ(region(1).objects->display_name, std::string("Striker"));
+    int count = 0;
+    for (DynamicObject* o = region(0).objects; o; o = next_dynamic(o)) ++count;
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(RegionUpdate, TheStrikeCameraRunsForItsRegion)
+{
+    update_region_objects(20, &region(0), 1);
+    EXPECT_TRUE(calls("strike_camera_step").empty());
+    strike_view_region = &region(0);
+    update_region_objects(20, &region(0), 1);
+    EXPECT_EQ(calls("strike_camera_step"), std::vector<std::string>{"strike_camera_step - - 20"});
+}
+
+TEST_F(RegionUpdate, ShotsAgeAndMove)
+{
+    const int round = add_definition(0, 0);
+    const int spinning = add_definition(0, 0);
+    object_definitions.table[static_cast<size_t>(spinning)].spin_rates[0] = 3000;
+    const int fixed = add_definition(0, 0, 0x800);
+    const int depleted = add_definition(0, 0);
+    object_definitions.table[static_cast<size_t>(depleted)].lifetime_ms = 500;
+    object_definitions.depleted_definition_index = static_cast<std::uint16_t>(depleted);
+    DynamicObject* gunner = spawn(craft_kind, "Gunner");
+    open_log();
+
+    // A round that runs out this frame stays where it is and may log its miss.
+    for (int level : {3, 4}) {
+        debug_level = level;
+        MovingObject* s = shot(round, Vector3d(1, 2, 3));
+        s->home = gunner;
+        s->lifetime_ms = 1;
+        s->velocity = Vector3d(100, 0, 0);
+        update_shot(s, 20);
+        EXPECT_EQ(s->lifetime_ms, -1);
+        EXPECT_EQ(s->position.x, 1.0);
+    }
+    MovingObject* quiet = shot(round, Vector3d());
+    quiet->lifetime_ms = 1;
+    quiet->flags |= OBJECT_NO_MISS_LOG;
+    update_shot(quiet, 20);
+    EXPECT_EQ(log_lines("Gunner missed target").size(), 1u);
+    debug_level = 0;
+
+    // Lifetime 0 never moves, unless the shot coasts.
+    MovingObject* still = shot(round, Vector3d());
+    still->velocity = Vector3d(50, 0, 0);
+    still->lifetime_ms = 0;
+    MovingObject* coasting = shot(round, Vector3d());
+    coasting->velocity = Vector3d(50, 0, 0);
+    coasting->lifetime_ms = 0;
+    coasting->flags |= OBJECT_SHOT_COASTS;
+    for (int frame = 0; frame < 5; ++frame) {
+        update_shot(still, 20);
+        update_shot(coasting, 20);
+    }
+    EXPECT_EQ(still->position.x, 0.0);
+    EXPECT_EQ(still->lifetime_ms, 0);
+    EXPECT_NEAR(coasting->position.x, 5.0, 1e-9);
+    EXPECT_EQ(coasting->previous_position.x, coasting->position.x);
+    EXPECT_NE(region(0).flags & REGION_MOVING_SHOTS, 0);
+
+    // Ballistic rounds fall on a planet surface only.
+    MovingObject* in_space = shot(round, Vector3d(), 0);
+    MovingObject* on_planet = shot(round, Vector3d(), 2);
+    for (MovingObject* s : {in_space, on_planet}) {
+        s->flags |= OBJECT_BALLISTIC;
+        s->lifetime_ms = 10000;
+        s->velocity = Vector3d(0, 0, 1);
+    }
+    region(2).flags = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        update_shot(in_space, 20);
+        update_shot(on_planet, 20);
+    }
+    EXPECT_DOUBLE_EQ(in_space->velocity.z, 1.0);
+    EXPECT_NEAR(on_planet->velocity.z, 1.0 - 10 * 0.196, 1e-9);
+    EXPECT_EQ(region(2).flags & REGION_MOVING_SHOTS, 0);
+
+    // The definition's spin turns by the same angle per frame, whatever the frame time; a tumble turns by
+    // its rate over the frame time.
+    MovingObject* short_frames = shot(spinning, Vector3d());
+    MovingObject* long_frames = shot(spinning, Vector3d());
+    MovingObject* tumble_short = shot(round, Vector3d());
+    MovingObject* tumble_long = shot(round, Vector3d());
+    for (MovingObject* s : {short_frames, long_frames, tumble_short, tumble_long}) s->lifetime_ms = 10000;
+    for (MovingObject* s : {tumble_short, tumble_long}) {
+        s->spin_rate = 16384; // a quarter turn a second
+        s->spin_axis = Vector3d(0, 0, 1);
+    }
+    update_shot(short_frames, 20);
+    update_shot(long_frames, 100);
+    update_shot(tumble_short, 20);
+    update_shot(tumble_long, 100);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_FLOAT_EQ(short_frames->orientation.rotation[i][j], long_frames->orientation.rotation[i][j]);
+    EXPECT_NE(short_frames->orientation.rotation[1][1], 1.0f);
+    const Vector3d short_axis = matrix_column(tumble_short->orientation.rotation, 0);
+    const Vector3d long_axis = matrix_column(tumble_long->orientation.rotation, 0);
+    // 16384 x 20 / 1000 = 327 and 16384 x 100 / 1000 = 1638 sixty-five-thousandths of a turn, within the
+    // sine table's step.
+    const double step = 2 * M_PI / 65536;
+    EXPECT_NEAR(std::atan2(std::fabs(short_axis.y), short_axis.x), 327 * step, 0.002);
+    EXPECT_NEAR(std::atan2(std::fabs(long_axis.y), long_axis.x), 1638 * step, 0.002);
+
+    // The launcher credit runs out.
+    MovingObject* credited = shot(round, Vector3d());
+    credited->lifetime_ms = 10000;
+    credited->launcher = gunner;
+    credited->launcher_hold_ms = 30;
+    update_shot(credited, 20);
+    EXPECT_EQ(credited->launcher, gunner);
+    update_shot(credited, 20);
+    EXPECT_EQ(credited->launcher_hold_ms, 0);
+    EXPECT_EQ(credited->launcher, nullptr);
+
+    // A round out of energy becomes the depleted round and dies; one that does not move stays.
+    MovingObject* spent = shot(round, Vector3d());
+    spent->lifetime_ms = -2;
+    MovingObject* parked = shot(fixed, Vector3d());
+    parked->lifetime_ms = -2;
+    update_shot(spent, 20);
+    update_shot(parked, 20);
+    EXPECT_EQ(spent->definition_index, depleted);
+    EXPECT_EQ(spent->lifetime_ms, 500);
+    EXPECT_EQ(spent->life_state, LIFE_DEAD);
+    EXPECT_EQ(parked->definition_index, fixed);
+    EXPECT_EQ(parked->life_state, LIFE_ACTIVE);
+    object_definitions.depleted_definition_index = 0;
+}
