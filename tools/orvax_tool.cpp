@@ -32,6 +32,8 @@ const ToolCommand commands[] = {
     {"dump-classes", "dump-classes", "list the classes of objclass.dat", tool_dump_classes},
     {"load-region", "load-region NAME", "load a region's group file as a new scenario does and list its statics",
      tool_load_region},
+    {"geom", "geom segment|intercept ...",
+     "a segment against a box model (model axes) or an interceptor's lead (geom --help)", tool_geom},
     {"sim", "sim FILE", "run a simulation script headless and print its trace (sim --help)", tool_sim},
     {"dump-shaders", "dump-shaders [--quality N] [--apply ROLE]",
      "list the shader programs made on the graphics device (headless: SDL_VIDEODRIVER=offscreen)", tool_dump_shaders},

@@ -10,6 +10,7 @@
 #include "dynamics/dynamic_object.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
+#include "dynamics/model_geometry.h"
 #include "dynamics/model_tags.h"
 #include "dynamics/orders.h"
 #include "hud/contact_list.h"

@@ -1,6 +1,7 @@
 # Sources of src/dynamics/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   dynamics/dynamic_object.cpp
+  dynamics/model_geometry.cpp
   dynamics/motion_helpers.cpp
   dynamics/object_state_names.cpp
   dynamics/model_tags.cpp

@@ -40,11 +40,6 @@ void AnnounceProximity()
     ORVAX_PENDING();
 }
 
-float ray_test(Region*, const Vector3d&, const Vector3d&, WorldObject*)
-{
-    ORVAX_PENDING();
-    return 0.0f;
-}
 void remove_fleet_references(DynamicObject*)
 {
     ORVAX_PENDING();

@@ -92,8 +92,6 @@ void post_restart_step();
 // The first gate of the route from one region to another, with the object's route fields set; null
 // when there is no route.
 WorldObject* route_first_gate(DynamicObject* object, Region* from, Region* to);
-// The surface height along the segment from `from` to `to`: the terrain, or the model of `object`.
-float ray_test(Region* region, const Vector3d& from, const Vector3d& to, WorldObject* object);
 // The position of the terrain-scene object or debris entry an object was made from.
 Vector3d scenery_source_position(const void* source);
 // The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.

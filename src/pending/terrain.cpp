@@ -39,13 +39,16 @@ bool config_optimize_models()
     return false;
 }
 
-int terrain_height_valid = 0;
+bool pending_flat_ground = false;
+float pending_flat_ground_height = 0.0f;
 
+// No planet is loaded until the terrain engine exists, unless a test lays a flat ground.
 float terrain_height(double, double)
 {
     ORVAX_PENDING();
-    terrain_height_valid = 0;
-    return 0.0f;
+    surface_normal = Vector3d(0.0, 0.0, 1.0);
+    surface_found = pending_flat_ground;
+    return pending_flat_ground ? pending_flat_ground_height : 0.0f;
 }
 void touch_referenced_tags(DynamicObject*)
 {

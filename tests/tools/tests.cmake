@@ -10,4 +10,5 @@ orvax_test_suite(tools
   tools/sim_command_test.cpp
   tools/mission_commands_test.cpp
   tools/model_commands_test.cpp
+  tools/geom_command_test.cpp
 )

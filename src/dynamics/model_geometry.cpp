@@ -1,0 +1,367 @@
+#include "dynamics/model_geometry.h"
+
+#include "core/fatal_error.h"
+#include "core/matrix.h"
+#include "dynamics/dynamic_object.h"
+#include "models/mesh.h"
+#include "models/model_node.h"
+#include "terrain/terrain_height.h"
+#include "world/group.h"
+#include "world/placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+Vector3d contact_point;
+Vector contact_normal;
+std::int32_t contact_face = -1;
+Vector3d surface_normal(0.0, 0.0, 1.0);
+bool surface_found = false;
+bool ray_hit = false;
+
+void contact_state_reset()
+{
+    contact_point = Vector3d();
+    contact_normal = Vector();
+    contact_face = -1;
+    surface_normal = Vector3d(0.0, 0.0, 1.0);
+    surface_found = false;
+    ray_hit = false;
+}
+
+namespace {
+
+// Model trees are far shallower; a deeper one is taken as damaged and not followed further.
+constexpr int tree_depth_limit = 64;
+
+// The allocation of a face-normal cache reports this place when it fails.
+constexpr int normal_cache_line = 648;
+
+struct V3 {
+    float x, y, z;
+};
+
+V3 sub(const V3& a, const V3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+float dot(const V3& a, const V3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 cross(const V3& a, const V3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+V3 v3(const Vector& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+// One triangle against the segment s + d u. Accepted when the face faces the segment, the crossing lies
+// ahead of s and not beyond a nearer known hit (an equal one is taken), and inside the triangle; then
+// t = u.
+bool triangle_accepts(const V3& s, const V3& d, const V3& n, const V3& w0, const V3& w1, const V3& w2, float& t)
+{
+    const float den = dot(n, d);
+    if (den >= 0.0f) return false;
+    const float u = dot(n, sub(w0, s)) / den;
+    if (u < 0.0f) return false;
+    if (t > 0.0f && u > t) return false;
+    const V3 p{s.x + d.x * u, s.y + d.y * u, s.z + d.z * u};
+    if (dot(cross(sub(w1, w0), sub(p, w0)), n) < 0.0f) return false;
+    if (dot(cross(sub(w2, w1), sub(p, w1)), n) < 0.0f) return false;
+    if (dot(cross(sub(w0, w2), sub(p, w2)), n) < 0.0f) return false;
+    t = u;
+    return true;
+}
+
+void accept(int triangle, const V3& n)
+{
+    contact_face = triangle * 3;
+    contact_normal = Vector(n.x, n.y, n.z);
+}
+
+// Both points strictly beyond the same face of the box.
+bool beyond_one_face(const V3& s, const V3& e, const float lo[3], const float hi[3])
+{
+    const float a[3] = {s.x, s.y, s.z};
+    const float b[3] = {e.x, e.y, e.z};
+    for (int k = 0; k < 3; ++k) {
+        if (a[k] < lo[k] && b[k] < lo[k]) return true;
+        if (a[k] > hi[k] && b[k] > hi[k]) return true;
+    }
+    return false;
+}
+
+// The twelve triangles of a box, as corner numbers (c0..c3 round the bottom from the minimum corner, c4..c7
+// above them) with their outward normals, in the order that gives contact_face. Each is listed turning
+// the other way round its normal, so the inside test takes its corners in reverse order.
+struct BoxTriangle {
+    int c[3];
+    V3 n;
+};
+constexpr BoxTriangle box_triangles[12] = {
+    {{0, 1, 2}, {0, 0, -1}}, {{0, 2, 3}, {0, 0, -1}}, {{3, 2, 6}, {0, 1, 0}},  {{3, 6, 7}, {0, 1, 0}},
+    {{1, 5, 6}, {1, 0, 0}},  {{1, 6, 2}, {1, 0, 0}},  {{6, 5, 4}, {0, 0, 1}},  {{7, 6, 4}, {0, 0, 1}},
+    {{4, 0, 3}, {-1, 0, 0}}, {{7, 4, 3}, {-1, 0, 0}}, {{1, 0, 4}, {0, -1, 0}}, {{1, 4, 5}, {0, -1, 0}},
+};
+
+V3 box_corner(int c, const float lo[3], const float hi[3])
+{
+    // c0 (min, min, min), c1 (max, min, min), c2 (max, max, min), c3 (min, max, min), then the same at
+    // the maximum z.
+    const bool max_x = (c & 3) == 1 || (c & 3) == 2;
+    const bool max_y = (c & 3) >= 2;
+    const bool max_z = c >= 4;
+    return {max_x ? hi[0] : lo[0], max_y ? hi[1] : lo[1], max_z ? hi[2] : lo[2]};
+}
+
+bool box_faces_hit(const V3& s, const V3& d, const float lo[3], const float hi[3], float& t)
+{
+    for (int i = 0; i < 12; ++i) {
+        const BoxTriangle& tri = box_triangles[i];
+        const V3 w0 = box_corner(tri.c[2], lo, hi);
+        const V3 w1 = box_corner(tri.c[1], lo, hi);
+        const V3 w2 = box_corner(tri.c[0], lo, hi);
+        if (triangle_accepts(s, d, tri.n, w0, w1, w2, t)) {
+            accept(i, tri.n);
+            return true;
+        }
+    }
+    return false;
+}
+
+V3 vertex(const Mesh& mesh, int index)
+{
+    float p[3];
+    mesh.GetVertexPosition(index, p);
+    return {p[0], p[1], p[2]};
+}
+
+// The triangles of a mesh whose three indices name vertices of it; the index array may be shorter than
+// the count says.
+int usable_triangles(const Mesh& mesh)
+{
+    return std::min(mesh.triangle_count, static_cast<int>(mesh.indices.size() / 3));
+}
+
+bool triangle_in_mesh(const Mesh& mesh, int i)
+{
+    for (int k = 0; k < 3; ++k)
+        if (mesh.indices[static_cast<std::size_t>(i) * 3 + k] >= mesh.vertex_count) return false;
+    return true;
+}
+
+const Vector* face_normals(Group* group, const Mesh& mesh)
+{
+    if (group->face_normals) return group->face_normals;
+    Vector* normals = new (std::nothrow) Vector[static_cast<std::size_t>(mesh.triangle_count)];
+    if (!normals) out_of_memory("Crash", normal_cache_line);
+    const int usable = usable_triangles(mesh);
+    for (int i = 0; i < usable; ++i) {
+        if (!triangle_in_mesh(mesh, i)) continue;
+        const std::uint16_t* tri = &mesh.indices[static_cast<std::size_t>(i) * 3];
+        const V3 w0 = vertex(mesh, tri[0]);
+        const V3 w1 = vertex(mesh, tri[1]);
+        const V3 w2 = vertex(mesh, tri[2]);
+        const V3 n = cross(sub(w1, w0), sub(w2, w1));
+        normals[i] = Vector(n.x, n.y, n.z);
+    }
+    group->face_normals = normals;
+    return normals;
+}
+
+bool mesh_triangles_hit(Group* group, const Mesh& mesh, const V3& s, const V3& d, float& t)
+{
+    const Vector* normals = face_normals(group, mesh);
+    const int usable = usable_triangles(mesh);
+    bool hit = false;
+    for (int i = 0; i < usable; ++i) {
+        if (!triangle_in_mesh(mesh, i)) continue;
+        const std::uint16_t* tri = &mesh.indices[static_cast<std::size_t>(i) * 3];
+        const V3 n = v3(normals[i]);
+        if (triangle_accepts(s, d, n, vertex(mesh, tri[0]), vertex(mesh, tri[1]), vertex(mesh, tri[2]), t)) {
+            accept(i, n);
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+bool segment_hits_group(Group* group, float& t, const Vector& start, const Vector& end, bool coarse, float margin,
+                        int depth)
+{
+    static const Matrix identity;
+    const Matrix& frame = group->frame_matrix ? *group->frame_matrix : identity;
+    const V3 s = v3(frame.TransformVector(start));
+    const V3 e = v3(frame.TransformVector(end));
+    ModelNode* node = group->model;
+
+    if (!(group->flags & GROUP_BOX_DONE)) group_bounding_box(group, node ? node->LocalMatrix() : Matrix());
+
+    bool box_mode = false;
+    bool outside = false;
+    float lo[3];
+    float hi[3];
+    if (coarse && (group->flags & GROUP_BOX_VALID)) {
+        const Vector3d& a = group->points[0];
+        const Vector3d& b = group->points[1];
+        lo[0] = static_cast<float>(a.x) - margin, lo[1] = static_cast<float>(a.y) - margin;
+        lo[2] = static_cast<float>(a.z) - margin;
+        hi[0] = static_cast<float>(b.x) + margin, hi[1] = static_cast<float>(b.y) + margin;
+        hi[2] = static_cast<float>(b.z) + margin;
+        if (beyond_one_face(s, e, lo, hi)) return false;
+        box_mode = true;
+    } else if (node) {
+        const float node_lo[3] = {node->box_min.x, node->box_min.y, node->box_min.z};
+        const float node_hi[3] = {node->box_max.x, node->box_max.y, node->box_max.z};
+        outside = beyond_one_face(s, e, node_lo, node_hi);
+    }
+
+    bool hit = false;
+    const Mesh* mesh = node ? node->GetMesh() : nullptr;
+    if (!outside && mesh && mesh->triangle_count > 2) {
+        if (!box_mode) {
+            std::copy(mesh->box_min, mesh->box_min + 3, lo);
+            std::copy(mesh->box_max, mesh->box_max + 3, hi);
+        }
+        if (!beyond_one_face(s, e, lo, hi)) {
+            const V3 d = sub(e, s);
+            if (coarse || (mesh->flags & 1u)) {
+                if (box_faces_hit(s, d, lo, hi, t)) return true;
+            } else {
+                hit = mesh_triangles_hit(group, *mesh, s, d, t);
+            }
+        }
+    }
+    if (coarse) return hit;
+
+    // The group's children follow the node's; a group built from other data may hold fewer or more.
+    const int children = node && group->children ? std::min<int>(group->child_count, node->ChildCount()) : 0;
+    if (depth >= tree_depth_limit) return hit;
+    const Vector s_here(s.x, s.y, s.z);
+    const Vector e_here(e.x, e.y, e.z);
+    for (int i = 0; i < children; ++i) {
+        Group* child = group->children[i];
+        if (child && segment_hits_group(child, t, s_here, e_here, false, 0.0f, depth + 1)) hit = true;
+    }
+    return hit;
+}
+
+bool is_person_kind(const ObjectDefinition* definition)
+{
+    return definition && definition_is_person(definition);
+}
+
+bool same_point(const Vector3d& a, const Vector3d& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+Vector to_float(const Vector3d& v)
+{
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+} // namespace
+
+bool segment_hits_model(Group* group, float& t, const Vector& start, const Vector& end, bool coarse, float margin)
+{
+    return group && segment_hits_group(group, t, start, end, coarse, margin, 0);
+}
+
+bool sweep_test_object(WorldObject* target, MovingObject* mover, Vector3d reference, int exact, bool coarse,
+                       float margin)
+{
+    if (!exact && target->radius < 1.0f) return true;
+    Vector3d s = mover->sweep_start;
+    Vector3d e = mover->previous_position;
+    const Transform& frame = target->orientation;
+
+    if (is_person_kind(mover->head_definition)) {
+        const Vector3d lift = matrix_column(mover->orientation.rotation, 2).Times(0.1f);
+        s = frame.InverseRotateVector(s.Minus(reference).Plus(lift));
+        e = frame.InverseRotateVector(e.Minus(reference).Plus(lift));
+        if (same_point(s, e)) return false;
+        const Vector3d dir = e.Minus(s).Normalized();
+        s = s.Minus(dir.Times(mover->radius));
+        e = e.Plus(dir.Times(mover->radius));
+    } else if (!exact) {
+        if (same_point(s, e)) return false;
+        const Vector3d dir = e.Minus(s).Normalized();
+        Vector3d a;
+        Vector3d b;
+        if (object_model_bounds(mover, a, b)) {
+            const Vector3d nd = mover->orientation.InverseRotateVector(dir);
+            s = s.Plus(mover->orientation.RotateVector(Vector3d(a.x * nd.x, a.y * nd.y, a.z * nd.z)));
+            e = e.Plus(mover->orientation.RotateVector(Vector3d(b.x * nd.x, b.y * nd.y, b.z * nd.z)));
+        } else {
+            s = s.Minus(dir.Times(mover->radius));
+            e = e.Plus(dir.Times(mover->radius));
+        }
+        s = frame.InverseRotateVector(s.Minus(reference));
+        e = frame.InverseRotateVector(e.Minus(reference));
+    } else {
+        s = frame.InverseRotateVector(s.Minus(reference));
+        e = frame.InverseRotateVector(e.Minus(reference));
+    }
+
+    s = to_model_axes(s);
+    e = to_model_axes(e);
+    float t = 0.0f;
+    contact_face = -1;
+    if (!segment_hits_model(target->group, t, to_float(s), to_float(e), coarse, margin)) return false;
+    if (t > 1.0f || contact_face < 0) return false;
+
+    const Vector3d hit = from_model_axes(s.Plus(e.Minus(s).Times(t)));
+    const Vector3d& place = target->IsShot() ? static_cast<MovingObject*>(target)->previous_position : target->position;
+    contact_point = frame.RotateVector(hit).Plus(place);
+    return true;
+}
+
+float ray_test(Region*, const Vector3d& from, const Vector3d& to, WorldObject* object)
+{
+    ray_hit = false;
+    surface_found = false;
+    if (!object) return terrain_height(from);
+
+    const Transform& frame = object->orientation;
+    const Vector3d a = to_model_axes(frame.InverseRotateVector(from.Minus(object->position)));
+    const Vector3d b = to_model_axes(frame.InverseRotateVector(to.Minus(object->position)));
+    // t starts at the length in world units, so that a first hit up to that many segment lengths ahead
+    // counts.
+    const float length = static_cast<float>(to.Minus(from).Length());
+    contact_face = -1;
+    float t = length;
+    Vector3d start = a;
+    Vector3d end = b;
+    bool hit = segment_hits_model(object->group, t, to_float(a), to_float(b), false, 0.0f);
+    if (!hit) {
+        t = length;
+        start = b;
+        end = a;
+        hit = segment_hits_model(object->group, t, to_float(b), to_float(a), false, 0.0f);
+    }
+    if (!hit || contact_face < 0) return terrain_height(from);
+
+    const Vector3d point = from_model_axes(start.Plus(end.Minus(start).Times(t)));
+    contact_point = frame.RotateVector(point).Plus(object->position);
+    const Vector3d normal(contact_normal.x, contact_normal.y, contact_normal.z);
+    surface_normal = frame.RotateVector(from_model_axes(normal)).Normalized();
+    surface_found = true;
+    ray_hit = true;
+    return static_cast<float>(contact_point.z);
+}
+
+bool intercept_point(Vector3d* out_position, float& out_time, const Vector3d& target_position,
+                     const Vector3d& target_velocity, const Vector3d& shooter_position, float speed)
+{
+    const float k = speed * speed - static_cast<float>(target_velocity.Dot(target_velocity));
+    if (k <= 0.0f) return false;
+    const float time = static_cast<float>(target_position.Minus(shooter_position).Length()) / std::sqrt(k);
+    out_time = time;
+    if (out_position) *out_position = target_position.Plus(target_velocity.Times(time));
+    return true;
+}

@@ -1,0 +1,424 @@
+#include "dynamics/model_geometry.h"
+
+#include "data/object_definitions.h"
+#include "dynamics/dynamic_object.h"
+#include "pending/pending.h"
+#include "terrain/terrain_height.h"
+#include "dynamics/geometry_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+void expect_vector(const Vector3d& v, double x, double y, double z, double tolerance = 1e-4)
+{
+    EXPECT_NEAR(v.x, x, tolerance);
+    EXPECT_NEAR(v.y, y, tolerance);
+    EXPECT_NEAR(v.z, z, tolerance);
+}
+
+class ModelGeometry : public testing::Test {
+  protected:
+    void SetUp() override { contact_state_reset(); }
+    void TearDown() override
+    {
+        contact_state_reset();
+        pending_flat_ground = false;
+        pending_flat_ground_height = 0.0f;
+    }
+};
+
+struct SegmentCase {
+    const char* what;
+    Vector start, end;
+    bool collide_as_box;
+    bool coarse;
+    float margin;
+    bool hit;
+    float t;
+    int face;
+    Vector normal;
+};
+
+TEST_F(ModelGeometry, SegmentAgainstABox)
+{
+    const Vector no_normal;
+    const SegmentCase cases[] = {
+        // The crossing lies on the edge the two -x triangles share: in box mode the first one ends the
+        // call, a mesh scan keeps the later.
+        {"box mode", {-20, 0, 0}, {20, 0, 0}, true, false, 0, true, 0.25f, 24, {-1, 0, 0}},
+        {"mesh mode", {-20, 0, 0}, {20, 0, 0}, false, false, 0, true, 0.25f, 27, {-400, 0, 0}},
+        {"coarse", {-20, 0, 0}, {20, 0, 0}, false, true, 0, true, 0.25f, 24, {-1, 0, 0}},
+        {"coarse margin", {-20, 0, 0}, {20, 0, 0}, false, true, 2, true, 0.2f, 24, {-1, 0, 0}},
+        {"top face, mesh", {3, 20, -4}, {3, -20, -4}, false, false, 0, true, 0.25f, 21, {0, 400, 0}},
+        {"top face, box", {4, 20, 3}, {4, -20, 3}, true, false, 0, true, 0.25f, 6, {0, 1, 0}},
+        {"short of the box", {-30, 0, 0}, {-15, 0, 0}, false, false, 0, false, 0, -1, no_normal},
+        {"short of the box, box mode", {-14, 0, 0}, {-12, 0, 0}, true, false, 0, false, 0, -1, no_normal},
+        {"leaving from inside", {0, 0, 0}, {20, 0, 0}, false, false, 0, false, 0, -1, no_normal},
+        {"leaving from inside, box", {0, 0, 0}, {20, 0, 0}, true, false, 0, false, 0, -1, no_normal},
+        {"in a face's plane", {-10, -5, -5}, {-10, 5, 5}, true, false, 0, false, 0, -1, no_normal},
+        {"parallel outside", {-20, 20, 0}, {20, 20, 0}, false, false, 0, false, 0, -1, no_normal},
+        {"passing by", {-20, 12, 0}, {20, 11, 0}, false, true, 0, false, 0, -1, no_normal},
+        {"passing within the margin", {-20, 11, 0}, {20, 11, 0}, false, true, 2, true, 0.2f, 27, {-1, 0, 0}},
+    };
+    for (const SegmentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelGroup model(mesh_node(cube_mesh(10, c.collide_as_box)));
+        contact_state_reset();
+        float t = 0;
+        EXPECT_EQ(segment_hits_model(model.group(), t, c.start, c.end, c.coarse, c.margin), c.hit);
+        EXPECT_FLOAT_EQ(t, c.t);
+        EXPECT_EQ(contact_face, c.face);
+        EXPECT_FLOAT_EQ(contact_normal.x, c.normal.x);
+        EXPECT_FLOAT_EQ(contact_normal.y, c.normal.y);
+        EXPECT_FLOAT_EQ(contact_normal.z, c.normal.z);
+    }
+}
+
+TEST_F(ModelGeometry, ANearerKnownHitKeepsFartherFacesOut)
+{
+    ModelGroup model(mesh_node(cube_mesh(10)));
+    float t = 0.2f; // nearer than the box's face at 0.25
+    EXPECT_FALSE(segment_hits_model(model.group(), t, Vector(-20, 0, 0), Vector(20, 0, 0), false, 0));
+    EXPECT_FLOAT_EQ(t, 0.2f);
+    t = 0.25f; // an equal one is taken
+    EXPECT_TRUE(segment_hits_model(model.group(), t, Vector(-20, 0, 0), Vector(20, 0, 0), false, 0));
+    EXPECT_EQ(contact_face, 27);
+}
+
+TEST_F(ModelGeometry, EndPointsBeyondOneFaceAreRejectedBeforeAnyTriangle)
+{
+    ModelGroup model(mesh_node(cube_mesh(10)));
+    float t = 0;
+    // Both ends above the box: nothing is tested, so no normal cache is made either.
+    EXPECT_FALSE(segment_hits_model(model.group(), t, Vector(-20, 11, 0), Vector(20, 15, 0), false, 0));
+    EXPECT_EQ(model.group()->face_normals, nullptr);
+    // Ends on both sides of every face plane are tested (and miss).
+    EXPECT_FALSE(segment_hits_model(model.group(), t, Vector(-20, 30, 0), Vector(20, -30, 60), false, 0));
+    EXPECT_NE(model.group()->face_normals, nullptr);
+}
+
+TEST_F(ModelGeometry, FaceNormalsAreCachedOncePerGroup)
+{
+    ModelGroup model(mesh_node(cube_mesh(10)));
+    float t = 0;
+    ASSERT_TRUE(segment_hits_model(model.group(), t, Vector(-20, 0, 0), Vector(20, 0, 0), false, 0));
+    const Vector* cache = model.group()->face_normals;
+    ASSERT_NE(cache, nullptr);
+    EXPECT_FLOAT_EQ(cache[8].x, -400.0f); // (w1 - w0) x (w2 - w1) of the first -x triangle, unnormalised
+    model.group()->face_normals[9] = Vector(0, 0, 0); // a changed cache is what the next test uses
+    t = 0;
+    ASSERT_TRUE(segment_hits_model(model.group(), t, Vector(-20, 0, 0), Vector(20, 0, 0), false, 0));
+    EXPECT_EQ(model.group()->face_normals, cache);
+    EXPECT_EQ(contact_face, 24);
+
+    // Box mode needs none.
+    ModelGroup boxed(mesh_node(cube_mesh(10, true)));
+    t = 0;
+    ASSERT_TRUE(segment_hits_model(boxed.group(), t, Vector(-20, 0, 0), Vector(20, 0, 0), false, 0));
+    EXPECT_EQ(boxed.group()->face_normals, nullptr);
+}
+
+TEST_F(ModelGeometry, MeshesOfTwoTrianglesOrNoneAreNeverHit)
+{
+    const Triangle wall{Vector(-10, -10, 0), Vector(10, -10, 0), Vector(0, 10, 0)}; // faces +z
+    float t = 0;
+    ModelGroup two(mesh_node(triangles_mesh({wall, wall})));
+    EXPECT_FALSE(segment_hits_model(two.group(), t, Vector(0, 0, 5), Vector(0, 0, -5), false, 0));
+    ModelGroup three(mesh_node(triangles_mesh({wall, wall, wall})));
+    EXPECT_TRUE(segment_hits_model(three.group(), t, Vector(0, 0, 5), Vector(0, 0, -5), false, 0));
+    EXPECT_FLOAT_EQ(t, 0.5f);
+    EXPECT_EQ(contact_face, 6);
+    ModelGroup none(mesh_node(nullptr));
+    t = 0;
+    EXPECT_FALSE(segment_hits_model(none.group(), t, Vector(0, 0, 5), Vector(0, 0, -5), false, 0));
+    EXPECT_FALSE(segment_hits_model(nullptr, t, Vector(0, 0, 5), Vector(0, 0, -5), false, 0));
+}
+
+TEST_F(ModelGeometry, ATriangleWithAnIndexPastTheVerticesIsSkipped)
+{
+    const Triangle wall{Vector(-10, -10, 0), Vector(10, -10, 0), Vector(0, 10, 0)};
+    Mesh* mesh = triangles_mesh({wall, wall, wall, wall});
+    mesh->indices[9] = 12; // the last triangle names a vertex that does not exist
+    ModelGroup model(mesh_node(mesh));
+    float t = 0;
+    EXPECT_TRUE(segment_hits_model(model.group(), t, Vector(0, 0, 5), Vector(0, 0, -5), false, 0));
+    EXPECT_EQ(contact_face, 6);
+}
+
+// A root without geometry of its own and one child box of half-size 2, moved by its frame matrix so that
+// it stands at x = 30 of the root's frame.
+ModelNode* tree_with_moved_child(Mesh* root_mesh)
+{
+    ModelNode* root = mesh_node(root_mesh);
+    ModelNode* child = mesh_node(cube_mesh(2));
+    Matrix frame;
+    frame.SetTranslation(Vector(-30, 0, 0));
+    child->SetOffsetTM(frame);
+    root->AddChild(child);
+    root->box_min = Vector(-100, -100, -100);
+    root->box_max = Vector(100, 100, 100);
+    return root;
+}
+
+TEST_F(ModelGeometry, ChildGroupsAreTestedInTheirOwnFrame)
+{
+    ModelGroup model(tree_with_moved_child(nullptr));
+    float t = 0;
+    ASSERT_TRUE(segment_hits_model(model.group(), t, Vector(20, 0, 0), Vector(40, 0, 0), false, 0));
+    EXPECT_FLOAT_EQ(t, 0.4f); // the child's -x face at x = 28
+    EXPECT_EQ(contact_face, 27);
+    t = 0;
+    EXPECT_FALSE(segment_hits_model(model.group(), t, Vector(-10, 0, 0), Vector(10, 0, 0), false, 0));
+
+    // Coarse mode tests the root only: without a mesh of its own, or with two triangles, it is never hit
+    // (the segment crosses the whole tree's box).
+    const Vector from(-50, 0, 0), to(50, 0, 0);
+    t = 0;
+    EXPECT_FALSE(segment_hits_model(model.group(), t, from, to, true, 0));
+    EXPECT_EQ(t, 0.0f);
+    const Triangle corner{Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)};
+    ModelGroup two_triangles(tree_with_moved_child(triangles_mesh({corner, corner})));
+    EXPECT_FALSE(segment_hits_model(two_triangles.group(), t, from, to, true, 0));
+    EXPECT_TRUE(segment_hits_model(two_triangles.group(), t, from, to, false, 0));
+    EXPECT_FLOAT_EQ(t, 0.78f);
+}
+
+TEST_F(ModelGeometry, AnOutsideRootStillHasItsChildrenVisited)
+{
+    // The root's own box lies away from the segment; its child does not.
+    ModelNode* root = tree_with_moved_child(cube_mesh(1));
+    root->box_min = Vector(-1, -1, -1);
+    root->box_max = Vector(1, 1, 1);
+    ModelGroup model(root);
+    float t = 0;
+    EXPECT_TRUE(segment_hits_model(model.group(), t, Vector(20, 0, 0), Vector(40, 0, 0), false, 0));
+    EXPECT_FLOAT_EQ(t, 0.4f);
+}
+
+TEST_F(ModelGeometry, OnlyChildrenTheNodeHasAreVisited)
+{
+    ModelGroup model(tree_with_moved_child(nullptr));
+    Group* group = model.group();
+    // The group claims a second child that its node does not have.
+    Group** children = new Group*[2]{group->children[0], nullptr};
+    ModelGroup extra(mesh_node(cube_mesh(100)));
+    children[1] = extra.group();
+    delete[] group->children;
+    group->children = children;
+    group->child_count = 2;
+    float t = 0;
+    EXPECT_FALSE(segment_hits_model(group, t, Vector(-200, 0, 0), Vector(0, 0, 0), false, 0));
+    group->child_count = 1; // the extra group is freed by its own owner
+}
+
+// A quarter turn about z: the object's x axis along the world's +y.
+void quarter_turn(Transform& frame)
+{
+    frame.SetIdentity();
+    frame.rotation[0][0] = frame.rotation[1][1] = 0.0f;
+    frame.rotation[1][0] = 1.0f;
+    frame.rotation[0][1] = -1.0f;
+}
+
+// A target standing at `position` whose model is `model`.
+MovingObject target_object(const ModelGroup& model, const Vector3d& position, float radius = 20.0f)
+{
+    MovingObject o;
+    o.flags = OBJECT_WORLD;
+    o.group = model.group();
+    o.position = position;
+    o.previous_position = position;
+    o.sweep_start = position;
+    o.radius = radius;
+    return o;
+}
+
+MovingObject mover_object(const Vector3d& from, const Vector3d& to, float radius = 1.0f)
+{
+    MovingObject o;
+    o.flags = OBJECT_WORLD;
+    o.sweep_start = from;
+    o.previous_position = to;
+    o.position = to;
+    o.radius = radius;
+    return o;
+}
+
+TEST_F(ModelGeometry, SweepPlacesTheContactInTheWorld)
+{
+    ModelGroup model(mesh_node(cube_mesh(10)));
+    MovingObject target = target_object(model, Vector3d(1000, 2000, 30));
+    quarter_turn(target.orientation);
+    // The target has moved on by (5, 0, 0) since the frame began; the contact goes with it.
+    const Vector3d reference = target.position;
+    target.position = target.position.Plus(Vector3d(5, 0, 0));
+    MovingObject mover = mover_object(Vector3d(1000, 2030, 30), Vector3d(1000, 1990, 30));
+    ASSERT_TRUE(sweep_test_object(&target, &mover, reference, 1, false, 0));
+    expect_vector(contact_point, 1005, 2010, 30);
+
+    // A probe target places it relative to its committed position.
+    target.flags |= OBJECT_SHOT;
+    target.previous_position = Vector3d(0, 0, 0);
+    ASSERT_TRUE(sweep_test_object(&target, &mover, reference, 1, false, 0));
+    expect_vector(contact_point, 0, 10, 0);
+
+    // A miss, and a hit beyond the motion's end, are no contact.
+    MovingObject short_move = mover_object(Vector3d(1000, 2030, 30), Vector3d(1000, 2020, 30));
+    EXPECT_FALSE(sweep_test_object(&target, &short_move, reference, 1, false, 0));
+}
+
+TEST_F(ModelGeometry, SweepShortcutsAndZeroMotion)
+{
+    ModelGroup model(mesh_node(cube_mesh(10)));
+    // A small target is hit by any non-exact sweep, the contact state untouched.
+    MovingObject small = target_object(model, Vector3d(0, 0, 0), 0.5f);
+    MovingObject far_away = mover_object(Vector3d(500, 0, 0), Vector3d(600, 0, 0));
+    contact_point = Vector3d(7, 8, 9);
+    contact_face = 99;
+    EXPECT_TRUE(sweep_test_object(&small, &far_away, small.sweep_start, 0, false, 0));
+    expect_vector(contact_point, 7, 8, 9);
+    EXPECT_EQ(contact_face, 99);
+    EXPECT_FALSE(sweep_test_object(&small, &far_away, small.sweep_start, 1, false, 0));
+
+    // No motion: a non-exact sweep has no contact and tests nothing; an exact one is still tested.
+    MovingObject target = target_object(model, Vector3d(0, 0, 0));
+    MovingObject still = mover_object(Vector3d(-10, 0, 0), Vector3d(-10, 0, 0), 3.0f);
+    contact_face = 99;
+    EXPECT_FALSE(sweep_test_object(&target, &still, target.sweep_start, 0, false, 0));
+    EXPECT_EQ(contact_face, 99);
+    EXPECT_FALSE(sweep_test_object(&target, &still, target.sweep_start, 1, false, 0));
+    EXPECT_EQ(contact_face, -1);
+}
+
+TEST_F(ModelGeometry, ANonExactSweepLengthensTheMotionByTheMover)
+{
+    ModelGroup model(mesh_node(cube_mesh(10)));
+    MovingObject target = target_object(model, Vector3d(0, 0, 0));
+
+    // By its radius at both ends: -14..-12 becomes -16..-10, touching the face at its end.
+    MovingObject round = mover_object(Vector3d(-14, 0, 0), Vector3d(-12, 0, 0), 2.0f);
+    EXPECT_FALSE(sweep_test_object(&target, &round, target.sweep_start, 1, false, 0));
+    ASSERT_TRUE(sweep_test_object(&target, &round, target.sweep_start, 0, false, 0));
+    expect_vector(contact_point, -10, 0, 0);
+
+    // By its model's corners along the motion: the back corner at the start, the front one at the end.
+    MovingObject boxed = mover_object(Vector3d(-14, 0, 0), Vector3d(-13, 0, 0), 0.5f);
+    boxed.bounds_state = 2;
+    boxed.bounds_a = Vector3d(-1, -1, -1);
+    boxed.bounds_b = Vector3d(4, 1, 1);
+    ASSERT_TRUE(sweep_test_object(&target, &boxed, target.sweep_start, 0, false, 0));
+    expect_vector(contact_point, -10, 0, 0);
+    boxed.bounds_b = Vector3d(2, 1, 1);
+    EXPECT_FALSE(sweep_test_object(&target, &boxed, target.sweep_start, 0, false, 0));
+}
+
+TEST_F(ModelGeometry, APersonSweepsAtATenthAboveItsPlace)
+{
+    // A block whose top lies at z = 0.05: a person walking at z = 0 passes over it, lifted by 0.1.
+    ModelGroup model(mesh_node(box_mesh(model_point(-10, 10, -10), model_point(10, -10, 0.05))));
+    MovingObject target = target_object(model, Vector3d(0, 0, 0));
+    ObjectDefinition person;
+    person.kind = 5;
+    MovingObject walker = mover_object(Vector3d(-20, 0, 0), Vector3d(-15, 0, 0), 6.0f);
+    EXPECT_TRUE(sweep_test_object(&target, &walker, target.sweep_start, 0, false, 0));
+    walker.head_definition = &person;
+    EXPECT_FALSE(sweep_test_object(&target, &walker, target.sweep_start, 0, false, 0));
+    // Lowered by 0.2 it meets the block; the person is lengthened by its radius even in an exact test.
+    walker.sweep_start.z = walker.previous_position.z = -0.2;
+    ASSERT_TRUE(sweep_test_object(&target, &walker, target.sweep_start, 1, false, 0));
+    expect_vector(contact_point, -10, 0, -0.1);
+}
+
+TEST_F(ModelGeometry, RayTestWithoutAnObjectAsksTheTerrain)
+{
+    EXPECT_FLOAT_EQ(ray_test(nullptr, Vector3d(5, 5, 100), Vector3d(5, 5, -100), nullptr), 0.0f);
+    EXPECT_FALSE(surface_found);
+    EXPECT_FALSE(ray_hit);
+    expect_vector(surface_normal, 0, 0, 1);
+
+    pending_flat_ground = true;
+    pending_flat_ground_height = 12.5f;
+    EXPECT_FLOAT_EQ(ray_test(nullptr, Vector3d(5, 5, 100), Vector3d(5, 5, -100), nullptr), 12.5f);
+    EXPECT_TRUE(surface_found);
+    EXPECT_TRUE(terrain_height_valid);
+    EXPECT_FALSE(ray_hit);
+}
+
+TEST_F(ModelGeometry, RayTestFindsTheHeightAndNormalOfAModel)
+{
+    // A plate rising 0.75 per unit of x, turned a quarter about z: in the world it rises along y.
+    ModelGroup model(mesh_node(plate_mesh(10, 0.75f)));
+    MovingObject platform = target_object(model, Vector3d(100, 200, 50));
+    quarter_turn(platform.orientation);
+    pending_flat_ground = true;
+    pending_flat_ground_height = -3.0f;
+
+    // Down through the plate at world offset (0, 4): the plate's own x is 4 there.
+    EXPECT_NEAR(ray_test(nullptr, Vector3d(100, 204, 80), Vector3d(100, 204, 40), &platform), 53.0f, 1e-4);
+    EXPECT_TRUE(ray_hit);
+    EXPECT_TRUE(surface_found);
+    expect_vector(contact_point, 100, 204, 53);
+    expect_vector(surface_normal, 0, -0.6, 0.8);
+
+    // Upward the plate's face looks away: the reversed segment finds it.
+    contact_state_reset();
+    EXPECT_NEAR(ray_test(nullptr, Vector3d(100, 204, 40), Vector3d(100, 204, 80), &platform), 53.0f, 1e-4);
+    EXPECT_TRUE(ray_hit);
+
+    // A miss answers the terrain under the start point.
+    EXPECT_FLOAT_EQ(ray_test(nullptr, Vector3d(100, 240, 80), Vector3d(100, 240, 40), &platform), -3.0f);
+    EXPECT_FALSE(ray_hit);
+    EXPECT_TRUE(surface_found);
+}
+
+TEST_F(ModelGeometry, RayTestReachIsTheSegmentLengthInSegments)
+{
+    // A flat plate at z = 0, and a mast standing at its edge (facing sideways) that makes its box tall.
+    std::vector<Triangle> triangles = plate_triangles(10);
+    triangles.push_back({model_point(10, 9, 0), model_point(10, 10, 0), model_point(10, 10, 10)});
+    ModelGroup model(mesh_node(triangles_mesh(triangles)));
+    MovingObject platform = target_object(model, Vector3d(0, 0, 0));
+    struct Case {
+        double from_z, to_z;
+        bool hit;
+    };
+    // Hits count up to (length in world units) segments ahead of the start.
+    const Case cases[] = {
+        {0.3, -0.2, false}, // length 0.5: the plate at 0.6 of the segment is too far
+        {0.2, -0.3, true},  // at 0.4
+        {1.0, -1.0, true},  // length 2: the plate inside
+        {3.0, 1.0, true},   // length 2: the plate 1.5 segments ahead
+        {5.0, 3.0, false},  // 2.5 segments ahead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from_z);
+        ray_test(nullptr, Vector3d(1, 1, c.from_z), Vector3d(1, 1, c.to_z), &platform);
+        EXPECT_EQ(ray_hit, c.hit);
+        if (c.hit) expect_vector(contact_point, 1, 1, 0);
+    }
+}
+
+TEST_F(ModelGeometry, InterceptPoint)
+{
+    Vector3d point(-1, -1, -1);
+    float time = -1;
+    ASSERT_TRUE(intercept_point(&point, time, Vector3d(1000, 0, 0), Vector3d(0, 100, 0), Vector3d(0, 0, 0), 200));
+    EXPECT_NEAR(time, 5.7735, 1e-4);
+    expect_vector(point, 1000, 577.35, 0, 1e-2);
+    EXPECT_TRUE(intercept_point(nullptr, time, Vector3d(0, 0, 300), Vector3d(0, 0, 0), Vector3d(0, 0, 0), 100));
+    EXPECT_FLOAT_EQ(time, 3.0f);
+
+    // A target as fast as the projectile, or faster: no lead, outputs unchanged.
+    point = Vector3d(-1, -1, -1);
+    time = -1;
+    EXPECT_FALSE(intercept_point(&point, time, Vector3d(1000, 0, 0), Vector3d(0, 200, 0), Vector3d(0, 0, 0), 200));
+    EXPECT_FALSE(intercept_point(&point, time, Vector3d(1000, 0, 0), Vector3d(300, 0, 0), Vector3d(0, 0, 0), 200));
+    EXPECT_FLOAT_EQ(time, -1.0f);
+    expect_vector(point, -1, -1, -1);
+}
+
+} // namespace
