@@ -8,6 +8,7 @@ list(APPEND ORVAX_GAME_SOURCES
   dynamics/object_init.cpp
   dynamics/object_release.cpp
   dynamics/orders.cpp
+  dynamics/riders.cpp
   dynamics/towing.cpp
   dynamics/condition.cpp
   dynamics/damage.cpp

@@ -26,6 +26,8 @@ void fp_set_posture(FpCharacter* character, int posture);
 void fp_set_gait(FpCharacter* character, int gait);
 void fp_place_weapon(FpCharacter* character, float dt);
 int fp_stance(const FpCharacter* character);
+// The posture before the last change.
+int fp_previous_stance(const FpCharacter* character);
 int fp_current_weapon(const FpCharacter* character);
 ModelNode* fp_skeleton_model(FpCharacter* character);
 // A person takes a posture (0 stand .. 7 fly).

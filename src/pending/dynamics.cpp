@@ -1,7 +1,6 @@
 // Placeholders of the dynamic objects: orders, hit effects and the persons' weapons.
 #include "dynamics/weapon_mounts.h"
 #include "dynamics/weapon_flight.h"
-#include "dynamics/riders.h"
 #include "dynamics/surface_placement.h"
 #include "dynamics/timed_node.h"
 #include "dynamics/speed_control.h"
@@ -142,10 +141,6 @@ float ground_clearance(DynamicObject*)
 {
     ORVAX_PENDING();
     return 0.0f;
-}
-void detach_from_surface(DynamicObject*)
-{
-    ORVAX_PENDING();
 }
 std::int16_t cargo_count(const DynamicObject*, int)
 {

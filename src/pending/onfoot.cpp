@@ -77,10 +77,18 @@ void fp_place_weapon(FpCharacter*, float)
 {
     ORVAX_PENDING();
 }
+int pending_fp_stance = 0;
+int pending_fp_previous_stance = 0;
+
 int fp_stance(const FpCharacter*)
 {
     ORVAX_PENDING();
-    return 0;
+    return pending_fp_stance;
+}
+int fp_previous_stance(const FpCharacter*)
+{
+    ORVAX_PENDING();
+    return pending_fp_previous_stance;
 }
 int fp_current_weapon(const FpCharacter*)
 {

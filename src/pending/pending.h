@@ -35,3 +35,6 @@ void pending_answers_clear();
 // terrain_height: a flat ground at this height everywhere while set (else no planet).
 extern bool pending_flat_ground;
 extern float pending_flat_ground_height;
+// fp_stance and fp_previous_stance: the stances every person answers (else 0, standing).
+extern int pending_fp_stance;
+extern int pending_fp_previous_stance;
