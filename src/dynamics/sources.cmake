@@ -1,5 +1,6 @@
 # Sources of src/dynamics/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  dynamics/collision_avoidance.cpp
   dynamics/dynamic_object.cpp
   dynamics/model_geometry.cpp
   dynamics/motion_helpers.cpp

@@ -1,9 +1,13 @@
 #include "flight/orders.h"
 
+#include "core/fatal_error.h"
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
+
+#include <algorithm>
+#include <new>
 
 namespace {
 
@@ -41,6 +45,20 @@ void clear_avoid_path(DynamicObject* o)
     o->pa = nullptr;
     o->pa_count = o->pa_index = 0;
     if (o->nav_mode == NAV_AVOID_FOLLOW) o->nav_mode = NAV_FOLLOW;
+}
+
+void add_avoid_point(DynamicObject* o, const Vector3d& position, std::int32_t value)
+{
+    const int count = std::max<int>(o->pa_count, 0);
+    auto* grown = new (std::nothrow) PathPoint[static_cast<std::size_t>(count) + 1];
+    if (!grown) out_of_memory("Orders", __LINE__);
+    for (int i = 0; i < count && o->pa; ++i) grown[i] = o->pa[i];
+    grown[count].position = position;
+    grown[count].value = value;
+    grown[count].flag = 0;
+    delete[] o->pa;
+    o->pa = grown;
+    o->pa_count = static_cast<std::int16_t>(count + 1);
 }
 
 void clear_patrol_points(DynamicObject* o)

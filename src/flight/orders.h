@@ -6,6 +6,7 @@
 // what follows. Setting a target restarts the approach (aim offset, avoidance path, patrol points).
 
 struct DynamicObject;
+struct Vector3d;
 struct WorldObject;
 
 // Sets the object's target (null clears it) and drops its aim offset; a target also drops the avoidance
@@ -13,6 +14,8 @@ struct WorldObject;
 WorldObject* object_set_target(DynamicObject* object, WorldObject* target);
 // Frees the avoidance path; AVOID FOLLOW becomes FOLLOW.
 void clear_avoid_path(DynamicObject* object);
+// Appends a point to the avoidance path.
+void add_avoid_point(DynamicObject* object, const Vector3d& position, std::int32_t value);
 // Frees the patrol points.
 void clear_patrol_points(DynamicObject* object);
 

@@ -9,11 +9,12 @@ orvax_test_suite(dynamics
   dynamics/region_update_test.cpp
   dynamics/model_geometry_test.cpp
   dynamics/riders_test.cpp
+  dynamics/collision_avoidance_test.cpp
 )
 
 # Releasing an object frees all that its initialisation and life allocated: these run again with the
 # leak detector on.
 add_test(NAME dynamics_objects_leave_nothing_allocated
-  COMMAND orvax_tests_dynamics --gtest_filter=ObjectInit.*:ObjectRelease.*:ModelTags.*:ModelGeometry.*:Riders.*)
+  COMMAND orvax_tests_dynamics --gtest_filter=ObjectInit.*:ObjectRelease.*:ModelTags.*:ModelGeometry.*:Riders.*:CollisionAvoidance.*)
 set_tests_properties(dynamics_objects_leave_nothing_allocated PROPERTIES
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
