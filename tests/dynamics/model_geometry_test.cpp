@@ -5,11 +5,15 @@
 #include "pending/pending.h"
 #include "terrain/terrain_height.h"
 #include "dynamics/geometry_fixture.h"
+#include "models/mesh_cache.h"
+#include "models/model_fixture.h"
+#include "tools/build_models.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -419,6 +423,52 @@ TEST_F(ModelGeometry, InterceptPoint)
     EXPECT_FALSE(intercept_point(&point, time, Vector3d(1000, 0, 0), Vector3d(300, 0, 0), Vector3d(0, 0, 0), 200));
     EXPECT_FLOAT_EQ(time, -1.0f);
     expect_vector(point, -1, -1, -1);
+}
+
+// The capital ship of the demo data: its top deck (a box 12..22 high over z -95..-5, model axes) lies
+// above everything else at z = -50. Model faces are wound for the clockwise culling of the mesh drawing,
+// so their (w1 - w0) x (w2 - w1) points inward and a segment meets the faces it leaves through: from
+// above, the deck's underside; from inside the deck, its top.
+TEST_F(ModelGeometry, TheDemoCapitalShipsDeck)
+{
+    std::vector<BuiltModel> built;
+    ASSERT_TRUE(make_demo_models(std::string(ORVAX_SOURCE_DIR) + "/content", built));
+    const BuiltModel* ship = nullptr;
+    for (const BuiltModel& m : built)
+        if (m.file_name == "KSTRIDER.3D") ship = &m;
+    ASSERT_NE(ship, nullptr);
+    {
+        ModelGroup model(read_model(ship->bytes, "KSTRIDER.3D").release());
+        ASSERT_NE(model.model()->GetMesh(), nullptr);
+
+        float t = 0;
+        ASSERT_TRUE(segment_hits_model(model.group(), t, Vector(3, 100, -50), Vector(3, -100, -50), false, 0));
+        EXPECT_FLOAT_EQ(t, 0.44f);
+        EXPECT_EQ(contact_normal.x, 0.0f);
+        EXPECT_GT(contact_normal.y, 0.0f);
+        EXPECT_EQ(contact_normal.z, 0.0f);
+        t = 0;
+        ASSERT_TRUE(segment_hits_model(model.group(), t, Vector(3, 18, -50), Vector(3, 30, -50), false, 0));
+        EXPECT_FLOAT_EQ(t, 1.0f / 3.0f);
+        t = 0;
+        EXPECT_FALSE(segment_hits_model(model.group(), t, Vector(3, 100, -50), Vector(3, 30, -50), false, 0));
+
+        // A craft coming down on the deck from world height 100 (model z -50 is world x -50).
+        MovingObject ship_object = target_object(model, Vector3d(1000, 0, 0), 160.0f);
+        MovingObject craft = mover_object(Vector3d(950, -3, 100), Vector3d(950, -3, 0));
+        ASSERT_TRUE(sweep_test_object(&ship_object, &craft, ship_object.sweep_start, 1, false, 0));
+        expect_vector(contact_point, 950, -3, 12);
+
+        EXPECT_NEAR(ray_test(nullptr, Vector3d(950, -3, 100), Vector3d(950, -3, 0), &ship_object), 12.0f, 1e-4);
+        EXPECT_TRUE(ray_hit);
+        expect_vector(surface_normal, 0, 0, 1);
+        // Standing on the deck: the landing's ray up the craft's axis finds the top (its inward normal);
+        // down, the underside lies within four lengths of a segment 4 long.
+        EXPECT_NEAR(ray_test(nullptr, Vector3d(950, -3, 20), Vector3d(950, -3, 24), &ship_object), 22.0f, 1e-4);
+        expect_vector(surface_normal, 0, 0, -1);
+        EXPECT_NEAR(ray_test(nullptr, Vector3d(950, -3, 24), Vector3d(950, -3, 20), &ship_object), 12.0f, 1e-4);
+    }
+    EXPECT_TRUE(mesh_cache.empty());
 }
 
 } // namespace
