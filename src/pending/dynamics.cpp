@@ -65,11 +65,6 @@ void collide_region_objects(Region*)
 {
     ORVAX_PENDING();
 }
-void update_collision_avoidance(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("update_collision_avoidance", static_cast<WorldObject*>(object));
-}
 void craft_engage_target(DynamicObject* craft)
 {
     ORVAX_PENDING();

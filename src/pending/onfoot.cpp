@@ -77,18 +77,15 @@ void fp_place_weapon(FpCharacter*, float)
 {
     ORVAX_PENDING();
 }
-int pending_fp_stance = 0;
-int pending_fp_previous_stance = 0;
-
 int fp_stance(const FpCharacter*)
 {
     ORVAX_PENDING();
-    return pending_fp_stance;
+    return static_cast<int>(pending_answer("fp_stance", 0));
 }
 int fp_previous_stance(const FpCharacter*)
 {
     ORVAX_PENDING();
-    return pending_fp_previous_stance;
+    return static_cast<int>(pending_answer("fp_previous_stance", 0));
 }
 int fp_current_weapon(const FpCharacter*)
 {

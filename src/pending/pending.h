@@ -31,10 +31,3 @@ void pending_record(const char* name, const void* object, const void* other = nu
 std::int64_t pending_answer(const std::string& key, std::int64_t fallback);
 void pending_set_answers(const std::string& key, std::vector<std::int64_t> answers);
 void pending_answers_clear();
-// Test hooks of placeholders, gone with them.
-// terrain_height: a flat ground at this height everywhere while set (else no planet).
-extern bool pending_flat_ground;
-extern float pending_flat_ground_height;
-// fp_stance and fp_previous_stance: the stances every person answers (else 0, standing).
-extern int pending_fp_stance;
-extern int pending_fp_previous_stance;

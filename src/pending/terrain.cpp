@@ -5,6 +5,8 @@
 #include "pending/terrain_engine.h"
 #include "terrain/planets.h"
 
+#include <cstdint>
+
 TerrainEngine* terrain_engine = nullptr;
 Bitmap* planet_texture_slots[4] = {};
 Bitmap* flat_planet_bitmap = nullptr;
@@ -39,16 +41,16 @@ bool config_optimize_models()
     return false;
 }
 
-bool pending_flat_ground = false;
-float pending_flat_ground_height = 0.0f;
-
-// No planet is loaded until the terrain engine exists, unless a test lays a flat ground.
+// No planet is loaded until the terrain engine exists. A test lays a flat ground with the answer
+// "terrain_height": its height in thousandths of a unit.
 float terrain_height(double, double)
 {
     ORVAX_PENDING();
+    constexpr std::int64_t no_ground = INT64_MIN;
+    const std::int64_t ground = pending_answer("terrain_height", no_ground);
     surface_normal = Vector3d(0.0, 0.0, 1.0);
-    surface_found = pending_flat_ground;
-    return pending_flat_ground ? pending_flat_ground_height : 0.0f;
+    surface_found = ground != no_ground;
+    return surface_found ? static_cast<float>(ground) / 1000.0f : 0.0f;
 }
 void touch_referenced_tags(DynamicObject*)
 {

@@ -36,7 +36,7 @@ class Riders : public testing::Test {
         contact_state_reset();
         object_definitions.djp_definition = saved_djp_;
         object_definitions.supply_platform_definition = saved_supply_;
-        pending_fp_stance = pending_fp_previous_stance = 0;
+        pending_answers_clear();
         pending_recording = false;
         pending_calls().clear();
         fleet_records[3].takeoff_ms = 0;
@@ -140,7 +140,7 @@ TEST_F(Riders, AFlyingPersonLandsStanding)
     DynamicObject* b = platform();
     link({b, a});
     pending_recording = true;
-    pending_fp_stance = 7;
+    pending_set_answers("fp_stance", {7});
     ASSERT_TRUE(land_on_object(a, b, false));
     bool stood = false;
     for (const PendingCall& c : pending_calls())
@@ -198,8 +198,8 @@ TEST_F(Riders, TheSteepTest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         region_.planet_surface = c.planet ? 1 : 0;
-        pending_fp_stance = c.stance;
-        pending_fp_previous_stance = c.previous_stance;
+        pending_set_answers("fp_stance", {c.stance});
+        pending_set_answers("fp_previous_stance", {c.previous_stance});
         DynamicObject* a = make(Vector3d(1, 1, 0.5), c.person ? &person_ : &craft_);
         DynamicObject* b = platform();
         b->definition_index = static_cast<std::int16_t>(c.surface_definition);
