@@ -615,9 +615,12 @@ void region_free(Region* region)
 
 void regions_free_all()
 {
+    // Nothing of a region stays loaded: the next scenario loads its contents again.
     for (int i = 0; i < region_count; ++i) {
         region_free(&regions[i]);
         regions[i].flags = 0;
+        regions[i].loaded = 0;
+        regions[i].content_group = nullptr;
     }
     active_regions = nullptr;
     menu_selected_region = nullptr;

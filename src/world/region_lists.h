@@ -124,7 +124,8 @@ void apply_player_race_caste(ShipRecord* record);
 
 // Frees the region's contents (fleet craft are released, not freed).
 void region_free(Region* region);
-// Frees every region and empties active_regions.
+// Frees every region, leaving none loaded and none with its content group (the groups themselves are
+// flushed apart), and empties active_regions.
 void regions_free_all();
 // The list guard: a list of 1024 links or more is taken for a cycle (fatal).
 void region_check_cycle(Region* region);

@@ -171,15 +171,15 @@ TEST(ConfigFile, EditedFileIsWrittenBackKeepingForeignLines)
     EXPECT_EQ(file_text(), "; my settings\r\n[CONFIG]\r\nvolume = 3\r\nmine=kept\r\n\r\n[other]\r\nx=1\r\n");
     EXPECT_EQ(config.GetInt("Volume"), 3);
     config.SetInt("Volume", 4);
-    config.SetString("Name", "Jean-Luc");
+    config.SetString("Name", "Test-Pilot");
     ASSERT_TRUE(config.Write());
     EXPECT_EQ(file_text(), "; my settings\r\n[CONFIG]\r\nvolume=4\r\nmine=kept\r\nEffects=TRUE\r\nWeight=0.0\r\n"
                            "Detail=MEDIUM\r\nFont=Arial\r\n\r\n[other]\r\nx=1\r\n[keys]\r\nFire=SPACE\r\n"
-                           "Quit=ESC\r\n[player]\r\nName=Jean-Luc\r\nAge=0\r\nVOLUME=99\r\n");
+                           "Quit=ESC\r\n[player]\r\nName=Test-Pilot\r\nAge=0\r\nVOLUME=99\r\n");
     ConfigFile again;
     again.Open("test.ini", rows, 2, descriptors, descriptor_count, true);
     EXPECT_EQ(again.GetInt("Volume"), 4);
-    EXPECT_STREQ(again.GetString("NAME"), "Jean-Luc");
+    EXPECT_STREQ(again.GetString("NAME"), "Test-Pilot");
 }
 
 TEST(ConfigFile, AbsentKeysAndOtherTypes)

@@ -1,6 +1,7 @@
 #include "core/game_config.h"
 
 #include "core/input_devices.h"
+#include "core/resource_set.h"
 #include "platform/file_write.h"
 #include "platform/profile_ini.h"
 #include "platform/virtual_joystick.h"
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,65 @@ TEST(GameConfig, NoPortraitWithoutAPicture)
     GameConfig config;
     config.FindPlayerPortrait();
     EXPECT_EQ(config.PortraitName(), nullptr);
+}
+
+namespace {
+
+// The sizes the portrait search's probe answers, by picture name; a name without one cannot be read.
+std::vector<std::pair<std::string, std::pair<int, int>>> probed_sizes;
+
+bool probe_size(const char* name, int& width, int& height)
+{
+    for (const auto& [probed, size] : probed_sizes)
+        if (probed == name) {
+            width = size.first;
+            height = size.second;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(GameConfig, PortraitIsTheFirstPictureOf128By128InTheMainSet)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    for (const char* name : {"player_img.tga", "player_img.bmp", "player_img.png"}) dir.write(std::string("main/") + name, "x");
+    resource_setup_parse("[RESOURCE]\narchive=MAIN.RES\ndirectory=main\\\ninclude=*.*\n", dir.path().string());
+    resource_main = resource_open("MAIN.RES");
+    ASSERT_NE(resource_main, 0);
+    texture_size_probe = probe_size;
+    struct Case {
+        std::vector<std::pair<std::string, std::pair<int, int>>> sizes;
+        const char* portrait;
+    } cases[] = {
+        {{{"player_img.tga", {128, 128}}, {"player_img.bmp", {128, 128}}}, "player_img.tga"},
+        {{{"player_img.tga", {64, 64}}, {"player_img.bmp", {128, 64}}, {"player_img.png", {128, 128}}}, "player_img.png"},
+        {{{"player_img.bmp", {128, 128}}}, "player_img.bmp"}, // the first cannot be read
+        {{{"player_img.tga", {256, 256}}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        probed_sizes = c.sizes;
+        GameConfig config;
+        config.FindPlayerPortrait();
+        if (c.portrait)
+            EXPECT_STREQ(config.PortraitName(), c.portrait);
+        else
+            EXPECT_EQ(config.PortraitName(), nullptr);
+    }
+    // Searched once: a later picture does not replace the one found.
+    probed_sizes = {{"player_img.tga", {128, 128}}};
+    GameConfig config;
+    config.FindPlayerPortrait();
+    probed_sizes = {{"player_img.bmp", {128, 128}}};
+    config.FindPlayerPortrait();
+    EXPECT_STREQ(config.PortraitName(), "player_img.tga");
+
+    texture_size_probe = nullptr;
+    resource_close_all();
+    resource_definitions.clear();
+    resource_main = 0;
 }
 
 TEST(GameConfig, JoystickCommandsThroughTheWindowSystem)

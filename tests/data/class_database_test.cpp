@@ -248,7 +248,7 @@ TEST_F(ClassDatabaseDeathTest, FailuresEndTheProcessWithTheirStatus)
         {"definition without class", [] { class_for_object_def(9); }, 1, "No class found for 9\\(UNCLASSED.3D\\)\n"},
         {"definition past the table", [] { class_for_object_def(12); }, 1,
          "Out of range class index 12, \\(max 10\\)\n"},
-        {"name", [] { class_by_name("Zorg ship"); }, 1, "No class found for Zorg ship\n"},
+        {"name", [] { class_by_name("Unknown ship"); }, 1, "No class found for Unknown ship\n"},
         {"list index", [list] { class_list_item(list, 1); }, 255, "Bounds overflow in Class list reference"},
         {"structure index", [entry] { class_struct_element(entry, 2); }, 255,
          "Element overflow in Class structure reference"},

@@ -1,9 +1,12 @@
 #include "world_fixture.h"
 
+#include "commands/menus.h"
 #include "core/game_random.h"
+#include "hud/contact_list.h"
 #include "world/group.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -124,6 +127,62 @@ TEST_F(Regions, LinkingAfterAppendingAndRemovingNonMembers)
     EXPECT_EQ(e->home_region, nullptr);
     EXPECT_EQ(f->home_region, nullptr);
     region_free(&region(3));
+}
+
+TEST_F(Regions, DyingStaticsAreForgottenAtTheThirtiethStepAndWaitWhileAMenuIsOpen)
+{
+    Region& r = region(0);
+    Group group;
+    WorldObject dying, active, dead, wreck;
+    const std::int8_t states[] = {0, LIFE_ACTIVE, LIFE_DEAD, LIFE_WRECK};
+    WorldObject* statics[] = {&dying, &active, &dead, &wreck};
+    for (int i = 0; i < 4; ++i) {
+        statics[i]->flags = OBJECT_WORLD;
+        statics[i]->life_state = states[i];
+        statics[i]->next = i < 3 ? statics[i + 1] : nullptr;
+    }
+    group.statics = &dying;
+    r.content_group = &group;
+    DynamicObject* chaser = new_object();
+    region_add_object(&r, chaser, nullptr);
+    chaser->goal = &dying;
+    contact_count = 7;
+
+    open_menu_count = 1;
+    for (int i = 0; i < 40; ++i) region_age_objects(&r);
+    EXPECT_EQ(dying.life_state, 0) << "an open menu stops the count";
+    open_menu_count = 0;
+    for (int i = 0; i < 29; ++i) region_age_objects(&r);
+    EXPECT_EQ(dying.life_state, 29);
+    EXPECT_EQ(contact_count, 7);
+    EXPECT_EQ(chaser->goal, &dying);
+    region_age_objects(&r);
+    EXPECT_EQ(dying.life_state, 30);
+    EXPECT_EQ(contact_count, -1) << "the contact list is rebuilt";
+    EXPECT_EQ(chaser->goal, nullptr) << "the object is forgotten";
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(statics[i]->life_state, states[i]) << i;
+    r.content_group = nullptr;
+}
+
+TEST_F(Regions, FreeingAllRegionsLeavesThemToBeLoadedAgain)
+{
+    Group group;
+    for (Region& r : {std::ref(region(0)), std::ref(region(1))}) {
+        r.loaded = 1;
+        r.content_group = &group;
+        r.flags = 0x12;
+        region_add_object(&r, new_object(), nullptr);
+    }
+    menu_selected_region = &region(1);
+    regions_free_all();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(region(i).loaded, 0) << i;
+        EXPECT_EQ(region(i).content_group, nullptr) << i;
+        EXPECT_EQ(region(i).flags, 0) << i;
+        EXPECT_EQ(region(i).objects, nullptr) << i;
+    }
+    EXPECT_EQ(active_regions, nullptr);
+    EXPECT_EQ(menu_selected_region, nullptr);
 }
 
 TEST_F(Regions, SweepLeavesWrecksRemovesTheDeadAndKeepsFleetRecords)
