@@ -31,13 +31,9 @@ std::string trim(std::string_view s)
     return std::string(s.substr(a, b - a + 1));
 }
 
-bool read_sections(const std::string& path, std::vector<Section>& out, std::string& error)
+// The sections of a source read from `in`; `path` names it in the errors.
+bool read_sections_from(const std::string& path, std::istream& in, std::vector<Section>& out, std::string& error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot open";
-        return false;
-    }
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -57,6 +53,16 @@ bool read_sections(const std::string& path, std::vector<Section>& out, std::stri
             {trim(std::string_view(t).substr(0, eq)), trim(std::string_view(t).substr(eq + 1)), number});
     }
     return true;
+}
+
+bool read_sections(const std::string& path, std::vector<Section>& out, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot open";
+        return false;
+    }
+    return read_sections_from(path, in, out, error);
 }
 
 // Numbers are read in the "C" form whatever the locale: decimal, or hexadecimal after 0x.
@@ -149,10 +155,11 @@ class Fields {
 
 } // namespace
 
-bool read_objdefs_source(const std::string& path, ObjdefsSource& out, std::string& error)
+namespace {
+
+bool objdefs_from_sections(const std::string& path, const std::vector<Section>& sections, ObjdefsSource& out,
+                           std::string& error)
 {
-    std::vector<Section> sections;
-    if (!read_sections(path, sections, error)) return false;
     Fields f(path, error);
     std::string depleted;
     int depleted_line = 0;
@@ -248,6 +255,21 @@ bool read_objdefs_source(const std::string& path, ObjdefsSource& out, std::strin
         if (!found) return f.fail_at(depleted_line, "no definition with model " + depleted);
     }
     return true;
+}
+
+} // namespace
+
+bool read_objdefs_source(const std::string& path, ObjdefsSource& out, std::string& error)
+{
+    std::vector<Section> sections;
+    return read_sections(path, sections, error) && objdefs_from_sections(path, sections, out, error);
+}
+
+bool read_objdefs_text(const std::string& name, const std::string& text, ObjdefsSource& out, std::string& error)
+{
+    std::vector<Section> sections;
+    std::istringstream in(text);
+    return read_sections_from(name, in, sections, error) && objdefs_from_sections(name, sections, out, error);
 }
 
 namespace {
@@ -485,11 +507,11 @@ class ValueParser {
 
 } // namespace
 
-bool read_classes_source(const std::string& path, const ObjdefsSource& defs, std::vector<ClassSource>& out,
-                         std::string& error)
+namespace {
+
+bool classes_from_sections(const std::string& path, const std::vector<Section>& sections, const ObjdefsSource& defs,
+                           std::vector<ClassSource>& out, std::string& error)
 {
-    std::vector<Section> sections;
-    if (!read_sections(path, sections, error)) return false;
     Fields f(path, error);
     std::vector<std::string> names;
     for (const auto& s : sections) {
@@ -548,4 +570,21 @@ bool read_classes_source(const std::string& path, const ObjdefsSource& defs, std
         out.push_back(std::move(c));
     }
     return true;
+}
+
+} // namespace
+
+bool read_classes_source(const std::string& path, const ObjdefsSource& defs, std::vector<ClassSource>& out,
+                         std::string& error)
+{
+    std::vector<Section> sections;
+    return read_sections(path, sections, error) && classes_from_sections(path, sections, defs, out, error);
+}
+
+bool read_classes_text(const std::string& name, const std::string& text, const ObjdefsSource& defs,
+                       std::vector<ClassSource>& out, std::string& error)
+{
+    std::vector<Section> sections;
+    std::istringstream in(text);
+    return read_sections_from(name, in, sections, error) && classes_from_sections(name, sections, defs, out, error);
 }

@@ -21,3 +21,7 @@ bool read_regions_source(const std::string& path, std::vector<ConnectRegionSourc
 // Classes name their definitions by model file name, hence the definitions.
 bool read_classes_source(const std::string& path, const ObjdefsSource& defs, std::vector<ClassSource>& out,
                          std::string& error);
+// The same from a text in memory; `name` stands for the file in the errors.
+bool read_objdefs_text(const std::string& name, const std::string& text, ObjdefsSource& out, std::string& error);
+bool read_classes_text(const std::string& name, const std::string& text, const ObjdefsSource& defs,
+                       std::vector<ClassSource>& out, std::string& error);

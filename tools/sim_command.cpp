@@ -1,10 +1,26 @@
-// sim: the headless simulation harness over the game directory in the current folder.
+// sim: the headless simulation harness, over the game directory in the current folder or over the
+// definitions and classes a script brings.
 #include "tools/sim_harness.h"
 #include "tools/tool_commands.h"
 
+#include "core/debug_log.h"
+
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+namespace {
+
+bool count_arg(const std::string& text, int min, int& out)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto [p, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && p == last && out >= min;
+}
+
+} // namespace
 
 int tool_sim(const ToolArgs& args)
 {
@@ -12,13 +28,31 @@ int tool_sim(const ToolArgs& args)
         std::fputs(sim_help_text(), stdout);
         return 0;
     }
-    if (args.size() != 1) {
+    std::string file;
+    int frames = -1, frame_ms = -1;
+    bool log = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool has_value = i + 1 < args.size();
+        if (args[i] == "--frames" && has_value && count_arg(args[i + 1], 0, frames)) {
+            ++i;
+        } else if (args[i] == "--frame-ms" && has_value && count_arg(args[i + 1], 1, frame_ms) && frame_ms <= 60000) {
+            ++i;
+        } else if (args[i] == "--log") {
+            log = true;
+        } else if (file.empty() && !args[i].empty() && args[i][0] != '-') {
+            file = args[i];
+        } else {
+            file.clear();
+            break;
+        }
+    }
+    if (file.empty()) {
         std::fputs(sim_help_text(), stderr);
         return 2;
     }
-    std::ifstream in(args[0], std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "orvax-tool sim: cannot read %s\n", args[0].c_str());
+        std::fprintf(stderr, "orvax-tool sim: cannot read %s\n", file.c_str());
         return 1;
     }
     std::ostringstream text;
@@ -26,12 +60,25 @@ int tool_sim(const ToolArgs& args)
     SimRun run;
     std::string error;
     if (!run.Parse(text.str(), error)) {
-        std::fprintf(stderr, "orvax-tool sim: %s: %s\n", args[0].c_str(), error.c_str());
+        std::fprintf(stderr, "orvax-tool sim: %s: %s\n", file.c_str(), error.c_str());
         return 2;
     }
-    if (!sim_load_game_directory()) return 1;
-    if (!run.Run(stdout, error)) {
-        std::fprintf(stderr, "orvax-tool sim: %s: %s\n", args[0].c_str(), error.c_str());
+    run.forced_frames = frames;
+    run.forced_frame_ms = frame_ms;
+    if (run.HasInlineData()) {
+        if (!run.LoadInlineData(error)) {
+            std::fprintf(stderr, "orvax-tool sim: %s: %s\n", file.c_str(), error.c_str());
+            return 1;
+        }
+    } else if (!sim_load_game_directory()) {
+        return 1;
+    }
+    // The debug log shares standard output with the trace, line for line in the order written.
+    if (log) debug_log = stdout;
+    const bool ok = run.Run(stdout, error);
+    if (log) debug_log = nullptr;
+    if (!ok) {
+        std::fprintf(stderr, "orvax-tool sim: %s: %s\n", file.c_str(), error.c_str());
         return 1;
     }
     return 0;

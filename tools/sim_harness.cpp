@@ -16,12 +16,17 @@
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
 #include "dynamics/orders.h"
+#include "dynamics/damage.h"
+#include "dynamics/destruction.h"
 #include "dynamics/region_update.h"
 #include "flight/object_update.h"
 #include "flight/orders.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
+#include "tools/definition_sources.h"
+#include "tools/write_objclass.h"
+#include "tools/write_objdefs.h"
 
 #include <strings.h>
 
@@ -66,7 +71,7 @@ bool parse_int(const std::string& text, std::int64_t& out)
 // Fields by name: what `set` writes and `print` shows.
 
 struct FieldRef {
-    enum Kind { none, i8, u8, i16, i32, f32, vec3, link } kind = none;
+    enum Kind { none, i8, u8, i16, i32, u32, f32, vec3, link } kind = none;
     void* p = nullptr;
 };
 
@@ -85,6 +90,10 @@ FieldRef field_ref(std::int16_t& v)
 FieldRef field_ref(std::int32_t& v)
 {
     return {FieldRef::i32, &v};
+}
+FieldRef field_ref(std::uint32_t& v)
+{
+    return {FieldRef::u32, &v};
 }
 FieldRef field_ref(float& v)
 {
@@ -184,6 +193,15 @@ const Field fields[] = {
     OBJECT_FIELD(systems_rating),
     OBJECT_FIELD(on_ground),
     OBJECT_FIELD(n_missiles),
+    OBJECT_FIELD(condition_low),
+    OBJECT_FIELD(disabled_flags),
+    OBJECT_FIELD(attack_count),
+    OBJECT_FIELD(invulnerable),
+    OBJECT_FIELD(crew_index),
+    OBJECT_FIELD(escape_pods),
+    OBJECT_FIELD(launcher),
+    OBJECT_FIELD(launcher_hold_ms),
+    OBJECT_FIELD(attached_to),
     RECORD_FIELD(automation),
     RECORD_FIELD(sequence_running),
     RECORD_FIELD(sequence_point),
@@ -202,6 +220,29 @@ const Field* find_field(const std::string& name)
     for (const Field& f : fields)
         if (name == f.name) return &f;
     return nullptr;
+}
+
+struct ShotField {
+    const char* name;
+    FieldRef (*ref)(MovingObject*);
+};
+
+#define SHOT_FIELD(f) {#f, [](MovingObject* s) { return field_ref(s->f); }}
+
+// The fields of a shot that `set` writes.
+const ShotField shot_fields[] = {
+    SHOT_FIELD(position),    SHOT_FIELD(velocity), SHOT_FIELD(lifetime_ms), SHOT_FIELD(launcher_hold_ms),
+    SHOT_FIELD(spin_rate),   SHOT_FIELD(spin_axis), SHOT_FIELD(flags),      SHOT_FIELD(damage),
+    SHOT_FIELD(life_state),  SHOT_FIELD(home),     SHOT_FIELD(launcher),
+};
+
+#undef SHOT_FIELD
+
+FieldRef shot_field_ref(MovingObject* s, const std::string& name)
+{
+    for (const ShotField& f : shot_fields)
+        if (name == f.name) return f.ref(s);
+    return {};
 }
 
 // Numbers print with `precision` decimals; -0 prints as 0 so that the traces do not differ by a sign.
@@ -247,7 +288,12 @@ void run_frame(Region* region, int ms)
 {
     frame_ms = ms;
     phase_clocks_advance();
+    // As the frame update does: the region is simulated, and the moving-shots bit is the frame's own.
+    region->flags = static_cast<std::int16_t>((region->flags & ~REGION_MOVING_SHOTS) | REGION_SIMULATED);
+    void (*const saved_step)(DynamicObject*, int) = object_update_step;
+    if (active_run && active_run->straight_mover) object_update_step = straight_line_update;
     update_region_objects(ms, region, 1);
+    object_update_step = saved_step;
     phase_clocks_wrap();
     if (ramp_factor < 1.0f) ramp_factor = std::min(ramp_factor + 0.01f, 1.0f);
 }
@@ -299,17 +345,36 @@ DynamicObject* object_arg(SimRun& run, const std::string& name, std::string& err
     return o;
 }
 
+// region NAME [surface]: a region of the galaxy, or without one a region of the run's own
 bool do_region(SimRun& run, const Words& w, std::string& error)
 {
     if (run.region) {
         error = "one region per run";
         return false;
     }
-    for (int i = 0; i < region_count; ++i)
-        if (regions[i].name && strcasecmp(regions[i].name, w[1].c_str()) == 0) run.region = &regions[i];
-    if (!run.region) {
-        error = "no region named \"" + w[1] + "\"";
+    const bool surface = w.size() > 2;
+    if (surface && w[2] != "surface") {
+        error = "unexpected \"" + w[2] + "\"";
         return false;
+    }
+    if (region_count == 0) {
+        run.own_region = std::make_unique<Region>();
+        run.own_region_name = w[1];
+        run.own_region->name = run.own_region_name.c_str();
+        run.own_region->planet_surface = surface ? 1 : 0;
+        run.region = run.own_region.get();
+    } else {
+        for (int i = 0; i < region_count; ++i)
+            if (regions[i].name && strcasecmp(regions[i].name, w[1].c_str()) == 0) run.region = &regions[i];
+        if (!run.region) {
+            error = "no region named \"" + w[1] + "\"";
+            return false;
+        }
+        if (surface && !run.region->planet_surface) {
+            error = "region \"" + w[1] + "\" is no planet surface";
+            run.region = nullptr;
+            return false;
+        }
     }
     region_append_active(run.region);
     run.region->flags |= REGION_SIMULATED;
@@ -341,25 +406,41 @@ bool do_seed(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-// object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player]
+// A concrete class by name (the game's lookup ends the process on a miss).
+ClassEntry* concrete_class(const std::string& name, std::string& error)
+{
+    for (const auto& c : class_table.classes)
+        if (c->has_name && strcasecmp(c->name.c_str(), name.c_str()) == 0 && c->definition_index > 0 &&
+            c->definition_index < static_cast<int>(object_definitions.table.size()))
+            return c.get();
+    error = "no concrete class named \"" + name + "\"";
+    return nullptr;
+}
+
+bool name_taken(SimRun& run, const std::string& name, std::string& error)
+{
+    if (!run.Find(name) && !run.FindShot(name)) return false;
+    error = "\"" + name + "\" exists already";
+    return true;
+}
+
+// object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player] [on CARRIER]
 bool do_object(SimRun& run, const Words& w, std::string& error)
 {
     if (!need_region(run, error)) return false;
-    if (run.Find(w[1])) {
-        error = "object \"" + w[1] + "\" exists already";
-        return false;
-    }
-    ClassEntry* cls = class_by_name(w[2].c_str());
-    if (!cls || cls->definition_index <= 0) {
-        error = "no concrete class named \"" + w[2] + "\"";
-        return false;
-    }
+    if (name_taken(run, w[1], error)) return false;
+    ClassEntry* cls = concrete_class(w[2], error);
+    if (!cls) return false;
     Vector3d at, facing(1, 0, 0), velocity;
     if (!vector_args(w, 3, at, error)) return false;
     int slot = -1;
     bool player = false;
+    DynamicObject* carrier = nullptr;
     for (std::size_t i = 6; i < w.size();) {
-        if (w[i] == "facing" || w[i] == "velocity") {
+        if (w[i] == "on" && i + 1 < w.size()) {
+            if (!(carrier = object_arg(run, w[i + 1], error))) return false;
+            i += 2;
+        } else if (w[i] == "facing" || w[i] == "velocity") {
             if (!vector_args(w, i + 1, w[i] == "facing" ? facing : velocity, error)) return false;
             i += 4;
         } else if (w[i] == "fleet" && i + 1 < w.size()) {
@@ -407,19 +488,143 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
     set_object_position(o, at);
     o->previous_position = o->frame_start_position = o->position;
     o->velocity = velocity;
+    if (carrier) {
+        // A rider: its place kept in the carrier's frame.
+        auto* node = new AttachedNode;
+        node->object = o;
+        node->offset = carrier->orientation.InverseRotateVector(o->position.Minus(carrier->position));
+        node->next = carrier->attached;
+        carrier->attached = node;
+        o->attached_to = carrier;
+    }
     run.objects.push_back({w[1], o, o, slot >= 0, {}});
+    return true;
+}
+
+// shot NAME CLASS x y z [facing x y z] [velocity x y z]
+bool do_shot(SimRun& run, const Words& w, std::string& error)
+{
+    if (!need_region(run, error)) return false;
+    if (name_taken(run, w[1], error)) return false;
+    ClassEntry* cls = concrete_class(w[2], error);
+    if (!cls) return false;
+    Vector3d at, facing(1, 0, 0), velocity;
+    if (!vector_args(w, 3, at, error)) return false;
+    for (std::size_t i = 6; i < w.size(); i += 4) {
+        if (w[i] != "facing" && w[i] != "velocity") {
+            error = "unexpected \"" + w[i] + "\"";
+            return false;
+        }
+        if (!vector_args(w, i + 1, w[i] == "facing" ? facing : velocity, error)) return false;
+    }
+    if (facing.Normalized().Length() == 0.0) {
+        error = "a facing of zero length";
+        return false;
+    }
+    auto* s = new MovingObject;
+    init_moving_head(s, run.region, cls->definition_index, nullptr);
+    matrix_from_direction(s->orientation, facing);
+    s->orientation.translation = s->position = s->previous_position = s->sweep_start = at;
+    s->velocity = velocity;
+    region_add_static(run.region, s);
+    run.shots.push_back({w[1], s, s});
+    return true;
+}
+
+// hit NAME AMOUNT [by NAME] [bypass]
+bool do_hit(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    std::int64_t amount;
+    if (!int_arg(w[2], "amount", -1000000, 1000000, amount, error)) return false;
+    WorldObject* culprit = nullptr;
+    int bypass = 0;
+    for (std::size_t i = 3; i < w.size();) {
+        if (w[i] == "by" && i + 1 < w.size()) {
+            culprit = run.Find(w[i + 1]);
+            if (!culprit) culprit = run.FindShot(w[i + 1]);
+            if (!culprit) {
+                error = "no object or shot named \"" + w[i + 1] + "\"";
+                return false;
+            }
+            i += 2;
+        } else if (w[i] == "bypass") {
+            bypass = 1;
+            ++i;
+        } else {
+            error = "unexpected \"" + w[i] + "\"";
+            return false;
+        }
+    }
+    damage_object(o, static_cast<int>(amount), culprit, "sim", bypass, 0);
+    return true;
+}
+
+// kill NAME [by NAME] [REASON...]
+bool do_kill(SimRun& run, const Words& w, std::string& error)
+{
+    WorldObject* o = run.Find(w[1]);
+    if (!o) o = run.FindShot(w[1]);
+    if (!o) {
+        error = "no object or shot named \"" + w[1] + "\"";
+        return false;
+    }
+    WorldObject* culprit = nullptr;
+    std::size_t i = 2;
+    if (i + 1 < w.size() && w[i] == "by") {
+        if (!(culprit = object_arg(run, w[i + 1], error))) return false;
+        i += 2;
+    }
+    std::string reason;
+    for (; i < w.size(); ++i) reason += (reason.empty() ? "" : " ") + w[i];
+    kill_object(o, culprit, 1, reason.empty() ? "Script" : reason.c_str());
+    return true;
+}
+
+// vanish NAME
+bool do_vanish(SimRun& run, const Words& w, std::string& error)
+{
+    WorldObject* o = run.Find(w[1]);
+    if (!o) o = run.FindShot(w[1]);
+    if (!o) {
+        error = "no object or shot named \"" + w[1] + "\"";
+        return false;
+    }
+    vanish_object(o);
+    return true;
+}
+
+// mover straight|flight
+bool do_mover(SimRun& run, const Words& w, std::string& error)
+{
+    if (w[1] != "straight" && w[1] != "flight") {
+        error = "expected `mover straight` or `mover flight`";
+        return false;
+    }
+    run.straight_mover = w[1] == "straight";
     return true;
 }
 
 // set NAME FIELD VALUE (three numbers for a vector, an object name or "-" for a link)
 bool do_set(SimRun& run, const Words& w, std::string& error)
 {
-    DynamicObject* o = object_arg(run, w[1], error);
-    if (!o) return false;
-    const Field* field = find_field(w[2]);
-    const FieldRef ref = field ? field->ref(o) : FieldRef{};
-    if (ref.kind == FieldRef::none) {
-        error = "no field \"" + w[2] + "\"" + (field ? " on this object" : "");
+    DynamicObject* o = run.Find(w[1]);
+    MovingObject* s = o ? nullptr : run.FindShot(w[1]);
+    if (!o && !s) {
+        error = "no object or shot named \"" + w[1] + "\"";
+        return false;
+    }
+    FieldRef ref;
+    if (o) {
+        const Field* field = find_field(w[2]);
+        ref = field ? field->ref(o) : FieldRef{};
+        if (ref.kind == FieldRef::none) {
+            error = "no field \"" + w[2] + "\"" + (field ? " on this object" : "");
+            return false;
+        }
+    } else if ((ref = shot_field_ref(s, w[2])).kind == FieldRef::none) {
+        error = "no field \"" + w[2] + "\" on a shot";
         return false;
     }
     if (ref.kind == FieldRef::vec3) {
@@ -427,8 +632,9 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
         if (!vector_args(w, 3, v, error)) return false;
         *static_cast<Vector3d*>(ref.p) = v;
         if (w[2] == "position") {
-            set_object_position(o, v);
-            o->previous_position = o->frame_start_position = v;
+            MovingObject* m = o ? static_cast<MovingObject*>(o) : s;
+            set_object_position(m, v);
+            m->previous_position = m->frame_start_position = v;
         }
         return true;
     }
@@ -461,6 +667,7 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
     case FieldRef::i8: *static_cast<std::int8_t*>(ref.p) = static_cast<std::int8_t>(v); break;
     case FieldRef::u8: *static_cast<std::uint8_t*>(ref.p) = static_cast<std::uint8_t>(v); break;
     case FieldRef::i16: *static_cast<std::int16_t*>(ref.p) = static_cast<std::int16_t>(v); break;
+    case FieldRef::u32: *static_cast<std::uint32_t*>(ref.p) = static_cast<std::uint32_t>(v); break;
     default: *static_cast<std::int32_t*>(ref.p) = static_cast<std::int32_t>(v); break;
     }
     return true;
@@ -566,7 +773,7 @@ bool do_print(SimRun& run, const Words& w, std::string& error)
 
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
-    {"region", 1, 1, do_region},
+    {"region", 1, 2, do_region},
     {"frame_ms", 1, 1, do_frame_ms},
     {"frames", 1, 1, do_frames},
     {"seed", 1, 1, do_seed},
@@ -576,12 +783,18 @@ const DirectiveKind directive_kinds[] = {
     {"steer", 2, 4, do_steer},
     {"thrust", 2, 2, do_thrust},
     {"print", 2, -1, do_print},
+    {"mover", 1, 1, do_mover},
+    {"shot", 4, -1, do_shot},
+    {"hit", 2, 5, do_hit},
+    {"kill", 1, -1, do_kill},
+    {"vanish", 1, 1, do_vanish},
 };
 
 // Directives that only make sense before the first frame.
 bool setup_only(const std::string& name)
 {
-    return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print";
+    return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print" ||
+           name == "mover";
 }
 
 const DirectiveKind* find_kind(const std::string& name)
@@ -613,10 +826,26 @@ SimRun::~SimRun()
     }
     objects.clear();
     if (region) {
-        region_marks_clear(region);
+        // Shots and anything else the run made are the region's.
+        if (own_region) {
+            region_free(own_region.get());
+        } else {
+            region_marks_clear(region);
+            for (WorldObject* s = region->shots; s;) {
+                WorldObject* next = s->next;
+                delete static_cast<MovingObject*>(s);
+                s = next;
+            }
+            region->shots = nullptr;
+        }
         region->flags &= ~REGION_SIMULATED;
     }
+    shots.clear();
     active_regions = nullptr;
+    if (HasInlineData()) {
+        objdefs_free();
+        class_free_all();
+    }
 }
 
 bool SimRun::Parse(const std::string& text, std::string& error)
@@ -633,6 +862,33 @@ bool SimRun::Parse(const std::string& text, std::string& error)
         d.line = line;
         for (std::string word; words_in >> word;) d.words.push_back(word);
         if (d.words.empty()) continue;
+        if (d.words.size() == 1 && (d.words[0] == "definitions" || d.words[0] == "classes")) {
+            // A block in the form of the content sources, up to a line `end`.
+            const bool definitions = d.words[0] == "definitions";
+            if (!(definitions ? definitions_text : classes_text).empty()) {
+                error = "line " + std::to_string(line) + ": a second `" + d.words[0] + "` block";
+                return false;
+            }
+            (definitions ? definitions_line : classes_line) = line;
+            std::string block;
+            bool ended = false;
+            while (std::getline(in, line_text)) {
+                ++line;
+                std::istringstream check(line_text);
+                std::string first, rest;
+                if (check >> first && first == "end" && !(check >> rest)) {
+                    ended = true;
+                    break;
+                }
+                block += line_text + "\n";
+            }
+            if (!ended) {
+                error = "line " + std::to_string(d.line) + ": `" + d.words[0] + "` without `end`";
+                return false;
+            }
+            (definitions ? definitions_text : classes_text) = block.empty() ? "\n" : block;
+            continue;
+        }
         if (d.words[0] == "at") {
             std::int64_t f;
             if (d.words.size() < 3 || !parse_int(d.words[1], f) || f < 1 || f > 10000000) {
@@ -658,6 +914,44 @@ bool SimRun::Parse(const std::string& text, std::string& error)
         }
         directives.push_back(std::move(d));
     }
+    if (!classes_text.empty() && definitions_text.empty()) {
+        error = "line " + std::to_string(classes_line) + ": `classes` needs a `definitions` block";
+        return false;
+    }
+    if (!definitions_text.empty() && classes_text.empty()) {
+        error = "line " + std::to_string(definitions_line) + ": `definitions` needs a `classes` block";
+        return false;
+    }
+    return true;
+}
+
+bool SimRun::LoadInlineData(std::string& error)
+{
+    // The block's line numbers count from its first line; the error names the block's place.
+    ObjdefsSource defs;
+    if (!read_objdefs_text("definitions", definitions_text, defs, error)) {
+        error = "line " + std::to_string(definitions_line) + ": " + error;
+        return false;
+    }
+    std::vector<ClassSource> classes;
+    if (!read_classes_text("classes", classes_text, defs, classes, error)) {
+        error = "line " + std::to_string(classes_line) + ": " + error;
+        return false;
+    }
+    const std::vector<std::uint8_t> objdefs_image = objdefs_write(defs.defs, defs.names, defs.depleted_definition_index);
+    objdefs_free();
+    if (!objdefs_parse(objdefs_image, object_definitions)) {
+        error = "line " + std::to_string(definitions_line) + ": the definitions do not make a valid file";
+        return false;
+    }
+    const std::vector<std::uint8_t> classes_image = objclass_write(classes);
+    class_free_all();
+    ClassLoadError class_error;
+    if (!class_parse(classes_image, "objclass.dat", class_table, class_error)) {
+        error = "line " + std::to_string(classes_line) + ": " + class_error.text;
+        return false;
+    }
+    fleet_records_init();
     return true;
 }
 
@@ -675,10 +969,19 @@ DynamicObject* SimRun::Find(const std::string& name) const
     return nullptr;
 }
 
+MovingObject* SimRun::FindShot(const std::string& name) const
+{
+    for (const NamedShot& n : shots)
+        if (n.name == name) return n.shot;
+    return nullptr;
+}
+
 std::string SimRun::NameOf(const void* object) const
 {
     if (!object) return "-";
     for (const Named& n : objects)
+        if (n.address == object) return n.name;
+    for (const NamedShot& n : shots)
         if (n.address == object) return n.name;
     return "?";
 }
@@ -703,10 +1006,18 @@ void SimRun::ForgetSwept()
             for (const DynamicObject* o = r->objects; o && !listed; o = next_dynamic(o)) listed = o == n.object;
         if (!listed) n.object = nullptr;
     }
+    for (NamedShot& n : shots) {
+        if (!n.shot) continue;
+        bool listed = false;
+        for (Region* r = active_regions; r && !listed; r = r->next_active)
+            for (const WorldObject* s = r->shots; s && !listed; s = s->next) listed = s == n.shot;
+        if (!listed) n.shot = nullptr;
+    }
 }
 
 void SimRun::Print(std::FILE* out)
 {
+    std::fprintf(out, "  region flags 0x%04x\n", static_cast<unsigned>(static_cast<std::uint16_t>(region->flags)));
     for (const Named& n : objects) {
         DynamicObject* o = n.object;
         if (!o) {
@@ -719,6 +1030,9 @@ void SimRun::Print(std::FILE* out)
                      vector_text(matrix_column(t.rotation, 0), precision).c_str(),
                      vector_text(matrix_column(t.rotation, 2), precision).c_str(), o->mission, o->action, o->nav_mode,
                      o->life_state);
+        std::fprintf(out, " shield %d armor %d ratings %d %d %d %d cond %d low %d disabled %d lifetime %d", o->shield,
+                     o->armor, o->engine_rating, o->weapons_rating, o->structure_rating, o->systems_rating, o->condition,
+                     o->condition_low, o->disabled, o->lifetime_ms);
         for (const std::string& name : print_fields) {
             const FieldRef ref = find_field(name)->ref(o);
             std::string value;
@@ -728,6 +1042,7 @@ void SimRun::Print(std::FILE* out)
             case FieldRef::u8: value = std::to_string(*static_cast<std::uint8_t*>(ref.p)); break;
             case FieldRef::i16: value = std::to_string(*static_cast<std::int16_t*>(ref.p)); break;
             case FieldRef::i32: value = std::to_string(*static_cast<std::int32_t*>(ref.p)); break;
+            case FieldRef::u32: value = std::to_string(*static_cast<std::uint32_t*>(ref.p)); break;
             case FieldRef::f32: value = number_text(*static_cast<float*>(ref.p), precision); break;
             case FieldRef::vec3: value = vector_text(*static_cast<Vector3d*>(ref.p), precision); break;
             case FieldRef::link: value = NameOf(*static_cast<WorldObject**>(ref.p)); break;
@@ -735,6 +1050,17 @@ void SimRun::Print(std::FILE* out)
             std::fprintf(out, " %s %s", name.c_str(), value.c_str());
         }
         std::fprintf(out, "\n");
+    }
+    for (const NamedShot& n : shots) {
+        const MovingObject* s = n.shot;
+        if (!s) {
+            std::fprintf(out, "  %s gone\n", n.name.c_str());
+            continue;
+        }
+        std::fprintf(out, "  %s shot pos %s vel %s fwd %s life %d lifetime %d\n", n.name.c_str(),
+                     vector_text(s->position, precision).c_str(), vector_text(s->velocity, precision).c_str(),
+                     vector_text(matrix_column(s->orientation.rotation, 0), precision).c_str(), s->life_state,
+                     s->lifetime_ms);
     }
 }
 
@@ -760,6 +1086,8 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         error = "no region given";
         ok = false;
     }
+    if (forced_frames >= 0) frames = forced_frames;
+    if (forced_frame_ms > 0) frame_ms = forced_frame_ms;
     if (ok) {
         if (seeded) game_srand(seed);
         const std::uint64_t draws_before = game_rand_draws();
@@ -787,37 +1115,58 @@ bool SimRun::Run(std::FILE* out, std::string& error)
 
 const char* sim_help_text()
 {
-    return "usage: orvax-tool sim FILE   (run in a game directory)\n"
+    return "usage: orvax-tool sim FILE [--frames N] [--frame-ms M] [--log]\n"
            "\n"
            "Runs a script of directives headless: the set-up, then FRAMES frames of the world's dynamics as the\n"
-           "game's frame loop runs them (frame time, phase clocks, physics ramp, the region update).\n"
+           "game's frame loop runs them (frame time, phase clocks, physics ramp, the per-region update with its\n"
+           "census, object and shot passes, collision pass and sweep). The data come from the game directory in\n"
+           "the current folder, or from the script's own `definitions` and `classes` blocks (no game directory\n"
+           "is needed then). --frames and --frame-ms take the place of the script's; --log writes the debug log\n"
+           "to standard output among the trace.\n"
            "\n"
            "Directives, one a line; '#' starts a comment:\n"
-           "  region NAME                       the region of the run (first)\n"
+           "  definitions ... end               object definitions in the form of content/definitions/objdefs.txt\n"
+           "  classes ... end                   classes in the form of content/definitions/classes.txt (both\n"
+           "                                    blocks together, or neither)\n"
+           "  region NAME [surface]             the region of the run (first): a region of the galaxy, or\n"
+           "                                    without a game directory one of the run's own (surface: a planet\n"
+           "                                    surface)\n"
            "  frame_ms N                        the frame time in ms (default 20)\n"
            "  frames N                          the number of frames (default 0)\n"
            "  seed N                            seeds the game's generator after the set-up, before frame 1\n"
-           "  object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player]\n"
+           "  mover flight|straight             the per-object update: the flight code's (default), or a plain\n"
+           "                                    move along the velocity that only counts the launcher credit\n"
+           "  object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player] [on CARRIER]\n"
            "                                    a new object of a class; fleet: that fleet record, in flight;\n"
-           "                                    player: it becomes the player object (needs fleet)\n"
+           "                                    player: it becomes the player object (needs fleet); on: it rides\n"
+           "                                    on CARRIER where it stands\n"
+           "  shot NAME CLASS x y z [facing x y z] [velocity x y z]\n"
+           "                                    a round of a class in the region's shot list\n"
            "  set NAME FIELD VALUE              writes a field: a number, three numbers for a vector, an\n"
            "                                    object name or '-' for a link (set A target B)\n"
            "  order NAME strike|escort|dock|halt [OTHER]\n"
            "  steer NAME x y z | steer NAME off holds the steer point (the tactical step is skipped)\n"
            "  thrust NAME V | thrust NAME off   holds the thrust (the tactical step is skipped)\n"
+           "  hit NAME AMOUNT [by NAME] [bypass] a hit on an object (by an object or a shot; bypass: past the\n"
+           "                                    shield)\n"
+           "  kill NAME [by NAME] [REASON...]   kills an object or shot (pods allowed)\n"
+           "  vanish NAME                       removes an object or shot silently\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  print every N [precision P] [FIELD...]\n"
            "                                    prints every N frames with P decimals (default 1 and 3)\n"
            "\n"
-           "Trace: for frame 0 (after the set-up) and every N-th frame a line 'frame F', then one line per\n"
-           "object in the order of the script:\n"
-           "  '  NAME pos X Y Z vel X Y Z fwd X Y Z up X Y Z mission M action A nav N life L' and\n"
-           "  ' FIELD VALUE' for each field asked for (links by name, '-' none, '?' unnamed, 'n/a' not on\n"
-           "  this object). Calls of operations not built yet that the trace observes (kills, vanishes,\n"
-           "  signals, re-thinks, tactical steps, voices...) come right after the frame line, as\n"
-           "  '  call FUNCTION OBJECT OTHER NUMBER [TEXT]'; a frame with such calls shows even when it is not\n"
-           "  due, with its calls only. The last line is 'rand_draws N': the values drawn from the game's\n"
-           "  generator after the set-up.\n"
+           "Trace: for frame 0 (after the set-up) and every N-th frame a line 'frame F', the line\n"
+           "'  region flags 0xWWWW' (the region's flag word), then one line per object in the order of the\n"
+           "script:\n"
+           "  '  NAME pos X Y Z vel X Y Z fwd X Y Z up X Y Z mission M action A nav N life L shield S armor A\n"
+           "  ratings E W T Y cond C low W disabled D lifetime T' (ratings: engine, weapons, structure,\n"
+           "  systems; low: the lowest condition) and ' FIELD VALUE' for each field asked for (links by name,\n"
+           "  '-' none, '?' unnamed, 'n/a' not on this object); then one line per shot:\n"
+           "  '  NAME shot pos X Y Z vel X Y Z fwd X Y Z life L lifetime T'. An object or shot that its\n"
+           "  region's sweep removed shows as '  NAME gone'. Calls of operations not built yet that the trace\n"
+           "  observes, and the kills and vanishes, come before, as '  call FUNCTION OBJECT OTHER NUMBER\n"
+           "  [TEXT]'; a frame that is not due shows only when it has calls. The last line is 'rand_draws N':\n"
+           "  the values drawn from the game's generator after the set-up.\n"
            "\n"
            "Fields: position velocity drawn radius life_state disabled mission action nav_mode mission_parameter\n"
            "  tow_order target goal escorted escort_threat home dock_target towed towed_by tow_destination\n"
@@ -827,8 +1176,11 @@ const char* sim_help_text()
            "  gun_reload_ms jump_recharge_ms tow_time_ms ai_think_ms ai_think_interval flight_ms tumble_rate\n"
            "  tumble_axis cloak_state status_flags effect_flags blip_fade condition condition_mark\n"
            "  disabled_state shield shield_max armor armor_max engine_rating weapons_rating structure_rating\n"
-           "  systems_rating on_ground n_missiles; of a fleet record: automation sequence_running\n"
-           "  sequence_point selected_target missile_lock_count status_byte pta_enabled weapons_armed\n";
+           "  systems_rating on_ground n_missiles condition_low disabled_flags attack_count invulnerable\n"
+           "  crew_index escape_pods launcher launcher_hold_ms attached_to; of a fleet record: automation\n"
+           "  sequence_running sequence_point selected_target missile_lock_count status_byte pta_enabled\n"
+           "  weapons_armed. Of a shot (set only): position velocity lifetime_ms launcher_hold_ms spin_rate\n"
+           "  spin_axis flags damage life_state home launcher.\n";
 }
 
 bool sim_load_game_directory()

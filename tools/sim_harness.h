@@ -2,8 +2,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "data/connect.h"
 
 // The headless simulation harness behind `orvax-tool sim`: a script of directives sets up objects in a
 // region, then the frames run the world's dynamics as the game's frame loop runs them, and a trace of
@@ -12,6 +15,7 @@
 // field one entry of the field table (sim_harness.cpp).
 
 struct DynamicObject;
+struct MovingObject;
 struct Region;
 struct WorldObject;
 
@@ -32,12 +36,19 @@ class SimRun {
 
     // Reads a script; false with `error` naming the line when a directive is unknown or malformed.
     bool Parse(const std::string& text, std::string& error);
+    // Whether the script brings its own definitions and classes (then no game directory is needed).
+    bool HasInlineData() const { return !definitions_text.empty(); }
+    // Makes the script's definitions and classes the game's, through the data builder's readers and
+    // writers and the game's own file readers. False with `error` when they do not read.
+    bool LoadInlineData(std::string& error);
     // Runs the set-up, the seed and the frames, writing the trace to `out`. False with `error` when a
     // directive cannot be carried out (an unknown name, class or region).
     bool Run(std::FILE* out, std::string& error);
 
     // The object of a name, or null.
     DynamicObject* Find(const std::string& name) const;
+    // The shot of a name, or null.
+    MovingObject* FindShot(const std::string& name) const;
     // The name of an object of the run; "-" for null and "?" for an object the script did not name.
     std::string NameOf(const void* object) const;
 
@@ -55,9 +66,24 @@ class SimRun {
         bool fleet = false;              // a fleet record: released, not freed
         Held held;
     };
+    struct NamedShot {
+        std::string name;
+        MovingObject* shot = nullptr; // null once its region's sweep freed it
+        const void* address = nullptr;
+    };
     std::vector<SimDirective> directives;
     std::vector<Named> objects;
+    std::vector<NamedShot> shots;
+    std::string definitions_text; // the script's `definitions` block, in the form of objdefs.txt
+    std::string classes_text;     // its `classes` block, in the form of classes.txt
+    int definitions_line = 0;
+    int classes_line = 0;
     Region* region = nullptr;
+    std::unique_ptr<Region> own_region; // the region of a run without a galaxy
+    std::string own_region_name;
+    bool straight_mover = false; // `mover straight`: objects only fly along their velocity
+    int forced_frames = -1;      // the command line's --frames and --frame-ms, over the script's
+    int forced_frame_ms = -1;
     int frame_ms = 20;
     int frames = 0;
     bool seeded = false;

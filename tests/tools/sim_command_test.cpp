@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,8 +45,9 @@ TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
                           "set ship automation 3\n"
                           "print every 2 precision 1 target lifetime_ms automation tumble_axis\n");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.rfind("frame 0\n  a pos 100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 up 0.0 0.0 1.0 "
-                          "mission 1 action 7 nav 2 life -128 target ship lifetime_ms ",
+    EXPECT_EQ(r.out.rfind("frame 0\n  region flags 0x0002\n  a pos 100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 "
+                          "up 0.0 0.0 1.0 mission 1 action 7 nav 2 life -128 shield 800 armor 1200 ratings 100 100 "
+                          "100 100 cond 100 low 100 disabled 0 lifetime 16 target ship lifetime_ms ",
                           0),
               0u)
         << r.out;
@@ -54,8 +56,8 @@ TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
     EXPECT_NE(r.out.find("target - lifetime_ms 0 automation 3 tumble_axis"), std::string::npos) << r.out;
     // Frame 1 is not due, but shows the kill it saw; the wreck stays for its wreck time.
     EXPECT_NE(r.out.find("frame 1\n  call kill_object a - 1 Self-Detonation\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frame 2\n  a pos 100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 up 0.0 0.0 1.0 mission 1 "
-                         "action 7 nav 2 life 126 "),
+    EXPECT_NE(r.out.find("frame 2\n  region flags 0x0002\n  a pos 100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 up "
+                         "0.0 0.0 1.0 mission 1 action 7 nav 2 life 126 "),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.substr(r.out.rfind("rand_draws")).find('\n'), r.out.size() - r.out.rfind("rand_draws") - 1);
@@ -95,25 +97,79 @@ TEST_F(SimCommand, BadScriptsAreRefusedWithTheirLine)
     EXPECT_NE(help.out.find("rand_draws N"), std::string::npos);
 }
 
-// A run with a timer kill, a stranded kill, a tow and a rebuilt station, checked line by line against
-// its stored trace.
-TEST_F(SimCommand, StoredTrace)
+std::string source_text(const std::string& name)
 {
-    const std::string dir = std::string(ORVAX_SOURCE_DIR) + "/tests/tools/sim/";
-    std::ifstream script_file(dir + "timers_tow_wreck.sim"), trace_file(dir + "timers_tow_wreck.trace");
-    std::stringstream script, trace;
-    script << script_file.rdbuf();
-    trace << trace_file.rdbuf();
-    ASSERT_FALSE(trace.str().empty());
-    CommandResult r = Sim(script.str());
-    ASSERT_EQ(r.status, 0);
-    std::istringstream want(trace.str()), got(r.out);
+    std::ifstream file(std::string(ORVAX_SOURCE_DIR) + "/tests/tools/sim/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The output of a run, line by line against a stored trace.
+void expect_trace(const std::string& got_text, const std::string& trace)
+{
+    ASSERT_FALSE(trace.empty());
+    std::istringstream want(trace), got(got_text);
     std::string a, b;
     for (int line = 1; std::getline(want, a); ++line) {
         ASSERT_TRUE(std::getline(got, b)) << "the trace ends before line " << line;
         ASSERT_EQ(b, a) << "line " << line;
     }
     EXPECT_FALSE(std::getline(got, b)) << "more lines than stored: " << b;
+}
+
+// A run with a timer kill, a stranded kill, a tow and a rebuilt station over the demo data.
+TEST_F(SimCommand, StoredTrace)
+{
+    CommandResult r = Sim(source_text("timers_tow_wreck.sim"));
+    ASSERT_EQ(r.status, 0);
+    expect_trace(r.out, source_text("timers_tow_wreck.trace"));
+}
+
+// Hits, kills, a vanish, a rider, a round and the census, with the script's own data and region in a
+// folder that is no game directory.
+TEST_F(SimCommand, CombatWithoutAGameDirectory)
+{
+    TempDir empty;
+    const std::string script = (std::filesystem::path(ORVAX_SOURCE_DIR) / "tests/tools/sim/combat.sim").string();
+    CommandResult r = run_tool(empty.path(), "sim " + script);
+    ASSERT_EQ(r.status, 0);
+    expect_trace(r.out, source_text("combat.trace"));
+
+    // The command line's frame count and time win over the script's; the debug log joins the trace.
+    r = run_tool(empty.path(), "sim " + script + " --frames 1 --frame-ms 100 --log");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("frame 1\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("frame 2\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  raider pos 495.0 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  bolt gone\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pending: collide_region_objects\n"), std::string::npos) << r.out;
+
+    const std::string data = source_text("combat.sim").substr(0, source_text("combat.sim").find("region Proving"));
+    struct Case {
+        const char* what;
+        std::string script;
+        int status;
+    };
+    const Case cases[] = {
+        {"classes without definitions", "classes\n[class]\nname = A\nend\nregion R\n", 2},
+        {"a block without end", "definitions\n[definition]\nmodel = NULL.3D\n", 2},
+        {"a bad definition", "definitions\n[definition]\nmodel = X.3D\nkind = many\nend\nclasses\nend\nregion R\n", 1},
+        {"no such class", data + "region R\nobject a NOPE 0 0 0\n", 1},
+        {"a region that is no surface word", data + "region R nowhere\n", 1},
+        {"a hit on nobody", data + "region R\nhit ghost 5\n", 1},
+        {"a hit by nobody", data + "region R\nobject a DART 0 0 0\nhit a 5 by ghost\n", 1},
+        {"an unknown mover", data + "region R\nmover warp\n", 1},
+        {"a rider on nobody", data + "region R\nobject a DART 0 0 0 on ghost\n", 1},
+        {"a shot field on an object", data + "region R\nobject a DART 0 0 0\nset a spin_rate 5\n", 1},
+        {"a surface of its own", data + "region R surface\nobject a DART 0 0 0\nshot s BOLT 0 0 0\nhit a 5 by s\n", 0},
+    };
+    for (const Case& c : cases) {
+        empty.write("case.sim", c.script);
+        EXPECT_EQ(run_tool(empty.path(), "sim case.sim").status, c.status) << c.what;
+    }
+    EXPECT_EQ(run_tool(empty.path(), "sim case.sim --frames").status, 2);
+    EXPECT_EQ(run_tool(empty.path(), "sim case.sim --frame-ms 0").status, 2);
 }
 
 } // namespace
