@@ -88,6 +88,22 @@ TEST_F(DemoData, EveryConcreteClassNamesADefinitionAndOneAbstractClassHasSeveral
     EXPECT_NE(class_by_name("marine sforce"), nullptr);
 }
 
+TEST_F(DemoData, DestructionFindsItsFragmentsPodsAndCargo)
+{
+    for (int i = 0; i <= 6; ++i) EXPECT_GT(class_by_name(("FRAG" + std::to_string(i)).c_str())->definition_index, 0);
+    for (int i = 13; i <= 18; ++i)
+        EXPECT_GT(class_by_name(("ASTEROID" + std::to_string(i)).c_str())->definition_index, 0);
+    for (const char* cargo : {"CARGO1", "CARGO2"})
+        EXPECT_EQ(object_definitions.table[class_by_name(cargo)->definition_index].kind, 4) << cargo;
+    EXPECT_EQ(object_definitions.names[class_by_name("CARGO1")->definition_index].model_file, "CARGO1.3D");
+    // A fighter class lists the eject pod as its escape pod.
+    ClassVariable* pods = class_find_variable(class_by_name("RAPTOR_FIGHTER"), 8);
+    ASSERT_NE(pods, nullptr);
+    ClassEntry* pod = class_list_item(pods->value.get(), 0)->class_ref;
+    ASSERT_NE(pod, nullptr);
+    EXPECT_EQ(object_definitions.names[pod->definition_index].model_file, "EJECTPOD.3D");
+}
+
 TEST_F(DemoData, GalaxyHasNulspaceASurfaceAndGatesThatPairUp)
 {
     EXPECT_GE(galaxy.nulspace_region, 0);
