@@ -58,6 +58,8 @@ const ToolCommand commands[] = {
      tool_commander_script},
     {"controls", "controls [OPTIONS]", "the flight controls of one frame from a virtual joystick and the mouse",
      tool_controls},
+    {"view", "view KIND [OPTIONS] [OP...]", "view keys, chase presets, hats, flash and shake, then the placed camera",
+     tool_view},
 };
 
 void print_help(std::FILE* out)

@@ -6,3 +6,5 @@ struct WorldObject;
 void TacopsForgetObject(WorldObject* object);
 // Leaves the tactical-operations screen for the player's current craft.
 void TacopsExit();
+// The object chosen on the tactical screen or from a menu; null when none.
+extern WorldObject* tacops_selected_object;

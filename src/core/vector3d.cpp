@@ -42,3 +42,10 @@ Vector3d matrix_column(const float r[3][3], int k)
 {
     return {r[0][k], r[1][k], r[2][k]};
 }
+
+void matrix_set_column(float r[3][3], int k, double x, double y, double z)
+{
+    r[0][k] = static_cast<float>(x);
+    r[1][k] = static_cast<float>(y);
+    r[2][k] = static_cast<float>(z);
+}

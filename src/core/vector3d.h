@@ -53,3 +53,5 @@ bool vec3_inside_radius(const Vector3d& v, double r);
 
 // Column k of a float 3 x 3 matrix (such as a Transform's rotation) as a Vector3d.
 Vector3d matrix_column(const float r[3][3], int k);
+// Stores (x, y, z), narrowed to float, into column k of a float 3 x 3 matrix.
+void matrix_set_column(float r[3][3], int k, double x, double y, double z);

@@ -1,6 +1,8 @@
 #pragma once
 
 struct DynamicObject;
+struct ShipRecord;
+struct WorldObject;
 
 // Readiness of the capital ship's equipment.
 // The quick jump drive of the capital ship can recharge.
@@ -9,3 +11,8 @@ bool quick_jump_ready(DynamicObject* object);
 bool cloak_detection_ready(DynamicObject* object);
 // The readiness percent of capital-ship turret i.
 int turret_readiness(int turret);
+// How far the object has been identified, 0..100: 0 for no object, 100 for an object that is not a craft
+// or whose count is complete.
+int object_progress_percent(WorldObject* object);
+// A naval other craft whose selected weapon mount can be used.
+bool naval_oc_has_mount(ShipRecord* craft);

@@ -92,3 +92,7 @@ class CrewMember {
 int crew_life_factor(const CrewMember* person);
 int crew_fatigue_factor(const CrewMember* person);
 int crew_duty_code(const CrewMember* person);
+// The role code of roster index `index`: 0x1007 officer, 0x1008 pilot, 0x1009..0x100F marine kinds 1 to 7,
+// 0x1010 systems engineer, 0x1011 flight engineer, 0x1012 guest, 0x1013 prisoner, 0x1014 intruder,
+// 0x1015 medic.
+int crew_role_code(int index);

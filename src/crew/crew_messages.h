@@ -3,3 +3,5 @@
 
 // A pilot's voice report: the pilot of fleet slot `slot` says the text.
 void pilot_voice_message(int slot, const char* text);
+// The request code of the crew message being shown; 0 while no request is pending.
+extern int crew_request_code;

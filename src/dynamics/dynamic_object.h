@@ -704,6 +704,7 @@ struct DynamicObject : MovingObject {
     std::uint8_t script_hold_fire = 0;
     std::uint8_t transport_bits = 0;
     std::uint32_t region_update_pass = 0; // the region update that last ran this object's update
+    std::uint8_t option_byte = 0; // bit 1: a fighter's rear view sits one model size back, not two
 
     // Clears the dynamic part's vectors, the wheels and the mounts after the head.
     DynamicObject() {}

@@ -6,6 +6,11 @@ class SkyCube;
 // The sky cube of space regions, built by the skybox drawing; null while none is built.
 extern SkyCube* current_skybox;
 
+// Clear while the debris field around the camera is to be built again by the next backdrop drawing,
+// which sets it.
+#include <cstdint>
+extern std::uint8_t backdrop_debris_ready;
+
 void debris_init();
 void stars_init();
 void expire_debris(int ms, int all);

@@ -39,6 +39,7 @@
 #include "flight/steering.h"
 #include "flight/tactical_flight.h"
 #include "flight/tactical_walk.h"
+#include "hud/view_state.h"
 #include "flight/terrain_following.h"
 #include "hud/contact_list.h"
 #include "models/model_node.h"

@@ -9,6 +9,7 @@
 #include "game/test_hooks.h"
 #include "game/window_proc.h"
 #include "hud/g2d.h"
+#include "hud/camera.h"
 #include "pending/frame_services.h"
 #include "gfx/gfx_device.h"
 #include "pending/sound_system.h"

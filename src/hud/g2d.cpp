@@ -17,6 +17,7 @@
 #include "gfx/bitmap_font.h"
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
+#include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/pixel_format.h"

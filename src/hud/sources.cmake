@@ -1,7 +1,9 @@
 # Sources of src/hud/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  hud/camera.cpp
   hud/frame_clear.cpp
   hud/g2d.cpp
   hud/screen_batchers.cpp
   hud/screen_capture.cpp
+  hud/view_modes.cpp
 )

@@ -34,3 +34,5 @@ ModelNode* fp_skeleton_model(FpCharacter* character);
 void set_stance(DynamicObject* person, int posture);
 // A person engages its target this frame (range, aim, fire).
 void person_engagement_step(DynamicObject* person);
+// The model node of the weapon in the person's hand, or null.
+ModelNode* current_weapon_node(DynamicObject* person);

@@ -1,5 +1,6 @@
 // Placeholders of the commander record and the Commlink.
 #include "crew/crew_messages.h"
+#include "crew/crew_member.h"
 #include "crew/craft_readiness.h"
 #include "crew/base_markets.h"
 #include "crew/gamer.h"
@@ -324,4 +325,21 @@ bool fighter_loss_allowed()
 {
     ORVAX_PENDING();
     return pending_answer("fighter_loss_allowed", 1) != 0;
+}
+
+int crew_request_code = 0;
+int crew_role_code(int index)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("crew_role_code " + std::to_string(index), 0));
+}
+int object_progress_percent(WorldObject*)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("object_progress_percent", 100));
+}
+bool naval_oc_has_mount(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return pending_answer("naval_oc_has_mount", 0) != 0;
 }

@@ -142,3 +142,9 @@ std::int16_t cargo_count(const DynamicObject*, int)
     ORVAX_PENDING();
     return 0;
 }
+
+bool mount_tag_vectors(WeaponMount*, Vector3d&, Vector3d&, int)
+{
+    ORVAX_PENDING();
+    return false;
+}

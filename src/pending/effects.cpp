@@ -9,6 +9,7 @@
 
 EffectList effect_list;
 SkyCube* current_skybox = nullptr;
+std::uint8_t backdrop_debris_ready = 0;
 
 ParticleEffect* create_plain_effect(const Vector&, const char*, int)
 {

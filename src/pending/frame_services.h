@@ -72,17 +72,12 @@ void key_commands_flight();
 void key_commands_orders();
 
 // Views and HUD.
-extern int view_mode;
-extern int view_sub_mode;
 extern int applied_view_mode; // the view last applied; -1 applies it again on the next frame
-extern int view_centre_y;     // the row of the view's centre line (half the screen height until the camera moves it)
 extern std::uint8_t cursor_hide;
 extern std::uint8_t free_look;
 extern std::uint8_t service_award_flag; // set by the object update
-extern WorldObject* remote_view_object;
-extern Region* view_focus_region;
+extern std::uint8_t show_statistics;    // the statistics lines are shown (a key command toggles them)
 void draw_all();
-void select_view(int key);
 
 // Front end.
 int frontend_from_game();

@@ -90,7 +90,7 @@ int fp_previous_stance(const FpCharacter*)
 int fp_current_weapon(const FpCharacter*)
 {
     ORVAX_PENDING();
-    return -1;
+    return static_cast<int>(pending_answer("fp_current_weapon", -1));
 }
 ModelNode* fp_skeleton_model(FpCharacter*)
 {
@@ -111,4 +111,9 @@ void person_engagement_step(DynamicObject* person)
 {
     ORVAX_PENDING();
     pending_record("person_engagement_step", static_cast<WorldObject*>(person));
+}
+ModelNode* current_weapon_node(DynamicObject*)
+{
+    ORVAX_PENDING();
+    return nullptr;
 }

@@ -13,7 +13,6 @@
 #include "pending/pending.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
-#include "hud/screen_effects.h"
 #include "world/fleet_records.h"
 
 void debris_init()
@@ -38,6 +37,7 @@ void explosion_settings_close()
 int open_menu_count = 0;
 int command_menu_mode = 0;
 Region* tacops_region = nullptr;
+WorldObject* tacops_selected_object = nullptr;
 int option_exit_option()
 {
     ORVAX_PENDING();
@@ -67,21 +67,13 @@ int entry_mode_key(int code)
 }
 
 // Views and HUD.
-int view_mode = 0;
-int view_sub_mode = 0;
 int applied_view_mode = -1;
-int view_centre_y = 0;
 std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;
+std::uint8_t show_statistics = 0;
 int contact_count = -1;
-WorldObject* remote_view_object = nullptr;
-Region* view_focus_region = nullptr;
 void draw_all()
-{
-    ORVAX_PENDING();
-}
-void select_view(int)
 {
     ORVAX_PENDING();
 }
@@ -146,18 +138,13 @@ void ask_for_orders(DynamicObject* object)
     ORVAX_PENDING();
     pending_record("ask_for_orders", object);
 }
-void flash_screen(int kind)
-{
-    ORVAX_PENDING();
-    pending_record("flash_screen", nullptr, nullptr, kind);
-}
-void shake_ship_view(ShipRecord* record, int n)
-{
-    ORVAX_PENDING();
-    pending_record("shake_ship_view", static_cast<WorldObject*>(record), nullptr, n);
-}
 void TacopsExit()
 {
     ORVAX_PENDING();
     pending_record("TacopsExit", nullptr);
+}
+void weapons_arm(ShipRecord* craft)
+{
+    ORVAX_PENDING();
+    pending_record("weapons_arm", static_cast<WorldObject*>(craft));
 }

@@ -104,9 +104,19 @@ struct ShipRecord : DynamicObject {
     std::uint8_t hud_choice = 0;
     std::uint8_t course_view = 0; // course plotting, view hat
     std::uint8_t ground_mode = 2; // landing: 1 VTOL, 2 taxi
-    std::uint8_t radar_panel_on = 1;
-    std::uint8_t info_panel_on = 1;
-    std::uint8_t display_panel_on = 1;
+    // The three bottom panels of the HUD are shown: centre (radar), left (information), right (display).
+    union {
+        std::uint8_t radar_panel_on = 1;
+        std::uint8_t centre_panel_shown;
+    };
+    union {
+        std::uint8_t info_panel_on = 1;
+        std::uint8_t left_panel_shown;
+    };
+    union {
+        std::uint8_t display_panel_on = 1;
+        std::uint8_t right_panel_shown;
+    };
     std::int32_t radar_filter = 0x63FD; // radar categories shown
     union {                             // IOD level 0..10; also the weapon power that scales the capital ship's rounds
         std::uint8_t iod_setting = 10;
@@ -231,7 +241,7 @@ struct ShipRecord : DynamicObject {
         MtdState* designations = nullptr;
         MtdState* mtd_states;
     };
-    std::int8_t view_shake[15] = {}; // five steps of three axis offsets
+    std::int8_t view_shake[15] = {}; // the view-shake table: five x offsets, then five y, then five z
     WorkSlot work_slots[5];
     Transform iod_transform; // the capital ship's special volley
     union {                  // 64 roster indexes of the people aboard (the away team); 255 = free
@@ -288,19 +298,21 @@ struct ShipRecord : DynamicObject {
     Transform head_orientation;   // head turn of a person on foot
     std::uint8_t screen_blanked = 0;
     std::uint8_t weapon_groups[8][18] = {}; // launcher slot and target per group
-    std::uint8_t focused_panel = 0;         // 0 status, 1 information, 2 display
+    union { // the panel with the focus, which the selection keys act on: 0 radar, 1 information, 2 display
+        std::uint8_t focused_panel = 0;
+        std::uint8_t selection_class;
+        std::uint8_t active_panel;
+    };
     std::uint8_t panels_dirty = 0;
-    std::uint8_t active_panel = 0;
-    std::uint8_t left_page = 0;
-    std::uint8_t centre_page = 0;
-    std::uint8_t right_page = 0;
-    std::uint8_t left_panel_shown = 0;
-    std::uint8_t centre_panel_shown = 0;
-    std::uint8_t right_panel_shown = 0;
-    std::uint8_t selection_class = 0; // 0 radar, 1 information, 2 display
     std::uint8_t selection_class_allowed[3] = {};
-    std::uint8_t display_page = 0; // 0..7
-    std::uint8_t info_page = 0;    // 0..3
+    union { // the right (display) panel's page, 0..7
+        std::uint8_t display_page = 0;
+        std::uint8_t right_page;
+    };
+    union { // the left (information) panel's page, 0..3
+        std::uint8_t info_page = 0;
+        std::uint8_t left_page;
+    };
     std::uint8_t info_list_index[4] = {};
     std::int8_t officer_page = 0;
     std::uint8_t crew_page = 0;
@@ -319,16 +331,26 @@ struct ShipRecord : DynamicObject {
     std::uint8_t target_view_overlay = 0;
     std::uint8_t system_toggles = 0; // bit 5 adds radar interference
     std::int32_t hit_highlight_ms = 0;
-    std::uint8_t radar_mode = 0; // 0..5
+    union { // the centre (radar) panel's page, 0..5
+        std::uint8_t radar_mode = 0;
+        std::uint8_t centre_page;
+    };
     std::int32_t radar_range_step = 10;
     std::uint8_t target_hold = 0;
     std::int32_t speed_setting = 0;
     std::uint8_t auto_weapons = 0;
     std::uint8_t ground_hold = 0;
     std::uint8_t approach_mode = 0;
+    // The attitude of the camera that the HUD shows, written by the camera placement each frame: the pitch
+    // with its cosine and sine, the roll and heading as cosine and sine (the pitch divided out) and as
+    // angles. Angles are 16-bit binary angles, the rest 2.30 fixed point.
     std::int16_t view_pitch = 0;
-    std::int32_t view_roll[2] = {};    // cosine and sine, 2.30
-    std::int32_t view_heading[2] = {}; // cosine and sine, 2.30
+    std::int32_t view_pitch_cos = 0x40000000;
+    std::int32_t view_pitch_sin = 0;
+    std::int32_t view_roll[2] = {};    // cosine and sine
+    std::int32_t view_heading[2] = {}; // cosine and sine
+    std::int16_t view_roll_angle = 0;
+    std::int16_t view_heading_angle = 0;
     std::int32_t launch_blocked = 0;   // the capital ship: non-zero while it cannot launch craft
     std::int16_t route_origin = -1;    // region index of the route in the cache
     std::uint8_t route_step_count = 0;

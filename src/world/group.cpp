@@ -15,6 +15,7 @@
 #include "onfoot/fp_character.h"
 #include "pending/frame_services.h"
 #include "world/group_file.h"
+#include "terrain/planets.h"
 #include "world/placement.h"
 #include "world/region_lists.h"
 
@@ -398,6 +399,13 @@ void model_instance_create(WorldObject* object, bool animated)
                            : nullptr;
     object->model = ModelNode::CreateFromFile(group->name, face, animated && !person);
     if (person) person_hook_animation(as_dynamic(object), object->model);
+}
+
+ModelNode* model_instance_get(WorldObject* object)
+{
+    if (!object) return nullptr;
+    if (!object->model) model_instance_create(object, config_optimize_models());
+    return object->model;
 }
 
 void model_instance_release(WorldObject* object)

@@ -74,6 +74,9 @@ bool group_bounding_box(Group* group, const Matrix& transform);
 // Creates the model instance of an object from its group's model when it has none; animated when asked
 // and the object is not a person.
 void model_instance_create(WorldObject* object, bool animated);
+// The object's model instance, created on first use (animated as the OptimizeModels setting says); null
+// when the object has no model.
+ModelNode* model_instance_get(WorldObject* object);
 // Deletes the model instance of an object and clears the pointer.
 void model_instance_release(WorldObject* object);
 

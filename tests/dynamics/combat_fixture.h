@@ -16,6 +16,7 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/region_update.h"
 #include "dynamics/strike.h"
+#include "hud/g2d.h"
 #include "pending/frame_services.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
@@ -95,6 +96,8 @@ class CombatTest : public WorldTest {
         pending_recording = false;
         pending_calls().clear();
         pending_answers_clear();
+        screen_flash_ms = 0;
+        screen_flash_colour = 0;
     }
 
     // Starts the recorder afresh: no calls, no answers.

@@ -261,6 +261,7 @@ TEST_F(Damage, FleetCraftShareTheirHitsWithTheCommanderRecord)
         r.shield = 20;
         r.armor = r.armor_max = 1000;
         pending_set_answers("craft_system_condition " + std::to_string(c.slot), {70});
+        std::fill(std::begin(r.view_shake), std::end(r.view_shake), std::int8_t(-1));
 
         damage_object(&r, 120, nullptr, "laser", 0, 0);
 
@@ -275,7 +276,8 @@ TEST_F(Damage, FleetCraftShareTheirHitsWithTheCommanderRecord)
         EXPECT_EQ(r.hit_highlight_ms, 500);
         EXPECT_EQ(r.condition, 70);
         EXPECT_EQ(r.condition_low, 70);
-        EXPECT_EQ(called("shake_ship_view Craft - 100"), c.shakes);
+        // The view shakes by up to the 100 points that passed the shield.
+        for (std::int8_t v : r.view_shake) EXPECT_EQ(v >= 0 && v <= 100, c.shakes) << int(v);
         EXPECT_TRUE(r.IsActive());
         region_remove_object(&region(0), &r, 0);
     }
@@ -375,8 +377,10 @@ TEST_F(Damage, VoicesOfThePlayersCraft)
     r.shield = 10;
     r.condition = r.condition_low = 90;
     pending_set_answers("craft_system_condition 3", {30});
+    screen_flash_ms = 0;
     damage_object(&r, 30, nullptr, "laser", 0, 0);
-    EXPECT_TRUE(called("flash_screen - - 0"));
+    EXPECT_EQ(screen_flash_ms, 500); // a red flash
+    EXPECT_EQ(screen_flash_colour, 0xFF0000FFu);
     EXPECT_TRUE(called("pilot_voice_message - - 3 Critical systems damaged!"));
     EXPECT_EQ(r.shield_level, 0);
 
@@ -384,9 +388,11 @@ TEST_F(Damage, VoicesOfThePlayersCraft)
     record_calls();
     ShipRecord& wing = fleet_craft(4, fighter_kind, "Wingman");
     wing.shield = wing.shield_max = 40;
+    screen_flash_ms = 0;
     damage_object(&wing, 10, nullptr, "laser", 0, 0);
     EXPECT_TRUE(calls("sound_queue_delayed").empty());
-    EXPECT_TRUE(calls("flash_screen").empty());
+    EXPECT_EQ(screen_flash_ms, 0);
+    screen_flash_colour = 0;
     EXPECT_EQ(wing.shield_level, 30 * 50000 / 40);
 }
 

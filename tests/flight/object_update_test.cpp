@@ -12,6 +12,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/motion_helpers.h"
 #include "hud/contact_list.h"
+#include "hud/view_state.h"
 #include "crew/gamer.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"

@@ -14,6 +14,7 @@
 #include "world/mission_files.h"
 #include "commands/menus.h"
 #include "hud/contact_list.h"
+#include "hud/view_state.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"

@@ -6,6 +6,7 @@ orvax_test_suite(tools
   tools/commander_script_test.cpp
   tools/config_commands_test.cpp
   tools/controls_command_test.cpp
+  tools/view_command_test.cpp
   tools/region_commands_test.cpp
   tools/sim_command_test.cpp
   tools/mission_commands_test.cpp
