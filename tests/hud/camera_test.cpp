@@ -153,6 +153,19 @@ TEST_F(Camera, RearViewsSitBehindTheModel)
     }
 }
 
+TEST_F(Camera, ANavalCraftWithoutBarrelTagsKeepsItsOrientation)
+{
+    // A usable mount whose barrels give no tag vectors: the eye sits 3 above the mount's line, and the
+    // line of no length leaves the craft's own orientation rather than an all-zero rotation.
+    MakePlayer(OTHER);
+    player->orientation.RotateZ(0x20000000u);
+    pending_set_answers("naval_oc_has_mount", {1});
+    view_mode = 32;
+    Place();
+    expect_near(Eye(), Vector3d(0.0, 0.0, 3.0), 1e-9, "eye");
+    EXPECT_NEAR(Forward().Dot(matrix_column(player->orientation.rotation, 0)), 1.0, 1e-6);
+}
+
 TEST_F(Camera, FirstPersonEyeAtTheStanceOrThePovNode)
 {
     MakePlayer(FOOT);
