@@ -118,6 +118,9 @@ void move_after_carrier(DynamicObject* object)
     WorldObject** link = reinterpret_cast<WorldObject**>(&region->objects);
     while (*link && *link != object) link = &(*link)->next;
     if (!*link) return;
+    // The per-region update about to take the object goes on with its old successor instead, and so
+    // meets the carrier first and the object behind it.
+    if (region->update_next == object) region->update_next = next_dynamic(object);
     *link = object->next;
     object->next = carrier->next;
     carrier->next = object;

@@ -303,6 +303,15 @@ TEST_F(Riders, MoveAfterCarrier)
     a->attached_to = b;
     move_after_carrier(a);
     EXPECT_EQ(order(), (std::vector<const WorldObject*>{c, d, b, a}));
+
+    // The per-region update that was to take the object next takes the objects it passed over first.
+    link({a, b, c, d});
+    a->attached_to = c;
+    region_.update_next = a;
+    move_after_carrier(a);
+    EXPECT_EQ(order(), (std::vector<const WorldObject*>{b, c, a, d}));
+    EXPECT_EQ(region_.update_next, b);
+    region_.update_next = nullptr;
 }
 
 TEST_F(Riders, HandingOverARestingPlaceAndRiders)
