@@ -6,6 +6,7 @@
 #include "core/vector3d.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
+#include "dynamics/model_geometry.h"
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
 #include "effects/explosion_emitter.h"
@@ -62,7 +63,7 @@ const char* object_label(const WorldObject* object)
 void tag_vector_to_world(Vector3d& out, const Vector& tag_vector, const Matrix& matrix)
 {
     const Vector v = matrix.TransformVector(tag_vector);
-    out.Set(v.z, -v.x, v.y);
+    out = from_model_axes(Vector3d(v.x, v.y, v.z));
 }
 
 void count_model_tags(int key, int& counter, const ModelNode* node)

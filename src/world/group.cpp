@@ -7,6 +7,7 @@
 #include "core/vector.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
+#include "dynamics/model_geometry.h"
 #include "hud/object_models.h"
 #include "models/instance_list.h"
 #include "models/mesh.h"
@@ -376,8 +377,8 @@ bool object_model_bounds(WorldObject* object, Vector3d& corner_a, Vector3d& corn
         if (group && group_bounding_box(group, root)) {
             const Vector3d& lo = group->points[0];
             const Vector3d& hi = group->points[1];
-            object->bounds_a = Vector3d(lo.z, -lo.x, lo.y);
-            object->bounds_b = Vector3d(hi.z, -hi.x, hi.y);
+            object->bounds_a = from_model_axes(lo);
+            object->bounds_b = from_model_axes(hi);
             object->bounds_state = 2;
         }
     }
