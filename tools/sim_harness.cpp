@@ -21,6 +21,7 @@
 #include "dynamics/region_update.h"
 #include "flight/object_update.h"
 #include "flight/orders.h"
+#include "flight/steering.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
@@ -155,6 +156,16 @@ const Field fields[] = {
     OBJECT_FIELD(script_id),
     OBJECT_FIELD(thrust),
     OBJECT_FIELD(goal_distance),
+    OBJECT_FIELD(pitch_turn),
+    OBJECT_FIELD(roll_turn),
+    OBJECT_FIELD(yaw_turn),
+    OBJECT_FIELD(break_point),
+    OBJECT_FIELD(aim_offset),
+    OBJECT_FIELD(avoid_vector),
+    OBJECT_FIELD(avoid_timer_ms),
+    OBJECT_FIELD(orbit_center),
+    OBJECT_FIELD(orbit_radius),
+    OBJECT_FIELD(hover_command),
     OBJECT_FIELD(hyperspace_timer_s),
     OBJECT_FIELD(lifetime_ms),
     OBJECT_FIELD(stranded_ms),
@@ -168,6 +179,7 @@ const Field fields[] = {
     OBJECT_FIELD(capture_lock_ms),
     OBJECT_FIELD(break_timer_ms),
     OBJECT_FIELD(align_timer_ms),
+    OBJECT_FIELD(dust_off_ms),
     OBJECT_FIELD(gun_reload_ms),
     OBJECT_FIELD(jump_recharge_ms),
     OBJECT_FIELD(tow_time_ms),
@@ -277,7 +289,11 @@ bool held_tactical_step(DynamicObject* o)
             steer_point_valid = 1;
             o->goal_distance = static_cast<float>(steer_point.Minus(own_position).Length());
         }
-        if (n.held.thrust) o->thrust = n.held.thrust_value;
+        if (n.held.thrust) {
+            o->thrust = n.held.thrust_value;
+            o->status_flags &= static_cast<std::uint8_t>(~0x10); // a thrust the step sets survives the frame
+        }
+        if (n.held.steer) steer_craft(o, static_cast<float>(frame_ms) * 0.001f);
         return true;
     }
     return false;
@@ -771,6 +787,13 @@ bool do_print(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
+// quiet NAME...: calls of these placeholders are left out of the trace (an engagement every frame, say).
+bool do_quiet(SimRun& run, const Words& w, std::string&)
+{
+    run.quiet_calls.insert(run.quiet_calls.end(), w.begin() + 1, w.end());
+    return true;
+}
+
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
     {"region", 1, 2, do_region},
@@ -788,13 +811,14 @@ const DirectiveKind directive_kinds[] = {
     {"hit", 2, 5, do_hit},
     {"kill", 1, -1, do_kill},
     {"vanish", 1, 1, do_vanish},
+    {"quiet", 1, -1, do_quiet},
 };
 
 // Directives that only make sense before the first frame.
 bool setup_only(const std::string& name)
 {
     return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print" ||
-           name == "mover";
+           name == "mover" || name == "quiet";
 }
 
 const DirectiveKind* find_kind(const std::string& name)
@@ -986,11 +1010,25 @@ std::string SimRun::NameOf(const void* object) const
     return "?";
 }
 
+bool SimRun::Quiet(const std::string& name) const
+{
+    return std::find(quiet_calls.begin(), quiet_calls.end(), name) != quiet_calls.end();
+}
+
+bool SimRun::CallsDue() const
+{
+    const std::vector<PendingCall>& calls = pending_calls();
+    for (std::size_t i = calls_printed_; i < calls.size(); ++i)
+        if (!Quiet(calls[i].name)) return true;
+    return false;
+}
+
 void SimRun::PrintCalls(std::FILE* out)
 {
     const std::vector<PendingCall>& calls = pending_calls();
     for (; calls_printed_ < calls.size(); ++calls_printed_) {
         const PendingCall& c = calls[calls_printed_];
+        if (Quiet(c.name)) continue;
         std::fprintf(out, "  call %s %s %s %lld%s%s\n", c.name.c_str(), NameOf(c.object).c_str(),
                      NameOf(c.other).c_str(), static_cast<long long>(c.value), c.text.empty() ? "" : " ",
                      c.text.c_str());
@@ -1102,7 +1140,10 @@ bool SimRun::Run(std::FILE* out, std::string& error)
             ForgetSwept();
             // A frame shows when it is due or when something was called that the trace observes.
             const bool due = frame % print_every == 0;
-            if (!due && calls_printed_ == pending_calls().size()) continue;
+            if (!due && !CallsDue()) {
+                calls_printed_ = pending_calls().size();
+                continue;
+            }
             std::fprintf(out, "frame %d\n", frame);
             PrintCalls(out);
             if (due) Print(out);
@@ -1145,13 +1186,15 @@ const char* sim_help_text()
            "  set NAME FIELD VALUE              writes a field: a number, three numbers for a vector, an\n"
            "                                    object name or '-' for a link (set A target B)\n"
            "  order NAME strike|escort|dock|halt [OTHER]\n"
-           "  steer NAME x y z | steer NAME off holds the steer point (the tactical step is skipped)\n"
+           "  steer NAME x y z | steer NAME off holds the steer point: the tactical step is skipped and the\n"
+           "                                    steering turns the object toward the point\n"
            "  thrust NAME V | thrust NAME off   holds the thrust (the tactical step is skipped)\n"
            "  hit NAME AMOUNT [by NAME] [bypass] a hit on an object (by an object or a shot; bypass: past the\n"
            "                                    shield)\n"
            "  kill NAME [by NAME] [REASON...]   kills an object or shot (pods allowed)\n"
            "  vanish NAME                       removes an object or shot silently\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
+           "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  print every N [precision P] [FIELD...]\n"
            "                                    prints every N frames with P decimals (default 1 and 3)\n"
            "\n"
@@ -1170,17 +1213,18 @@ const char* sim_help_text()
            "\n"
            "Fields: position velocity drawn radius life_state disabled mission action nav_mode mission_parameter\n"
            "  tow_order target goal escorted escort_threat home dock_target towed towed_by tow_destination\n"
-           "  locked_object route_step destination_region fleet_slot script_id thrust goal_distance\n"
-           "  hyperspace_timer_s lifetime_ms stranded_ms wreck_ms disabled_timer_ms designation_ms beam_timer_ms\n"
-           "  contact_timer_ms takeoff_timer_ms sweep_timer_ms capture_lock_ms break_timer_ms align_timer_ms\n"
-           "  gun_reload_ms jump_recharge_ms tow_time_ms ai_think_ms ai_think_interval flight_ms tumble_rate\n"
-           "  tumble_axis cloak_state status_flags effect_flags blip_fade condition condition_mark\n"
-           "  disabled_state shield shield_max armor armor_max engine_rating weapons_rating structure_rating\n"
-           "  systems_rating on_ground n_missiles condition_low disabled_flags attack_count invulnerable\n"
-           "  crew_index escape_pods launcher launcher_hold_ms attached_to; of a fleet record: automation\n"
-           "  sequence_running sequence_point selected_target missile_lock_count status_byte pta_enabled\n"
-           "  weapons_armed. Of a shot (set only): position velocity lifetime_ms launcher_hold_ms spin_rate\n"
-           "  spin_axis flags damage life_state home launcher.\n";
+           "  locked_object route_step destination_region fleet_slot script_id thrust goal_distance pitch_turn\n"
+           "  roll_turn yaw_turn break_point aim_offset avoid_vector avoid_timer_ms orbit_center orbit_radius\n"
+           "  hover_command hyperspace_timer_s lifetime_ms stranded_ms wreck_ms disabled_timer_ms designation_ms\n"
+           "  beam_timer_ms contact_timer_ms takeoff_timer_ms sweep_timer_ms capture_lock_ms break_timer_ms\n"
+           "  align_timer_ms dust_off_ms gun_reload_ms jump_recharge_ms tow_time_ms ai_think_ms\n"
+           "  ai_think_interval flight_ms tumble_rate tumble_axis cloak_state status_flags effect_flags\n"
+           "  blip_fade condition condition_mark disabled_state shield shield_max armor armor_max engine_rating\n"
+           "  weapons_rating structure_rating systems_rating on_ground n_missiles condition_low disabled_flags\n"
+           "  attack_count invulnerable crew_index escape_pods launcher launcher_hold_ms attached_to; of a fleet\n"
+           "  record: automation sequence_running sequence_point selected_target missile_lock_count status_byte\n"
+           "  pta_enabled weapons_armed. Of a shot (set only): position velocity lifetime_ms launcher_hold_ms\n"
+           "  spin_rate spin_axis flags damage life_state home launcher.\n";
 }
 
 bool sim_load_game_directory()

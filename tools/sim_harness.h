@@ -91,12 +91,16 @@ class SimRun {
     int print_every = 1;
     int precision = 3;
     std::vector<std::string> print_fields;
+    std::vector<std::string> quiet_calls; // placeholders whose calls the trace leaves out
     int frame = 0; // the frame being run, 0 during the set-up
 
   private:
     bool Execute(const SimDirective& d, std::string& error);
     void Print(std::FILE* out);
     void PrintCalls(std::FILE* out);
+    bool Quiet(const std::string& name) const;
+    // Whether calls not yet printed include one the trace shows.
+    bool CallsDue() const;
     // Objects the region's sweep removed are freed: their names show them as gone.
     void ForgetSwept();
     std::size_t calls_printed_ = 0;

@@ -9,3 +9,5 @@ void craft_full_stop(DynamicObject* craft);
 void ask_for_orders(DynamicObject* object);
 // Arms the craft's weapons.
 void weapons_arm(ShipRecord* craft);
+// A fleet craft starts its engines.
+void engines_start(DynamicObject* craft);

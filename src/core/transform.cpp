@@ -4,14 +4,17 @@
 
 namespace {
 
-constexpr double TWO_TO_30 = 1073741824.0;
+constexpr float ONE_OVER_TWO_TO_30 = 1.0f / 1073741824.0f;
 
+// The 2.30 values rounded to float (the scale is a power of two, so this is the float nearest to each).
+// Rounded through an int-to-float conversion: GCC's -O3 vectoriser drops a double-to-float-to-double
+// round trip here, which made optimised builds turn by slightly different amounts.
 void cos_sin_float(std::uint32_t angle, float& c, float& s)
 {
     std::int32_t ci, si;
     sin_cos_binary_angle(ci, si, angle);
-    c = static_cast<float>(ci / TWO_TO_30);
-    s = static_cast<float>(si / TWO_TO_30);
+    c = static_cast<float>(ci) * ONE_OVER_TWO_TO_30;
+    s = static_cast<float>(si) * ONE_OVER_TWO_TO_30;
 }
 
 // Turns elements (p, q) of every row: (p, q) becomes (p c - q s, p s + q c).

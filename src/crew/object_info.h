@@ -17,3 +17,5 @@ const char* object_name(const WorldObject* object);
 // The class flag word of an object: its definition's name flags, or a fixed word for an object that
 // stands for a region content. 0x1000000: no collision, weapon or strike damage.
 unsigned object_kind_flags(const WorldObject* object);
+// The object stands for a region content of kind 1..3 (a planet, station or base).
+bool object_is_base_feature(const WorldObject* object);

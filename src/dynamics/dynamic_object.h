@@ -616,8 +616,8 @@ struct DynamicObject : MovingObject {
     float pitch_turn = 0.0f; // rate stores of the flight and walking steps
     float roll_turn = 0.0f;
     float yaw_turn = 0.0f;
-    float orbit_radius = 0.0f;
-    float orbit_attitude = 0.0f;
+    std::int32_t orbit_radius = 0;         // distance from the orbit centre that a fixed orbit holds
+    std::int16_t orbit_attitude[2] = {};   // roll and pitch of a fixed orbit, in units of 2^16 binary units
     float move_point_height = 0.0f;
     float walk_speed = 0.0f;
     float throttle = 0.0f;

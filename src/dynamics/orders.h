@@ -1,4 +1,5 @@
 #pragma once
+#include "core/vector3d.h"
 
 struct DynamicObject;
 
@@ -13,3 +14,8 @@ void update_mine(DynamicObject* object);
 // Whether a damaged fleet craft in flight keeps fighting: always from condition 75, never below 25,
 // in between with a chance of (condition - 25) / 50.
 bool morale_check(DynamicObject* object);
+// A fleet craft or crew member goes back to its waypoint list.
+void resume_waypoints(DynamicObject* object);
+// The current patrol point of an object on a planet, building a new set of points on first use; the zero
+// vector outside planet regions.
+Vector3d next_patrol_point(DynamicObject* object);

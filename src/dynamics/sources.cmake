@@ -10,6 +10,7 @@ list(APPEND ORVAX_GAME_SOURCES
   dynamics/object_release.cpp
   dynamics/orders.cpp
   dynamics/riders.cpp
+  dynamics/speed_control.cpp
   dynamics/towing.cpp
   dynamics/condition.cpp
   dynamics/damage.cpp

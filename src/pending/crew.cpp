@@ -343,3 +343,8 @@ bool naval_oc_has_mount(ShipRecord*)
     ORVAX_PENDING();
     return pending_answer("naval_oc_has_mount", 0) != 0;
 }
+bool object_is_base_feature(const WorldObject*)
+{
+    ORVAX_PENDING();
+    return false;
+}

@@ -3,7 +3,6 @@
 #include "dynamics/weapon_flight.h"
 #include "dynamics/surface_placement.h"
 #include "dynamics/timed_node.h"
-#include "dynamics/speed_control.h"
 #include "dynamics/destruction.h"
 #include "dynamics/condition.h"
 #include "dynamics/cargo.h"
@@ -119,10 +118,6 @@ void update_turrets(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-void update_speed(DynamicObject*, WorldObject*, int)
-{
-    ORVAX_PENDING();
-}
 const char* vehicle_slot_name(const DynamicObject*)
 {
     ORVAX_PENDING();
@@ -147,4 +142,15 @@ bool mount_tag_vectors(WeaponMount*, Vector3d&, Vector3d&, int)
 {
     ORVAX_PENDING();
     return false;
+}
+void resume_waypoints(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("resume_waypoints", object);
+}
+Vector3d next_patrol_point(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("next_patrol_point", object);
+    return Vector3d();
 }

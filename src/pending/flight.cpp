@@ -2,12 +2,9 @@
 // orders, the models' effects and the persons on foot.
 #include "flight/terrain_following.h"
 #include "flight/tactical_walk.h"
-#include "flight/tactical_flight.h"
-#include "flight/steering.h"
 #include "flight/sensors.h"
 #include "flight/person_movement.h"
 #include "flight/person_ai.h"
-#include "flight/craft_movement.h"
 #include "flight/craft_ai.h"
 #include "flight/base_avoidance.h"
 #include "flight/atmosphere.h"
@@ -15,6 +12,14 @@
 #include "flight/object_update.h"
 #include "flight/orders.h"
 #include "flight/resupply.h"
+#include "flight/autopilot.h"
+#include "flight/floating.h"
+#include "flight/goals.h"
+#include "flight/ground_contact.h"
+#include "flight/hyperspace_transit.h"
+#include "flight/region_transit.h"
+#include "flight/tactical_states.h"
+#include "flight/view_sequences.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/region_lists.h"
@@ -77,28 +82,16 @@ void update_tracked_contacts(DynamicObject* object)
     ORVAX_PENDING();
     pending_record("update_tracked_contacts", object);
 }
-void steer_craft(DynamicObject*, float)
-{
-    ORVAX_PENDING();
-}
 void follow_terrain(DynamicObject* object, int ms)
 {
     ORVAX_PENDING();
     pending_record("follow_terrain", object, nullptr, ms);
-}
-void move_craft(DynamicObject*, int)
-{
-    ORVAX_PENDING();
 }
 void keep_clear_of_bases(DynamicObject*)
 {
     ORVAX_PENDING();
 }
 void move_person(DynamicObject*, int)
-{
-    ORVAX_PENDING();
-}
-void tactical_flight(DynamicObject*, int)
 {
     ORVAX_PENDING();
 }
@@ -149,4 +142,102 @@ void cargo_from_buffer(DynamicObject*)
 void cargo_unpack_hold(DynamicObject*)
 {
     ORVAX_PENDING();
+}
+
+// The movement steps of other places: hyperspace, water, the ground of planets.
+void hyperspace_transit(DynamicObject* object, int frame_ms)
+{
+    ORVAX_PENDING();
+    pending_record("hyperspace_transit", object, nullptr, frame_ms);
+}
+void float_and_sink(DynamicObject* object, int frame_ms)
+{
+    ORVAX_PENDING();
+    pending_record("float_and_sink", object, nullptr, frame_ms);
+}
+void ground_contact(DynamicObject* object, int frame_ms)
+{
+    ORVAX_PENDING();
+    pending_record("ground_contact", object, nullptr, frame_ms);
+}
+RegionContent* planet_data_of_object(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+void begin_planetfall(const Vector3d&)
+{
+    ORVAX_PENDING();
+    pending_record("begin_planetfall", nullptr);
+}
+
+// Goals, waypoints and planet entry.
+void goal_reached(DynamicObject* object, WorldObject* reached)
+{
+    ORVAX_PENDING();
+    pending_record("goal_reached", object, reached);
+}
+bool enter_planet(DynamicObject* object, WorldObject* planet, int distance, WaypointList*)
+{
+    ORVAX_PENDING();
+    pending_record("enter_planet", object, planet, distance);
+    return false;
+}
+int autopilot_next_waypoint(DynamicObject* object, WaypointList*, int previous)
+{
+    ORVAX_PENDING();
+    pending_record("autopilot_next_waypoint", object, nullptr, previous);
+    return 1;
+}
+
+// The AI states of the tactical step that have their own files.
+void tactical_enter_orbit(DynamicObject* object, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_enter_orbit", object);
+}
+void tactical_orbit(DynamicObject* object, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_orbit", object);
+}
+void tactical_wayfollow(DynamicObject* object, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_wayfollow", object);
+}
+void tactical_leave_planet(DynamicObject* object, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_leave_planet", object);
+}
+void tactical_land(DynamicObject* object, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_land", object);
+}
+void tactical_deploy_team(DynamicObject* object, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_deploy_team", object);
+}
+void tactical_beam_up(DynamicObject* object, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_beam_up", object);
+}
+void tactical_beam_down(DynamicObject* object, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_beam_down", object);
+}
+void tactical_drive(DynamicObject* object, int state, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_drive", object, nullptr, state);
+}
+void tactical_landing_ops(DynamicObject* object, const TacticalStep&)
+{
+    ORVAX_PENDING();
+    pending_record("tactical_landing_ops", object);
 }

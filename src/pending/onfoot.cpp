@@ -1,6 +1,7 @@
 // Placeholders of the persons on foot and their first-person gear.
 #include "onfoot/person_actions.h"
 #include "onfoot/fp_character.h"
+#include "onfoot/naval.h"
 #include "pending/pending.h"
 #include "onfoot/person_actions.h"
 #include "dynamics/dynamic_object.h"
@@ -116,4 +117,9 @@ ModelNode* current_weapon_node(DynamicObject*)
 {
     ORVAX_PENDING();
     return nullptr;
+}
+bool object_is_naval(const DynamicObject*)
+{
+    ORVAX_PENDING();
+    return false;
 }

@@ -41,8 +41,12 @@ bool config_optimize_models()
     return false;
 }
 
+std::uint8_t terrain_on_map = 0;
+std::uint8_t terrain_fine_grid = 0;
+
 // No planet is loaded until the terrain engine exists. A test lays a flat ground with the answer
-// "terrain_height": its height in thousandths of a unit.
+// "terrain_height": its height in thousandths of a unit; "terrain_fine_grid" says whether the answer
+// came from the fine grid.
 float terrain_height(double, double)
 {
     ORVAX_PENDING();
@@ -50,7 +54,14 @@ float terrain_height(double, double)
     const std::int64_t ground = pending_answer("terrain_height", no_ground);
     surface_normal = Vector3d(0.0, 0.0, 1.0);
     surface_found = ground != no_ground;
+    terrain_on_map = surface_found ? 1 : 0;
+    terrain_fine_grid = static_cast<std::uint8_t>(pending_answer("terrain_fine_grid", 0));
     return surface_found ? static_cast<float>(ground) / 1000.0f : 0.0f;
+}
+bool terrain_loaded_at(double, double)
+{
+    ORVAX_PENDING();
+    return pending_answer("terrain_loaded_at", 0) != 0;
 }
 void touch_referenced_tags(DynamicObject*)
 {

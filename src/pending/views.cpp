@@ -148,3 +148,8 @@ void weapons_arm(ShipRecord* craft)
     ORVAX_PENDING();
     pending_record("weapons_arm", static_cast<WorldObject*>(craft));
 }
+void engines_start(DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    pending_record("engines_start", craft);
+}

@@ -7,6 +7,9 @@
 #include "pending/pending.h"
 #include "world/awards.h"
 #include "world/probes.h"
+
+#include <cstdint>
+#include <string>
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 #include "world/mission_files.h"
@@ -168,4 +171,20 @@ void probe_report_in_region(int code, Region*)
 {
     ORVAX_PENDING();
     pending_record("probe_report_in_region", nullptr, nullptr, code, probe_report_text);
+}
+// A test may hand in a list.
+WaypointList* waypoint_list_of_object(DynamicObject*)
+{
+    ORVAX_PENDING();
+    return reinterpret_cast<WaypointList*>(static_cast<std::intptr_t>(pending_answer("waypoint_list_of_object", 0)));
+}
+Region* waypoint_region(WaypointList*, int)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+void script_signal_reach(DynamicObject* object, int id, int key)
+{
+    ORVAX_PENDING();
+    pending_record("script_signal_reach", object, nullptr, id, std::to_string(key).c_str());
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 struct DynamicObject;
 struct Region;
@@ -23,3 +24,6 @@ void script_signal_user_event(int number);
 void script_rst_detect(DynamicObject* object, int offset);
 // Starts the script of an object of the region.
 void script_start_object(Region* region, DynamicObject* object);
+// The object reached the reach point of that id: every script trigger waiting for it runs (a script may
+// clear the object's patrol points).
+void script_signal_reach(DynamicObject* object, int id, int key);

@@ -10,6 +10,7 @@ orvax_test_suite(dynamics
   dynamics/model_geometry_test.cpp
   dynamics/riders_test.cpp
   dynamics/collision_avoidance_test.cpp
+  dynamics/speed_control_test.cpp
 )
 
 # Releasing an object frees all that its initialisation and life allocated: these run again with the

@@ -108,7 +108,8 @@ TEST_F(Update, LifetimeAndAlignTimers)
     }
 
     // An align timer that reaches 0 exactly expires (-1); one that jumps below 0 stays negative. The
-    // tactical step leaves it alone in YAW ALIGN.
+    // update leaves it alone in YAW ALIGN (the tactical step, held here, is the one that reacts to it).
+    tactical_step_hook = [](DynamicObject*) { return true; };
     DynamicObject* a = Make(&craft);
     DynamicObject* b = Make(&craft);
     a->nav_mode = b->nav_mode = NAV_YAW_ALIGN;

@@ -1,5 +1,9 @@
 orvax_test_suite(flight
+  flight/craft_movement_test.cpp
+  flight/manoeuvres_test.cpp
   flight/object_update_test.cpp
   flight/orders_test.cpp
   flight/resupply_test.cpp
+  flight/steering_test.cpp
+  flight/tactical_flight_test.cpp
 )

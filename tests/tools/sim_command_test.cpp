@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,12 +119,69 @@ void expect_trace(const std::string& got_text, const std::string& trace)
     EXPECT_FALSE(std::getline(got, b)) << "more lines than stored: " << b;
 }
 
-// A run with a timer kill, a stranded kill, a tow and a rebuilt station over the demo data.
-TEST_F(SimCommand, StoredTrace)
+// Runs over the demo data against their stored traces: a timer kill, a stranded kill, a tow and a
+// rebuilt station; the navigation modes of held steer points; a seeded dogfight of two fighters.
+TEST_F(SimCommand, StoredTraces)
 {
-    CommandResult r = Sim(source_text("timers_tow_wreck.sim"));
+    for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight"}) {
+        SCOPED_TRACE(name);
+        CommandResult r = Sim(source_text(std::string(name) + ".sim"));
+        ASSERT_EQ(r.status, 0);
+        expect_trace(r.out, source_text(std::string(name) + ".trace"));
+    }
+}
+
+// The values one field of one object takes in a trace printed every frame, each once in a row.
+std::vector<int> field_changes(const std::string& trace, const std::string& object, const std::string& field)
+{
+    std::vector<int> values;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  " + object + " pos ", 0) != 0) continue;
+        const std::size_t at = line.find(" " + field + " ");
+        if (at == std::string::npos) continue;
+        const int v = std::stoi(line.substr(at + field.size() + 2));
+        if (values.empty() || values.back() != v) values.push_back(v);
+    }
+    return values;
+}
+
+std::string every_frame(std::string script)
+{
+    const std::size_t at = script.find("print every");
+    return script.substr(0, at) + "print every 1\n";
+}
+
+TEST_F(SimCommand, HeldSteerPointsGoThroughTheNavigationModes)
+{
+    CommandResult r = Sim(every_frame(source_text("nav_modes.sim")));
     ASSERT_EQ(r.status, 0);
-    expect_trace(r.out, source_text("timers_tow_wreck.trace"));
+    const struct {
+        const char* object;
+        std::vector<int> modes;
+    } want[] = {
+        {"behind", {2, 3, 4, 2}}, {"above", {2, 3, 4, 2}}, {"side", {2, 3, 4}},  {"ahead", {2}},
+        {"ship", {2}},            {"hulk", {4, 6, 2}},     {"barge", {3, 6, 2}}, {"yawer", {6, 2}},
+        {"climber", {6, 4, 2}},   {"dodge", {14, 13}},     {"path", {15, 2}},    {"orbiter", {5, 0, 2}},
+    };
+    for (const auto& w : want) EXPECT_EQ(field_changes(r.out, w.object, "nav"), w.modes) << w.object;
+}
+
+TEST_F(SimCommand, TwoFightersPursueBreakOffAndAttackAgain)
+{
+    CommandResult r = Sim(every_frame(source_text("dogfight.sim")));
+    ASSERT_EQ(r.status, 0);
+    // The engagements that pursuit asks for every frame are left out of this trace.
+    EXPECT_EQ(r.out.find("craft_engage_target"), std::string::npos);
+    CommandResult loud = Sim("region Tarsis\nframes 2\nobject a RAPTOR_FIGHTER 0 0 0\nobject b RAPTOR_FIGHTER 5000 0 0\n"
+                             "order a strike b\nprint every 5\n");
+    EXPECT_NE(loud.out.find("frame 1\n  call craft_engage_target a - 0\n"), std::string::npos) << loud.out;
+    for (const char* fighter : {"raptor", "lance"}) {
+        const std::vector<int> states = field_changes(r.out, fighter, "action");
+        // Pursuit, then break-off and pursuit again, pass after pass.
+        ASSERT_GE(states.size(), 5u) << fighter;
+        for (std::size_t i = 0; i < states.size(); ++i) EXPECT_EQ(states[i], i % 2 == 0 ? 7 : 1) << fighter << " " << i;
+    }
 }
 
 // Hits, kills, a vanish, a rider, a round and the census, with the script's own data and region in a
