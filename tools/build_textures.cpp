@@ -96,6 +96,22 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
             }
         return true;
     }
+    if (recipe == "windows") {
+        // A glow map: rows of lit slots on opaque black (a glow layer adds its colour wherever it is not
+        // black, whatever the alpha).
+        int cell;
+        std::uint32_t c;
+        if (args.empty() || !parse_int(args[0], cell) || cell < 4) return error = "bad cell size", false;
+        if (!colour(1, c)) return false;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const int cx = x % cell, cy = y % cell;
+                const bool lit =
+                    cx >= cell / 4 && cx < cell - cell / 4 && cy >= cell * 3 / 8 && cy < cell - cell * 3 / 8;
+                p.at(x, y) = lit ? c : 0xff000000u;
+            }
+        return true;
+    }
     if (recipe == "cursor") {
         // An arrow pointing to the top-left pixel: a filled wedge with an outline, transparent around it.
         std::uint32_t fill, outline;

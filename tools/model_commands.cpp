@@ -96,8 +96,9 @@ void print_model(const ModelNode* root, const std::string& loaded_as)
     else print_node(root, 1);
 }
 
-// The settings that decide material flags: the game directory's, or the defaults when it has none.
-void use_game_settings()
+} // namespace
+
+void tool_use_game_settings()
 {
     std::error_code ec;
     if (std::filesystem::exists("qxconfig.ini", ec)) {
@@ -107,9 +108,8 @@ void use_game_settings()
     game_config.SetSettings(game_settings, game_setting_count);
     game_config.SetBool("SpecularMaps", true);
     game_config.SetBool("GlowMaps", true);
+    game_config.SetBool("EnvironmentMap", true);
 }
-
-} // namespace
 
 int tool_dump_model(const ToolArgs& args)
 {
@@ -131,7 +131,7 @@ int tool_dump_model(const ToolArgs& args)
         std::fprintf(stderr, "usage: orvax-tool dump-model NAME [--twice] [--file PATH]\n");
         return 2;
     }
-    use_game_settings();
+    tool_use_game_settings();
     std::vector<std::uint8_t> bytes;
     if (!file.empty()) {
         std::ifstream in(file, std::ios::binary);

@@ -48,6 +48,8 @@ const ToolCommand commands[] = {
      tool_tag_text},
     {"normal-table", "normal-table [I...] [--nearest X,Y,Z]", "print rows of the mesh normal table",
      tool_normal_table},
+    {"render-model", "render-model NAME OUT.png [OPTIONS]",
+     "draw a model into a PNG picture and list its materials' programs (render-model --help)", tool_render_model},
     {"lng", "lng KEY [LANGUAGE]", "print the language text of a message key", tool_lng},
     {"ini-get", "ini-get FILE SECTION KEY DEFAULT", "print a value of a profile file (DEFAULT when absent)",
      tool_ini_get},

@@ -34,6 +34,12 @@ int tool_mis_dump(const ToolArgs& args);
 int tool_dump_model(const ToolArgs& args);
 int tool_tag_text(const ToolArgs& args);
 int tool_normal_table(const ToolArgs& args);
+int tool_render_model(const ToolArgs& args);
+
+// The game settings of the game directory here (qxconfig.ini), or, when it has none, specular maps,
+// glow maps and the environment map on (the game's defaults): they decide the material flags of the
+// models read and how they are drawn.
+void tool_use_game_settings();
 
 // Where the content sources live (the repository's content/ unless ORVAX_CONTENT_DIR is set).
 std::string tool_content_dir();

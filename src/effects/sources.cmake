@@ -1,5 +1,6 @@
 # Sources of src/effects/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  effects/explosion_emitter.cpp
   effects/palette.cpp
   effects/scene_lighting.cpp
 )

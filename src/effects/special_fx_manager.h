@@ -1,6 +1,7 @@
 #pragma once
 
 class ExplosionEmitter;
+class Mesh;
 
 // Runs the live emitters. Owners register their emitters and remove them again before deleting them.
 class SpecialFxManager {
@@ -15,4 +16,12 @@ class SpecialFxManager {
     // The device buffers of every live emitter, released before a device reset and made again after it.
     void ReleaseEmitterBuffers();
     void RestoreEmitterBuffers();
+    // Activates the cloak (hyperjump) program with its constants for drawing the mesh.
+    void SetCloakConstants(Mesh* mesh, float amount);
+    void SetHyperjumpConstants(Mesh* mesh, float value);
+    // The two texture stages of a glow material drawn over its base texture: the glow map on stage 0,
+    // the base texture on stage 1; no pixel program, clockwise culling.
+    void SetGlowTextureStages();
+    // Forgets the beams queued for the glow passes.
+    void ClearBeamQueue();
 };

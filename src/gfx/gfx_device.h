@@ -107,6 +107,7 @@ enum class GfxDeviceClient {
     EffectList,    // the live effect list's shared buffers: released first, made again on next use
     TerrainTrees,  // the terrain engine's tree buffer
     ShaderManager, // the shader manager's render targets and the programs it owns; `created` runs once
+    Meshes,        // model meshes whose dynamic vertex buffers come back empty: they upload their vertices
     Count,
 };
 struct GfxDeviceClientHooks {

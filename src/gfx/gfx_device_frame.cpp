@@ -216,6 +216,7 @@ void GfxDevice::RestoreDeviceObjects()
                                                     kFormatIndex16, kPoolDefault, &ib.buffer);
         if (render_failed(r)) StoreError(r);
     }
+    gfx_device_run_client(GfxDeviceClient::Meshes, 2);
     for (auto& [id, ps] : pixel_shaders) {
         RenderResult r = render_->CreatePixelProgram(ps.code, &ps.shader);
         if (render_failed(r)) StoreError(r);

@@ -1,11 +1,32 @@
 #pragma once
+#include "core/matrix.h"
 #include "gfx/shader_program.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class Mesh;
+class ModelNode;
 class SkyCube;
+
+// What a glow callback item calls before the glow pass draws its material: it sets up the effect
+// program for the mesh.
+using GlowCallback = void (*)(float argument, Mesh* mesh, Matrix model_view);
+
+// One draw queued for the glow passes; the queues keep copies.
+struct GlowQueueItem {
+    Mesh* mesh = nullptr;
+    ModelNode* node = nullptr; // beam nodes and animated meshes
+    std::int32_t material = 0;
+    Matrix matrix; // model to view space at queuing time
+    // The pose to draw the mesh in; -1, -1, -1.0: the pose it has.
+    std::int32_t pose_a = -1;
+    std::int32_t pose_b = -1;
+    float pose_blend = -1.0f;
+    float callback_argument = 0.0f;
+    GlowCallback callback = nullptr;
+};
 
 // The planet cloud layer's program, kept beside the manager; the manager makes and deletes it.
 extern std::unique_ptr<ShaderProgram> planet_cloud_shader;
@@ -71,6 +92,18 @@ class ShaderManager {
     void ApplyPlanetGlowShader();
     void EndPlanetGlowShader();
 
+    // The glow queues, filled while models are drawn. Occluders: meshes that may hide glowing parts;
+    // the material queues skip a glow map that TextureDB.ini gives the glow flag.
+    void QueueMesh(Mesh* mesh, const Matrix& model_view);
+    void QueueAnimatedMesh(Mesh* mesh, ModelNode* node, const Matrix& model_view);
+    void QueueMeshWithParams(Mesh* mesh, const Matrix& model_view, int pose_a, int pose_b, float pose_blend);
+    void QueueMaterial(Mesh* mesh, int material, const Matrix& model_view);
+    void QueueGlowMaterial(Mesh* mesh, int material, const Matrix& model_view, GlowCallback callback,
+                           float argument);
+    void QueueNode(ModelNode* node, const Matrix& model_view);
+    // Empties the four queues, then the special-effects manager's beams.
+    void ClearQueues();
+
     // Device loss: the glow targets go (and the skinned-mesh and effect programs with them); the
     // programs and managed textures of the manager stay.
     void Release();
@@ -92,6 +125,7 @@ class ShaderManager {
     using ConstantTrace = void (*)(ShaderTable table, const char* name, const float* values, int count);
     static ConstantTrace constant_trace;
 
+    std::vector<GlowQueueItem> glow_callback_items, glow_material_items, beam_node_items, occluder_items;
     // 2 when the shader model 2.0 set was made, 0 for the shader model 1.1 set.
     int shader_path = 0;
     std::unique_ptr<ShaderProgram> pos, full_screen_glow, dlight, dlight_spec, envmap, envmap_spec, planet, planet_glow,

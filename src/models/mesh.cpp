@@ -69,6 +69,7 @@ Mesh::~Mesh()
         if (index_buffer >= 0) gfx_device->ReleaseIndexBuffer(index_buffer);
         if (vertex_buffer >= 0) gfx_device->ReleaseVertexBuffer(vertex_buffer);
     }
+    mesh_forget_dynamic_buffer(this);
     if (ref_count_ != 0) NullMessageSink::LogFormat("Deleting mesh %s while references still exist", GetName());
     // A mesh deleted other than by its last Release must not stay behind in the cache.
     mesh_cache_remove(this);

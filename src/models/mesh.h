@@ -8,6 +8,7 @@
 #include <vector>
 
 class ByteReader;
+class Mesh;
 
 // The geometry of one model node: positions, texture coordinates, normals, faces, materials with their
 // textures and, for the root of a skinned model, skin weights and bones. Meshes are read from the mesh
@@ -139,6 +140,26 @@ int nearest_normal_index(const float v[3]);
 // The size of the model whose buffers are being built; it sets the detail repeat of the vertices.
 extern float mesh_build_size;
 
+// 1 while models are drawn lit; the navigation panel sets 0 while it draws an object's outline, and
+// every material is then drawn with the plain position program.
+extern int model_lighting;
+
+// What Mesh::Draw did with one material, for the tools and the tests: the program role it drew with
+// and what became of its glow map. Null when nobody watches.
+enum class MeshRole { Pos, Dlight, DlightSpec, EnvmapBase, EnvmapSpec, Planet, SpecularAdd, SpecularAddSpec };
+enum class MeshGlow { None, Queued, DrawnAtOnce };
+struct MeshDrawTrace {
+    const Mesh* mesh = nullptr;
+    int material = 0;
+    MeshRole role = MeshRole::Pos;
+    MeshGlow glow = MeshGlow::None;
+};
+using MeshDrawTraceFn = void (*)(const MeshDrawTrace& trace);
+extern MeshDrawTraceFn mesh_draw_trace;
+
+// Drops a mesh from the meshes whose dynamic buffers a device reset refills (its destructor calls it).
+void mesh_forget_dynamic_buffer(Mesh* mesh);
+
 // The mesh block's counted strings: a u32 length L, then L bytes ending in a zero. A length of 0 gives
 // "NULLSTRING" and reads nothing more; a length above 260 is refused (false) like a truncated string.
 inline constexpr std::uint32_t counted_string_limit = 260;
@@ -243,6 +264,35 @@ class Mesh {
     void UploadVertices();
     // Storage for the animation (the animation reader).
     void AllocateAnimation(int sequences_wanted, int frames_wanted);
+    // Puts the mesh into the pose between frames a and b.
+    void AnimateVertices(int a, int b, float blend);
+    // After a device reset: every live mesh with a dynamic vertex buffer copies its vertices into it again.
+    static void RestoreDynamicBuffers();
+
+    // Drawing, with the model-world, world-view and projection matrices of the graphics device.
+    // Every material with its base texture through the shader manager's roles; glowing materials are
+    // queued for the glow passes or get their glow layer at once. `opaque` 0 draws blended and
+    // alpha-tested with the plain position program.
+    void Draw(std::uint8_t opaque);
+    // All faces in one draw with the fixed pipeline and the states the caller set.
+    void DrawGeometry();
+    // The same without culling and lighting.
+    void DrawGeometryUnlit();
+    // In the pose (a, b, blend), all faces with the states the caller set.
+    void DrawAnimated(int a, int b, float blend);
+    // The material's glow map blended over its base texture (the high-quality glow pass).
+    void DrawGlowMaterial(int material);
+    // The material's opaque glow layer: its glow map modulated by its base texture.
+    void DrawGlowLayer(int material);
+    // A rigid mesh through the cloak and hyperjump programs of the special-effects manager.
+    void DrawCloaked(float amount);
+    void DrawHyperjump(float phase);
+    // A skinned mesh with the bone-blending programs.
+    void DrawSkinned();
+    // The skinned form of DrawAnimated, once the pose is set.
+    void DrawAnimatedSkinned();
+    // One material's range through the programmable path, with the states and program already set.
+    void DrawRange(int material);
 
     int AddRef() { return ++ref_count_; }
     // Drops one reference; at zero the mesh leaves the mesh cache and deletes itself. The references

@@ -12,11 +12,19 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 
 float mesh_build_size = 0.0f;
 
 namespace {
+
+// The live meshes with a dynamic vertex buffer: a device reset gives them back an empty buffer.
+std::set<Mesh*>& dynamic_meshes()
+{
+    static std::set<Mesh*> meshes;
+    return meshes;
+}
 
 // A face corner as a vertex: position, texture coordinate and, for corner normals, the normal's bits.
 struct CornerKey {
@@ -185,6 +193,12 @@ void Mesh::BuildBuffers()
     std::uint32_t usage = kUsageWriteOnly;
     if (sequence_count >= 1) usage |= kUsageDynamic;
     vertex_buffer = gfx_device->CreateVertexBuffer(vertex_count, skinned ? 8 : 4, usage);
+    if ((usage & kUsageDynamic) && vertex_buffer >= 0) {
+        dynamic_meshes().insert(this);
+        GfxDeviceClientHooks hooks;
+        hooks.restore = Mesh::RestoreDynamicBuffers;
+        gfx_device_set_client(GfxDeviceClient::Meshes, hooks);
+    }
     UploadVertices();
     if (index_buffer >= 0) {
         if (std::uint16_t* out = gfx_device->LockIndexBuffer(index_buffer, 0, static_cast<int>(indices.size()))) {
@@ -192,6 +206,16 @@ void Mesh::BuildBuffers()
             gfx_device->UnlockIndexBuffer(index_buffer);
         }
     }
+}
+
+void Mesh::RestoreDynamicBuffers()
+{
+    for (Mesh* mesh : dynamic_meshes()) mesh->UploadVertices();
+}
+
+void mesh_forget_dynamic_buffer(Mesh* mesh)
+{
+    dynamic_meshes().erase(mesh);
 }
 
 void Mesh::UploadVertices()

@@ -238,6 +238,51 @@ class ModelNode {
     // Returns the tree to its unbroken state.
     void ResetEffects();
 
+    // Drawing, once per frame and view: the caller has the model's placement on top of the device's
+    // model-world stack and the camera on top of its world-view stack (the model-world stack is left as
+    // found). Culls node by node (a node without a mesh hides its subtree), draws each visible mesh with
+    // the opaque flag, runs the node's effects (with `effects`) and records last_world_tm. `meshes` false
+    // draws no mesh; the cull factor drops spheres too small to matter (0: none). Returns the node.
+    virtual ModelNode* Draw(bool effects, bool meshes, float cull_factor, std::uint8_t opaque);
+    // The break-up speed factor of the node and every descendant.
+    void SetScale(float s);
+    // The node's alpha (below 1.0 it replaces its materials' alpha while it draws), and with whole_tree
+    // its descendants'.
+    void SetAlpha(float a, bool whole_tree);
+    // Every used texture slot of the tree's meshes takes texture `id` (0 or more), or, with a negative
+    // id, its own texture again by name. The meshes are shared: every instance of the model changes.
+    // Returns 0.
+    int ReplaceTextures(int id);
+    // 1 when an axis of pivot_tm is not exactly of length 1, else 2 when its fourth column holds
+    // something other than zeros (shear), else 0; the warnings go to the message sink.
+    int CheckPivotTM() const;
+    // Every node of the subtree that has tags takes m as its last_world_tm.
+    void StoreHiddenWorldMatrix(const Matrix& m);
+    void SetSkeletonDebug(bool on) { skeleton_debug = on ? 1 : 0; }
+    // Skinned nodes: the bone data to a debugging hook with depth off; it draws nothing.
+    void DrawSkeletonDebug();
+    // The debug box's colour from box_colour and draw_flags.
+    std::uint32_t DebugBoxColour() const;
+    // Visits every descendant and does nothing.
+    void VisitTree(int value);
+
+    // Steps of the drawing that belong to the node's effects.
+    // The emitters of the node's attached special effects.
+    void DrawAttachedEffects();
+    // The jagged bolt of light over the hull.
+    void DrawBoltArc();
+    // Creates, updates or queues what each tag shows; returns 0.
+    int SpawnEffect(bool effects);
+    // On the root: advances the tree's timed effect at the clock `now`; t (seconds since the effect's
+    // start) becomes 0 when the effect starts in this call.
+    void StepTimedEffect(std::uint32_t now, float& t);
+    // The flight transform of a separated part (applied before world_tm); also fades the node.
+    Matrix BreakupFlight();
+    // The height coordinates of the timed effect in the second texture-coordinate pair, once per mode.
+    void BuildTimedEffectCoordinates();
+    // The timed effect's pass over the node's mesh, before its normal draw.
+    void DrawTimedEffect(std::uint8_t opaque);
+
     // The child takes the next slot (owned, or borrowed: its owner deletes it) and this node as parent.
     // False when every slot is taken.
     bool AddChild(ModelNode* node);

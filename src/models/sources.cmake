@@ -3,6 +3,8 @@ list(APPEND ORVAX_GAME_SOURCES
   models/mesh.cpp
   models/mesh_buffers.cpp
   models/mesh_cache.cpp
+  models/mesh_draw.cpp
+  models/model_draw.cpp
   models/model_file.cpp
   models/model_node.cpp
   models/model_tag.cpp

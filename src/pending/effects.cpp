@@ -36,6 +36,7 @@ ExplosionEmitter::~ExplosionEmitter()
 void ExplosionEmitter::Draw()
 {
     ORVAX_PENDING();
+    pending_record("ExplosionEmitter::Draw", this);
 }
 
 SpecialFxManager* SpecialFxManager::Instance()
@@ -77,6 +78,30 @@ void SpecialFxManager::RestoreEmitterBuffers()
 {
     ORVAX_PENDING();
     pending_record("SpecialFxManager::RestoreEmitterBuffers", this);
+}
+
+void SpecialFxManager::SetCloakConstants(Mesh* mesh, float amount)
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::SetCloakConstants", mesh, nullptr, std::int64_t(amount * 1000.0f));
+}
+
+void SpecialFxManager::SetHyperjumpConstants(Mesh* mesh, float value)
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::SetHyperjumpConstants", mesh, nullptr, std::int64_t(value * 1000.0f));
+}
+
+void SpecialFxManager::SetGlowTextureStages()
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::SetGlowTextureStages", this);
+}
+
+void SpecialFxManager::ClearBeamQueue()
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::ClearBeamQueue", this);
 }
 
 int EffectDefinitionStore::Load(std::istream&)

@@ -111,3 +111,60 @@ void model_start_breakup(ModelNode*, float scale, float fall_acceleration)
     std::snprintf(line, sizeof line, "%.2f %.1f", scale, fall_acceleration);
     pending_record("model_start_breakup", nullptr, nullptr, 0, line);
 }
+
+// Posing and skinned drawing.
+void Mesh::AnimateVertices(int a, int b, float blend)
+{
+    ORVAX_PENDING();
+    pending_record("Mesh::AnimateVertices", this, nullptr, std::int64_t(a) << 32 | std::uint32_t(b),
+                   std::to_string(blend).c_str());
+}
+void Mesh::DrawSkinned()
+{
+    ORVAX_PENDING();
+    pending_record("Mesh::DrawSkinned", this);
+}
+void Mesh::DrawAnimatedSkinned()
+{
+    ORVAX_PENDING();
+    pending_record("Mesh::DrawAnimatedSkinned", this);
+}
+
+// The node's effects in its drawing.
+void ModelNode::DrawAttachedEffects()
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::DrawAttachedEffects", this);
+}
+void ModelNode::DrawBoltArc()
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::DrawBoltArc", this);
+}
+int ModelNode::SpawnEffect(bool effects)
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::SpawnEffect", this, nullptr, effects ? 1 : 0);
+    return 0;
+}
+void ModelNode::StepTimedEffect(std::uint32_t now, float&)
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::StepTimedEffect", this, nullptr, now);
+}
+Matrix ModelNode::BreakupFlight()
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::BreakupFlight", this);
+    return Matrix();
+}
+void ModelNode::BuildTimedEffectCoordinates()
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::BuildTimedEffectCoordinates", this);
+}
+void ModelNode::DrawTimedEffect(std::uint8_t opaque)
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::DrawTimedEffect", this, nullptr, opaque);
+}

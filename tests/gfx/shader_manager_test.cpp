@@ -72,23 +72,6 @@ std::vector<std::string> traced_texts()
     return out;
 }
 
-// A cube map whose six faces of edge x edge texels are filled with `argb`.
-std::string cube_file(int edge, std::uint32_t argb)
-{
-    Image cube;
-    cube.format = cube.source_format = kFormatA8R8G8B8;
-    cube.kind = ImageKind::kCube;
-    cube.faces = 6;
-    for (int f = 0; f < 6; ++f) {
-        ImageLevel level = image_level_make(kFormatA8R8G8B8, edge, edge);
-        for (std::size_t i = 0; i < level.data.size(); i += 4)
-            for (int c = 0; c < 4; ++c) level.data[i + std::size_t(c)] = std::uint8_t(argb >> (8 * c));
-        cube.surfaces.push_back(std::move(level));
-    }
-    std::vector<std::uint8_t> bytes = dds_encode(cube);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class ShaderManagerTest : public TextureFilesTest {
   protected:
     void SetUp() override

@@ -7,6 +7,7 @@
 #include "gfx_test_device.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/pixel_format.h"
+#include "platform/image/dds_codec.h"
 #include "platform/image/tga_codec.h"
 #include "support/temp_dir.h"
 
@@ -31,6 +32,23 @@ inline std::vector<std::uint32_t> numbered_pixels(int w, int h, std::uint32_t al
         for (int x = 0; x < w; ++x)
             p.push_back(alpha | std::uint32_t(x * 16) << 16 | std::uint32_t(y * 16) << 8 | 0x40);
     return p;
+}
+
+// The bytes of a DDS cube map whose six faces of edge x edge texels are filled with `argb`.
+inline std::string cube_file(int edge, std::uint32_t argb)
+{
+    Image cube;
+    cube.format = cube.source_format = kFormatA8R8G8B8;
+    cube.kind = ImageKind::kCube;
+    cube.faces = 6;
+    for (int f = 0; f < 6; ++f) {
+        ImageLevel level = image_level_make(kFormatA8R8G8B8, edge, edge);
+        for (std::size_t i = 0; i < level.data.size(); i += 4)
+            for (int c = 0; c < 4; ++c) level.data[i + std::size_t(c)] = std::uint8_t(argb >> (8 * c));
+        cube.surfaces.push_back(std::move(level));
+    }
+    std::vector<std::uint8_t> bytes = dds_encode(cube);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 class TextureFilesTest : public GfxDeviceTest {

@@ -46,27 +46,6 @@ ModelSource box_with(std::vector<ModelSourceMaterial> materials, const std::stri
     return s;
 }
 
-// One square of two faces per material, each with corners of its own, side by side along x.
-ModelSource squares_with(std::vector<ModelSourceMaterial> materials, const std::string& name)
-{
-    ModelSource s;
-    ModelSourceMesh& m = s.root.mesh;
-    m.name = name;
-    m.materials = std::move(materials);
-    for (std::size_t i = 0; i < m.materials.size(); ++i) {
-        const auto first = static_cast<std::uint16_t>(m.positions.size());
-        const float x = float(i) * 2;
-        m.positions.insert(m.positions.end(), {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}});
-        m.normals.insert(m.normals.end(), 4, {0, 0, 1});
-        m.texcoords.insert(m.texcoords.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-        const auto mat = static_cast<std::uint16_t>(i);
-        const auto p = [&](int k) { return static_cast<std::uint16_t>(first + k); };
-        m.faces.push_back(MeshFace{{p(0), p(1), p(2)}, {p(0), p(1), p(2)}, mat});
-        m.faces.push_back(MeshFace{{p(0), p(2), p(3)}, {p(0), p(2), p(3)}, mat});
-    }
-    return s;
-}
-
 } // namespace
 
 TEST_F(ModelDevice, MergedMaterialsKeepOneReferencePerSlot)
@@ -204,7 +183,7 @@ TEST_F(ModelDevice, TreeMaterialsMergeIntoOneAtlas)
     for (const char* name : {"four/bark.tga", "four/leaf.tga", "four/bloom.tga"}) picture(name, 64, 64);
     open();
     // A material without a base texture takes no place in the atlas and keeps its coordinates.
-    ModelSource tree = squares_with(
+    ModelSource tree = squares_model(
         {textured("bark.tga"), textured("leaf.tga"), textured("bloom.tga"), ModelSourceMaterial{}}, "trunk");
     dir.write("four/tree_oak.3D", model_bytes(tree));
     resource_reindex_all();

@@ -32,6 +32,26 @@ ModelSource box_model(const std::string& mesh_name, float half)
     return s;
 }
 
+ModelSource squares_model(std::vector<ModelSourceMaterial> materials, const std::string& name)
+{
+    ModelSource s;
+    ModelSourceMesh& m = s.root.mesh;
+    m.name = name;
+    m.materials = std::move(materials);
+    for (std::size_t i = 0; i < m.materials.size(); ++i) {
+        const auto first = static_cast<std::uint16_t>(m.positions.size());
+        const float x = float(i) * 2;
+        m.positions.insert(m.positions.end(), {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}});
+        m.normals.insert(m.normals.end(), 4, {0, 0, 1});
+        m.texcoords.insert(m.texcoords.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        const auto mat = static_cast<std::uint16_t>(i);
+        const auto p = [&](int k) { return static_cast<std::uint16_t>(first + k); };
+        m.faces.push_back(MeshFace{{p(0), p(1), p(2)}, {p(0), p(1), p(2)}, mat});
+        m.faces.push_back(MeshFace{{p(0), p(2), p(3)}, {p(0), p(2), p(3)}, mat});
+    }
+    return s;
+}
+
 std::string model_bytes(const ModelSource& source)
 {
     const std::vector<std::uint8_t> bytes = model_file_write(source);

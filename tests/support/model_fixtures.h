@@ -9,5 +9,9 @@
 ModelSourceMesh box_mesh(const std::string& name, float half);
 // A model of one node holding that box.
 ModelSource box_model(const std::string& mesh_name = "box", float half = 1.0f);
+// A model of one node with a square of two faces per material (corners of its own, texture coordinates
+// 0..1, normals +z), side by side along x: square i spans x = 2i..2i+1, y = 0..1 at z = 0, and faces -z
+// for the clockwise culling of the mesh drawing.
+ModelSource squares_model(std::vector<ModelSourceMaterial> materials, const std::string& name);
 // The bytes of a model file as a string (for TempDir::write).
 std::string model_bytes(const ModelSource& source);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -65,4 +66,27 @@ TEST_F(ModelCommands, TagTextAndNormalTable)
     EXPECT_EQ(rows.out, "nearest 11: 0.000000 1.000000 0.000000\n0: 0.000000 -1.000000 0.000000\n"
                         "11: 0.000000 1.000000 0.000000\n");
     EXPECT_EQ(run_tool(game->path(), "normal-table 812").status, 2);
+}
+
+TEST_F(ModelCommands, RenderModelWritesThePictureAndTheRoles)
+{
+    CommandResult r = run_tool(game->path(), "render-model KSTRIDER.3D ship.png");
+    ASSERT_EQ(r.status, 0);
+    // Without a sky: the lit roles, and the glow of the hull's windows and the engine added at once.
+    EXPECT_TRUE(has(r.out, "hull material 0 dlightSpec_2_0_hi.vsh glow at-once\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "engine material 0 dlight_2_0_hi.vsh glow at-once\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "antenna material 0 pos.vsh glow none\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "queues occluders 10 glow-materials 0 glow-callbacks 0 beam-nodes 0\n")) << r.out;
+    EXPECT_TRUE(std::filesystem::file_size(game->path() / "ship.png") > 1000);
+
+    CommandResult sky = run_tool(game->path(), "render-model KSTRIDER.3D sky.png --sky demosky --size 64x48");
+    ASSERT_EQ(sky.status, 0);
+    EXPECT_TRUE(has(sky.out, "hull material 0 envmapSpec_2_0_hi.vsh glow queued\n")) << sky.out;
+    EXPECT_TRUE(has(sky.out, "engine material 0 envmap_2_0_hi.vsh glow none\n")) << sky.out;
+    EXPECT_TRUE(has(sky.out, "glow-materials 2 ")) << sky.out;
+
+    EXPECT_EQ(run_tool(game->path(), "render-model NOTHING.3D x.png").status, 1);
+    EXPECT_EQ(run_tool(game->path(), "render-model KSTRIDER.3D").status, 2);
+    EXPECT_EQ(run_tool(game->path(), "render-model KSTRIDER.3D x.png --eye 1,2,3").status, 2) << "--eye needs --at";
+    EXPECT_EQ(run_tool(game->path(), "render-model KSTRIDER.3D x.png --size 0x10").status, 2);
 }

@@ -1,0 +1,173 @@
+// The capital ship of the demo data drawn by OpenGL, headless, through the render-model helper, against
+// reference pictures of both program sets; and a device reset under a drawn model.
+#include "gfx/texture_files.h"
+#include "model_fixture.h"
+
+#include "core/game_config.h"
+#include "gfx/shader_manager.h"
+#include "models/mesh.h"
+#include "platform/clock.h"
+#include "platform/file_write.h"
+#include "platform/render/render_device_factory.h"
+#include "support/reference_image.h"
+#include "tools/build_models.h"
+#include "tools/build_textures.h"
+#include "tools/render_model.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ModelReference : public TextureFilesTest {
+  protected:
+    static TempDir* built;
+
+    // The ship and the maps, sky and normalisers it is drawn with, made once by the data builder's recipes.
+    static void SetUpTestSuite()
+    {
+        built = new TempDir;
+        fs::path content = fs::path(ORVAX_SOURCE_DIR) / "content";
+        std::ifstream in(content / "textures.txt");
+        std::ostringstream wanted;
+        for (std::string line; std::getline(in, line);)
+            for (const char* name : {"ks_", "checker.tga", "demosky", "normalizer_512"})
+                if (line.find(name) != std::string::npos && line[0] != '#') wanted << line << "\n";
+        built->write("content/textures.txt", wanted.str());
+        ASSERT_TRUE(build_textures(built->path() / "content", built->path() / "tree"));
+        std::vector<BuiltModel> models;
+        ASSERT_TRUE(make_demo_models(content, models));
+        for (const BuiltModel& m : models)
+            if (m.file_name == "KSTRIDER.3D")
+                built->write("tree/" + m.file_name, std::string(m.bytes.begin(), m.bytes.end()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete built;
+        built = nullptr;
+    }
+
+    void SetUp() override
+    {
+        TextureFilesTest::SetUp();
+        render_device_factory = platform_create_render_device;
+        fs::create_directories(dir / "four");
+        fs::create_directories(dir / "two");
+        for (const auto& e : fs::directory_iterator(built->path() / "tree/data/models/textures.zip"))
+            fs::copy_file(e.path(), dir / "four" / e.path().filename());
+        fs::copy_file(built->path() / "tree/KSTRIDER.3D", dir / "four/KSTRIDER.3D");
+        fs::path content = fs::path(ORVAX_SOURCE_DIR) / "content/game/data";
+        fs::copy_file(content / "models/textures.zip/TextureDB.ini", dir / "four/TextureDB.ini");
+        for (const auto& e : fs::directory_iterator(content / "reslib2.zip/shaders"))
+            fs::copy_file(e.path(), dir / "two" / e.path().filename());
+        game_config.SetSettings(game_settings, game_setting_count);
+        game_config.SetBool("SpecularMaps", true);
+        game_config.SetBool("GlowMaps", true);
+    }
+    void TearDown() override
+    {
+        *ShaderManager::Instance() = ShaderManager();
+        game_config.SetSettings(nullptr, 0);
+        unsetenv("ORVAX_SHADER_MODEL");
+        EXPECT_TRUE(mesh_cache.empty()) << "a mesh outlived its nodes";
+        TextureFilesTest::TearDown();
+    }
+
+    RenderModelFrame render(const char* model, const RenderModelOptions& options)
+    {
+        ModelRenderer renderer;
+        std::string error;
+        EXPECT_TRUE(renderer.Open(model, options, error)) << error;
+        return renderer.Frame();
+    }
+
+    // The five pictures of a program set side by side, three to a row.
+    void pictures(const char* reference)
+    {
+        RenderModelOptions plain;
+        RenderModelOptions sky = plain;
+        sky.sky = "demosky";
+        RenderModelOptions blended = plain;
+        blended.opaque = 0;
+        // The antenna from the side: two-sided and alpha-tested, the hull behind it.
+        RenderModelOptions antenna = plain;
+        antenna.camera_given = true;
+        antenna.eye = Vector(-40.0f, 45.0f, -70.0f);
+        antenna.at = Vector(0.0f, 30.0f, -80.0f);
+        // A turret with its debug box (green) and axes.
+        RenderModelOptions debug = plain;
+        debug.camera_given = true;
+        debug.eye = Vector(-25.0f, 32.0f, 85.0f);
+        debug.at = Vector(0.0f, 14.0f, 60.0f);
+        debug.prepare = [](ModelNode& root) {
+            ModelNode* turret = root.FindNodeByMeshName("turret1");
+            turret->draw_flags |= 4 | 8;
+            turret->box_colour = 1;
+        };
+
+        std::vector<std::uint8_t> montage(960 * 480 * 4, 0);
+        int cell = 0;
+        for (const RenderModelOptions* o : {&plain, &sky, &blended, &antenna, &debug}) {
+            RenderModelFrame f = render("KSTRIDER.3D", *o);
+            ASSERT_EQ(f.width, 320);
+            ASSERT_EQ(f.height, 240);
+            const int x0 = cell % 3 * 320, y0 = cell / 3 * 240;
+            for (int y = 0; y < 240; ++y)
+                std::memcpy(&montage[(std::size_t(y0 + y) * 960 + std::size_t(x0)) * 4],
+                            &f.bgra[std::size_t(y) * 320 * 4], 320 * 4);
+            ++cell;
+        }
+        auto result = compare_test_reference("models", reference, montage.data(), 960, 480, 3, 100);
+        EXPECT_TRUE(result.ok) << result.message;
+    }
+};
+TempDir* ModelReference::built = nullptr;
+
+} // namespace
+
+TEST_F(ModelReference, TheShipOnTheShaderModel20Set)
+{
+    pictures("kstrider_2_0");
+}
+
+TEST_F(ModelReference, TheShipOnTheShaderModel11Set)
+{
+    setenv("ORVAX_SHADER_MODEL", "1.1", 1);
+    pictures("kstrider_1_1");
+}
+
+TEST_F(ModelReference, ADeviceResetUnderADrawnModelChangesNothing)
+{
+    // A mesh with sequences lives in a dynamic buffer, which a reset gives back empty.
+    ModelSourceMaterial m;
+    m.textures[0] = "ks_hull.tga";
+    ModelSource s = squares_model({m, m}, "posed");
+    s.root.mesh.materials[1].textures[0] = "checker.tga";
+    s.root.mesh.sequence_count = 1;
+    for (auto& n : s.root.mesh.normals) n = {0.0f, 0.0f, -1.0f};
+    ASSERT_TRUE(write_file_atomic((dir / "four/POSED.3D").string(), model_file_write(s)));
+
+    ModelRenderer renderer;
+    std::string error;
+    RenderModelOptions options;
+    options.camera_given = true;
+    options.eye = Vector(1.5f, 0.5f, -2.5f);
+    options.at = Vector(1.5f, 0.5f, 0.0f);
+    ASSERT_TRUE(renderer.Open("POSED.3D", options, error)) << error;
+    const Mesh* mesh = renderer.model()->GetMesh();
+    ASSERT_EQ(renderer.device()->vertex_buffers[mesh->vertex_buffer].usage & kUsageDynamic,
+              std::uint32_t(kUsageDynamic));
+    RenderModelFrame before = renderer.Frame();
+    ASSERT_TRUE(renderer.device()->Reset());
+    RenderModelFrame after = renderer.Frame();
+    ASSERT_EQ(before.bgra.size(), after.bgra.size());
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i < before.bgra.size(); i += 4) lit += before.bgra[i + 1] > 16;
+    EXPECT_GT(lit, before.bgra.size() / 4 / 10) << "the squares fill a good part of the frame";
+    EXPECT_TRUE(before.bgra == after.bgra);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Draws a model file as the game draws it, into a picture: a graphics device of its own (OpenGL through
+// SDL, headless with SDL_VIDEODRIVER=offscreen), the shader manager as its client, the model loaded from
+// the model sets of the resource sets already set up (a game directory's qxsetup.ini, or a test's
+// folders), a camera written in model units and axes. orvax-tool render-model and the reference
+// pictures of the tests both draw through it.
+#include "core/matrix.h"
+#include "core/vector.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GfxDevice;
+class ModelNode;
+class SkyCube;
+
+struct RenderModelOptions {
+    int width = 320;
+    int height = 240;
+    // The camera, in model units and axes; without one the root box is framed from front-left-above.
+    bool camera_given = false;
+    Vector eye{0.0f, 0.0f, 0.0f};
+    Vector at{0.0f, 0.0f, 0.0f};
+    Vector up{0.0f, 1.0f, 0.0f};
+    float fov = 60.0f; // vertical, degrees
+    std::uint8_t opaque = 1;
+    // A sky cube drawn behind the model and registered as the environment map; empty: none.
+    std::string sky;
+    // The millisecond clock while drawing.
+    std::uint32_t time_ms = 0;
+    // Where the scene light travels; without one, down and away from the default eye.
+    bool light_given = false;
+    Vector light{0.0f, 0.0f, 0.0f};
+    // The graphics options the game takes from its settings.
+    int texture_filtering = 0;
+    bool environment_mapping = true;
+    // Called with the loaded model before each frame (debug boxes and the like).
+    std::function<void(ModelNode&)> prepare;
+};
+
+// What one frame drew: each material's program and glow (one line each, in drawing order), the four
+// glow queue counts, and the picture (B, G, R, A bytes, rows top down).
+struct RenderModelFrame {
+    std::vector<std::string> materials;
+    std::size_t occluders = 0, glow_materials = 0, glow_callbacks = 0, beam_nodes = 0;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+};
+
+class ModelRenderer {
+  public:
+    ModelRenderer();
+    ~ModelRenderer();
+    ModelRenderer(const ModelRenderer&) = delete;
+    ModelRenderer& operator=(const ModelRenderer&) = delete;
+
+    // Makes the graphics device of the options' size and loads the model and the sky: false with the
+    // reason in `error` when the device cannot be made or the model has nothing to draw.
+    bool Open(const char* model_name, const RenderModelOptions& options, std::string& error);
+    // One frame of the model.
+    RenderModelFrame Frame();
+    // The device, for tests that act on it between frames.
+    GfxDevice* device() const { return device_.get(); }
+    ModelNode* model() const { return model_.get(); }
+    // Everything goes in the right order: the model, the sky, the manager's objects, the device.
+    void Close();
+
+  private:
+    RenderModelOptions options_;
+    std::unique_ptr<GfxDevice> device_;
+    std::unique_ptr<ModelNode> model_;
+    std::unique_ptr<SkyCube> sky_;
+    Matrix view_;
+    float near_ = 1.0f, far_ = 1000.0f;
+    Vector saved_light_;
+};
+
+// A left-handed look-at: the view's +z runs from the eye toward the target, +y toward `up`.
+Matrix look_at_lh(const Vector& eye, const Vector& at, const Vector& up);
+
+// The line of a traced material: node (its mesh name), material index, program file, glow.
+std::string render_model_material_line(const std::string& node, int material, const std::string& program,
+                                       const char* glow);
+
+// Writes B, G, R, A rows as a PNG file (through a temporary file); false when it cannot be written.
+bool write_png_file(const std::string& path, const std::vector<std::uint8_t>& bgra, int width, int height);

@@ -1,0 +1,147 @@
+// render-model: a model file of the game directory drawn into a PNG picture, with the program and glow of
+// each material and the glow queue counts.
+#include "tools/tool_commands.h"
+
+#include "core/game_config.h"
+#include "core/resource_set.h"
+#include "game/graphics_kernel.h"
+#include "tools/render_model.h"
+#include "tools/tool_numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char kUsage[] =
+    "usage: orvax-tool render-model NAME OUT.png [--size WxH] [--eye X,Y,Z --at X,Y,Z --up X,Y,Z] [--fov DEG]\n"
+    "                               [--opaque 0|1] [--sky NAME] [--time MS] [--light X,Y,Z]\n";
+
+const char kHelp[] =
+    "Run in a game directory (headless: SDL_VIDEODRIVER=offscreen). Draws model NAME of the model sets as the\n"
+    "game draws it and writes the picture (default 320x240) to OUT.png. The camera is in model units and\n"
+    "axes (+z forward, +y up); without --eye and --at it frames the model from front-left-above. --opaque 0\n"
+    "draws blended and alpha-tested; --sky NAME draws the sky cube NAME_BK.tga ... with NAME.dds behind the\n"
+    "model as its environment map; --time sets the millisecond clock; --light is where the light travels.\n"
+    "Prints each material drawn (node, material, program file, glow queued / at-once / none; on the shader\n"
+    "model 1.1 set also the specular-add pass) and the glow queue counts.\n";
+
+// Three numbers separated by commas.
+bool parse_vector(const std::string& text, Vector& out)
+{
+    float v[3];
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? text.find(',', at) : text.size();
+        if (end == std::string::npos) return false;
+        const std::string part = text.substr(at, end - at);
+        char* stop = nullptr;
+        v[i] = std::strtof(part.c_str(), &stop);
+        if (part.empty() || *stop != '\0' || !std::isfinite(v[i])) return false;
+        at = end + 1;
+    }
+    out = Vector(v[0], v[1], v[2]);
+    return true;
+}
+
+bool parse_size(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    std::int64_t w = 0, h = 0;
+    if (!tool_parse_int64(text.substr(0, x), "width", 1, 4096, w) ||
+        !tool_parse_int64(text.substr(x + 1), "height", 1, 4096, h))
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+} // namespace
+
+int tool_render_model(const ToolArgs& args)
+{
+    std::string name, out;
+    RenderModelOptions options;
+    bool eye = false, at = false;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool has_value = i + 1 < args.size();
+        bool ok = true;
+        if (a == "--size" && has_value) {
+            ok = parse_size(args[++i], options.width, options.height);
+        } else if (a == "--eye" && has_value) {
+            ok = eye = parse_vector(args[++i], options.eye);
+        } else if (a == "--at" && has_value) {
+            ok = at = parse_vector(args[++i], options.at);
+        } else if (a == "--up" && has_value) {
+            ok = parse_vector(args[++i], options.up);
+        } else if (a == "--fov" && has_value) {
+            std::int64_t fov = 0;
+            ok = tool_parse_int64(args[++i], "fov", 1, 179, fov);
+            options.fov = float(fov);
+        } else if (a == "--opaque" && has_value) {
+            std::int64_t opaque = 0;
+            ok = tool_parse_int64(args[++i], "opaque", 0, 1, opaque);
+            options.opaque = std::uint8_t(opaque);
+        } else if (a == "--sky" && has_value) {
+            options.sky = args[++i];
+        } else if (a == "--time" && has_value) {
+            std::int64_t ms = 0;
+            ok = tool_parse_int64(args[++i], "time", 0, 0xffffffffll, ms);
+            options.time_ms = std::uint32_t(ms);
+        } else if (a == "--light" && has_value) {
+            ok = options.light_given = parse_vector(args[++i], options.light);
+        } else if (a.rfind("--", 0) != 0 && name.empty()) {
+            name = a;
+        } else if (a.rfind("--", 0) != 0 && out.empty()) {
+            out = a;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (name.empty() || out.empty() || eye != at) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    options.camera_given = eye;
+    if (!resource_setup_read()) {
+        std::fprintf(stderr, "orvax-tool: cannot read qxsetup.ini (run in a game directory)\n");
+        return 1;
+    }
+    tool_use_game_settings();
+    options.texture_filtering = texture_filtering_mode(game_config.GetTextureFiltering());
+    options.environment_mapping = game_config.GetEnvironmentMap();
+
+    int status = 0;
+    {
+        ModelRenderer renderer;
+        std::string error;
+        if (!renderer.Open(name.c_str(), options, error)) {
+            std::fprintf(stderr, "orvax-tool render-model: %s\n", error.c_str());
+            status = 1;
+        } else {
+            const RenderModelFrame frame = renderer.Frame();
+            for (const std::string& line : frame.materials) std::printf("%s\n", line.c_str());
+            std::printf("queues occluders %zu glow-materials %zu glow-callbacks %zu beam-nodes %zu\n", frame.occluders,
+                        frame.glow_materials, frame.glow_callbacks, frame.beam_nodes);
+            if (!write_png_file(out, frame.bgra, frame.width, frame.height)) {
+                std::fprintf(stderr, "orvax-tool render-model: cannot write %s\n", out.c_str());
+                status = 1;
+            }
+        }
+    }
+    resource_close_all();
+    return status;
+}
