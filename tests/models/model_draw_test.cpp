@@ -388,6 +388,12 @@ TEST_F(ModelDraw, ReplacingTexturesKeepsOneReferencePerSlot)
     EXPECT_EQ(refs("a.tga"), 2);
     EXPECT_EQ(refs("b.tga"), 2);
     EXPECT_EQ(root->GetMesh()->materials[0].textures[0], device->FindTexture("a.tga", true, 0, 0, 0));
+
+    // A slot without a name (a tree's atlas) has nothing to reload by: it keeps its texture.
+    root->GetMesh()->texture_names[0][2].clear();
+    root->ReplaceTextures(-1);
+    EXPECT_EQ(refs("b.tga"), 2);
+    EXPECT_EQ(root->GetMesh()->materials[0].textures[2], device->FindTexture("b.tga", true, 0, 0, 0));
 }
 
 TEST_F(ModelDraw, ScaleAndAlphaOverTheTree)
