@@ -4,17 +4,23 @@
 #include "tools/tool_numbers.h"
 
 #include "core/resource_set.h"
+#include "crew/crew_classes.h"
 #include "crew/gamer.h"
 #include "crew/record_image.h"
 #include "data/asset_classes.h"
+#include "data/language_texts.h"
 #include "data/resource_access.h"
 #include "platform/file_write.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -29,7 +35,14 @@ const char usage[] = "usage: orvax-tool commander-script FILE   (run in a game d
                      "  find-room A B           room B as the search from room A finds it\n"
                      "  kill-everyone ROOM FROM kill everyone in the room (FROM -1) or spreading from it\n"
                      "  add-demerits N          demerit points; prints demerits and experience\n"
-                     "  affinity A B            the affinity of race A toward race B\n";
+                     "  affinity A B            the affinity of race A toward race B\n"
+                     "  crew                    every post filled and initialised in roster order, the ten extra\n"
+                     "                          engineers after them; one line per person\n"
+                     "  person N                roster index N: class, state, life, fatigue, ability, codes,\n"
+                     "                          rooms, record size, role code, name, model\n"
+                     "  vacate N | kill N       empty the post or kill its person; prints the person\n"
+                     "  injure N AMOUNT         injure the person by AMOUNT (0..255); prints the person\n"
+                     "  person-record N FILE    write the person's save record\n";
 
 std::vector<std::string> split_words(const std::string& line)
 {
@@ -176,6 +189,10 @@ class CommanderScript {
         if (c == "kill-everyone" && w.size() == 3) return KillEveryone(w[1], w[2], error);
         if (c == "add-demerits" && w.size() == 2) return AddDemerits(w[1]);
         if (c == "affinity" && w.size() == 3) return Affinity(w[1], w[2]);
+        if (c == "crew" && w.size() == 1) return Crew();
+        if ((c == "person" || c == "vacate" || c == "kill") && w.size() == 2) return PersonCommand(c, w[1], error);
+        if (c == "injure" && w.size() == 3) return Injure(w[1], w[2], error);
+        if (c == "person-record" && w.size() == 3) return PersonRecord(w[1], w[2], error);
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -312,6 +329,210 @@ class CommanderScript {
                     race_affinity(static_cast<int>(x), static_cast<int>(y)));
         return true;
     }
+
+    // A stand-in for the new game's crew: every post of its filled class, the marines in blocks of six
+    // by kind, each initialised with its roster index in roster order; then the ten extra engineers
+    // (posts 20..29, initialised with the post number less 3).
+    bool Crew()
+    {
+        for (int index = 0; index < ROSTER_SIZE; ++index) Replace(index, FilledPerson(index));
+        for (int post = 20; post < 30; ++post) {
+            auto engineer = std::make_unique<SystemEngineer>();
+            engineer->init(static_cast<std::int16_t>(post - 3));
+            Leave(gamer->system_engineers[post].get());
+            gamer->system_engineers[post] = std::move(engineer);
+        }
+        for (int index = 0; index < ROSTER_SIZE; ++index) PrintPerson("person", index, *gamer->crew_member(index));
+        for (int post = 20; post < 30; ++post) PrintPerson("extra", post, *gamer->system_engineers[post]);
+        return true;
+    }
+
+    static std::unique_ptr<CrewMember> FilledPerson(int index)
+    {
+        const auto roster = static_cast<std::int16_t>(index);
+        auto officer = [roster](std::unique_ptr<Officer> p) -> std::unique_ptr<CrewMember> {
+            p->init(roster);
+            return p;
+        };
+        auto marine = [roster](std::unique_ptr<Marine> p) -> std::unique_ptr<CrewMember> {
+            p->init(roster);
+            return p;
+        };
+        switch (index) {
+        case 0: return officer(std::make_unique<AlterEgo>());
+        case 1: return officer(std::make_unique<ChiefEngineer>());
+        case 2: return officer(std::make_unique<FlightOfficer>());
+        case 3: return officer(std::make_unique<CommsOfficer>());
+        case 4: return officer(std::make_unique<NavigationOfficer>());
+        case 5: return officer(std::make_unique<CombatOfficer>());
+        case 6: return officer(std::make_unique<MedicalOfficer>());
+        case 7: return officer(std::make_unique<ResearchEngineer>());
+        case 8: return officer(std::make_unique<TacticalOfficer>());
+        case 9: return officer(std::make_unique<PilotScorpion>());
+        case 10: return officer(std::make_unique<PilotNightwing>());
+        case 11: return officer(std::make_unique<PilotHellraiser>());
+        case 12: return officer(std::make_unique<PilotRoamer>());
+        case 13: return officer(std::make_unique<PilotLace>());
+        case 14: return officer(std::make_unique<PilotRogue>());
+        case 15: return officer(std::make_unique<PilotShadow>());
+        case 16: return officer(std::make_unique<PilotStarfire>());
+        default: break;
+        }
+        if (is_system_engineer_index(index)) {
+            auto p = std::make_unique<SystemEngineer>();
+            p->init(roster);
+            return p;
+        }
+        if (is_flight_engineer_index(index)) {
+            auto p = std::make_unique<FlightEngineer>();
+            p->init(roster);
+            return p;
+        }
+        if (is_medic_index(index)) {
+            auto p = std::make_unique<Medic>();
+            p->init(roster);
+            return p;
+        }
+        if (is_marine_index(index)) {
+            switch ((index - 77) / 6) {
+            case 0: return marine(std::make_unique<InfantryMarine>());
+            case 1: return marine(std::make_unique<EliteForceMarine>());
+            case 2: return marine(std::make_unique<SpaceForceMarine>());
+            case 3: return marine(std::make_unique<AssaultForceMarine>());
+            case 4: return marine(std::make_unique<ReconForceMarine>());
+            case 5: return marine(std::make_unique<EngineeringCorpsMarine>());
+            default: return marine(std::make_unique<MedicalCorpsMarine>());
+            }
+        }
+        if (is_guest_index(index)) {
+            auto p = std::make_unique<Guest>();
+            p->init_named(roster, "");
+            return p;
+        }
+        std::unique_ptr<CrewMember> p;
+        if (is_prisoner_index(index))
+            p = std::make_unique<Prisoner>();
+        else
+            p = std::make_unique<Intruder>();
+        p->reset(roster, false);
+        return p;
+    }
+
+    // The roster slot of an index (the index is in 0..236).
+    static std::unique_ptr<CrewMember>& Slot(int index)
+    {
+        if (index <= 8) return gamer->officers[index];
+        if (index <= 16) return gamer->pilots[index - 9];
+        if (index <= 36) return gamer->system_engineers[index - 17];
+        if (index <= 56) return gamer->flight_engineers[index - 37];
+        if (index <= 76) return gamer->medics[index - 57];
+        if (index <= 116) return gamer->marines[index - 77];
+        if (index <= 156) return gamer->guests[index - 117];
+        if (index <= 196) return gamer->prisoners[index - 157];
+        return gamer->intruders[index - 197];
+    }
+
+    static void Leave(CrewMember* person)
+    {
+        if (person && person->location_record()) person->location_record()->remove_person(person);
+    }
+
+    static void Replace(int index, std::unique_ptr<CrewMember> person)
+    {
+        std::unique_ptr<CrewMember>& slot = Slot(index);
+        Leave(slot.get());
+        slot = std::move(person);
+    }
+
+    static std::string ClassName(const CrewMember& person)
+    {
+        const char* mangled = typeid(person).name();
+        int status = 0;
+        char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+        std::string name = status == 0 && plain ? plain : mangled;
+        std::free(plain);
+        return name;
+    }
+
+    static void PrintPerson(const char* what, int index, CrewMember& person)
+    {
+        ByteWriter record;
+        person.save(record);
+        std::printf("%s %d %s state 0x%04x life %d fatigue %d ability %d codes %d %d %d room %d target %d "
+                    "roster %d record %zu",
+                    what, index, ClassName(person).c_str(), person.state, person.life, person.fatigue, person.ability,
+                    person.location(), person.previous_code(), person.older_code(), person.room_id,
+                    person.target_room_id, person.roster_index(), record.size());
+        if (std::string(what) == "person") {
+            char name[64];
+            std::printf(" role 0x%04x name \"%s\" model %s", crew_role_code(index), roster_name(name, index),
+                        crew_model_file(index));
+        }
+        std::printf("\n");
+    }
+
+    // The person of a roster index given as text, or null with the reason.
+    static CrewMember* PersonArg(const std::string& text, int& index, std::string& error)
+    {
+        std::int64_t n = 0;
+        if (!tool_parse_int64(text, "N", 0, ROSTER_SIZE - 1, n)) {
+            error = "bad roster index " + text + " (0..236)";
+            return nullptr;
+        }
+        index = static_cast<int>(n);
+        CrewMember* person = crew_member_by_index(index);
+        if (!person) error = "no crew yet (crew first)";
+        return person;
+    }
+
+    bool PersonCommand(const std::string& command, const std::string& n, std::string& error)
+    {
+        int index = 0;
+        CrewMember* person = PersonArg(n, index, error);
+        if (!person) return false;
+        if (command == "kill") {
+            person->kill();
+        } else if (command == "vacate") {
+            if (auto* officer = dynamic_cast<Officer*>(person))
+                officer->make_vacant();
+            else if (auto* guest = dynamic_cast<Guest*>(person))
+                guest->make_vacant();
+            else
+                person->make_vacant();
+        }
+        PrintPerson("person", index, *person);
+        return true;
+    }
+
+    bool Injure(const std::string& n, const std::string& amount, std::string& error)
+    {
+        int index = 0;
+        std::int64_t a = 0;
+        CrewMember* person = PersonArg(n, index, error);
+        if (!person) return false;
+        if (!tool_parse_int64(amount, "AMOUNT", 0, 255, a)) {
+            error = "bad AMOUNT " + amount + " (0..255)";
+            return false;
+        }
+        person->injure(static_cast<std::uint8_t>(a));
+        PrintPerson("person", index, *person);
+        return true;
+    }
+
+    bool PersonRecord(const std::string& n, const std::string& file, std::string& error)
+    {
+        int index = 0;
+        CrewMember* person = PersonArg(n, index, error);
+        if (!person) return false;
+        ByteWriter record;
+        person->save(record);
+        if (!write_file_atomic(file, record.buffer())) {
+            error = "cannot write " + file;
+            return false;
+        }
+        std::printf("person-record %d %s %zu bytes\n", index, file.c_str(), record.size());
+        return true;
+    }
 };
 
 } // namespace
@@ -337,6 +558,7 @@ int tool_commander_script(const ToolArgs& args)
         return 1;
     }
     asset_list.Load("assets.ini");
+    message_file_load(language_file_name(0)); // the role texts of names; without them, their keys
     gamer = new Gamer;
     CommanderScript script;
     int status = 0;
@@ -356,5 +578,6 @@ int tool_commander_script(const ToolArgs& args)
     delete gamer;
     gamer = nullptr;
     asset_list.Free();
+    message_tree_free();
     return status;
 }

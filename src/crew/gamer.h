@@ -67,6 +67,8 @@ class Gamer {
     void lose_oc(int k);
     void fighter_crew_eject(int k);
     void kill_evac_pod_crew(int k);
+    // The person of a roster index 0..236; null for any other index.
+    CrewMember* crew_member(int index);
     // Roster index of fighter k's pilot or copilot while aboard it, else 255.
     int assigned_fighter_pilot(int k);
     int assigned_fighter_copilot(int k);

@@ -124,6 +124,19 @@ template <class R> bool read_record_image(ByteReader& in, R& r)
     R::fields(rd, r);
     return in.ok();
 }
+// Reads a record only when the reader holds all of its image; otherwise the record stays as it was and
+// the reader is left failed.
+template <class R> bool read_whole_record_image(ByteReader& in, R& r)
+{
+    ImageSize size;
+    R::fields(size, r);
+    ByteReader ahead = in;
+    if (!ahead.skip(size.size)) {
+        in = ahead;
+        return false;
+    }
+    return read_record_image(in, r);
+}
 
 // Copies a text into a fixed text field, cut to leave room for the NUL, the rest of the field zeroed.
 template <std::size_t N> void set_text(char (&field)[N], const char* text)

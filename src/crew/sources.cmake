@@ -1,7 +1,9 @@
 # Sources of src/crew/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  crew/crew_classes.cpp
   crew/crew_member.cpp
   crew/gamer.cpp
+  crew/roster.cpp
   crew/ship_location.cpp
   crew/ship_rooms.cpp
   crew/ship_system.cpp

@@ -1,6 +1,7 @@
 // Placeholders of the commander record and the Commlink.
 #include "crew/crew_messages.h"
 #include "crew/crew_member.h"
+#include "crew/crew_classes.h"
 #include "crew/craft_readiness.h"
 #include "crew/base_markets.h"
 #include "crew/gamer.h"
@@ -83,12 +84,254 @@ bool CrewMember::can_enter(ShipLocation*)
     return true;
 }
 
-// A test may hand in a person for a roster index.
-CrewMember* crew_member_by_index(int index)
+// The crew's behaviour: what people do each minute, the rooms their codes send them to, their needs,
+// cloning, treatment, marines' and hostile people's actions. Until it is built, a person keeps its
+// code's first step (the code taken, the target room unchanged) and does nothing else.
+void CrewMember::update()
 {
     ORVAX_PENDING();
-    return reinterpret_cast<CrewMember*>(pending_answer("crew_member_by_index " + std::to_string(index), 0));
 }
+ShipLocation* CrewMember::find_room(std::int16_t)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+void Officer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    CrewMember::set_location(code);
+}
+void Officer::update()
+{
+    ORVAX_PENDING();
+}
+std::int16_t Officer::command(std::int16_t code)
+{
+    ORVAX_PENDING();
+    return CrewMember::command(code);
+}
+void ChiefEngineer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Officer::set_location(code);
+}
+void ChiefEngineer::update()
+{
+    ORVAX_PENDING();
+}
+void FlightOfficer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Officer::set_location(code);
+}
+void FlightOfficer::update()
+{
+    ORVAX_PENDING();
+}
+void CommsOfficer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Officer::set_location(code);
+}
+void CommsOfficer::update()
+{
+    ORVAX_PENDING();
+}
+void NavigationOfficer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Officer::set_location(code);
+}
+void NavigationOfficer::update()
+{
+    ORVAX_PENDING();
+}
+void CombatOfficer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Officer::set_location(code);
+}
+void CombatOfficer::update()
+{
+    ORVAX_PENDING();
+}
+void MedicalOfficer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Officer::set_location(code);
+}
+void MedicalOfficer::update()
+{
+    ORVAX_PENDING();
+}
+void ResearchEngineer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Officer::set_location(code);
+}
+void ResearchEngineer::update()
+{
+    ORVAX_PENDING();
+}
+void TacticalOfficer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Officer::set_location(code);
+}
+void TacticalOfficer::update()
+{
+    ORVAX_PENDING();
+}
+void Pilot::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Officer::set_location(code);
+}
+void Pilot::update()
+{
+    ORVAX_PENDING();
+}
+void AlterEgo::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Pilot::set_location(code);
+}
+void AlterEgo::update()
+{
+    ORVAX_PENDING();
+}
+void SystemEngineer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    CrewMember::set_location(code);
+}
+void SystemEngineer::update()
+{
+    ORVAX_PENDING();
+}
+bool SystemEngineer::can_enter(ShipLocation* location)
+{
+    ORVAX_PENDING();
+    return CrewMember::can_enter(location);
+}
+void FlightEngineer::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    CrewMember::set_location(code);
+}
+void FlightEngineer::update()
+{
+    ORVAX_PENDING();
+}
+void Medic::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    CrewMember::set_location(code);
+}
+void Medic::update()
+{
+    ORVAX_PENDING();
+}
+void Medic::treat()
+{
+    ORVAX_PENDING();
+}
+void Marine::update()
+{
+    ORVAX_PENDING();
+}
+std::int16_t Marine::command(std::int16_t code)
+{
+    ORVAX_PENDING();
+    return CrewMember::command(code);
+}
+void Marine::injure(std::uint8_t amount)
+{
+    ORVAX_PENDING();
+    CrewMember::injure(amount);
+}
+bool Marine::repel_intruders()
+{
+    ORVAX_PENDING();
+    return false;
+}
+void InfantryMarine::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Marine::set_location(code);
+}
+void EliteForceMarine::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Marine::set_location(code);
+}
+void AssaultForceMarine::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Marine::set_location(code);
+}
+void ReconForceMarine::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Marine::set_location(code);
+}
+void EngineeringCorpsMarine::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Marine::set_location(code);
+}
+void MedicalCorpsMarine::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    Marine::set_location(code);
+}
+void SpaceForceMarine::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    EliteForceMarine::set_location(code);
+}
+void NonCrewMember::update()
+{
+    ORVAX_PENDING();
+}
+bool NonCrewMember::attack_person()
+{
+    ORVAX_PENDING();
+    return false;
+}
+bool NonCrewMember::sabotage()
+{
+    ORVAX_PENDING();
+    return false;
+}
+bool NonCrewMember::roam()
+{
+    ORVAX_PENDING();
+    return false;
+}
+void Guest::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    CrewMember::set_location(code);
+}
+void Guest::update()
+{
+    ORVAX_PENDING();
+}
+void Prisoner::set_location(std::int16_t code)
+{
+    ORVAX_PENDING();
+    CrewMember::set_location(code);
+}
+void Prisoner::update()
+{
+    ORVAX_PENDING();
+}
+void Intruder::update()
+{
+    ORVAX_PENDING();
+}
+
 void crew_message(int speaker, const char* text, const char* const* voices, int time_ms, int colour, int priority)
 {
     ORVAX_PENDING();
@@ -328,11 +571,6 @@ bool fighter_loss_allowed()
 }
 
 int crew_request_code = 0;
-int crew_role_code(int index)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("crew_role_code " + std::to_string(index), 0));
-}
 int object_progress_percent(WorldObject*)
 {
     ORVAX_PENDING();

@@ -11,7 +11,6 @@ struct WorldObject;
 struct DynamicObject;
 struct ShipRecord;
 struct Event;
-class CrewMember;
 
 // World: the per-region update, anomalies, the scenario start, the mission chain.
 void anomaly_update(Region* region, int frame_ms);
@@ -42,7 +41,6 @@ void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
 // Commander, ship and crew.
-CrewMember* crew_member_by_index(int index);
 // voices: a list of file names ended by null, or null for none.
 void crew_message(int speaker, const char* text, const char* const* voices, int time_ms, int colour, int priority);
 void draw_crew_messages(int a, int b, int c, int d);

@@ -37,6 +37,8 @@ class TestPerson : public CrewMember {
         state = CREW_PRESENT;
         location_code = LOCATION_ON_STATION;
     }
+    std::int16_t rest_place(std::int16_t) override { return -1; }
+    using CrewMember::previous_code_;
 };
 
 // A commander record as the global `gamer`, in a scratch game directory (the record's constructor

@@ -415,7 +415,7 @@ TEST(CrewMembers, EnteringARoomAndDying)
 {
     ShipLocation quarters(9, 30, ROOM_REST, "PERSONNEL QTRS 1", 8);
     TestPerson p(12);
-    p.previous_code = 800;
+    p.previous_code_ = 800;
     p.set_flags(CREW_INFECTED);
     p.enter_location(&quarters);
     EXPECT_EQ(p.location_record(), &quarters);
@@ -429,7 +429,7 @@ TEST(CrewMembers, EnteringARoomAndDying)
     p.kill();
     EXPECT_EQ(p.state, CREW_DEAD); // every other bit goes
     EXPECT_FALSE(p.is_aboard());
-    EXPECT_EQ(p.previous_code, -1);
+    EXPECT_EQ(p.previous_code(), -1);
     EXPECT_EQ(crew_life_factor(&p), 0);
     EXPECT_EQ(crew_fatigue_factor(&p), 100);
     EXPECT_EQ(quarters.people_count(), 0);

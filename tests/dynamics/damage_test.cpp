@@ -1,5 +1,6 @@
 #include "combat_fixture.h"
 
+#include "crew/crew_classes.h"
 #include "data/asset_classes.h"
 #include "dynamics/damage.h"
 #include "dynamics/condition.h"
@@ -286,9 +287,9 @@ TEST_F(Damage, FleetCraftShareTheirHitsWithTheCommanderRecord)
     ShipRecord& person = fleet_craft(FLEET_ON_FOOT, person_kind, "Commander");
     person.crew_index = 0;
     person.armor = 9;
-    CrewMember commander;
+    gamer->officers[0] = std::make_unique<AlterEgo>();
+    CrewMember& commander = *gamer->officers[0];
     commander.life = 60;
-    pending_set_answers("crew_member_by_index 0", {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&commander))});
     damage_object(&person, 20, nullptr, "laser", 1, 0);
     EXPECT_EQ(person.armor, 0);
     EXPECT_EQ(commander.life, 49);

@@ -1,6 +1,6 @@
 #include "combat_fixture.h"
 
-#include "crew/crew_member.h"
+#include "crew/crew_classes.h"
 #include "data/class_database.h"
 #include "dynamics/destruction.h"
 #include "models/model_node.h"
@@ -212,10 +212,10 @@ TEST_F(Destruction, ACrewMemberDiesInTheRosterAndLeavesItsOrderList)
     DynamicObject* marine = spawn(person_kind, "Marine");
     marine->crew_index = 12;
     crew_waypoint_map[12] = 5;
-    CrewMember person;
+    gamer->pilots[3] = std::make_unique<PilotRoamer>();
+    CrewMember& person = *gamer->pilots[3]; // roster index 12
     person.life = 80;
     person.state = CREW_PRESENT;
-    pending_set_answers("crew_member_by_index 12", {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&person))});
     kill_object(marine, nullptr, 0, "Atmosphere");
     EXPECT_EQ(person.state, CREW_DEAD);
     EXPECT_EQ(person.life, 0);

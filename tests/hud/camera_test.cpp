@@ -200,7 +200,6 @@ TEST_F(Camera, FirstPersonEyeAtTheStanceOrThePovNode)
     expect_near(Eye(), Vector3d(1.25, 1.5, 4.75), 1e-6, "pov eye");
     // An officer holding weapon item 12 looks from 0.12 higher; item 10 has no correction.
     player->crew_index = 4;
-    pending_set_answers("crew_role_code 4", {0x1007});
     pending_set_answers("fp_current_weapon", {12, 10});
     Place();
     expect_near(Eye(), Vector3d(1.25, 1.5, 4.75 + double(0.12f)), 1e-6, "officer's eye");

@@ -9,6 +9,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,10 +134,109 @@ TEST_F(CommanderScript, AFaultyLineEndsTheScript)
         {"next-hop 109 3"},
         {"affinity x 1"},
         {"set systems.state 65 1"},
+        {"person 3"}, // no crew yet
+        {"crew\nperson 237"},
+        {"crew\ninjure 5 256"},
+        {"crew\nkill -1"},
     };
     for (const auto& c : cases) {
         const CommandResult r = Run(std::string(c.line) + "\naffinity 3 3\n");
         EXPECT_EQ(r.status, 2) << c.line;
         EXPECT_EQ(r.out.find("affinity 3 3"), std::string::npos) << c.line << "\n" << r.out;
     }
+}
+
+TEST_F(CommanderScript, TheCrewItsPeopleAndTheirRecords)
+{
+    const CommandResult r = Run("set name Ada Quill\n"
+                                "set career 9\n"
+                                "crew\n"
+                                "injure 1 50\n"
+                                "injure 1 10\n"
+                                "kill 9\n"
+                                "vacate 2\n"
+                                "vacate 117\n"
+                                "vacate 160\n"
+                                "person-record 0 p0.rec\n"
+                                "person-record 1 p1.rec\n"
+                                "person-record 17 p17.rec\n"
+                                "person-record 80 p80.rec\n"
+                                "person-record 117 p117.rec\n"
+                                "person-record 196 p196.rec\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // One line for each of the 237 posts and each of the ten extra engineers, in order, with the
+    // record size of the class.
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    int people = 0, extras = 0;
+    std::map<std::string, std::set<std::string>> sizes; // class -> record sizes
+    while (std::getline(lines, line) && (line.rfind("person ", 0) == 0 || line.rfind("extra ", 0) == 0)) {
+        std::istringstream words(line);
+        std::string what, cls, word;
+        int index = 0;
+        words >> what >> index >> cls;
+        if (what == "person")
+            EXPECT_EQ(index, people++) << line;
+        else
+            EXPECT_EQ(index, 20 + extras++) << line;
+        while (words >> word && word != "record") {
+        }
+        words >> word;
+        sizes[cls].insert(word);
+        if (people + extras == 247) break;
+    }
+    EXPECT_EQ(people, 237);
+    EXPECT_EQ(extras, 10);
+    const std::map<std::string, std::set<std::string>> expected_sizes = {
+        {"AlterEgo", {"963"}},          {"ChiefEngineer", {"954"}},    {"TacticalOfficer", {"954"}},
+        {"PilotScorpion", {"963"}},     {"PilotStarfire", {"963"}},    {"SystemEngineer", {"952"}},
+        {"FlightEngineer", {"952"}},    {"Medic", {"952"}},            {"InfantryMarine", {"954"}},
+        {"MedicalCorpsMarine", {"954"}}, {"Guest", {"972"}},           {"Prisoner", {"952"}},
+        {"Intruder", {"952"}},
+    };
+    for (const auto& [cls, size] : expected_sizes) EXPECT_EQ(sizes[cls], size) << cls;
+    for (const char* expected : {
+             "person 0 AlterEgo state 0x0002 life 100 fatigue 0 ability ",
+             "person 79 InfantryMarine state 0x0002 ",
+             "person 84 EliteForceMarine state 0x0002 ",
+             "person 116 MedicalCorpsMarine state 0x0002 ",
+             "extra 29 SystemEngineer state 0x0002 life 100 fatigue 0 ability ",
+         })
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
+    for (const char* expected : {
+             " codes -1 -1 -1 room -1 target -1 roster 0 record 963 role 0x100b name \"Ada Quill\" model \n",
+             " roster 17 record 952 role 0x1010 name \"Systems Engineer #1\" model CREW_SENGINEER.3D\n",
+             " roster 79 record 954 role 0x100a name \"Marine #3\" model MARINE_INFANTRY.3D\n",
+             " roster 83 record 954 role 0x1009 name \"Marine #7\" model MARINE_EFORCE.3D\n",
+             " roster 236 record 952 role 0x1014 name \"Intruder #40\" model OFFICER_GUEST.3D\n",
+             " roster 26 record 952\n", // the last extra engineer
+         })
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
+
+    // The changes, each followed by the person.
+    const size_t after = r.out.find("\nperson 1 ChiefEngineer state 0x0002 life 50 fatigue 50 ");
+    ASSERT_NE(after, std::string::npos) << r.out;
+    const std::string changes = r.out.substr(after + 1);
+    for (const char* expected : {
+             "person 1 ChiefEngineer state 0x0002 life 40 fatigue 60 ",
+             "person 9 PilotScorpion state 0x0004 life 0 fatigue 100 ",
+             " codes 32767 -1 -1 room -1 target -1 roster 9 record 963 role 0x1008 name \"SCORPION\" ",
+             "person 2 FlightOfficer state 0x0001 life 0 fatigue 0 ability 0 codes 32767 ",
+             " roster 117 record 972 role 0x1012 name \"- - -\" model OFFICER_GUEST.3D\n",
+             "person 160 Prisoner state 0x0001 ",
+             "person-record 0 p0.rec 963 bytes\n",
+             "person-record 1 p1.rec 954 bytes\n",
+             "person-record 17 p17.rec 952 bytes\n",
+             "person-record 80 p80.rec 954 bytes\n",
+             "person-record 117 p117.rec 972 bytes\n",
+             "person-record 196 p196.rec 952 bytes\n",
+         })
+        EXPECT_NE(changes.find(expected), std::string::npos) << expected << "\n" << changes;
+    for (auto [file, size] : {std::pair{"p0.rec", 963u}, {"p1.rec", 954u}, {"p17.rec", 952u}, {"p80.rec", 954u},
+                              {"p117.rec", 972u}, {"p196.rec", 952u}})
+        EXPECT_EQ(Read(file).size(), size) << file;
+    // The vacant guest's record starts with its name.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Read("p117.rec").data()), 5), "- - -") << "p117";
 }
