@@ -36,6 +36,8 @@ const ToolCommand commands[] = {
      "a segment against a box model (model axes) or an interceptor's lead (geom --help)", tool_geom},
     {"sim", "sim FILE [--frames N] [--frame-ms M] [--log]",
      "run a simulation script headless and print its trace (sim --help)", tool_sim},
+    {"scenario", "scenario NAME [ACTION...]",
+     "start a scenario's mission here, signal its scripts, run its clock and print the world", tool_scenario},
     {"dump-shaders", "dump-shaders [--quality N] [--apply ROLE]",
      "list the shader programs made on the graphics device (headless: SDL_VIDEODRIVER=offscreen)", tool_dump_shaders},
     {"mis-asm", "mis-asm SOURCE OUTDIR", "assemble a mission source into NAME.MIS and NAME.DAT", tool_mis_asm},

@@ -1230,7 +1230,7 @@ const char* sim_help_text()
 bool sim_load_game_directory()
 {
     if (!resource_setup_read()) {
-        std::fprintf(stderr, "orvax-tool sim: no qxsetup.ini here (run in a game directory)\n");
+        std::fprintf(stderr, "orvax-tool: no qxsetup.ini here (run in a game directory)\n");
         return false;
     }
     const char* names[5];
@@ -1238,7 +1238,7 @@ bool sim_load_game_directory()
     for (int i = 0; i < 5; ++i) {
         resource_handles[i] = resource_open(names[i]);
         if (resource_handles[i] == 0) {
-            std::fprintf(stderr, "orvax-tool sim: cannot open the resource set %s\n", names[i]);
+            std::fprintf(stderr, "orvax-tool: cannot open the resource set %s\n", names[i]);
             return false;
         }
     }

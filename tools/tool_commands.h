@@ -35,6 +35,7 @@ int tool_dump_model(const ToolArgs& args);
 int tool_tag_text(const ToolArgs& args);
 int tool_normal_table(const ToolArgs& args);
 int tool_render_model(const ToolArgs& args);
+int tool_scenario(const ToolArgs& args);
 
 // The game settings of the game directory here (qxconfig.ini), or, when it has none, specular maps,
 // glow maps and the environment map on (the game's defaults): they decide the material flags of the

@@ -14,3 +14,8 @@ void release_dynamic(DynamicObject* object, bool keep_model);
 
 // The air a person carries, in ms: 30 minutes, or 59 with the cheat switch.
 std::int32_t max_oxygen_ms(const DynamicObject* person);
+
+// Mission scripts take an object out of the world (vanished when it has a wreck time, else hidden) and
+// bring a hidden one back at its next update.
+void deactivate_object(DynamicObject* object);
+void activate_object(DynamicObject* object);

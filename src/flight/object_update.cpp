@@ -202,13 +202,7 @@ bool wreck_step(DynamicObject* o, int dt)
     o->wreck_ms = 0;
     o->life_state = LIFE_ACTIVE;
     contact_count = -1;
-    if (!script_id_flag_test(o)) {
-        if (!(o->status_flags & STATUS_STARTED)) {
-            script_signal_start(o);
-            o->status_flags |= STATUS_STARTED;
-        }
-        script_signal_watchers(o);
-    }
+    script_object_activated(o);
     return false;
 }
 

@@ -86,7 +86,9 @@ void order_dock(DynamicObject* o, WorldObject* other, int wait_minutes, std::int
     if (o->fleet_slot == 0) wait_minutes = supply = 0;
     o->goal = o->dock_target = object_set_target(o, other);
     o->ordered_speed = o->definition ? static_cast<float>(o->definition->approach_speed) : 0.0f;
-    o->dock_stay_ms = wait_minutes >= 1 ? wait_minutes * 60000 : wait_minutes;
+    // Minutes from a mission script may be many: the stay is held at the longest the field keeps.
+    o->dock_stay_ms = wait_minutes >= 1 ? static_cast<std::int32_t>(std::min<long long>(wait_minutes * 60000LL, INT32_MAX))
+                                        : wait_minutes;
     o->mission = MISSION_DOCK;
     if (in_planet_region(o) && !in_planet_region(other)) {
         o->orbit_point = Vector3d(o->position.x, o->position.y, CLIMB_OUT_HEIGHT);

@@ -45,3 +45,12 @@ void ai_break_off(DynamicObject* object);
 void ai_leave_region(DynamicObject* object, int parameter);
 // The best escort of a lost leader takes over its links and state.
 void ai_pass_leadership(DynamicObject* object);
+// Every object whose launcher id is `id` breaks off.
+void ai_break_off_all_with_id(int id);
+// Fly into other (a dynamic one is pursued, a static one flown into); nothing for null or the object
+// itself.
+void order_pursue(DynamicObject* object, WorldObject* other);
+// Leave for region n by the route there; null for n < 0 or when no route leads there.
+DynamicObject* order_leave_region(DynamicObject* object, int region);
+// Appends a point to the patrol points.
+void add_patrol_point(DynamicObject* object, const Vector3d& position, std::int32_t value, std::uint8_t flag);

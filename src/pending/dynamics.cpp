@@ -10,16 +10,18 @@
 #include "dynamics/orders.h"
 #include "dynamics/person_weapon.h"
 #include "dynamics/wreck_textures.h"
-
-#include <string>
+#include "dynamics/capture.h"
+#include "dynamics/object_release.h"
+#include "dynamics/towing.h"
 #include "pending/pending.h"
-#include "dynamics/cargo.h"
 #include "dynamics/collisions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/engagement.h"
 #include "dynamics/launch.h"
-#include "dynamics/condition.h"
 #include "dynamics/strike.h"
+
+#include <cstdio>
+#include <string>
 
 Bitmap* damage_texture_slots[4] = {};
 
@@ -153,4 +155,34 @@ Vector3d next_patrol_point(DynamicObject* object)
     ORVAX_PENDING();
     pending_record("next_patrol_point", object);
     return Vector3d();
+}
+// Towing, capture, the scripts' switches and the placement in planet zones.
+DynamicObject* tow_object(DynamicObject* tower, WorldObject* towed, int value, WorldObject* tow_target, int flag)
+{
+    ORVAX_PENDING();
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", flag);
+    pending_record("tow_object", static_cast<WorldObject*>(tower), towed, value, text);
+    (void)tow_target;
+    return tower;
+}
+void capture_object(DynamicObject* captured, DynamicObject* captor)
+{
+    ORVAX_PENDING();
+    pending_record("capture_object", static_cast<WorldObject*>(captured), static_cast<WorldObject*>(captor));
+}
+void deactivate_object(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("deactivate_object", static_cast<WorldObject*>(object));
+}
+void activate_object(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("activate_object", static_cast<WorldObject*>(object));
+}
+void place_in_planet_zone(DynamicObject* object, Region*, const char* zone, float, float, int feet, int)
+{
+    ORVAX_PENDING();
+    pending_record("place_in_planet_zone", static_cast<WorldObject*>(object), nullptr, feet, zone);
 }

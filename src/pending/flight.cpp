@@ -24,6 +24,10 @@
 #include "pending/pending.h"
 #include "world/region_lists.h"
 
+#include "core/vector3d.h"
+#include "dynamics/dynamic_object.h"
+
+#include <cstdio>
 #include <cstring>
 
 int view_sequence_phase = 0;
@@ -240,4 +244,27 @@ void tactical_landing_ops(DynamicObject* object, const TacticalStep&)
 {
     ORVAX_PENDING();
     pending_record("tactical_landing_ops", object);
+}
+void ai_break_off_all_with_id(int id)
+{
+    ORVAX_PENDING();
+    pending_record("ai_break_off_all_with_id", nullptr, nullptr, id);
+}
+void order_pursue(DynamicObject* object, WorldObject* other)
+{
+    ORVAX_PENDING();
+    pending_record("order_pursue", static_cast<WorldObject*>(object), other);
+}
+DynamicObject* order_leave_region(DynamicObject* object, int region)
+{
+    ORVAX_PENDING();
+    pending_record("order_leave_region", static_cast<WorldObject*>(object), nullptr, region);
+    return nullptr;
+}
+void add_patrol_point(DynamicObject* object, const Vector3d& position, std::int32_t value, std::uint8_t flag)
+{
+    ORVAX_PENDING();
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f %.3f %.3f %d", position.x, position.y, position.z, flag);
+    pending_record("add_patrol_point", static_cast<WorldObject*>(object), nullptr, value, text);
 }

@@ -4,6 +4,7 @@
 #include "pending/pending.h"
 #include "pending/terrain_engine.h"
 #include "terrain/planets.h"
+#include "terrain/mission_zones.h"
 
 #include <cstdint>
 
@@ -66,4 +67,10 @@ bool terrain_loaded_at(double, double)
 void touch_referenced_tags(DynamicObject*)
 {
     ORVAX_PENDING();
+}
+MissionZone* find_mzone(const char*, const char*, double* half_width)
+{
+    ORVAX_PENDING();
+    if (half_width) *half_width = 0.0;
+    return nullptr;
 }

@@ -1,6 +1,5 @@
 // Placeholders of the world.
 #include "world/waypoints.h"
-#include "world/script_signals.h"
 #include "core/frame_state.h"
 #include "data/connect.h"
 #include "pending/frame_services.h"
@@ -16,7 +15,6 @@
 #include "world/placement.h"
 #include "world/saved_game.h"
 #include "world/scenario.h"
-#include "world/script_signals.h"
 #include "world/waypoints.h"
 
 // Until the scenario start exists: the capital ship's record alone in the first region, as the player's
@@ -85,18 +83,6 @@ int save_game()
     ORVAX_PENDING();
     return 0;
 }
-void script_start_object(Region*, DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void script_signal_user_event(int)
-{
-    ORVAX_PENDING();
-}
-void script_rst_detect(DynamicObject*, int)
-{
-    ORVAX_PENDING();
-}
 void waypoints_detach_object(WorldObject*)
 {
     ORVAX_PENDING();
@@ -112,54 +98,8 @@ void waypoint_list_reset(int)
     ORVAX_PENDING();
 }
 
-bool script_id_flag_test(DynamicObject*)
-{
-    ORVAX_PENDING();
-    return false;
-}
-void script_signal_start(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("script_signal_start", object);
-}
-void script_signal_watchers(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("script_signal_watchers", object);
-}
-void waypoint_navigate(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-
 std::int8_t crew_waypoint_map[CREW_WAYPOINT_MAP_SIZE] = {};
 
-void script_signal_destroyed(DynamicObject* victim, WorldObject* killer)
-{
-    ORVAX_PENDING();
-    pending_record("script_signal_destroyed", static_cast<WorldObject*>(victim), killer);
-}
-void script_signal_removed(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("script_signal_removed", static_cast<WorldObject*>(object));
-}
-void script_signal_attacked(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("script_signal_attacked", static_cast<WorldObject*>(object));
-}
-void script_signal_damage_level(DynamicObject* object, int old_level, int new_level)
-{
-    ORVAX_PENDING();
-    pending_record("script_signal_damage_level", static_cast<WorldObject*>(object), nullptr, new_level,
-                   std::to_string(old_level).c_str());
-}
-void script_signal_hit(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("script_signal_hit", static_cast<WorldObject*>(object));
-}
 void award_kill_points(DynamicObject* victim, WorldObject* killer)
 {
     ORVAX_PENDING();
@@ -182,9 +122,4 @@ Region* waypoint_region(WaypointList*, int)
 {
     ORVAX_PENDING();
     return nullptr;
-}
-void script_signal_reach(DynamicObject* object, int id, int key)
-{
-    ORVAX_PENDING();
-    pending_record("script_signal_reach", object, nullptr, id, std::to_string(key).c_str());
 }

@@ -13,6 +13,7 @@
 #include "world/events.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
+#include "world/script_interpreter.h"
 #include "world/waypoints.h"
 
 namespace {
@@ -162,5 +163,9 @@ void object_removed(WorldObject* o, int leaving)
         for (DynamicObject* d = region->objects; d; d = next_dynamic(d)) forget_in_object(d, o, leaving, wreck);
     }
 
-    if (DynamicObject* dynamic = as_dynamic(o)) events_forget_object(minute_events, dynamic);
+    if (DynamicObject* dynamic = as_dynamic(o)) {
+        if (script_trigger_object == dynamic) script_trigger_object = nullptr;
+        if (script_other_object == dynamic) script_other_object = nullptr;
+        events_forget_object(minute_events, dynamic);
+    }
 }

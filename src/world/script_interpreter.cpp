@@ -13,9 +13,11 @@
 #include "world/fleet_records.h"
 #include "world/mission_files.h"
 #include "world/region_lists.h"
+#include "world/script_actions.h"
 #include "world/script_code.h"
 
 #include <array>
+#include <span>
 
 std::uint32_t script_id_flags[SCRIPT_FLAG_COUNT] = {};
 DynamicObject* script_trigger_object = nullptr;
@@ -90,28 +92,27 @@ void action_return(ScriptRun& run, const std::uint8_t*)
     run.stop = true;
 }
 
-// The dispatch table: one entry per action code that does something when run.
-struct ActionEntry {
-    std::uint8_t code;
-    ScriptAction run;
-};
-constexpr ActionEntry action_entries[] = {
+constexpr ScriptActionEntry flow_actions[] = {
     {SCRIPT_RETURN, action_return},
 };
 
-constexpr std::array<ScriptAction, 256> build_action_table()
+// The dispatch table: one entry per action code that does something when run, gathered from the lists
+// of every group of actions.
+std::array<ScriptAction, 256> build_action_table()
 {
     std::array<ScriptAction, 256> table{};
-    for (const ActionEntry& e : action_entries) table[e.code] = e.run;
+    const std::span<const ScriptActionEntry> lists[] = {flow_actions, script_object_actions()};
+    for (const auto& list : lists)
+        for (const ScriptActionEntry& e : list) table[e.code] = e.run;
     return table;
 }
-constexpr std::array<ScriptAction, 256> action_table = build_action_table();
 
 } // namespace
 
 ScriptAction script_action_handler(int code)
 {
-    return code >= 0 && code < 256 ? action_table[static_cast<std::size_t>(code)] : nullptr;
+    static const std::array<ScriptAction, 256> table = build_action_table();
+    return code >= 0 && code < 256 ? table[static_cast<std::size_t>(code)] : nullptr;
 }
 
 bool script_selector_matches(const DynamicObject* watcher, const WorldObject* candidate, int selector)
@@ -306,11 +307,29 @@ bool script_condition(DynamicObject* object, const std::uint8_t* record)
 
 void run_script(DynamicObject* object, const std::uint8_t* trigger)
 {
-    if (!script_holds(object, trigger)) return;
-    const std::uint8_t* end = script_bytes(object).data() + script_bytes(object).size();
+    run_script_as(object, object, trigger);
+}
+
+void run_script_as(DynamicObject* object, const DynamicObject* owner, const std::uint8_t* trigger)
+{
+    if (!object || !script_holds(owner, trigger)) return;
+    // A run that signals what runs it again (a user event signalling itself at once) would nest without
+    // end; past the limit the inner run does nothing.
+    static int depth = 0;
+    if (depth >= SCRIPT_RUN_DEPTH_LIMIT) {
+        if (debug_log_is_open()) debug_printf("Script for %s: runs nested too deep\n", object_name(object));
+        return;
+    }
+    struct Nesting {
+        Nesting() { ++depth; }
+        ~Nesting() { --depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    } nesting;
+    const std::uint8_t* end = script_bytes(owner).data() + script_bytes(owner).size();
     ScriptRun run;
     run.object = object;
-    const std::uint8_t* p = script_next_statement(object, trigger);
+    const std::uint8_t* p = script_next_statement(owner, trigger);
     while (p) {
         while (*p == SCRIPT_IF || *p == SCRIPT_UNLESS) {
             if (static_cast<std::size_t>(end - p) < SCRIPT_CONDITION_SIZE) {
@@ -336,7 +355,7 @@ void run_script(DynamicObject* object, const std::uint8_t* trigger)
         }
         if (!script_is_action(p)) return;
         // A record of an action code that does not fit in the script is not run.
-        const std::uint8_t* next = script_next_statement(object, p);
+        const std::uint8_t* next = script_next_statement(owner, p);
         if (!next) return;
         if (debug_log_is_open()) {
             char name[96];
@@ -347,7 +366,7 @@ void run_script(DynamicObject* object, const std::uint8_t* trigger)
         p = next;
         if (run.skip_next) {
             run.skip_next = false;
-            p = script_next_statement(object, p);
+            p = script_next_statement(owner, p);
         }
     }
 }

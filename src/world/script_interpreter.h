@@ -75,6 +75,11 @@ bool script_condition(DynamicObject* object, const std::uint8_t* record);
 
 // Runs the statements of a trigger (a record of the object's script) for the object.
 void run_script(DynamicObject* object, const std::uint8_t* trigger);
+// How many runs may nest (a run signalling further triggers at once); a deeper one does nothing.
+constexpr int SCRIPT_RUN_DEPTH_LIMIT = 32;
+// Runs a trigger of `owner`'s script with `object` as the running object (a watcher's trigger runs for
+// the object it watches); the statements are read within the owner's script.
+void run_script_as(DynamicObject* object, const DynamicObject* owner, const std::uint8_t* trigger);
 
 // The state of one run, for the actions.
 struct ScriptRun {
@@ -87,3 +92,9 @@ struct ScriptRun {
 using ScriptAction = void (*)(ScriptRun& run, const std::uint8_t* record);
 // The handler of an action code, null for a code that does nothing when run.
 ScriptAction script_action_handler(int code);
+
+// The dispatch table is made of lists of entries, one list per group of actions (script_actions.h).
+struct ScriptActionEntry {
+    std::uint8_t code;
+    ScriptAction run;
+};

@@ -10,8 +10,11 @@ list(APPEND ORVAX_GAME_SOURCES
   world/region_lists.cpp
   world/region_load.cpp
   world/saved_game.cpp
+  world/script_actions.cpp
   world/script_code.cpp
   world/script_interpreter.cpp
+  world/script_triggers.cpp
   world/wing_generation.cpp
+  world/world_dump.cpp
   world/world_random.cpp
 )

@@ -6,7 +6,7 @@
 struct WorldObject;
 struct DynamicObject;
 
-// Starts the navigation of the object's current script order.
+// Takes the next order of the object's script order list (the object reached its waypoint or goal).
 void waypoint_navigate(DynamicObject* object);
 
 // Waypoints that target the object become position waypoints.

@@ -22,6 +22,7 @@
 #include "crew/object_info.h"
 #include "pending/pending.h"
 #include "support/temp_dir.h"
+#include "world/script_interpreter.h"
 #include "world/waypoints.h"
 
 #include <algorithm>
@@ -98,6 +99,7 @@ class CombatTest : public WorldTest {
         pending_answers_clear();
         screen_flash_ms = 0;
         screen_flash_colour = 0;
+        std::memset(script_id_flags, 0, sizeof script_id_flags);
     }
 
     // Starts the recorder afresh: no calls, no answers.
@@ -176,6 +178,37 @@ class CombatTest : public WorldTest {
         for (const PendingCall& c : pending_calls())
             if (call_line(c) == line) return true;
         return false;
+    }
+
+    // Gives the object a script of one trigger (its code and parameter bytes) with one statement, by
+    // default "flee": each run of the trigger then shows as a call of ai_leave_region for the object.
+    static void watch_with_trigger(DynamicObject* o, std::uint8_t code, const std::vector<std::uint8_t>& parameters,
+                                   const std::vector<std::uint8_t>& statement = {62})
+    {
+        // The trigger's block length after its code, and the section's from its header to its end byte.
+        const int block = 2 + static_cast<int>(parameters.size() + statement.size());
+        const int section = 5 + 1 + block + 1;
+        std::vector<std::uint8_t> bytes = {19, 0, 0, static_cast<std::uint8_t>(section), 0, code,
+                                           static_cast<std::uint8_t>(block), 0};
+        bytes.insert(bytes.end(), parameters.begin(), parameters.end());
+        bytes.insert(bytes.end(), statement.begin(), statement.end());
+        bytes.push_back(45);
+        delete[] o->script;
+        o->script = new std::uint8_t[bytes.size() + 1];
+        std::copy(bytes.begin(), bytes.end(), o->script);
+        o->script[bytes.size()] = 0xDD;
+        o->script_length = static_cast<std::int16_t>(bytes.size());
+        o->script_sections = o->script;
+    }
+    // The two bytes of an int16 parameter.
+    static std::vector<std::uint8_t> id_bytes(int id, std::initializer_list<std::uint8_t> more = {})
+    {
+        std::vector<std::uint8_t> out;
+        out.reserve(2 + more.size());
+        out.push_back(static_cast<std::uint8_t>(id));
+        out.push_back(static_cast<std::uint8_t>(id >> 8));
+        for (std::uint8_t b : more) out.push_back(b);
+        return out;
     }
 
   private:

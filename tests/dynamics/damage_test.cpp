@@ -160,13 +160,16 @@ TEST_F(Damage, DisabledAt15AndStationsInDistressAt25)
     station->shield = 100;
     for (std::uint8_t& r : station->ratings) r = 20;
     station->condition = station->condition_low = 100;
+    // Watchers of any object's hit (recalling the craft of launcher id 28) and of its condition band 50.
+    watch_with_trigger(spawn(fighter_kind, "HitWatcher"), 28, id_bytes(4097), {122, 28, 0});
+    watch_with_trigger(spawn(fighter_kind, "BandWatcher"), 23, id_bytes(4097, {50}));
     for (DynamicObject* o : {at15, at20, station}) damage_object(o, 1, nullptr, "test", 0, 0);
 
     EXPECT_EQ(at15->disabled, 1);
     EXPECT_EQ(at15->disabled_flags, 1);
     EXPECT_EQ(at15->disabled_timer_ms, DISABLED_TIMER_MS);
-    EXPECT_TRUE(called("script_signal_hit Fifteen - 0"));
-    EXPECT_TRUE(called("script_signal_damage_level Fifteen - 15 100"));
+    EXPECT_EQ(calls("ai_break_off_all_with_id"), std::vector<std::string>{"ai_break_off_all_with_id - - 28"});
+    EXPECT_EQ(calls("ai_leave_region").size(), 3u); // each fell below 50
 
     EXPECT_EQ(at20->disabled, 0);
     EXPECT_EQ(at20->disabled_flags, 0);
@@ -181,11 +184,13 @@ TEST_F(Damage, OneUnderAttackReportAndGrudgesWithoutReport)
 {
     DynamicObject* o = craft("Victim", 1000, 1000);
     DynamicObject* enemy = spawn(fighter_kind, "Raider");
+    o->script_id = 2101;
+    watch_with_trigger(enemy, 22, id_bytes(2101)); // the victim is first attacked
     relation_memory_add(o, enemy, true);
     damage_object(o, 10, enemy, "laser", 0, 0);
     damage_object(o, 10, enemy, "laser", 0, 0);
     EXPECT_EQ(o->attack_count, 2);
-    EXPECT_EQ(calls("script_signal_attacked"), std::vector<std::string>{"script_signal_attacked Victim - 0"});
+    EXPECT_EQ(calls("ai_leave_region"), std::vector<std::string>{"ai_leave_region Raider - 0"});
     EXPECT_EQ(calls("probe_report_in_region"),
               std::vector<std::string>{"probe_report_in_region - - 2 Victim is under attack by Raider"});
 

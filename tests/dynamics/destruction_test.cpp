@@ -50,12 +50,17 @@ TEST_F(Destruction, AKillDestroysOnceAndReportsTheKiller)
 {
     DynamicObject* victim = spawn(craft_kind, "Victim");
     DynamicObject* killer = spawn(craft_kind, "Killer");
+    victim->script_id = 2100;
+    killer->script_id = 2101;
+    DynamicObject* watcher = spawn(craft_kind, "Watcher");
+    watch_with_trigger(watcher, 26, id_bytes(2100, {0x35, 0x08})); // victim 2100 destroyed by 2101
     kill_object(victim, killer, 0, "Excessive Damage");
     kill_object(victim, killer, 0, "Excessive Damage");
 
     EXPECT_FALSE(victim->IsActive());
     EXPECT_EQ(calls("award_kill_points"), std::vector<std::string>{"award_kill_points Victim Killer 0"});
-    EXPECT_EQ(calls("script_signal_destroyed"), std::vector<std::string>{"script_signal_destroyed Victim Killer 0"});
+    EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_DESTROYED, 2100), SCRIPT_FLAG_DESTROYED);
+    EXPECT_EQ(calls("ai_leave_region"), std::vector<std::string>{"ai_leave_region Watcher - 0"});
     EXPECT_EQ(calls("probe_report_in_region"),
               std::vector<std::string>{"probe_report_in_region - - 1 Victim destroyed by Killer"});
     EXPECT_EQ(log_lines("Victim destroyed").size(), 2u);
@@ -74,11 +79,12 @@ TEST_F(Destruction, AMissileBreaksUpWithoutScoreOrSignals)
         record_calls();
         DynamicObject* missile = spawn(missile_kind, "Missile");
         if (with_model) give_model(missile);
+        missile->script_id = 2102;
         DynamicObject* killer = spawn(craft_kind, "Gunner");
         kill_object(missile, killer, 1, "Collision");
         EXPECT_FALSE(missile->IsActive());
         EXPECT_TRUE(calls("award_kill_points").empty());
-        EXPECT_TRUE(calls("script_signal_destroyed").empty());
+        EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_DESTROYED, 2102), 0u);
         EXPECT_TRUE(calls("sound_play").empty());
         EXPECT_TRUE(calls("probe_report_in_region").empty()); // a round or missile is not reported
         EXPECT_EQ(with_model, !calls("model_start_breakup").empty());
@@ -239,6 +245,7 @@ TEST_F(Destruction, VanishLeavesSilently)
 {
     DynamicObject* drone = spawn(craft_kind, "Drone");
     drone->script_id = 2100;
+    script_id_flags_set(SCRIPT_FLAG_ANNOUNCED, 2100);
     drone->crew_index = 3;
     crew_waypoint_map[3] = 7;
     fleet_records[FLEET_CAPITAL_SHIP].drone_slots[5] = drone;
@@ -246,7 +253,7 @@ TEST_F(Destruction, VanishLeavesSilently)
     EXPECT_EQ(drone->life_state, LIFE_DEAD);
     EXPECT_EQ(drone->lifetime_ms, -1);
     EXPECT_EQ(drone->action, ACTION_HALT);
-    EXPECT_TRUE(called("script_signal_removed Drone - 0"));
+    EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_ANNOUNCED, 2100), 0u); // its removal was signalled
     EXPECT_TRUE(called("damage_drone - - 5100"));
     EXPECT_EQ(fleet_records[FLEET_CAPITAL_SHIP].drone_slots[5], nullptr);
     EXPECT_EQ(crew_waypoint_map[3], -1);

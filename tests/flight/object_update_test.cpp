@@ -20,6 +20,7 @@
 #include "terrain/surface_records.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
+#include "world/script_interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -312,7 +313,8 @@ TEST_F(Update, WreckSinksRisesAndIsRebuilt)
     EXPECT_EQ(o->life_state, LIFE_DEAD);
     EXPECT_TRUE(Calls("set_disabled").empty());
 
-    // The time is up: rebuilt, the start signalled once, the watchers every time.
+    // The time is up: rebuilt; the scripts learn that it started and announce it.
+    o->script_id = 2100;
     o->wreck_ms = 1000;
     update_dynamic_object(o, 1000);
     EXPECT_EQ(o->wreck_ms, 0);
@@ -320,15 +322,14 @@ TEST_F(Update, WreckSinksRisesAndIsRebuilt)
     EXPECT_EQ(o->condition, 100);
     EXPECT_EQ(o->ratings[2], 100);
     EXPECT_EQ(ground.flags, 0x1u);
-    EXPECT_EQ(Calls("script_signal_start").size(), 1u);
-    EXPECT_EQ(Calls("script_signal_watchers").size(), 1u);
     EXPECT_TRUE(o->status_flags & 0x04);
+    EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_ANNOUNCED, 2100), SCRIPT_FLAG_ANNOUNCED);
+    script_id_flags_clear(SCRIPT_FLAG_ANNOUNCED, 2100);
+    o->script_id = 0;
     EXPECT_EQ(tube.reload_ms, 4000); // not rearmed; the frame went on and the tube reloads
     o->life_state = LIFE_WRECK;
     o->wreck_ms = 10;
     update_dynamic_object(o, 20);
-    EXPECT_EQ(Calls("script_signal_start").size(), 1u);
-    EXPECT_EQ(Calls("script_signal_watchers").size(), 2u);
     EXPECT_EQ(tube.reload_ms, 0);
     o->missile_tubes = nullptr;
 

@@ -54,7 +54,7 @@ TEST_F(Tactical, PursuitBreaksOffInsideTheBreakDistance)
             const bool broke = d == c.inside;
             EXPECT_EQ(o->action, broke ? ACTION_BREAK : ACTION_PURSUE) << c.what << " at " << d;
             EXPECT_EQ(o->break_timer_ms, broke ? 750 : 0) << c.what;
-            EXPECT_EQ(Calls("script_signal_reach").size(), broke ? 1u : 0u) << c.what;
+            EXPECT_EQ(o->reach_id, broke ? 0 : -1) << c.what; // the target (no script id) was reached
             EXPECT_EQ(engage_request, broke ? 0 : 1) << c.what;
             engage_request = 0;
         }
@@ -363,16 +363,26 @@ TEST_F(Tactical, PatrolPoints)
     o->pp[0] = {Vector3d(100, 0, 0), 17, 2};
     o->pp[1] = {Vector3d(120, 0, 0), -1, 0};
     o->pp[2] = {Vector3d(3000, 0, 0), 18, 0};
+    // Its script recalls the craft of launcher id 17 at reach point 17 with key 0, and of id 18 at 18 with
+    // key 1.
+    std::vector<std::uint8_t> script = {19, 0, 0, 24, 0,                // section 0 of 24 bytes
+                                        24, 8, 0, 0, 17, 0, 122, 17, 0, // on reach (key 0, id 17)
+                                        24, 8, 0, 1, 18, 0, 122, 18, 0, // on reach (key 1, id 18)
+                                        45, 0xDD};
+    o->script = o->script_sections = script.data();
+    o->script_length = static_cast<std::int16_t>(script.size() - 1);
     tactical_flight(o, 20);
-    EXPECT_EQ(Calls("script_signal_reach"), std::vector<std::string>{"o0 - 17 0"});
+    EXPECT_EQ(Calls("ai_break_off_all_with_id"), std::vector<std::string>{"- - 17"});
+    EXPECT_EQ(o->reach_id, 17);
     EXPECT_EQ(o->pp_index, 1);
     ExpectNear(steer_point, Vector3d(120, 0, 0), 0);
     tactical_flight(o, 20);
-    EXPECT_EQ(Calls("script_signal_reach").size(), 1u);
+    EXPECT_EQ(o->reach_id, 17); // a negative id is not signalled
     EXPECT_EQ(o->pp_index, 2);
     own_position = Vector3d(2950, 0, 0);
     tactical_flight(o, 20);
-    EXPECT_EQ(Calls("script_signal_reach").back(), "o0 - 18 1");
+    EXPECT_EQ(Calls("ai_break_off_all_with_id"), (std::vector<std::string>{"- - 17", "- - 18"}));
+    o->script = o->script_sections = nullptr;
     EXPECT_EQ(Calls("next_patrol_point").size(), 1u);
     EXPECT_EQ(o->pp, nullptr); // none could be built
 
@@ -388,7 +398,7 @@ TEST_F(Tactical, PatrolPoints)
     EXPECT_EQ(p->landing_reach_id, 9);
     EXPECT_EQ(p->pp_index, 1);
     ExpectNear(p->landing_point, Vector3d(500, 0, 0), 0);
-    EXPECT_EQ(Calls("script_signal_reach"), std::vector<std::string>{"o1 - 9 1"});
+    EXPECT_EQ(p->reach_id, 9); // signalled as reached
 }
 
 TEST_F(Tactical, DustOffCountdown)

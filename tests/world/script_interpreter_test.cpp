@@ -91,8 +91,8 @@ object 2049
               (std::vector<std::string>{"flag1", "flag4", "flag5", "skip", "flag7", "flag9", "return"}));
     // Without a return the run ends at the next trigger's code.
     EXPECT_EQ(run(o, trigger(o, 1)), (std::vector<std::string>{"nop", "escort"}));
-    // Actions not built yet are stepped over; the flag actions set nothing yet.
-    EXPECT_EQ(script_id_flags_get(0xffffffffu, 2049), 0u);
+    // Only the flag actions that ran set their flags (1, 4, 5, 7 and 9).
+    EXPECT_EQ(script_id_flags_get(0xffffffffu, 2049), 0x40u | 0x200u | 0x400u | 0x1000u | 0x4000u);
 }
 
 TEST_F(ScriptRuns, DamagedStepsEndTheRun)

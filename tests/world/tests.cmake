@@ -7,8 +7,10 @@ orvax_test_suite(world
   world/object_removed_test.cpp
   world/region_lists_test.cpp
   world/region_load_test.cpp
+  world/script_actions_test.cpp
   world/script_code_test.cpp
   world/script_interpreter_test.cpp
+  world/script_triggers_test.cpp
   world/wing_generation_test.cpp
   world/world_random_test.cpp
 )

@@ -1,0 +1,83 @@
+#include "world/world_dump.h"
+
+#include "commands/object_queries.h"
+#include "crew/object_info.h"
+#include "data/connect.h"
+#include "data/object_definitions.h"
+#include "dynamics/dynamic_object.h"
+#include "world/events.h"
+#include "world/region_lists.h"
+#include "world/script_interpreter.h"
+#include "world/script_signals.h"
+
+#include <string>
+
+namespace {
+
+std::string name_of(const WorldObject* o)
+{
+    const DynamicObject* d = as_dynamic(o);
+    const char* name = d && d->display_name ? d->display_name : object_name(o);
+    return std::string("\"") + (name ? name : "") + "\"";
+}
+
+// The id by which scripts name the object (a dynamic object's script id, a static content's content id),
+// else its quoted name; "-" for none.
+std::string link_text(const WorldObject* o)
+{
+    if (!o) return "-";
+    if (const DynamicObject* d = as_dynamic(o)) {
+        if (const int id = object_id(d)) return std::to_string(id);
+        return name_of(o);
+    }
+    for (const Region* r = active_regions; r; r = r->next_active) {
+        const int id = object_content_index(r, o);
+        if (id > 0) return std::to_string(id);
+    }
+    return name_of(o);
+}
+
+const char* model_of(const DynamicObject* o)
+{
+    const int index = o->definition_index;
+    if (index < 0 || index >= static_cast<int>(object_definitions.names.size())) return "-";
+    return object_definitions.names[static_cast<std::size_t>(index)].model_file.c_str();
+}
+
+void dump_object(std::FILE* out, const DynamicObject* o)
+{
+    const auto& axis = o->orientation.rotation[0];
+    const int order = o->script && o->script_order ? static_cast<int>(o->script_order - o->script) : -1;
+    std::fprintf(out,
+                 "  object %d %s model %s race %d caste %d life %d visible %d pos %.3f %.3f %.3f axis %.3f %.3f %.3f "
+                 "radius %.3f mission %d action %d nav %d goal %s target %s leader %s escorted %s order %d\n",
+                 object_id(o), name_of(o).c_str(), model_of(o), o->race, o->caste, o->life_state,
+                 (o->flags & OBJECT_SCRIPT_VISIBLE) ? 1 : 0, o->position.x, o->position.y, o->position.z, axis[0],
+                 axis[1], axis[2], o->radius, o->mission, o->action, o->nav_mode, link_text(o->goal).c_str(),
+                 link_text(o->target).c_str(), link_text(o->leader).c_str(), link_text(o->escorted).c_str(), order);
+}
+
+void dump_events(std::FILE* out, const char* title, const Event* list)
+{
+    std::fprintf(out, "%s\n", title);
+    for (const Event* e = list; e; e = e->next) {
+        const bool has_object = e->kind == EVENT_RESUPPLY || e->kind == EVENT_RST_DETECT;
+        std::fprintf(out, "  \"%s\" due %d number %d object %s\n", event_kind_name(e->kind), e->due, e->number,
+                     has_object ? link_text(e->object).c_str() : "-");
+    }
+}
+
+} // namespace
+
+void world_dump(std::FILE* out)
+{
+    for (const Region* r = active_regions; r; r = r->next_active) {
+        std::fprintf(out, "region %d %s\n", r->index, r->name ? r->name : "");
+        for (const DynamicObject* o = r->objects; o; o = next_dynamic(o)) dump_object(out, o);
+    }
+    std::fprintf(out, "flags\n");
+    for (int i = 0; i < SCRIPT_FLAG_COUNT; ++i)
+        if (script_id_flags[i] != 0) std::fprintf(out, "  %d 0x%08x\n", SCRIPT_FLAG_FIRST_ID + i, script_id_flags[i]);
+    dump_events(out, "minute_events", minute_events);
+    dump_events(out, "ms_events", ms_events);
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdio>
+
+// A fixed-format text of the world for tests and tools: per active region each dynamic object (script
+// id, name, model, race, caste, life state, placed-visible flag, position, first axis and radius to
+// three decimals, mission, action, navigation mode, the goal, target, leader and escorted object as
+// script id or quoted name, and the offset of its current order record), the script flag words that
+// are not zero, and both event lists (kind, due time, number, object).
+void world_dump(std::FILE* out);

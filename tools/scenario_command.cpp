@@ -1,0 +1,243 @@
+// scenario: a new scenario of the game directory's mission files, started as the game starts one (the
+// chain and wing sections read, every region loaded with its mission objects, the scripts placed and
+// started, the clocks set; no player craft), then signals and runs of the game clock from the command
+// line, then the world dump.
+#include "tools/tool_commands.h"
+
+#include "core/angles.h"
+#include "core/debug_log.h"
+#include "core/frame_state.h"
+#include "core/game_random.h"
+#include "crew/gamer.h"
+#include "commands/object_queries.h"
+#include "data/alliance.h"
+#include "data/connect.h"
+#include "dynamics/dynamic_object.h"
+#include "game/game_update.h"
+#include "pending/frame_services.h"
+#include "tools/sim_harness.h"
+#include "tools/tool_numbers.h"
+#include "world/events.h"
+#include "world/fleet_records.h"
+#include "world/group.h"
+#include "world/mission_files.h"
+#include "world/region_lists.h"
+#include "world/region_load.h"
+#include "world/script_signals.h"
+#include "world/world_dump.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* usage = "usage: orvax-tool scenario NAME [--signal KIND ARGS...] [--run MS]...\n"
+                              "  --signal begin|start|hit|removed ID     --signal user N\n"
+                              "  --signal destroyed|captured ID [ID|-]  --signal reach ID REACH_ID KEY\n"
+                              "  --signal transit ID REGION             --signal docked ID STATION\n"
+                              "  --signal landed ID KEY                 --signal region\n"
+                              "  --run MS   (the game clock in 100 ms steps, both event lists fired)\n"
+                              "Objects are named by script id.\n";
+
+// A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
+struct SignalKind {
+    const char* name;
+    int least;
+    int most;
+    unsigned objects;
+};
+
+constexpr SignalKind signal_kinds[] = {
+    {"begin", 1, 1, 1u},    {"start", 1, 1, 1u},    {"user", 1, 1, 0u},     {"destroyed", 1, 2, 3u},
+    {"captured", 1, 2, 3u}, {"hit", 1, 1, 1u},      {"removed", 1, 1, 1u},  {"reach", 3, 3, 1u},
+    {"transit", 2, 2, 1u},  {"docked", 2, 2, 1u},   {"landed", 2, 2, 1u},   {"region", 0, 0, 0u},
+};
+
+struct Action {
+    const SignalKind* signal = nullptr; // null: a run of the game clock
+    std::vector<std::int64_t> values;    // for "-" (no object) 0
+};
+
+bool parse_actions(const ToolArgs& args, std::vector<Action>& out)
+{
+    for (std::size_t i = 1; i < args.size();) {
+        Action action;
+        if (args[i] == "--run") {
+            if (i + 1 >= args.size() || !tool_parse_int64(args[i + 1], "MS", 0, 100000000, action.values.emplace_back()))
+                return false;
+            out.push_back(action);
+            i += 2;
+            continue;
+        }
+        if (args[i] != "--signal" || i + 1 >= args.size()) {
+            std::fprintf(stderr, "orvax-tool scenario: '%s' is no action\n", args[i].c_str());
+            return false;
+        }
+        for (const SignalKind& kind : signal_kinds)
+            if (args[i + 1] == kind.name) action.signal = &kind;
+        if (!action.signal) {
+            std::fprintf(stderr, "orvax-tool scenario: unknown signal '%s'\n", args[i + 1].c_str());
+            return false;
+        }
+        i += 2;
+        for (; i < args.size() && args[i].rfind("--", 0) != 0; ++i) {
+            const int n = static_cast<int>(action.values.size());
+            std::int64_t& value = action.values.emplace_back();
+            if ((action.signal->objects >> n & 1u) && args[i] == "-") continue;
+            if (!tool_parse_int64(args[i], "value", INT32_MIN, INT32_MAX, value)) return false;
+        }
+        const int n = static_cast<int>(action.values.size());
+        if (n < action.signal->least || n > action.signal->most) {
+            std::fprintf(stderr, "orvax-tool scenario: signal %s takes %d to %d values\n", action.signal->name,
+                         action.signal->least, action.signal->most);
+            return false;
+        }
+        out.push_back(action);
+    }
+    return true;
+}
+
+// The first dynamic object of the active regions that scripts name by the id.
+DynamicObject* object_by_id(std::int64_t id)
+{
+    for (Region* r = active_regions; r; r = r->next_active)
+        for (DynamicObject* o = r->objects; o; o = next_dynamic(o))
+            if (object_id(o) == id) return o;
+    return nullptr;
+}
+
+void fire_minute_events()
+{
+    fire_events(minute_events, game_minutes());
+}
+
+void run_clock(std::int64_t ms)
+{
+    while (ms > 0) {
+        const int step = ms < 100 ? static_cast<int>(ms) : 100;
+        advance_game_clock(step, fire_minute_events);
+        fire_events(ms_events, event_clock_ms);
+        ms -= step;
+    }
+}
+
+bool perform(const Action& action)
+{
+    if (!action.signal) {
+        run_clock(action.values[0]);
+        return true;
+    }
+    const std::string name = action.signal->name;
+    const std::vector<std::int64_t>& v = action.values;
+    DynamicObject* objects[2] = {};
+    for (std::size_t i = 0; i < v.size() && i < 2; ++i) {
+        if (!(action.signal->objects >> i & 1u) || v[i] == 0) continue;
+        objects[i] = object_by_id(v[i]);
+        if (!objects[i]) {
+            std::fprintf(stderr, "orvax-tool scenario: no object of script id %lld\n", static_cast<long long>(v[i]));
+            return false;
+        }
+    }
+    DynamicObject* o = objects[0];
+    if (action.signal->objects & 1u && !o) {
+        std::fprintf(stderr, "orvax-tool scenario: signal %s needs an object\n", name.c_str());
+        return false;
+    }
+    const int a = v.size() > 1 ? static_cast<int>(v[1]) : 0;
+    const int b = v.size() > 2 ? static_cast<int>(v[2]) : 0;
+    if (name == "begin")
+        script_signal_begin(o);
+    else if (name == "start")
+        script_signal_start(o);
+    else if (name == "user")
+        script_signal_user_event(static_cast<int>(v[0]));
+    else if (name == "destroyed")
+        script_signal_destroyed(o, objects[1]);
+    else if (name == "captured")
+        script_signal_captured(o, objects[1]);
+    else if (name == "hit")
+        script_signal_hit(o);
+    else if (name == "removed")
+        script_signal_removed(o);
+    else if (name == "reach")
+        script_signal_reach(o, a, b);
+    else if (name == "transit")
+        script_signal_transit(o, a);
+    else if (name == "docked")
+        script_signal_docked(o, a);
+    else if (name == "landed")
+        script_signal_landed(o, a);
+    else
+        script_signal_region();
+    return true;
+}
+
+// A new scenario as the scenario start makes one, without the player's craft.
+void start_scenario(const std::string& name)
+{
+    game_srand(0);
+    event_clock_ms = 0;
+    free_events(minute_events);
+    free_events(ms_events);
+    std::snprintf(gamer->scenario_file, sizeof gamer->scenario_file, "%s", name.c_str());
+    game_clock_minutes = gamer->clock;
+    load_mission_acm();
+    load_mission_ag();
+    for (int i = 0; i < region_count; ++i) region_load(&regions[i], 1, 0);
+    script_place_scenario_objects();
+    script_start_scenario_objects();
+    game_clock_ms = 30000;
+}
+
+void free_scenario()
+{
+    free_events(minute_events);
+    free_events(ms_events);
+    regions_free_all();
+    groups_free_all();
+    mission_acm_free();
+    mission_texts_free();
+}
+
+} // namespace
+
+int tool_scenario(const ToolArgs& args)
+{
+    std::vector<Action> actions;
+    if (args.empty() || args[0].rfind("--", 0) == 0) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    if (args[0].size() >= sizeof Gamer::scenario_file) {
+        std::fprintf(stderr, "orvax-tool scenario: the scenario name \"%s\" is longer than %zu characters\n",
+                     args[0].c_str(), sizeof Gamer::scenario_file - 1);
+        return 2;
+    }
+    if (!parse_actions(args, actions)) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    if (!sim_load_game_directory()) return 1;
+    debug_log_open_from_env();
+    fill_sine_table();
+    alliance_init();
+    auto commander = std::make_unique<Gamer>();
+    gamer = commander.get();
+
+    start_scenario(args[0]);
+    int status = 0;
+    for (const Action& action : actions)
+        if (!perform(action)) {
+            status = 1;
+            break;
+        }
+    if (status == 0) world_dump(stdout);
+
+    free_scenario();
+    gamer = nullptr;
+    if (debug_log_is_open()) debug_log_close();
+    return status;
+}
