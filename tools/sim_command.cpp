@@ -31,6 +31,7 @@ int tool_sim(const ToolArgs& args)
     std::string file;
     int frames = -1, frame_ms = -1;
     bool log = false;
+    bool no_collide = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool has_value = i + 1 < args.size();
         if (args[i] == "--frames" && has_value && count_arg(args[i + 1], 0, frames)) {
@@ -39,6 +40,8 @@ int tool_sim(const ToolArgs& args)
             ++i;
         } else if (args[i] == "--log") {
             log = true;
+        } else if (args[i] == "--no-collide") {
+            no_collide = true;
         } else if (file.empty() && !args[i].empty() && args[i][0] != '-') {
             file = args[i];
         } else {
@@ -65,6 +68,7 @@ int tool_sim(const ToolArgs& args)
     }
     run.forced_frames = frames;
     run.forced_frame_ms = frame_ms;
+    run.no_collide = no_collide;
     if (run.HasInlineData()) {
         if (!run.LoadInlineData(error)) {
             std::fprintf(stderr, "orvax-tool sim: %s: %s\n", file.c_str(), error.c_str());

@@ -18,13 +18,17 @@
 #include "dynamics/orders.h"
 #include "dynamics/damage.h"
 #include "dynamics/destruction.h"
+#include "dynamics/collisions.h"
 #include "dynamics/region_update.h"
 #include "flight/object_update.h"
 #include "flight/orders.h"
 #include "flight/steering.h"
 #include "pending/pending.h"
+#include "models/model_node.h"
 #include "world/fleet_records.h"
+#include "world/group.h"
 #include "world/region_lists.h"
+#include "tools/box_model.h"
 #include "tools/definition_sources.h"
 #include "tools/write_objclass.h"
 #include "tools/write_objdefs.h"
@@ -308,6 +312,7 @@ void run_frame(Region* region, int ms)
     region->flags = static_cast<std::int16_t>((region->flags & ~REGION_MOVING_SHOTS) | REGION_SIMULATED);
     void (*const saved_step)(DynamicObject*, int) = object_update_step;
     if (active_run && active_run->straight_mover) object_update_step = straight_line_update;
+    collision_counters_clear();
     update_region_objects(ms, region, 1);
     object_update_step = saved_step;
     phase_clocks_wrap();
@@ -440,7 +445,76 @@ bool name_taken(SimRun& run, const std::string& name, std::string& error)
     return true;
 }
 
-// object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player] [on CARRIER]
+// The collision model of an object or shot: a box of half-extents along the object's own axes (the
+// radius on every axis unless given), optionally taken by the collision code as its box.
+struct BoxOptions {
+    bool radius_given = false;
+    float radius = 0.0f;
+    bool box_given = false;
+    Vector3d half;
+    bool as_box = false;
+};
+
+bool positive_number(const std::string& text, double& out, std::string& error)
+{
+    if (parse_double(text, out) && out > 0.0 && out < 1e9) return true;
+    error = "bad size \"" + text + "\"";
+    return false;
+}
+
+// `radius R`, `box HX HY HZ` or `box-mode` at w[i]: 1 taken (i moved past it), 0 none of them, -1 bad.
+int box_option(const Words& w, std::size_t& i, BoxOptions& box, std::string& error)
+{
+    if (w[i] == "box-mode") {
+        box.as_box = true;
+        ++i;
+        return 1;
+    }
+    if (w[i] == "radius" && i + 1 < w.size()) {
+        double r;
+        if (!positive_number(w[i + 1], r, error)) return -1;
+        box.radius_given = true;
+        box.radius = static_cast<float>(r);
+        i += 2;
+        return 1;
+    }
+    if (w[i] == "box") {
+        double h[3];
+        for (int k = 0; k < 3; ++k) {
+            if (i + 1 + k >= w.size()) {
+                error = "expected three sizes after \"box\"";
+                return -1;
+            }
+            if (!positive_number(w[i + 1 + k], h[k], error)) return -1;
+        }
+        box.box_given = true;
+        box.half = Vector3d(h[0], h[1], h[2]);
+        i += 4;
+        return 1;
+    }
+    return 0;
+}
+
+// Gives the object its radius and its box model, which the run owns.
+void give_box(SimRun& run, WorldObject* o, const BoxOptions& box)
+{
+    if (box.radius_given) o->radius = box.radius;
+    const Vector3d h = box.box_given ? box.half : Vector3d(o->radius, o->radius, o->radius);
+    // Models are in model axes (x_m, y_m, z_m) = (-y, z, x).
+    const double lo[3] = {-h.y, -h.z, -h.x};
+    const double hi[3] = {h.y, h.z, h.x};
+    ModelNode* model = box_model(lo, hi, box.as_box);
+    auto* group = new Group;
+    group->model = model;
+    group->radius = o->radius;
+    load_group_children(group, model);
+    run.box_models.push_back({model, group});
+    o->group = group;
+    o->bounds_state = 0;
+}
+
+// object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player] [on CARRIER] [radius R]
+//        [box HX HY HZ] [box-mode]
 bool do_object(SimRun& run, const Words& w, std::string& error)
 {
     if (!need_region(run, error)) return false;
@@ -452,8 +526,11 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
     int slot = -1;
     bool player = false;
     DynamicObject* carrier = nullptr;
+    BoxOptions box;
     for (std::size_t i = 6; i < w.size();) {
-        if (w[i] == "on" && i + 1 < w.size()) {
+        if (const int taken = box_option(w, i, box, error)) {
+            if (taken < 0) return false;
+        } else if (w[i] == "on" && i + 1 < w.size()) {
             if (!(carrier = object_arg(run, w[i + 1], error))) return false;
             i += 2;
         } else if (w[i] == "facing" || w[i] == "velocity") {
@@ -504,6 +581,7 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
     set_object_position(o, at);
     o->previous_position = o->frame_start_position = o->position;
     o->velocity = velocity;
+    give_box(run, o, box);
     if (carrier) {
         // A rider: its place kept in the carrier's frame.
         auto* node = new AttachedNode;
@@ -517,7 +595,7 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-// shot NAME CLASS x y z [facing x y z] [velocity x y z]
+// shot NAME CLASS x y z [facing x y z] [velocity x y z] [radius R] [box HX HY HZ] [box-mode]
 bool do_shot(SimRun& run, const Words& w, std::string& error)
 {
     if (!need_region(run, error)) return false;
@@ -526,12 +604,18 @@ bool do_shot(SimRun& run, const Words& w, std::string& error)
     if (!cls) return false;
     Vector3d at, facing(1, 0, 0), velocity;
     if (!vector_args(w, 3, at, error)) return false;
-    for (std::size_t i = 6; i < w.size(); i += 4) {
+    BoxOptions box;
+    for (std::size_t i = 6; i < w.size();) {
+        if (const int taken = box_option(w, i, box, error)) {
+            if (taken < 0) return false;
+            continue;
+        }
         if (w[i] != "facing" && w[i] != "velocity") {
             error = "unexpected \"" + w[i] + "\"";
             return false;
         }
         if (!vector_args(w, i + 1, w[i] == "facing" ? facing : velocity, error)) return false;
+        i += 4;
     }
     if (facing.Normalized().Length() == 0.0) {
         error = "a facing of zero length";
@@ -542,6 +626,7 @@ bool do_shot(SimRun& run, const Words& w, std::string& error)
     matrix_from_direction(s->orientation, facing);
     s->orientation.translation = s->position = s->previous_position = s->sweep_start = at;
     s->velocity = velocity;
+    give_box(run, s, box);
     region_add_static(run.region, s);
     run.shots.push_back({w[1], s, s});
     return true;
@@ -842,6 +927,7 @@ SimRun::~SimRun()
         if (o->region) region_remove_object(o->region, o, 0);
         release_dynamic(o, false);
         if (n.fleet) {
+            o->group = nullptr; // its box goes with the run; the record stays
             ship_record_reset(static_cast<ShipRecord*>(o));
             if (player_object == o) player_object = nullptr;
         } else {
@@ -866,6 +952,11 @@ SimRun::~SimRun()
     }
     shots.clear();
     active_regions = nullptr;
+    for (BoxModel& box : box_models) {
+        group_free(box.group);
+        delete box.model;
+    }
+    box_models.clear();
     if (HasInlineData()) {
         objdefs_free();
         class_free_all();
@@ -1055,7 +1146,9 @@ void SimRun::ForgetSwept()
 
 void SimRun::Print(std::FILE* out)
 {
-    std::fprintf(out, "  region flags 0x%04x\n", static_cast<unsigned>(static_cast<std::uint16_t>(region->flags)));
+    std::fprintf(out, "  region flags 0x%04x collision_pairs_tested %d collision_pairs_close %d\n",
+                 static_cast<unsigned>(static_cast<std::uint16_t>(region->flags)), collision_pairs_tested,
+                 collision_pairs_close);
     for (const Named& n : objects) {
         DynamicObject* o = n.object;
         if (!o) {
@@ -1071,6 +1164,8 @@ void SimRun::Print(std::FILE* out)
         std::fprintf(out, " shield %d armor %d ratings %d %d %d %d cond %d low %d disabled %d lifetime %d", o->shield,
                      o->armor, o->engine_rating, o->weapons_rating, o->structure_rating, o->systems_rating, o->condition,
                      o->condition_low, o->disabled, o->lifetime_ms);
+        std::fprintf(out, " launcher %s launcher_hold_ms %d spin_rate %d", NameOf(o->launcher).c_str(),
+                     o->launcher_hold_ms, o->spin_rate);
         for (const std::string& name : print_fields) {
             const FieldRef ref = find_field(name)->ref(o);
             std::string value;
@@ -1116,6 +1211,8 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     calls_printed_ = 0;
     const bool was_recording = pending_recording;
     pending_recording = true;
+    const std::uint8_t was_off = collision_detect_off;
+    collision_detect_off = no_collide ? 1 : 0;
 
     bool ok = true;
     for (const SimDirective& d : directives)
@@ -1151,19 +1248,22 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         if (ok) std::fprintf(out, "rand_draws %llu\n", static_cast<unsigned long long>(game_rand_draws() - draws_before));
     }
     pending_recording = was_recording;
+    collision_detect_off = was_off;
     return ok;
 }
 
 const char* sim_help_text()
 {
-    return "usage: orvax-tool sim FILE [--frames N] [--frame-ms M] [--log]\n"
+    return "usage: orvax-tool sim FILE [--frames N] [--frame-ms M] [--log] [--no-collide]\n"
            "\n"
            "Runs a script of directives headless: the set-up, then FRAMES frames of the world's dynamics as the\n"
            "game's frame loop runs them (frame time, phase clocks, physics ramp, the per-region update with its\n"
            "census, object and shot passes, collision pass and sweep). The data come from the game directory in\n"
            "the current folder, or from the script's own `definitions` and `classes` blocks (no game directory\n"
            "is needed then). --frames and --frame-ms take the place of the script's; --log writes the debug log\n"
-           "to standard output among the trace.\n"
+           "to standard output among the trace; --no-collide switches the collision pass off (the diagnostic\n"
+           "switch of the game). Every object and shot of the script collides as a box model of its own: half-\n"
+           "extents along its own axes, its radius on every axis unless `box` gives them.\n"
            "\n"
            "Directives, one a line; '#' starts a comment:\n"
            "  definitions ... end               object definitions in the form of content/definitions/objdefs.txt\n"
@@ -1178,10 +1278,13 @@ const char* sim_help_text()
            "  mover flight|straight             the per-object update: the flight code's (default), or a plain\n"
            "                                    move along the velocity that only counts the launcher credit\n"
            "  object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player] [on CARRIER]\n"
+           "         [radius R] [box HX HY HZ] [box-mode]\n"
            "                                    a new object of a class; fleet: that fleet record, in flight;\n"
            "                                    player: it becomes the player object (needs fleet); on: it rides\n"
-           "                                    on CARRIER where it stands\n"
-           "  shot NAME CLASS x y z [facing x y z] [velocity x y z]\n"
+           "                                    on CARRIER where it stands; radius: its radius (before the box\n"
+           "                                    is made); box: the half-extents of its box model; box-mode: the\n"
+           "                                    collision code takes the model as its box\n"
+           "  shot NAME CLASS x y z [facing x y z] [velocity x y z] [radius R] [box HX HY HZ] [box-mode]\n"
            "                                    a round of a class in the region's shot list\n"
            "  set NAME FIELD VALUE              writes a field: a number, three numbers for a vector, an\n"
            "                                    object name or '-' for a link (set A target B)\n"
@@ -1199,11 +1302,12 @@ const char* sim_help_text()
            "                                    prints every N frames with P decimals (default 1 and 3)\n"
            "\n"
            "Trace: for frame 0 (after the set-up) and every N-th frame a line 'frame F', the line\n"
-           "'  region flags 0xWWWW' (the region's flag word), then one line per object in the order of the\n"
-           "script:\n"
+           "'  region flags 0xWWWW collision_pairs_tested T collision_pairs_close C' (the region's flag word\n"
+           "and the collision statistics of the frame), then one line per object in the order of the script:\n"
            "  '  NAME pos X Y Z vel X Y Z fwd X Y Z up X Y Z mission M action A nav N life L shield S armor A\n"
-           "  ratings E W T Y cond C low W disabled D lifetime T' (ratings: engine, weapons, structure,\n"
-           "  systems; low: the lowest condition) and ' FIELD VALUE' for each field asked for (links by name,\n"
+           "  ratings E W T Y cond C low W disabled D lifetime T launcher NAME launcher_hold_ms H spin_rate R'\n"
+           "  (ratings: engine, weapons, structure, systems; low: the lowest condition; launcher: the object\n"
+           "  credited or last touched) and ' FIELD VALUE' for each field asked for (links by name,\n"
            "  '-' none, '?' unnamed, 'n/a' not on this object); then one line per shot:\n"
            "  '  NAME shot pos X Y Z vel X Y Z fwd X Y Z life L lifetime T'. An object or shot that its\n"
            "  region's sweep removed shows as '  NAME gone'. Calls of operations not built yet that the trace\n"

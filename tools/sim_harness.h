@@ -15,9 +15,11 @@
 // field one entry of the field table (sim_harness.cpp).
 
 struct DynamicObject;
+struct Group;
 struct MovingObject;
 struct Region;
 struct WorldObject;
+class ModelNode;
 
 // One directive: its words and the frame before which it runs (0 = set-up).
 struct SimDirective {
@@ -82,6 +84,13 @@ class SimRun {
     std::unique_ptr<Region> own_region; // the region of a run without a galaxy
     std::string own_region_name;
     bool straight_mover = false; // `mover straight`: objects only fly along their velocity
+    bool no_collide = false;     // the command line's --no-collide: the collision pass is switched off
+    // The box models the objects and shots collide with, freed with the run.
+    struct BoxModel {
+        ModelNode* model = nullptr;
+        Group* group = nullptr;
+    };
+    std::vector<BoxModel> box_models;
     int forced_frames = -1;      // the command line's --frames and --frame-ms, over the script's
     int forced_frame_ms = -1;
     int frame_ms = 20;

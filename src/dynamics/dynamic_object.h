@@ -705,6 +705,7 @@ struct DynamicObject : MovingObject {
     std::uint8_t transport_bits = 0;
     std::uint32_t region_update_pass = 0; // the region update that last ran this object's update
     std::uint8_t option_byte = 0; // bit 1: a fighter's rear view sits one model size back, not two
+    std::uint32_t collision_pass = 0;     // the collision pass that last took this object's pairs
 
     // Clears the dynamic part's vectors, the wheels and the mounts after the head.
     DynamicObject() {}

@@ -1,6 +1,11 @@
 #pragma once
 
 struct DynamicObject;
+struct Vector3d;
+
+// The shield flash (or, without shields, the impact effect) of a hit at a world point, with the hit's
+// direction; strong hits flash brighter.
+void show_shield_hit(DynamicObject* object, const Vector3d& point, const Vector3d& direction, int strong);
 
 // Gives a wreck its damage textures.
 void apply_damage_textures(DynamicObject* object);

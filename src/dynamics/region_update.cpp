@@ -227,10 +227,12 @@ void update_shot(MovingObject* s, int frame_ms)
 
 void straight_line_update(DynamicObject* o, int frame_ms)
 {
-    o->previous_position = o->position;
+    // The collision pass sweeps each object from where the frame's move started to where it ended.
+    o->frame_start_position = o->position;
     const double dt = frame_ms * 0.001;
     set_object_position(o, Vector3d(o->position.x + o->velocity.x * dt, o->position.y + o->velocity.y * dt,
                                      o->position.z + o->velocity.z * dt));
+    o->previous_position = o->position;
     if (o->launcher_hold_ms != 0) {
         o->launcher_hold_ms -= frame_ms;
         if (o->launcher_hold_ms < 0) {

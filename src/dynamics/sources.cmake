@@ -1,6 +1,8 @@
 # Sources of src/dynamics/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   dynamics/collision_avoidance.cpp
+  dynamics/collision_responses.cpp
+  dynamics/collisions.cpp
   dynamics/dynamic_object.cpp
   dynamics/model_geometry.cpp
   dynamics/motion_helpers.cpp

@@ -16,5 +16,10 @@ void stars_init();
 void expire_debris(int ms, int all);
 
 struct WorldObject;
+struct MovingObject;
+struct DynamicObject;
 // The debris clusters of the object's region forget it.
 void debris_forget_object(WorldObject* object);
+// Turns a debris particle of an asteroid field into an object of its own in its region (the particle
+// ends); null when none could be made.
+DynamicObject* spawn_object_fragment(MovingObject* particle);

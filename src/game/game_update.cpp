@@ -14,6 +14,7 @@
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
+#include "dynamics/collisions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/region_update.h"
 #include "effects/scenery.h"

@@ -62,10 +62,6 @@ MovingObject* launch_object(Region*, int type, int index, WorldObject* target, D
     pending_record("launch_object", static_cast<WorldObject*>(launcher), target, type, line.c_str());
     return nullptr;
 }
-void collide_region_objects(Region*)
-{
-    ORVAX_PENDING();
-}
 void craft_engage_target(DynamicObject* craft)
 {
     ORVAX_PENDING();
@@ -88,6 +84,11 @@ int start_explosion_effect(DynamicObject* object, const char* name)
     ORVAX_PENDING();
     pending_record("start_explosion_effect", static_cast<WorldObject*>(object), nullptr, 0, name);
     return 0;
+}
+void show_shield_hit(DynamicObject* object, const Vector3d&, const Vector3d&, int strong)
+{
+    ORVAX_PENDING();
+    pending_record("show_shield_hit", static_cast<WorldObject*>(object), nullptr, strong);
 }
 void person_hit_reaction(DynamicObject* person, bool force)
 {

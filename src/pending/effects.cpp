@@ -5,11 +5,20 @@
 #include "effects/explosion_emitter.h"
 #include "effects/special_fx_manager.h"
 #include "effects/trail_effects.h"
+#include "dynamics/moving_object.h"
 #include "pending/pending.h"
 
 EffectList effect_list;
 SkyCube* current_skybox = nullptr;
 std::uint8_t backdrop_debris_ready = 0;
+
+// No fragment is made until the asteroid fields exist.
+DynamicObject* spawn_object_fragment(MovingObject* particle)
+{
+    ORVAX_PENDING();
+    pending_record("spawn_object_fragment", static_cast<WorldObject*>(particle));
+    return nullptr;
+}
 
 ParticleEffect* create_plain_effect(const Vector&, const char*, int)
 {

@@ -32,6 +32,12 @@
 
 int view_sequence_phase = 0;
 
+void ai_walk_back_off(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("ai_walk_back_off", object);
+}
+
 void update_player_dynamics(ShipRecord*, int)
 {
     ORVAX_PENDING();

@@ -14,7 +14,6 @@ struct Event;
 
 // World: the per-region update, anomalies, the scenario start, the mission chain.
 void anomaly_update(Region* region, int frame_ms);
-void collision_counters_clear();
 void launch_from_station();
 void mission_log_step();
 

@@ -14,9 +14,10 @@ void equip_person(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-void stop_person(DynamicObject*, WorldObject*, int)
+void stop_person(DynamicObject* person, WorldObject* facing, int dt)
 {
     ORVAX_PENDING();
+    pending_record("stop_person", person, facing, dt);
 }
 bool person_gesture(DynamicObject*, int, int)
 {

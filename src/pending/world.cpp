@@ -66,10 +66,6 @@ void anomaly_update(Region*, int)
 {
     ORVAX_PENDING();
 }
-void collision_counters_clear()
-{
-    ORVAX_PENDING();
-}
 void launch_from_station()
 {
     ORVAX_PENDING();

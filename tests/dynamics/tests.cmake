@@ -11,11 +11,13 @@ orvax_test_suite(dynamics
   dynamics/riders_test.cpp
   dynamics/collision_avoidance_test.cpp
   dynamics/speed_control_test.cpp
+  dynamics/collisions_test.cpp
+  dynamics/collision_responses_test.cpp
 )
 
 # Releasing an object frees all that its initialisation and life allocated: these run again with the
 # leak detector on.
 add_test(NAME dynamics_objects_leave_nothing_allocated
-  COMMAND orvax_tests_dynamics --gtest_filter=ObjectInit.*:ObjectRelease.*:ModelTags.*:ModelGeometry.*:Riders.*:CollisionAvoidance.*)
+  COMMAND orvax_tests_dynamics --gtest_filter=ObjectInit.*:ObjectRelease.*:ModelTags.*:ModelGeometry.*:Riders.*:CollisionAvoidance.*:Collisions.*:CollisionResponses.*)
 set_tests_properties(dynamics_objects_leave_nothing_allocated PROPERTIES
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

@@ -46,9 +46,10 @@ TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
                           "set ship automation 3\n"
                           "print every 2 precision 1 target lifetime_ms automation tumble_axis\n");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.rfind("frame 0\n  region flags 0x0002\n  a pos 100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 "
-                          "up 0.0 0.0 1.0 mission 1 action 7 nav 2 life -128 shield 800 armor 1200 ratings 100 100 "
-                          "100 100 cond 100 low 100 disabled 0 lifetime 16 target ship lifetime_ms ",
+    EXPECT_EQ(r.out.rfind("frame 0\n  region flags 0x0002 collision_pairs_tested 0 collision_pairs_close 0\n  a pos "
+                          "100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 up 0.0 0.0 1.0 mission 1 action 7 nav 2 "
+                          "life -128 shield 800 armor 1200 ratings 100 100 100 100 cond 100 low 100 disabled 0 "
+                          "lifetime 16 launcher - launcher_hold_ms 3000 spin_rate 0 target ship lifetime_ms ",
                           0),
               0u)
         << r.out;
@@ -57,8 +58,9 @@ TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
     EXPECT_NE(r.out.find("target - lifetime_ms 0 automation 3 tumble_axis"), std::string::npos) << r.out;
     // Frame 1 is not due, but shows the kill it saw; the wreck stays for its wreck time.
     EXPECT_NE(r.out.find("frame 1\n  call kill_object a - 1 Self-Detonation\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frame 2\n  region flags 0x0002\n  a pos 100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 up "
-                         "0.0 0.0 1.0 mission 1 action 7 nav 2 life 126 "),
+    EXPECT_NE(r.out.find("frame 2\n  region flags 0x0002 collision_pairs_tested 0 collision_pairs_close 0\n  a pos "
+                         "100.0 -5.0 0.5 vel 10.0 0.0 0.0 fwd 0.0 1.0 0.0 up 0.0 0.0 1.0 mission 1 action 7 nav 2 "
+                         "life 126 "),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.substr(r.out.rfind("rand_draws")).find('\n'), r.out.size() - r.out.rfind("rand_draws") - 1);
@@ -201,7 +203,7 @@ TEST_F(SimCommand, CombatWithoutAGameDirectory)
     EXPECT_EQ(r.out.find("frame 2\n"), std::string::npos);
     EXPECT_NE(r.out.find("  raider pos 495.0 "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  bolt gone\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("pending: collide_region_objects\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pending: sound_forget_object\n"), std::string::npos) << r.out;
 
     const std::string data = source_text("combat.sim").substr(0, source_text("combat.sim").find("region Proving"));
     struct Case {
@@ -221,6 +223,11 @@ TEST_F(SimCommand, CombatWithoutAGameDirectory)
         {"a rider on nobody", data + "region R\nobject a DART 0 0 0 on ghost\n", 1},
         {"a shot field on an object", data + "region R\nobject a DART 0 0 0\nset a spin_rate 5\n", 1},
         {"a surface of its own", data + "region R surface\nobject a DART 0 0 0\nshot s BOLT 0 0 0\nhit a 5 by s\n", 0},
+        {"a box and a radius", data + "region R\nobject a DART 0 0 0 radius 5 box 1 2 3 box-mode\nshot s BOLT 0 0 0 box 1 1 1\n",
+         0},
+        {"a box of two sizes", data + "region R\nobject a DART 0 0 0 box 1 2\n", 1},
+        {"a box of no size", data + "region R\nobject a DART 0 0 0 box 1 0 1\n", 1},
+        {"a negative radius", data + "region R\nshot s BOLT 0 0 0 radius -1\n", 1},
     };
     for (const Case& c : cases) {
         empty.write("case.sim", c.script);
@@ -228,6 +235,29 @@ TEST_F(SimCommand, CombatWithoutAGameDirectory)
     }
     EXPECT_EQ(run_tool(empty.path(), "sim case.sim --frames").status, 2);
     EXPECT_EQ(run_tool(empty.path(), "sim case.sim --frame-ms 0").status, 2);
+}
+
+// Contacts frame by frame: a head-on pair, a ram, a round through a craft and a mine, with the script's own
+// data; the debug log shows the collision lines, and --no-collide switches the pass off.
+TEST_F(SimCommand, Collisions)
+{
+    TempDir empty;
+    const std::string script = (std::filesystem::path(ORVAX_SOURCE_DIR) / "tests/tools/sim/collisions.sim").string();
+    CommandResult r = run_tool(empty.path(), "sim " + script);
+    ASSERT_EQ(r.status, 0);
+    expect_trace(r.out, source_text("collisions.trace"));
+
+    r = run_tool(empty.path(), "sim " + script + " --frames 1 --log");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\nProving:Barge and Skiff collided (dmg:1044)\n"), std::string::npos) << r.out;
+
+    r = run_tool(empty.path(), "sim " + script + " --frames 1 --no-collide");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("frame 1\n  region flags 0x0042 collision_pairs_tested 0 collision_pairs_close 0\n  left pos "
+                         "-4.0 0.0 0.0 vel 400.0 0.0 0.0 "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("call "), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -1,0 +1,499 @@
+#include "dynamics/collisions.h"
+
+#include "core/frame_state.h"
+#include "core/integer_math.h"
+#include "core/start_switches.h"
+#include "crew/object_info.h"
+#include "data/connect.h"
+#include "data/object_definitions.h"
+#include "dynamics/damage.h"
+#include "dynamics/dynamic_object.h"
+#include "dynamics/hit_effects.h"
+#include "dynamics/model_geometry.h"
+#include "dynamics/motion_helpers.h"
+#include "effects/scenery.h"
+#include "flight/person_ai.h"
+#include "world/region_lists.h"
+
+#include <algorithm>
+#include <cstddef>
+
+std::int32_t collision_pairs_tested = 0;
+std::int32_t collision_pairs_close = 0;
+bool near_miss = false;
+
+void collision_counters_clear()
+{
+    collision_pairs_tested = 0;
+    collision_pairs_close = 0;
+}
+
+namespace {
+
+constexpr std::uint32_t DEFINITION_PLANET_LOOK_AHEAD = 0x20u;
+constexpr std::uint32_t DEFINITION_NEVER_COLLIDES = 0x800u;
+constexpr std::uint32_t DEFINITION_WEAPON = 0x4000u;
+constexpr std::uint32_t DEFINITION_PLATFORM = 0x10000u;
+constexpr std::uint32_t DEFINITION_NO_HIT_EFFECT = 0x400000u;
+
+constexpr unsigned NO_BEAM_OR_STRIKE_DAMAGE = 0x3000000u;
+constexpr unsigned NO_DAMAGE_BY_PERSONS = 0x4000000u;
+
+constexpr int KIND_BALLISTIC_PROOF = 4; // ballistic shots pass objects of this kind
+constexpr int KIND_MINE = 10;
+
+// Counts the passes, so that an object relinked further down the list during a pass (a landing) is not
+// taken a second time.
+std::uint32_t pass_count = 0;
+
+const ObjectDefinition* definition_of(const MovingObject* o)
+{
+    const DynamicObject* d = as_dynamic(o);
+    return d ? d->definition : o->head_definition;
+}
+
+bool has_flag(const MovingObject* o, std::uint32_t flag)
+{
+    const ObjectDefinition* d = definition_of(o);
+    return d && (d->flags & flag) != 0;
+}
+
+bool is_weapon(const MovingObject* o)
+{
+    return has_flag(o, DEFINITION_WEAPON);
+}
+
+int kind_code(const MovingObject* o)
+{
+    const ObjectDefinition* d = definition_of(o);
+    return d ? d->kind : -1;
+}
+
+bool is_grenade(const MovingObject* o)
+{
+    const ObjectDefinition* d = definition_of(o);
+    return d && d->IsGrenade();
+}
+
+bool is_walking(const DynamicObject* o)
+{
+    return o->action == ACTION_WALK_AHEAD || o->action == ACTION_WALK_REV_BACK || o->action == ACTION_WALK_REV_LEFT ||
+           o->action == ACTION_WALK_REV_RIGHT;
+}
+
+bool pauses_or_turns(const DynamicObject* o)
+{
+    return o->action == ACTION_WALK_PAUSE || o->action == ACTION_WALK_TURN_LEFT || o->action == ACTION_WALK_TURN_RIGHT;
+}
+
+// Pass 1: who takes part.
+bool takes_part(const DynamicObject* o)
+{
+    if (o->life_state == LIFE_WRECK) return false;
+    if (o->action == ACTION_BEAM_UP || o->action == ACTION_BEAM_DOWN) return false;
+    if (o->anomaly_link && !o->towed_by) return false;
+    if (has_flag(o, DEFINITION_NEVER_COLLIDES)) return false;
+    if (o->mission == MISSION_OTS_TARGET_LOCK) return false;
+    return o->life_state == LIFE_ACTIVE || !is_weapon(o);
+}
+
+// The box of a motion from `a` to `b`, widened.
+struct Box {
+    double lo[3];
+    double hi[3];
+};
+
+Box motion_box(const Vector3d& a, const Vector3d& b, double widen)
+{
+    const double pa[3] = {a.x, a.y, a.z};
+    const double pb[3] = {b.x, b.y, b.z};
+    Box box;
+    for (int i = 0; i < 3; ++i) {
+        box.lo[i] = std::min(pa[i], pb[i]) - widen;
+        box.hi[i] = std::max(pa[i], pb[i]) + widen;
+    }
+    return box;
+}
+
+bool boxes_overlap(const Box& a, const Box& b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (a.hi[i] < b.lo[i] || b.hi[i] < a.lo[i]) return false;
+    return true;
+}
+
+float squared_distance_single(const Vector3d& a, const Vector3d& b)
+{
+    const float x = static_cast<float>(a.x - b.x);
+    const float y = static_cast<float>(a.y - b.y);
+    const float z = static_cast<float>(a.z - b.z);
+    return x * x + y * y + z * z;
+}
+
+Vector3d world_normal()
+{
+    return from_model_axes(Vector3d(contact_normal.x, contact_normal.y, contact_normal.z));
+}
+
+// The object a probe's motion (sweep_start to previous_position) crosses whose centre lies nearest the
+// probe's start, with the contact; null when it crosses none.
+struct Strike {
+    DynamicObject* object = nullptr;
+    Vector3d point;
+    Vector3d normal;
+};
+
+enum class Candidates { beam_of_gun, beam_of_turret, shot };
+
+bool shot_passes(const MovingObject* shot, const DynamicObject* c)
+{
+    if (c == shot->home || c->life_state != LIFE_ACTIVE) return true;
+    if ((shot->flags & OBJECT_BALLISTIC) && kind_code(c) == KIND_BALLISTIC_PROOF) return true;
+    return is_weapon(c) && kind_code(c) != KIND_MINE;
+}
+
+Strike nearest_strike(Region* region, MovingObject* probe, Candidates candidates, const DynamicObject* owner)
+{
+    const Box probe_box = motion_box(probe->sweep_start, probe->previous_position, 1.1 * probe->radius);
+    float best = 1152921504606846976.0f; // (2^30)^2
+    Strike strike;
+    for (DynamicObject* c = region->objects; c; c = next_dynamic(c)) {
+        if (candidates == Candidates::shot) {
+            ++collision_pairs_tested;
+            if (shot_passes(probe, c)) continue;
+        } else {
+            if (c->life_state != LIFE_ACTIVE || (candidates == Candidates::beam_of_gun && c == owner)) continue;
+            ++collision_pairs_tested;
+        }
+        if (!boxes_overlap(probe_box, motion_box(c->sweep_start, c->previous_position, 1.1 * c->radius))) continue;
+        if (candidates == Candidates::shot) ++collision_pairs_close;
+        const float q = squared_distance_single(c->position, probe->sweep_start);
+        if (q > best) continue;
+        if (candidates != Candidates::shot) ++collision_pairs_close;
+        if (!sweep_test_object(c, probe, c->sweep_start, 1, false, 0.0f)) continue;
+        strike.object = c;
+        strike.point = contact_point;
+        strike.normal = world_normal();
+        best = q;
+    }
+    if (strike.object) contact_point = strike.point;
+    return strike;
+}
+
+// A beam as a probe of the given radius from start to end.
+Strike beam_strike(Region* region, float radius, const Vector3d& start, const Vector3d& end, Candidates candidates,
+                   const DynamicObject* owner)
+{
+    MovingObject probe;
+    probe.flags = OBJECT_SHOT;
+    probe.radius = radius;
+    probe.head_definition = nullptr;
+    probe.sweep_start = start;
+    probe.previous_position = end;
+    return nearest_strike(region, &probe, candidates, owner);
+}
+
+std::int32_t beam_rate(int definition_index)
+{
+    if (definition_index < 0 || definition_index >= static_cast<int>(object_definitions.table.size())) return 0;
+    return object_definitions.table[static_cast<std::size_t>(definition_index)].BeamDamageRate();
+}
+
+// A beam struck c: the frame's share of the rate, and a hit effect at most every 50 ms.
+void beam_hits(DynamicObject* owner, DynamicObject* c, const Strike& strike, std::int32_t rate, const char* weapon,
+               std::int32_t& effect_timer)
+{
+    if (!(object_kind_flags(c) & NO_BEAM_OR_STRIKE_DAMAGE))
+        damage_object(c, muldiv_saturating(frame_ms, rate, 1000) + 1, owner, weapon, 0, 0);
+    if (effect_timer != 0) return;
+    effect_timer = 50;
+    if (!object_is_person(owner)) show_shield_hit(c, strike.point, strike.normal.Normalized(), 0);
+}
+
+void gun_beams(Region* region, DynamicObject* a)
+{
+    const ObjectDefinition* def = a->definition;
+    if (!a->gun_points || !def) return;
+    const int count = std::min<int>(def->gun_count, static_cast<int>(def->gun_points.size()));
+    for (int i = 0; i < count; ++i) {
+        GunPoint& gun = a->gun_points[i];
+        if (gun.fire_ms == 0) continue;
+        const Strike strike = beam_strike(region, 10.0f, gun.start, gun.end, Candidates::beam_of_gun, a);
+        if (!strike.object) continue;
+        gun.end = strike.point;
+        beam_hits(a, strike.object, strike, beam_rate(gun.definition_index), "beam", gun.hold_ms);
+    }
+}
+
+void turret_beams(Region* region, DynamicObject* a)
+{
+    const ObjectDefinition* def = a->definition;
+    if (!a->turrets || !def) return;
+    const int count = std::min<int>(def->turret_count, static_cast<int>(def->turret_points.size()));
+    for (int i = 0; i < count; ++i) {
+        Turret& turret = a->turrets[i];
+        if (turret.beam_ms == 0) continue;
+        const Strike strike =
+            beam_strike(region, 1.0f, turret.beam_start, turret.beam_end, Candidates::beam_of_turret, a);
+        if (!strike.object) continue;
+        if (strike.object == a) {
+            // The turret shot its own ship: the beam stops and the turret waits before it looks again.
+            turret.beam_ms = 0;
+            turret.target = nullptr;
+            turret.retarget_ms = def->gun_reload_ms + 1000;
+            continue;
+        }
+        turret.beam_end = strike.point;
+        beam_hits(a, strike.object, strike, beam_rate(turret.round_definition), "turret beam", turret.hold_ms);
+    }
+}
+
+// Pass 2 for one pair: the rules that keep a pair apart, the test and the response by the pair's kind.
+void collide_pair(DynamicObject* a, DynamicObject* b)
+{
+    const bool weapon_a = is_weapon(a);
+    const bool weapon_b = is_weapon(b);
+    // A weapon never meets its home, a craft closing in on its target (docking) never meets the target.
+    if (weapon_a ? b == a->home : (b == a->target && a->action == ACTION_COLLIDE)) return;
+    if (weapon_b ? a == b->home : (a == b->target && b->action == ACTION_COLLIDE)) return;
+    if ((a->towed == b && b->towed_by == a) || (b->towed == a && a->towed_by == b)) return;
+    const int kind = (weapon_a && !is_grenade(a) ? 1 : 0) + (weapon_b && !is_grenade(b) ? 2 : 0);
+    if (kind == 3 && kind_code(a) != KIND_MINE && kind_code(b) != KIND_MINE) return;
+    if (object_is_anchored(a) && object_is_anchored(b)) return;
+
+    bool hit;
+    if (kind != 0) {
+        int mode = 1;
+        const float struck_radius = kind == 1 ? b->radius : a->radius;
+        if (kind != 3) {
+            if (struck_radius > 250.0f)
+                mode = 2;
+            else if (struck_radius < 50.0f)
+                mode = 0;
+        }
+        // A weapon aimed elsewhere, or one that barely moves, needs the model test.
+        if (weapon_a && (a->target != b || vec3_inside_radius(a->velocity, 50.0))) mode = 2;
+        if (weapon_b && (b->target != a || vec3_inside_radius(b->velocity, 50.0))) mode = 2;
+        hit = collision_test_pair(a, b, mode, false, false);
+    } else {
+        const bool coarse = !has_flag(a, DEFINITION_PLATFORM) && !has_flag(b, DEFINITION_PLATFORM);
+        if (a->target && a->target == b->target) {
+            hit = collision_test_pair(a, b, 2, true, coarse);
+            if (near_miss) spread_aim_points(a, b);
+        } else {
+            hit = collision_test_pair(a, b, 2, false, coarse);
+        }
+    }
+    if (!hit) return;
+
+    switch (kind) {
+    case 0: resolve_contact(a, b); break;
+    case 1:
+        collision_impulse(b, a);
+        weapon_hits_object(a, b);
+        break;
+    case 2:
+        collision_impulse(a, b);
+        weapon_hits_object(b, a);
+        break;
+    default:
+        if (a->home == b->home && kind_code(a) == kind_code(b)) break;
+        weapon_hits_object(a, nullptr);
+        weapon_hits_object(b, nullptr);
+        break;
+    }
+}
+
+// Pass 3 for a shot that struck v.
+void shot_strikes(DynamicObject* v, MovingObject* s, const Strike& strike)
+{
+    const ObjectDefinition* shot_def = s->head_definition;
+    const bool fired_by_person = s->home && object_is_person(s->home);
+    const bool no_effect = (shot_def && (shot_def->flags & DEFINITION_NO_HIT_EFFECT)) || fired_by_person;
+    if (debug_level > 2 || !no_effect) show_shield_hit(v, strike.point, strike.normal.Normalized(), 0);
+    unsigned mask = NO_BEAM_OR_STRIKE_DAMAGE;
+    if (fired_by_person && !(shot_def && (shot_def->flags & DEFINITION_WEAPON))) mask |= NO_DAMAGE_BY_PERSONS;
+    if (!(object_kind_flags(v) & mask)) damage_object(v, muldiv_saturating(frame_ms, s->damage, 1000) + 1, s->home, "laser", 0, 0);
+    if (is_walking(v)) ai_walk_back_off(v);
+    if (is_weapon(v)) {
+        weapon_hits_object(v, nullptr);
+    } else if (s->flags & DEBRIS_PARTICLE) {
+        collide_ship_asteroid(v, s);
+        spawn_object_fragment(s);
+    } else {
+        collision_impulse(v, s);
+    }
+    jink(v);
+    debris_hits_object(v, s);
+}
+
+// On a planet surface a craft that keeps to the ground looks four times its speed ahead along its nose
+// and, with the "-A" switch, starts steering round b when that line meets b's box. It never decides the
+// pair's result.
+void planet_look_ahead(MovingObject* first, MovingObject* second, float d)
+{
+    if (!debug_flag_A || !first->region || !first->region->planet_surface) return;
+    DynamicObject* a = as_dynamic(first);
+    DynamicObject* b = as_dynamic(second);
+    if (!a || !b) return;
+    if (!a->previous_position.Minus(b->previous_position).IsWithinRadius(4.0 * d)) return;
+    if (is_weapon(a) || !(a->position.z - b->position.z < d)) return;
+    if (has_flag(b, DEFINITION_PLANET_LOOK_AHEAD) && !b->on_ground) return;
+    if (object_is_person(a) && object_is_person(b)) return;
+    if (!has_flag(a, DEFINITION_PLANET_LOOK_AHEAD)) return;
+    if (a->velocity.x == 0.0 && a->velocity.y == 0.0) return;
+    if (a->nav_mode == NAV_AVOID_COLLISION_TURN || a->nav_mode == NAV_AVOID_FOLLOW) return;
+    MovingObject probe;
+    probe.flags = OBJECT_SHOT;
+    probe.radius = a->radius;
+    probe.head_definition = nullptr;
+    probe.sweep_start = a->position;
+    probe.previous_position =
+        a->position.Plus(matrix_column(a->orientation.rotation, 0).Times(4.0f * static_cast<float>(a->velocity.Length())));
+    if (sweep_test_object(b, &probe, b->sweep_start, 1, true, 1.5f * a->radius)) start_collision_avoidance(a, b);
+}
+
+// The interval test: the endpoints of the shorter motion against the box of the other, widened by d.
+bool intervals_apart(const MovingObject* a, const MovingObject* b, float d)
+{
+    const Vector3d ma = a->previous_position.Minus(a->sweep_start);
+    const Vector3d mb = b->previous_position.Minus(b->sweep_start);
+    const MovingObject* shorter = ma.Dot(ma) <= mb.Dot(mb) ? a : b;
+    const MovingObject* other = shorter == a ? b : a;
+    const Vector3d& s0 = shorter->sweep_start;
+    const Vector3d& s1 = shorter->previous_position;
+    const Vector3d& o0 = other->sweep_start;
+    const Vector3d& o1 = other->previous_position;
+    const double p0[3] = {s0.x, s0.y, s0.z}, p1[3] = {s1.x, s1.y, s1.z};
+    const double q0[3] = {o0.x, o0.y, o0.z}, q1[3] = {o1.x, o1.y, o1.z};
+    for (int i = 0; i < 3; ++i) {
+        const float lo = static_cast<float>(std::min(q0[i], q1[i])) - d;
+        const float hi = static_cast<float>(std::max(q0[i], q1[i])) + d;
+        const float e0 = static_cast<float>(p0[i]);
+        const float e1 = static_cast<float>(p1[i]);
+        if ((e0 < lo && e1 < lo) || (e0 > hi && e1 > hi)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool collision_test_pair(MovingObject* a, MovingObject* b, int mode, bool same_target, bool coarse)
+{
+    near_miss = false;
+    float d = a->radius + b->radius;
+    bool mine_pair = false;
+    if (object_is_mine_kind(a) && b->IsDynamic() && b != a->home) {
+        d += 50.0f;
+        mine_pair = true;
+    }
+    if (object_is_mine_kind(b) && a->IsDynamic() && a != b->home) {
+        d += 50.0f;
+        mine_pair = true;
+    }
+    d *= 2.0f;
+    if (mode == 0) d *= 3.0f;
+    if (same_target) d *= 4.0f;
+
+    planet_look_ahead(a, b, d);
+    if (intervals_apart(a, b, d)) return false;
+
+    // Closest approach of the relative motion over the frame.
+    Vector3d r0 = a->sweep_start.Minus(b->sweep_start);
+    const Vector3d dr = a->previous_position.Minus(b->previous_position).Minus(r0);
+    if (dr.x != 0.0 || dr.y != 0.0 || dr.z != 0.0) {
+        const double s = -dr.Dot(r0);
+        if (s > 0.0) r0.Add(dr.Times(static_cast<float>(std::min(1.0, s / dr.Dot(dr)))));
+    }
+    if (!r0.IsWithinRadius(d)) return false;
+
+    near_miss = true;
+    contact_point = a->sweep_start.Minus(r0);
+    const Vector3d n = to_model_axes(contact_point.Minus(a->sweep_start).Normalized());
+    contact_normal = Vector(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
+    if (mine_pair || mode == 0 || mode == 1) return true;
+
+    // The smaller one's motion against the larger one's model.
+    if (a->IsDynamic() && b->IsDynamic() && b->radius > a->radius)
+        return sweep_test_object(b, a, b->sweep_start, 0, coarse, 0.0f);
+    return sweep_test_object(a, b, a->sweep_start, 0, coarse, 0.0f);
+}
+
+void shot_hits_debris(MovingObject* s, MovingObject* debris)
+{
+    const ObjectDefinition* shot_def = s->head_definition;
+    if (s->damage == 0 || (shot_def && (shot_def->flags & DEFINITION_NEVER_COLLIDES)) || s->home == debris) return;
+    if ((s->flags & OBJECT_BALLISTIC) && kind_code(debris) == KIND_BALLISTIC_PROOF) return;
+    if (is_weapon(debris) && kind_code(debris) != KIND_MINE) return;
+    if (!collision_test_pair(debris, s, 2, false, false)) return;
+    const Vector3d point = contact_point;
+    const Vector3d normal = world_normal();
+
+    DynamicObject* t = as_dynamic(debris);
+    if (!t) t = spawn_object_fragment(debris);
+    if (!t) return;
+    contact_point = point;
+    if (debug_level > 2 || !(shot_def && (shot_def->flags & DEFINITION_NO_HIT_EFFECT)))
+        show_shield_hit(t, point, normal.Normalized(), 0);
+    if (is_walking(t)) ai_walk_back_off(t);
+    if (is_weapon(t)) {
+        weapon_hits_object(t, nullptr);
+    } else if (s->flags & DEBRIS_PARTICLE) {
+        collide_ship_asteroid(t, s);
+        spawn_object_fragment(s);
+    } else {
+        collision_impulse(t, s);
+    }
+    jink(t);
+    debris_hits_object(t, s);
+}
+
+void collide_region_objects(Region* region)
+{
+    if (!region) return;
+
+    // Pass 1: who takes part, and the direction each object moves in.
+    for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
+        o->state_flags &= static_cast<std::uint8_t>(~(COLLISION_TAKES_PART | COLLISION_MOVED));
+        o->collision_vector = o->velocity.Normalized();
+        if (takes_part(o)) o->state_flags |= COLLISION_TAKES_PART;
+    }
+
+    // Pass 2: pairs and beams. A landing may relink the lander right behind its carrier: the walk goes
+    // on from the successor taken before the object's turn (still in the list, as nothing leaves the
+    // list during the pass), and an object met again further down is not taken twice. The inner walk
+    // goes on from the object it stands at; only the two objects of a contact move, and only forward,
+    // so it never meets an object twice, and may pass some by for this frame.
+    const std::uint32_t pass = ++pass_count;
+    for (DynamicObject* a = region->objects; a;) {
+        DynamicObject* next = next_dynamic(a);
+        if (a->collision_pass != pass) {
+            a->collision_pass = pass;
+            if ((a->state_flags & COLLISION_TAKES_PART) && !pauses_or_turns(a)) {
+                for (DynamicObject* b = region->objects; b; b = next_dynamic(b))
+                    if (b != a && (b->state_flags & COLLISION_TAKES_PART)) collide_pair(a, b);
+                gun_beams(region, a);
+                turret_beams(region, a);
+            }
+        }
+        a = next;
+    }
+
+    // Pass 3: shots against the objects.
+    for (WorldObject* w = region->shots; w; w = w->next) {
+        auto* s = static_cast<MovingObject*>(w);
+        if (s->damage == 0 || has_flag(s, DEFINITION_NEVER_COLLIDES)) continue;
+        const Strike strike = nearest_strike(region, s, Candidates::shot, nullptr);
+        if (strike.object) shot_strikes(strike.object, s, strike);
+    }
+
+    // Pass 4: shots against the debris particles of asteroid fields.
+    for (WorldObject* w = region->shots; w; w = w->next) {
+        auto* s = static_cast<MovingObject*>(w);
+        if (s->flags & DEBRIS_PARTICLE) continue;
+        for (WorldObject* x = region->shots; x; x = x->next) {
+            auto* debris = static_cast<MovingObject*>(x);
+            if ((debris->flags & DEBRIS_PARTICLE) && debris->lifetime_ms >= 0) shot_hits_debris(s, debris);
+        }
+    }
+}
