@@ -64,6 +64,8 @@ const ToolCommand commands[] = {
      tool_controls},
     {"view", "view KIND [OPTIONS] [OP...]", "view keys, chase presets, hats, flash and shake, then the placed camera",
      tool_view},
+    {"frame", "frame KIND [OPTIONS]", "the scene drawing of a few frames: the 3D viewport, the clears and the texts",
+     tool_frame},
 };
 
 void print_help(std::FILE* out)

@@ -6,3 +6,8 @@ struct Region;
 extern int open_menu_count;
 // The region the menus have selected (null when none).
 extern Region* menu_selected_region;
+// The personnel screen is open over the flight view; in the capital ship's front view the world is
+// not drawn then.
+extern int personnel_screen_open;
+// Draws the pending menu hint beside the menu anchor.
+void menu_hint_draw();

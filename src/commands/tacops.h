@@ -1,5 +1,6 @@
 #pragma once
 
+struct Region;
 struct WorldObject;
 
 // The tactical-operations screen drops every reference to an object that goes away.
@@ -8,3 +9,5 @@ void TacopsForgetObject(WorldObject* object);
 void TacopsExit();
 // The object chosen on the tactical screen or from a menu; null when none.
 extern WorldObject* tacops_selected_object;
+// The region the tactical screen last drew; only that screen sets it.
+extern Region* tacops_drawn_region;

@@ -14,6 +14,12 @@ class EffectList {
     ParticleEffect* Add(ParticleEffect* effect);
     // Deletes the effect when it is in the list and erases it; nothing happens otherwise.
     void Remove(ParticleEffect* effect);
+    // The per-frame passes over the live effects, run in this order.
+    void AnimateAll();
+    void FollowParents();
+    void UpdateAll();
+    void BuildAll();
+    void DrawAll();
 };
 
 extern EffectList effect_list;

@@ -15,3 +15,5 @@ extern PaletteEntry live_palette[256];
 // With a null name copies the base palette into the live palette; in every case entry 255 of the live
 // palette becomes white (63, 63, 63). No palette is read from a file. Returns 63.
 int palette_load(const char* name, int flag);
+// Pulses 15 live palette entries while the player's target condition holds.
+void pulse_target_palette();

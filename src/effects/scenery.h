@@ -23,3 +23,12 @@ void debris_forget_object(WorldObject* object);
 // Turns a debris particle of an asteroid field into an object of its own in its region (the particle
 // ends); null when none could be made.
 DynamicObject* spawn_object_fragment(MovingObject* particle);
+
+struct Region;
+struct Transform;
+// The sky cube of a space region around the camera.
+void draw_skybox(const Transform& camera, Region* region);
+// The sun, the debris around the camera and the starfield; drawn on planet regions too.
+void draw_space_backdrop(Region* region, const Transform& camera, int flag);
+// The lens flares of a visible sun.
+void draw_lens_flares(Region* region);

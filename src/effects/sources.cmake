@@ -3,4 +3,5 @@ list(APPEND ORVAX_GAME_SOURCES
   effects/explosion_emitter.cpp
   effects/palette.cpp
   effects/scene_lighting.cpp
+  effects/special_fx_manager.cpp
 )

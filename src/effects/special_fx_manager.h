@@ -6,6 +6,7 @@ class Mesh;
 // Runs the live emitters. Owners register their emitters and remove them again before deleting them.
 class SpecialFxManager {
   public:
+    // The one manager, made on first use; null when it cannot be allocated (the next call tries again).
     static SpecialFxManager* Instance();
     void AddEmitter(ExplosionEmitter* emitter);
     // Removes every occurrence of the emitter; the caller deletes it.
@@ -24,4 +25,6 @@ class SpecialFxManager {
     void SetGlowTextureStages();
     // Forgets the beams queued for the glow passes.
     void ClearBeamQueue();
+    // The hyperspace tunnel while it is requested; otherwise only its time stamps move on.
+    void DrawHyperspaceTunnel();
 };

@@ -26,6 +26,7 @@
 #include "commands/menus.h"
 #include "hud/contact_list.h"
 #include "hud/g2d.h"
+#include "hud/scene_draw.h"
 #include "hud/view_state.h"
 #include "world/events.h"
 #include "world/fleet_records.h"

@@ -27,7 +27,6 @@ std::uint32_t last_flip_time = 0;
 int flips_skipped = 0, flips_done = 0;
 
 const char* const product_title = "ORVAX";
-const char* const version_text = " 0.03.24";
 const char* const build_date_text = "Feb 18 2005";
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "core/display_state.h"
 #include "core/message_pump.h"
+#include "core/version.h"
 
 // The process entry and the main window: creating the window, frame presentation and the sizing of
 // the window or back buffer. The window's state is core/display_state.h, the message pump
@@ -13,9 +14,8 @@
 extern std::uint32_t last_flip_time;
 extern int flips_skipped, flips_done;
 
-// Version texts of the title bar and the start menu.
+// Texts of the title bar and the start menu (the version tag is core/version.h's).
 extern const char* const product_title;
-extern const char* const version_text;
 extern const char* const build_date_text;
 
 // The entry: switches, window, logo videos, then the game. Returns 255 when the window system cannot

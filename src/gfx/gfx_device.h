@@ -322,6 +322,8 @@ class GfxDevice : public GfxDeviceBase {
     {
         if (n >= 0 && n < kCachedStateCount) states[n].wanted = value;
     }
+    // The value cached state n holds now (-1: none yet, or no such state).
+    int GetState(int n) const { return n >= 0 && n < kCachedStateCount ? states[n].wanted : -1; }
     void PushState(int n, int value);
     int PopState(int n);
     void SetInitialStates();

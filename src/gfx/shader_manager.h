@@ -103,6 +103,8 @@ class ShaderManager {
     void QueueNode(ModelNode* node, const Matrix& model_view);
     // Empties the four queues, then the special-effects manager's beams.
     void ClearQueues();
+    // The full-screen glow over the finished 3D scene, from the queues.
+    void DrawFullScreenGlow();
 
     // Device loss: the glow targets go (and the skinned-mesh and effect programs with them); the
     // programs and managed textures of the manager stay.

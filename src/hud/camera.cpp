@@ -13,6 +13,7 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/weapon_mounts.h"
 #include "hud/g2d.h"
+#include "hud/scene_draw.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"
 #include "onfoot/person_actions.h"

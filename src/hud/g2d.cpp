@@ -118,20 +118,16 @@ const char* config_font_name2()
 
 // Text.
 
-void draw_text(const char* text, int x, int y, int flags, int font, int colours, bool clip)
-{
-    int index = colours & 0xff;
-    int second_index = colours >> 16 & 0xff;
-    std::uint32_t colour = text_word(index);
-    std::uint32_t second = second_index != 0 ? text_word(second_index) : 0x010101u;
-    draw_text_rgb(text, x, y, flags, font, colour, second, clip, index != 0 && second != 0);
-}
+TextObserver text_observer = nullptr;
 
-void draw_text_rgb(const char* text, int x, int y, int flags, int font, std::uint32_t colour, std::uint32_t second,
-                   bool clip, bool shadow)
+namespace {
+
+void draw_text_common(const char* text, int x, int y, int flags, int font, std::uint32_t colour, std::uint32_t second,
+                      bool clip, bool shadow, int palette)
 {
     if (hide_text || !gfx_device || !text) return;
     if (font < 0 || font > 3) font = 0;
+    if (text_observer) text_observer(text, x, y, flags, font, colour, palette);
     HudFontSlot& slot = hud_fonts[font];
     if (!slot.created) {
         slot.created = 1;
@@ -147,6 +143,23 @@ void draw_text_rgb(const char* text, int x, int y, int flags, int font, std::uin
     if (shadow) gfx_device->DrawText(text, x + 1, y + 1, 0xff000000u, horizontal, vertical, r, 0xff000000u);
     std::uint32_t background = (flags & 0x100) ? swap_red_blue(second) : 0xff000000u;
     gfx_device->DrawText(text, x, y, 0xff000000u | swap_red_blue(colour), horizontal, vertical, r, background);
+}
+
+} // namespace
+
+void draw_text(const char* text, int x, int y, int flags, int font, int colours, bool clip)
+{
+    int index = colours & 0xff;
+    int second_index = colours >> 16 & 0xff;
+    std::uint32_t colour = text_word(index);
+    std::uint32_t second = second_index != 0 ? text_word(second_index) : 0x010101u;
+    draw_text_common(text, x, y, flags, font, colour, second, clip, index != 0 && second != 0, index);
+}
+
+void draw_text_rgb(const char* text, int x, int y, int flags, int font, std::uint32_t colour, std::uint32_t second,
+                   bool clip, bool shadow)
+{
+    draw_text_common(text, x, y, flags, font, colour, second, clip, shadow, -1);
 }
 
 int text_width(int font, const char* text)

@@ -58,6 +58,11 @@ void draw_text(const char* text, int x, int y, int flags, int font, int colours,
 void draw_text_rgb(const char* text, int x, int y, int flags, int font, std::uint32_t colour, std::uint32_t second,
                    bool clip, bool shadow);
 int text_width(int font, const char* text);
+// Sees every text the layer draws, with its position, placement flags and font (after the font's range
+// check), its colour word and its palette index (-1 for a text drawn with a colour word); null by
+// default. Tools and tests log the texts of a frame through it.
+using TextObserver = void (*)(const char* text, int x, int y, int flags, int font, std::uint32_t colour, int palette);
+extern TextObserver text_observer;
 
 // Lines, points and outlines.
 void draw_line(int x1, int y1, int x2, int y2, int colour, bool clip);

@@ -4,6 +4,7 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/frame_clear.cpp
   hud/g2d.cpp
   hud/screen_batchers.cpp
+  hud/scene_draw.cpp
   hud/screen_capture.cpp
   hud/view_modes.cpp
 )

@@ -237,6 +237,9 @@ class ModelNode {
     bool Optimize();
     // Returns the tree to its unbroken state.
     void ResetEffects();
+    // Tag effects on or off for the node and its subtree; switching them off drops their particle
+    // effects, which the drawing makes again once they are on.
+    void SetVisible(bool on);
 
     // Drawing, once per frame and view: the caller has the model's placement on top of the device's
     // model-world stack and the camera on top of its world-view stack (the model-world stack is left as

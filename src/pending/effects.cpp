@@ -37,6 +37,60 @@ void EffectList::Remove(ParticleEffect*)
     ORVAX_PENDING();
 }
 
+void EffectList::AnimateAll()
+{
+    ORVAX_PENDING();
+    pending_record("EffectList::AnimateAll", this);
+}
+
+void EffectList::FollowParents()
+{
+    ORVAX_PENDING();
+    pending_record("EffectList::FollowParents", this);
+}
+
+void EffectList::UpdateAll()
+{
+    ORVAX_PENDING();
+    pending_record("EffectList::UpdateAll", this);
+}
+
+void EffectList::BuildAll()
+{
+    ORVAX_PENDING();
+    pending_record("EffectList::BuildAll", this);
+}
+
+void EffectList::DrawAll()
+{
+    ORVAX_PENDING();
+    pending_record("EffectList::DrawAll", this);
+}
+
+void draw_skybox(const Transform&, Region* region)
+{
+    ORVAX_PENDING();
+    pending_record("draw_skybox", region);
+}
+
+void draw_space_backdrop(Region* region, const Transform&, int flag)
+{
+    ORVAX_PENDING();
+    pending_record("draw_space_backdrop", region, nullptr, flag);
+}
+
+void draw_lens_flares(Region* region)
+{
+    ORVAX_PENDING();
+    pending_record("draw_lens_flares", region);
+}
+
+void pulse_target_palette()
+{
+    ORVAX_PENDING();
+    pending_record("pulse_target_palette", nullptr);
+}
+
 ExplosionEmitter::~ExplosionEmitter()
 {
     ORVAX_PENDING();
@@ -46,13 +100,6 @@ void ExplosionEmitter::Draw()
 {
     ORVAX_PENDING();
     pending_record("ExplosionEmitter::Draw", this);
-}
-
-SpecialFxManager* SpecialFxManager::Instance()
-{
-    ORVAX_PENDING();
-    static SpecialFxManager manager;
-    return &manager;
 }
 
 void SpecialFxManager::AddEmitter(ExplosionEmitter*)
@@ -111,6 +158,12 @@ void SpecialFxManager::ClearBeamQueue()
 {
     ORVAX_PENDING();
     pending_record("SpecialFxManager::ClearBeamQueue", this);
+}
+
+void SpecialFxManager::DrawHyperspaceTunnel()
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::DrawHyperspaceTunnel", this);
 }
 
 int EffectDefinitionStore::Load(std::istream&)

@@ -73,8 +73,6 @@ extern int applied_view_mode; // the view last applied; -1 applies it again on t
 extern std::uint8_t cursor_hide;
 extern std::uint8_t free_look;
 extern std::uint8_t service_award_flag; // set by the object update
-extern std::uint8_t show_statistics;    // the statistics lines are shown (a key command toggles them)
-void draw_all();
 
 // Front end.
 int frontend_from_game();

@@ -37,6 +37,12 @@ void ModelNode::ResetEffects()
     ORVAX_PENDING();
 }
 
+void ModelNode::SetVisible(bool on)
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::SetVisible", this, nullptr, on ? 1 : 0);
+}
+
 void preload_all_models()
 {
     ORVAX_PENDING();

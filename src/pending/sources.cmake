@@ -3,6 +3,7 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
   pending/core.cpp
   pending/effects.cpp
+  pending/gfx.cpp
   pending/crew.cpp
   pending/world.cpp
   pending/views.cpp

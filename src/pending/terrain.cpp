@@ -16,6 +16,20 @@ void TerrainEngine::Shutdown()
     ORVAX_PENDING();
 }
 
+void TerrainEngine::SetDayClock(int clock)
+{
+    ORVAX_PENDING();
+    pending_record("TerrainEngine::SetDayClock", this, nullptr, clock);
+}
+
+// Regions carry no planet data until the planets exist; a test gives a day length with the answer
+// "planet_day_length".
+int planet_day_length(const Region*)
+{
+    ORVAX_PENDING();
+    return int(pending_answer("planet_day_length", 0));
+}
+
 void pte_init()
 {
     ORVAX_PENDING();

@@ -1,10 +1,17 @@
 #pragma once
-// Temporary: the shape of the terrain engine that the window procedure shuts down.
+// Temporary: the shape of the terrain engine that the window procedure and the scene drawing use.
 
 class TerrainEngine {
   public:
     void Shutdown();
+    // The planet's time of day in game minutes.
+    void SetDayClock(int clock);
 };
+
+struct Region;
+// The day length in game minutes of the planet whose surface the region is; 0 while the region carries
+// no planet data.
+int planet_day_length(const Region* region);
 
 // Null while no planet engine exists.
 extern TerrainEngine* terrain_engine;

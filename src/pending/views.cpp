@@ -3,12 +3,14 @@
 #include "commands/keyboard.h"
 #include "commands/menus.h"
 #include "commands/tacops.h"
+#include "hud/cockpit.h"
 #include "hud/contact_list.h"
 #include "dynamics/explosion_files.h"
 #include "effects/scenery.h"
 #include "hud/g2d.h"
 #include "hud/object_models.h"
 #include "hud/view_state.h"
+#include "hud/world_pass.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "data/object_definitions.h"
@@ -37,7 +39,14 @@ void explosion_settings_close()
 int open_menu_count = 0;
 int command_menu_mode = 0;
 Region* tacops_region = nullptr;
+Region* tacops_drawn_region = nullptr;
 WorldObject* tacops_selected_object = nullptr;
+int personnel_screen_open = 0;
+void menu_hint_draw()
+{
+    ORVAX_PENDING();
+    pending_record("menu_hint_draw", nullptr);
+}
 int option_exit_option()
 {
     ORVAX_PENDING();
@@ -71,11 +80,24 @@ int applied_view_mode = -1;
 std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;
-std::uint8_t show_statistics = 0;
 int contact_count = -1;
-void draw_all()
+std::int32_t current_life_state = -128;
+int menu_view = 0;
+
+void draw_screen_effects(Region* region)
 {
     ORVAX_PENDING();
+    pending_record("draw_screen_effects", region);
+}
+void draw_cockpit_view(Region* region, const Transform&)
+{
+    ORVAX_PENDING();
+    pending_record("draw_cockpit_view", region);
+}
+void hud_menus_frame()
+{
+    ORVAX_PENDING();
+    pending_record("hud_menus_frame", nullptr, nullptr, menu_view);
 }
 
 bool view_allows_trails(const DynamicObject*)

@@ -1,7 +1,10 @@
 // Placeholders of the world.
 #include "world/waypoints.h"
 #include "core/frame_state.h"
+#include "data/class_database.h"
 #include "data/connect.h"
+#include "data/object_definitions.h"
+#include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/awards.h"
@@ -9,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <strings.h>
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 #include "world/mission_files.h"
@@ -17,8 +21,11 @@
 #include "world/scenario.h"
 #include "world/waypoints.h"
 
+int planet_clock_offset = 0;
+
 // Until the scenario start exists: the capital ship's record alone in the first region, as the player's
-// craft, with the clocks that a scenario start sets.
+// craft with the demo capital ship's definition, in its front view, with the clocks that a scenario start
+// sets.
 void restart()
 {
     ORVAX_PENDING();
@@ -26,6 +33,7 @@ void restart()
     ramp_factor = 0.0f;
     event_clock_ms = 0;
     game_clock_ms = 30000;
+    planet_clock_offset = 0;
     Region* region = region_at(0);
     if (!region) return;
     ShipRecord& ship = fleet_records[0];
@@ -35,6 +43,14 @@ void restart()
     ship.slot_state = 1;
     ship.region = region;
     ship.next = nullptr;
+    // The demo's craft class; a galaxy without it leaves the record without a definition.
+    for (const auto& craft : class_table.classes) {
+        if (!craft->has_name || strcasecmp(craft->name.c_str(), "KAVRENSTRIDER") != 0) continue;
+        if (craft->definition_index > 0 && craft->definition_index < object_definitions.count)
+            ship.definition = &object_definitions.table[craft->definition_index];
+        break;
+    }
+    view_mode = VIEW_COMMAND_CRAFT;
     region->objects = &ship;
     region->object_count = 1;
     region->next_active = nullptr;

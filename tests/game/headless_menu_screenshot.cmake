@@ -1,7 +1,15 @@
-# Runs the game headless at 640x480 in a copy of the game directory, with no keys: the screenshot asked
-# for after a few frames is taken at the start menu and must match the reference picture of the plain
-# menu. ORVAX_UPDATE_REFERENCES=1 in the environment makes the reference instead.
-# Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR.
+# Runs the game headless at 640x480 in a copy of the game directory and compares the screenshot it asks
+# for with a reference picture. With no keys the screenshot is taken at the start menu and must match the
+# plain menu's picture; KEYS, FRAME_MS, FRAMES and SHOT (the frame of the screenshot) take a run into a
+# game. ORVAX_UPDATE_REFERENCES=1 in the environment makes the reference instead.
+# Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR; optional KEYS, FRAME_MS,
+# FRAMES (default 6), SHOT (default 3).
+if(NOT DEFINED FRAMES)
+  set(FRAMES 6)
+endif()
+if(NOT DEFINED SHOT)
+  set(SHOT 3)
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
@@ -10,9 +18,18 @@ execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 W
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
 endif()
-set(ENV{ORVAX_TEST_FRAMES} 6)
-set(ENV{ORVAX_TEST_SCREENSHOT} 3)
-unset(ENV{ORVAX_TEST_KEYS})
+set(ENV{ORVAX_TEST_FRAMES} ${FRAMES})
+set(ENV{ORVAX_TEST_SCREENSHOT} ${SHOT})
+if(DEFINED KEYS)
+  set(ENV{ORVAX_TEST_KEYS} ${KEYS})
+else()
+  unset(ENV{ORVAX_TEST_KEYS})
+endif()
+if(DEFINED FRAME_MS)
+  set(ENV{ORVAX_TEST_FRAME_MS} ${FRAME_MS})
+else()
+  unset(ENV{ORVAX_TEST_FRAME_MS})
+endif()
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
 execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
@@ -28,5 +45,5 @@ if(EXISTS ${WORK_DIR}/SHOTS/PHOTO001.PNG)
 endif()
 execute_process(COMMAND ${COMPARE} ${REFERENCE} ${shot} ${OUTPUT_DIR} 8 200 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the screenshot of the start menu does not match ${REFERENCE}")
+  message(FATAL_ERROR "the screenshot does not match ${REFERENCE}")
 endif()

@@ -34,3 +34,14 @@ add_test(NAME headless_start_menu_screenshot
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/headless_start_menu.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_start_menu_screenshot PROPERTIES TIMEOUT 120)
+
+# I at the start menu starts a game: the screenshot after 20 frames of 20 ms shows the flight frame drawn
+# from the capital ship's front view.
+add_test(NAME headless_flight_screenshot
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_flight_screenshot
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/headless_flight.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23 -DFRAME_MS=20 -DSHOT=20 -DFRAMES=24
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_flight_screenshot PROPERTIES TIMEOUT 120)

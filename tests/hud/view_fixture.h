@@ -12,6 +12,7 @@
 #include "effects/scenery.h"
 #include "hud/camera.h"
 #include "hud/g2d.h"
+#include "hud/scene_draw.h"
 #include "hud/screen_effects.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"

@@ -1,0 +1,472 @@
+// The frame of the flying game: the 3D viewport, the order of the frame's steps in each branch, the
+// region change, the planet's day clock, the statistics lines and the frame without a region.
+#include "hud/view_fixture.h"
+
+#include "gfx/gfx_test_device.h"
+
+#include "commands/menus.h"
+#include "core/version.h"
+#include "effects/palette.h"
+#include "effects/special_fx_manager.h"
+#include "hud/cockpit.h"
+#include "hud/scene_draw.h"
+#include "hud/world_pass.h"
+#include "pending/terrain_engine.h"
+#include "platform/clock.h"
+#include "platform/render/render_device_factory.h"
+#include "support/allocation_failure.h"
+#include "support/reference_image.h"
+#include "support/temp_dir.h"
+#include "world/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The device of the game with its clears and world-view pushes put into the recorder of placeholder
+// calls, so that they show in order among the frame's steps.
+class SceneDevice : public GfxDevice {
+  public:
+    SceneDevice() : GfxDevice(0) {}
+    void Clear(int flags) override
+    {
+        pending_record("Clear", this, nullptr, flags);
+        GfxDevice::Clear(flags);
+    }
+    int PushWVM() override
+    {
+        pending_record("PushWVM", this);
+        return GfxDevice::PushWVM();
+    }
+    void PopWVM() override
+    {
+        pending_record("PopWVM", this);
+        GfxDevice::PopWVM();
+    }
+};
+
+struct LoggedText {
+    std::string text;
+    int x, y, flags, font, palette;
+};
+std::vector<LoggedText> logged_texts;
+
+void log_text(const char* text, int x, int y, int flags, int font, std::uint32_t, int palette)
+{
+    logged_texts.push_back({text, x, y, flags, font, palette});
+}
+
+class SceneDraw : public ViewTest {
+  protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        use_display_system(FakeDisplaySystem::standard());
+        render_device_factory = make_recording_device;
+        game_config.SetSettings(game_settings, game_setting_count);
+    }
+    void TearDown() override
+    {
+        g2d_end_flat();
+        g2d_free();
+        screen_batches_reset();
+        gfx_device = nullptr;
+        device.reset();
+        render_device_factory = platform_create_render_device;
+        direct3d.reset();
+        adapter_list = AdapterModeList();
+        text_observer = nullptr;
+        logged_texts.clear();
+        platform_clock_set_real();
+        personnel_screen_open = 0;
+        tacops_drawn_region = nullptr;
+        planet_clock_offset = 0;
+        game_clock_minutes = 0;
+        terrain_engine = nullptr;
+        frame_statistics = FrameStatistics();
+        view_fov = 60.0f;
+        projection_matrix = Matrix();
+        menu_view = 0;
+        current_life_state = -128;
+        screen_centre_x = screen_centre_y = screen_half_width = screen_half_height = 0;
+        palette_load(nullptr, 0);
+        ViewTest::TearDown();
+    }
+
+    // The game's device at that size, with a player of that kind in view `mode` of the test's region.
+    void Start(Kind kind, int mode, int width = 640, int height = 480)
+    {
+        if (device) { // fonts and the 2D layer's state belong to the device they were made on
+            g2d_end_flat();
+            g2d_free();
+            gfx_device = nullptr;
+            device.reset();
+        }
+        screen_width = width;
+        screen_height = height;
+        device = std::make_unique<SceneDevice>();
+        device->SetDisplaySettings(1, width, height, 32, 2, 0);
+        ASSERT_EQ(device->Create(nullptr), 1);
+        gfx_device = device.get();
+        screen_batches_reset();
+        MakePlayer(kind);
+        view_mode = mode;
+    }
+
+    // The calls of one frame that tell its steps apart, in order.
+    std::vector<std::string> Frame()
+    {
+        static const std::set<std::string> steps = {"Clear",
+                                                    "PushWVM",
+                                                    "PopWVM",
+                                                    "draw_skybox",
+                                                    "draw_space_backdrop",
+                                                    "pulse_target_palette",
+                                                    "draw_screen_effects",
+                                                    "draw_lens_flares",
+                                                    "EffectList::AnimateAll",
+                                                    "EffectList::FollowParents",
+                                                    "EffectList::UpdateAll",
+                                                    "EffectList::BuildAll",
+                                                    "EffectList::DrawAll",
+                                                    "SpecialFxManager::DrawHyperspaceTunnel",
+                                                    "ShaderManager::DrawFullScreenGlow",
+                                                    "draw_cockpit_view",
+                                                    "hud_menus_frame",
+                                                    "menu_hint_draw"};
+        pending_calls().clear();
+        pending_recording = true;
+        draw_all();
+        pending_recording = false;
+        std::vector<std::string> names;
+        for (const PendingCall& c : pending_calls())
+            if (steps.count(c.name)) names.push_back(c.name);
+        return names;
+    }
+    // The recorded calls of one placeholder.
+    static std::vector<PendingCall> Calls(const std::string& name)
+    {
+        std::vector<PendingCall> out;
+        for (const PendingCall& c : pending_calls())
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+
+    std::unique_ptr<SceneDevice> device;
+};
+
+TEST_F(SceneDraw, TheViewportFollowsTheRegionAndTheWeaponSight)
+{
+    struct Case {
+        Kind kind;
+        int mode;
+        bool planet;
+        float zoom, fov, near;
+    } cases[] = {
+        {COMMAND, 0, false, 1.0f, 60.0f, 2.0f}, {FIGHTER, 6, true, 1.0f, 60.0f, 0.6f},
+        {FOOT, 24, false, 2.0f, 42.5f, 0.6f},   {FOOT, 24, true, 1.0f, 85.0f, 0.05f},
+        {FOOT, 25, false, 2.0f, 60.0f, 2.0f},   {FIGHTER, 24, false, 2.0f, 60.0f, 2.0f}, // not on foot
+    };
+    for (const Case& c : cases) {
+        Start(c.kind, c.mode, 800, 600);
+        region.planet_surface = c.planet ? 1 : 0;
+        weapon_zoom = c.zoom;
+        draw_all();
+        const Viewport& v = device->viewports[0];
+        EXPECT_EQ(view_fov, c.fov) << c.mode;
+        EXPECT_EQ(v.field_of_view, c.fov) << c.mode;
+        EXPECT_EQ(v.near_distance, c.near) << c.mode;
+        EXPECT_EQ(v.far_distance, 90000.0f);
+        EXPECT_EQ(v.orthographic, 0);
+        EXPECT_EQ(v.x, 0);
+        EXPECT_EQ(v.y, 0);
+        EXPECT_EQ(v.width, 800);
+        EXPECT_EQ(v.height, 600);
+        EXPECT_EQ(device->current_viewport, 0);
+        Matrix pm;
+        device->GetPM(pm);
+        EXPECT_EQ(std::memcmp(pm.m, projection_matrix.m, sizeof pm.m), 0) << c.mode;
+        EXPECT_EQ(std::memcmp(view_projection.m, projection_matrix.m, sizeof pm.m), 0);
+        EXPECT_NE(projection_matrix.m[0][0], 1.0f);
+        weapon_zoom = 1.0f;
+    }
+}
+
+TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
+{
+    const std::vector<std::string> effects = {"PushWVM",
+                                              "EffectList::AnimateAll",
+                                              "EffectList::FollowParents",
+                                              "EffectList::UpdateAll",
+                                              "EffectList::BuildAll",
+                                              "EffectList::DrawAll",
+                                              "SpecialFxManager::DrawHyperspaceTunnel",
+                                              "PopWVM"};
+    const std::vector<std::string> cockpit = {"draw_cockpit_view", "hud_menus_frame", "menu_hint_draw"};
+    const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<std::string> glow = {"ShaderManager::DrawFullScreenGlow"};
+    struct Case {
+        const char* what;
+        Kind kind;
+        int mode;
+        bool planet, personnel, blanked;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"space", COMMAND, 0, false, false, false,
+         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects", "draw_lens_flares"},
+               effects,
+               glow,
+               cockpit})},
+        {"planet", FIGHTER, 6, true, false, false,
+         join({{"Clear", "pulse_target_palette", "draw_space_backdrop", "draw_screen_effects"}, effects, cockpit})},
+        {"personnel screen in view 0", COMMAND, 0, false, true, false, join({{"Clear"}, glow, cockpit})},
+        {"personnel screen on a planet", COMMAND, 0, true, true, false, join({{"Clear"}, cockpit})},
+        {"personnel screen in another view", COMMAND, 2, false, true, false,
+         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects", "draw_lens_flares"},
+               effects,
+               glow,
+               cockpit})},
+        {"screen blanked", FIGHTER, 6, false, false, true,
+         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects", "draw_lens_flares"},
+               effects,
+               glow,
+               {"Clear"},
+               cockpit})},
+    };
+    for (const Case& c : cases) {
+        Start(c.kind, c.mode);
+        region.planet_surface = c.planet ? 1 : 0;
+        personnel_screen_open = c.personnel ? 1 : 0;
+        player->screen_blanked = c.blanked ? 1 : 0;
+        render_origin = Vector3d(7.0, 8.0, 9.0);
+        current_life_state = 5;
+        EXPECT_EQ(Frame(), c.steps) << c.what;
+
+        // The stacks and the fog are as the frame found them; the states of the 2D layer are set.
+        EXPECT_EQ(device->wvm_top, 0) << c.what;
+        EXPECT_EQ(device->mwm_top, 0) << c.what;
+        EXPECT_EQ(device->states[kStateFogEnable].stack.size(), 1u) << c.what;
+        for (auto [state, value] : {std::pair{kStateFogEnable, 0},
+                                    {kStateLighting, 0},
+                                    {kStateZEnable, 1},
+                                    {kStateZWrite, 1},
+                                    {kStateCullMode, 3},
+                                    {kStateAmbient, -2}})
+            EXPECT_EQ(device->GetState(state), c.personnel && c.mode == 0 && state == kStateZEnable ? 0 : value)
+                << c.what << " state " << state;
+        EXPECT_EQ(render_origin.x, 7.0) << c.what;
+        EXPECT_EQ(current_life_state, c.personnel && c.mode == 0 ? 5 : -128) << c.what;
+        ASSERT_EQ(Calls("hud_menus_frame").size(), 1u);
+        EXPECT_EQ(Calls("hud_menus_frame")[0].value, c.mode) << c.what;
+        for (const PendingCall& backdrop : Calls("draw_space_backdrop")) EXPECT_EQ(backdrop.value, 0);
+        EXPECT_EQ(menu_view, c.mode);
+    }
+}
+
+TEST_F(SceneDraw, TheScreenCentreComesFromTheClipWindowEachFrame)
+{
+    for (auto [w, h] : {std::pair{640, 480}, {1024, 768}, {801, 601}}) {
+        Start(FIGHTER, 6, w, h);
+        set_clip_window(10, 10, 20, 20);
+        screen_centre_x = screen_centre_y = screen_half_width = screen_half_height = 1;
+        draw_all();
+        EXPECT_EQ(screen_centre_x, w / 2);
+        EXPECT_EQ(screen_half_width, w / 2);
+        EXPECT_EQ(screen_centre_y, h / 2);
+        EXPECT_EQ(screen_half_height, h / 2);
+    }
+}
+
+TEST_F(SceneDraw, LeavingTheTacticalScreensRegionRestoresThePaletteAndRestartsTagEffects)
+{
+    Start(COMMAND, 0);
+    Region drawn;
+    DynamicObject shown, trail, bare;
+    for (DynamicObject* o : {&shown, &trail, &bare}) o->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    trail.flags |= OBJECT_TRAIL;
+    shown.model = new ModelNode;
+    trail.model = new ModelNode;
+    drawn.objects = &shown;
+    shown.next = &trail;
+    trail.next = &bare;
+
+    const PaletteEntry changed = {1, 2, 3};
+    struct Case {
+        Region* drawn_last;
+        bool palette_restored;
+        int set_visible_calls;
+    } cases[] = {{&drawn, true, 2}, {nullptr, true, 0}, {&region, false, 0}};
+    for (const Case& c : cases) {
+        tacops_drawn_region = c.drawn_last;
+        for (int frame = 0; frame < 2; ++frame) { // every frame while the regions differ
+            live_palette[7] = changed;
+            Frame();
+            EXPECT_EQ(live_palette[7].r, c.palette_restored ? base_palette[7].r : changed.r);
+            const std::vector<PendingCall> calls = Calls("ModelNode::SetVisible");
+            ASSERT_EQ(int(calls.size()), c.set_visible_calls);
+            if (calls.size() == 2) {
+                EXPECT_EQ(calls[0].object, shown.model);
+                EXPECT_EQ(calls[0].value, 0);
+                EXPECT_EQ(calls[1].object, shown.model);
+                EXPECT_EQ(calls[1].value, 1);
+            }
+        }
+    }
+}
+
+TEST_F(SceneDraw, APlanetsDayClockRunsOnTheGameMinutesWithinItsDay)
+{
+    TerrainEngine engine;
+    struct Case {
+        const char* what;
+        int length, minutes, offset;
+        bool engine, vision_3, on_foot;
+        int mode;
+        int clock; // -1: not set
+    } cases[] = {
+        {"minute of the day", 1440, 1500, 10, true, false, false, 6, 70},
+        {"sums past the int range wrap unsigned", 1000, 0x7FFFFFFF, 0x7FFFFFFF, true, false, false, 6, 294},
+        {"vision enhancer mode 3 in the sight view", 1440, 1500, 10, true, true, true, 24, 0},
+        {"vision enhancer mode 3 in another view", 1440, 1500, 10, true, true, true, 25, 70},
+        {"a day of no length", 0, 1500, 10, true, false, false, 6, -1},
+        {"a negative day", -5, 1500, 10, true, false, false, 6, -1},
+        {"no terrain engine", 1440, 1500, 10, false, false, false, 6, -1},
+    };
+    for (const Case& c : cases) {
+        Start(c.on_foot ? FOOT : FIGHTER, c.mode);
+        region.planet_surface = 1;
+        pending_set_answers("planet_day_length", {c.length});
+        game_clock_minutes = c.minutes;
+        planet_clock_offset = c.offset;
+        terrain_engine = c.engine ? &engine : nullptr;
+        player->vision_on = c.vision_3 ? 1 : 0;
+        player->vision_mode = c.vision_3 ? 3 : 0;
+        Frame();
+        const std::vector<PendingCall> calls = Calls("TerrainEngine::SetDayClock");
+        if (c.clock < 0) {
+            EXPECT_TRUE(calls.empty()) << c.what;
+        } else {
+            ASSERT_EQ(calls.size(), 1u) << c.what;
+            EXPECT_EQ(calls[0].value, c.clock) << c.what;
+        }
+        // The planet's pulse runs in every case.
+        EXPECT_EQ(Calls("pulse_target_palette").size(), 1u) << c.what;
+    }
+}
+
+TEST_F(SceneDraw, TheStatisticsLinesMeasureHalfSecondPeriodsOnAWrappingClock)
+{
+    const std::string v = std::string("v") + version_text;
+    for (std::uint32_t start : {1000u, 0xFFFFFE00u}) {
+        Start(FIGHTER, 6);
+        frame_statistics = FrameStatistics();
+        platform_clock_set_manual(start);
+        text_observer = log_text;
+        debug_eye_offset = Vector3d(0.01, -0.02, 1.0);
+        eye_offset_shown = Vector3d(-12.5, 0.0, 3.0);
+
+        show_statistics = 0;
+        draw_all();
+        EXPECT_TRUE(logged_texts.empty());
+        EXPECT_FALSE(frame_statistics.started);
+
+        show_statistics = 1;
+        for (int frame = 1; frame <= 60; ++frame) {
+            logged_texts.clear();
+            draw_all();
+            platform_clock_advance(20);
+            ASSERT_EQ(logged_texts.size(), 3u);
+            const std::string expected = frame < 27   ? v + ", inf ms,0.0 FPS"
+                                         : frame < 53 ? v + ", 19.3 ms,51.9 FPS"
+                                                      : v + ", 20.0 ms,50.0 FPS";
+            EXPECT_EQ(logged_texts[0].text, expected) << "frame " << frame << " from " << start;
+        }
+        EXPECT_EQ(logged_texts[1].text, "offset_add:  0.01 -0.02  1.00");
+        EXPECT_EQ(logged_texts[2].text, "lgvo: -12.50  0.00  3.00");
+        for (int i = 0; i < 3; ++i) {
+            const LoggedText& t = logged_texts[i];
+            EXPECT_EQ(t.x, 640);
+            EXPECT_EQ(t.y, 20 * i);
+            EXPECT_EQ(t.flags, 4);
+            EXPECT_EQ(t.font, 0);
+            EXPECT_EQ(t.palette, 15);
+        }
+        logged_texts.clear();
+    }
+}
+
+// On the OpenGL device: a space frame under a red flash half faded, with the statistics lines, after 27
+// frames of 20 ms.
+TEST_F(SceneDraw, ReferencePicturesOfAFlashedFrameWithStatistics)
+{
+    for (auto [w, h] : {std::pair{640, 480}, {1024, 768}}) {
+        render_device_factory = platform_create_render_device;
+        Start(COMMAND, 0, w, h);
+        ASSERT_NE(device->render(), nullptr);
+        frame_statistics = FrameStatistics();
+        platform_clock_set_manual(0);
+        show_statistics = 1;
+        debug_eye_offset = Vector3d(0.01, -0.02, 0.5);
+        flash_screen(0);
+        for (int frame = 1; frame <= 27; ++frame) {
+            screen_flash_ms = frame == 27 ? 250 : 0;
+            device->BeginScene();
+            draw_all();
+            device->EndScene();
+            platform_clock_advance(20);
+        }
+        RenderDevice& r = *device->render();
+        SurfaceHandle back;
+        ASSERT_EQ(r.GetBackBuffer(&back), kRenderOk);
+        LockedRect locked;
+        ASSERT_EQ(r.LockRect(back, nullptr, &locked, kLockReadOnly), kRenderOk);
+        std::vector<std::uint8_t> bgra(std::size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&bgra[std::size_t(y) * w * 4], static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch,
+                        std::size_t(w) * 4);
+        r.UnlockRect(back);
+        r.Release(back);
+        // The clear: half the flash's red, fading from 0.5.
+        EXPECT_EQ(bgra[2], 63);
+        EXPECT_EQ(bgra[1], 0);
+        const std::string name = "flashed_statistics_" + std::to_string(w) + "x" + std::to_string(h);
+        const ReferenceResult result = compare_test_reference("hud", name, bgra.data(), w, h, 8, 40);
+        EXPECT_TRUE(result.ok) << result.message;
+    }
+}
+
+TEST_F(SceneDraw, AFrameWithoutARegionEndsTheGame)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    Start(FIGHTER, 6);
+    player->region = nullptr;
+    EXPECT_EXIT(draw_all(), ::testing::ExitedWithCode(1), "NULL region in draw_all\\(\\)");
+}
+
+TEST(SpecialFxManagerInstance, AFailedAllocationIsTriedAgainOnTheNextCall)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a fresh process, where no manager is made yet.
+    EXPECT_EXIT(
+        {
+            fail_nothrow_allocation();
+            SpecialFxManager* none = SpecialFxManager::Instance();
+            SpecialFxManager* made = SpecialFxManager::Instance();
+            std::exit(!none && made && SpecialFxManager::Instance() == made ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// frame, run by the built orvax-tool: the viewport, the clears and the texts of the frames drawn.
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+int count_lines(const std::string& out, const std::string& prefix)
+{
+    int n = 0;
+    for (std::size_t at = 0; (at = ("\n" + out).find("\n" + prefix, at)) != std::string::npos; ++at) ++n;
+    return n;
+}
+
+TEST(FrameCommand, PrintsTheViewportTheClearsAndTheTextsOfEachFrame)
+{
+    TempDir dir;
+    struct Case {
+        const char* args;
+        const char* expected; // a part of the output
+        int clears;
+    } cases[] = {
+        {"command",
+         "frame 1\nclear flags=7 colour=FF000000\n"
+         "viewport fov=60.00 near=2.00 far=90000.0 x=0 y=0 width=640 height=480\n",
+         1},
+        {"fighter --planet --screen 1024x768",
+         "viewport fov=60.00 near=0.60 far=90000.0 x=0 y=0 width=1024 height=768\n", 1},
+        {"foot --zoom 2", "viewport fov=42.50 near=0.60", 1},
+        {"foot", "viewport fov=85.00 near=0.05", 1},
+        {"foot --view 25", "viewport fov=60.00 near=2.00", 1},
+        {"command --blank", "", 2},
+        {"command --personnel --blank", "", 2},
+        // A red flash fades over 500 ms from half its colour.
+        {"command --flash 0 --frames 3 --frame-ms 250", "clear flags=7 colour=FF7F0000\n", 3},
+        {"command --flash 0 --frames 3 --frame-ms 250", "clear flags=7 colour=FF3F0000\n", 3},
+        {"command --flash 0 --frames 3 --frame-ms 250", "frame 3\nclear flags=7 colour=FF000000\n", 3},
+        {"command --stats",
+         "text \"v 0.03.24, inf ms,0.0 FPS\" x=640 y=0 placement=4 font=0 colour=15\n"
+         "text \"offset_add:  0.00  0.00  0.00\" x=640 y=20 placement=4 font=0 colour=15\n"
+         "text \"lgvo:  0.00  0.00  0.00\" x=640 y=40 placement=4 font=0 colour=15\n",
+         1},
+        {"fighter --stats --frames 53 --screen 800x600",
+         "frame 27\nclear flags=7 colour=FF000000\n"
+         "text \"v 0.03.24, 19.3 ms,51.9 FPS\" x=800 y=0 placement=4 font=0 colour=15\n",
+         53},
+        {"fighter --stats --frames 53",
+         "frame 53\nclear flags=7 colour=FF000000\n"
+         "text \"v 0.03.24, 20.0 ms,50.0 FPS\"",
+         53},
+    };
+    for (const Case& c : cases) {
+        CommandResult r = run_tool(dir.path(), std::string("frame ") + c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.args << "\n" << r.out.substr(0, 2000);
+        EXPECT_EQ(count_lines(r.out, "clear "), c.clears) << c.args;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    EXPECT_EQ(run_tool(dir.path(), "frame --help").status, 0);
+    for (const char* bad : {"", "plane", "fighter --view 33", "fighter --view 31:7", "fighter --zoom 0",
+                            "fighter --zoom x", "fighter --flash 4", "fighter --frames 0", "fighter --screen 640",
+                            "fighter --bogus", "fighter --frames", "fighter extra"}) {
+        CommandResult r = run_tool(dir.path(), std::string("frame ") + bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+    }
+}
+
+TEST(FrameCommand, SavesTheLastFrameDrawnOnTheOpenGLDevice)
+{
+    TempDir dir;
+    CommandResult r = run_tool(dir.path(), "frame command --flash 1 --screen 320x240 --png shot.png");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(dir / "shot.png", std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// frame: the scene drawing of a few frames for a player object of one kind alone in a bare region, with
+// the 3D viewport, the clears and the texts of each frame.
+#include "tools/render_model.h"
+#include "tools/tool_commands.h"
+#include "tools/tool_numbers.h"
+
+#include "commands/menus.h"
+#include "core/angles.h"
+#include "core/display_state.h"
+#include "core/frame_state.h"
+#include "core/game_config.h"
+#include "data/connect.h"
+#include "data/object_definitions.h"
+#include "gfx/adapter_modes.h"
+#include "gfx/gfx_device.h"
+#include "hud/camera.h"
+#include "hud/g2d.h"
+#include "hud/scene_draw.h"
+#include "hud/screen_effects.h"
+#include "hud/view_state.h"
+#include "platform/clock.h"
+#include "platform/image/pixel_format.h"
+#include "platform/render/recording_device.h"
+#include "platform/render/render_device_factory.h"
+#include "platform/render/render_pixels.h"
+#include "world/fleet_records.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const usage =
+    "usage: orvax-tool frame KIND [OPTIONS]\n"
+    "  KIND: command, fighter, shuttle, other or foot: the player's object, alone in a bare space region,\n"
+    "  in its group's front view (a craft's eye 2 ahead and 1 above its centre).\n"
+    "  --view M[:S]      view mode M (0..32), with the external sub-mode S (1..6) in mode 31\n"
+    "  --planet          the region is a planet surface\n"
+    "  --zoom Z          the weapon sight's zoom (default 1.0)\n"
+    "  --vision MODE     the vision enhancer on in that mode\n"
+    "  --flash K         a screen flash of kind K before the first frame\n"
+    "  --blank           the player's screen is blanked\n"
+    "  --personnel       the personnel screen is open\n"
+    "  --stats           the statistics lines are on\n"
+    "  --frames N        frames to draw (default 1)\n"
+    "  --frame-ms M      the clock and the flash advance M ms after each frame (default 20)\n"
+    "  --screen WxH      the screen (default 640x480)\n"
+    "  --png FILE        draw on the OpenGL device and save the last frame as a PNG picture\n"
+    "For each frame the tool prints the 3D viewport, every clear (flags and colour) and every text drawn\n"
+    "(position, placement flags, font and palette colour, or #RRGGBB for a text drawn with a colour word).\n"
+    "Headless runs need SDL_VIDEODRIVER=offscreen.\n";
+
+struct FrameOptions {
+    int kind = -1; // fleet slot
+    int view = -1; // -1: the group's front view
+    int sub = CHASE_LOCKED;
+    bool planet = false;
+    float zoom = 1.0f;
+    int vision = -1;
+    int flash = -1;
+    bool blank = false;
+    bool personnel = false;
+    bool stats = false;
+    int frames = 1;
+    int frame_ms = 20;
+    int width = 640;
+    int height = 480;
+    std::string png;
+};
+
+int kind_slot(const std::string& name)
+{
+    static const std::pair<const char*, int> kinds[] = {
+        {"command", FLEET_CAPITAL_SHIP}, {"fighter", 1}, {"shuttle", 17}, {"other", 33}, {"foot", FLEET_ON_FOOT}};
+    for (const auto& [word, slot] : kinds)
+        if (name == word) return slot;
+    return -1;
+}
+
+bool parse_int(const std::string& text, const char* what, std::int64_t min, std::int64_t max, int& out)
+{
+    std::int64_t v = 0;
+    if (!tool_parse_int64(text, what, min, max, v)) return false;
+    out = int(v);
+    return true;
+}
+
+bool parse_options(const ToolArgs& args, FrameOptions& o)
+{
+    if (args.empty() || (o.kind = kind_slot(args[0])) < 0) {
+        std::fprintf(stderr, "frame: the first word is the kind: command, fighter, shuttle, other or foot\n");
+        return false;
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--planet" || word == "--blank" || word == "--personnel" || word == "--stats") {
+            (word == "--planet"      ? o.planet
+             : word == "--blank"     ? o.blank
+             : word == "--personnel" ? o.personnel
+                                     : o.stats) = true;
+            continue;
+        }
+        if (word.rfind("--", 0) != 0) {
+            std::fprintf(stderr, "frame: unexpected word '%s'\n", word.c_str());
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "frame: %s needs a value\n", word.c_str());
+            return false;
+        }
+        const std::string& value = args[++i];
+        bool ok = true;
+        if (word == "--view") {
+            const std::size_t colon = value.find(':');
+            ok = parse_int(value.substr(0, colon), "--view", 0, 32, o.view);
+            if (ok && colon != std::string::npos) ok = parse_int(value.substr(colon + 1), "--view", 1, 6, o.sub);
+        } else if (word == "--zoom") {
+            char* end = nullptr;
+            o.zoom = std::strtof(value.c_str(), &end);
+            ok = !value.empty() && *end == '\0' && std::isfinite(o.zoom) && o.zoom > 0.0f;
+            if (!ok) std::fprintf(stderr, "frame: --zoom: expected a number above 0, got '%s'\n", value.c_str());
+        } else if (word == "--vision") {
+            ok = parse_int(value, "--vision", 0, 255, o.vision);
+        } else if (word == "--flash") {
+            ok = parse_int(value, "--flash", 0, 3, o.flash);
+        } else if (word == "--frames") {
+            ok = parse_int(value, "--frames", 1, 100000, o.frames);
+        } else if (word == "--frame-ms") {
+            ok = parse_int(value, "--frame-ms", 0, 60000, o.frame_ms);
+        } else if (word == "--screen") {
+            const std::size_t x = value.find('x');
+            ok = x != std::string::npos && parse_int(value.substr(0, x), "--screen", 1, 4096, o.width) &&
+                 parse_int(value.substr(x + 1), "--screen", 1, 4096, o.height);
+            if (x == std::string::npos)
+                std::fprintf(stderr, "frame: --screen: expected WxH, got '%s'\n", value.c_str());
+        } else if (word == "--png") {
+            o.png = value;
+        } else {
+            std::fprintf(stderr, "frame: unknown option '%s'\n", word.c_str());
+            ok = false;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParams& params, std::string*)
+{
+    return std::make_unique<RecordingDevice>(params);
+}
+
+// The game's device, printing each clear of a frame as it is asked for.
+class LoggingDevice : public GfxDevice {
+  public:
+    LoggingDevice() : GfxDevice(0) {}
+    void Clear(int flags) override
+    {
+        if (logging) std::printf("clear flags=%d colour=%08X\n", flags, unsigned(clear_colour));
+        GfxDevice::Clear(flags);
+    }
+    bool logging = false;
+};
+
+void print_text(const char* text, int x, int y, int flags, int font, std::uint32_t colour, int palette)
+{
+    std::printf("text \"%s\" x=%d y=%d placement=%d font=%d ", text, x, y, flags, font);
+    if (palette >= 0) {
+        std::printf("colour=%d\n", palette);
+    } else {
+        // Colour words hold red in the low byte.
+        std::printf("colour=#%02X%02X%02X\n", unsigned(colour & 0xff), unsigned(colour >> 8 & 0xff),
+                    unsigned(colour >> 16 & 0xff));
+    }
+}
+
+// The back buffer as B, G, R, A rows.
+std::vector<std::uint8_t> read_back_buffer(RenderDevice& r, int& width, int& height)
+{
+    std::vector<std::uint8_t> bgra;
+    SurfaceHandle back;
+    if (render_failed(r.GetBackBuffer(&back))) return bgra;
+    SurfaceDesc desc;
+    r.GetSurfaceDesc(back, &desc);
+    LockedRect locked;
+    if (render_ok(r.LockRect(back, nullptr, &locked, kLockReadOnly))) {
+        const auto bpp = std::size_t(pixel_format_bytes_per_pixel(desc.format));
+        width = int(desc.width);
+        height = int(desc.height);
+        bgra.resize(std::size_t(desc.width) * desc.height * 4);
+        for (std::uint32_t y = 0; y < desc.height; ++y)
+            for (std::uint32_t x = 0; x < desc.width; ++x) {
+                const std::uint32_t argb = render_unpack_pixel(
+                    desc.format, static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch + x * bpp);
+                std::uint8_t* out = &bgra[(std::size_t(y) * desc.width + x) * 4];
+                for (int c = 0; c < 4; ++c) out[c] = std::uint8_t(argb >> (8 * c));
+            }
+        r.UnlockRect(back);
+    }
+    r.Release(back);
+    return bgra;
+}
+
+} // namespace
+
+int tool_frame(const ToolArgs& args)
+{
+    bool help = false;
+    for (const std::string& word : args) help = help || word == "--help" || word == "-h";
+    if (help) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    FrameOptions o;
+    if (!parse_options(args, o)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+
+    fill_sine_table();
+    fleet_records_init();
+    game_config.SetSettings(game_settings, game_setting_count); // the HUD fonts' names
+    screen_width = o.width;
+    screen_height = o.height;
+    view_centre_y = o.height / 2;
+
+    static Region bare;
+    bare.name = "bare";
+    bare.planet_surface = o.planet ? 1 : 0;
+    static ObjectDefinition definition;
+    const bool on_foot = o.kind == FLEET_ON_FOOT;
+    definition.kind = on_foot ? 5 : 0;
+    if (!on_foot) definition.cockpit_position = Vector3d(2.0, 0.0, 1.0);
+    ShipRecord* player = &fleet_records[o.kind];
+    player->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    player->definition = &definition;
+    player->radius = on_foot ? 1.0f : 10.0f;
+    player->region = &bare;
+    player->slot_state = SLOT_IN_FLIGHT;
+    player->screen_blanked = o.blank ? 1 : 0;
+    if (o.vision >= 0) {
+        player->vision_on = 1;
+        player->vision_mode = std::uint8_t(o.vision);
+    }
+    player_object = player;
+    view_mode = o.view >= 0                ? o.view
+                : player->is_command_craft ? VIEW_COMMAND_CRAFT
+                : player->is_fighter       ? VIEW_FIGHTER
+                : player->is_shuttle       ? VIEW_SHUTTLE
+                : player->is_other_craft   ? VIEW_OTHER_CRAFT
+                                           : VIEW_ON_FOOT;
+    if (view_mode == VIEW_EXTERNAL) {
+        external_view = 1;
+        camera_target = player;
+        chase_distance = 2.0f;
+        view_sub_mode = o.sub;
+    }
+    weapon_zoom = o.zoom;
+    personnel_screen_open = o.personnel ? 1 : 0;
+    show_statistics = o.stats ? 1 : 0;
+    if (o.flash >= 0) flash_screen(o.flash);
+    platform_clock_set_manual(0);
+
+    render_device_factory = o.png.empty() ? make_recording : platform_create_render_device;
+    auto device = std::make_unique<LoggingDevice>();
+    gfx_device = device.get();
+    device->SetDisplaySettings(1, o.width, o.height, 32, 2, 0);
+    int status = 0;
+    if (device->Create(nullptr) != 1 || !device->render()) {
+        const char* why = device->GetLastErrorText();
+        std::fprintf(stderr, "frame: no graphics device: %s\n", why && *why ? why : "unknown");
+        status = 1;
+    } else {
+        text_observer = print_text;
+        device->logging = true;
+        for (int frame = 1; frame <= o.frames; ++frame) {
+            std::printf("frame %d\n", frame);
+            device->BeginScene();
+            draw_all();
+            const Viewport& v = device->viewports[0];
+            std::printf("viewport fov=%.2f near=%.2f far=%.1f x=%d y=%d width=%d height=%d\n", v.field_of_view,
+                        v.near_distance, v.far_distance, v.x, v.y, v.width, v.height);
+            device->EndScene();
+            platform_clock_advance(std::uint32_t(o.frame_ms));
+            screen_flash_ms = std::max(screen_flash_ms - o.frame_ms, 0);
+        }
+        text_observer = nullptr;
+        device->logging = false;
+        if (!o.png.empty()) {
+            int width = 0, height = 0;
+            const std::vector<std::uint8_t> bgra = read_back_buffer(*device->render(), width, height);
+            if (bgra.empty() || !write_png_file(o.png, bgra, width, height)) {
+                std::fprintf(stderr, "frame: cannot write %s\n", o.png.c_str());
+                status = 1;
+            }
+        }
+    }
+
+    g2d_end_flat();
+    g2d_free();
+    device->Shutdown();
+    device.reset();
+    gfx_device = nullptr;
+    render_device_factory = platform_create_render_device;
+    platform_clock_set_real();
+    player_object = nullptr;
+    ship_record_reset(player);
+    fleet_records_free_designations();
+    return status;
+}
