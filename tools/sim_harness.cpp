@@ -20,7 +20,9 @@
 #include "dynamics/destruction.h"
 #include "dynamics/collisions.h"
 #include "dynamics/region_update.h"
+#include "core/game_config.h"
 #include "flight/object_update.h"
+#include "flight/player_controls.h"
 #include "flight/orders.h"
 #include "flight/steering.h"
 #include "pending/pending.h"
@@ -76,7 +78,7 @@ bool parse_int(const std::string& text, std::int64_t& out)
 // Fields by name: what `set` writes and `print` shows.
 
 struct FieldRef {
-    enum Kind { none, i8, u8, i16, i32, u32, f32, vec3, link } kind = none;
+    enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link } kind = none;
     void* p = nullptr;
 };
 
@@ -103,6 +105,10 @@ FieldRef field_ref(std::uint32_t& v)
 FieldRef field_ref(float& v)
 {
     return {FieldRef::f32, &v};
+}
+FieldRef field_ref(double& v)
+{
+    return {FieldRef::f64, &v};
 }
 FieldRef field_ref(Vector3d& v)
 {
@@ -226,6 +232,25 @@ const Field fields[] = {
     RECORD_FIELD(status_byte),
     RECORD_FIELD(pta_enabled),
     RECORD_FIELD(weapons_armed),
+    RECORD_FIELD(engines_running),
+    RECORD_FIELD(orbit_state),
+    RECORD_FIELD(hover_state),
+    RECORD_FIELD(thrust_flags),
+    RECORD_FIELD(reverse_held),
+    RECORD_FIELD(thrust_setting),
+    RECORD_FIELD(throttle_percent),
+    RECORD_FIELD(pitch_input),
+    RECORD_FIELD(roll_input),
+    RECORD_FIELD(yaw_input),
+    RECORD_FIELD(pitch_rate_cmd),
+    RECORD_FIELD(roll_rate_cmd),
+    RECORD_FIELD(yaw_rate_cmd),
+    RECORD_FIELD(pitch_rate_smooth),
+    RECORD_FIELD(roll_rate_smooth),
+    RECORD_FIELD(yaw_rate_smooth),
+    RECORD_FIELD(pitch_rate_applied),
+    RECORD_FIELD(roll_rate_applied),
+    RECORD_FIELD(yaw_rate_applied),
 };
 
 #undef OBJECT_FIELD
@@ -303,11 +328,32 @@ bool held_tactical_step(DynamicObject* o)
     return false;
 }
 
+// The player's keys, stick and throttle come from the script's spans that cover the frame.
+void sim_player_input(PlayerInput& in)
+{
+    if (!active_run) return;
+    const std::string name = active_run->NameOf(player_object);
+    for (const SimRun::InputSpan& span : active_run->inputs) {
+        if (span.name != name || active_run->frame < span.from || active_run->frame > span.to) continue;
+        switch (span.kind) {
+        case SimRun::InputSpan::keys:
+            for (int code : span.codes) in.keys[code] = 1;
+            break;
+        case SimRun::InputSpan::axis: in.axis[span.n] = span.value; break;
+        case SimRun::InputSpan::throttle: in.throttle = span.value; break;
+        }
+    }
+}
+
 // What the frame loop runs around the dynamics; the region is the one the player watches.
 void run_frame(Region* region, int ms)
 {
     frame_ms = ms;
     phase_clocks_advance();
+    void (*const saved_source)(PlayerInput&) = player_input_source;
+    player_input_source = sim_player_input;
+    player_dynamics_step();
+    player_input_source = saved_source;
     // As the frame update does: the region is simulated, and the moving-shots bit is the frame's own.
     region->flags = static_cast<std::int16_t>((region->flags & ~REGION_MOVING_SHOTS) | REGION_SIMULATED);
     void (*const saved_step)(DynamicObject*, int) = object_update_step;
@@ -749,13 +795,16 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
         *static_cast<WorldObject**>(ref.p) = other;
         return true;
     }
-    if (ref.kind == FieldRef::f32) {
+    if (ref.kind == FieldRef::f32 || ref.kind == FieldRef::f64) {
         double v;
         if (!parse_double(w[3], v)) {
             error = "bad number \"" + w[3] + "\"";
             return false;
         }
-        *static_cast<float*>(ref.p) = static_cast<float>(v);
+        if (ref.kind == FieldRef::f64)
+            *static_cast<double*>(ref.p) = v;
+        else
+            *static_cast<float*>(ref.p) = static_cast<float>(v);
         return true;
     }
     std::int64_t v;
@@ -841,6 +890,60 @@ bool do_thrust(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
+// The frames FROM..TO of an input span: FROM at least 1, TO not before FROM.
+bool span_args(SimRun& run, const Words& w, SimRun::InputSpan& span, std::string& error)
+{
+    if (!object_arg(run, w[1], error)) return false;
+    std::int64_t from, to;
+    if (!int_arg(w[2], "first frame", 1, 10000000, from, error)) return false;
+    if (!int_arg(w[3], "last frame", from, 10000000, to, error)) return false;
+    span.name = w[1];
+    span.from = static_cast<int>(from);
+    span.to = static_cast<int>(to);
+    return true;
+}
+
+// keys NAME FROM TO SCANCODE...: held keys by set-1 scan code
+bool do_keys(SimRun& run, const Words& w, std::string& error)
+{
+    SimRun::InputSpan span;
+    if (!span_args(run, w, span, error)) return false;
+    for (std::size_t i = 4; i < w.size(); ++i) {
+        std::int64_t code;
+        if (!int_arg(w[i], "scan code", 1, 255, code, error)) return false;
+        span.codes.push_back(static_cast<int>(code));
+    }
+    run.inputs.push_back(std::move(span));
+    return true;
+}
+
+// axis NAME FROM TO N VALUE: control axis N (0 side, 1 pitch, 3 rudder) at -500..500
+bool do_axis(SimRun& run, const Words& w, std::string& error)
+{
+    SimRun::InputSpan span;
+    if (!span_args(run, w, span, error)) return false;
+    std::int64_t n, value;
+    if (!int_arg(w[4], "axis", 0, 3, n, error) || !int_arg(w[5], "axis value", -500, 500, value, error)) return false;
+    span.kind = SimRun::InputSpan::axis;
+    span.n = static_cast<int>(n);
+    span.value = static_cast<int>(value);
+    run.inputs.push_back(std::move(span));
+    return true;
+}
+
+// throttle NAME FROM TO P: the throttle at P percent (0..99; 100 as without a throttle)
+bool do_throttle(SimRun& run, const Words& w, std::string& error)
+{
+    SimRun::InputSpan span;
+    if (!span_args(run, w, span, error)) return false;
+    std::int64_t p;
+    if (!int_arg(w[4], "throttle", 0, 100, p, error)) return false;
+    span.kind = SimRun::InputSpan::throttle;
+    span.value = static_cast<int>(p);
+    run.inputs.push_back(std::move(span));
+    return true;
+}
+
 // print every N [precision P] [FIELD...]
 bool do_print(SimRun& run, const Words& w, std::string& error)
 {
@@ -897,13 +1000,16 @@ const DirectiveKind directive_kinds[] = {
     {"kill", 1, -1, do_kill},
     {"vanish", 1, 1, do_vanish},
     {"quiet", 1, -1, do_quiet},
+    {"keys", 4, -1, do_keys},
+    {"axis", 5, 5, do_axis},
+    {"throttle", 4, 4, do_throttle},
 };
 
 // Directives that only make sense before the first frame.
 bool setup_only(const std::string& name)
 {
     return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print" ||
-           name == "mover" || name == "quiet";
+           name == "mover" || name == "quiet" || name == "keys" || name == "axis" || name == "throttle";
 }
 
 const DirectiveKind* find_kind(const std::string& name)
@@ -1177,6 +1283,7 @@ void SimRun::Print(std::FILE* out)
             case FieldRef::i32: value = std::to_string(*static_cast<std::int32_t*>(ref.p)); break;
             case FieldRef::u32: value = std::to_string(*static_cast<std::uint32_t*>(ref.p)); break;
             case FieldRef::f32: value = number_text(*static_cast<float*>(ref.p), precision); break;
+            case FieldRef::f64: value = number_text(*static_cast<double*>(ref.p), precision); break;
             case FieldRef::vec3: value = vector_text(*static_cast<Vector3d*>(ref.p), precision); break;
             case FieldRef::link: value = NameOf(*static_cast<WorldObject**>(ref.p)); break;
             }
@@ -1209,6 +1316,13 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         *clock = 0;
     pending_calls().clear();
     calls_printed_ = 0;
+    // Without the game's settings the player's flight reads the defaults of a new configuration.
+    const bool own_settings = !game_config.FindSetting("DefaultRollYaw");
+    if (own_settings) {
+        game_config.SetSettings(game_settings, game_setting_count);
+        game_config.SetBool("DefaultRollYaw", true);
+        game_config.SetInt("FlightDynamics", 0);
+    }
     const bool was_recording = pending_recording;
     pending_recording = true;
     const std::uint8_t was_off = collision_detect_off;
@@ -1249,6 +1363,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     }
     pending_recording = was_recording;
     collision_detect_off = was_off;
+    if (own_settings) game_config.SetSettings(nullptr, 0);
     return ok;
 }
 
@@ -1298,6 +1413,12 @@ const char* sim_help_text()
            "  vanish NAME                       removes an object or shot silently\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
+           "  keys NAME FROM TO SCANCODE...     the player holds these keys (set-1 scan codes: 17 W, 31 S, 75\n"
+           "                                    Left, 77 Right, 42 left Shift...) in frames FROM..TO\n"
+           "  axis NAME FROM TO N VALUE         control axis N (0 side, 1 pitch, 3 rudder) at -500..500\n"
+           "  throttle NAME FROM TO P           the throttle at P percent (frames without one: no throttle)\n"
+           "                                    The three act while NAME is the player object; its flight runs\n"
+           "                                    before the region update, as in the game\n"
            "  print every N [precision P] [FIELD...]\n"
            "                                    prints every N frames with P decimals (default 1 and 3)\n"
            "\n"
@@ -1327,7 +1448,10 @@ const char* sim_help_text()
            "  weapons_rating structure_rating systems_rating on_ground n_missiles condition_low disabled_flags\n"
            "  attack_count invulnerable crew_index escape_pods launcher launcher_hold_ms attached_to; of a fleet\n"
            "  record: automation sequence_running sequence_point selected_target missile_lock_count status_byte\n"
-           "  pta_enabled weapons_armed. Of a shot (set only): position velocity lifetime_ms launcher_hold_ms\n"
+           "  pta_enabled weapons_armed engines_running orbit_state hover_state thrust_flags reverse_held\n"
+           "  thrust_setting throttle_percent pitch_input roll_input yaw_input pitch_rate_cmd roll_rate_cmd\n"
+           "  yaw_rate_cmd pitch_rate_smooth roll_rate_smooth yaw_rate_smooth pitch_rate_applied\n"
+           "  roll_rate_applied yaw_rate_applied. Of a shot (set only): position velocity lifetime_ms launcher_hold_ms\n"
            "  spin_rate spin_axis flags damage life_state home launcher.\n";
 }
 

@@ -73,7 +73,18 @@ class SimRun {
         MovingObject* shot = nullptr; // null once its region's sweep freed it
         const void* address = nullptr;
     };
+    // What the player holds over a span of frames (directives `keys`, `axis` and `throttle`).
+    struct InputSpan {
+        enum Kind { keys, axis, throttle } kind = keys;
+        std::string name; // the object it is for, while that object is the player's
+        int from = 1;
+        int to = 1;
+        int n = 0;     // the axis
+        int value = 0; // the axis value or the throttle percent
+        std::vector<int> codes;
+    };
     std::vector<SimDirective> directives;
+    std::vector<InputSpan> inputs;
     std::vector<Named> objects;
     std::vector<NamedShot> shots;
     std::string definitions_text; // the script's `definitions` block, in the form of objdefs.txt

@@ -37,10 +37,12 @@ struct ControllerState {
     // The last values handed out, by CONTROL_X .. CONTROL_RUDDER: they stand while the window is
     // inactive.
     int last[4] = {};
-    int pitch_trim = 0; // added to the pitch demand by the flight dynamics
+    int pitch_trim = 0; // the controller's offset, added to the roll demand by the player's flight
     int hat_mode[2] = {HAT_MODE_TARGET, HAT_MODE_VIEW};
 };
 extern ControllerState controller_state;
+// The name the player's flight knows the offset by; a region jump clears it.
+inline int& control_roll_offset = controller_state.pitch_trim;
 
 // Whether the mouse steers (in mouse control); the key commands toggle it.
 extern std::uint8_t mouse_flight;

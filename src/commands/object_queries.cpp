@@ -12,6 +12,11 @@ bool object_is_missile(const WorldObject* object)
     return k != 10 && k != 29 && k != 30 && k != 38 && k != 39 && k != 40;
 }
 
+bool object_is_afloat(const DynamicObject* object)
+{
+    return object->nav_mode == NAV_FLOATING || object->nav_mode == NAV_LISTING || object->nav_mode == NAV_SINKING;
+}
+
 int object_id(const DynamicObject* object)
 {
     if (!object) return 0;

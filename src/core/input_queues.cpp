@@ -1,5 +1,6 @@
 #include "core/input_queues.h"
 
+#include "core/display_state.h"
 #include "core/message_pump.h"
 #include "platform/window.h"
 
@@ -17,6 +18,11 @@ int suppress_char = 1;
 
 namespace {
 bool close_requested = false;
+}
+
+void mouse_warp()
+{
+    platform_window_warp_mouse(main_window, mouse_x, mouse_y);
 }
 
 bool InputQueue::push(int value)

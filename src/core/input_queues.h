@@ -27,6 +27,9 @@ extern int shift_down; // 0 or 1
 extern int alt_down;   // 0 or 8
 extern int suppress_char;
 
+// Moves the system pointer to (mouse_x, mouse_y) of the main window (nothing without one).
+void mouse_warp();
+
 // Pump the messages, then take the next entry; 0 when the queue is empty.
 int key_queue_get();
 int char_queue_get();

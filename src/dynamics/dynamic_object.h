@@ -139,6 +139,9 @@ struct WeaponMount {
     // Makes the mount: the base node turns in yaw, the barrel in pitch (0..45 degrees); the translations
     // of the base node's descendants are saved as the rest offsets.
     void Set(ModelNode* base, ModelNode* barrel, int key);
+    // Moves yaw and pitch (degrees) a quarter of the way toward the demands, the pitch within its limits,
+    // and turns the nodes.
+    void TurnToward(float pitch_demand, float yaw_demand, float seconds);
 };
 
 // Codes of DynamicObject::mission.

@@ -4,6 +4,8 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/manoeuvres.cpp
   flight/object_update.cpp
   flight/orders.cpp
+  flight/player_controls.cpp
+  flight/player_flight.cpp
   flight/resupply.cpp
   flight/steering.cpp
   flight/tactical_flight.cpp

@@ -19,6 +19,7 @@
 #include "dynamics/region_update.h"
 #include "effects/scenery.h"
 #include "gfx/bitmaps.h"
+#include "flight/player_controls.h"
 #include "pending/frame_services.h"
 #include "core/game_config.h"
 #include "crew/gamer.h"
@@ -168,8 +169,7 @@ void tick_step()
 // on x86-64: doubles are computed in SSE2 registers at their own 53-bit precision.
 void dynamics_step()
 {
-    if (!paused() && player_object && view_sequence_phase == 0 && player_object->action != ACTION_BEAM_UP)
-        update_player_dynamics(player_object, frame_ms);
+    player_dynamics_step();
     collision_counters_clear();
     Region* focus_region = tacops_region ? tacops_region : player_object ? player_object->region : nullptr;
     for (Region* region = active_regions; region; region = region->next_active) {
@@ -332,6 +332,12 @@ Pass game_pass()
 }
 
 } // namespace
+
+void player_dynamics_step()
+{
+    if (!paused() && player_object && view_sequence_phase == 0 && player_object->action != ACTION_BEAM_UP)
+        update_player_dynamics(player_object, frame_ms);
+}
 
 int game_update()
 {

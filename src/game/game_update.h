@@ -41,6 +41,9 @@ void time_skip(int n, bool add_minutes);
 void klaxon_step();
 // The warning beep while something homes on the player.
 void threat_beep_step();
+// The player's flight of the frame, before the regions move (not while paused, during a view sequence or
+// a beam-up).
+void player_dynamics_step();
 void phase_clocks_advance();
 void phase_clocks_wrap();
 // Lowers the cockpit and panel timers.

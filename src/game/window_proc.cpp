@@ -10,11 +10,6 @@
 
 #include <cctype>
 
-void mouse_warp()
-{
-    platform_window_warp_mouse(main_window, mouse_x, mouse_y);
-}
-
 void set_cursor_visible(std::uint8_t flag)
 {
     if (flag == cursor_wanted) return;

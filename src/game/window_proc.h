@@ -6,8 +6,6 @@
 
 // The window procedure of the main window, which fills the input state of core/input_queues.h.
 
-// Moves the system pointer to (mouse_x, mouse_y) of the main window.
-void mouse_warp();
 // Shows or hides the device's cursor when the wish changes.
 void set_cursor_visible(std::uint8_t flag);
 

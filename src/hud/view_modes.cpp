@@ -26,6 +26,7 @@ float chase_distance = 0.0f;
 ChaseAngles chase_angles;
 Vector3d chase_point;
 Region* spectator_region = nullptr;
+std::uint8_t camera_override = 0;
 std::uint8_t hud_hidden = 0;
 int remembered_second_hat = HAT_CENTRED;
 

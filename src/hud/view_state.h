@@ -64,6 +64,9 @@ extern Region* spectator_region;
 inline WorldObject*& remote_view_object = camera_target;
 inline Region*& view_focus_region = spectator_region;
 
+// A view sequence or a special view takes the arrow keys: they move the external view.
+extern std::uint8_t camera_override;
+
 // The HUD is not drawn (the view-toggle flag).
 extern std::uint8_t hud_hidden;
 

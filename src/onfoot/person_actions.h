@@ -2,6 +2,7 @@
 
 struct DynamicObject;
 struct FpCharacter;
+struct ShipRecord;
 struct WorldObject;
 class ModelNode;
 
@@ -20,6 +21,8 @@ void use_armor_repair_unit(DynamicObject* person);
 void restore_person(DynamicObject* person);
 void use_medical_kit(DynamicObject* person, int dt);
 void weapon_on_hand_node(DynamicObject* person);
+// The frame of the commander on foot under the player's control.
+void update_player_person(ShipRecord* record, int frame_ms);
 
 // The first-person character's posture, gait, weapon and stance.
 void fp_set_posture(FpCharacter* character, int posture);

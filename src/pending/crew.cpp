@@ -356,6 +356,10 @@ void update_ship_records(ShipRecord*)
 {
     ORVAX_PENDING();
 }
+void add_power_demand(ShipRecord*, int, float)
+{
+    ORVAX_PENDING();
+}
 int fire_control_condition(ShipRecord*)
 {
     ORVAX_PENDING();

@@ -113,6 +113,10 @@ void aim_weapon_mount(DynamicObject*, int, int, WorldObject*)
 {
     ORVAX_PENDING();
 }
+void WeaponMount::TurnToward(float, float, float)
+{
+    ORVAX_PENDING();
+}
 void update_missile_tubes(DynamicObject*)
 {
     ORVAX_PENDING();

@@ -38,10 +38,6 @@ void ai_walk_back_off(DynamicObject* object)
     pending_record("ai_walk_back_off", object);
 }
 
-void update_player_dynamics(ShipRecord*, int)
-{
-    ORVAX_PENDING();
-}
 void fleet_slot_timers_step()
 {
     ORVAX_PENDING();

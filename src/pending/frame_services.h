@@ -30,7 +30,6 @@ void capital_ship_resource_step();
 WorldObject* ship_fire_weapon(ShipRecord* ship, int group);
 
 // Flight.
-void update_player_dynamics(ShipRecord* player, int frame_ms);
 void fleet_slot_timers_step();
 void view_sequence_step();
 extern int view_sequence_phase; // 0 when no view sequence runs
@@ -46,6 +45,8 @@ void draw_crew_messages(int a, int b, int c, int d);
 void count_pilots_aboard_craft();
 void update_fleet_command();
 void update_ship_records(ShipRecord* record);
+// Adds an amount to the demand of one of the record's work slots (3 forward thrust, 4 reverse thrust).
+void add_power_demand(ShipRecord* record, int slot, float amount);
 int fire_control_condition(ShipRecord* record);
 void export_profile();
 // The current game minute: the commander record's clock, or the world clock without a record.
@@ -67,6 +68,13 @@ void option_set_exit_option(int value);
 void TacopsFrame(int frame_ms);
 void key_commands_flight();
 void key_commands_orders();
+// The speed chosen with the number keys, which the player's flight reads.
+extern std::int32_t speed_preset;
+// The stick's side axis yaws instead of rolling (the roll/yaw swap key toggles it).
+extern std::uint8_t stick_yaw_option;
+// Ten cool-downs in seconds of the key commands; the player's flight lowers them each frame.
+extern float command_delays[10];
+inline float (&key_command_timers)[10] = command_delays;
 
 // Views and HUD.
 extern int applied_view_mode; // the view last applied; -1 applies it again on the next frame

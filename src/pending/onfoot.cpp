@@ -5,6 +5,7 @@
 #include "pending/pending.h"
 #include "onfoot/person_actions.h"
 #include "dynamics/dynamic_object.h"
+#include "world/fleet_records.h"
 
 void fp_character_delete(FpCharacter*, const ModelNode*)
 {
@@ -13,6 +14,11 @@ void fp_character_delete(FpCharacter*, const ModelNode*)
 void equip_person(DynamicObject*)
 {
     ORVAX_PENDING();
+}
+void update_player_person(ShipRecord* record, int frame_ms)
+{
+    ORVAX_PENDING();
+    pending_record("update_player_person", static_cast<WorldObject*>(record), nullptr, frame_ms);
 }
 void stop_person(DynamicObject* person, WorldObject* facing, int dt)
 {

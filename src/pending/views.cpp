@@ -38,6 +38,9 @@ void explosion_settings_close()
 // Commands, menus and the tactical display.
 int open_menu_count = 0;
 int command_menu_mode = 0;
+std::int32_t speed_preset = 0;
+std::uint8_t stick_yaw_option = 0;
+float command_delays[10] = {};
 Region* tacops_region = nullptr;
 Region* tacops_drawn_region = nullptr;
 WorldObject* tacops_selected_object = nullptr;

@@ -265,7 +265,7 @@ struct ShipRecord : DynamicObject {
     Vector3d sequence_point;           // the point a view sequence flies the record to
     std::uint8_t hover_state = 0;  // 0 flying, 1 hovering or taking off, 2 on the ground
     std::uint8_t orbit_state = 0;  // 0 none, 1 ordered, 2 in a fixed orbit
-    std::uint8_t thrust_flags = 0; // bit 0 reverse thrust held, bit 1 final descent of a landing
+    std::uint8_t thrust_flags = 0; // bit 0 forward thrust held, bit 1 final descent of a landing
     std::uint8_t reverse_held = 0;
     std::int32_t thrust_setting = 0; // commanded speed
     double flight_speed = 0.0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,12 @@ TEST_F(SimCommand, BadScriptsAreRefusedWithTheirLine)
         {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\norder a dance\n", 1},
         {"region Tarsis\nframes 2\nat 2 set b condition 5\n", 1}, // fails when its frame comes
         {"region Tarsis\nprint every 0\n", 1},
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nkeys a 5 4 17\n", 1},       // ends before it starts
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nkeys a 1 4 256\n", 1},      // no such scan code
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\naxis a 1 4 4 100\n", 1},    // axes 0..3
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\naxis a 1 4 0 501\n", 1},
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nthrottle b 1 4 50\n", 1},   // no such object
+        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nat 2 throttle a 1 4 50\n", 2}, // set-up only
         {"frames 1\n", 1}, // no region
     };
     for (const Case& c : cases) {
@@ -122,10 +129,11 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 }
 
 // Runs over the demo data against their stored traces: a timer kill, a stranded kill, a tow and a
-// rebuilt station; the navigation modes of held steer points; a seeded dogfight of two fighters.
+// rebuilt station; the navigation modes of held steer points; a seeded dogfight of two fighters; a fighter
+// the player flies with the keys.
 TEST_F(SimCommand, StoredTraces)
 {
-    for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight"}) {
+    for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);
@@ -167,6 +175,53 @@ TEST_F(SimCommand, HeldSteerPointsGoThroughTheNavigationModes)
         {"climber", {6, 4, 2}},   {"dodge", {14, 13}},     {"path", {15, 2}},    {"orbiter", {5, 0, 2}},
     };
     for (const auto& w : want) EXPECT_EQ(field_changes(r.out, w.object, "nav"), w.modes) << w.object;
+}
+
+// The value of a field of an object in a frame of a trace.
+double trace_value(const std::string& trace, int frame, const std::string& object, const std::string& field)
+{
+    const std::size_t at = trace.find("frame " + std::to_string(frame) + "\n");
+    const std::size_t line = trace.find("  " + object + " pos ", at);
+    const std::size_t value = trace.find(" " + field + " ", line);
+    if (at == std::string::npos || line == std::string::npos || value == std::string::npos) return NAN;
+    return std::stod(trace.substr(value + field.size() + 2));
+}
+
+TEST_F(SimCommand, ThePlayersFighterSettlesItsSpeedAndTurnRates)
+{
+    std::string script = every_frame(source_text("player_flight.sim"));
+    script.insert(script.size() - 1, " precision 6 velocity roll_rate_cmd roll_rate_smooth pitch_rate_cmd "
+                                     "pitch_rate_smooth yaw_rate_cmd yaw_rate_smooth thrust_setting");
+    CommandResult r = Sim(script);
+    ASSERT_EQ(r.status, 0);
+    auto speed = [&](int frame) {
+        const std::size_t at = r.out.find("frame " + std::to_string(frame) + "\n");
+        const std::size_t vel = r.out.find(" vel ", at);
+        return std::stod(r.out.substr(vel + 5));
+    };
+    // The forward key closes on the top speed by 1.92 % of the gap each frame (less the turn of the
+    // velocity toward the nose); let go, the setting keeps the speed reached.
+    EXPECT_NEAR(speed(200), 2400 - (2400 - 300) * std::pow(1 - 0.0192, 200), 60);
+    EXPECT_GT(speed(200), speed(150));
+    EXPECT_EQ(trace_value(r.out, 210, "raptor", "thrust_setting"), std::floor(speed(200)));
+    // Rolling, pitching and yawing at full rate: 1, 1.5, 1.75 times the commanded roll after the first
+    // three frames; 2, 1 / 0.35 and 4 times the commanded rates once settled.
+    const double factors[] = {1, 1.5, 1.75};
+    for (int i = 0; i < 3; ++i) {
+        const int frame = 221 + i;
+        EXPECT_NEAR(trace_value(r.out, frame, "raptor", "roll_rate_smooth") /
+                        trace_value(r.out, frame, "raptor", "roll_rate_cmd"),
+                    factors[i], 1e-6);
+    }
+    const struct {
+        const char* axis;
+        double factor;
+    } settled[] = {{"roll", 2}, {"pitch", 1 / 0.35}, {"yaw", 4}};
+    for (const auto& s : settled)
+        EXPECT_NEAR(trace_value(r.out, 280, "raptor", std::string(s.axis) + "_rate_smooth") /
+                        trace_value(r.out, 280, "raptor", std::string(s.axis) + "_rate_cmd"),
+                    s.factor, 1e-6)
+            << s.axis;
 }
 
 TEST_F(SimCommand, TwoFightersPursueBreakOffAndAttackAgain)
