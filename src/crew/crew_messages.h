@@ -1,5 +1,7 @@
 #pragma once
 
+// The name shown for an external speaker; a mission script sets it (null: the default text).
+extern const char* external_speaker_name;
 
 // A pilot's voice report: the pilot of fleet slot `slot` says the text.
 void pilot_voice_message(int slot, const char* text);

@@ -1,6 +1,7 @@
 #include "crew/gamer.h"
 
 #include "platform/byte_reader.h"
+#include "core/working_dir.h"
 #include "crew/record_image.h"
 #include "data/asset_classes.h"
 #include "data/definition_files.h"
@@ -341,4 +342,10 @@ int race_affinity(int a, int b)
     if (a < 13 && b < 13) return affinity[a][b];
     if (a == 13 && b < 13) return 100;
     return 0;
+}
+
+std::string captains_log_path()
+{
+    const std::string base = saved_working_dir ? saved_working_dir : ".";
+    return base + "\\save\\player.log";
 }

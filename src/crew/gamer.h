@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "crew/craft_records.h"
@@ -55,6 +56,19 @@ class Gamer {
     void checklist_add(int a, int b, int c);
     // Puts an intruder aboard at a ship-interior place: its roster index, 255 when no post was free.
     int take_aboard_intruders(int location);
+    // Guests and prisoners likewise (a guest by name); the vacate operations empty the post of a
+    // roster index.
+    int take_aboard_guests(const char* name, int location);
+    int take_aboard_prisoners(int location);
+    void vacate_guest_post(int index);
+    void vacate_prisoner_post(int index);
+    void vacate_intruder_post(int index);
+    // The name the roster shows for an index (a guest's own name for 117..156).
+    const char* crew_slot_name(int index);
+    // The commander's race as its title ("TERRAN" ...).
+    const char* race_title();
+    // Appends the current game day's header to the captain's log, creating the log.
+    void write_log_day_header();
     // Damage and losses of the fleet: one system of a craft by at most 100 (k counts from 0 in each
     // kind); drone d's condition; a craft lost; a fighter's crew bailing out, or lost in its pod.
     void damage_ship_system(int system, int amount);
@@ -319,3 +333,14 @@ CrewMember* crew_pilot(int n);
 int player_probe_item(int i);
 // The affinity of race a toward race b (0..21 each), -1 outside the table.
 int race_affinity(int a, int b);
+
+// The path of the captain's log, save/player.log in the game directory.
+std::string captains_log_path();
+// Replaces the commander record by a new one for a new scenario, keeping the commander and the ship.
+void default_gamer();
+// Gives the commander's own person a variant of a named personal loadout.
+void apply_personal_loadout(const char* list, int variant);
+// Sets a fighter record's mission and its stores to the mission's loadout.
+void set_fighter_mission(FighterRecord* fighter, int mission);
+// The speaker number of a portrait file name, for the scripts' messages (0 when unknown).
+int portrait_index_by_name(const char* name);

@@ -31,6 +31,7 @@
 #include "hud/view_state.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
+#include "world/mission_chain.h"
 #include "world/mission_files.h"
 #include "world/region_lists.h"
 #include "platform/paths.h"

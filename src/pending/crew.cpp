@@ -13,6 +13,8 @@
 #include "dynamics/dynamic_object.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "platform/file_write.h"
+#include "platform/paths.h"
 
 #include <string>
 
@@ -59,11 +61,92 @@ void Gamer::drop_crew_report()
 {
     ORVAX_PENDING();
 }
-int Gamer::take_aboard_intruders(int)
+// A test sets the roster index a post would get; nobody comes aboard otherwise.
+int Gamer::take_aboard_intruders(int location)
 {
     ORVAX_PENDING();
-    return 255;
+    pending_record("take_aboard_intruders", nullptr, nullptr, location);
+    return static_cast<int>(pending_answer("Gamer::take_aboard_intruders", 255));
 }
+int Gamer::take_aboard_guests(const char* name, int location)
+{
+    ORVAX_PENDING();
+    pending_record("take_aboard_guests", nullptr, nullptr, location, name);
+    return static_cast<int>(pending_answer("Gamer::take_aboard_guests", 255));
+}
+int Gamer::take_aboard_prisoners(int location)
+{
+    ORVAX_PENDING();
+    pending_record("take_aboard_prisoners", nullptr, nullptr, location);
+    return static_cast<int>(pending_answer("Gamer::take_aboard_prisoners", 255));
+}
+void Gamer::vacate_guest_post(int index)
+{
+    ORVAX_PENDING();
+    pending_record("vacate_guest_post", nullptr, nullptr, index);
+}
+void Gamer::vacate_prisoner_post(int index)
+{
+    ORVAX_PENDING();
+    pending_record("vacate_prisoner_post", nullptr, nullptr, index);
+}
+void Gamer::vacate_intruder_post(int index)
+{
+    ORVAX_PENDING();
+    pending_record("vacate_intruder_post", nullptr, nullptr, index);
+}
+// Until the people have names: a vacant post's name, or what a test set for the index.
+const char* Gamer::crew_slot_name(int index)
+{
+    ORVAX_PENDING();
+    static std::string name;
+    name = pending_text_answer("Gamer::crew_slot_name " + std::to_string(index), "- - -");
+    return name.c_str();
+}
+// Until the statistics texts exist: the race's text of the commander record's table.
+const char* Gamer::race_title()
+{
+    ORVAX_PENDING();
+    static const char* const titles[] = {"",          "TERRAN",    "EMPIRIAN", "VESPERON", "CREDIAN",
+                                         "KANDORIAN", "MANDORIAN", "ZELON",    "VALKERIE", "FALKERIE",
+                                         "GAMMULAN",  "SYRION",    "DROIDAN"};
+    return race >= 0 && race < 13 ? titles[race] : "";
+}
+// Until the captain's log is written: the log is created empty, so that later writes find it.
+void Gamer::write_log_day_header()
+{
+    ORVAX_PENDING();
+    pending_record("write_log_day_header", nullptr);
+    const std::string path = captains_log_path();
+    if (!path_exists(path)) write_file_atomic(path, std::string_view());
+}
+void default_gamer()
+{
+    ORVAX_PENDING();
+    pending_record("default_gamer", nullptr);
+}
+void apply_personal_loadout(const char* list, int variant)
+{
+    ORVAX_PENDING();
+    pending_record("apply_personal_loadout", nullptr, nullptr, variant, list);
+}
+void set_fighter_mission(FighterRecord*, int mission)
+{
+    ORVAX_PENDING();
+    pending_record("set_fighter_mission", nullptr, nullptr, mission);
+}
+void build_craft_weapon_slots(ShipRecord* record)
+{
+    ORVAX_PENDING();
+    pending_record("build_craft_weapon_slots", record);
+}
+int portrait_index_by_name(const char* name)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer(std::string("portrait_index_by_name ") + (name ? name : ""), 0));
+}
+std::uint8_t fleet_command_override = 0;
+const char* external_speaker_name = nullptr;
 void Gamer::queue_crew_report(int, int)
 {
     ORVAX_PENDING();

@@ -137,13 +137,19 @@ void clear_cargo_buffer()
     ORVAX_PENDING();
     std::memset(cargo_transfer_buffer, 0, sizeof cargo_transfer_buffer);
 }
-void cargo_to_buffer(DynamicObject*)
+// Until the holds are built, an object's unpacked counts (when it has them) stand for its cargo.
+void cargo_to_buffer(DynamicObject* object)
 {
     ORVAX_PENDING();
+    if (!object || !object->cargo_unpacked) return;
+    for (int i = 0; i < COMMODITY_COUNT; ++i)
+        cargo_transfer_buffer[i] = static_cast<std::int16_t>(cargo_transfer_buffer[i] + object->cargo_unpacked[i]);
 }
-void cargo_from_buffer(DynamicObject*)
+void cargo_from_buffer(DynamicObject* object)
 {
     ORVAX_PENDING();
+    if (!object || !object->cargo_unpacked) return;
+    std::memcpy(object->cargo_unpacked, cargo_transfer_buffer, sizeof cargo_transfer_buffer);
 }
 void cargo_unpack_hold(DynamicObject*)
 {

@@ -12,10 +12,9 @@ struct DynamicObject;
 struct ShipRecord;
 struct Event;
 
-// World: the per-region update, anomalies, the scenario start, the mission chain.
+// World: the per-region update, anomalies, the scenario start.
 void anomaly_update(Region* region, int frame_ms);
 void launch_from_station();
-void mission_log_step();
 
 // The strategic step and the per-frame ship actions.
 void strategic_prepare();
@@ -44,9 +43,13 @@ void crew_message(int speaker, const char* text, const char* const* voices, int 
 void draw_crew_messages(int a, int b, int c, int d);
 void count_pilots_aboard_craft();
 void update_fleet_command();
+// Set by a mission script: Fleet Command holds without its tests.
+extern std::uint8_t fleet_command_override;
 void update_ship_records(ShipRecord* record);
 // Adds an amount to the demand of one of the record's work slots (3 forward thrust, 4 reverse thrust).
 void add_power_demand(ShipRecord* record, int slot, float amount);
+// Rebuilds a craft's weapon slot table from its loadout.
+void build_craft_weapon_slots(ShipRecord* record);
 int fire_control_condition(ShipRecord* record);
 void export_profile();
 // The current game minute: the commander record's clock, or the world clock without a record.
@@ -81,6 +84,7 @@ extern int applied_view_mode; // the view last applied; -1 applies it again on t
 extern std::uint8_t cursor_hide;
 extern std::uint8_t free_look;
 extern std::uint8_t service_award_flag; // set by the object update
+extern int weather_condition_index;     // 0..6, the weather of planet surfaces
 
 // Front end.
 int frontend_from_game();

@@ -55,6 +55,21 @@ bool config_optimize_models()
     ORVAX_PENDING();
     return false;
 }
+void TerrainEngine::DestroyPlanet(const char* planet)
+{
+    ORVAX_PENDING();
+    pending_record("TerrainEngine::DestroyPlanet", nullptr, nullptr, 0, planet);
+}
+// A test sets the local time in minutes; without an answer no planet is under the position.
+bool local_planet_time(Region*, double, double, double, int& minutes)
+{
+    ORVAX_PENDING();
+    const std::int64_t answer = pending_answer("local_planet_time", -1);
+    if (answer < 0) return false;
+    minutes = static_cast<int>(answer);
+    return true;
+}
+
 
 std::uint8_t terrain_on_map = 0;
 std::uint8_t terrain_fine_grid = 0;

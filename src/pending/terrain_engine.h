@@ -6,6 +6,8 @@ class TerrainEngine {
     void Shutdown();
     // The planet's time of day in game minutes.
     void SetDayClock(int clock);
+    // Turns a planet (its name in lower case) into its destroyed form.
+    void DestroyPlanet(const char* planet);
 };
 
 struct Region;

@@ -83,6 +83,7 @@ int applied_view_mode = -1;
 std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;
+int weather_condition_index = 0;
 int contact_count = -1;
 std::int32_t current_life_state = -128;
 int menu_view = 0;

@@ -7,7 +7,6 @@
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
-#include "world/awards.h"
 #include "world/probes.h"
 
 #include <cstdint>
@@ -86,10 +85,6 @@ void launch_from_station()
 {
     ORVAX_PENDING();
 }
-void mission_log_step()
-{
-    ORVAX_PENDING();
-}
 int save_game()
 {
     ORVAX_PENDING();
@@ -111,12 +106,6 @@ void waypoint_list_reset(int)
 }
 
 std::int8_t crew_waypoint_map[CREW_WAYPOINT_MAP_SIZE] = {};
-
-void award_kill_points(DynamicObject* victim, WorldObject* killer)
-{
-    ORVAX_PENDING();
-    pending_record("award_kill_points", static_cast<WorldObject*>(victim), killer);
-}
 
 char probe_report_text[PROBE_REPORT_TEXT_SIZE] = {};
 void probe_report_in_region(int code, Region*)

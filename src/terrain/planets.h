@@ -15,3 +15,7 @@ void planet_textures_free();
 void planet_texture_cache_clear();
 // The configuration value OptimizeModels.
 bool config_optimize_models();
+
+struct Region;
+// The local time of day (0..1439 minutes) at a position of a planet-surface region; false off a planet.
+bool local_planet_time(Region* region, double x, double y, double z, int& minutes);

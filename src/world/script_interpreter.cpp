@@ -12,9 +12,11 @@
 #include "crew/gamer.h"
 #include "world/fleet_records.h"
 #include "world/mission_files.h"
+#include "world/mission_chain.h"
 #include "world/region_lists.h"
 #include "world/script_actions.h"
 #include "world/script_code.h"
+#include "world/script_commander_actions.h"
 
 #include <array>
 #include <span>
@@ -101,7 +103,8 @@ constexpr ScriptActionEntry flow_actions[] = {
 std::array<ScriptAction, 256> build_action_table()
 {
     std::array<ScriptAction, 256> table{};
-    const std::span<const ScriptActionEntry> lists[] = {flow_actions, script_object_actions()};
+    const std::span<const ScriptActionEntry> lists[] = {flow_actions, script_object_actions(), script_commander_actions(),
+                                                        script_chain_actions()};
     for (const auto& list : lists)
         for (const ScriptActionEntry& e : list) table[e.code] = e.run;
     return table;

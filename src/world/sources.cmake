@@ -17,4 +17,8 @@ list(APPEND ORVAX_GAME_SOURCES
   world/wing_generation.cpp
   world/world_dump.cpp
   world/world_random.cpp
+  world/awards.cpp
+  world/mission_chain.cpp
+  world/script_commander_actions.cpp
+  world/visitors.cpp
 )

@@ -13,4 +13,8 @@ orvax_test_suite(world
   world/script_triggers_test.cpp
   world/wing_generation_test.cpp
   world/world_random_test.cpp
+  world/awards_test.cpp
+  world/mission_chain_test.cpp
+  world/script_commander_actions_test.cpp
+  world/visitors_test.cpp
 )

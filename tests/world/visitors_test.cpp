@@ -1,0 +1,129 @@
+// The visitor lists: who a script brought aboard under which key, sending them away by key or roster
+// index, and the lists' part of the saved game.
+#include "commander_world_fixture.h"
+
+#include "platform/byte_reader.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+class Visitors : public CommanderWorldTest {};
+
+TEST_F(Visitors, GuestsComeAboardOnceByNameAndKey)
+{
+    pending_set_text_answer("Gamer::crew_slot_name 121", "Ayla Renn");
+    pending_set_answers("Gamer::take_aboard_guests", {118, 119, 255});
+    // A guest of a name already aboard, compared without regard to case: refused at once.
+    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "AYLA RENN"), 0);
+    EXPECT_TRUE(calls("take_aboard_guests").empty());
+    EXPECT_TRUE(visitors(VISITOR_GUESTS).empty());
+
+    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "Tomas"), 1);
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
+    ASSERT_EQ(calls("take_aboard_guests").size(), 1u);
+    EXPECT_EQ(calls("take_aboard_guests")[0].text, "Tomas");
+    EXPECT_EQ(calls("take_aboard_guests")[0].value, 12);
+
+    // The same key again: its earlier person leaves first.
+    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, ""), 1);
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 119}}));
+    ASSERT_EQ(calls("vacate_guest_post").size(), 1u);
+    EXPECT_EQ(calls("vacate_guest_post")[0].value, 118);
+
+    // No post free: nobody is listed (the earlier person of the key has left all the same).
+    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "Mira"), 0);
+    EXPECT_TRUE(visitors(VISITOR_GUESTS).empty());
+
+    EXPECT_EQ(visitor_add(3, 1, 12, nullptr), 0);
+    EXPECT_EQ(visitor_add(-1, 1, 12, nullptr), 0);
+}
+
+TEST_F(Visitors, PrisonersAndIntrudersArePushedAtTheHead)
+{
+    pending_set_answers("Gamer::take_aboard_prisoners", {160, 161});
+    pending_set_answers("Gamer::take_aboard_intruders", {200, 17, 201});
+    EXPECT_EQ(visitor_add(VISITOR_PRISONERS, 1, 19, nullptr), 1);
+    EXPECT_EQ(visitor_add(VISITOR_PRISONERS, 2, 19, nullptr), 1);
+    EXPECT_EQ(visitors(VISITOR_PRISONERS), (Pairs{{2, 161}, {1, 160}}));
+    EXPECT_EQ(visitor_add(VISITOR_INTRUDERS, 3, 30, nullptr), 1);
+    EXPECT_EQ(visitor_add(VISITOR_INTRUDERS, 4, 30, nullptr), 1);
+    EXPECT_EQ(visitor_add(VISITOR_INTRUDERS, 8, 30, nullptr), 1);
+    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{8, 201}, {4, 17}, {3, 200}}));
+
+    // Roster 17 goes whatever its key; the key -5 matches nobody.
+    EXPECT_EQ(visitor_remove(VISITOR_INTRUDERS, -5, 17), 1);
+    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{8, 201}, {3, 200}}));
+    ASSERT_EQ(calls("vacate_intruder_post").size(), 1u);
+    EXPECT_EQ(calls("vacate_intruder_post")[0].value, 17);
+    // By key, the first match only; the prisoner's post is the one vacated.
+    EXPECT_EQ(visitor_remove(VISITOR_PRISONERS, 1, -1), 1);
+    EXPECT_EQ(calls("vacate_prisoner_post").at(0).value, 160);
+    EXPECT_EQ(visitor_remove(VISITOR_PRISONERS, 1, -1), 0);
+    EXPECT_EQ(visitor_remove(3, 8, -1), 0);
+
+    // Clearing forgets the nodes and leaves the posts alone.
+    visitor_clear_all();
+    for (int list = 0; list < VISITOR_LIST_COUNT; ++list) EXPECT_TRUE(visitors(list).empty());
+    EXPECT_EQ(calls("vacate_intruder_post").size(), 1u);
+}
+
+TEST_F(Visitors, SavedListsLoadInTheirOrder)
+{
+    pending_set_answers("Gamer::take_aboard_guests", {117, 118, 119});
+    pending_set_answers("Gamer::take_aboard_intruders", {236, 197});
+    for (int key : {10, 11, 12}) visitor_add(VISITOR_GUESTS, key, 12, nullptr);
+    for (int key : {-3, 40}) visitor_add(VISITOR_INTRUDERS, key, 30, nullptr);
+    ByteWriter file;
+    visitor_save_all(file);
+    EXPECT_EQ(file.size(), 3u * 2 + 5u * 4);
+
+    visitor_clear_all();
+    ByteReader in(file.buffer());
+    ASSERT_TRUE(visitor_load_all(in));
+    EXPECT_TRUE(in.at_end());
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{12, 119}, {11, 118}, {10, 117}}));
+    EXPECT_TRUE(visitors(VISITOR_PRISONERS).empty());
+    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{40, 197}, {-3, 236}}));
+
+    // A count of 0 keeps what the list holds; any other count replaces it.
+    ByteWriter partial;
+    partial.u16(0);
+    partial.u16(0);
+    partial.u16(1);
+    partial.i16(7);
+    partial.i16(200);
+    ByteReader second(partial.buffer());
+    ASSERT_TRUE(visitor_load_all(second));
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{12, 119}, {11, 118}, {10, 117}}));
+    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{7, 200}}));
+}
+
+TEST_F(Visitors, DamagedListsChangeNothing)
+{
+    pending_set_answers("Gamer::take_aboard_guests", {117});
+    visitor_add(VISITOR_GUESTS, 1, 12, nullptr);
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> words;
+        bool ok;
+        Pairs intruders;
+    };
+    const Case cases[] = {
+        {"a count the data cannot hold", {0, 0, 3, 9, 200, 10, 201}, false, {}},
+        {"a count beyond int16", {0, 0, 0x8001, 9, 200}, false, {}},
+        {"counts cut short", {0, 0}, false, {}},
+        // Pairs outside the roster are dropped; the rest are kept in order.
+        {"roster indexes outside 0..236", {0, 0, 4, 1, 237, 2, 0xffff, 3, 236, 4, 0}, true, {{3, 236}, {4, 0}}},
+    };
+    for (const Case& c : cases) {
+        ByteWriter file;
+        for (std::uint16_t w : c.words) file.u16(w);
+        ByteReader in(file.buffer());
+        EXPECT_EQ(visitor_load_all(in), c.ok) << c.what;
+        EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{1, 117}})) << c.what;
+        EXPECT_EQ(visitors(VISITOR_INTRUDERS), c.intruders) << c.what;
+    }
+}
+
+} // namespace
