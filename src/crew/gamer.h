@@ -63,8 +63,6 @@ class Gamer {
     void vacate_guest_post(int index);
     void vacate_prisoner_post(int index);
     void vacate_intruder_post(int index);
-    // The name the roster shows for an index (a guest's own name for 117..156).
-    const char* crew_slot_name(int index);
     // The commander's race as its title ("TERRAN" ...).
     const char* race_title();
     // Appends the current game day's header to the captain's log, creating the log.

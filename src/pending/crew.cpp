@@ -95,14 +95,6 @@ void Gamer::vacate_intruder_post(int index)
     ORVAX_PENDING();
     pending_record("vacate_intruder_post", nullptr, nullptr, index);
 }
-// Until the people have names: a vacant post's name, or what a test set for the index.
-const char* Gamer::crew_slot_name(int index)
-{
-    ORVAX_PENDING();
-    static std::string name;
-    name = pending_text_answer("Gamer::crew_slot_name " + std::to_string(index), "- - -");
-    return name.c_str();
-}
 // Until the statistics texts exist: the race's text of the commander record's table.
 const char* Gamer::race_title()
 {

@@ -38,12 +38,6 @@ std::map<std::string, Answers>& answer_table()
     return table;
 }
 
-std::map<std::string, std::string>& text_table()
-{
-    static std::map<std::string, std::string> table;
-    return table;
-}
-
 } // namespace
 
 std::int64_t pending_answer(const std::string& key, std::int64_t fallback)
@@ -64,16 +58,4 @@ void pending_set_answers(const std::string& key, std::vector<std::int64_t> answe
 void pending_answers_clear()
 {
     answer_table().clear();
-    text_table().clear();
-}
-
-std::string pending_text_answer(const std::string& key, const char* fallback)
-{
-    auto found = text_table().find(key);
-    return found == text_table().end() ? std::string(fallback ? fallback : "") : found->second;
-}
-
-void pending_set_text_answer(const std::string& key, std::string answer)
-{
-    text_table()[key] = std::move(answer);
 }

@@ -31,7 +31,3 @@ void pending_record(const char* name, const void* object, const void* other = nu
 std::int64_t pending_answer(const std::string& key, std::int64_t fallback);
 void pending_set_answers(const std::string& key, std::vector<std::int64_t> answers);
 void pending_answers_clear();
-// A text answer, for placeholders that answer a text; `fallback` when none is set. Cleared with the
-// number answers.
-std::string pending_text_answer(const std::string& key, const char* fallback);
-void pending_set_text_answer(const std::string& key, std::string answer);

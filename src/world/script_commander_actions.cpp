@@ -151,7 +151,7 @@ void action_jettison_store(ScriptRun& run, const std::uint8_t* record)
 
 void action_set_item(ScriptRun&, const std::uint8_t* record)
 {
-    CrewMember* commander = gamer ? gamer->officers[0].get() : nullptr;
+    CrewMember* commander = gamer ? gamer->crew_member(0) : nullptr;
     if (!commander) return;
     const int n = script_i16(record, 1);
     for (int i = 0; i < n; ++i) {
@@ -493,8 +493,9 @@ void action_sound(ScriptRun&, const std::uint8_t* record)
     const int key = script_i16(record, 9);
     bool play_now = repeats == 1;
     if (repeats != 1) {
-        const int updated = set_sound_event(name, event_clock_ms + ms, ms_events, repeats == 0 ? 0 : repeats - 1, ms,
-                                            volume, key);
+        // The millisecond clock wraps as it runs.
+        const int due = static_cast<int>(static_cast<std::uint32_t>(event_clock_ms) + static_cast<std::uint32_t>(ms));
+        const int updated = set_sound_event(name, due, ms_events, repeats == 0 ? 0 : repeats - 1, ms, volume, key);
         play_now = updated == 0;
     }
     if (play_now) sound_play(name, nullptr, nullptr, 0.0f, static_cast<float>(volume), 0.0f);

@@ -1,6 +1,7 @@
 #include "world/visitors.h"
 
 #include "core/fatal_error.h"
+#include "crew/crew_member.h"
 #include "crew/gamer.h"
 #include "platform/byte_reader.h"
 
@@ -14,14 +15,12 @@ VisitorNode* lists[VISITOR_LIST_COUNT] = {};
 
 constexpr int guest_posts = 40;
 constexpr int first_guest = 117;
-constexpr int roster_size = 237;
-constexpr int nobody = 255;
 
 bool guest_aboard_named(const char* name)
 {
     for (int i = 0; i < guest_posts; ++i) {
-        const char* held = gamer->crew_slot_name(first_guest + i);
-        if (held && strcasecmp(held, name) == 0) return true;
+        char buffer[32];
+        if (strcasecmp(roster_name(buffer, first_guest + i), name) == 0) return true;
     }
     return false;
 }
@@ -55,7 +54,7 @@ const VisitorNode* visitor_list(int list)
 int visitor_add(int list, int key, int place, const char* name)
 {
     if (list < 0 || list >= VISITOR_LIST_COUNT || !gamer) return 0;
-    int roster = nobody;
+    int roster = ROSTER_NOBODY;
     switch (list) {
     case VISITOR_GUESTS:
         if (name && *name && guest_aboard_named(name)) return 0;
@@ -71,7 +70,7 @@ int visitor_add(int list, int key, int place, const char* name)
         roster = gamer->take_aboard_intruders(place);
         break;
     }
-    if (roster == nobody) return 0;
+    if (roster == ROSTER_NOBODY) return 0;
     push(list, key, roster);
     return 1;
 }
@@ -133,7 +132,7 @@ bool visitor_load_all(ByteReader& file)
         rebuild[list] = count != 0;
         for (std::uint16_t i = 0; i < count; ++i) {
             const Pair pair{file.i16(), file.i16()};
-            if (pair.roster >= 0 && pair.roster < roster_size) read[list].push_back(pair);
+            if (pair.roster >= 0 && pair.roster < ROSTER_SIZE) read[list].push_back(pair);
         }
     }
     for (int list = 0; list < VISITOR_LIST_COUNT; ++list) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "mission_fixture.h"
 
+#include "crew/crew_classes.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "data/alliance.h"
@@ -120,6 +121,14 @@ class CommanderWorldTest : public MissionTest {
         for (const PendingCall& c : pending_calls())
             if (c.name == name) out.push_back(c);
         return out;
+    }
+
+    // A guest of that name in the guest post of a roster index (117..156).
+    static void guest_aboard(int roster, const char* name)
+    {
+        auto guest = std::make_unique<Guest>();
+        guest->init_named(static_cast<std::int16_t>(roster), name);
+        gamer->guests[roster - 117] = std::move(guest);
     }
 
     // The (key, roster) pairs of a visitor list, head first.

@@ -21,7 +21,7 @@ class CommanderActions : public CommanderWorldTest {
     // The commander's own person, whose kit the scripts set.
     CrewMember& commander_person()
     {
-        if (!gamer->officers[0]) gamer->officers[0] = std::make_unique<CrewMember>();
+        if (!gamer->officers[0]) gamer->officers[0] = std::make_unique<AlterEgo>();
         return *gamer->officers[0];
     }
 
@@ -318,7 +318,7 @@ TEST_F(CommanderActions, VisitorActionsSkipTheNextStatementOnFailure)
     pending_set_answers("Gamer::take_aboard_intruders", {200});
     pending_set_answers("Gamer::take_aboard_prisoners", {160});
     pending_set_answers("Gamer::take_aboard_guests", {130, 131});
-    pending_set_text_answer("Gamer::crew_slot_name 131", "ayla renn");
+    guest_aboard(131, "ayla renn");
     gamer->experience = 0;
 
     // Outside the capital ship's region nobody comes aboard, and the statement after is skipped.

@@ -12,7 +12,7 @@ class Visitors : public CommanderWorldTest {};
 
 TEST_F(Visitors, GuestsComeAboardOnceByNameAndKey)
 {
-    pending_set_text_answer("Gamer::crew_slot_name 121", "Ayla Renn");
+    guest_aboard(121, "Ayla Renn");
     pending_set_answers("Gamer::take_aboard_guests", {118, 119, 255});
     // A guest of a name already aboard, compared without regard to case: refused at once.
     EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "AYLA RENN"), 0);
