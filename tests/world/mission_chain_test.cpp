@@ -5,6 +5,7 @@
 #include "platform/file_write.h"
 #include "world/events.h"
 #include "world/mission_chain.h"
+#include "world/script_signals.h"
 
 #include <filesystem>
 
@@ -40,6 +41,9 @@ chain 2 3 21 22 23 24 5 5 5
 text 1 "Alpha"
 text 2 "Bravo"
 )");
+        // Placed as its region's loading places it, so that its triggers are found.
+        for (DynamicObject* o = region(0).objects; o; o = next_dynamic(o))
+            if (o->script) script_start_object(&region(0), o);
         std::filesystem::create_directories(game_dir_.path() / "save");
         frame_ms = 100;
         gamer->experience = 0;
