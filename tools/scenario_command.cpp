@@ -1,7 +1,7 @@
-// scenario: a new scenario of the game directory's mission files, started as the game starts one (the
-// chain and wing sections read, every region loaded with its mission objects, the scripts placed and
-// started, the clocks set; no player craft), then signals and runs of the game clock from the command
-// line, then the world dump.
+// scenario: a new scenario of the game directory's mission files, started as the game starts one for a
+// fresh commander record (the chain and wing sections read, every region loaded with its mission
+// objects, the scripts placed and started, the clocks set; no player craft), then signals, awards and
+// runs of the game clock with the mission chain from the command line, then the world dump.
 #include "tools/tool_commands.h"
 
 #include "core/angles.h"
@@ -20,7 +20,12 @@
 #include "world/events.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
+#include "world/awards.h"
+#include "world/mission_chain.h"
 #include "world/mission_files.h"
+#include "world/script_commander_actions.h"
+#include "world/script_interpreter.h"
+#include "world/visitors.h"
 #include "world/region_lists.h"
 #include "world/region_load.h"
 #include "world/script_signals.h"
@@ -29,18 +34,22 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* usage = "usage: orvax-tool scenario NAME [--signal KIND ARGS...] [--run MS]...\n"
+constexpr const char* usage = "usage: orvax-tool scenario NAME [--signal KIND ARGS...] [--award KIND ARGS...] "
+                              "[--run MS]...\n"
                               "  --signal begin|start|hit|removed ID     --signal user N\n"
                               "  --signal destroyed|captured ID [ID|-]  --signal reach ID REACH_ID KEY\n"
                               "  --signal transit ID REGION             --signal docked ID STATION\n"
                               "  --signal landed ID KEY                 --signal region\n"
-                              "  --run MS   (the game clock in 100 ms steps, both event lists fired)\n"
-                              "Objects are named by script id.\n";
+                              "  --award kill VICTIM [KILLER|-]          --award bring ID   --award station ID\n"
+                              "  --run MS   (the game clock in 100 ms steps: the mission chain stepped, both event\n"
+                              "             lists fired)\n"
+                              "Objects are named by script id; in an award 4098 (the player) is the capital ship.\n";
 
 // A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
 struct SignalKind {
@@ -56,8 +65,12 @@ constexpr SignalKind signal_kinds[] = {
     {"transit", 2, 2, 1u},  {"docked", 2, 2, 1u},   {"landed", 2, 2, 1u},   {"region", 0, 0, 0u},
 };
 
+// The awards of the player's side: a kill (victim, killer), a craft brought in, a station taken.
+constexpr SignalKind award_kinds[] = {{"kill", 1, 2, 3u}, {"bring", 1, 1, 1u}, {"station", 1, 1, 1u}};
+
 struct Action {
     const SignalKind* signal = nullptr; // null: a run of the game clock
+    bool award = false;                 // the kind is one of award_kinds
     std::vector<std::int64_t> values;    // for "-" (no object) 0
 };
 
@@ -72,14 +85,17 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out)
             i += 2;
             continue;
         }
-        if (args[i] != "--signal" || i + 1 >= args.size()) {
+        if ((args[i] != "--signal" && args[i] != "--award") || i + 1 >= args.size()) {
             std::fprintf(stderr, "orvax-tool scenario: '%s' is no action\n", args[i].c_str());
             return false;
         }
-        for (const SignalKind& kind : signal_kinds)
+        action.award = args[i] == "--award";
+        for (const SignalKind& kind : action.award ? std::span<const SignalKind>(award_kinds)
+                                                   : std::span<const SignalKind>(signal_kinds))
             if (args[i + 1] == kind.name) action.signal = &kind;
         if (!action.signal) {
-            std::fprintf(stderr, "orvax-tool scenario: unknown signal '%s'\n", args[i + 1].c_str());
+            std::fprintf(stderr, "orvax-tool scenario: unknown %s '%s'\n", action.award ? "award" : "signal",
+                         args[i + 1].c_str());
             return false;
         }
         i += 2;
@@ -91,8 +107,9 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out)
         }
         const int n = static_cast<int>(action.values.size());
         if (n < action.signal->least || n > action.signal->most) {
-            std::fprintf(stderr, "orvax-tool scenario: signal %s takes %d to %d values\n", action.signal->name,
-                         action.signal->least, action.signal->most);
+            std::fprintf(stderr, "orvax-tool scenario: %s %s takes %d to %d values\n",
+                         action.award ? "award" : "signal", action.signal->name, action.signal->least,
+                         action.signal->most);
             return false;
         }
         out.push_back(action);
@@ -114,10 +131,13 @@ void fire_minute_events()
     fire_events(minute_events, game_minutes());
 }
 
+// The clock as the game update runs it, each step a frame: the chain's step, then the clock and the events.
 void run_clock(std::int64_t ms)
 {
     while (ms > 0) {
         const int step = ms < 100 ? static_cast<int>(ms) : 100;
+        frame_ms = step;
+        mission_log_step();
         advance_game_clock(step, fire_minute_events);
         fire_events(ms_events, event_clock_ms);
         ms -= step;
@@ -135,7 +155,7 @@ bool perform(const Action& action)
     DynamicObject* objects[2] = {};
     for (std::size_t i = 0; i < v.size() && i < 2; ++i) {
         if (!(action.signal->objects >> i & 1u) || v[i] == 0) continue;
-        objects[i] = object_by_id(v[i]);
+        objects[i] = action.award && v[i] == SCRIPT_ID_PLAYER ? &fleet_records[FLEET_CAPITAL_SHIP] : object_by_id(v[i]);
         if (!objects[i]) {
             std::fprintf(stderr, "orvax-tool scenario: no object of script id %lld\n", static_cast<long long>(v[i]));
             return false;
@@ -145,6 +165,17 @@ bool perform(const Action& action)
     if (action.signal->objects & 1u && !o) {
         std::fprintf(stderr, "orvax-tool scenario: signal %s needs an object\n", name.c_str());
         return false;
+    }
+    if (action.award) {
+        player_object = &fleet_records[FLEET_CAPITAL_SHIP];
+        if (name == "kill")
+            award_kill_points(o, objects[1]);
+        else if (name == "bring")
+            award_points(o);
+        else
+            award_station_points(o);
+        player_object = nullptr;
+        return true;
     }
     const int a = v.size() > 1 ? static_cast<int>(v[1]) : 0;
     const int b = v.size() > 2 ? static_cast<int>(v[2]) : 0;
@@ -184,6 +215,16 @@ void start_scenario(const std::string& name)
     free_events(ms_events);
     std::snprintf(gamer->scenario_file, sizeof gamer->scenario_file, "%s", name.c_str());
     game_clock_minutes = gamer->clock;
+    // The player's race and caste from the commander record, given to the capital ship's and the first
+    // fighter's records; the capital ship's record stands for the player's object in the awards.
+    player_race = race_pick_for_alliance(gamer->race);
+    player_caste = caste_pick(caste_of_index(gamer->caste));
+    for (ShipRecord* record : {&fleet_records[0], &fleet_records[1]}) {
+        record->race = static_cast<std::uint8_t>(player_race);
+        record->caste = static_cast<std::uint8_t>(player_caste);
+    }
+    fleet_records[FLEET_CAPITAL_SHIP].flags |= OBJECT_WORLD | OBJECT_DYNAMIC;
+    fleet_records[FLEET_CAPITAL_SHIP].fleet_slot = FLEET_CAPITAL_SHIP;
     load_mission_acm();
     load_mission_ag();
     for (int i = 0; i < region_count; ++i) region_load(&regions[i], 1, 0);
@@ -200,6 +241,7 @@ void free_scenario()
     groups_free_all();
     mission_acm_free();
     mission_texts_free();
+    visitor_clear_all();
 }
 
 } // namespace

@@ -65,7 +65,7 @@ constexpr const char* career_loadouts[career_count] = {
     "MEDICAL CORPS MARINE", "SPACE FORCE MARINE",
 };
 
-// The commander record's caste index of a caste: its place in the list of the profile's caste choices.
+// The castes by the commander record's caste index (the profile's caste choices).
 constexpr int caste_choices[] = {4, 7, 0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
 
 constexpr int region_no_wing_generation = 0x08;
@@ -577,6 +577,11 @@ void script_person_model(int career, int loadout, bool female)
         equip_commander(career, 1);
         if (loadout >= 0) apply_personal_loadout(career_loadouts[career], loadout);
     }
+}
+
+int caste_of_index(int index)
+{
+    return index >= 0 && index < static_cast<int>(std::size(caste_choices)) ? caste_choices[index] : -1;
 }
 
 std::span<const ScriptActionEntry> script_commander_actions()

@@ -22,6 +22,10 @@ extern float script_start_q;
 extern std::int32_t script_start_altitude;
 extern std::int16_t script_start_heading;
 
+// The caste that the commander record's caste index names: 4, 7, 0, 1, 2, 3, 5, 6 for 0..7 (EAR, INS,
+// MIL, ...), the index itself for 8..22; -1 for any other index.
+int caste_of_index(int index);
+
 // Sets the commander's career and person model (the female variants when `female`), rebuilds the
 // record for a career 0..9 and, for a loadout of 0 or more, gives the commander its personal loadout.
 void script_person_model(int career, int loadout, bool female = false);

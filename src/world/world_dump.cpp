@@ -5,10 +5,13 @@
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
+#include "crew/gamer.h"
 #include "world/events.h"
+#include "world/mission_files.h"
 #include "world/region_lists.h"
 #include "world/script_interpreter.h"
 #include "world/script_signals.h"
+#include "world/visitors.h"
 
 #include <string>
 
@@ -67,6 +70,32 @@ void dump_events(std::FILE* out, const char* title, const Event* list)
     }
 }
 
+void dump_commander(std::FILE* out)
+{
+    if (!gamer) return;
+    std::fprintf(out, "commander experience %d credits %lld medals", gamer->experience,
+                 static_cast<long long>(gamer->finances));
+    for (const std::int16_t count : gamer->award_counts) std::fprintf(out, " %d", count);
+    std::fprintf(out, " status %d rank %d career %d\n", gamer->status, gamer->rank, gamer->career);
+}
+
+void dump_visitors(std::FILE* out)
+{
+    static const char* const lists[VISITOR_LIST_COUNT] = {"guests", "prisoners", "intruders"};
+    for (int list = 0; list < VISITOR_LIST_COUNT; ++list) {
+        std::fprintf(out, "%s", lists[list]);
+        for (const VisitorNode* n = visitor_list(list); n; n = n->next) std::fprintf(out, " %d:%d", n->key, n->roster);
+        std::fprintf(out, "\n");
+    }
+}
+
+void dump_chain(std::FILE* out)
+{
+    const std::string current = acm_current ? std::to_string(acm_current->id) : "-";
+    std::fprintf(out, "chain state %d current %s next %d reminder %d skip %d\n", acm_state, current.c_str(),
+                 acm_next_minute, acm_reminder_ms, acm_skip_enabled);
+}
+
 } // namespace
 
 void world_dump(std::FILE* out)
@@ -80,4 +109,7 @@ void world_dump(std::FILE* out)
         if (script_id_flags[i] != 0) std::fprintf(out, "  %d 0x%08x\n", SCRIPT_FLAG_FIRST_ID + i, script_id_flags[i]);
     dump_events(out, "minute_events", minute_events);
     dump_events(out, "ms_events", ms_events);
+    dump_commander(out);
+    dump_visitors(out);
+    dump_chain(out);
 }

@@ -1,5 +1,5 @@
 // orvax-tool scenario over the built demo data: the demo mission started, its scripts signalled, its
-// clock run, and the world dump; the argument errors.
+// clock run with the mission chain, the awards, and the world dump; the argument errors.
 #include "tools/tool_commands.h"
 
 #include "support/run_command.h"
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,7 +65,43 @@ TEST_F(ScenarioCommand, DemoTriggersSetFlagsAndOrders)
     EXPECT_NE(Scenario("cmdr_R0000 --run 90000").out.find("  2049 0x00000041\n"), std::string::npos);
     const CommandResult run = Scenario("cmdr_R0000 --run 90100");
     EXPECT_NE(run.out.find("  2049 0x00000141\n  2050 0x00000001\nminute_events\nms_events\n"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out, user.out.substr(0, user.out.find("minute_events")) + "minute_events\nms_events\n");
+    EXPECT_EQ(run.out.substr(0, run.out.find("commander ")),
+              user.out.substr(0, user.out.find("minute_events")) + "minute_events\nms_events\n");
+}
+
+TEST_F(ScenarioCommand, TheChainRunsWithTheClockAndTheAwardsScore)
+{
+    // The chain's first step is at minute 0, so its first record starts at minute 1 (after 30 s) with the
+    // headquarters' orders in the captain's log, which the first write makes.
+    const std::filesystem::path log = game->path() / "save" / "player.log";
+    std::filesystem::remove(log);
+    const CommandResult fresh = Scenario("cmdr_R0000");
+    ASSERT_EQ(fresh.status, 0);
+    EXPECT_NE(fresh.out.find("ms_events\ncommander experience 0 credits 0 medals 0 0 0 0 0 0 0 0 status 0 rank 0 "
+                             "career 0\nguests\nprisoners\nintruders\nchain state 0 current - next 0 reminder 0 skip 0\n"),
+              std::string::npos)
+        << fresh.out;
+    EXPECT_FALSE(std::filesystem::exists(log));
+    const CommandResult run = Scenario("cmdr_R0000 --run 200000");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("chain state 1 current 1 next 11 reminder 4900 skip 0\n"), std::string::npos) << run.out;
+    std::ifstream in(log, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    constexpr char entry[] = "    00:01 - HEADQUARTERS\0"
+                             "    Patrol the Tarsis system and report to Tarsis Station.\0"
+                             "    Hostile craft have been seen near the Oruna Gate.\0 ";
+    EXPECT_EQ(bytes.str(), std::string(entry, sizeof entry));
+
+    // Against the Terran military commander: the Gammulan raider killed by the player (4098) gives 50 and
+    // towed in 150 and 1000 credits, the insurgent station killed 5500 and taken 5000 and medal 6.
+    const CommandResult awards = Scenario("cmdr_R0000 --award kill 2052 4098 --award kill 2051 4098 "
+                                          "--award bring 2052 --award station 2051 --award kill 2052 -");
+    ASSERT_EQ(awards.status, 0);
+    EXPECT_NE(awards.out.find("commander experience 10700 credits 1000 medals 0 0 0 0 0 0 1 0 status 0 rank 0 "
+                              "career 0\n"),
+              std::string::npos)
+        << awards.out;
 }
 
 TEST_F(ScenarioCommand, SignalsInOrderAndTheTrace)
@@ -97,6 +134,10 @@ TEST_F(ScenarioCommand, ArgumentErrors)
         {"cmdr_R0000 --walk", 2},
         {"twelve_chars", 2},
         {"cmdr_R0000 --signal hit 3000", 1},
+        {"cmdr_R0000 --award fly 2049", 2},
+        {"cmdr_R0000 --award kill", 2},
+        {"cmdr_R0000 --award bring 2049 2050", 2},
+        {"cmdr_R0000 --award station 3000", 1},
         {"missing", 1},
     };
     for (const Case& c : cases) {
