@@ -19,6 +19,11 @@
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 #include "platform/clock.h"
+#include "platform/keyboard_state.h"
+#include "platform/window.h"
+#include "data/object_definitions.h"
+#include "core/angles.h"
+#include "core/game_config.h"
 #include "world/events.h"
 #include "support/temp_dir.h"
 #include "gfx/gfx_device.h"
@@ -505,6 +510,44 @@ TEST_F(GameUpdate, PausedFramesAdvanceNothingButPresent)
     EXPECT_EQ(phase_clock_a, 7);
     EXPECT_EQ(strategic_timer_ms, 12000);
     EXPECT_EQ(frame_scope, nullptr);
+}
+
+// The capital ship flown with a held key through whole frames: the key as the window system reports
+// it, the game's own reading of the keys, the flight before the regions move. Not while paused.
+TEST_F(GameUpdate, TheCapitalShipAnswersAHeldKey)
+{
+    ObjectDefinition ship;
+    ship.flags = 0x2000a0;
+    ship.roll_rate = 4;
+    capital->definition = &ship;
+    capital->is_capital_ship = 1;
+    fill_sine_table();
+    capital->condition = 100; // in working order
+    capital->engine_rating = capital->weapons_rating = capital->structure_rating = capital->systems_rating = 100;
+    capital->disabled = capital->disabled_flags = 0;
+    capital->roll_input = 0;
+    capital->roll_rate_smooth = 0.0;
+    game_config.SetSettings(game_settings, game_setting_count);
+    game_config.SetBool("DefaultRollYaw", true); // the arrows roll
+    constexpr int right_arrow = 0x4F;            // its USB usage
+    platform_test_key(right_arrow, true);
+    open_menu_count = 1;
+    run_frames(5);
+    EXPECT_EQ(capital->roll_input, 0);
+    open_menu_count = 0;
+    run_frames(30);
+    platform_test_key(right_arrow, false);
+    for (WindowMessage m; platform_peek_message(m);) {
+    }
+    game_config.SetSettings(nullptr, 0);
+    capital->definition = nullptr;
+    EXPECT_EQ(capital->roll_input, 500);
+    const double commanded = 500 * 11930464.0 * 4 * 0.002 / 1.5;
+    EXPECT_NEAR(capital->roll_rate_smooth, 2 * commanded, commanded * 1e-5);
+    EXPECT_NE(matrix_column(capital->orientation.rotation, 2).y, 0.0);
+    capital->orientation.SetIdentity();
+    capital->roll_input = 0;
+    capital->roll_rate_smooth = capital->roll_rate_applied = 0.0;
 }
 
 TEST(Screenshot, FirstFreeNameAndTheLastOne)
