@@ -11,6 +11,8 @@ bool quick_jump_ready(DynamicObject* object);
 bool cloak_detection_ready(DynamicObject* object);
 // The readiness percent of capital-ship turret i.
 int turret_readiness(int turret);
+// The craft is alive, not disabled, and its fire-control system works.
+bool fire_control_ok(DynamicObject* craft);
 // How far the object has been identified, 0..100: 0 for no object, 100 for an object that is not a craft
 // or whose count is complete.
 int object_progress_percent(WorldObject* object);

@@ -219,7 +219,7 @@ void commit_position(DynamicObject* o)
     if (o->orientation.changed) o->orientation.Orthonormalize();
 }
 
-void orient_from_launcher(WorldObject* launcher, DynamicObject* child, const Vector3d& first, const Vector3d& second)
+void orient_from_launcher(WorldObject* launcher, WorldObject* child, const Vector3d& first, const Vector3d& second)
 {
     const Vector3d p1 = launcher->position.Plus(launcher->orientation.RotateVector(first));
     const Vector3d p2 = launcher->position.Plus(launcher->orientation.RotateVector(second));

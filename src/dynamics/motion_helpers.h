@@ -54,7 +54,7 @@ void set_object_position(WorldObject* object, const Vector3d& point);
 // Makes work_position the object's position, re-orthonormalising a turned orientation.
 void commit_position(DynamicObject* object);
 // Places a launched child at the first point facing the second, both given in the launcher's frame.
-void orient_from_launcher(WorldObject* launcher, DynamicObject* child, const Vector3d& first, const Vector3d& second);
+void orient_from_launcher(WorldObject* launcher, WorldObject* child, const Vector3d& first, const Vector3d& second);
 
 // The object to steer toward: a gate on the way to the destination or the target's region, the target
 // itself, or the object. Null when the object had to halt.

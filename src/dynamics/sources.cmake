@@ -18,4 +18,7 @@ list(APPEND ORVAX_GAME_SOURCES
   dynamics/damage.cpp
   dynamics/destruction.cpp
   dynamics/region_update.cpp
+  dynamics/launch.cpp
+  dynamics/missile_flight.cpp
+  dynamics/strike.cpp
 )

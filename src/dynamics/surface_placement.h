@@ -7,6 +7,8 @@ struct Region;
 
 // The name entry of the capital ship's drone slot the object stands in, or null.
 const char* vehicle_slot_name(const DynamicObject* object);
+// Puts the object on the ground (or on an object below) at the map point (x, y) of a planet surface.
+void place_on_surface(DynamicObject* object, double x, double y);
 // The height of the lowest point of the object's model below its origin (cached in the definition).
 float ground_clearance(DynamicObject* object);
 // Puts the object at a point (x, y, height in feet) of a mission zone of the region's planet, facing

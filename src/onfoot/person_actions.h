@@ -12,6 +12,8 @@ void stop_person(DynamicObject* person, WorldObject* facing, int dt);
 // Starts a gesture; false when it cannot start.
 bool person_gesture(DynamicObject* person, int gesture, int variant);
 void person_set_animation(DynamicObject* person, int type, int variant);
+// Starts the person's idle (standing) animation; the animation id, or -1.
+int choose_person_animation(DynamicObject* person, int type);
 bool needs_medpak(DynamicObject* person, int level);
 bool needs_nutripak(DynamicObject* person, int level);
 bool needs_armor_repair(DynamicObject* person, int level);

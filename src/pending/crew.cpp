@@ -536,10 +536,21 @@ int craft_engines_condition(ShipRecord*)
     return 100;
 }
 
-void pilot_voice_message(int slot, const char* text)
+int pilot_voice_message(int slot, const char* text)
 {
     ORVAX_PENDING();
     pending_record("pilot_voice_message", nullptr, nullptr, slot, text);
+    return slot >= 1 && slot <= 16 ? 1 : 0;
+}
+void marine_voice_message(int slot, const char* text)
+{
+    ORVAX_PENDING();
+    pending_record("marine_voice_message", nullptr, nullptr, slot, text);
+}
+bool fire_control_ok(DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    return pending_answer("fire_control_ok", 1) != 0 && craft != nullptr;
 }
 bool quick_jump_ready(DynamicObject*)
 {
@@ -554,7 +565,7 @@ bool cloak_detection_ready(DynamicObject*)
 int turret_readiness(int)
 {
     ORVAX_PENDING();
-    return 100;
+    return static_cast<int>(pending_answer("turret_readiness", 100));
 }
 void Gamer::damage_ship_system(int system, int amount)
 {
@@ -660,8 +671,8 @@ bool naval_oc_has_mount(ShipRecord*)
     ORVAX_PENDING();
     return pending_answer("naval_oc_has_mount", 0) != 0;
 }
-bool object_is_base_feature(const WorldObject*)
+bool object_is_base_feature(const WorldObject* object)
 {
     ORVAX_PENDING();
-    return false;
+    return object && pending_answer("object_is_base_feature", 0) != 0;
 }

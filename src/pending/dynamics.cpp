@@ -1,6 +1,5 @@
 // Placeholders of the dynamic objects: orders, hit effects and the persons' weapons.
 #include "dynamics/weapon_mounts.h"
-#include "dynamics/weapon_flight.h"
 #include "dynamics/surface_placement.h"
 #include "dynamics/timed_node.h"
 #include "dynamics/destruction.h"
@@ -17,8 +16,6 @@
 #include "dynamics/collisions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/engagement.h"
-#include "dynamics/launch.h"
-#include "dynamics/strike.h"
 
 #include <cstdio>
 #include <string>
@@ -53,26 +50,10 @@ void order_return_to_base(DynamicObject* object)
     ORVAX_PENDING();
     pending_record("order_return_to_base", object);
 }
-// Nothing is launched until the launches exist.
-MovingObject* launch_object(Region*, int type, int index, WorldObject* target, DynamicObject* launcher, int, const char* name,
-                            float, int)
-{
-    ORVAX_PENDING();
-    const std::string line = std::to_string(index) + (name ? std::string(" ") + name : "");
-    pending_record("launch_object", static_cast<WorldObject*>(launcher), target, type, line.c_str());
-    return nullptr;
-}
 void craft_engage_target(DynamicObject* craft)
 {
     ORVAX_PENDING();
     pending_record("craft_engage_target", static_cast<WorldObject*>(craft));
-}
-Region* strike_view_region = nullptr;
-std::int32_t strike_camera_state = 0;
-void strike_camera_step(int frame_ms)
-{
-    ORVAX_PENDING();
-    pending_record("strike_camera_step", nullptr, nullptr, frame_ms);
 }
 const char* explosion_file_for_kind(const ObjectDefinition*)
 {
@@ -99,16 +80,6 @@ void expire_timed_nodes(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-void check_ground_impact(DynamicObject* object, int dt)
-{
-    ORVAX_PENDING();
-    pending_record("check_ground_impact", object, nullptr, dt);
-}
-void ground_impact(DynamicObject* object, float)
-{
-    ORVAX_PENDING();
-    pending_record("ground_impact", object);
-}
 void aim_weapon_mount(DynamicObject*, int, int, WorldObject*)
 {
     ORVAX_PENDING();
@@ -134,6 +105,11 @@ void update_mine(DynamicObject*)
 {
     ORVAX_PENDING();
 }
+void place_on_surface(DynamicObject* object, double, double)
+{
+    ORVAX_PENDING();
+    pending_record("place_on_surface", object);
+}
 float ground_clearance(DynamicObject*)
 {
     ORVAX_PENDING();
@@ -145,10 +121,16 @@ std::int16_t cargo_count(const DynamicObject*, int)
     return 0;
 }
 
-bool mount_tag_vectors(WeaponMount*, Vector3d&, Vector3d&, int)
+// No barrel has muzzle tags until the mounts are built. A test makes them answer (key
+// "mount_tag_vectors"): barrel k of a mount then lies at (tag_key, k, 0), pointing along x.
+bool mount_tag_vectors(WeaponMount* mount, Vector3d& position, Vector3d& direction_point, int k)
 {
     ORVAX_PENDING();
-    return false;
+    pending_record("mount_tag_vectors", nullptr, nullptr, k);
+    if (pending_answer("mount_tag_vectors", 0) == 0) return false;
+    position = Vector3d(mount->tag_key, k, 0.0);
+    direction_point = position.Plus(Vector3d(1.0, 0.0, 0.0));
+    return true;
 }
 void resume_waypoints(DynamicObject* object)
 {

@@ -141,6 +141,7 @@ void clear_cargo_buffer()
 void cargo_to_buffer(DynamicObject* object)
 {
     ORVAX_PENDING();
+    pending_record("cargo_to_buffer", object);
     if (!object || !object->cargo_unpacked) return;
     for (int i = 0; i < COMMODITY_COUNT; ++i)
         cargo_transfer_buffer[i] = static_cast<std::int16_t>(cargo_transfer_buffer[i] + object->cargo_unpacked[i]);
@@ -148,6 +149,7 @@ void cargo_to_buffer(DynamicObject* object)
 void cargo_from_buffer(DynamicObject* object)
 {
     ORVAX_PENDING();
+    pending_record("cargo_from_buffer", object);
     if (!object || !object->cargo_unpacked) return;
     std::memcpy(object->cargo_unpacked, cargo_transfer_buffer, sizeof cargo_transfer_buffer);
 }

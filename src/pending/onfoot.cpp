@@ -123,7 +123,13 @@ void person_engagement_step(DynamicObject* person)
 ModelNode* current_weapon_node(DynamicObject*)
 {
     ORVAX_PENDING();
-    return nullptr;
+    return reinterpret_cast<ModelNode*>(pending_answer("current_weapon_node", 0));
+}
+int choose_person_animation(DynamicObject* person, int)
+{
+    ORVAX_PENDING();
+    pending_record("choose_person_animation", person);
+    return -1;
 }
 bool object_is_naval(const DynamicObject*)
 {

@@ -5,8 +5,10 @@
 #include "pending/terrain_engine.h"
 #include "terrain/planets.h"
 #include "terrain/mission_zones.h"
+#include "data/connect.h"
 
 #include <cstdint>
+#include <string>
 
 TerrainEngine* terrain_engine = nullptr;
 Bitmap* planet_texture_slots[4] = {};
@@ -14,6 +16,14 @@ Bitmap* flat_planet_bitmap = nullptr;
 void TerrainEngine::Shutdown()
 {
     ORVAX_PENDING();
+}
+void add_planet_crater(Region* region, double x, double y, float radius)
+{
+    ORVAX_PENDING();
+    const std::string line = std::string(region && region->name ? region->name : "-") + " " +
+                             std::to_string(static_cast<long long>(x)) + " " + std::to_string(static_cast<long long>(y)) +
+                             " " + std::to_string(static_cast<long long>(radius));
+    pending_record("add_planet_crater", nullptr, nullptr, 0, line.c_str());
 }
 
 void TerrainEngine::SetDayClock(int clock)

@@ -13,6 +13,9 @@ void planet_init();
 void planet_textures_free();
 // Forgets the most recently used planet texture names.
 void planet_texture_cache_clear();
+struct Region;
+// Adds a crater at (x, y) to the region's crater list when its planet is the current one.
+void add_planet_crater(Region* region, double x, double y, float radius);
 // The configuration value OptimizeModels.
 bool config_optimize_models();
 

@@ -44,11 +44,13 @@ void object_place_facing(WorldObject* object, const Vector3d& position, const Ve
         r2 = d.Cross(h).Normalized();
         r1 = r2.Cross(d).Normalized();
     }
-    const Vector3d rows[3] = {d, r1, r2};
-    for (int i = 0; i < 3; ++i) {
-        object->orientation.rotation[i][0] = static_cast<float>(rows[i].x);
-        object->orientation.rotation[i][1] = static_cast<float>(rows[i].y);
-        object->orientation.rotation[i][2] = static_cast<float>(rows[i].z);
+    // The object's axes are the columns of its rotation (forward, side, up), as every reader of an
+    // orientation takes them.
+    const Vector3d axes[3] = {d, r1, r2};
+    for (int k = 0; k < 3; ++k) {
+        object->orientation.rotation[0][k] = static_cast<float>(axes[k].x);
+        object->orientation.rotation[1][k] = static_cast<float>(axes[k].y);
+        object->orientation.rotation[2][k] = static_cast<float>(axes[k].z);
     }
     set_place(object, position);
 }

@@ -420,11 +420,10 @@ DynamicObject* spawn_wing(Region* region, int race, int caste, int count, const 
     for (int n = count - 1; n >= 1; --n) {
         const float s = 3.0f * lead->radius * static_cast<float>(n / 2 + 1);
         const Vector3d local(-s, (n & 1) ? s : -s, -s / 2.0f);
-        // The rows of the orientation are the lead's axes.
-        const Vector3d offset = lead->orientation.InverseRotateVector(local);
+        // The columns of the orientation are the lead's axes.
+        const Vector3d offset = lead->orientation.RotateVector(local);
         const Vector3d at = lead->position.Plus(offset);
-        const Vector3d first_axis(lead->orientation.rotation[0][0], lead->orientation.rotation[0][1],
-                                  lead->orientation.rotation[0][2]);
+        const Vector3d first_axis = matrix_column(lead->orientation.rotation, 0);
         DynamicObject* wingman = region_spawn_object(region, definition_index, at, at.Plus(first_axis));
         if (!wingman) break;
         ++created;

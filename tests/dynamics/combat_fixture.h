@@ -12,17 +12,22 @@
 #include "core/start_switches.h"
 #include "data/alliance.h"
 #include "data/language_texts.h"
+#include "dynamics/collision_responses.h"
 #include "dynamics/destruction.h"
+#include "dynamics/launch.h"
 #include "dynamics/motion_helpers.h"
 #include "dynamics/region_update.h"
 #include "dynamics/strike.h"
+#include "hud/camera.h"
 #include "hud/g2d.h"
+#include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "pending/pending.h"
 #include "support/temp_dir.h"
 #include "world/script_interpreter.h"
+#include "world/group.h"
 #include "world/waypoints.h"
 
 #include <algorithm>
@@ -60,8 +65,7 @@ class CombatTest : public WorldTest {
         blast_fragments_forget();
         engage_request = fire_guns_request = fire_launchers_request = launchers_fired_latch = 0;
         collision_detect_off = 0;
-        strike_view_region = nullptr;
-        strike_camera_state = 0;
+        reset_strike_and_view();
         tacops_region = nullptr;
         debug_level = 0;
         game_srand(1);
@@ -100,6 +104,27 @@ class CombatTest : public WorldTest {
         screen_flash_ms = 0;
         screen_flash_colour = 0;
         std::memset(script_id_flags, 0, sizeof script_id_flags);
+        reset_strike_and_view();
+        groups_free_all(); // the groups of the objects the test made
+    }
+
+    // The strike camera, the player's guided missile and the view state at their start values.
+    static void reset_strike_and_view()
+    {
+        strike_view_region = nullptr;
+        strike_camera_state = 0;
+        strike_camera_distance = 0.0f;
+        strike_camera_max_distance = 10000.0f;
+        strike_camera_ground_height = 0.0f;
+        planet_strike_view = 0;
+        tracked_missile = nullptr;
+        view_mode = -1;
+        view_sub_mode = CHASE_LOCKED;
+        external_view = 0;
+        camera_target = nullptr;
+        chase_angles = ChaseAngles();
+        chase_point = Vector3d();
+        camera_offset = Vector3d();
     }
 
     // Starts the recorder afresh: no calls, no answers.

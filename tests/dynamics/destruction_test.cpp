@@ -5,6 +5,12 @@
 #include "dynamics/destruction.h"
 #include "models/model_node.h"
 #include "world/group.h"
+#include "dynamics/object_release.h"
+#include "flight/cargo_transfer.h"
+#include "object_fixture.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -200,10 +206,11 @@ TEST_F(Destruction, PlayersFleetCraftAreLost)
     ShipRecord& evacuated = fleet_craft(3, craft_kind, "Evacuated");
     evacuated.slot_state = 2;
     evacuated.escape_pods = 1;
+    const int objects = region(0).object_count;
     kill_object(&evacuated, nullptr, 1, "Excessive Damage");
     EXPECT_TRUE(called("kill_evac_pod_crew - - 2"));
     EXPECT_EQ(evacuated.slot_state, SLOT_FREE);
-    EXPECT_TRUE(calls("launch_object").empty());
+    EXPECT_EQ(region(0).object_count, objects);
 
     // The capital ship.
     ShipRecord& ship = fleet_craft(0, craft_kind, "Capital");
@@ -228,17 +235,184 @@ TEST_F(Destruction, ACrewMemberDiesInTheRosterAndLeavesItsOrderList)
     EXPECT_EQ(crew_waypoint_map[12], -1);
 }
 
-TEST_F(Destruction, PodsWaitForTheLaunchesButAreAskedFor)
+namespace {
+
+// Ships with pod exits, pods and cargo pods of their own definitions.
+class Pods : public Destruction {
+  protected:
+    void SetUp() override
+    {
+        Destruction::SetUp();
+        pod_kind = add_definition(3, 0, 0, "EJECTPOD.3D", 50);
+        cargo1 = add_definition(4, 0, 0, "CARGO1.3D");
+        class_table.classes.back()->name = "CARGO1";
+        freighter_kind = add_definition(21, 0, 0, "FREIGHTER.3D");
+        ObjectDefinition& freighter = object_definitions.table[static_cast<size_t>(freighter_kind)];
+        // Six pod exits, each further along y.
+        freighter.pod_count = 6;
+        for (int j = 0; j < 6; ++j)
+            freighter.pod_points.push_back({Vector3d(0, 10.0 * (j + 1), 0), Vector3d(0, 10.0 * (j + 1) + 1, 0)});
+        ClassValue* pods = list_of({});
+        for (int j = 0; j < 6; ++j) pods->items.emplace_back(class_value(class_for_object_def(pod_kind)));
+        pods->count = 6;
+        ObjectWorld::set_variable(class_for_object_def(freighter_kind), 8, pods);
+    }
+
+    // A ship of the freighter definition with `exits` pod exits, as its initialisation leaves it.
+    void equip(DynamicObject* o, int exits)
+    {
+        o->definition_index = static_cast<std::int16_t>(freighter_kind);
+        o->definition = o->head_definition = &object_definitions.table[static_cast<size_t>(freighter_kind)];
+        o->class_entry = class_for_object_def(freighter_kind);
+        o->escape_pods = static_cast<std::uint8_t>(exits);
+    }
+    static void give_cargo(DynamicObject* o)
+    {
+        o->cargo_unpacked = new std::int16_t[COMMODITY_COUNT]();
+        o->cargo_unpacked[12] = 40;
+    }
+    // Kills the ship with the pods flag; what its destruction launched into its region.
+    std::vector<DynamicObject*> kill_with_pods(DynamicObject* ship)
+    {
+        Region& r = *ship->region;
+        std::vector<DynamicObject*> before;
+        for (DynamicObject* o = r.objects; o; o = next_dynamic(o)) before.push_back(o);
+        kill_object(ship, nullptr, 1, "Excessive Damage");
+        std::vector<DynamicObject*> out;
+        for (DynamicObject* o = r.objects; o; o = next_dynamic(o))
+            if (std::find(before.begin(), before.end(), o) == before.end()) out.push_back(o);
+        return out;
+    }
+    static int exit_of(const DynamicObject* o) { return static_cast<int>(std::lround(o->position.y / 10.0)) - 1; }
+
+    int pod_kind = 0, cargo1 = 0, freighter_kind = 0;
+};
+
+} // namespace
+
+TEST_F(Pods, ACargoCarrierWithoutPodsLeavesItsHoldBehind)
 {
     DynamicObject* freighter = spawn(craft_kind, "Freighter");
-    freighter->escape_pods = 2;
-    kill_object(freighter, nullptr, 1, "Excessive Damage");
-    EXPECT_EQ(calls("launch_object").size(), 2u);
-    DynamicObject* other = spawn(craft_kind, "Other");
-    other->escape_pods = 2;
-    record_calls();
-    kill_object(other, nullptr, 0, "Excessive Damage"); // without the pods flag
-    EXPECT_TRUE(calls("launch_object").empty());
+    equip(freighter, 0);
+    freighter->radius = 20.0f;
+    give_cargo(freighter);
+    const std::vector<DynamicObject*> left = kill_with_pods(freighter);
+    ASSERT_EQ(left.size(), 1u);
+    DynamicObject* drop = left[0];
+    EXPECT_EQ(drop->definition_index, cargo1);
+    EXPECT_LT(drop->position.x, -19.0); // behind
+    EXPECT_EQ(drop->lifetime_ms, 0);    // never expires
+    EXPECT_TRUE(called("order_halt " + std::string(object_name(drop)) + " - 0"));
+    EXPECT_EQ(calls("cargo_to_buffer"), std::vector<std::string>{"cargo_to_buffer Freighter - 0"});
+    EXPECT_EQ(calls("cargo_from_buffer").size(), 1u);
+    EXPECT_EQ(freighter->cargo_unpacked[12], 0); // the hold went into the drop
+
+    // Without the pods flag, or as a cargo pod itself, nothing is dropped.
+    for (const bool pod_itself : {false, true}) {
+        DynamicObject* other = spawn(pod_itself ? cargo1 : craft_kind, "Other");
+        other->class_entry = class_for_object_def(other->definition_index);
+        give_cargo(other);
+        const int objects = region(0).object_count;
+        kill_object(other, nullptr, pod_itself ? 1 : 0, "Excessive Damage");
+        EXPECT_EQ(region(0).object_count, objects);
+    }
+}
+
+TEST_F(Pods, EachExitDropsACargoPodOrAnEscapePod)
+{
+    bool cargo_seen = false, escape_seen = false;
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        record_calls();
+        DynamicObject* ship = spawn(craft_kind, "Ship");
+        equip(ship, 2);
+        game_srand(seed);
+        const std::vector<DynamicObject*> left = kill_with_pods(ship);
+        ASSERT_EQ(left.size(), 2u);
+        for (DynamicObject* o : left) {
+            if (o->definition_index == cargo1) {
+                cargo_seen = true;
+                EXPECT_EQ(o->caste, 19);
+                EXPECT_GE(o->cargo_pairs, 5);
+                EXPECT_LE(o->cargo_pairs, 10);
+                EXPECT_GE(o->lifetime_ms, 300000);
+                EXPECT_LE(o->lifetime_ms, 9999 * 60 + 300000);
+            } else {
+                escape_seen = true;
+                EXPECT_EQ(o->definition_index, pod_kind);
+                EXPECT_TRUE(called("ai_leave_region " + std::string(object_name(o)) + " - 26")); // they leave
+            }
+        }
+    }
+    EXPECT_TRUE(cargo_seen);
+    EXPECT_TRUE(escape_seen);
+
+    // A ship that carries cargo fills a cargo pod at every exit, with its hold, for good.
+    DynamicObject* freighter = spawn(craft_kind, "Freighter");
+    equip(freighter, 2);
+    give_cargo(freighter);
+    const std::vector<DynamicObject*> left = kill_with_pods(freighter);
+    ASSERT_EQ(left.size(), 2u);
+    for (DynamicObject* o : left) {
+        EXPECT_EQ(o->definition_index, cargo1);
+        EXPECT_EQ(o->lifetime_ms, 0);
+    }
+}
+
+TEST_F(Pods, TheCommandShipLaunchesNoEscapePodFromItsFirstFourExits)
+{
+    std::vector<int> escape_exits;
+    ShipRecord& ship = fleet_craft(FLEET_CAPITAL_SHIP, craft_kind, "Capital");
+    equip(&ship, 6);
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        game_srand(seed);
+        for (DynamicObject* o : kill_with_pods(&ship))
+            if (o->definition_index == pod_kind) escape_exits.push_back(exit_of(o));
+        ship.life_state = LIFE_ACTIVE; // again, for the next coins
+    }
+    ASSERT_FALSE(escape_exits.empty());
+    for (int j : escape_exits) EXPECT_GE(j, 4);
+}
+
+TEST_F(Pods, AFighterCrewBailsOutAndTheFleetSlotFollowsThePod)
+{
+    // A seed whose coin says "escape pod".
+    std::uint32_t seed = 1;
+    for (;; ++seed) {
+        game_srand(seed);
+        if ((game_rand() & 1) == 0) break;
+    }
+    for (const int region_index : {0, 2}) {
+        SCOPED_TRACE(region_index);
+        record_calls();
+        const int slot = region_index == 0 ? 3 : 4;
+        ShipRecord& fighter = fleet_craft(slot, craft_kind, "Fighter", region_index);
+        equip(&fighter, 1);
+        fighter.slot_state = SLOT_IN_FLIGHT;
+        game_srand(seed);
+        const std::vector<DynamicObject*> left = kill_with_pods(&fighter);
+        // The record now is the pod: its contents came over, its slot stayed.
+        EXPECT_EQ(fighter.definition_index, pod_kind);
+        EXPECT_EQ(fighter.fleet_slot, slot);
+        EXPECT_EQ(fighter.slot_state, 2);
+        ASSERT_NE(fighter.group, nullptr);
+        EXPECT_STREQ(fighter.group->name, "EJECTPOD.3D");
+        EXPECT_EQ(fighter.home, &fleet_records[FLEET_CAPITAL_SHIP]);
+        EXPECT_EQ(fighter.nav_flags, 3);
+        EXPECT_TRUE(called("fighter_crew_eject - - " + std::to_string(slot - 1)));
+        if (region_index == 2) {
+            EXPECT_EQ(fighter.action, ACTION_LAND);
+            EXPECT_EQ(fighter.mission, MISSION_BAIL_OUT);
+            EXPECT_TRUE(calls("order_return_to_base").empty());
+        } else {
+            EXPECT_EQ(calls("order_return_to_base").size(), 1u);
+        }
+        // The object the pod was made as holds the destroyed fighter now.
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0]->definition_index, freighter_kind);
+        EXPECT_EQ(left[0]->fleet_slot, -1);
+        EXPECT_FALSE(left[0]->IsActive());
+    }
 }
 
 TEST_F(Destruction, VanishLeavesSilently)

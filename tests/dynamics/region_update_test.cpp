@@ -293,11 +293,13 @@ TEST_F(RegionUpdate, ObjectsLeavingDuringAnUpdateDoNotDerailIt)
 
 TEST_F(RegionUpdate, TheStrikeCameraRunsForItsRegion)
 {
-    update_region_objects(20, &region(0), 1);
-    EXPECT_TRUE(calls("strike_camera_step").empty());
+    strike_camera_state = 1;
+    strike_camera_distance = 100.0f;
+    update_region_objects(500, &region(0), 1);
+    EXPECT_EQ(strike_camera_distance, 100.0f);
     strike_view_region = &region(0);
-    update_region_objects(20, &region(0), 1);
-    EXPECT_EQ(calls("strike_camera_step"), std::vector<std::string>{"strike_camera_step - - 20"});
+    update_region_objects(500, &region(0), 1);
+    EXPECT_FLOAT_EQ(strike_camera_distance, 176.2f);
 }
 
 TEST_F(RegionUpdate, ShotsAgeAndMove)

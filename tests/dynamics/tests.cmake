@@ -13,6 +13,8 @@ orvax_test_suite(dynamics
   dynamics/speed_control_test.cpp
   dynamics/collisions_test.cpp
   dynamics/collision_responses_test.cpp
+  dynamics/launch_test.cpp
+  dynamics/missile_flight_test.cpp
 )
 
 # Releasing an object frees all that its initialisation and life allocated: these run again with the

@@ -213,9 +213,10 @@ TEST_F(Groups, ModelInstancesComeFromTheGroupsModel)
     delete commander;
 }
 
-Vector3d row(const WorldObject& o, int i)
+// Axis i of an object: column i of its rotation.
+Vector3d axis(const WorldObject& o, int i)
 {
-    return {o.orientation.rotation[i][0], o.orientation.rotation[i][1], o.orientation.rotation[i][2]};
+    return {o.orientation.rotation[0][i], o.orientation.rotation[1][i], o.orientation.rotation[2][i]};
 }
 
 TEST_F(Groups, PlacingFacingAPointChoosesTheAuxiliaryAxis)
@@ -223,7 +224,7 @@ TEST_F(Groups, PlacingFacingAPointChoosesTheAuxiliaryAxis)
     const double h = std::sqrt(0.5);
     struct Case {
         Vector3d toward;
-        Vector3d rows[3];
+        Vector3d axes[3];
     };
     const Case cases[] = {
         // Straight along +z: the auxiliary axis is x, never z.
@@ -238,9 +239,9 @@ TEST_F(Groups, PlacingFacingAPointChoosesTheAuxiliaryAxis)
         WorldObject o;
         object_place_facing(&o, at, at.Plus(c.toward.Times(50.0)));
         for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(row(o, i).x, c.rows[i].x, 1e-6) << c.toward.x << c.toward.y << c.toward.z << " row " << i;
-            EXPECT_NEAR(row(o, i).y, c.rows[i].y, 1e-6) << c.toward.x << c.toward.y << c.toward.z << " row " << i;
-            EXPECT_NEAR(row(o, i).z, c.rows[i].z, 1e-6) << c.toward.x << c.toward.y << c.toward.z << " row " << i;
+            EXPECT_NEAR(axis(o, i).x, c.axes[i].x, 1e-6) << c.toward.x << c.toward.y << c.toward.z << " axis " << i;
+            EXPECT_NEAR(axis(o, i).y, c.axes[i].y, 1e-6) << c.toward.x << c.toward.y << c.toward.z << " axis " << i;
+            EXPECT_NEAR(axis(o, i).z, c.axes[i].z, 1e-6) << c.toward.x << c.toward.y << c.toward.z << " axis " << i;
         }
         EXPECT_EQ(o.position.y, 200.0);
         EXPECT_EQ(o.orientation.translation.z, 300.0);
@@ -251,8 +252,8 @@ TEST_F(Groups, PlacingFacingAPointChoosesTheAuxiliaryAxis)
     shot.flags = OBJECT_WORLD | OBJECT_SHOT;
     shot.orientation.rotation[0][0] = 0.0f;
     object_place_facing(&shot, at, at);
-    EXPECT_EQ(row(shot, 0).x, 1.0);
-    EXPECT_EQ(row(shot, 2).z, 1.0);
+    EXPECT_EQ(axis(shot, 0).x, 1.0);
+    EXPECT_EQ(axis(shot, 2).z, 1.0);
     EXPECT_EQ(shot.sweep_start.x, 100.0);
     EXPECT_EQ(shot.previous_position.z, 300.0);
 }

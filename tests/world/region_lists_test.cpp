@@ -26,9 +26,10 @@ class Regions : public WorldTest {
         shot->lifetime_ms = lifetime_ms;
         return shot;
     }
-    static Vector3d row(const WorldObject& o, int i)
+    // Axis i of an object: column i of its rotation.
+    static Vector3d axis(const WorldObject& o, int i)
     {
-        return {o.orientation.rotation[i][0], o.orientation.rotation[i][1], o.orientation.rotation[i][2]};
+        return {o.orientation.rotation[0][i], o.orientation.rotation[1][i], o.orientation.rotation[2][i]};
     }
 };
 
@@ -308,15 +309,15 @@ TEST_F(Regions, WingOfThreeFliesInFormationBehindItsLead)
     for (const Expect e : {Expect{first, -6 * r1, -6 * r1, -3 * r1}, Expect{second, -3 * r1, 3 * r1, -1.5 * r1}}) {
         const Vector3d offset = e.craft->position.Minus(lead->position);
         // The offset in the lead's axes.
-        EXPECT_NEAR(offset.Dot(row(*lead, 0)), e.x, 1e-4);
-        EXPECT_NEAR(offset.Dot(row(*lead, 1)), e.y, 1e-4);
-        EXPECT_NEAR(offset.Dot(row(*lead, 2)), e.z, 1e-4);
+        EXPECT_NEAR(offset.Dot(axis(*lead, 0)), e.x, 1e-4);
+        EXPECT_NEAR(offset.Dot(axis(*lead, 1)), e.y, 1e-4);
+        EXPECT_NEAR(offset.Dot(axis(*lead, 2)), e.z, 1e-4);
         // Facing along the lead's first axis.
-        EXPECT_NEAR(row(*e.craft, 0).Dot(row(*lead, 0)), 1.0, 1e-5);
+        EXPECT_NEAR(axis(*e.craft, 0).Dot(axis(*lead, 0)), 1.0, 1e-5);
         EXPECT_EQ(e.craft->race, 2);
         EXPECT_EQ(e.craft->speed, 250.0f);
     }
-    EXPECT_NEAR(row(*lead, 0).x, std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(axis(*lead, 0).x, std::sqrt(0.5), 1e-6);
     EXPECT_EQ(spawn_wing(&r, 2, 0, 0, at, facing, fighter, nullptr, nullptr, 1, 0), nullptr);
 }
 
@@ -331,7 +332,7 @@ TEST_F(Regions, PersonsOnAPlanetSurfaceStandOnTheGround)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(p->position.z, 0.0);
     EXPECT_EQ(p->on_ground, 1);
-    EXPECT_NEAR(row(*p, 0).x, 1.0, 1e-6); // the facing point came down as well
+    EXPECT_NEAR(axis(*p, 0).x, 1.0, 1e-6); // the facing point came down as well
     EXPECT_EQ(f->position.z, 500.0);
     EXPECT_EQ(f->on_ground, 0);
     EXPECT_EQ(region_spawn_object(&surface, 999, Vector3d(), Vector3d(1, 0, 0)), nullptr);
