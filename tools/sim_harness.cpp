@@ -19,14 +19,18 @@
 #include "dynamics/damage.h"
 #include "dynamics/destruction.h"
 #include "dynamics/collisions.h"
+#include "dynamics/launch.h"
+#include "dynamics/model_geometry.h"
+#include "dynamics/weapon_flight.h"
 #include "dynamics/region_update.h"
 #include "core/game_config.h"
 #include "flight/object_update.h"
 #include "flight/player_controls.h"
 #include "flight/orders.h"
 #include "flight/steering.h"
-#include "pending/pending.h"
+#include "commands/object_queries.h"
 #include "models/model_node.h"
+#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 #include "world/region_lists.h"
@@ -224,6 +228,12 @@ const Field fields[] = {
     OBJECT_FIELD(launcher),
     OBJECT_FIELD(launcher_hold_ms),
     OBJECT_FIELD(attached_to),
+    OBJECT_FIELD(speed),
+    OBJECT_FIELD(state_flags),
+    OBJECT_FIELD(race),
+    OBJECT_FIELD(caste),
+    OBJECT_FIELD(cargo_pairs),
+    OBJECT_FIELD(spawn_flags),
     RECORD_FIELD(automation),
     RECORD_FIELD(sequence_running),
     RECORD_FIELD(sequence_point),
@@ -328,6 +338,30 @@ bool held_tactical_step(DynamicObject* o)
     return false;
 }
 
+// The straight mover: objects fly along their velocity, and missiles by their own flight: the guided
+// step while they have a target (or fall onto a surface), the unguided step otherwise.
+void straight_mover(DynamicObject* o, int ms)
+{
+    if (!object_is_missile(o)) {
+        straight_line_update(o, ms);
+        return;
+    }
+    // The collision pass sweeps each object from where the frame's move started to where it ended.
+    o->frame_start_position = o->position;
+    own_position = o->position;
+    if (o->target || (o->mission == MISSION_OTS_TARGET_LOCK && o->region && o->region->planet_surface))
+        guided_missile_step(o, ms);
+    else
+        unguided_missile_step(o, static_cast<float>(ms) * 0.001f);
+    if (o->launcher_hold_ms != 0) {
+        o->launcher_hold_ms -= ms;
+        if (o->launcher_hold_ms < 0) {
+            o->launcher_hold_ms = 0;
+            o->launcher = nullptr;
+        }
+    }
+}
+
 // The player's keys, stick and throttle come from the script's spans that cover the frame.
 void sim_player_input(PlayerInput& in)
 {
@@ -357,7 +391,7 @@ void run_frame(Region* region, int ms)
     // As the frame update does: the region is simulated, and the moving-shots bit is the frame's own.
     region->flags = static_cast<std::int16_t>((region->flags & ~REGION_MOVING_SHOTS) | REGION_SIMULATED);
     void (*const saved_step)(DynamicObject*, int) = object_update_step;
-    if (active_run && active_run->straight_mover) object_update_step = straight_line_update;
+    if (active_run && active_run->straight_mover) object_update_step = straight_mover;
     collision_counters_clear();
     update_region_objects(ms, region, 1);
     object_update_step = saved_step;
@@ -559,8 +593,63 @@ void give_box(SimRun& run, WorldObject* o, const BoxOptions& box)
     o->bounds_state = 0;
 }
 
+
+// A tag pair of an object line: its key and two points in the object's frame.
+struct SimTag {
+    int key = 0;
+    Vector3d position, direction;
+};
+
+// The tag keys an object line may give, by word or number.
+int tag_key(const std::string& word)
+{
+    static const struct {
+        const char* name;
+        int key;
+    } keys[] = {{"pod", TAG_POD}, {"tube", TAG_MISSILE}, {"bay", TAG_SHIP}, {"turret", TAG_TURRET}, {"gun", TAG_GUN}};
+    for (const auto& k : keys)
+        if (word == k.name || word == std::to_string(k.key)) return k.key;
+    return 0;
+}
+
+// The model of a definition becomes a box (radius 1) carrying the tags, so that the objects made of it
+// find their muzzles, tubes, bays and exits there. The definition reads its tags once, from its first
+// object, so the tags come with the first object of a class.
+bool put_tag_model(int definition_index, const std::vector<SimTag>& tags, std::string& error)
+{
+    const std::string model = object_definitions.names[static_cast<std::size_t>(definition_index)].model_file;
+    for (Group* g = group_list; g; g = g->next) {
+        if (g->name && strcasecmp(g->name, model.c_str()) == 0) {
+            error = "tags come with the first object of a class (" + model + " is loaded already)";
+            return false;
+        }
+    }
+    auto* root = new ModelNode;
+    root->name = model.substr(0, model.rfind('.'));
+    const float half = 0.57735027f; // a box whose corners lie 1 from its centre
+    root->box_min = Vector(-half, -half, -half);
+    root->box_max = Vector(half, half, half);
+    for (const SimTag& t : tags) {
+        ModelNodeTag tag;
+        tag.kind = t.key;
+        tag.vector_count = 2;
+        const Vector3d a = to_model_axes(t.position), b = to_model_axes(t.direction);
+        tag.vectors[0] = Vector(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z));
+        tag.vectors[1] = Vector(static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z));
+        root->AddTag(tag);
+    }
+    auto* group = new Group;
+    group->name = new char[model.size() + 1];
+    std::copy(model.c_str(), model.c_str() + model.size() + 1, group->name);
+    group->model = root;
+    group->radius = 1.0f;
+    load_group_children(group, root);
+    group_link(group);
+    return true;
+}
+
 // object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player] [on CARRIER] [radius R]
-//        [box HX HY HZ] [box-mode]
+//        [box HX HY HZ] [box-mode] [tag KIND x y z x y z]...
 bool do_object(SimRun& run, const Words& w, std::string& error)
 {
     if (!need_region(run, error)) return false;
@@ -573,9 +662,19 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
     bool player = false;
     DynamicObject* carrier = nullptr;
     BoxOptions box;
+    std::vector<SimTag> tags;
     for (std::size_t i = 6; i < w.size();) {
         if (const int taken = box_option(w, i, box, error)) {
             if (taken < 0) return false;
+        } else if (w[i] == "tag" && i + 1 < w.size()) {
+            SimTag t;
+            if (!(t.key = tag_key(w[i + 1]))) {
+                error = "unknown tag kind \"" + w[i + 1] + "\" (pod, tube, bay, turret or gun)";
+                return false;
+            }
+            if (!vector_args(w, i + 2, t.position, error) || !vector_args(w, i + 5, t.direction, error)) return false;
+            tags.push_back(t);
+            i += 8;
         } else if (w[i] == "on" && i + 1 < w.size()) {
             if (!(carrier = object_arg(run, w[i + 1], error))) return false;
             i += 2;
@@ -603,6 +702,7 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
         error = "the player object must be a fleet record (give `fleet SLOT`)";
         return false;
     }
+    if (!tags.empty() && !put_tag_model(cls->definition_index, tags, error)) return false;
     DynamicObject* o = nullptr;
     if (slot >= 0) {
         for (const SimRun::Named& n : run.objects)
@@ -739,6 +839,44 @@ bool do_vanish(SimRun& run, const Words& w, std::string& error)
         return false;
     }
     vanish_object(o);
+    return true;
+}
+
+// launch LAUNCHER TYPE INDEX [target NAME] [definition CLASS]
+bool do_launch(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* launcher = object_arg(run, w[1], error);
+    if (!launcher) return false;
+    std::int64_t type, index;
+    if (!int_arg(w[2], "launch type", 1, 18, type, error) || !int_arg(w[3], "index", -1, 1000, index, error))
+        return false;
+    WorldObject* target = nullptr;
+    int value = 0;
+    const char* model = nullptr;
+    for (std::size_t i = 4; i < w.size(); i += 2) {
+        if (i + 1 >= w.size()) {
+            error = "expected a name after \"" + w[i] + "\"";
+            return false;
+        }
+        if (w[i] == "target") {
+            if (!(target = object_arg(run, w[i + 1], error))) return false;
+        } else if (w[i] == "definition") {
+            ClassEntry* cls = concrete_class(w[i + 1], error);
+            if (!cls) return false;
+            value = cls->definition_index;
+            model = object_definitions.names[static_cast<std::size_t>(value)].model_file.c_str();
+        } else {
+            error = "unexpected \"" + w[i] + "\"";
+            return false;
+        }
+    }
+    if (!launcher->region) {
+        error = "\"" + w[1] + "\" is in no region";
+        return false;
+    }
+    if (MovingObject* child = launch_object(launcher->region, static_cast<int>(type), static_cast<int>(index), target,
+                                            launcher, value, model, 1.0f, -1))
+        run.Adopt(child);
     return true;
 }
 
@@ -1003,6 +1141,7 @@ const DirectiveKind directive_kinds[] = {
     {"keys", 4, -1, do_keys},
     {"axis", 5, 5, do_axis},
     {"throttle", 4, 4, do_throttle},
+    {"launch", 3, 7, do_launch},
 };
 
 // Directives that only make sense before the first frame.
@@ -1220,6 +1359,30 @@ bool SimRun::CallsDue() const
     return false;
 }
 
+void SimRun::Adopt(MovingObject* m)
+{
+    if (!m) return;
+    for (const Named& n : objects)
+        if (n.object == m) return;
+    for (const NamedShot& n : shots)
+        if (n.shot == m) return;
+    std::string base = NameOf(m->launcher);
+    if (base == "-" || base == "?") base = "new";
+    const std::string name = base + "." + std::to_string(++made_names[base]);
+    if (DynamicObject* d = as_dynamic(m))
+        objects.push_back({name, d, d, is_fleet_record(d), {}});
+    else
+        shots.push_back({name, m, m});
+}
+
+void SimRun::AdoptNew()
+{
+    for (Region* r = active_regions; r; r = r->next_active) {
+        for (DynamicObject* o = r->objects; o; o = next_dynamic(o)) Adopt(o);
+        for (WorldObject* s = r->shots; s; s = s->next) Adopt(static_cast<MovingObject*>(s));
+    }
+}
+
 void SimRun::PrintCalls(std::FILE* out)
 {
     const std::vector<PendingCall>& calls = pending_calls();
@@ -1329,8 +1492,11 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     collision_detect_off = no_collide ? 1 : 0;
 
     bool ok = true;
-    for (const SimDirective& d : directives)
-        if (d.frame == 0 && !(ok = Execute(d, error))) break;
+    for (const SimDirective& d : directives) {
+        if (d.frame != 0) continue;
+        if (!(ok = Execute(d, error))) break;
+        AdoptNew();
+    }
     if (ok && !region) {
         error = "no region given";
         ok = false;
@@ -1344,11 +1510,15 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         PrintCalls(out);
         Print(out);
         for (frame = 1; ok && frame <= frames; ++frame) {
-            for (const SimDirective& d : directives)
-                if (d.frame == frame && !(ok = Execute(d, error))) break;
+            for (const SimDirective& d : directives) {
+                if (d.frame != frame) continue;
+                if (!(ok = Execute(d, error))) break;
+                AdoptNew();
+            }
             if (!ok) break;
             run_frame(region, frame_ms);
             ForgetSwept();
+            AdoptNew();
             // A frame shows when it is due or when something was called that the trace observes.
             const bool due = frame % print_every == 0;
             if (!due && !CallsDue()) {
@@ -1392,13 +1562,18 @@ const char* sim_help_text()
            "  seed N                            seeds the game's generator after the set-up, before frame 1\n"
            "  mover flight|straight             the per-object update: the flight code's (default), or a plain\n"
            "                                    move along the velocity that only counts the launcher credit\n"
+           "                                    (missiles fly by the guided step with a target, else unguided)\n"
            "  object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player] [on CARRIER]\n"
-           "         [radius R] [box HX HY HZ] [box-mode]\n"
+           "         [radius R] [box HX HY HZ] [box-mode] [tag KIND x y z x y z]...\n"
            "                                    a new object of a class; fleet: that fleet record, in flight;\n"
            "                                    player: it becomes the player object (needs fleet); on: it rides\n"
            "                                    on CARRIER where it stands; radius: its radius (before the box\n"
            "                                    is made); box: the half-extents of its box model; box-mode: the\n"
-           "                                    collision code takes the model as its box\n"
+           "                                    collision code takes the model as its box; tag: a tag pair\n"
+           "                                    (position, direction point) in the object's frame, KIND pod, tube,\n"
+           "                                    bay, turret or gun (or 2, 3, 4, 6, 8), put on the class's model (a\n"
+           "                                    box of radius 1) from which its objects take their muzzles, tubes,\n"
+           "                                    bays and exits (only with the first object of its class)\n"
            "  shot NAME CLASS x y z [facing x y z] [velocity x y z] [radius R] [box HX HY HZ] [box-mode]\n"
            "                                    a round of a class in the region's shot list\n"
            "  set NAME FIELD VALUE              writes a field: a number, three numbers for a vector, an\n"
@@ -1411,6 +1586,10 @@ const char* sim_help_text()
            "                                    shield)\n"
            "  kill NAME [by NAME] [REASON...]   kills an object or shot (pods allowed)\n"
            "  vanish NAME                       removes an object or shot silently\n"
+           "  launch NAME TYPE INDEX [target NAME] [definition CLASS]\n"
+           "                                    launches from NAME (launch types 1..18; INDEX the gun, turret,\n"
+           "                                    tube, launch slot or pod exit; CLASS the missile, probe or\n"
+           "                                    created object)\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  keys NAME FROM TO SCANCODE...     the player holds these keys (set-1 scan codes: 17 W, 31 S, 75\n"
@@ -1431,8 +1610,10 @@ const char* sim_help_text()
            "  credited or last touched) and ' FIELD VALUE' for each field asked for (links by name,\n"
            "  '-' none, '?' unnamed, 'n/a' not on this object); then one line per shot:\n"
            "  '  NAME shot pos X Y Z vel X Y Z fwd X Y Z life L lifetime T'. An object or shot that its\n"
-           "  region's sweep removed shows as '  NAME gone'. Calls of operations not built yet that the trace\n"
-           "  observes, and the kills and vanishes, come before, as '  call FUNCTION OBJECT OTHER NUMBER\n"
+           "  region's sweep removed shows as '  NAME gone'. Objects and shots that launches and destructions\n"
+           "  put into the world join the trace, after the others, as LAUNCHER.N (new.N without a launcher).\n"
+           "  Calls of operations not built yet that the trace observes, and the kills and vanishes, come\n"
+           "  before, as '  call FUNCTION OBJECT OTHER NUMBER\n"
            "  [TEXT]'; a frame that is not due shows only when it has calls. The last line is 'rand_draws N':\n"
            "  the values drawn from the game's generator after the set-up.\n"
            "\n"
@@ -1446,13 +1627,14 @@ const char* sim_help_text()
            "  ai_think_interval flight_ms tumble_rate tumble_axis cloak_state status_flags effect_flags\n"
            "  blip_fade condition condition_mark disabled_state shield shield_max armor armor_max engine_rating\n"
            "  weapons_rating structure_rating systems_rating on_ground n_missiles condition_low disabled_flags\n"
-           "  attack_count invulnerable crew_index escape_pods launcher launcher_hold_ms attached_to; of a fleet\n"
-           "  record: automation sequence_running sequence_point selected_target missile_lock_count status_byte\n"
-           "  pta_enabled weapons_armed engines_running orbit_state hover_state thrust_flags reverse_held\n"
-           "  thrust_setting throttle_percent pitch_input roll_input yaw_input pitch_rate_cmd roll_rate_cmd\n"
-           "  yaw_rate_cmd pitch_rate_smooth roll_rate_smooth yaw_rate_smooth pitch_rate_applied\n"
-           "  roll_rate_applied yaw_rate_applied. Of a shot (set only): position velocity lifetime_ms launcher_hold_ms\n"
-           "  spin_rate spin_axis flags damage life_state home launcher.\n";
+           "  attack_count invulnerable crew_index escape_pods launcher launcher_hold_ms attached_to speed\n"
+           "  state_flags race caste cargo_pairs spawn_flags; of a fleet record: automation sequence_running\n"
+           "  sequence_point selected_target missile_lock_count status_byte pta_enabled weapons_armed\n"
+           "  engines_running orbit_state hover_state thrust_flags reverse_held thrust_setting throttle_percent\n"
+           "  pitch_input roll_input yaw_input pitch_rate_cmd roll_rate_cmd yaw_rate_cmd pitch_rate_smooth\n"
+           "  roll_rate_smooth yaw_rate_smooth pitch_rate_applied roll_rate_applied yaw_rate_applied. Of a shot\n"
+           "  (set only): position velocity lifetime_ms launcher_hold_ms spin_rate spin_axis flags damage\n"
+           "  life_state home launcher.\n";
 }
 
 bool sim_load_game_directory()

@@ -53,6 +53,11 @@ class SimRun {
     MovingObject* FindShot(const std::string& name) const;
     // The name of an object of the run; "-" for null and "?" for an object the script did not name.
     std::string NameOf(const void* object) const;
+    // An object or shot that a launch (or anything else) put into the world joins the run under a name
+    // made from its launcher's: LAUNCHER.N, or new.N without a known launcher.
+    void Adopt(MovingObject* object);
+    // Adopts every object and shot of the active regions that the run does not know yet.
+    void AdoptNew();
 
     // State of the run, read and written by the directives.
     struct Held {
@@ -113,6 +118,7 @@ class SimRun {
     std::vector<std::string> print_fields;
     std::vector<std::string> quiet_calls; // placeholders whose calls the trace leaves out
     int frame = 0; // the frame being run, 0 during the set-up
+    std::map<std::string, int> made_names; // the last number given to the objects made from a name
 
   private:
     bool Execute(const SimDirective& d, std::string& error);

@@ -25,6 +25,7 @@ int tool_key_binding(const ToolArgs& args);
 int tool_load_region(const ToolArgs& args);
 int tool_commander_script(const ToolArgs& args);
 int tool_sim(const ToolArgs& args);
+int tool_strike_camera(const ToolArgs& args);
 int tool_geom(const ToolArgs& args);
 int tool_controls(const ToolArgs& args);
 int tool_view(const ToolArgs& args);

@@ -66,7 +66,7 @@ template <typename T> T* new_child(int line)
 const ObjectDefinition* definition_at(int index)
 {
     return index >= 0 && index < static_cast<int>(object_definitions.table.size()) ? &object_definitions.table[index]
-                                                                                  : nullptr;
+                                                                                   : nullptr;
 }
 
 Vector3d forward_of(const WorldObject* o)
@@ -260,7 +260,7 @@ MovingObject* launch_gun(Region* region, int index, WorldObject* target, Dynamic
         } else if (slot >= 33 && slot <= 48) {
             const char* cls = launcher->class_entry ? launcher->class_entry->name_text() : "";
             wav = kind == 18 && (strcasecmp(cls, "WILDCAT") == 0 || strcasecmp(cls, "MAYHEM") == 0) ? "GUN5.WAV"
-                                                                                                  : "GUN6.WAV";
+                                                                                                    : "GUN6.WAV";
         }
         if (wav) sound_play(wav, nullptr, launcher, 0.0f, 1.0f, 0.0f);
     }
@@ -366,8 +366,7 @@ DynamicObject* launch_missile(Region* region, int index, WorldObject* target, Dy
 }
 
 // Type 5: the craft of a launch slot out of a bay.
-DynamicObject* launch_from_bay(Region* region, int index, WorldObject* target, DynamicObject* launcher,
-                               int crew_index)
+DynamicObject* launch_from_bay(Region* region, int index, WorldObject* target, DynamicObject* launcher, int crew_index)
 {
     const ObjectDefinition* def = launcher->definition;
     if (!def || def->bay_points.empty() || def->bay_count <= 0 || !launcher->launch_slots || index < 0 ||
@@ -417,8 +416,8 @@ DynamicObject* launch_escape_pod(Region* region, int index, DynamicObject* launc
     if (!list || (list->tag != class_tag_list && list->tag != class_tag_struct)) return nullptr;
     const int length = static_cast<int>(list->items.size());
     if (index >= length) {
-        debug_printf("LAUNCH_POD from %s: bounds overflow in class list reference (%d of %d)\n",
-                     object_name(launcher), index, length);
+        debug_printf("LAUNCH_POD from %s: bounds overflow in class list reference (%d of %d)\n", object_name(launcher),
+                     index, length);
         return nullptr;
     }
     const int pod_definition = item_definition(list->items[static_cast<std::size_t>(index)].get());
@@ -540,7 +539,9 @@ MovingObject* launch_person_weapon(Region* region, int type, int index, WorldObj
         shot->max_speed = static_cast<float>(def->top_speed);
         shot->velocity = launcher->velocity.Plus(forward_of(shot).Times(shot->max_speed));
         if (DynamicObject* carrier = as_dynamic(launcher->attached_to)) shot->velocity.Add(carrier->velocity);
-        const std::int32_t range = is_player(launcher) ? def->weapon_range : launcher_def ? launcher_def->weapon_range : 0;
+        const std::int32_t range = is_player(launcher) ? def->weapon_range
+                                   : launcher_def      ? launcher_def->weapon_range
+                                                       : 0;
         shot->lifetime_ms = round_lifetime(range, def->top_speed);
         region_add_static(region, shot);
         if (debug_level > 2) debug_printf("%s gunfire\n", object_name(launcher));
@@ -610,29 +611,46 @@ MovingObject* launch_object(Region* region, int type, int index, WorldObject* ta
 {
     if (!region || !launcher) return nullptr;
     switch (type) {
-    case LAUNCH_GUN: return launch_gun(region, index, target, launcher);
+    case LAUNCH_GUN:
+        return launch_gun(region, index, target, launcher);
     case LAUNCH_TURRET:
-    case LAUNCH_TURRET_LEAD: return launch_turret(region, type, index, target, launcher);
+    case LAUNCH_TURRET_LEAD:
+        return launch_turret(region, type, index, target, launcher);
     case LAUNCH_PERSON_GUN:
     case LAUNCH_PERSON_GUN_2:
     case LAUNCH_PERSON_ROCKET:
-    case LAUNCH_THROW: return launch_person_weapon(region, type, index, target, launcher, name, size);
-    default: break;
+    case LAUNCH_THROW:
+        return launch_person_weapon(region, type, index, target, launcher, name, size);
+    default:
+        break;
     }
 
     DynamicObject* child = nullptr;
     switch (type) {
-    case LAUNCH_MISSILE: child = launch_missile(region, index, target, launcher, value); break;
-    case LAUNCH_BAY: child = launch_from_bay(region, index, target, launcher, crew_index); break;
-    case LAUNCH_ESCAPE_POD: child = launch_escape_pod(region, index, launcher); break;
-    case LAUNCH_PROBE: child = launch_probe(region, index, target, launcher, value); break;
+    case LAUNCH_MISSILE:
+        child = launch_missile(region, index, target, launcher, value);
+        break;
+    case LAUNCH_BAY:
+        child = launch_from_bay(region, index, target, launcher, crew_index);
+        break;
+    case LAUNCH_ESCAPE_POD:
+        child = launch_escape_pod(region, index, launcher);
+        break;
+    case LAUNCH_PROBE:
+        child = launch_probe(region, index, target, launcher, value);
+        break;
     case LAUNCH_AHEAD:
     case LAUNCH_BEHIND:
     case LAUNCH_LEFT:
-    case LAUNCH_RIGHT: child = launch_created(region, type, launcher, name, crew_index); break;
+    case LAUNCH_RIGHT:
+        child = launch_created(region, type, launcher, name, crew_index);
+        break;
     case LAUNCH_CARGO1:
-    case LAUNCH_CARGO2: child = launch_cargo_pod(region, type, index, launcher); break;
-    default: break;
+    case LAUNCH_CARGO2:
+        child = launch_cargo_pod(region, type, index, launcher);
+        break;
+    default:
+        break;
     }
     if (!child) return nullptr;
     // The common end of the launches of objects.

@@ -8,20 +8,20 @@ struct WorldObject;
 
 // Launch types of launch_object.
 enum : int {
-    LAUNCH_GUN = 1,            // a round of gun point `index`
-    LAUNCH_TURRET = 2,         // a turret round straight along the turret
-    LAUNCH_TURRET_LEAD = 3,    // a turret round at the target's lead point
-    LAUNCH_MISSILE = 4,        // a missile of definition `value` from tube `index`
-    LAUNCH_BAY = 5,            // the craft of launch slot `index`
-    LAUNCH_ESCAPE_POD = 6,     // pod list item `index` of the class from pod exit `index`
-    LAUNCH_PROBE = 7,          // a probe of definition `value` from pod exit `index`
-    LAUNCH_AHEAD = 9,          // an object of model `name` created beside the launcher
+    LAUNCH_GUN = 1,         // a round of gun point `index`
+    LAUNCH_TURRET = 2,      // a turret round straight along the turret
+    LAUNCH_TURRET_LEAD = 3, // a turret round at the target's lead point
+    LAUNCH_MISSILE = 4,     // a missile of definition `value` from tube `index`
+    LAUNCH_BAY = 5,         // the craft of launch slot `index`
+    LAUNCH_ESCAPE_POD = 6,  // pod list item `index` of the class from pod exit `index`
+    LAUNCH_PROBE = 7,       // a probe of definition `value` from pod exit `index`
+    LAUNCH_AHEAD = 9,       // an object of model `name` created beside the launcher
     LAUNCH_BEHIND = 10,
     LAUNCH_LEFT = 11,
     LAUNCH_RIGHT = 12,
-    LAUNCH_CARGO1 = 13,        // a cargo pod from pod exit `index`
+    LAUNCH_CARGO1 = 13, // a cargo pod from pod exit `index`
     LAUNCH_CARGO2 = 14,
-    LAUNCH_PERSON_GUN = 15,    // a person's round of model `name`
+    LAUNCH_PERSON_GUN = 15, // a person's round of model `name`
     LAUNCH_PERSON_GUN_2 = 16,
     LAUNCH_PERSON_ROCKET = 17, // a person's launcher
     LAUNCH_THROW = 18,         // a thrown grenade or device

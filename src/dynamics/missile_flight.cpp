@@ -52,8 +52,7 @@ void emd_check(DynamicObject* m, DynamicObject* target, float lead)
     if (!(m->lifetime_ms < m->definition->lifetime_ms - 10000) || m->launcher_hold_ms != 0) return;
     if (target->state_flags & STATE_EMD) return;
     if (target->shield == 0) return;
-    if (target->fleet_slot >= 0 && player_object && target == player_object && !(player_object->nav_flags & 2))
-        return;
+    if (target->fleet_slot >= 0 && player_object && target == player_object && !(player_object->nav_flags & 2)) return;
     if (!fire_control_ok(target)) return;
     if (game_rand() % 10 != 0) return;
     target->state_flags |= STATE_EMD;
@@ -142,8 +141,7 @@ void guided_missile_step(DynamicObject* m, int frame_ms)
                     m->orientation.RotateY(static_cast<std::uint32_t>(static_cast<std::int64_t>(turn)));
                 }
             } else {
-                const int step =
-                    turn_toward(m, 1, aim, forward, (1.0f - k) * 1250.0f + 750.0f, 32768, false, nullptr);
+                const int step = turn_toward(m, 1, aim, forward, (1.0f - k) * 1250.0f + 750.0f, 32768, false, nullptr);
                 if (step < 175) {
                     if (d > 50.0f) full_thrust = true;
                     if (d > 10.0f) thrust_down = true;

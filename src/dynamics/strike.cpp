@@ -209,8 +209,8 @@ void strike_camera_step(int frame_ms)
         break;
     case 2: {
         const float most = static_cast<float>(truncate_to_int(strike_camera_max_distance));
-        strike_camera_distance =
-            std::min(static_cast<float>(strike_camera_distance + (most - strike_camera_distance) * frame_ms * 0.001), most);
+        strike_camera_distance = std::min(
+            static_cast<float>(strike_camera_distance + (most - strike_camera_distance) * frame_ms * 0.001), most);
         pitch = add_angle(pitch, -muldiv_saturating(add_angle(pitch, QUARTER), frame_ms, 500));
         yaw = add_angle(yaw, muldiv_saturating(FIFTEEN_DEGREES, frame_ms, 1000));
         break;

@@ -20,9 +20,9 @@ void TerrainEngine::Shutdown()
 void add_planet_crater(Region* region, double x, double y, float radius)
 {
     ORVAX_PENDING();
-    const std::string line = std::string(region && region->name ? region->name : "-") + " " +
-                             std::to_string(static_cast<long long>(x)) + " " + std::to_string(static_cast<long long>(y)) +
-                             " " + std::to_string(static_cast<long long>(radius));
+    const auto whole = [](double v) { return std::to_string(static_cast<long long>(v)); };
+    const std::string line = std::string(region && region->name ? region->name : "-") + " " + whole(x) + " " +
+                             whole(y) + " " + whole(radius);
     pending_record("add_planet_crater", nullptr, nullptr, 0, line.c_str());
 }
 

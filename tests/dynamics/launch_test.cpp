@@ -169,8 +169,8 @@ TEST_F(Launch, ALauncherMovingBackwardsAddsNoVelocity)
     DynamicObject* ship = make(gunship, "Gunship");
     for (const Vector3d& v : {Vector3d(50, 0, 10), Vector3d(-50, 0, 10), Vector3d(0, 30, 0)}) {
         ship->velocity = v;
-        MovingObject* shot = static_cast<MovingObject*>(launch_object(&region(0), LAUNCH_GUN, 0, nullptr, ship, 0,
-                                                                      nullptr, 0, -1));
+        MovingObject* shot =
+            static_cast<MovingObject*>(launch_object(&region(0), LAUNCH_GUN, 0, nullptr, ship, 0, nullptr, 0, -1));
         ASSERT_NE(shot, nullptr);
         const Vector3d own = forward(shot).Times(1000.0f);
         expect_near(shot->velocity, v.x < 0 ? own : own.Plus(v), 1e-3);
@@ -267,9 +267,9 @@ TEST_F(Launch, ThePlayersGunSounds)
         bool player;
         const char* sound;
     } cases[] = {
-        {0, cruiser, 0, true, "GUN8.WAV"}, {0, carrier, 0, true, "GUN7.WAV"}, {4, fighter, 0, true, "GUN2.WAV"},
+        {0, cruiser, 0, true, "GUN8.WAV"}, {0, carrier, 0, true, "GUN7.WAV"},  {4, fighter, 0, true, "GUN2.WAV"},
         {4, scout, 0, true, "GUN9.WAV"},   {35, wildcat, 0, true, "GUN5.WAV"}, {35, mayhem, 0, true, "GUN5.WAV"},
-        {35, rover, 0, true, "GUN6.WAV"},  {35, walker, 0, true, "GUN6.WAV"}, {20, shuttle, 0, true, nullptr},
+        {35, rover, 0, true, "GUN6.WAV"},  {35, walker, 0, true, "GUN6.WAV"},  {20, shuttle, 0, true, nullptr},
         {4, fighter, 1, true, nullptr},    {4, fighter, 0, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -373,7 +373,8 @@ TEST_F(TurretLaunch, AlongTheTurretAndScaledOnTheCommandShip)
     } cases[] = {{100, 120 * (6 * 100) / 1200}, {50, 120 * (6 * 50) / 1200}};
     for (const Case& c : cases) {
         pending_set_answers("turret_readiness", {c.readiness});
-        shot = static_cast<MovingObject*>(launch_object(&region(0), LAUNCH_TURRET, 0, nullptr, &ship, 0, nullptr, 0, -1));
+        shot =
+            static_cast<MovingObject*>(launch_object(&region(0), LAUNCH_TURRET, 0, nullptr, &ship, 0, nullptr, 0, -1));
         ASSERT_NE(shot, nullptr);
         EXPECT_EQ(shot->damage, c.damage);
         EXPECT_EQ(ship.turrets[0].reload_ms, 900 * (4 + 8) / 18);
@@ -419,8 +420,8 @@ TEST_F(TurretLaunch, AtTheLeadPointWhenTheRoundGetsThere)
     ShipRecord& ship = make_fleet(FLEET_CAPITAL_SHIP, battery, "Capital");
     ship.weapon_power = 4;
     record_calls();
-    shot = static_cast<MovingObject*>(
-        launch_object(&region(0), LAUNCH_TURRET_LEAD, 0, target, &ship, 0, nullptr, 0, -1));
+    shot =
+        static_cast<MovingObject*>(launch_object(&region(0), LAUNCH_TURRET_LEAD, 0, target, &ship, 0, nullptr, 0, -1));
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->damage, 120 * 6 / 12);
     EXPECT_EQ(calls("sound_play"), std::vector<std::string>{"sound_play Capital - 0 GUN2.WAV"});
@@ -478,7 +479,7 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     EXPECT_EQ(tracked_missile, nullptr); // not the player's
     EXPECT_TRUE(called("sound_play Missile - 0 MISSILE_LAUNCH1.WAV"));
     // The target has no pilot to warn: its marine speaks.
-    EXPECT_TRUE(called("marine_voice_message - - -1 MARINE_UNDER_ATTACK"));
+    EXPECT_TRUE(called("marine_voice_message - - -1 We are under attack!"));
     EXPECT_TRUE(log_lines("Missile launched from Ship at Target").size() == 1);
     EXPECT_EQ(contact_count, -1);
 
@@ -490,7 +491,7 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     m = as_dynamic(launch_object(&region(0), LAUNCH_MISSILE, 0, &player, ship, missile, nullptr, 0, -1));
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(called("sound_queue_delayed - - 4000 JXV13.WAV"));
-    EXPECT_TRUE(called("pilot_voice_message - - 5 PILOT_DETECT_INCOMING"));
+    EXPECT_TRUE(called("pilot_voice_message - - 5 Incoming missile!"));
     EXPECT_TRUE(calls("marine_voice_message").empty());
     player_object = nullptr;
     ShipRecord& own = make_fleet(6, carrier, "Own");
@@ -744,7 +745,7 @@ TEST_F(PersonLaunch, RoundsLeaveTheWeaponInHand)
     expect_near(shot->position, Vector3d(1, 0, 1.5), 1e-5);
     expect_near(forward(shot), Vector3d(1, 0, 0), 1e-5);
     expect_near(shot->velocity, Vector3d(401, 0, 7), 1e-3); // the person's and its boat's speed added
-    EXPECT_EQ(shot->lifetime_ms, 800 * 1000 / 400);        // the person's range
+    EXPECT_EQ(shot->lifetime_ms, 800 * 1000 / 400);         // the person's range
     ASSERT_NE(person->timed_nodes, nullptr);
     EXPECT_EQ(person->timed_nodes->kind, (3 - 1) % 6 + 4);
     EXPECT_EQ(person->timed_nodes->size, 0.5f * 2.0f);
@@ -785,6 +786,6 @@ TEST_F(PersonLaunch, RocketsAndThrows)
     expect_near(rocket_object->position, Vector3d(1, 0, 1.5), 1e-5);
     expect_near(rocket_object->velocity, Vector3d(60, 0, 0), 1e-4);
     EXPECT_EQ(rocket_object->target, target);
-    EXPECT_TRUE(called("marine_voice_message - - -1 MARINE_UNDER_ATTACK"));
+    EXPECT_TRUE(called("marine_voice_message - - -1 We are under attack!"));
     EXPECT_EQ(person->gun_ready_ms, 3 * 250);
 }

@@ -315,4 +315,54 @@ TEST_F(SimCommand, Collisions)
     EXPECT_EQ(r.out.find("call "), std::string::npos) << r.out;
 }
 
+// Rounds, missiles, a craft, created objects and pods launched from a box model's tags, and missiles
+// flying, with the script's own data.
+TEST_F(SimCommand, LaunchesFromTaggedModels)
+{
+    TempDir empty;
+    const std::string script = (std::filesystem::path(ORVAX_SOURCE_DIR) / "tests/tools/sim/launches.sim").string();
+    CommandResult r = run_tool(empty.path(), "sim " + script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    expect_trace(r.out, source_text("launches.trace"));
+
+    const std::string all = source_text("launches.sim");
+    const std::string data = all.substr(0, all.find("region Range"));
+    struct Case {
+        const char* what;
+        std::string script;
+        int status;
+    } cases[] = {
+        {"an unknown tag kind", data + "region R\nobject a GUNBOAT 0 0 0 tag wing 0 0 0 1 0 0\n", 1},
+        {"a tag without its points", data + "region R\nobject a GUNBOAT 0 0 0 tag gun 0 0 0 1 0\n", 1},
+        {"tags after the first object of a class",
+         data + "region R\nobject a GUNBOAT 0 0 0\nobject b GUNBOAT 0 0 0 tag gun 0 0 0 1 0 0\n", 1},
+        {"a launch type out of range", data + "region R\nobject a GUNBOAT 0 0 0\nlaunch a 19 0\n", 1},
+        {"a launch at nobody", data + "region R\nobject a GUNBOAT 0 0 0\nlaunch a 1 0 target ghost\n", 1},
+        {"a launch of no class", data + "region R\nobject a GUNBOAT 0 0 0\nlaunch a 4 0 definition NOPE\n", 1},
+        {"a launch that launches nothing", data + "region R\nobject a GUNBOAT 0 0 0\nlaunch a 4 3\n", 0},
+    };
+    for (const Case& c : cases) {
+        empty.write("case.sim", c.script);
+        EXPECT_EQ(run_tool(empty.path(), "sim case.sim").status, c.status) << c.what;
+    }
+}
+
+TEST_F(SimCommand, StrikeCameraTable)
+{
+    CommandResult r = run_tool(game->path(), "strike-camera 1 2 100 600");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "frame 0 state 1 distance 45.72 pitch 0 yaw 0\n"
+                     "frame 1 state 1 distance 60.96 pitch -21474836 yaw 11927552\n"
+                     "frame 2 state 1 distance 76.20 pitch -42520175 yaw 23855104\n");
+    // Near the ground the camera widens to the blast distance, then zooms back in at impact.
+    r = run_tool(game->path(), "strike-camera 2 1 100 600");
+    EXPECT_NE(r.out.find("frame 1 state 2 distance 101.15 pitch -214748364 yaw 17891328\n"), std::string::npos)
+        << r.out;
+    r = run_tool(game->path(), "strike-camera 3 1 500 600");
+    EXPECT_NE(r.out.find("frame 1 state 0 distance 152.40 "), std::string::npos) << r.out;
+    for (const char* bad : {"strike-camera", "strike-camera 1 2 0 600", "strike-camera 1 -1 20 600",
+                            "strike-camera 1 2 20 far"})
+        EXPECT_EQ(run_tool(game->path(), bad).status, 2) << bad;
+}
+
 } // namespace
