@@ -427,6 +427,18 @@ TEST_F(TurretLaunch, AtTheLeadPointWhenTheRoundGetsThere)
     EXPECT_EQ(calls("sound_play"), std::vector<std::string>{"sound_play Capital - 0 GUN2.WAV"});
 }
 
+TEST_F(TurretLaunch, RoundsThatCannotMoveAreNotFired)
+{
+    def(round).top_speed = 0;
+    DynamicObject* station = make(battery, "Battery");
+    DynamicObject* target = make(gunship, "Target", Vector3d(2000, 0, 10));
+    const Snapshot before = snapshot();
+    for (int type : {LAUNCH_TURRET, LAUNCH_TURRET_LEAD})
+        EXPECT_EQ(launch_object(&region(0), type, 0, target, station, 0, nullptr, 0, -1), nullptr) << type;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(station->turrets[0].reload_ms, 0);
+}
+
 TEST_F(TurretLaunch, WithoutAReloadTimeTheDelayDrawsNothing)
 {
     def(battery).gun_reload_ms = 0;
@@ -736,6 +748,13 @@ TEST_F(PersonLaunch, RoundsLeaveTheWeaponInHand)
     EXPECT_EQ(person->gun_ready_ms, 500);
 
     hold_weapon();
+    // A round that cannot move is not fired either; the reload is counted.
+    def(bullet).top_speed = 0;
+    EXPECT_EQ(launch_object(&region(0), LAUNCH_PERSON_GUN, 1, nullptr, person, 0, "BULLET.3D", 0.5f, -1), nullptr);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(person->timed_nodes, nullptr);
+    EXPECT_EQ(person->gun_ready_ms, 750);
+    def(bullet).top_speed = 400;
     DynamicObject* boat = make(gunship, "Boat");
     boat->velocity = Vector3d(0, 0, 7);
     person->attached_to = boat;
