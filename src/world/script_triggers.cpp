@@ -126,10 +126,10 @@ int integer_part(double value)
     return static_cast<int>(value);
 }
 
+// An object's axes are the columns of its rotation.
 Vector3d first_axis(const WorldObject* object)
 {
-    const auto& r = object->orientation.rotation;
-    return Vector3d(r[0][0], r[0][1], r[0][2]);
+    return matrix_column(object->orientation.rotation, 0);
 }
 
 bool in_kinds(const DynamicObject* object, std::initializer_list<int> kinds)
@@ -156,7 +156,7 @@ void place_beside(DynamicObject* o, const std::uint8_t* p)
         const int draw_b = game_rand();
         const int a = half > 0 ? draw_a % half : 0;
         const int b = half > 0 ? draw_b % half : 0;
-        const Vector3d offset = near->orientation.InverseRotateVector(Vector3d(d, a, b));
+        const Vector3d offset = near->orientation.RotateVector(Vector3d(d, a, b));
         position = near->position.Plus(offset);
         point = position.Plus(offset);
     }
@@ -221,7 +221,7 @@ void place_in_formation(DynamicObject* o, const std::uint8_t* p)
     sin_cos_binary_angle(c, s, angle);
     const Vector3d direction = Vector3d(c, s, 0.0).Normalized();
     o->aim_point = Vector3d(direction.x * d, direction.y * d, direction.z * d);
-    const Vector3d position = leader->position.Plus(leader->orientation.InverseRotateVector(o->aim_point));
+    const Vector3d position = leader->position.Plus(leader->orientation.RotateVector(o->aim_point));
     const Vector3d axis = first_axis(leader);
     object_place_facing(o, position, position.Plus(Vector3d(axis.x * 1000.0, axis.y * 1000.0, axis.z * 1000.0)));
     o->goal = nullptr;

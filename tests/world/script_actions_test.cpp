@@ -407,9 +407,10 @@ TEST_F(Actions, RelocateBesideAnObjectFacingIt)
     const Vector3d offset = a->position.Minus(b->position);
     EXPECT_NEAR(offset.Length(), 42.0, 0.01); // 1.05 x both radii
     const Vector3d facing = offset.Normalized().Negated();
-    EXPECT_NEAR(a->orientation.rotation[0][0], facing.x, 1e-5);
-    EXPECT_NEAR(a->orientation.rotation[0][1], facing.y, 1e-5);
-    EXPECT_NEAR(a->orientation.rotation[0][2], facing.z, 1e-5);
+    const Vector3d forward = matrix_column(a->orientation.rotation, 0);
+    EXPECT_NEAR(forward.x, facing.x, 1e-5);
+    EXPECT_NEAR(forward.y, facing.y, 1e-5);
+    EXPECT_NEAR(forward.z, facing.z, 1e-5);
     EXPECT_EQ(flags_of(2050), 0x40u);
 
     // On a planet surface the offset is level.

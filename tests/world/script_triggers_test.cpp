@@ -390,11 +390,8 @@ class Placement : public ScriptTest {
         script_start_object(&region(0), o);
         return o;
     }
-    static Vector3d axis(const DynamicObject* o)
-    {
-        const auto& r = o->orientation.rotation[0];
-        return Vector3d(r[0], r[1], r[2]);
-    }
+    // The object's first axis: column 0 of its rotation.
+    static Vector3d axis(const DynamicObject* o) { return matrix_column(o->orientation.rotation, 0); }
 };
 
 TEST_F(Placement, BesideAnObject)
