@@ -11,3 +11,13 @@ void ask_for_orders(DynamicObject* object);
 void weapons_arm(ShipRecord* craft);
 // A fleet craft starts its engines.
 void engines_start(DynamicObject* craft);
+// Stops a craft's engines.
+void engines_stop(DynamicObject* craft);
+// Shuts the capital ship's reactor down.
+void reactor_stop(DynamicObject* craft);
+// Shield power and drain rate to 0.
+void shields_off(ShipRecord* craft);
+// Drops the craft's cloak unless it is off.
+void cloak_off(ShipRecord* craft);
+// Releases the tractor lock.
+void tractor_release(ShipRecord* craft);

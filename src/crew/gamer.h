@@ -85,6 +85,23 @@ class Gamer {
     int assigned_fighter_pilot(int k);
     int assigned_fighter_copilot(int k);
 
+    // The slow processes of the record and the ship's power and stores.
+    // One fifth of a game minute of the record's work; 5 when the capital ship has been lost.
+    std::int16_t minute_step();
+    // A location operation on the deck's (0..3) aft corridor, 0 when it applied; on every room of the deck.
+    std::int16_t deck_corridor_command(int deck);
+    void deck_locations_command(int deck);
+    // The power the reactors produce.
+    std::int16_t reactor_power();
+    // Output plus reserve minus the power in use; negative for a shortfall.
+    std::int16_t spare_power();
+    // Takes power from the consumers, last first, until launch control has its requirement.
+    void rebalance_power();
+    // The stores' count of an item kind 0..461.
+    int item_count(int item);
+    // Adds (negative: removes) items of a kind; the part not applied.
+    int add_items(int item, int count);
+
     // The image: exactly GAMER_IMAGE_SIZE bytes. read_image answers false (the record unchanged) for
     // an image of another size; pointer slots are ignored and the live pointers kept.
     std::vector<std::uint8_t> write_image() const;

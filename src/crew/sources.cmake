@@ -4,7 +4,9 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/crew_member.cpp
   crew/gamer.cpp
   crew/roster.cpp
+  crew/ship_actions.cpp
   crew/ship_location.cpp
   crew/ship_rooms.cpp
   crew/ship_system.cpp
+  crew/strategic_step.cpp
 )

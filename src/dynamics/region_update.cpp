@@ -5,6 +5,7 @@
 #include "core/integer_math.h"
 #include "core/start_switches.h"
 #include "crew/object_info.h"
+#include "crew/ship_actions.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
 #include "data/object_definitions.h"

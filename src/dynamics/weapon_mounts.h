@@ -14,3 +14,5 @@ void update_turrets(DynamicObject* object);
 // The two tag vectors (position and direction point) of barrel k of the mount, in the object's frame;
 // false when the barrel has none.
 bool mount_tag_vectors(WeaponMount* mount, Vector3d& position, Vector3d& direction_point, int k);
+// Aims every gun point of the object straight ahead and fires it as a beam (the special volley).
+void update_gun_points(DynamicObject* object);

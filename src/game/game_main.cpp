@@ -1,4 +1,5 @@
 #include "game/game_main.h"
+#include "game/test_hooks.h"
 
 #include "audio/sound.h"
 #include "commands/controls.h"
@@ -250,6 +251,7 @@ int game_main()
         }
 
         result = game_update();
+        test_hooks_game_done();
         sound_shutdown();
         if (result != 3 && gamer && gamer->assignment != GAME_MODE_INSTANT_ACTION) {
             save_game();

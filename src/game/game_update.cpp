@@ -23,6 +23,8 @@
 #include "pending/frame_services.h"
 #include "core/game_config.h"
 #include "crew/gamer.h"
+#include "crew/ship_actions.h"
+#include "crew/strategic_step.h"
 #include "gfx/gfx_device.h"
 #include "commands/menus.h"
 #include "hud/contact_list.h"
@@ -386,13 +388,6 @@ void advance_game_clock(int ms, void (*fire_minute)())
         game_clock_ms += 60000;
         if (fire_minute) fire_minute();
     }
-}
-
-void strategic_step()
-{
-    strategic_prepare();
-    elapse_time();
-    strategic_finish();
 }
 
 void strategic_timer_step()

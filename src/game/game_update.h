@@ -31,8 +31,6 @@ void advance_game_clock(int ms, void (*fire_minute)());
 // The strategic timer: lowered by frame_ms; at each underflow 12000 is added and the strategic step
 // runs once.
 void strategic_timer_step();
-// The three parts of the strategic step in their order.
-void strategic_step();
 // The time skip of cheat mode: n strategic steps (12000 ms off the game clock after each) and the
 // wreck timers of every active region lowered by whole minutes; with add_minutes n minutes are added
 // to the game clock instead.

@@ -4,6 +4,8 @@
 #include "game/game_update.h"
 #include "game/window_proc.h"
 #include "platform/clock.h"
+#include "platform/file_write.h"
+#include "world/fleet_records.h"
 
 #include <charconv>
 #include <cstdio>
@@ -92,4 +94,28 @@ void test_hooks_frame_done()
 long test_hooks_frames()
 {
     return frames;
+}
+
+std::string fleet_dump_text()
+{
+    std::string text;
+    for (const ShipRecord& r : fleet_records) {
+        if (r.state == SLOT_FREE) continue;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "slot %d state %d armour %d/%d shield %d/%d power %d %d cloak_fuel %d exposure %d reactor_fuel %d "
+                      "shield_energy %d\n",
+                      int(&r - fleet_records), r.state, r.armor, r.armor_max, r.shield, r.shield_max, r.power_a,
+                      r.power_b, r.cloak_fuel, r.cloak_exposure_ms, r.fuel, r.shield_energy);
+        text += line;
+    }
+    return text;
+}
+
+void test_hooks_game_done()
+{
+    const char* path = std::getenv("ORVAX_TEST_FLEET_DUMP");
+    if (!path || !*path) return;
+    if (!write_file_atomic(path, fleet_dump_text()))
+        std::fprintf(stderr, "ORVAX_TEST_FLEET_DUMP=%s cannot be written\n", path);
 }

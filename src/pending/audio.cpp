@@ -67,9 +67,10 @@ int PlayCutscene(const char*, PlatformWindow*, void*, int)
     return 0;
 }
 
-int save_profile(int)
+int save_profile(int value)
 {
     ORVAX_PENDING();
+    pending_record("save_profile", nullptr, nullptr, value);
     return 0;
 }
 void options_screen(int)

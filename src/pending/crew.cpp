@@ -7,6 +7,8 @@
 #include "crew/gamer.h"
 #include "crew/commlink.h"
 #include "crew/craft_status.h"
+#include "crew/craft_weapons.h"
+#include "world/fleet_records.h"
 #include "crew/object_info.h"
 #include "core/frame_state.h"
 #include "data/object_definitions.h"
@@ -126,11 +128,6 @@ void set_fighter_mission(FighterRecord*, int mission)
 {
     ORVAX_PENDING();
     pending_record("set_fighter_mission", nullptr, nullptr, mission);
-}
-void build_craft_weapon_slots(ShipRecord* record)
-{
-    ORVAX_PENDING();
-    pending_record("build_craft_weapon_slots", record);
 }
 int portrait_index_by_name(const char* name)
 {
@@ -513,7 +510,7 @@ unsigned object_kind_flags(const WorldObject* object)
 bool can_arm_random_weapon(ShipRecord*)
 {
     ORVAX_PENDING();
-    return false;
+    return pending_answer("can_arm_random_weapon", 0) != 0;
 }
 bool guns_available(ShipRecord*)
 {
@@ -627,6 +624,107 @@ int Gamer::assigned_fighter_copilot(int k)
 {
     ORVAX_PENDING();
     return static_cast<int>(pending_answer("Gamer::assigned_fighter_copilot " + std::to_string(k), 255));
+}
+
+// The record's minute step, decks, power and stores. The minute step's call records the fighter
+// states it found, so traces show what the strategic step handed it.
+std::int16_t Gamer::minute_step()
+{
+    ORVAX_PENDING();
+    std::string states;
+    for (const FighterRecord& f : fighters) states += (states.empty() ? "" : " ") + std::to_string(f.state);
+    pending_record("Gamer::minute_step", nullptr, nullptr, 0, states.c_str());
+    return static_cast<std::int16_t>(pending_answer("Gamer::minute_step", 0));
+}
+std::int16_t Gamer::deck_corridor_command(int deck)
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::deck_corridor_command", nullptr, nullptr, deck);
+    return static_cast<std::int16_t>(pending_answer("Gamer::deck_corridor_command " + std::to_string(deck), 1));
+}
+void Gamer::deck_locations_command(int deck)
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::deck_locations_command", nullptr, nullptr, deck);
+}
+std::int16_t Gamer::reactor_power()
+{
+    ORVAX_PENDING();
+    return static_cast<std::int16_t>(pending_answer("Gamer::reactor_power", reactor_output));
+}
+std::int16_t Gamer::spare_power()
+{
+    ORVAX_PENDING();
+    return static_cast<std::int16_t>(pending_answer("Gamer::spare_power", 0));
+}
+void Gamer::rebalance_power()
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::rebalance_power", nullptr);
+}
+int Gamer::item_count(int item)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::item_count " + std::to_string(item), 0));
+}
+int Gamer::add_items(int item, int count)
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::add_items", nullptr, nullptr, item, std::to_string(count).c_str());
+    return 0;
+}
+
+// The fleet craft's weapons in the commander record.
+void build_craft_weapon_slots(ShipRecord* craft)
+{
+    ORVAX_PENDING();
+    pending_record("build_craft_weapon_slots", static_cast<WorldObject*>(craft));
+}
+int weapon_slot_kind(ShipRecord*, int hard_point)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("weapon_slot_kind " + std::to_string(hard_point), 0));
+}
+int craft_weapon_slot_class(ShipRecord*, int hard_point)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("craft_weapon_slot_class " + std::to_string(hard_point), 9999));
+}
+int loadout_slot_class(ShipRecord*, int slot)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("loadout_slot_class " + std::to_string(slot), 9999));
+}
+int weapon_class_by_item(int item)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("weapon_class_by_item " + std::to_string(item), 0));
+}
+void refill_fired_slot(ShipRecord* craft, int hard_point)
+{
+    ORVAX_PENDING();
+    pending_record("refill_fired_slot", static_cast<WorldObject*>(craft), nullptr, hard_point);
+}
+bool request_craft_power(ShipRecord*, int consumer, int amount)
+{
+    ORVAX_PENDING();
+    return pending_answer("request_craft_power " + std::to_string(consumer) + " " + std::to_string(amount), 1) != 0;
+}
+bool craft_out_of_weapons(ShipRecord*, int weapon_slots, int mine_bay)
+{
+    ORVAX_PENDING();
+    return pending_answer("craft_out_of_weapons " + std::to_string(weapon_slots) + " " + std::to_string(mine_bay), 0) !=
+           0;
+}
+int weapon_boost_cost(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("weapon_boost_cost", 0));
+}
+bool special_volley_available(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return pending_answer("special_volley_available", 0) != 0;
 }
 
 int craft_system_condition(const DynamicObject* craft)

@@ -96,6 +96,11 @@ void update_turrets(DynamicObject*)
 {
     ORVAX_PENDING();
 }
+void update_gun_points(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("update_gun_points", object);
+}
 const char* vehicle_slot_name(const DynamicObject*)
 {
     ORVAX_PENDING();

@@ -16,18 +16,6 @@ struct Event;
 void anomaly_update(Region* region, int frame_ms);
 void launch_from_station();
 
-// The strategic step and the per-frame ship actions.
-void strategic_prepare();
-void elapse_time();
-void strategic_finish();
-void fighter_crew_status();
-void power_balance_step();
-void launch_mtd_missiles();
-void capital_ship_resource_step();
-// Fires weapon group n (1 every gun, 3 turrets, 4 launchers, 8 mines) of a fleet record; the last round or
-// missile made, or null.
-WorldObject* ship_fire_weapon(ShipRecord* ship, int group);
-
 // Flight.
 void fleet_slot_timers_step();
 void view_sequence_step();
@@ -48,8 +36,6 @@ extern std::uint8_t fleet_command_override;
 void update_ship_records(ShipRecord* record);
 // Adds an amount to the demand of one of the record's work slots (3 forward thrust, 4 reverse thrust).
 void add_power_demand(ShipRecord* record, int slot, float amount);
-// Rebuilds a craft's weapon slot table from its loadout.
-void build_craft_weapon_slots(ShipRecord* record);
 int fire_control_condition(ShipRecord* record);
 void export_profile();
 // The current game minute: the commander record's clock, or the world clock without a record.

@@ -1,7 +1,6 @@
 # Placeholders for operations whose areas are not built yet, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
-  pending/core.cpp
   pending/effects.cpp
   pending/gfx.cpp
   pending/crew.cpp

@@ -10,6 +10,7 @@
 #include "hud/g2d.h"
 #include "hud/object_models.h"
 #include "hud/view_state.h"
+#include "hud/weapon_list.h"
 #include "hud/world_pass.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
@@ -178,4 +179,41 @@ void engines_start(DynamicObject* craft)
 {
     ORVAX_PENDING();
     pending_record("engines_start", craft);
+}
+void engines_stop(DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    pending_record("engines_stop", craft);
+}
+void reactor_stop(DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    pending_record("reactor_stop", craft);
+}
+void shields_off(ShipRecord* craft)
+{
+    ORVAX_PENDING();
+    pending_record("shields_off", static_cast<WorldObject*>(craft));
+}
+void cloak_off(ShipRecord* craft)
+{
+    ORVAX_PENDING();
+    pending_record("cloak_off", static_cast<WorldObject*>(craft));
+}
+void tractor_release(ShipRecord* craft)
+{
+    ORVAX_PENDING();
+    pending_record("tractor_release", static_cast<WorldObject*>(craft));
+}
+
+// The player's launcher weapons.
+void cycle_weapon(int previous)
+{
+    ORVAX_PENDING();
+    pending_record("cycle_weapon", nullptr, nullptr, previous);
+}
+void select_weapon_by_type(int item)
+{
+    ORVAX_PENDING();
+    pending_record("select_weapon_by_type", nullptr, nullptr, item);
 }

@@ -4,6 +4,7 @@
 #include "core/debug_log.h"
 #include "core/fatal_error.h"
 #include "core/frame_state.h"
+#include "crew/craft_weapons.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"

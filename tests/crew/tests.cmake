@@ -3,5 +3,7 @@ orvax_test_suite(crew
   crew/gamer_test.cpp
   crew/ptr_list_test.cpp
   crew/roster_test.cpp
+  crew/ship_actions_test.cpp
   crew/ship_location_test.cpp
+  crew/strategic_step_test.cpp
 )

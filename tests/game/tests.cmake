@@ -45,3 +45,9 @@ add_test(NAME headless_flight_screenshot
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23 -DFRAME_MS=20 -DSHOT=20 -DFRAMES=24
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_flight_screenshot PROPERTIES TIMEOUT 120)
+
+# A minute of game time with the fleet dump: the capital ship's figures as its strategic steps left them.
+add_test(NAME headless_fleet_dump
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DDUMP=${CMAKE_CURRENT_BINARY_DIR}/headless_fleet_dump.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_fleet_dump.cmake)
+set_tests_properties(headless_fleet_dump PROPERTIES TIMEOUT 120)

@@ -1,0 +1,117 @@
+#pragma once
+#include "commander_fixture.h"
+
+#include "core/frame_state.h"
+#include "crew/ship_actions.h"
+#include "data/language_texts.h"
+#include "dynamics/launch.h"
+#include "dynamics/moving_object.h"
+#include "hud/contact_list.h"
+#include "pending/pending.h"
+#include "world/fleet_records.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A commander record with the capital ship in use as the player's craft, its nine designations, the
+// placeholders recorded, and a launcher that makes rounds of strength 40 (or, while `refuse` is set,
+// nothing) and notes each launch. Texts are their keys (no language is loaded).
+class FleetTest : public CommanderTest {
+  protected:
+    struct Launch {
+        int type;
+        int index;
+        WorldObject* target;
+        int value;
+        std::string name;
+    };
+
+    void SetUp() override
+    {
+        CommanderTest::SetUp();
+        message_tree_free();
+        pending_recording = true;
+        pending_calls().clear();
+        pending_answers_clear();
+        launches().clear();
+        made().clear();
+        refuse() = false;
+        ship_launch = fake_launch;
+        fighter_crew_reports_clear();
+        saved_frame_ms_ = frame_ms;
+        frame_ms = 100;
+        contact_count = 0;
+        for (int k = 0; k < FLEET_RECORD_COUNT; ++k) saved_designations_[k] = fleet_records[k].designations;
+        capital = &fleet_records[FLEET_CAPITAL_SHIP];
+        capital->designations = designations;
+        capital->state = SLOT_IN_USE;
+        player_object = capital;
+    }
+
+    void TearDown() override
+    {
+        for (int k = 0; k < FLEET_RECORD_COUNT; ++k) {
+            fleet_records[k] = ShipRecord();
+            fleet_records[k].designations = saved_designations_[k];
+        }
+        player_object = nullptr;
+        ship_launch = launch_object;
+        fighter_crew_reports_clear();
+        made().clear();
+        frame_ms = saved_frame_ms_;
+        contact_count = 0;
+        pending_recording = false;
+        pending_calls().clear();
+        pending_answers_clear();
+        CommanderTest::TearDown();
+    }
+
+    static std::vector<Launch>& launches()
+    {
+        static std::vector<Launch> list;
+        return list;
+    }
+    static std::vector<std::unique_ptr<MovingObject>>& made()
+    {
+        static std::vector<std::unique_ptr<MovingObject>> list;
+        return list;
+    }
+    static bool& refuse()
+    {
+        static bool value = false;
+        return value;
+    }
+    static MovingObject* fake_launch(Region*, int type, int index, WorldObject* target, DynamicObject*, int value,
+                                     const char* name, float, int)
+    {
+        launches().push_back({type, index, target, value, name ? name : ""});
+        if (refuse()) return nullptr;
+        made().push_back(std::make_unique<MovingObject>());
+        made().back()->damage = 40;
+        return made().back().get();
+    }
+
+    static std::vector<PendingCall> calls(const std::string& name)
+    {
+        std::vector<PendingCall> out;
+        for (const PendingCall& c : pending_calls())
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+    // The crew messages queued, each as "speaker: text voice time colour priority".
+    static std::vector<std::string> messages()
+    {
+        std::vector<std::string> out;
+        for (const PendingCall& c : calls("crew_message")) out.push_back(std::to_string(c.value) + ": " + c.text);
+        return out;
+    }
+    static void answer(const std::string& key, std::int64_t value) { pending_set_answers(key, {value}); }
+
+    MtdState designations[9];
+    ShipRecord* capital = nullptr;
+
+  private:
+    MtdState* saved_designations_[FLEET_RECORD_COUNT] = {};
+    int saved_frame_ms_ = 0;
+};

@@ -1,0 +1,588 @@
+#include "fleet_fixture.h"
+
+#include "crew/ship_actions.h"
+#include "data/anomalies.h"
+#include "data/object_definitions.h"
+
+#include <climits>
+
+namespace {
+
+using FleetActions = FleetTest;
+
+constexpr int NONE = 255;
+
+void designate(MtdState& d, int state, int weapon, WorldObject* target)
+{
+    d.state = static_cast<std::uint8_t>(state);
+    d.weapon_index = static_cast<std::uint8_t>(weapon);
+    d.target = target;
+}
+
+} // namespace
+
+// Extra designations: only those with a weapon, a target and state 2 fire; a launch clears its
+// designation, one without a weapon class is left for later.
+TEST_F(FleetActions, LaunchesOnlyDesignationsSetToFire)
+{
+    WorldObject target;
+    capital->missiles_ready = 1;
+    designate(designations[1], 1, 3, &target);    // designated, not fire
+    designate(designations[2], 2, NONE, &target); // no weapon
+    designate(designations[3], 2, 4, &target);
+    designate(designations[4], 2, 5, &target); // its slot holds nothing launchable
+    answer("weapon_slot_kind 3", 4);
+    answer("craft_weapon_slot_class 3", 262);
+    answer("weapon_class_by_item 262", 7);
+    answer("craft_out_of_weapons 1 0", 1);
+
+    launch_mtd_missiles();
+
+    ASSERT_EQ(launches().size(), 1u);
+    EXPECT_EQ(launches()[0].type, 4);
+    EXPECT_EQ(launches()[0].index, 3);
+    EXPECT_EQ(launches()[0].target, &target);
+    EXPECT_EQ(launches()[0].value, 7);
+    EXPECT_EQ(calls("refill_fired_slot").at(0).value, 3);
+    EXPECT_EQ(calls("build_craft_weapon_slots").size(), 1u);
+    ASSERT_EQ(calls("sound_play").size(), 1u);
+    EXPECT_EQ(calls("sound_play")[0].text, "MISSILE_LAUNCH1.WAV");
+    EXPECT_EQ(calls("sound_play")[0].object, made().at(0).get());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"8: JXV86WTO JXV86WTO.WAV 500 15 4",
+                                                     "8: JXV86VTO JXV86VTO.WAV 500 15 0"}));
+
+    EXPECT_EQ(designations[3].state, 0);
+    EXPECT_EQ(designations[3].weapon_index, NONE);
+    EXPECT_EQ(designations[3].target, nullptr);
+    EXPECT_EQ(contact_count, -1);
+    EXPECT_EQ(designations[1].state, 1);
+    EXPECT_EQ(designations[2].target, &target);
+    EXPECT_EQ(designations[4].state, 2);
+    EXPECT_EQ(designations[4].weapon_index, 5);
+}
+
+TEST_F(FleetActions, AFailedLaunchClearsTheDesignation)
+{
+    WorldObject target;
+    capital->missiles_ready = 1;
+    answer("weapon_slot_kind 1", 4);
+    answer("weapon_class_by_item 9999", 7); // the slot class the placeholder gives
+    refuse() = true;
+
+    designate(designations[1], 2, 2, &target);
+    launch_mtd_missiles();
+    EXPECT_EQ(designations[1].weapon_index, NONE);
+    EXPECT_EQ(messages(), std::vector<std::string>{"8: JXV87STO JXV87STO.WAV 1000 15 4"});
+    EXPECT_TRUE(calls("build_craft_weapon_slots").empty());
+
+    // Away from the capital ship the player is not told.
+    pending_calls().clear();
+    ShipRecord& fighter = fleet_records[2];
+    player_object = &fighter;
+    designate(designations[1], 2, 2, &target);
+    launch_mtd_missiles();
+    EXPECT_EQ(designations[1].weapon_index, NONE);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FleetActions, NoMissilesWithoutTheReadyByteOrThePower)
+{
+    WorldObject target;
+    answer("weapon_class_by_item 9999", 7);
+    designate(designations[5], 2, 2, &target);
+    launch_mtd_missiles(); // missiles not ready
+    capital->missiles_ready = 1;
+    answer("request_craft_power 7 5", 0);
+    launch_mtd_missiles();
+    EXPECT_TRUE(launches().empty());
+    EXPECT_EQ(designations[5].state, 2);
+}
+
+TEST_F(FleetActions, GroupsThatFireNothing)
+{
+    ObjectDefinition def;
+    def.gun_count = 2;
+    capital->definition = &def;
+    answer("weapon_boost_cost", 15000);
+    for (int group : {0, 2, 6, 7, 9}) EXPECT_EQ(ship_fire_weapon(capital, group), nullptr) << group;
+    EXPECT_TRUE(launches().empty());
+
+    Anomaly tunnel;
+    capital->anomaly_link = &tunnel;
+    EXPECT_EQ(ship_fire_weapon(capital, 1), nullptr);
+    EXPECT_TRUE(launches().empty());
+    EXPECT_EQ(ship_fire_weapon(nullptr, 1), nullptr);
+}
+
+// Guns (type 1) and turrets (type 3) fire one round each at the ship's target; the weapon level scales
+// each round's strength and the volley's cost comes off the energy counter.
+TEST_F(FleetActions, VolleysScaleTheRoundsAndSpendTheCost)
+{
+    ObjectDefinition def;
+    def.gun_count = 2;
+    def.turret_count = 3;
+    WorldObject target;
+    ShipRecord& fighter = fleet_records[4];
+    fighter.definition = &def;
+    fighter.target = &target;
+    fighter.weapon_power = 10;
+    fighter.volley_energy = 30000;
+    answer("weapon_boost_cost", 15000);
+
+    WorldObject* last = ship_fire_weapon(&fighter, 1);
+    ASSERT_EQ(launches().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(launches()[i].type, 1);
+        EXPECT_EQ(launches()[i].index, i);
+        EXPECT_EQ(launches()[i].target, &target);
+        EXPECT_EQ(made()[i]->damage, 80); // muldiv(40, 10, 5)
+    }
+    EXPECT_EQ(last, made()[1].get());
+    EXPECT_EQ(fighter.volley_energy, 15000);
+
+    launches().clear();
+    fighter.weapon_power = 3;
+    ship_fire_weapon(&fighter, 3);
+    ASSERT_EQ(launches().size(), 3u);
+    EXPECT_EQ(launches()[2].type, 3);
+    EXPECT_EQ(made().back()->damage, 24);
+    EXPECT_EQ(fighter.volley_energy, 0);
+}
+
+// A volley that costs nothing fires only as the special volley, which the capital ship fires as beams
+// from every gun point.
+TEST_F(FleetActions, CostFreeVolleyNeedsTheSpecialVolley)
+{
+    ObjectDefinition def;
+    def.gun_count = 1;
+    ShipRecord& fighter = fleet_records[4];
+    fighter.definition = capital->definition = &def;
+
+    EXPECT_EQ(ship_fire_weapon(&fighter, 1), nullptr);
+    fighter.special_volley = 1; // flag set, not available
+    EXPECT_EQ(ship_fire_weapon(&fighter, 1), nullptr);
+    EXPECT_TRUE(launches().empty());
+
+    answer("special_volley_available", 1);
+    EXPECT_NE(ship_fire_weapon(&fighter, 1), nullptr);
+    EXPECT_EQ(launches().size(), 1u);
+
+    capital->special_volley = 1;
+    EXPECT_EQ(ship_fire_weapon(capital, 1), nullptr);
+    EXPECT_EQ(launches().size(), 1u);
+    ASSERT_EQ(calls("update_gun_points").size(), 1u);
+    EXPECT_EQ(calls("update_gun_points")[0].object, static_cast<const WorldObject*>(capital));
+}
+
+TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)
+{
+    WorldObject target;
+    capital->target = &target;
+    designate(designations[0], 2, 6, &target);
+    answer("weapon_slot_kind 0", 4);
+    answer("request_craft_power 7 5", 0);
+    EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
+    EXPECT_EQ(messages(), std::vector<std::string>{"8: JXV87NTO JXV87NTO.WAV 500 15 4"});
+
+    // Power, but the slot holds nothing launchable: only the out-of-weapons voice.
+    pending_calls().clear();
+    answer("request_craft_power 7 5", 1);
+    answer("craft_out_of_weapons 1 1", 1);
+    EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
+    EXPECT_TRUE(launches().empty());
+    ASSERT_EQ(calls("sound_queue_delayed").size(), 1u);
+    EXPECT_EQ(calls("sound_queue_delayed")[0].text, "JXV28.WAV");
+    EXPECT_EQ(calls("sound_queue_delayed")[0].value, 60000);
+
+    // No weapon on designation 0, or a designation that is not set up: nothing at all.
+    pending_calls().clear();
+    answer("weapon_class_by_item 9999", 7);
+    designations[0].state = 0;
+    EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
+    designate(designations[0], 2, NONE, &target);
+    EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
+    EXPECT_TRUE(launches().empty());
+    EXPECT_TRUE(calls("refill_fired_slot").empty());
+}
+
+TEST_F(FleetActions, LauncherFiresAtTheTargetOnlyInStateTwo)
+{
+    WorldObject target;
+    capital->target = &target;
+    answer("weapon_slot_kind 0", 4);
+    answer("weapon_class_by_item 9999", 7);
+    answer("loadout_slot_class 6", 262);
+    for (int state : {2, 1}) {
+        designate(designations[0], state, 6, &target);
+        EXPECT_NE(ship_fire_weapon(capital, 4), nullptr);
+    }
+    ASSERT_EQ(launches().size(), 2u);
+    EXPECT_EQ(launches()[0].type, 4);
+    EXPECT_EQ(launches()[0].value, 7);
+    EXPECT_EQ(launches()[0].target, &target);
+    EXPECT_EQ(launches()[1].target, nullptr);
+    EXPECT_EQ(calls("select_weapon_by_type").at(0).value, 262);
+    EXPECT_EQ(calls("build_craft_weapon_slots").size(), 2u);
+    EXPECT_EQ(messages().at(0), "8: JXV86WTO JXV86WTO.WAV 500 15 4");
+    EXPECT_TRUE(calls("cycle_weapon").empty());
+}
+
+// A mine is made behind the ship from its definition's model, whatever the target.
+TEST_F(FleetActions, MineLaunchesBehindTheShip)
+{
+    ObjectDefinitions saved;
+    std::swap(saved, object_definitions);
+    object_definitions.names.resize(9);
+    object_definitions.names[8].model_file = "MINE_CRAB.3D";
+    designate(designations[0], 0, 24, nullptr);
+    answer("weapon_slot_kind 0", 8);
+    answer("craft_weapon_slot_class 0", 287);
+    answer("weapon_class_by_item 287", 8);
+    answer("craft_out_of_weapons 0 1", 1);
+
+    EXPECT_NE(ship_fire_weapon(capital, 8), nullptr);
+    ASSERT_EQ(launches().size(), 1u);
+    EXPECT_EQ(launches()[0].type, 10);
+    EXPECT_EQ(launches()[0].name, "MINE_CRAB.3D");
+    EXPECT_EQ(calls("refill_fired_slot").at(0).value, 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"8: MAINLOOP_LNCH_MINE JXV86ZTO.WAV 500 15 0",
+                                                     "8: JXV87BTO JXV87BTO.WAV 500 15 0"}));
+    std::swap(saved, object_definitions);
+}
+
+// The capital ship's resources over frames of 100 ms. Every power consumer of the test record shares one
+// allotment (the record has no class), and the systems' conditions are set where they matter.
+class CapitalResources : public FleetTest {
+  protected:
+    void SetUp() override
+    {
+        FleetTest::SetUp();
+        power(100);
+        capital->shield_power = 0; // shields off unless a test raises them
+        gamer->systems[20].condition = 60;  // cloak
+        gamer->systems[64].condition = 100; // shield
+    }
+    void power(int allotment) { gamer->power[19] = static_cast<std::int16_t>(allotment); }
+    std::vector<std::string> removed()
+    {
+        std::vector<std::string> out;
+        for (const PendingCall& c : calls("Gamer::add_items")) out.push_back(std::to_string(c.value) + " " + c.text);
+        return out;
+    }
+};
+
+TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
+{
+    capital->cloak_state = 2;
+    capital->cloak_fuel = 150;
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->cloak_fuel, 50);
+    EXPECT_TRUE(calls("cloak_off").empty());
+
+    // Without item 58 the cloak drops when its fuel first goes below 0.
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->cloak_fuel, -50);
+    EXPECT_EQ(calls("cloak_off").size(), 1u);
+    EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV97CCE JXV97CCE.WAV 500 15 4"});
+
+    // With it: 6000 ms, or 24000 while the special weapon can be kept ready; one item each.
+    pending_calls().clear();
+    answer("Gamer::item_count 58", 1);
+    capital->cloak_fuel = 50;
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->cloak_fuel, 5950);
+    answer("can_arm_random_weapon", 1);
+    capital->cloak_fuel = 50;
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->cloak_fuel, 23950);
+    EXPECT_EQ(removed(), (std::vector<std::string>{"58 -1", "58 -1"}));
+    EXPECT_TRUE(calls("cloak_off").empty());
+
+    // Too little power for the cloak: it drops and the fuel is kept.
+    pending_calls().clear();
+    power(9);
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->cloak_fuel, 23950);
+    EXPECT_EQ(calls("cloak_off").size(), 1u);
+    EXPECT_EQ(messages().at(0), "1: JXV96PCE JXV96PCE.WAV 1000 15 4");
+
+    // In hyperspace the cloak costs nothing.
+    pending_calls().clear();
+    power(100);
+    Anomaly tunnel;
+    capital->anomaly_link = &tunnel;
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->cloak_fuel, 23950);
+    EXPECT_TRUE(calls("cloak_off").empty());
+}
+
+TEST_F(CapitalResources, ExposureWarnsTwiceAndStaysInItsRange)
+{
+    capital->cloak_state = 1;
+    capital->cloak_fuel = 1000000;
+    struct Case {
+        int before, after;
+        bool warning;
+    } rising[] = {
+        {299900, 300000, true}, {300000, 300100, false}, {379950, 380050, true},
+        {379980, 380080, false}, {479950, 480000, false},
+    };
+    for (const Case& c : rising) {
+        pending_calls().clear();
+        capital->cloak_exposure_ms = c.before;
+        capital_ship_resource_step();
+        EXPECT_EQ(capital->cloak_exposure_ms, c.after) << c.before;
+        const auto queued = calls("sound_queue_delayed");
+        EXPECT_EQ(queued.size(), c.warning ? 1u : 0u) << c.before;
+        if (!queued.empty()) {
+            EXPECT_EQ(queued[0].text, "JXV15.WAV");
+            EXPECT_EQ(queued[0].value, 1000);
+        }
+    }
+
+    // Decloaked it falls by 2 dt x the cloak's condition / 300 + 1, not below 0.
+    capital->cloak_state = 0;
+    capital->cloak_exposure_ms = 1000;
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->cloak_exposure_ms, 1000 - 41);
+    capital->cloak_exposure_ms = 30;
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->cloak_exposure_ms, 0);
+}
+
+TEST_F(CapitalResources, ShieldsDrainAndRefill)
+{
+    capital->shield_power = 20;
+    capital->shield_drain = 5000000;
+    capital->shield_energy = 10000;
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->shield_energy, 10000 - 501);
+    answer("Gamer::item_count 436", 1); // the upgrade drains a sixth
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->shield_energy, 10000 - 501 - 84);
+    EXPECT_TRUE(calls("shields_off").empty());
+
+    // A shield system out of order, or no power for it, drops the shields.
+    gamer->systems[64].condition = 0;
+    capital_ship_resource_step();
+    EXPECT_EQ(calls("shields_off").size(), 1u);
+
+    // Empty: item 67 gives 5000 ms; without it the crew says so and the shields drop.
+    pending_calls().clear();
+    gamer->systems[64].condition = 100;
+    capital->shield_energy = 50;
+    answer("Gamer::item_count 67", 1);
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->shield_energy, 5000);
+    EXPECT_EQ(removed(), std::vector<std::string>{"67 -1"});
+    answer("Gamer::item_count 67", 0);
+    capital->shield_energy = 50;
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->shield_energy, 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV97BCE JXV97BCE.WAV 500 15 4"});
+    EXPECT_EQ(calls("shields_off").size(), 1u);
+}
+
+// A counter at -1 on two frames: the first refills from the stores, the second shuts the reactor down;
+// neither takes any consumption.
+TEST_F(CapitalResources, ReactorRefillsOrStopsWithoutConsuming)
+{
+    capital->reactor_running = 1;
+    capital->fuel = -1;
+    answer("Gamer::item_count 71", 1);
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->fuel, 9999);
+    EXPECT_EQ(removed(), std::vector<std::string>{"71 -1"});
+
+    capital->fuel = -1;
+    answer("Gamer::item_count 71", 0);
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->fuel, 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV97ACE JXV97ACE.WAV 500 15 4"});
+    for (const char* stop : {"reactor_stop", "tractor_release", "engines_stop"})
+        EXPECT_EQ(calls(stop).size(), 1u) << stop;
+}
+
+TEST_F(CapitalResources, ReactorConsumptionByPowerFigures)
+{
+    WorldObject towed;
+    struct Case {
+        int allotment;
+        bool towing;
+        int power_a, power_b;
+        int after;
+        bool engines_stop;
+    } cases[] = {
+        {100, false, 100, 100, 10000 - 20 - 20, false}, // r held at 20
+        {4, false, 100, 100, 10000 - 8 - 8, true},      // r = 8 stops the engines
+        {100, true, 100, 100, 10000 - 20 - 20 - 25, false},
+        {100, false, 200, 50, 10000 - 40 - 10, false},
+        // A power figure of 0 saturates its terms, even the towing term of 0: the fuel is gone at once,
+        // and the sum of three saturated terms stays within the counter's range.
+        {100, false, 0, 0, INT_MIN, false},
+    };
+    for (const Case& c : cases) {
+        pending_calls().clear();
+        power(c.allotment);
+        capital->reactor_running = 1;
+        capital->towed = c.towing ? &towed : nullptr;
+        capital->power_a = static_cast<std::int16_t>(c.power_a);
+        capital->power_b = static_cast<std::int16_t>(c.power_b);
+        capital->fuel = 10000;
+        capital_ship_resource_step();
+        EXPECT_EQ(capital->fuel, c.after) << c.allotment << " " << c.power_a;
+        EXPECT_EQ(calls("engines_stop").size(), c.engines_stop ? 1u : 0u) << c.allotment;
+    }
+    // A stopped reactor uses nothing.
+    capital->reactor_running = 0;
+    capital->fuel = 10000;
+    capital_ship_resource_step();
+    EXPECT_EQ(capital->fuel, 10000);
+}
+
+TEST_F(CapitalResources, TractorLetsGoWithoutPower)
+{
+    WorldObject towed;
+    capital->towed = &towed;
+    capital->fuel = 10000;
+    power(5);
+    capital_ship_resource_step();
+    EXPECT_TRUE(calls("tractor_release").empty());
+    power(4);
+    capital_ship_resource_step();
+    EXPECT_EQ(calls("tractor_release").size(), 1u);
+    EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV96PCE JXV96PCE.WAV 1000 15 4"});
+}
+
+TEST_F(CapitalResources, ShortfallRebalances)
+{
+    answer("Gamer::spare_power", 0);
+    power_balance_step();
+    EXPECT_TRUE(calls("Gamer::rebalance_power").empty());
+    answer("Gamer::spare_power", -1);
+    power_balance_step();
+    EXPECT_EQ(calls("Gamer::rebalance_power").size(), 1u);
+}
+
+// Fighter 3 (slot 3) flies with pilot roster 10 and copilot roster 11.
+class FighterCrew : public FleetTest {
+  protected:
+    void SetUp() override
+    {
+        FleetTest::SetUp();
+        fighter = &fleet_records[3];
+        fighter->state = SLOT_IN_USE;
+        fighter->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+        fighter->display_name = name_;
+        gamer->pilots[1] = std::make_unique<TestPerson>(10, 100);
+        gamer->pilots[2] = std::make_unique<TestPerson>(11, 100);
+        crew(10, 11);
+    }
+    void crew(int pilot, int copilot)
+    {
+        answer("Gamer::assigned_fighter_pilot 2", pilot);
+        answer("Gamer::assigned_fighter_copilot 2", copilot);
+    }
+    void life(int roster, int value) { gamer->crew_member(roster)->set_life(static_cast<std::int8_t>(value)); }
+
+    ShipRecord* fighter = nullptr;
+    char name_[8] = "FC-3";
+};
+
+TEST_F(FighterCrew, LifeFactorReportedAfterAFallOfMoreThanFour)
+{
+    fighter->pilot_life = 48;
+    life(10, 45); // three points: nothing
+    fighter_crew_status();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(fighter->pilot_life, 48);
+
+    life(10, 43);
+    fighter_crew_status();
+    EXPECT_EQ(messages(), std::vector<std::string>{"6: FC-3:MAINLOOP_PILOT_LF 43% JXV15.WAV 500 15 4"});
+    EXPECT_EQ(fighter->pilot_life, 43);
+
+    // Above 50 nothing is said however far it falls; the copilot is reported the same way.
+    pending_calls().clear();
+    fighter->pilot_life = 100;
+    life(10, 60);
+    life(11, 30);
+    fighter_crew_status();
+    EXPECT_EQ(messages(), std::vector<std::string>{"6: FC-3:MAINLOOP_COPILOT_LF 30% JXV15.WAV 500 15 4"});
+    EXPECT_EQ(fighter->copilot_life, 30);
+}
+
+// The pilot's report goes to speaker 6 while the player is in the capital ship, to speaker 0 when he
+// flies this fighter, else nowhere; the copilot's only from the capital ship.
+TEST_F(FighterCrew, ReportsGoToTheSpeakerWhereThePlayerIs)
+{
+    struct Case {
+        int player_slot;
+        std::vector<std::string> said;
+    } cases[] = {
+        {0, {"6: FC-3:MAINLOOP_PILOT_LF 40% JXV15.WAV 500 15 4", "6: FC-3:MAINLOOP_COPILOT_LF 40% JXV15.WAV 500 15 4"}},
+        {3, {"0: FC-3:MAINLOOP_PILOT_LF 40% JXV15.WAV 500 15 4"}},
+        {5, {}},
+    };
+    for (const Case& c : cases) {
+        pending_calls().clear();
+        player_object = &fleet_records[c.player_slot];
+        fighter->pilot_life = fighter->copilot_life = 100;
+        life(10, 40);
+        life(11, 40);
+        fighter_crew_status();
+        EXPECT_EQ(messages(), c.said) << c.player_slot;
+        EXPECT_EQ(fighter->pilot_life, 40) << c.player_slot;
+    }
+}
+
+TEST_F(FighterCrew, DeadCopilotReportedOnceToThePlayerFlyingTheFighter)
+{
+    player_object = fighter;
+    life(11, 0);
+    for (int frame = 0; frame < 3; ++frame) fighter_crew_status();
+    EXPECT_EQ(messages(), std::vector<std::string>{"0: FC-3 MAINLOOP_COPILOT_DEAD BEEP01.WAV 500 15 4"});
+
+    // A living copilot, or none, resets it: the next one found dead is reported again.
+    pending_calls().clear();
+    life(11, 100);
+    fighter_crew_status();
+    life(11, 0);
+    fighter_crew_status();
+    crew(10, NONE);
+    fighter_crew_status();
+    crew(10, 11);
+    fighter_crew_status();
+    EXPECT_EQ(messages().size(), 2u);
+
+    // Nobody aboard the fighter reports no copilot at all.
+    pending_calls().clear();
+    player_object = capital;
+    crew(10, NONE);
+    fighter->copilot_life = 100;
+    fighter_crew_status();
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FighterCrew, DeadPilotHaltsOrLosesTheFighter)
+{
+    fighter->life_state = LIFE_DEAD; // the kill is only recorded
+    crew(NONE, NONE);
+    fighter_crew_status();
+    ASSERT_EQ(calls("order_halt").size(), 1u);
+    EXPECT_EQ(calls("order_halt")[0].object, static_cast<const WorldObject*>(fighter));
+    EXPECT_TRUE(calls("kill_object").empty());
+
+    crew(10, 11);
+    life(10, 0);
+    fighter_crew_status();
+    ASSERT_EQ(calls("kill_object").size(), 1u);
+    EXPECT_EQ(calls("kill_object")[0].text, "Pilot Ejection");
+    EXPECT_EQ(calls("order_halt").size(), 1u);
+
+    // A fighter not in state 1 is left alone.
+    pending_calls().clear();
+    fighter->state = SLOT_IN_FLIGHT;
+    fighter_crew_status();
+    EXPECT_TRUE(pending_calls().empty());
+}

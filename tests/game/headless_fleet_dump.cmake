@@ -1,0 +1,26 @@
+# Runs the game headless for a minute of game time and checks the fleet dump written at its end: the
+# capital ship alone, with the armour and shield figures that the strategic steps gave it from its
+# definition (armour 30000, shield 20000 at level 0).
+# Variables: ORVAX, GAME_DIR, DUMP.
+set(ENV{ORVAX_TEST_FRAMES} 301)
+set(ENV{ORVAX_TEST_FRAME_MS} 200)
+set(ENV{ORVAX_TEST_FLEET_DUMP} ${DUMP})
+# I at the start menu starts the game.
+set(ENV{ORVAX_TEST_KEYS} 23)
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{SDL_AUDIODRIVER} dummy)
+file(REMOVE ${DUMP})
+execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the game ended with status ${status}")
+endif()
+file(STRINGS ${DUMP} lines)
+list(LENGTH lines count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected the capital ship alone in ${DUMP}, found: ${lines}")
+endif()
+set(number "-?[0-9]+")
+if(NOT lines MATCHES "^slot 0 state 1 armour 30000/30000 shield 20000/20000 power ${number} ${number} cloak_fuel ${number} exposure ${number} reactor_fuel ${number} shield_energy ${number}$")
+  message(FATAL_ERROR "unexpected line: ${lines}")
+endif()
+message(STATUS "${lines}")
