@@ -8,10 +8,12 @@
 #include "crew/gamer.h"
 #include "crew/record_image.h"
 #include "data/asset_classes.h"
+#include "data/system_defs.h"
 #include "data/language_texts.h"
 #include "data/resource_access.h"
 #include "platform/file_write.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -27,7 +29,8 @@ namespace {
 
 const char usage[] = "usage: orvax-tool commander-script FILE   (run in a game directory)\n"
                      "commands, one a line (a line starting with '#' is a comment):\n"
-                     "  class MODEL             set the ship's class by model; rooms, links and the 65 systems\n"
+                     "  class MODEL             set the ship's class by model; the 65 systems, the 16 records of\n"
+                     "                          each kind of craft in their bays, rooms and links\n"
                      "  write-image FILE        write the record's 75,621-byte image\n"
                      "  set FIELD [INDEX] VALUE set a record field (RECORDS.FIELD INDEX VALUE inside a record array)\n"
                      "  rooms                   list the rooms: id, name, capacity, flags, links, systems\n"
@@ -42,7 +45,13 @@ const char usage[] = "usage: orvax-tool commander-script FILE   (run in a game d
                      "                          rooms, record size, role code, name, model\n"
                      "  vacate N | kill N       empty the post or kill its person; prints the person\n"
                      "  injure N AMOUNT         injure the person by AMOUNT (0..255); prints the person\n"
-                     "  person-record N FILE    write the person's save record\n";
+                     "  person-record N FILE    write the person's save record\n"
+                     "  system N                system N (0..736): state, condition, repair, damaged parts\n"
+                     "  damage-system N AMOUNT  a hit of AMOUNT (0..100) on system N; prints the system\n"
+                     "  begin-repair N FOUND MISSING  begin a repair with the part units found and missing\n"
+                     "  repair-step N           one work step on system N: done or working; prints the system\n"
+                     "  fighter-mission K M     fighter K (0..15) takes mission M and its loadout\n"
+                     "  fill-text D             how full drone D (0..15) is\n";
 
 std::vector<std::string> split_words(const std::string& line)
 {
@@ -193,6 +202,12 @@ class CommanderScript {
         if ((c == "person" || c == "vacate" || c == "kill") && w.size() == 2) return PersonCommand(c, w[1], error);
         if (c == "injure" && w.size() == 3) return Injure(w[1], w[2], error);
         if (c == "person-record" && w.size() == 3) return PersonRecord(w[1], w[2], error);
+        if (c == "system" && w.size() == 2) return SystemCommand(w, error);
+        if (c == "damage-system" && w.size() == 3) return SystemCommand(w, error);
+        if (c == "begin-repair" && w.size() == 4) return SystemCommand(w, error);
+        if (c == "repair-step" && w.size() == 2) return SystemCommand(w, error);
+        if (c == "fighter-mission" && w.size() == 3) return FighterMission(w[1], w[2], error);
+        if (c == "fill-text" && w.size() == 2) return FillText(w[1], error);
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -205,6 +220,12 @@ class CommanderScript {
         for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) gamer->systems[k].init(k, k);
         gamer->systems[5].set_power_link(&gamer->power[gamer->ship_consumer_slot(2)]);
         gamer->systems[14].set_power_link(&gamer->power[gamer->ship_consumer_slot(1)]);
+        for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
+            gamer->fighters[k].fighter_bay_init(k);
+            gamer->shuttles[k].shuttle_bay_init(k);
+            gamer->other_craft[k].oc_bay_init(k);
+            gamer->drones[k].drone_bay_init();
+        }
         gamer->locations.reset();
         gamer->build_ship_locations();
         gamer->attach_ship_systems();
@@ -531,6 +552,88 @@ class CommanderScript {
             return false;
         }
         std::printf("person-record %d %s %zu bytes\n", index, file.c_str(), record.size());
+        return true;
+    }
+
+    // The system commands: system N, damage-system N AMOUNT, begin-repair N FOUND MISSING, repair-step N.
+    bool SystemCommand(const std::vector<std::string>& w, std::string& error)
+    {
+        std::int64_t n = 0;
+        if (!tool_parse_int64(w[1], "N", 0, 736, n)) {
+            error = "bad system " + w[1] + " (0..736)";
+            return false;
+        }
+        ShipSystem* system = gamer->ship_system(static_cast<int>(n));
+        const std::string& c = w[0];
+        if (c == "damage-system") {
+            std::int64_t amount = 0;
+            if (!tool_parse_int64(w[2], "AMOUNT", 0, 100, amount)) {
+                error = "bad AMOUNT " + w[2] + " (0..100)";
+                return false;
+            }
+            system->damage_system(static_cast<int>(amount));
+        } else if (c == "begin-repair") {
+            std::int64_t found = 0, missing = 0;
+            if (!tool_parse_int64(w[2], "FOUND", 0, 32767, found) ||
+                !tool_parse_int64(w[3], "MISSING", 0, 32767, missing)) {
+                error = "bad FOUND or MISSING (0..32767)";
+                return false;
+            }
+            system->begin_repair(static_cast<int>(found), static_cast<int>(missing));
+        } else if (c == "repair-step") {
+            std::printf("repair-step %d %s\n", static_cast<int>(n), system->repair_step() ? "done" : "working");
+        }
+        PrintSystem(*system);
+        return true;
+    }
+
+    static void PrintSystem(const ShipSystem& s)
+    {
+        std::printf("system %d definition %d \"%s\" state %d \"%s\" condition %d start %d target %d from %d "
+                    "minutes %d of %d kind %d reorder %d progress %d colour 0x%08x schedule \"%s\" room %d parts",
+                    s.system_index, s.definition, std::string(system_display_name(s.definition)).c_str(), s.state,
+                    craft_state_text(s.state), s.condition, s.start_condition, s.target_condition, s.from_condition,
+                    s.minutes_left(), s.minutes_total, s.repair_kind, s.reorder_parts, s.repair_progress_percent(),
+                    s.system_colour(), s.system_schedule_name(), s.room_id);
+        const SystemDefinition* def = system_definition_at(s.definition);
+        const int parts = std::max(def ? def->components_used() : 0, 1);
+        for (int j = 0; j < parts; ++j) std::printf(" %d", s.damaged_parts[j]);
+        std::printf("\n");
+    }
+
+    static bool CraftIndex(const std::string& text, const char* what, int& k, std::string& error)
+    {
+        std::int64_t v = 0;
+        if (!tool_parse_int64(text, what, 0, CRAFT_RECORD_COUNT - 1, v)) {
+            error = std::string("bad ") + what + " " + text + " (0..15)";
+            return false;
+        }
+        k = static_cast<int>(v);
+        return true;
+    }
+
+    bool FighterMission(const std::string& k_text, const std::string& m_text, std::string& error)
+    {
+        int k = 0;
+        std::int64_t m = 0;
+        if (!CraftIndex(k_text, "K", k, error)) return false;
+        if (!tool_parse_int64(m_text, "M", -32768, 32767, m)) {
+            error = "bad mission " + m_text;
+            return false;
+        }
+        FighterRecord& fighter = gamer->fighters[k];
+        fighter.set_fighter_mission(static_cast<int>(m));
+        std::printf("fighter-mission %d %d \"%s\" stores", k, fighter.mission, fighter.fighter_mission_name());
+        for (std::int16_t item : fighter.stores) std::printf(" %d", item);
+        std::printf("\n");
+        return true;
+    }
+
+    bool FillText(const std::string& d_text, std::string& error)
+    {
+        int d = 0;
+        if (!CraftIndex(d_text, "D", d, error)) return false;
+        std::printf("fill-text %d \"%s\"\n", d, gamer->drones[d].drone_fill_text());
         return true;
     }
 };

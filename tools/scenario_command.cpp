@@ -9,6 +9,7 @@
 #include "core/frame_state.h"
 #include "core/game_random.h"
 #include "crew/gamer.h"
+#include "crew/object_info.h"
 #include "commands/object_queries.h"
 #include "data/alliance.h"
 #include "data/connect.h"
@@ -128,6 +129,8 @@ DynamicObject* object_by_id(std::int64_t id)
 
 void fire_minute_events()
 {
+    // The events go by the commander's clock; until the minute step moves it on, it follows the game clock.
+    gamer->clock = game_clock_minutes;
     fire_events(minute_events, game_minutes());
 }
 

@@ -7,6 +7,7 @@
 #include "game/game_update.h"
 #include "core/resource_set.h"
 #include "gfx/gfx_device_base.h"
+#include "crew/object_info.h"
 #include "data/class_database.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
@@ -82,7 +83,7 @@ bool parse_int(const std::string& text, std::int64_t& out)
 // Fields by name: what `set` writes and `print` shows.
 
 struct FieldRef {
-    enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link } kind = none;
+    enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name } kind = none; // name: read only
     void* p = nullptr;
 };
 
@@ -261,6 +262,7 @@ const Field fields[] = {
     RECORD_FIELD(pitch_rate_applied),
     RECORD_FIELD(roll_rate_applied),
     RECORD_FIELD(yaw_rate_applied),
+    {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
 };
 
 #undef OBJECT_FIELD
@@ -304,6 +306,11 @@ std::string number_text(double v, int precision)
     std::string s = text;
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
+}
+
+std::string quoted(const char* text)
+{
+    return '"' + std::string(text) + '"';
 }
 
 std::string vector_text(const Vector3d& v, int precision)
@@ -908,6 +915,10 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
             error = "no field \"" + w[2] + "\"" + (field ? " on this object" : "");
             return false;
         }
+        if (ref.kind == FieldRef::name) {
+            error = "field \"" + w[2] + "\" can only be printed";
+            return false;
+        }
     } else if ((ref = shot_field_ref(s, w[2])).kind == FieldRef::none) {
         error = "no field \"" + w[2] + "\" on a shot";
         return false;
@@ -1449,6 +1460,7 @@ void SimRun::Print(std::FILE* out)
             case FieldRef::f64: value = number_text(*static_cast<double*>(ref.p), precision); break;
             case FieldRef::vec3: value = vector_text(*static_cast<Vector3d*>(ref.p), precision); break;
             case FieldRef::link: value = NameOf(*static_cast<WorldObject**>(ref.p)); break;
+            case FieldRef::name: value = quoted(object_name(static_cast<DynamicObject*>(ref.p))); break;
             }
             std::fprintf(out, " %s %s", name.c_str(), value.c_str());
         }
@@ -1632,9 +1644,10 @@ const char* sim_help_text()
            "  sequence_point selected_target missile_lock_count status_byte pta_enabled weapons_armed\n"
            "  engines_running orbit_state hover_state thrust_flags reverse_held thrust_setting throttle_percent\n"
            "  pitch_input roll_input yaw_input pitch_rate_cmd roll_rate_cmd yaw_rate_cmd pitch_rate_smooth\n"
-           "  roll_rate_smooth yaw_rate_smooth pitch_rate_applied roll_rate_applied yaw_rate_applied. Of a shot\n"
-           "  (set only): position velocity lifetime_ms launcher_hold_ms spin_rate spin_axis flags damage\n"
-           "  life_state home launcher.\n";
+           "  roll_rate_smooth yaw_rate_smooth pitch_rate_applied roll_rate_applied yaw_rate_applied; name (print\n"
+           "  only: the object's display name with its race and caste prefix, quoted). Of a shot (set only):\n"
+           "  position velocity lifetime_ms launcher_hold_ms spin_rate spin_axis flags damage life_state home\n"
+           "  launcher.\n";
 }
 
 bool sim_load_game_directory()

@@ -2,7 +2,6 @@
 
 struct DynamicObject;
 struct ShipRecord;
-struct WorldObject;
 
 // Readiness of the capital ship's equipment.
 // The quick jump drive of the capital ship can recharge.
@@ -13,8 +12,5 @@ bool cloak_detection_ready(DynamicObject* object);
 int turret_readiness(int turret);
 // The craft is alive, not disabled, and its fire-control system works.
 bool fire_control_ok(DynamicObject* craft);
-// How far the object has been identified, 0..100: 0 for no object, 100 for an object that is not a craft
-// or whose count is complete.
-int object_progress_percent(WorldObject* object);
 // A naval other craft whose selected weapon mount can be used.
 bool naval_oc_has_mount(ShipRecord* craft);

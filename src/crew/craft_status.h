@@ -5,6 +5,12 @@
 // crew lives, the kill counts and two settings of the game.
 
 struct DynamicObject;
+struct ShipRecord;
+
+// The condition (0..100) of a fleet craft's gun system and of its engine system; a shuttle has no gun
+// (0). Without a commander record nothing is known of damage: 100.
+int craft_weapons_condition(ShipRecord* craft);
+int craft_engines_condition(ShipRecord* craft);
 
 // Average condition (0..100) of the systems the craft's class has; a person on foot: its life factor.
 int craft_system_condition(const DynamicObject* craft);

@@ -81,6 +81,14 @@ class Gamer {
     void kill_evac_pod_crew(int k);
     // The person of a roster index 0..236; null for any other index.
     CrewMember* crew_member(int index);
+    // System n of the numbering 0..736 (the capital ship's, then each fighter's, shuttle's and other
+    // craft's); null for any other n.
+    ShipSystem* ship_system(int n);
+    // Takes from the stores (or, from a market, the base's market) what the repair of system n needs
+    // and begins it.
+    void take_repair_parts(int n, bool from_market);
+    // Every empty stores slot of every fighter takes the loadout item of the fighter's mission.
+    void refill_fighter_stores();
     // Roster index of fighter k's pilot or copilot while aboard it, else 255.
     int assigned_fighter_pilot(int k);
     int assigned_fighter_copilot(int k);

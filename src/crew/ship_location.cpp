@@ -211,6 +211,13 @@ int ShipLocation::alert_condition() const
     return condition_ref ? *condition_ref : 0;
 }
 
+bool ShipLocation::repair_system(int system_index)
+{
+    for (ShipSystem* system : systems)
+        if (system->system_index == system_index) return system->repair_step();
+    return false;
+}
+
 void ShipLocation::injure_occupants(std::uint8_t amount)
 {
     for (auto it = people.begin(); it != people.end();) {

@@ -71,6 +71,9 @@ class ShipLocation {
     ShipLocation* best_neighbour() const;
     ShipLocation* random_neighbour() const;
     int alert_condition() const;
+    // One repair work step on the system of that index when the room holds it (its answer: the
+    // repair is finished); false when the room does not hold it.
+    bool repair_system(int system_index);
 
     // Every person in the room injured by the amount with one chance in three; the living then get
     // command 6.

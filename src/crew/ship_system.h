@@ -16,16 +16,16 @@ struct ShipSystem {
     std::int8_t start_condition = 0;
     std::int8_t target_condition = 0;
     std::int8_t from_condition = 0;
-    std::int16_t minutes_left = 0;
-    std::int16_t minutes_total = 0;
-    std::int16_t repair_kind = 0; // 1 from parts, 2 the whole unit replaced, 3 an upgrade installed
+    std::int16_t minutes_left_ = 0; // repair work minutes still to do
+    std::int16_t minutes_total = 0; // work minutes of the present interpolation span
+    std::int16_t repair_kind = 0;   // 1 from parts, 2 the whole unit replaced, 3 an upgrade installed
     std::int16_t system_index = 0;
     std::int16_t definition = 0;        // index of the system definition, 0..106
     ShipLocation* room = nullptr;       // the room that holds the system
     std::int16_t room_id = 0;           // its id, -1 when none
     std::int16_t* power_link = nullptr; // the power allotment the output follows (life support only)
-    std::int8_t reorder_parts = 0;
-    std::int8_t damaged_parts[20] = {};
+    std::int8_t reorder_parts = 0;      // hit during a repair: the parts are taken again when it ends
+    std::int8_t damaged_parts[20] = {}; // damaged units of each part; entry 0 is 1 while the unit needs work
     std::uint8_t reserved = 0;
 
     // Working order with the two indices, no room, no power link.
@@ -37,6 +37,29 @@ struct ShipSystem {
     // 0 when destroyed, else the condition, times the linked allotment when there is one.
     int output() const;
 
+    // Working order again, indices and links kept.
+    void restore_system();
+    // The state that the condition gives: 1 above 89, 2 above 14, else 3.
+    void update_system_state();
+    // A hit of 0..100 (larger ones count as 100): the condition drops, a scheduled repair loses as
+    // much of its target, and units of the parts break, drawn from the definition's part pool.
+    void damage_system(int amount);
+    // Begins (or extends) a repair with `found` part units taken and `missing` still lacking; nothing
+    // without found units.
+    void begin_repair(int found, int missing);
+    // More (or, negative, fewer) work minutes; the interpolation starts again from the condition.
+    void delay_repair(int minutes);
+    // One work minute of one engineer: true when the repair is finished, false while work goes on.
+    bool repair_step();
+    int minutes_left() const { return minutes_left_; }
+    void set_crew_minute(int minute) { assign_minute = minute; }
+    // How far the running repair has come from its start to its target, 0..100; 0 unless under repair.
+    int repair_progress_percent() const;
+    // "SCHEDULED", "SUSPENDED" or "NOT SCHEDULED".
+    const char* system_schedule_name() const;
+    // The status-list colour (ARGB) of the state, or of the condition while no repair is scheduled.
+    std::uint32_t system_colour() const;
+
     template <class V, class R> static void fields(V& v, R& r)
     {
         v.field("assign_minute", r.assign_minute);
@@ -45,7 +68,7 @@ struct ShipSystem {
         v.field("start_condition", r.start_condition);
         v.field("target_condition", r.target_condition);
         v.field("from_condition", r.from_condition);
-        v.field("minutes_left", r.minutes_left);
+        v.field("minutes_left", r.minutes_left_);
         v.field("minutes_total", r.minutes_total);
         v.field("repair_kind", r.repair_kind);
         v.field("system_index", r.system_index);

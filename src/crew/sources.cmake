@@ -1,8 +1,10 @@
 # Sources of src/crew/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  crew/craft_records.cpp
   crew/crew_classes.cpp
   crew/crew_member.cpp
   crew/gamer.cpp
+  crew/object_info.cpp
   crew/roster.cpp
   crew/ship_actions.cpp
   crew/ship_location.cpp

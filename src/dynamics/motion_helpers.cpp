@@ -8,6 +8,7 @@
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
+#include "crew/craft_status.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "dynamics/model_geometry.h"

@@ -23,6 +23,7 @@
 #include "pending/frame_services.h"
 #include "core/game_config.h"
 #include "crew/gamer.h"
+#include "crew/object_info.h"
 #include "crew/ship_actions.h"
 #include "crew/strategic_step.h"
 #include "gfx/gfx_device.h"

@@ -9,6 +9,7 @@
 #include "core/game_random.h"
 #include "core/transform.h"
 #include "crew/craft_readiness.h"
+#include "crew/object_info.h"
 #include "crew/crew_messages.h"
 #include "effects/scenery.h"
 #include "hud/g2d.h"

@@ -441,11 +441,6 @@ void export_profile()
 {
     ORVAX_PENDING();
 }
-int game_minutes()
-{
-    ORVAX_PENDING();
-    return game_clock_minutes;
-}
 const char* commander_face_record()
 {
     ORVAX_PENDING();
@@ -463,50 +458,6 @@ void build_base_trading()
     ORVAX_PENDING();
 }
 
-void load_race_names()
-{
-    ORVAX_PENDING();
-}
-void load_affiliation_names()
-{
-    ORVAX_PENDING();
-}
-void load_station_names()
-{
-    ORVAX_PENDING();
-}
-const char* race_code(int)
-{
-    ORVAX_PENDING();
-    return "---";
-}
-const char* race_name(int)
-{
-    ORVAX_PENDING();
-    return "---";
-}
-
-// Until the object texts exist: the object's own display name, else its definition's.
-const char* object_name(const WorldObject* object)
-{
-    ORVAX_PENDING();
-    if (!object) return "";
-    if (const DynamicObject* d = as_dynamic(object); d && d->display_name) return d->display_name;
-    const int index = object->definition_index;
-    if (index >= 0 && index < static_cast<int>(object_definitions.names.size()))
-        return object_definitions.names[static_cast<size_t>(index)].display_name.c_str();
-    return "";
-}
-// Until the object texts exist: the definition's name flags.
-unsigned object_kind_flags(const WorldObject* object)
-{
-    ORVAX_PENDING();
-    if (!object) return 0;
-    const int index = object->definition_index;
-    if (index >= 0 && index < static_cast<int>(object_definitions.names.size()))
-        return static_cast<unsigned>(object_definitions.names[static_cast<size_t>(index)].name_flags);
-    return 0;
-}
 bool can_arm_random_weapon(ShipRecord*)
 {
     ORVAX_PENDING();
@@ -521,16 +472,6 @@ bool launchers_available(ShipRecord*)
 {
     ORVAX_PENDING();
     return pending_answer("launchers_available", 1) != 0;
-}
-int craft_weapons_condition(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return 100;
-}
-int craft_engines_condition(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return 100;
 }
 
 int pilot_voice_message(int slot, const char* text)
@@ -614,6 +555,12 @@ void Gamer::kill_evac_pod_crew(int k)
 {
     ORVAX_PENDING();
     pending_record("kill_evac_pod_crew", nullptr, nullptr, k);
+}
+// Repair parts: what a repair takes from the stores or a base's market.
+void Gamer::take_repair_parts(int n, bool from_market)
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::take_repair_parts", nullptr, nullptr, n, from_market ? "market" : "stores");
 }
 int Gamer::assigned_fighter_pilot(int k)
 {
@@ -759,18 +706,8 @@ bool fighter_loss_allowed()
 }
 
 int crew_request_code = 0;
-int object_progress_percent(WorldObject*)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("object_progress_percent", 100));
-}
 bool naval_oc_has_mount(ShipRecord*)
 {
     ORVAX_PENDING();
     return pending_answer("naval_oc_has_mount", 0) != 0;
-}
-bool object_is_base_feature(const WorldObject* object)
-{
-    ORVAX_PENDING();
-    return object && pending_answer("object_is_base_feature", 0) != 0;
 }

@@ -38,8 +38,6 @@ void update_ship_records(ShipRecord* record);
 void add_power_demand(ShipRecord* record, int slot, float amount);
 int fire_control_condition(ShipRecord* record);
 void export_profile();
-// The current game minute: the commander record's clock, or the world clock without a record.
-int game_minutes();
 // The commander's face record, which the commander's person model wears (null for none).
 const char* commander_face_record();
 
@@ -71,6 +69,11 @@ extern std::uint8_t cursor_hide;
 extern std::uint8_t free_look;
 extern std::uint8_t service_award_flag; // set by the object update
 extern int weather_condition_index;     // 0..6, the weather of planet surfaces
+// The palette colour of the HUD: the entry of the player's colour scheme, 10 without a player object.
+int hud_colour();
+// The point the pitch ladder turns about (where the flight-path marker was last drawn).
+extern int ladder_centre_x;
+extern int ladder_centre_y;
 
 // Front end.
 int frontend_from_game();
@@ -86,10 +89,8 @@ Vector3d scenery_source_position(const void* source);
 float stance_height_factor(const DynamicObject* person);
 void remove_fleet_references(DynamicObject* object);
 void object_toggle_cloak(DynamicObject* object);
-// Fleet data of the commander: whether the capital ship's special weapon can be kept ready, whether a
-// craft's guns work and the condition (0..100) of a fleet craft's weapons and engine systems.
+// Fleet data of the commander: whether the capital ship's special weapon can be kept ready and whether a
+// craft's guns work.
 bool can_arm_random_weapon(ShipRecord* ship);
 bool guns_available(ShipRecord* craft);
 bool launchers_available(ShipRecord* craft);
-int craft_weapons_condition(ShipRecord* craft);
-int craft_engines_condition(ShipRecord* craft);

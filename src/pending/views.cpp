@@ -10,6 +10,7 @@
 #include "hud/g2d.h"
 #include "hud/object_models.h"
 #include "hud/view_state.h"
+#include "crew/object_info.h"
 #include "hud/weapon_list.h"
 #include "hud/world_pass.h"
 #include "pending/frame_services.h"
@@ -103,6 +104,18 @@ void hud_menus_frame()
 {
     ORVAX_PENDING();
     pending_record("hud_menus_frame", nullptr, nullptr, menu_view);
+}
+int ladder_centre_x = 0;
+int ladder_centre_y = 0;
+int hud_colour()
+{
+    ORVAX_PENDING();
+    return 10;
+}
+// Until the 3D view rectangle is kept, the clip window stays as it is.
+void clip_to_view_window()
+{
+    ORVAX_PENDING();
 }
 
 bool view_allows_trails(const DynamicObject*)

@@ -3,6 +3,7 @@
 #include "core/frame_state.h"
 #include "core/game_calendar.h"
 #include "crew/gamer.h"
+#include "crew/object_info.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
 #include "pending/frame_services.h"

@@ -39,18 +39,20 @@ class CollisionResponses : public CollisionTest {
         return body(kind, name, radius, at, at, region_index);
     }
 
-    // The debug log's lines of hits on an object: "N unit hit on NAME by ...".
+    // The debug log's lines of hits on an object: "N unit hit on NAME by ...". The log names craft with
+    // their race and caste codes, here those of race 0 and caste 0.
     std::vector<std::string> hits_on(const std::string& name)
     {
         std::vector<std::string> out;
         for (const std::string& line : log_lines(""))
-            if (line.find(" unit hit on " + name + " by ") != std::string::npos) out.push_back(line);
+            if (line.find(" unit hit on " + logged(name) + " by ") != std::string::npos) out.push_back(line);
         return out;
     }
     static std::string hit_line(int amount, const std::string& name, const std::string& by)
     {
-        return std::to_string(amount) + " unit hit on " + name + " by " + by + "\n";
+        return std::to_string(amount) + " unit hit on " + logged(name) + " by " + logged(by) + "\n";
     }
+    static std::string logged(const std::string& name) { return "MUL/MIL " + name; }
 
     int slow = 0, flier = 0, person = 0, grenade = 0, missile = 0, dud = 0, hardened = 0;
 };
@@ -211,10 +213,12 @@ TEST_F(CollisionResponses, AShipAgainstAnAsteroid)
     const int speed = static_cast<int>(ship->velocity.Minus(rock->velocity).Length());
     ASSERT_GT(speed, 0);
     EXPECT_EQ(ship->shield, 300); // collision damage passes the shield
-    EXPECT_EQ(hits_on("Ship"), std::vector<std::string>{hit_line((speed + 99) / 101, "Ship", "")});
+    // The rock is a round, and rounds go by the laser's text.
+    EXPECT_EQ(hits_on("Ship"),
+              std::vector<std::string>{std::to_string((speed + 99) / 101) + " unit hit on MUL/MIL Ship by Laser\n"});
     EXPECT_EQ(ship->launcher, rock);
-    EXPECT_EQ(log_lines("Alpha:Ship and "),
-              std::vector<std::string>{"Alpha:Ship and  collided (dmg:" + std::to_string(speed) + ")\n"});
+    EXPECT_EQ(log_lines("Alpha:MUL/MIL Ship and "),
+              std::vector<std::string>{"Alpha:MUL/MIL Ship and Laser collided (dmg:" + std::to_string(speed) + ")\n"});
 
     // A class that takes no collision damage; the player hears a shield hit, on foot a fall.
     DynamicObject* hard = still(hardened, "Hard", 10, {0, 100, 0});
@@ -256,13 +260,13 @@ TEST_F(CollisionResponses, ShipsAgainstShips)
     EXPECT_EQ(hits_on("B"), std::vector<std::string>{hit_line(9, "B", "A")});
     EXPECT_EQ(a->launcher, b);
     EXPECT_EQ(b->launcher, a);
-    EXPECT_EQ(log_lines("Alpha:A and B").size(), 1u);
+    EXPECT_EQ(log_lines("Alpha:MUL/MIL A and MUL/MIL B").size(), 1u);
 
     // The same contact while the hold lasts: momentum only.
     a->velocity = Vector3d(3000, 0, 0);
     collide_ship_ship(a, b, true, false, false);
     EXPECT_EQ(hits_on("A").size(), 1u);
-    EXPECT_EQ(log_lines("Alpha:A and B").size(), 1u);
+    EXPECT_EQ(log_lines("Alpha:MUL/MIL A and MUL/MIL B").size(), 1u);
     // After the hold ran out, damage again.
     a->launcher_hold_ms = b->launcher_hold_ms = 0;
     a->launcher = b->launcher = nullptr;
@@ -300,7 +304,7 @@ TEST_F(CollisionResponses, ShipsAgainstShips)
         EXPECT_GT(a->velocity.Minus(b->velocity).Length(), 1000.0);
         clear_region(0);
     }
-    EXPECT_EQ(log_lines("Alpha:A and B").size(), 2u);
+    EXPECT_EQ(log_lines("Alpha:MUL/MIL A and MUL/MIL B").size(), 2u);
 
     // A class that takes no collision damage, and the new attack point of a craft breaking off.
     pair(a, b);

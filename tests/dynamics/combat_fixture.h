@@ -181,12 +181,16 @@ class CombatTest : public WorldTest {
         return s;
     }
 
-    // The recorded calls of a placeholder as "NAME OBJECT OTHER NUMBER [TEXT]" (objects by name, "-"
+    // The recorded calls of a placeholder as "NAME OBJECT OTHER NUMBER [TEXT]" (objects by the names the
+    // tests gave them, "-"
     // for none), the form of the simulation trace.
     static std::string call_line(const PendingCall& c)
     {
         const auto name = [](const void* o) {
-            return o ? std::string(object_name(static_cast<const WorldObject*>(o))) : std::string("-");
+            if (!o) return std::string("-");
+            const auto* w = static_cast<const WorldObject*>(o);
+            const DynamicObject* d = as_dynamic(w);
+            return std::string(d && d->display_name ? d->display_name : object_name_plain(w));
         };
         return c.name + " " + name(c.object) + " " + name(c.other) + " " + std::to_string(c.value) +
                (c.text.empty() ? "" : " " + c.text);

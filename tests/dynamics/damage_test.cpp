@@ -192,7 +192,8 @@ TEST_F(Damage, OneUnderAttackReportAndGrudgesWithoutReport)
     EXPECT_EQ(o->attack_count, 2);
     EXPECT_EQ(calls("ai_leave_region"), std::vector<std::string>{"ai_leave_region Raider - 0"});
     EXPECT_EQ(calls("probe_report_in_region"),
-              std::vector<std::string>{"probe_report_in_region - - 2 Victim is under attack by Raider"});
+              std::vector<std::string>{
+                  "probe_report_in_region - - 2 MUL/MIL Victim is under attack by MUL/MIL Raider"});
 
     // The player hits a friend: the friend remembers the damage but reports nothing.
     ShipRecord& player = fleet_craft(1, fighter_kind, "Player");

@@ -68,10 +68,10 @@ TEST_F(Destruction, AKillDestroysOnceAndReportsTheKiller)
     EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_DESTROYED, 2100), SCRIPT_FLAG_DESTROYED);
     EXPECT_EQ(calls("ai_leave_region"), std::vector<std::string>{"ai_leave_region Watcher - 0"});
     EXPECT_EQ(calls("probe_report_in_region"),
-              std::vector<std::string>{"probe_report_in_region - - 1 Victim destroyed by Killer"});
-    EXPECT_EQ(log_lines("Victim destroyed").size(), 2u);
-    EXPECT_EQ(log_lines("Victim destroyed by Killer (Excessive Damage)").size(), 1u);
-    EXPECT_EQ(log_lines("Victim exploded").size(), 1u);
+              std::vector<std::string>{"probe_report_in_region - - 1 MUL/MIL Victim destroyed by MUL/MIL Killer"});
+    EXPECT_EQ(log_lines("MUL/MIL Victim destroyed").size(), 2u);
+    EXPECT_EQ(log_lines("MUL/MIL Victim destroyed by MUL/MIL Killer (Excessive Damage)").size(), 1u);
+    EXPECT_EQ(log_lines("MUL/MIL Victim exploded").size(), 1u);
 
     // The sweep of its region removes it.
     sweep_dead_objects(&region(0), 1);
@@ -95,9 +95,9 @@ TEST_F(Destruction, AMissileBreaksUpWithoutScoreOrSignals)
         EXPECT_TRUE(calls("probe_report_in_region").empty()); // a round or missile is not reported
         EXPECT_EQ(with_model, !calls("model_start_breakup").empty());
     }
-    EXPECT_EQ(log_lines("Missile destroyed").size(), 2u);
-    EXPECT_TRUE(log_lines("Missile destroyed by").empty());
-    EXPECT_TRUE(log_lines("Missile exploded").empty());
+    EXPECT_EQ(log_lines("MUL/MIL Missile destroyed").size(), 2u);
+    EXPECT_TRUE(log_lines("MUL/MIL Missile destroyed by").empty());
+    EXPECT_TRUE(log_lines("MUL/MIL Missile exploded").empty());
 }
 
 TEST_F(Destruction, ModelsBreakUpByKindAndPlace)
@@ -110,7 +110,7 @@ TEST_F(Destruction, ModelsBreakUpByKindAndPlace)
     EXPECT_TRUE(called("model_start_breakup - - 0 0.65 9.8"));
     ASSERT_EQ(calls("sound_play").size(), 1u);
     EXPECT_EQ(calls("sound_play")[0].rfind("sound_play Fighter - 0 explode_planet", 0), 0u);
-    EXPECT_TRUE(log_lines("Fighter destroyed by Ground Impact").size() == 1);
+    EXPECT_TRUE(log_lines("MUL/MIL Fighter destroyed by Ground Impact").size() == 1);
 }
 
 TEST_F(Destruction, ANavalShipListsAtTheFirstKill)
@@ -145,7 +145,7 @@ TEST_F(Destruction, RidersDieWithTheirSupportAndCyclesEnd)
     kill_object(self, nullptr, 0, "Scuttled");
 
     EXPECT_FALSE(rider->IsActive());
-    EXPECT_EQ(log_lines("Rider destroyed by Support was Destroyed").size(), 1u);
+    EXPECT_EQ(log_lines("MUL/MIL Rider destroyed by Support was Destroyed").size(), 1u);
     EXPECT_EQ(calls("award_kill_points"),
               (std::vector<std::string>{"award_kill_points Rider - 0", "award_kill_points Carrier - 0",
                                         "award_kill_points B - 0", "award_kill_points A - 0",
@@ -179,7 +179,7 @@ TEST_F(Destruction, TowsLaunchSlotsAndLaunchedCraftAreHandedOn)
     EXPECT_EQ(base->launch_slots[1].object, nullptr);
     EXPECT_EQ(base->launch_slots[1].state, 4);
     EXPECT_EQ(base->launch_slots[1].timer, 1900);
-    EXPECT_EQ(log_lines("Base fighter 1 destroyed (resupply in 1800 minutes)").size(), 1u);
+    EXPECT_EQ(log_lines("MUL/MIL Base fighter 1 destroyed (resupply in 1800 minutes)").size(), 1u);
     EXPECT_EQ(fighter->home, base);
     EXPECT_TRUE(called("ai_pass_leadership Carrier - 0"));
 }
@@ -302,7 +302,7 @@ TEST_F(Pods, ACargoCarrierWithoutPodsLeavesItsHoldBehind)
     EXPECT_EQ(drop->definition_index, cargo1);
     EXPECT_LT(drop->position.x, -19.0); // behind
     EXPECT_EQ(drop->lifetime_ms, 0);    // never expires
-    EXPECT_TRUE(called("order_halt " + std::string(object_name(drop)) + " - 0"));
+    EXPECT_TRUE(called("order_halt " + std::string(object_name_plain(drop)) + " - 0"));
     EXPECT_EQ(calls("cargo_to_buffer"), std::vector<std::string>{"cargo_to_buffer Freighter - 0"});
     EXPECT_EQ(calls("cargo_from_buffer").size(), 1u);
     EXPECT_EQ(freighter->cargo_unpacked[12], 0); // the hold went into the drop
@@ -340,7 +340,7 @@ TEST_F(Pods, EachExitDropsACargoPodOrAnEscapePod)
             } else {
                 escape_seen = true;
                 EXPECT_EQ(o->definition_index, pod_kind);
-                EXPECT_TRUE(called("ai_leave_region " + std::string(object_name(o)) + " - 26")); // they leave
+                EXPECT_TRUE(called("ai_leave_region " + std::string(object_name_plain(o)) + " - 26")); // they leave
             }
         }
     }

@@ -161,7 +161,7 @@ TEST_F(Launch, GunRoundsConvergeAheadOfTheCockpitAtTheTargetsDistance)
     }
     // Outside the player's fleet the reload grows by two frames.
     EXPECT_EQ(ship->gun_ready_ms, 3 * (GUNSHIP_RELOAD + 2 * 20));
-    EXPECT_EQ(log_lines("Gunship gunfire").size(), 0u); // only at a higher verbosity
+    EXPECT_EQ(log_lines("MUL/MIL Gunship gunfire").size(), 0u); // only at a higher verbosity
 }
 
 TEST_F(Launch, ALauncherMovingBackwardsAddsNoVelocity)
@@ -492,7 +492,7 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     EXPECT_TRUE(called("sound_play Missile - 0 MISSILE_LAUNCH1.WAV"));
     // The target has no pilot to warn: its marine speaks.
     EXPECT_TRUE(called("marine_voice_message - - -1 We are under attack!"));
-    EXPECT_TRUE(log_lines("Missile launched from Ship at Target").size() == 1);
+    EXPECT_TRUE(log_lines("MUL/MIL Missile launched from MUL/MIL Ship at MUL/MIL Target").size() == 1);
     EXPECT_EQ(contact_count, -1);
 
     // At the player: the warning comes 4 s later, the pilot speaks; the player's own missile of type 3
@@ -607,13 +607,13 @@ TEST_F(ObjectLaunch, EscapePodsComeFromTheClassList)
     expect_near(p->velocity, Vector3d(0, 70, 0), 1e-4); // the ship's speed plus the pod's own
     EXPECT_EQ(ship->next, p);
     EXPECT_EQ(p->next, after);
-    EXPECT_EQ(log_lines("Carrier launched escape unit").size(), 0u); // the ship's own name is "Ship"
-    EXPECT_EQ(log_lines("Ship launched escape unit").size(), 1u);
+    EXPECT_EQ(log_lines("MUL/MIL Carrier launched escape unit").size(), 0u); // the ship's own name is "Ship"
+    EXPECT_EQ(log_lines("MUL/MIL Ship launched escape unit").size(), 1u);
 
     // The second exit has no entry in the list of one.
     const Snapshot with_pod = snapshot();
     EXPECT_EQ(launch_object(&region(0), LAUNCH_ESCAPE_POD, 1, nullptr, ship, 0, nullptr, 0, -1), nullptr);
-    EXPECT_EQ(log_lines("LAUNCH_POD from Ship: bounds overflow in class list reference (1 of 1)").size(), 1u);
+    EXPECT_EQ(log_lines("LAUNCH_POD from MUL/MIL Ship: bounds overflow in class list reference (1 of 1)").size(), 1u);
     EXPECT_EQ(launch_object(&region(0), LAUNCH_ESCAPE_POD, 2, nullptr, ship, 0, nullptr, 0, -1), nullptr);
     EXPECT_EQ(snapshot(), with_pod);
 }

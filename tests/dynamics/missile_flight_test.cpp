@@ -322,25 +322,34 @@ class Strike : public MissileFlight {
 
 TEST_F(Strike, TheWeaponEntersThePlanetAboveItsImpactPoint)
 {
-    DynamicObject* entry = craft("Entry", Vector3d(0, 0, 0));
-    entry->radius = 100.0f;
+    // The planet's entry: the static object of a planet content of the region.
+    RegionContent contents[1];
+    contents[0].type = 1;
+    Region& space = region(0);
+    space.contents = contents;
+    space.content_count = 1;
+    space.first_content_id = 300;
+    WorldObject entry;
+    entry.flags = OBJECT_WORLD;
+    entry.region = &space;
+    entry.definition_index = 300;
+    entry.radius = 100.0f;
     DynamicObject* m = missile(Vector3d(60000, 0, 0), 10.0f);
     m->mission = MISSION_ENTER_ATMOSPHERE;
-    m->target = entry;
+    m->target = &entry;
     m->waypoint_region = &region(2);
     m->goal_position = Vector3d(500, 600, 0);
     view_mode = VIEW_FLEET_COMMAND;
 
     // Out of reach, or not a planet's entry: it flies on.
-    pending_set_answers("object_is_base_feature", {1});
     guided(m);
     EXPECT_EQ(m->mission, MISSION_ENTER_ATMOSPHERE);
     set_object_position(m, Vector3d(40000, 0, 0));
-    pending_set_answers("object_is_base_feature", {0});
+    contents[0].type = 4; // a jump gate
     guided(m);
     EXPECT_EQ(m->mission, MISSION_ENTER_ATMOSPHERE);
 
-    pending_set_answers("object_is_base_feature", {1});
+    contents[0].type = 1;
     guided(m);
     EXPECT_EQ(m->mission, MISSION_OTS_TARGET_LOCK);
     EXPECT_EQ(m->target, nullptr);
@@ -365,6 +374,8 @@ TEST_F(Strike, TheWeaponEntersThePlanetAboveItsImpactPoint)
     EXPECT_FLOAT_EQ(strike_camera_max_distance, 600.0f);
     EXPECT_EQ(planet_strike_view, 0);
     EXPECT_TRUE(called("sound_play - - 0 TWEET.WAV TWEET.WAV"));
+    space.contents = nullptr;
+    space.content_count = 0;
 }
 
 TEST_F(Strike, TheCameraFollowsTheFallToTheGround)

@@ -145,8 +145,8 @@ TEST_F(RegionUpdate, ATowedObjectIsNotUpdatedAndLosesALockThatWentAway)
     for (DynamicObject* o : {held, dropped_by_ship, dropped_by_tug}) EXPECT_EQ(o->position.x, 0.0) << name_of(o);
     EXPECT_EQ(calls("crew_message"),
               std::vector<std::string>{"crew_message - - 8 Tractor lock lost JXV88ITO.WAV 500 15 4"});
-    EXPECT_EQ(log_lines("DroppedByShip lost tractor lock").size(), 1u);
-    EXPECT_EQ(log_lines("DroppedByTug lost tractor lock").size(), 1u);
+    EXPECT_EQ(log_lines("MUL/MIL DroppedByShip lost tractor lock").size(), 1u);
+    EXPECT_EQ(log_lines("MUL/MIL DroppedByTug lost tractor lock").size(), 1u);
     EXPECT_TRUE(called("update_contact_colour DroppedByTug - 0"));
 
     // Without its lock it flies on in the next frame.
@@ -329,7 +329,7 @@ TEST_F(RegionUpdate, ShotsAgeAndMove)
     quiet->lifetime_ms = 1;
     quiet->flags |= OBJECT_NO_MISS_LOG;
     update_shot(quiet, 20);
-    EXPECT_EQ(log_lines("Gunner missed target").size(), 1u);
+    EXPECT_EQ(log_lines("MUL/MIL Gunner missed target").size(), 1u);
     debug_level = 0;
 
     // Lifetime 0 never moves, unless the shot coasts.

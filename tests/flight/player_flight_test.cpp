@@ -341,6 +341,7 @@ TEST_F(PlayerFlight, TheCapitalShipsEnginesRunOnTheirPower)
     ScopedCwd cwd(dir.path());
     auto commander = std::make_unique<Gamer>();
     gamer = commander.get();
+    gamer->systems[52].init(52, 52); // the engine system in working order
     s.thrust_flags = 1;
     for (int power : {0, 4}) {
         gamer->power[19] = static_cast<std::int16_t>(power);

@@ -104,7 +104,7 @@ TEST_F(ViewModes, ChasePresetsSetTheAnglesTheTargetAndTheStartingPoint)
     set_chase_view(6, 1, 2.0f);
     EXPECT_EQ(camera_target, player.get());
     // A selected object not yet fully identified: the chase follows the player.
-    pending_set_answers("object_progress_percent", {99});
+    other.progress_ms = 8388600; // 99 %
     set_chase_view(5, 1, 2.0f);
     EXPECT_EQ(camera_target, player.get());
     EXPECT_EQ(chase_angles.roll, 0);

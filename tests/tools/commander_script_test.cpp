@@ -71,7 +71,7 @@ TEST_F(CommanderScript, DemoShipRoomsLinksAndSearches)
              // the demo class lacks the fitness center
              "room 52 \"SDECK AFT CORRIDOR\" capacity 200 flags 0x0000 links 50 53 54 55 56 58 1 systems 56 59",
              "room 57 \"FITNESS CENTER\" capacity 25 flags 0x0008 links systems",
-             "room 62 \"FC 4\" capacity 2 flags 0x0000 links 36 systems",
+             "room 62 \"FC 4\" capacity 2 flags 0x0004 links 36 systems", // its life support works
              "room 108 \"SPACE\" capacity 0 flags 0x0004 links systems",
              "next-hop 3 17 2 \"DECK 1 FORE CORRIDOR\"",
              "find-room 3 17 17 \"MEDIBAY\"",
@@ -138,6 +138,12 @@ TEST_F(CommanderScript, AFaultyLineEndsTheScript)
         {"crew\nperson 237"},
         {"crew\ninjure 5 256"},
         {"crew\nkill -1"},
+        {"system 737"},
+        {"damage-system 3 101"},
+        {"begin-repair 3 -1 0"},
+        {"repair-step"},
+        {"fighter-mission 16 1"},
+        {"fill-text -1"},
     };
     for (const auto& c : cases) {
         const CommandResult r = Run(std::string(c.line) + "\naffinity 3 3\n");
@@ -239,4 +245,50 @@ TEST_F(CommanderScript, TheCrewItsPeopleAndTheirRecords)
         EXPECT_EQ(Read(file).size(), size) << file;
     // The vacant guest's record starts with its name.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Read("p117.rec").data()), 5), "- - -") << "p117";
+}
+
+TEST_F(CommanderScript, SystemsAreDamagedAndRepairedAndCraftTakeMissions)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "system 24\n"
+                                "damage-system 24 20\n"
+                                "damage-system 24 60\n"
+                                "set systems.repair_kind 24 1\n"
+                                "begin-repair 24 3 1\n"
+                                "repair-step 24\n"
+                                "system 736\n"
+                                "fighter-mission 2 1\n"
+                                "fighter-mission 2 10\n"
+                                "set drones.held_items 2 0 5\n"
+                                "set drones.held_counts 2 0 999\n"
+                                "fill-text 2\n"
+                                "set drones.held_counts 2 0 1000\n"
+                                "fill-text 2\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string system24 = "system 24 definition 24 \"ION-DISRUPTOR ARRAY\" ";
+    for (const std::string& line : {
+             system24 + "state 1 \"OPERATIONAL\" condition 100 start 0 target 0 from 0 minutes 0 of 0 kind 0 reorder 0 "
+                        "progress 0 colour 0xff55ff55 schedule \"NOT SCHEDULED\" room 22 parts 0 0 0",
+             // 3 of 4 part units at 1 repair hour: a share of 60 from 20 in 36 minutes
+             system24 + "state 2 \"DAMAGED\" condition 20 start 20 target 80 from 20 minutes 36 of 36 kind 1",
+             std::string("repair-step 24 working"),
+             system24 + "state 2 \"DAMAGED\" condition 21 start 20 target 80 from 20 minutes 35 of 36 kind 1",
+             // the last system: other craft 15's hull
+             std::string("system 736 definition 106 \"HULL/ARMOR\" state 1 \"OPERATIONAL\" condition 100"),
+             std::string("fighter-mission 2 1 \"INTERCEPT\" stores 83 83 83 83 83 83 9999 9999 9999 9999"),
+             std::string("fighter-mission 2 10 \"UNKNOWN\" stores 83 83 83 83 83 83 9999 9999 9999 9999"),
+             std::string("fill-text 2 \"99% FULL\""),
+             std::string("fill-text 2 \"FULL\""),
+         })
+        EXPECT_NE(r.out.find("\n" + line), std::string::npos) << line << "\n" << r.out;
+    // The first hit breaks one of the unit's two parts, the second the other; the unit needs work.
+    EXPECT_NE(r.out.find(system24 +
+                         "state 2 \"DAMAGED\" condition 80 start 0 target 0 from 0 minutes 0 of 0 kind 0 "
+                         "reorder 0 progress 0 colour 0xffffff00 schedule \"NOT SCHEDULED\" room 22 parts 1 "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("condition 20 start 0 target 0 from 0 minutes 0 of 0 kind 0 reorder 0 progress 0 colour "
+                         "0xffffff00 schedule \"NOT SCHEDULED\" room 22 parts 1 1 1\n"),
+              std::string::npos)
+        << r.out;
 }

@@ -115,7 +115,8 @@ TEST_F(ScenarioCommand, SignalsInOrderAndTheTrace)
     std::ifstream trace(game->path() / "trace.log");
     std::stringstream text;
     text << trace.rdbuf();
-    EXPECT_NE(text.str().find("Script action for Tarsis Patrol:flag2\nflag2 2049 SET\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Script action for TER/MIL Tarsis Patrol:flag2\nflag2 2049 SET\n"), std::string::npos)
+        << text.str();
 }
 
 TEST_F(ScenarioCommand, ArgumentErrors)

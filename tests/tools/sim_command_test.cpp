@@ -67,6 +67,20 @@ TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
     EXPECT_EQ(r.out.substr(r.out.rfind("rand_draws")).find('\n'), r.out.size() - r.out.rfind("rand_draws") - 1);
 }
 
+TEST_F(SimCommand, ObjectNamesShowInTheTrace)
+{
+    CommandResult r = Sim("region Tarsis\n"
+                          "frames 1\n"
+                          "object a RAPTOR_FIGHTER 100 0 0\n"
+                          "object wing RAPTOR_FIGHTER 0 100 0 fleet 3\n"
+                          "print every 1 precision 1 name\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(" name \"MUL/MIL Raptor fighter\"\n  wing pos"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" name \"FC-3\"\n"), std::string::npos) << r.out;
+    // The name is only printed.
+    EXPECT_EQ(Sim("region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nset a name b\n").status, 1);
+}
+
 TEST_F(SimCommand, BadScriptsAreRefusedWithTheirLine)
 {
     struct Case {
@@ -304,7 +318,7 @@ TEST_F(SimCommand, Collisions)
 
     r = run_tool(empty.path(), "sim " + script + " --frames 1 --log");
     ASSERT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\nProving:Barge and Skiff collided (dmg:1044)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nProving:MUL/MIL Barge and MUL/MIL Skiff collided (dmg:1044)\n"), std::string::npos) << r.out;
 
     r = run_tool(empty.path(), "sim " + script + " --frames 1 --no-collide");
     ASSERT_EQ(r.status, 0);

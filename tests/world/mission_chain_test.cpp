@@ -56,10 +56,10 @@ text 2 "Bravo"
         CommanderWorldTest::TearDown();
     }
 
-    // Steps the chain at a game minute, `frames` times.
+    // Steps the chain at a game minute (the commander's clock), `frames` times.
     static void step_at(int minute, int frames = 1)
     {
-        game_clock_minutes = minute;
+        game_clock_minutes = gamer->clock = minute;
         for (int i = 0; i < frames; ++i) mission_log_step();
     }
 

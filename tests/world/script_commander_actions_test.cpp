@@ -414,7 +414,7 @@ TEST_F(CommanderActions, MessagesTakeTheirSpeaker)
     for (const PendingCall& c : calls("crew_message")) speakers.push_back(c.value);
     EXPECT_EQ(speakers, (std::vector<std::int64_t>{12, -34, -5}));
     ASSERT_NE(external_speaker_name, nullptr);
-    EXPECT_STREQ(external_speaker_name, "Patrol");
+    EXPECT_STREQ(external_speaker_name, "MUL/MIL Patrol"); // the object's name, with its race and caste
 }
 
 TEST_F(CommanderActions, SetSoundPlaysAndQueues)
