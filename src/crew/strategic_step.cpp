@@ -30,9 +30,8 @@ constexpr int LOCATION_BRIDGE = 3;
 constexpr int LOCATION_FIGHTER_0 = 59;
 constexpr int LOCATION_SHUTTLE_0 = 75;
 
-// Craft states of the commander record.
+// Craft states of the commander record (CRAFT_DEPLOYED is the shared code of crew/craft_records.h).
 constexpr int CRAFT_DEPLOYED_OFFLINE = 9;
-constexpr int CRAFT_DEPLOYED = 10;
 constexpr int CRAFT_WAITING_IN_HYPERSPACE = 16;
 
 // Exposure beyond which the cloak may contaminate a deck.
