@@ -30,12 +30,6 @@ namespace {
 
 constexpr int NO_CREW = 255;
 
-// Launch types of the launcher.
-constexpr int LAUNCH_TYPE_GUN = 1;
-constexpr int LAUNCH_TYPE_TURRET = 3;
-constexpr int LAUNCH_TYPE_MISSILE = 4;
-constexpr int LAUNCH_TYPE_POD = 6;
-constexpr int LAUNCH_TYPE_BEHIND = 10;
 constexpr int NO_ITEM_CLASS = 0;
 
 // Stores items the resource step draws on.
@@ -130,13 +124,13 @@ WorldObject* fire_designated_weapon(ShipRecord* ship)
     MovingObject* launched = nullptr;
     if (kind == 4) {
         WorldObject* target = main->state == 2 ? ship->target : nullptr;
-        launched = ship_launch(ship->region, LAUNCH_TYPE_MISSILE, 0, target, ship, weapon_class, nullptr, 1.0f, -1);
+        launched = ship_launch(ship->region, LAUNCH_MISSILE, 0, target, ship, weapon_class, nullptr, 1.0f, -1);
         if (ship == player_object) select_weapon_by_type(loadout_slot_class(ship, main->weapon_index));
     } else {
         const char* model = weapon_class > 0 && weapon_class < static_cast<int>(object_definitions.names.size())
                                 ? object_definitions.names[static_cast<std::size_t>(weapon_class)].model_file.c_str()
                                 : "";
-        launched = ship_launch(ship->region, LAUNCH_TYPE_BEHIND, 0, nullptr, ship, 0, model, 1.0f, -1);
+        launched = ship_launch(ship->region, LAUNCH_BEHIND, 0, nullptr, ship, 0, model, 1.0f, -1);
     }
     if (static_cast<std::int8_t>(main->weapon_index) < 0) cycle_weapon(0);
     // A refused launch fired nothing: no slot table to rebuild and nothing to announce.
@@ -267,13 +261,13 @@ WorldObject* ship_fire_weapon(ShipRecord* ship, int group)
         }
         const ObjectDefinition* def = ship->definition;
         const int count = !def ? 0 : group == 1 ? def->gun_count : def->turret_count;
-        return fire_volley(ship, group == 1 ? LAUNCH_TYPE_GUN : LAUNCH_TYPE_TURRET, count, cost);
+        return fire_volley(ship, group == 1 ? LAUNCH_GUN : LAUNCH_TURRET_LEAD, count, cost);
     }
     case 4:
     case 8:
         return fire_designated_weapon(ship);
     case 5:
-        return ship_launch(ship->region, LAUNCH_TYPE_POD, 0, ship->target, ship, 0, nullptr, 1.0f, -1);
+        return ship_launch(ship->region, LAUNCH_ESCAPE_POD, 0, ship->target, ship, 0, nullptr, 1.0f, -1);
     default:
         return nullptr;
     }
@@ -299,7 +293,7 @@ void launch_mtd_missiles()
         refill_fired_slot(ship, i);
         // Designation i is hard point i, which launches from tube i.
         MovingObject* missile =
-            ship_launch(ship->region, LAUNCH_TYPE_MISSILE, i, designation.target, ship, weapon_class, nullptr, 1.0f, -1);
+            ship_launch(ship->region, LAUNCH_MISSILE, i, designation.target, ship, weapon_class, nullptr, 1.0f, -1);
         if (missile && kind == 4) {
             build_craft_weapon_slots(ship);
             sound_play("MISSILE_LAUNCH1.WAV", nullptr, missile, 0.0f, 1.0f, 0.0f);
