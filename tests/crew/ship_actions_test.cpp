@@ -486,7 +486,7 @@ class FighterCrew : public FleetTest {
     void life(int roster, int value) { gamer->crew_member(roster)->set_life(static_cast<std::int8_t>(value)); }
 
     ShipRecord* fighter = nullptr;
-    char name_[8] = "FC-3";
+    char name_[8] = "FC-3"; // shown after the fleet craft's race and caste codes
 };
 
 TEST_F(FighterCrew, LifeFactorReportedAfterAFallOfMoreThanFour)
@@ -499,7 +499,7 @@ TEST_F(FighterCrew, LifeFactorReportedAfterAFallOfMoreThanFour)
 
     life(10, 43);
     fighter_crew_status();
-    EXPECT_EQ(messages(), std::vector<std::string>{"6: FC-3:MAINLOOP_PILOT_LF 43% JXV15.WAV 500 15 4"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"6: MUL/MIL FC-3:MAINLOOP_PILOT_LF 43% JXV15.WAV 500 15 4"});
     EXPECT_EQ(fighter->pilot_life, 43);
 
     // Above 50 nothing is said however far it falls; the copilot is reported the same way.
@@ -508,7 +508,7 @@ TEST_F(FighterCrew, LifeFactorReportedAfterAFallOfMoreThanFour)
     life(10, 60);
     life(11, 30);
     fighter_crew_status();
-    EXPECT_EQ(messages(), std::vector<std::string>{"6: FC-3:MAINLOOP_COPILOT_LF 30% JXV15.WAV 500 15 4"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"6: MUL/MIL FC-3:MAINLOOP_COPILOT_LF 30% JXV15.WAV 500 15 4"});
     EXPECT_EQ(fighter->copilot_life, 30);
 }
 
@@ -520,8 +520,10 @@ TEST_F(FighterCrew, ReportsGoToTheSpeakerWhereThePlayerIs)
         int player_slot;
         std::vector<std::string> said;
     } cases[] = {
-        {0, {"6: FC-3:MAINLOOP_PILOT_LF 40% JXV15.WAV 500 15 4", "6: FC-3:MAINLOOP_COPILOT_LF 40% JXV15.WAV 500 15 4"}},
-        {3, {"0: FC-3:MAINLOOP_PILOT_LF 40% JXV15.WAV 500 15 4"}},
+        {0,
+         {"6: MUL/MIL FC-3:MAINLOOP_PILOT_LF 40% JXV15.WAV 500 15 4",
+          "6: MUL/MIL FC-3:MAINLOOP_COPILOT_LF 40% JXV15.WAV 500 15 4"}},
+        {3, {"0: MUL/MIL FC-3:MAINLOOP_PILOT_LF 40% JXV15.WAV 500 15 4"}},
         {5, {}},
     };
     for (const Case& c : cases) {
@@ -541,7 +543,7 @@ TEST_F(FighterCrew, DeadCopilotReportedOnceToThePlayerFlyingTheFighter)
     player_object = fighter;
     life(11, 0);
     for (int frame = 0; frame < 3; ++frame) fighter_crew_status();
-    EXPECT_EQ(messages(), std::vector<std::string>{"0: FC-3 MAINLOOP_COPILOT_DEAD BEEP01.WAV 500 15 4"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"0: MUL/MIL FC-3 MAINLOOP_COPILOT_DEAD BEEP01.WAV 500 15 4"});
 
     // A living copilot, or none, resets it: the next one found dead is reported again.
     pending_calls().clear();
