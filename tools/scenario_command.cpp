@@ -1,7 +1,7 @@
-// scenario: a new scenario of the game directory's mission files, started as the game starts one for a
-// fresh commander record (the chain and wing sections read, every region loaded with its mission
-// objects, the scripts placed and started, the clocks set; no player craft), then signals, awards and
-// runs of the game clock with the mission chain from the command line, then the world dump.
+// scenario: a new scenario of the game directory's mission files, started by the scenario start itself
+// for a fresh commander record made here with the demo's start fields (which options may change), then
+// signals, awards and runs of the game clock with the mission chain from the command line, then the world
+// dump.
 #include "tools/tool_commands.h"
 
 #include "core/angles.h"
@@ -10,6 +10,7 @@
 #include "core/game_random.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
+#include "crew/record_image.h"
 #include "commands/object_queries.h"
 #include "data/alliance.h"
 #include "data/connect.h"
@@ -30,6 +31,7 @@
 #include "world/region_lists.h"
 #include "world/region_load.h"
 #include "world/script_signals.h"
+#include "world/scenario.h"
 #include "world/world_dump.h"
 
 #include <cstdio>
@@ -41,8 +43,12 @@
 
 namespace {
 
-constexpr const char* usage = "usage: orvax-tool scenario NAME [--signal KIND ARGS...] [--award KIND ARGS...] "
+constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--craft-class C | --craft MODEL]\n"
+                              "                              [--signal KIND ARGS...] [--award KIND ARGS...] "
                               "[--run MS]...\n"
+                              "  --region R        the start region (default Tarsis)\n"
+                              "  --craft-class C   the class of the player's craft (default KAVRENSTRIDER)\n"
+                              "  --craft MODEL     the craft by its definition's model name (class NONE)\n"
                               "  --signal begin|start|hit|removed ID     --signal user N\n"
                               "  --signal destroyed|captured ID [ID|-]  --signal reach ID REACH_ID KEY\n"
                               "  --signal transit ID REGION             --signal docked ID STATION\n"
@@ -50,7 +56,7 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--signal KIND AR
                               "  --award kill VICTIM [KILLER|-]          --award bring ID   --award station ID\n"
                               "  --run MS   (the game clock in 100 ms steps: the mission chain stepped, both event\n"
                               "             lists fired)\n"
-                              "Objects are named by script id; in an award 4098 (the player) is the capital ship.\n";
+                              "Objects are named by script id; in an award 4098 is the player's craft.\n";
 
 // A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
 struct SignalKind {
@@ -75,10 +81,33 @@ struct Action {
     std::vector<std::int64_t> values;    // for "-" (no object) 0
 };
 
-bool parse_actions(const ToolArgs& args, std::vector<Action>& out)
+// The start fields the tool's commander gets: the demo's, as the start menu's new commander has them.
+struct StartFields {
+    std::string region = "Tarsis";
+    std::string craft_class = "KAVRENSTRIDER";
+    std::string craft;
+};
+
+bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& start)
 {
     for (std::size_t i = 1; i < args.size();) {
         Action action;
+        if (args[i] == "--region" || args[i] == "--craft-class" || args[i] == "--craft") {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "orvax-tool scenario: %s takes a name\n", args[i].c_str());
+                return false;
+            }
+            if (args[i] == "--region") {
+                start.region = args[i + 1];
+            } else if (args[i] == "--craft-class") {
+                start.craft_class = args[i + 1];
+            } else {
+                start.craft = args[i + 1];
+                start.craft_class = "NONE";
+            }
+            i += 2;
+            continue;
+        }
         if (args[i] == "--run") {
             if (i + 1 >= args.size() || !tool_parse_int64(args[i + 1], "MS", 0, 100000000, action.values.emplace_back()))
                 return false;
@@ -116,6 +145,12 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out)
         out.push_back(action);
     }
     return true;
+}
+
+// The player's object in an award: the player's craft, else the capital ship's record.
+ShipRecord* award_player()
+{
+    return player_object ? player_object : &fleet_records[FLEET_CAPITAL_SHIP];
 }
 
 // The first dynamic object of the active regions that scripts name by the id.
@@ -158,7 +193,7 @@ bool perform(const Action& action)
     DynamicObject* objects[2] = {};
     for (std::size_t i = 0; i < v.size() && i < 2; ++i) {
         if (!(action.signal->objects >> i & 1u) || v[i] == 0) continue;
-        objects[i] = action.award && v[i] == SCRIPT_ID_PLAYER ? &fleet_records[FLEET_CAPITAL_SHIP] : object_by_id(v[i]);
+        objects[i] = action.award && v[i] == SCRIPT_ID_PLAYER ? award_player() : object_by_id(v[i]);
         if (!objects[i]) {
             std::fprintf(stderr, "orvax-tool scenario: no object of script id %lld\n", static_cast<long long>(v[i]));
             return false;
@@ -170,14 +205,16 @@ bool perform(const Action& action)
         return false;
     }
     if (action.award) {
-        player_object = &fleet_records[FLEET_CAPITAL_SHIP];
+        // Without a craft of the player's the capital ship's record stands for it.
+        ShipRecord* const player = player_object;
+        player_object = award_player();
         if (name == "kill")
             award_kill_points(o, objects[1]);
         else if (name == "bring")
             award_points(o);
         else
             award_station_points(o);
-        player_object = nullptr;
+        player_object = player;
         return true;
     }
     const int a = v.size() > 1 ? static_cast<int>(v[1]) : 0;
@@ -209,42 +246,35 @@ bool perform(const Action& action)
     return true;
 }
 
-// A new scenario as the scenario start makes one, without the player's craft.
-void start_scenario(const std::string& name)
+// A text that does not fit its field of the commander record is refused.
+template <std::size_t N> bool set_field(char (&field)[N], const std::string& text, const char* what)
 {
-    game_srand(0);
-    event_clock_ms = 0;
-    free_events(minute_events);
-    free_events(ms_events);
-    std::snprintf(gamer->scenario_file, sizeof gamer->scenario_file, "%s", name.c_str());
-    game_clock_minutes = gamer->clock;
-    // The player's race and caste from the commander record, given to the capital ship's and the first
-    // fighter's records; the capital ship's record stands for the player's object in the awards.
-    player_race = race_pick_for_alliance(gamer->race);
-    player_caste = caste_pick(caste_of_index(gamer->caste));
-    for (ShipRecord* record : {&fleet_records[0], &fleet_records[1]}) {
-        record->race = static_cast<std::uint8_t>(player_race);
-        record->caste = static_cast<std::uint8_t>(player_caste);
+    if (text.size() >= N) {
+        std::fprintf(stderr, "orvax-tool scenario: the %s \"%s\" is longer than %zu characters\n", what, text.c_str(),
+                     N - 1);
+        return false;
     }
-    fleet_records[FLEET_CAPITAL_SHIP].flags |= OBJECT_WORLD | OBJECT_DYNAMIC;
-    fleet_records[FLEET_CAPITAL_SHIP].fleet_slot = FLEET_CAPITAL_SHIP;
-    load_mission_acm();
-    load_mission_ag();
-    for (int i = 0; i < region_count; ++i) region_load(&regions[i], 1, 0);
-    script_place_scenario_objects();
-    script_start_scenario_objects();
-    game_clock_ms = 30000;
+    set_text(field, text.c_str());
+    return true;
+}
+
+// The commander's start fields: the scenario, the demo's start place and station, a Terran of EarthCom.
+bool fill_start_fields(Gamer& g, const std::string& scenario, const StartFields& start)
+{
+    set_text(g.primary_launch_base, "Tarsis");
+    set_text(g.dock_location, "Tarsis Dock");
+    g.race = 1;
+    g.caste = 0;
+    return set_field(g.scenario_file, scenario, "scenario name") && set_field(g.start_region, start.region, "region") &&
+           set_field(g.asset_class, start.craft_class, "craft class") &&
+           (start.craft.empty() || set_field(g.asset_model, start.craft, "craft"));
 }
 
 void free_scenario()
 {
-    free_events(minute_events);
-    free_events(ms_events);
-    regions_free_all();
+    free_world();
     groups_free_all();
-    mission_acm_free();
-    mission_texts_free();
-    visitor_clear_all();
+    player_object = nullptr;
 }
 
 } // namespace
@@ -256,23 +286,19 @@ int tool_scenario(const ToolArgs& args)
         std::fprintf(stderr, "%s", usage);
         return 2;
     }
-    if (args[0].size() >= sizeof Gamer::scenario_file) {
-        std::fprintf(stderr, "orvax-tool scenario: the scenario name \"%s\" is longer than %zu characters\n",
-                     args[0].c_str(), sizeof Gamer::scenario_file - 1);
-        return 2;
-    }
-    if (!parse_actions(args, actions)) {
+    StartFields start;
+    if (!parse_actions(args, actions, start)) {
         std::fprintf(stderr, "%s", usage);
         return 2;
     }
+    auto commander = std::make_unique<Gamer>();
+    if (!fill_start_fields(*commander, args[0], start)) return 2;
     if (!sim_load_game_directory()) return 1;
     debug_log_open_from_env();
     fill_sine_table();
-    alliance_init();
-    auto commander = std::make_unique<Gamer>();
     gamer = commander.get();
 
-    start_scenario(args[0]);
+    restart();
     int status = 0;
     for (const Action& action : actions)
         if (!perform(action)) {

@@ -9,8 +9,9 @@ void craft_full_stop(DynamicObject* craft);
 void ask_for_orders(DynamicObject* object);
 // Arms the craft's weapons.
 void weapons_arm(ShipRecord* craft);
-// A fleet craft starts its engines.
+// A fleet craft starts its engines, or its reactor.
 void engines_start(DynamicObject* craft);
+void reactor_start(DynamicObject* craft);
 // Stops a craft's engines.
 void engines_stop(DynamicObject* craft);
 // Shuts the capital ship's reactor down.

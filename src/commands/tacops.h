@@ -5,6 +5,8 @@ struct WorldObject;
 
 // The tactical-operations screen drops every reference to an object that goes away.
 void TacopsForgetObject(WorldObject* object);
+// Forgets the screen's views, history and selections (a new world).
+void TacopsResetAll();
 // Leaves the tactical-operations screen for the player's current craft.
 void TacopsExit();
 // The object chosen on the tactical screen or from a menu; null when none.

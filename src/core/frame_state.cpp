@@ -45,3 +45,6 @@ void goto_screen(int screen, const char* message, int return_to)
     active_screen = std::int16_t(screen);
     return_screen = std::int16_t(return_to);
 }
+
+void (*frame_scope_open)() = nullptr;
+void (*frame_scope_close)() = nullptr;

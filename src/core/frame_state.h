@@ -59,3 +59,9 @@ extern std::int16_t return_screen;
 
 // Leaves flight for a front-end screen.
 void goto_screen(int screen, const char* message, int return_to);
+
+// A whole frame drawn outside the game loop's pass (the loading screens): the top registers how such a
+// frame is opened and presented; both stay null where no top runs (tools, tests), and then nothing is
+// drawn.
+extern void (*frame_scope_open)();
+extern void (*frame_scope_close)();

@@ -2,6 +2,10 @@
 
 // The name shown for an external speaker; a mission script sets it (null: the default text).
 extern const char* external_speaker_name;
+// Frees the queued crew messages and their texts and empties the queues.
+void init_message_queue();
+// Rebuilds the personnel lists' headings and roster ranges.
+void build_personnel_lists();
 
 // A pilot's voice report: the pilot of fleet slot `slot` says the text. 0 when the slot has no pilot
 // (it is no fighter slot, 1..16).

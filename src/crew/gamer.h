@@ -54,6 +54,8 @@ class Gamer {
     void queue_crew_report(int speaker, int code);
     int checklist_has(int a, int b, int c);
     void checklist_add(int a, int b, int c);
+    // A person leaves its room for another one (107 PLANET, 108 SPACE); false when that room is full.
+    bool move_crew_to_location(CrewMember* person, int room);
     // Puts an intruder aboard at a ship-interior place: its roster index, 255 when no post was free.
     int take_aboard_intruders(int location);
     // Guests and prisoners likewise (a guest by name); the vacate operations empty the post of a

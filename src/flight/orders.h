@@ -9,6 +9,9 @@ struct DynamicObject;
 struct Vector3d;
 struct WorldObject;
 
+// The two script ids of an object that stands for a crew member or a crewed craft.
+void object_set_crew_link(DynamicObject* object, int id, int second_id);
+
 // Sets the object's target (null clears it) and drops its aim offset; a target also drops the avoidance
 // path and the patrol points. The route step is forgotten. Returns the target.
 WorldObject* object_set_target(DynamicObject* object, WorldObject* target);

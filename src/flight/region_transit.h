@@ -7,3 +7,10 @@ struct ShipRecord;
 
 // The region content of the planet of a fleet record's region, or null.
 RegionContent* planet_data_of_object(ShipRecord* record);
+
+struct DynamicObject;
+struct Region;
+struct Vector3d;
+// An arrival point of a region for the object: at the static content of that index (-1: one at random),
+// raised above a base, with a point to face.
+void pick_arrival_point(DynamicObject* object, Region* region, int content, Vector3d* position, Vector3d* facing);

@@ -15,6 +15,7 @@
 #include "game/process_start.h"
 #include "core/resource_set.h"
 #include "game/start_menu.h"
+#include "game/test_hooks.h"
 #include "core/start_switches.h"
 #include "core/working_dir.h"
 #include "crew/commlink.h"
@@ -52,6 +53,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 FrameScope* frame_scope = nullptr;
 std::uint8_t* contact_list_storage = nullptr;
@@ -90,6 +92,13 @@ void configured_resolution(int& width, int& height)
 void init()
 {
     set_program_shutdown(shutdown);
+    // The loading screens draw whole frames of their own.
+    frame_scope_open = [] {
+        if (frame_scope) return;
+        frame_scope = new (std::nothrow) FrameScope;
+        if (!frame_scope) out_of_memory("jxmain", __LINE__);
+    };
+    frame_scope_close = [] { delete std::exchange(frame_scope, nullptr); };
     if (language_index != 0) language_select(language_index + 1);
     save_working_dir();
 
@@ -271,6 +280,8 @@ int shutdown()
     if (shutdown_done) return 0;
     shutdown_done = 1;
     debug_printf("-- Game shutting down --\n");
+    frame_scope_open = nullptr;
+    frame_scope_close = nullptr;
     sound_shutdown();
     if (resources_opened) resource_close_all();
     flush_keys();

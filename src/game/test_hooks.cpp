@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/file_write.h"
 #include "world/fleet_records.h"
+#include "world/world_dump.h"
 
 #include <charconv>
 #include <cstdio>
@@ -114,8 +115,19 @@ std::string fleet_dump_text()
 
 void test_hooks_game_done()
 {
-    const char* path = std::getenv("ORVAX_TEST_FLEET_DUMP");
+    const char* fleet_path = std::getenv("ORVAX_TEST_FLEET_DUMP");
+    if (fleet_path && *fleet_path && !write_file_atomic(fleet_path, fleet_dump_text()))
+        std::fprintf(stderr, "ORVAX_TEST_FLEET_DUMP=%s cannot be written\n", fleet_path);
+
+    const char* path = std::getenv("ORVAX_TEST_WORLD_DUMP");
     if (!path || !*path) return;
-    if (!write_file_atomic(path, fleet_dump_text()))
-        std::fprintf(stderr, "ORVAX_TEST_FLEET_DUMP=%s cannot be written\n", path);
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    if (!out) return;
+    world_dump(out);
+    std::fclose(out);
+    if (!write_file_atomic(path, std::string_view(text, size)))
+        std::fprintf(stderr, "ORVAX_TEST_WORLD_DUMP=%s cannot be written\n", path);
+    std::free(text);
 }

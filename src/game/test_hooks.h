@@ -9,6 +9,8 @@
 //   ORVAX_TEST_KEYS=C,C,.. key codes pushed into the key ring one per frame, from the end of the first
 //                          frame on (0: no key that frame); "23" starts a game at the start menu.
 //   ORVAX_TEST_FLEET_DUMP=FILE  when a game ends, FILE gets the fleet records in use (fleet_dump_text).
+//   ORVAX_TEST_WORLD_DUMP=FILE  when a game ends (before it is saved and its world freed) the world dump
+//                          of orvax-tool scenario is written to FILE.
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
 void test_hooks_init();
 
@@ -18,7 +20,8 @@ void test_hooks_frame_done();
 // The frames counted since test_hooks_init.
 long test_hooks_frames();
 
-// A game has ended (before its world is freed): writes the fleet dump when one is asked for.
+// A game has ended (before it is saved and its world freed): writes the fleet dump and the world dump
+// when they are asked for.
 void test_hooks_game_done();
 
 // One line per fleet record in use: "slot N state T armour A/AM shield H/HM power P1 P2 cloak_fuel F

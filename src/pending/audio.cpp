@@ -4,6 +4,8 @@
 #include "core/frame_state.h"
 #include "world/fleet_records.h"
 #include "core/input_queues.h"
+#include "crew/gamer.h"
+#include "crew/record_image.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "pending/sound_system.h"
@@ -89,12 +91,24 @@ void craft_name_prefix(char* name, int caste, int race)
     pending_record("craft_name_prefix", nullptr, nullptr, caste * 100 + race, name);
 }
 
-// Until the front end exists the player goes straight back to flight.
+// Until the front end exists the player goes straight back to flight; a new commander starts the demo
+// scenario as the new-commander screen would: its scenario, region, ship, start place and the station the
+// ship is docked at, a Terran of EarthCom.
 int frontend_from_game()
 {
     ORVAX_PENDING();
     pending_record("frontend_from_game", nullptr);
     if (window_close_requested()) return 1;
+    constexpr std::int16_t screen_new_commander = 10;
+    if (active_screen == screen_new_commander && gamer) {
+        set_text(gamer->scenario_file, "cmdr_R0000");
+        set_text(gamer->start_region, "Tarsis");
+        set_text(gamer->asset_class, "KAVRENSTRIDER");
+        set_text(gamer->primary_launch_base, "Tarsis");
+        set_text(gamer->dock_location, "Tarsis Dock");
+        gamer->race = 1;
+        gamer->caste = 0;
+    }
     active_screen = SCREEN_FLIGHT;
     return 0;
 }

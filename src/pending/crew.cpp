@@ -711,3 +711,17 @@ bool naval_oc_has_mount(ShipRecord*)
     ORVAX_PENDING();
     return pending_answer("naval_oc_has_mount", 0) != 0;
 }
+void init_message_queue()
+{
+    ORVAX_PENDING();
+}
+void build_personnel_lists()
+{
+    ORVAX_PENDING();
+}
+bool Gamer::move_crew_to_location(CrewMember*, int room)
+{
+    ORVAX_PENDING();
+    pending_record("move_crew_to_location", nullptr, nullptr, room);
+    return true;
+}

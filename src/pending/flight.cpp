@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int view_sequence_phase = 0;
 
@@ -287,4 +288,28 @@ void add_patrol_point(DynamicObject* object, const Vector3d& position, std::int3
     char text[96];
     std::snprintf(text, sizeof text, "%.3f %.3f %.3f %d", position.x, position.y, position.z, flag);
     pending_record("add_patrol_point", static_cast<WorldObject*>(object), nullptr, value, text);
+}
+
+// Until the arrivals exist the object arrives where it is, facing along its first axis.
+void pick_arrival_point(DynamicObject* object, Region*, int content, Vector3d* position, Vector3d* facing)
+{
+    ORVAX_PENDING();
+    pending_record("pick_arrival_point", object, nullptr, content);
+    *position = object->position;
+    *facing = object->position.Plus(Vector3d(1000.0, 0.0, 0.0));
+}
+void object_set_crew_link(DynamicObject* object, int id, int second_id)
+{
+    ORVAX_PENDING();
+    pending_record("object_set_crew_link", object, nullptr, id * 65536LL + second_id);
+}
+void begin_launch_view_sequence(int view, int ms)
+{
+    ORVAX_PENDING();
+    pending_record("begin_launch_view_sequence", nullptr, nullptr, view, std::to_string(ms).c_str());
+}
+void set_person_eye_offset(ShipRecord* record)
+{
+    ORVAX_PENDING();
+    pending_record("set_person_eye_offset", record);
 }

@@ -14,7 +14,6 @@ struct Event;
 
 // World: the per-region update, anomalies, the scenario start.
 void anomaly_update(Region* region, int frame_ms);
-void launch_from_station();
 
 // Flight.
 void fleet_slot_timers_step();
@@ -74,6 +73,8 @@ int hud_colour();
 // The point the pitch ladder turns about (where the flight-path marker was last drawn).
 extern int ladder_centre_x;
 extern int ladder_centre_y;
+// Forgets the jump route the HUD shows.
+void hud_route_reset();
 
 // Front end.
 int frontend_from_game();

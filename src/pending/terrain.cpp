@@ -25,6 +25,20 @@ void add_planet_crater(Region* region, double x, double y, float radius)
                              whole(y) + " " + whole(radius);
     pending_record("add_planet_crater", nullptr, nullptr, 0, line.c_str());
 }
+bool TerrainEngine::LoadPlanet(const char*, int)
+{
+    ORVAX_PENDING();
+    return false;
+}
+void pte_restart()
+{
+    ORVAX_PENDING();
+}
+DynamicObject* surface_object_below(Region*, const Vector3d&)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
 
 void TerrainEngine::SetDayClock(int clock)
 {

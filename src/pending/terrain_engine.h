@@ -8,6 +8,9 @@ class TerrainEngine {
     void SetDayClock(int clock);
     // Turns a planet (its name in lower case) into its destroyed form.
     void DestroyPlanet(const char* planet);
+    // Loads the planet of a planet-surface region (its name in lower case) for the start there; false
+    // when there is no description of it.
+    bool LoadPlanet(const char* name, int type);
 };
 
 struct Region;

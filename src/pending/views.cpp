@@ -230,3 +230,16 @@ void select_weapon_by_type(int item)
     ORVAX_PENDING();
     pending_record("select_weapon_by_type", nullptr, nullptr, item);
 }
+void reactor_start(DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    pending_record("reactor_start", craft);
+}
+void TacopsResetAll()
+{
+    ORVAX_PENDING();
+}
+void hud_route_reset()
+{
+    ORVAX_PENDING();
+}

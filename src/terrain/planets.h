@@ -11,6 +11,8 @@ void pte_init();
 void pte_free();
 void planet_init();
 void planet_textures_free();
+// Restarts a running terrain engine (the world was freed).
+void pte_restart();
 // Forgets the most recently used planet texture names.
 void planet_texture_cache_clear();
 struct Region;

@@ -20,3 +20,9 @@ extern std::uint8_t terrain_on_map;
 extern std::uint8_t terrain_fine_grid;
 // Whether the terrain under the world point lies in the terrain engine's loaded window.
 bool terrain_loaded_at(double x, double y);
+
+struct DynamicObject;
+struct Region;
+// The nearest object of the region (not the player's) whose model a ray down from the point meets; null
+// when none.
+DynamicObject* surface_object_below(Region* region, const Vector3d& point);

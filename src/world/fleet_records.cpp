@@ -173,3 +173,19 @@ int fleet_designation_count(const ShipRecord* record)
     if (!record->designations) return 0;
     return record->is_capital_ship ? 9 : 1;
 }
+
+int fleet_slot_class(int slot)
+{
+    if (slot < 1) return 0;
+    if (slot <= 16) return 1;
+    if (slot <= 32) return 2;
+    if (slot <= 47) return 3;
+    return 4;
+}
+
+int fleet_slot_index_in_class(int slot)
+{
+    static constexpr int first[] = {0, 1, 17, 33, 49};
+    const int c = fleet_slot_class(slot);
+    return c == 0 ? 0 : slot - first[c];
+}

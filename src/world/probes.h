@@ -2,6 +2,9 @@
 
 struct Region;
 
+// The capital ship's probe slots take up the probes of the world that was built.
+void probes_sync();
+
 // The line a report prepares before it asks the probes to show it.
 constexpr int PROBE_REPORT_TEXT_SIZE = 256;
 extern char probe_report_text[PROBE_REPORT_TEXT_SIZE];

@@ -582,7 +582,7 @@ void script_person_model(int career, int loadout, bool female)
 
 int caste_of_index(int index)
 {
-    return index >= 0 && index < static_cast<int>(std::size(caste_choices)) ? caste_choices[index] : -1;
+    return index >= 0 && index < static_cast<int>(std::size(caste_choices)) ? caste_choices[index] : index;
 }
 
 std::span<const ScriptActionEntry> script_commander_actions()

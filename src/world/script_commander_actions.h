@@ -23,7 +23,7 @@ extern std::int32_t script_start_altitude;
 extern std::int16_t script_start_heading;
 
 // The caste that the commander record's caste index names: 4, 7, 0, 1, 2, 3, 5, 6 for 0..7 (EAR, INS,
-// MIL, ...), the index itself for 8..22; -1 for any other index.
+// MIL, ...), the index itself for every other index (8..22 and any beyond the table).
 int caste_of_index(int index);
 
 // Sets the commander's career and person model (the female variants when `female`), rebuilds the

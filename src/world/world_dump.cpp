@@ -12,6 +12,8 @@
 #include "world/script_interpreter.h"
 #include "world/script_signals.h"
 #include "world/visitors.h"
+#include "world/fleet_records.h"
+#include "world/waypoints.h"
 
 #include <string>
 
@@ -49,14 +51,14 @@ const char* model_of(const DynamicObject* o)
 
 void dump_object(std::FILE* out, const DynamicObject* o)
 {
-    const auto& axis = o->orientation.rotation[0];
+    const Vector3d axis = matrix_column(o->orientation.rotation, 0);
     const int order = o->script && o->script_order ? static_cast<int>(o->script_order - o->script) : -1;
     std::fprintf(out,
                  "  object %d %s model %s race %d caste %d life %d visible %d pos %.3f %.3f %.3f axis %.3f %.3f %.3f "
                  "radius %.3f mission %d action %d nav %d goal %s target %s leader %s escorted %s order %d\n",
                  object_id(o), name_of(o).c_str(), model_of(o), o->race, o->caste, o->life_state,
-                 (o->flags & OBJECT_SCRIPT_VISIBLE) ? 1 : 0, o->position.x, o->position.y, o->position.z, axis[0],
-                 axis[1], axis[2], o->radius, o->mission, o->action, o->nav_mode, link_text(o->goal).c_str(),
+                 (o->flags & OBJECT_SCRIPT_VISIBLE) ? 1 : 0, o->position.x, o->position.y, o->position.z, axis.x,
+                 axis.y, axis.z, o->radius, o->mission, o->action, o->nav_mode, link_text(o->goal).c_str(),
                  link_text(o->target).c_str(), link_text(o->leader).c_str(), link_text(o->escorted).c_str(), order);
 }
 
@@ -96,6 +98,39 @@ void dump_chain(std::FILE* out)
                  acm_next_minute, acm_reminder_ms, acm_skip_enabled);
 }
 
+// The player's fleet slot with its speed and velocity.
+void dump_player(std::FILE* out)
+{
+    if (!player_object) {
+        std::fprintf(out, "player -\n");
+        return;
+    }
+    const ShipRecord* p = player_object;
+    std::fprintf(out, "player slot %d %s speed %.3f velocity %.3f %.3f %.3f\n", p->fleet_slot, link_text(p).c_str(),
+                 p->speed, p->velocity.x, p->velocity.y, p->velocity.z);
+}
+
+// The order lists that hold waypoints: each waypoint's action, kind and point or target.
+void dump_waypoints(std::FILE* out)
+{
+    std::fprintf(out, "waypoints\n");
+    for (int list = 0; list < WAYPOINT_LIST_COUNT; ++list) {
+        const int n = waypoint_count(list);
+        if (n == 0) continue;
+        const WaypointList& l = waypoint_table[list];
+        std::fprintf(out, "  list %d current %d reached %d\n", list, l.current, l.reached);
+        for (int i = 0; i < n; ++i) {
+            std::fprintf(out, "    %d action %d kind %d", i, l.actions[i], l.kinds[i]);
+            if (l.kinds[i] == WAYPOINT_TARGET)
+                std::fprintf(out, " target %s", link_text(l.targets[i]).c_str());
+            else if (l.kinds[i] == WAYPOINT_POSITION)
+                std::fprintf(out, " position %.3f %.3f %.3f", l.positions[i].x, l.positions[i].y, l.positions[i].z);
+            const Region* r = waypoint_region(list, i);
+            std::fprintf(out, " region %s\n", r && r->name ? r->name : "-");
+        }
+    }
+}
+
 } // namespace
 
 void world_dump(std::FILE* out)
@@ -104,6 +139,8 @@ void world_dump(std::FILE* out)
         std::fprintf(out, "region %d %s\n", r->index, r->name ? r->name : "");
         for (const DynamicObject* o = r->objects; o; o = next_dynamic(o)) dump_object(out, o);
     }
+    dump_player(out);
+    dump_waypoints(out);
     std::fprintf(out, "flags\n");
     for (int i = 0; i < SCRIPT_FLAG_COUNT; ++i)
         if (script_id_flags[i] != 0) std::fprintf(out, "  %d 0x%08x\n", SCRIPT_FLAG_FIRST_ID + i, script_id_flags[i]);

@@ -405,9 +405,19 @@ TEST_F(Tactical, DustOffCountdown)
 {
     // Whole minutes from two minutes, every ten seconds from a minute, every second from five; the craft
     // goes on to its next waypoint at 0, without a text then.
-    WaypointList list;
-    pending_set_answers("waypoint_list_of_object", {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&list))});
-    DynamicObject* o = Make(&fighter);
+    // A fighter of the fleet whose order list has a first waypoint.
+    RecordGuard guard(5);
+    const WaypointList saved_list = waypoint_table[5];
+    waypoint_list_reset(5);
+    waypoint_table[5].kinds[0] = WAYPOINT_POSITION;
+    ShipRecord* o = &guard.record;
+    o->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    o->definition = &fighter;
+    o->region = &space;
+    o->fleet_slot = 5;
+    o->radius = 10.0f;
+    o->engine_rating = 100;
+    o->nav_mode = NAV_FOLLOW;
     o->action = ACTION_HALT;
     o->mission = MISSION_PATROL;
     o->dust_off_ms = 181000;
@@ -427,7 +437,7 @@ TEST_F(Tactical, DustOffCountdown)
         "DUST-OFF IN 1... - 500 15 0",
     };
     EXPECT_EQ(texts, want);
-    EXPECT_EQ(Calls("autopilot_next_waypoint"), std::vector<std::string>{"o0 - -1"});
+    EXPECT_EQ(Calls("autopilot_next_waypoint"), std::vector<std::string>{"? - -1"});
     EXPECT_EQ(Calls("resume_waypoints").size(), 1u);
 
     // A disabled craft docking (mission 0) counts down in its halt but does not resume its waypoints.
@@ -443,12 +453,13 @@ TEST_F(Tactical, DustOffCountdown)
 
     // Without a list nothing is called.
     pending_calls().clear();
-    pending_answers_clear();
+    waypoint_table[5].kinds[0] = WAYPOINT_NONE;
     o->dust_off_ms = 30;
     tactical_flight(o, 20);
     tactical_flight(o, 20);
     EXPECT_EQ(o->dust_off_ms, 0);
     EXPECT_TRUE(Calls("autopilot_next_waypoint").empty());
+    waypoint_table[5] = saved_list;
 }
 
 } // namespace
