@@ -8,7 +8,8 @@ orvax_test_suite(game
 # Whole games headless on a fixed frame time. A new scenario's first minute lasts 30 s of game time,
 # later ones 60 s: 600 frames of 20 ms stay in the first minute; 600 of 200 ms (two minutes of game
 # time) end two minutes on.
-foreach(run "20;0;17000;19000" "200;2;29000;31000")
+# The loading screens of the scenario start take eight of the frames.
+foreach(run "20;0;17000;19000" "200;2;30600;32600")
   list(GET run 0 frame_ms)
   list(GET run 1 minute)
   list(GET run 2 ms_low)
@@ -51,3 +52,10 @@ add_test(NAME headless_fleet_dump
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DDUMP=${CMAKE_CURRENT_BINARY_DIR}/headless_fleet_dump.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_fleet_dump.cmake)
 set_tests_properties(headless_fleet_dump PROPERTIES TIMEOUT 120)
+
+# I at the start menu starts the demo scenario, which runs: 250 frames of 200 ms with the debug log and the
+# world dump of the game's end.
+add_test(NAME headless_demo_start
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_start -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_start.cmake)
+set_tests_properties(headless_demo_start PROPERTIES TIMEOUT 120)

@@ -206,7 +206,7 @@ TEST(MissionCommands, DemoMissionRoundTrip)
     ASSERT_EQ(dump.status, 0);
     EXPECT_NE(dump.out.find("\nregion 1\nobject 2049\n"), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("\nwings 1\n  wing "), std::string::npos) << dump.out;
-    EXPECT_NE(dump.out.find("\nevent 7\n  at 2 0\n"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("\nevent 8\n  at 2 0\n"), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("\nchain 1 1 "), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("\ntext 3 \""), std::string::npos) << dump.out;
     // The dump of the built files is the dump of the source's own assembly.

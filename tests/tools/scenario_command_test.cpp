@@ -1,11 +1,14 @@
-// orvax-tool scenario over the built demo data: the demo mission started, its scripts signalled, its
-// clock run with the mission chain, the awards, and the world dump; the argument errors.
+// orvax-tool scenario over the built demo data: the demo mission started by the scenario start, its
+// scripts signalled, its clock run with the mission chain, the awards, and the world dump; the start
+// fields of the command line; the argument errors.
 #include "tools/tool_commands.h"
 
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include "core/vector3d.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,10 +34,32 @@ class ScenarioCommand : public ::testing::Test {
 };
 TempDir* ScenarioCommand::game = nullptr;
 
-TEST_F(ScenarioCommand, DemoTriggersSetFlagsAndOrders)
+// The position and radius of the first object line of the dump with that script id and name.
+struct Placed {
+    Vector3d pos;
+    double radius = 0.0;
+    bool found = false;
+};
+Placed placed(const std::string& dump, const std::string& object)
 {
-    // Placed and started: the patrol beside Tarsis Station, its guard in formation, both announced, flag 1
-    // of the begin trigger; the user event still queued.
+    Placed p;
+    const std::size_t at = dump.find("  object " + object + " ");
+    if (at == std::string::npos) return p;
+    std::istringstream line(dump.substr(at, dump.find('\n', at) - at));
+    std::string word;
+    while (line >> word) {
+        if (word == "pos") line >> p.pos.x >> p.pos.y >> p.pos.z;
+        if (word == "radius") line >> p.radius;
+    }
+    p.found = true;
+    return p;
+}
+
+TEST_F(ScenarioCommand, DemoStartsBesideTheDock)
+{
+    // The scenario start itself: every scripted object placed and announced, the capital ship beside its
+    // host (4r out and 4r to the side of it), the lead's begin trigger (flag 1, user event 7 a minute on),
+    // the mission's user event 8 and the wing entry's first try queued.
     const CommandResult start = Scenario("cmdr_R0000");
     ASSERT_EQ(start.status, 0) << start.out;
     EXPECT_EQ(start.out.rfind("region 0 nulspace\nregion 1 Tarsis\n  object 2049 \"Tarsis Patrol\" model LANCE.3D race 1 "
@@ -42,16 +67,34 @@ TEST_F(ScenarioCommand, DemoTriggersSetFlagsAndOrders)
                               0),
               0u)
         << start.out;
-    EXPECT_NE(start.out.find("mission 3 action 5 nav 2 goal - target 2049 leader 2049 escorted 2049 order 0\n"),
+    const Placed dock = placed(start.out, "2053 \"Tarsis Dock\" model STATION.3D");
+    const Placed ship = placed(start.out, "0 \"COMMAND CRAFT\" model KSTRIDER.3D");
+    ASSERT_TRUE(dock.found && ship.found) << start.out;
+    // The dock orbits nothing: d is its direction from the origin.
+    const Vector3d d = dock.pos.Normalized();
+    const Vector3d beside =
+        dock.pos.Plus(d.Times(4.0 * dock.radius)).Plus(Vector3d(0, 0, 1).Cross(d).Times(4.0 * dock.radius));
+    EXPECT_NEAR(ship.pos.x, beside.x, 0.01) << start.out;
+    EXPECT_NEAR(ship.pos.y, beside.y, 0.01) << start.out;
+    EXPECT_NEAR(ship.pos.z, beside.z, 0.01) << start.out;
+    EXPECT_NE(start.out.find("player slot 0 \"COMMAND CRAFT\" speed 500.000 velocity "), std::string::npos) << start.out;
+    EXPECT_NE(start.out.find("  object 2055 \"Empirian wing\" model RAPTOR.3D race 2 caste 3 life -128 visible 1 pos "),
               std::string::npos)
         << start.out;
-    EXPECT_NE(start.out.find("flags\n  2049 0x00000041\n  2050 0x00000001\nminute_events\n  \"one-off\" due 2 number 7 "
-                             "object -\nms_events\n"),
+    EXPECT_NE(start.out.find("flags\n  2049 0x00000041\n  2050 0x00000001\n  2053 0x00000001\n  2054 0x00000041\n"
+                             "  2055 0x00000001\n  2056 0x00000001\nminute_events\n  \"one-off\" due 1 number 7 object -\n"
+                             "  \"one-off\" due 2 number 8 object -\n  \"AG\" due 30 number 0 object -\nms_events\n"),
               std::string::npos)
         << start.out;
 
-    // The user event: flag 3, a patrol of its own region, and the guard closing up.
-    const CommandResult user = Scenario("cmdr_R0000 --signal user 7");
+    // The first minute ends after 30 s: the lead calls in (flag 2).
+    EXPECT_NE(Scenario("cmdr_R0000 --run 30000").out.find("  2054 0x00000041\n"), std::string::npos);
+    const CommandResult called = Scenario("cmdr_R0000 --run 30100");
+    EXPECT_NE(called.out.find("  2054 0x000000c1\n"), std::string::npos) << called.out;
+    EXPECT_EQ(called.out.find("number 7"), std::string::npos) << called.out;
+
+    // User event 8: the patrol's flag 3, a patrol of its own region, and the guard closing up.
+    const CommandResult user = Scenario("cmdr_R0000 --signal user 8");
     ASSERT_EQ(user.status, 0);
     EXPECT_NE(user.out.find("  2049 0x00000141\n"), std::string::npos) << user.out;
     EXPECT_NE(user.out.find("mission 7 action 6 nav 2 goal - target - leader - escorted - order -1\n"),
@@ -60,13 +103,27 @@ TEST_F(ScenarioCommand, DemoTriggersSetFlagsAndOrders)
     EXPECT_NE(user.out.find("mission 3 action 7 nav 2 goal 2049 target 2049 leader 2049 escorted 2049"),
               std::string::npos)
         << user.out;
+}
 
-    // The game clock: the event of minute 2 fires after 90 s and a step (the first minute lasts 30 s).
-    EXPECT_NE(Scenario("cmdr_R0000 --run 90000").out.find("  2049 0x00000041\n"), std::string::npos);
-    const CommandResult run = Scenario("cmdr_R0000 --run 90100");
-    EXPECT_NE(run.out.find("  2049 0x00000141\n  2050 0x00000001\nminute_events\nms_events\n"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.substr(0, run.out.find("commander ")),
-              user.out.substr(0, user.out.find("minute_events")) + "minute_events\nms_events\n");
+TEST_F(ScenarioCommand, StartFieldsFromTheCommandLine)
+{
+    struct Case {
+        const char* args;
+        const char* player; // the start of the player line
+    };
+    const Case cases[] = {
+        {"--craft-class raptor_fighter", "player slot 1 \"FC\" speed 20.000 velocity "},
+        {"--craft marine.3d", "player slot 66 "},
+        {"--region Velan", "player slot 0 \"COMMAND CRAFT\" speed 500.000 velocity "}, // no host: an arrival point
+        {"--craft NOSUCH.3D", "player -\n"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = Scenario(std::string("cmdr_R0000 ") + c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_NE(r.out.find(c.player), std::string::npos) << c.args << "\n" << r.out;
+    }
+    // A region that the galaxy does not have ends the start.
+    EXPECT_EQ(Scenario("cmdr_R0000 --region Nowhere").status, 1);
 }
 
 TEST_F(ScenarioCommand, TheChainRunsWithTheClockAndTheAwardsScore)
@@ -134,6 +191,8 @@ TEST_F(ScenarioCommand, ArgumentErrors)
         {"cmdr_R0000 --run -1", 2},
         {"cmdr_R0000 --walk", 2},
         {"twelve_chars", 2},
+        {"cmdr_R0000 --region", 2},
+        {"cmdr_R0000 --craft-class 12345678901234567890", 2},
         {"cmdr_R0000 --signal hit 3000", 1},
         {"cmdr_R0000 --award fly 2049", 2},
         {"cmdr_R0000 --award kill", 2},

@@ -7,10 +7,12 @@ orvax_test_suite(world
   world/object_removed_test.cpp
   world/region_lists_test.cpp
   world/region_load_test.cpp
+  world/scenario_test.cpp
   world/script_actions_test.cpp
   world/script_code_test.cpp
   world/script_interpreter_test.cpp
   world/script_triggers_test.cpp
+  world/waypoints_test.cpp
   world/wing_generation_test.cpp
   world/world_random_test.cpp
   world/awards_test.cpp

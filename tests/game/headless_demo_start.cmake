@@ -1,0 +1,37 @@
+# I at the start menu starts the demo scenario: the game runs headless on a fixed frame time with the
+# debug log and the world dump of the game's end, and the scenario must have started and run: the wing
+# events were queued, the lead's user event came a minute of game time on and broadcast its text, and
+# the capital ship flies in Tarsis with both of the lead's flags set.
+# Variables: ORVAX, GAME_DIR, WORK_DIR.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(log ${WORK_DIR}/debug.log)
+set(dump ${WORK_DIR}/world.txt)
+set(ENV{ORVAX_TEST_KEYS} 23)
+set(ENV{ORVAX_TEST_FRAMES} 250)
+set(ENV{ORVAX_TEST_FRAME_MS} 200)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{SDL_AUDIODRIVER} dummy)
+execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the game ended with status ${status}")
+endif()
+file(READ ${log} trace)
+foreach(line "Entering restart() @ 'Tarsis'" "Adding AG events" "Script action for Empirian lead:broadcast")
+  string(FIND "${trace}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the debug log lacks \"${line}\"")
+  endif()
+endforeach()
+file(READ ${dump} world)
+foreach(line "region 1 Tarsis\n" "  object 2051 \"Tarsis Dock\" model STATION.3D race 1 caste 0 life -128 visible 1 "
+        "  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " "player slot 0 \"COMMAND CRAFT\" speed 500.000 velocity "
+        "  2054 0x000000c1\n")
+  string(FIND "${world}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the world dump lacks \"${line}\":\n${world}")
+  endif()
+endforeach()
+message(STATUS "the demo scenario started and ran")
