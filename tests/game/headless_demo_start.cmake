@@ -19,14 +19,15 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "the game ended with status ${status}")
 endif()
 file(READ ${log} trace)
-foreach(line "Entering restart() @ 'Tarsis'" "Adding AG events" "Script action for Empirian lead:broadcast")
+foreach(line "Entering restart() @ 'Tarsis'" "Adding AG events"
+        "broadcast -34,Patrol the Tarsis system and report to Tarsis Station.,")
   string(FIND "${trace}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the debug log lacks \"${line}\"")
   endif()
 endforeach()
 file(READ ${dump} world)
-foreach(line "region 1 Tarsis\n" "  object 2051 \"Tarsis Dock\" model STATION.3D race 1 caste 0 life -128 visible 1 "
+foreach(line "region 1 Tarsis\n" "  object 2053 \"Tarsis Dock\" model STATION.3D race 1 caste 0 life -128 visible 1 "
         "  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " "player slot 0 \"COMMAND CRAFT\" speed 500.000 velocity "
         "  2054 0x000000c1\n")
   string(FIND "${world}" "${line}" at)

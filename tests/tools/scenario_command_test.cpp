@@ -141,7 +141,8 @@ TEST_F(ScenarioCommand, TheChainRunsWithTheClockAndTheAwardsScore)
     EXPECT_FALSE(std::filesystem::exists(log));
     const CommandResult run = Scenario("cmdr_R0000 --run 200000");
     ASSERT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("chain state 1 current 1 next 11 reminder 4900 skip 0\n"), std::string::npos) << run.out;
+    // The player's ship is in the record's region (Tarsis), which ends phase 1 at once.
+    EXPECT_NE(run.out.find("chain state 2 current 1 next 21 reminder 3600 skip 0\n"), std::string::npos) << run.out;
     std::ifstream in(log, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -150,12 +151,13 @@ TEST_F(ScenarioCommand, TheChainRunsWithTheClockAndTheAwardsScore)
                              "    Hostile craft have been seen near the Oruna Gate.\0 ";
     EXPECT_EQ(bytes.str(), std::string(entry, sizeof entry));
 
-    // Against the Terran military commander: the Gammulan raider killed by the player (4098) gives 50 and
-    // towed in 150 and 1000 credits, the insurgent station killed 5500 and taken 5000 and medal 6.
+    // For the demo's Terran commander of EarthCom: the Gammulan raider killed by the player (4098) gives 50
+    // and towed in 150 and 1000 credits, the insurgent station killed 5500; taking it gives nothing, as
+    // neither side of that pair is hostile to the other.
     const CommandResult awards = Scenario("cmdr_R0000 --award kill 2052 4098 --award kill 2051 4098 "
                                           "--award bring 2052 --award station 2051 --award kill 2052 -");
     ASSERT_EQ(awards.status, 0);
-    EXPECT_NE(awards.out.find("commander experience 10700 credits 1000 medals 0 0 0 0 0 0 1 0 status 0 rank 0 "
+    EXPECT_NE(awards.out.find("commander experience 5700 credits 1000 medals 0 0 0 0 0 0 0 0 status 0 rank 0 "
                               "career 0\n"),
               std::string::npos)
         << awards.out;
