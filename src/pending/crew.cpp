@@ -20,9 +20,12 @@
 
 #include <string>
 
+// Until the new-game set-up exists: the capital ship's systems alone are put in working order, as the
+// set-up leaves them, so the ship's armour follows its systems from the first strategic step.
 void Gamer::new_game(int)
 {
     ORVAX_PENDING();
+    for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) systems[k].init(k, k);
 }
 void Gamer::reload_weapon_pod(int)
 {
@@ -578,6 +581,14 @@ int Gamer::assigned_fighter_copilot(int k)
 std::int16_t Gamer::minute_step()
 {
     ORVAX_PENDING();
+    // Until the minute step exists: its clock, one game minute of the record's clock every fifth call (the
+    // first of each five), so the minute events keyed to that clock come due.
+    static int phase = 0;
+    if (phase == 0) {
+        ++clock;
+        ++career_minutes;
+    }
+    phase = (phase + 1) % 5;
     std::string states;
     for (const FighterRecord& f : fighters) states += (states.empty() ? "" : " ") + std::to_string(f.state);
     pending_record("Gamer::minute_step", nullptr, nullptr, 0, states.c_str());

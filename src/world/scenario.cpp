@@ -10,6 +10,7 @@
 #include "core/frame_state.h"
 #include "core/game_random.h"
 #include "core/start_switches.h"
+#include "crew/craft_weapons.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "data/alliance.h"

@@ -1,9 +1,9 @@
 #include "world/waypoints.h"
 
 #include "crew/gamer.h"
+#include "crew/object_info.h"
 #include "data/asset_classes.h"
 #include "data/connect.h"
-#include "data/language_texts.h"
 #include "dynamics/dynamic_object.h"
 #include "terrain/terrain_height.h"
 #include "world/fleet_records.h"
@@ -153,40 +153,11 @@ int waypoint_action_of_slot(const DynamicObject* object, int i)
     return l && entry_index(i) ? l->actions[i] : 0;
 }
 
-const char* waypoint_action_key(int code)
-{
-    static constexpr const char* keys_200[] = {
-        nullptr,           "INFO_WS_PROCEED",   "INFO_WS_WAIT",      "INFO_WI_STRIKE",    "INFO_WI_INTERCEPT",
-        "INFO_WI_CAP",     nullptr,             "INFO_WI_SAD",       "INFO_WI_SEAD",      "INFO_WI_ESCORT",
-        "INFO_WI_PATROL",  "INFO_WI_REPEAT",    "INFO_WS_DEL_CARGO", "INFO_WS_DEL_TEAM",  "INFO_WS_DEL_DRN",
-        "INFO_WS_DEL_ATV", "INFO_WS_COL_CARGO", "INFO_WS_COL_TEAM",  "INFO_WS_COL_DRN1",  "INFO_WS_COL_DRN2",
-        "INFO_WS_COL_DRN3", "INFO_WS_COL_DRN4", "INFO_WS_COL_OC1",   "INFO_WS_COL_OC2",   "INFO_WS_COL_OC3",
-        "INFO_WS_COL_OC4", "INFO_WT_SAR",       "INFO_WT_RESUPPLY",  "INFO_WT_REFUEL",    "INFO_WT_REPAIR",
-        "INFO_WT_EXTRACT", "INFO_WT_MINELAY",   nullptr,             "INFO_WT_TOW",       "INFO_WT_DEFEND",
-        "INFO_WT_CARGOSWEEP", "INFO_WT_MINESWEEP", "INFO_WS_HALT",   "INFO_WP_SHUTDOWN",  "INFO_WP_SILENT",
-        nullptr,           nullptr,             "INFO_WP_DETACH",    "INFO_WP_ORBIT",     "INFO_WP_DESTRUCT",
-        "INFO_WP_LAND",
-    };
-    static constexpr const char* drones[] = {"INFO_WS_COL_DRN5",  "INFO_WS_COL_DRN6",  "INFO_WS_COL_DRN7",
-                                             "INFO_WS_COL_DRN8",  "INFO_WS_COL_DRN9",  "INFO_WS_COL_DRN10",
-                                             "INFO_WS_COL_DRN11", "INFO_WS_COL_DRN12", "INFO_WS_COL_DRN13",
-                                             "INFO_WS_COL_DRN14", "INFO_WS_COL_DRN15", "INFO_WS_COL_DRN16"};
-    static constexpr const char* craft[] = {"INFO_WS_COL_OC5",  "INFO_WS_COL_OC6",  "INFO_WS_COL_OC7",
-                                            "INFO_WS_COL_OC8",  "INFO_WS_COL_OC9",  "INFO_WS_COL_OC10",
-                                            "INFO_WS_COL_OC11", "INFO_WS_COL_OC12", "INFO_WS_COL_OC13",
-                                            "INFO_WS_COL_OC14", "INFO_WS_COL_OC15", "INFO_WS_COL_OC16"};
-    if (code >= 176 && code <= 187) return drones[code - 176];
-    if (code >= 188 && code <= 199) return craft[code - 188];
-    if (code >= 200 && code <= 245) return keys_200[code - 200];
-    return nullptr;
-}
-
 const char* waypoint_action_name(int list, int i)
 {
     const WaypointList* l = checked(list);
     if (!l || !entry_index(i)) return "";
-    const char* key = waypoint_action_key(l->actions[i]);
-    return key ? message_text(key) : "UNASSIGNED";
+    return order_state_text(l->actions[i]);
 }
 
 const char* waypoint_current_name(int list)

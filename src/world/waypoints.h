@@ -76,11 +76,10 @@ void waypoint_set_current(int list, int index);
 int waypoint_current_action(int list);
 // Action i of the list of the object's fleet slot; 0 when there is none.
 int waypoint_action_of_slot(const DynamicObject* object, int i);
-// The text of action i, or of the current action ("" without a current waypoint).
+// The text of action i (order_state_text of its code), or of the current action ("" without a current
+// waypoint).
 const char* waypoint_action_name(int list, int i);
 const char* waypoint_current_name(int list);
-// The language key that names an action code; null for codes without one (their text is "UNASSIGNED").
-const char* waypoint_action_key(int code);
 // 1 for the action codes that need a target object.
 int waypoint_action_targets(int code);
 

@@ -203,11 +203,6 @@ TEST_F(Waypoints, NamesAndTargets)
     EXPECT_STREQ(waypoint_current_name(1), "");
     waypoint_set_current(1, 2);
     EXPECT_STREQ(waypoint_current_name(1), message_text("INFO_WT_EXTRACT"));
-    EXPECT_STREQ(waypoint_action_key(176), "INFO_WS_COL_DRN5");
-    EXPECT_STREQ(waypoint_action_key(199), "INFO_WS_COL_OC16");
-    EXPECT_STREQ(waypoint_action_key(225), "INFO_WS_COL_OC4");
-    EXPECT_EQ(waypoint_action_key(200), nullptr);
-    EXPECT_EQ(waypoint_action_key(246), nullptr);
 
     int targets = 0;
     for (int code = 0; code < 256; ++code) targets += waypoint_action_targets(code);
