@@ -55,6 +55,20 @@ void trace_material(const MeshDrawTrace& t)
         render_model_material_line(t.mesh->name, t.material, p ? p->file_name : std::string("none"), glow));
 }
 
+void trace_glow(const ShaderManager::GlowPassRecord& r)
+{
+    if (!tracing) return;
+    static const char* const passes[] = {"none", "standard", "high quality"};
+    tracing->glow.push_back(std::string("glow pass ") + passes[r.pass]);
+    if (r.pass == 0) return;
+    tracing->glow.push_back("first blur " + r.first_blur);
+    tracing->glow.push_back("second blur " + r.second_blur);
+    tracing->glow.push_back(std::string("BlurIntensity ") + (r.blur_intensity_set ? "set 2.5" : "not set"));
+    std::string stages = "glow target on stages";
+    for (int s : r.glow_target_stages) stages += " " + std::to_string(s);
+    tracing->glow.push_back(stages);
+}
+
 Vector min_of(const Vector& a, const Vector& b)
 {
     return Vector(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
@@ -125,6 +139,7 @@ bool ModelRenderer::Open(const char* model_name, const RenderModelOptions& optio
 
     device_->default_texture_format = kFormatA8R8G8B8;
     ShaderManager::Instance()->SetTextureFiltering(options.texture_filtering);
+    if (options.quality >= 0) ShaderManager::Instance()->SetQuality(options.quality);
     ShaderManager::Instance()->SetEnvironmentMapping(options.environment_mapping);
 
     model_.reset(ModelNode::CreateFromFile(model_name, nullptr, false));
@@ -223,6 +238,11 @@ RenderModelFrame ModelRenderer::Frame()
     mesh_draw_trace = trace_material;
     model_->Draw(true, true, 0.0f, options_.opaque);
     mesh_draw_trace = nullptr;
+    if (options_.glow) {
+        ShaderManager::glow_observer = trace_glow;
+        shaders.DrawFullScreenGlow();
+        ShaderManager::glow_observer = nullptr;
+    }
     tracing = nullptr;
     g.EndScene();
 

@@ -37,6 +37,10 @@ struct RenderModelOptions {
     // The graphics options the game takes from its settings.
     int texture_filtering = 0;
     bool environment_mapping = true;
+    // The shader manager's quality level 0..2; -1 keeps the one it has.
+    int quality = -1;
+    // The full-screen glow over the model, from what its drawing queued.
+    bool glow = false;
     // Called with the loaded model before each frame (debug boxes and the like).
     std::function<void(ModelNode&)> prepare;
 };
@@ -46,6 +50,9 @@ struct RenderModelOptions {
 struct RenderModelFrame {
     std::vector<std::string> materials;
     std::size_t occluders = 0, glow_materials = 0, glow_callbacks = 0, beam_nodes = 0;
+    // The glow call's lines (the pass, each blur's program, the blur intensity, the stages of the glow
+    // target in the first blur); empty without --glow.
+    std::vector<std::string> glow;
     int width = 0, height = 0;
     std::vector<std::uint8_t> bgra;
 };

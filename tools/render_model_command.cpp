@@ -17,7 +17,8 @@ namespace {
 
 const char kUsage[] =
     "usage: orvax-tool render-model NAME OUT.png [--size WxH] [--eye X,Y,Z --at X,Y,Z --up X,Y,Z] [--fov DEG]\n"
-    "                               [--opaque 0|1] [--sky NAME] [--time MS] [--light X,Y,Z]\n";
+    "                               [--opaque 0|1] [--sky NAME] [--time MS] [--light X,Y,Z] [--quality 0|1|2]\n"
+    "                               [--glow]\n";
 
 const char kHelp[] =
     "Run in a game directory (headless: SDL_VIDEODRIVER=offscreen). Draws model NAME of the model sets as the\n"
@@ -26,7 +27,9 @@ const char kHelp[] =
     "draws blended and alpha-tested; --sky NAME draws the sky cube NAME_BK.tga ... with NAME.dds behind the\n"
     "model as its environment map; --time sets the millisecond clock; --light is where the light travels.\n"
     "Prints each material drawn (node, material, program file, glow queued / at-once / none; on the shader\n"
-    "model 1.1 set also the specular-add pass) and the glow queue counts.\n";
+    "model 1.1 set also the specular-add pass) and the glow queue counts. --quality sets the lighting quality\n"
+    "(0 low, 1 medium, 2 high); --glow adds the full-screen glow of what the model queued and prints the pass\n"
+    "that ran, the program of each blur, whether BlurIntensity was set and the stages of the glow target.\n";
 
 // Three numbers separated by commas.
 bool parse_vector(const std::string& text, Vector& out)
@@ -97,6 +100,12 @@ int tool_render_model(const ToolArgs& args)
             std::int64_t ms = 0;
             ok = tool_parse_int64(args[++i], "time", 0, 0xffffffffll, ms);
             options.time_ms = std::uint32_t(ms);
+        } else if (a == "--quality" && has_value) {
+            std::int64_t quality = 0;
+            ok = tool_parse_int64(args[++i], "quality", 0, 2, quality);
+            options.quality = int(quality);
+        } else if (a == "--glow") {
+            options.glow = true;
         } else if (a == "--light" && has_value) {
             ok = options.light_given = parse_vector(args[++i], options.light);
         } else if (a.rfind("--", 0) != 0 && name.empty()) {
@@ -136,6 +145,7 @@ int tool_render_model(const ToolArgs& args)
             for (const std::string& line : frame.materials) std::printf("%s\n", line.c_str());
             std::printf("queues occluders %zu glow-materials %zu glow-callbacks %zu beam-nodes %zu\n", frame.occluders,
                         frame.glow_materials, frame.glow_callbacks, frame.beam_nodes);
+            for (const std::string& line : frame.glow) std::printf("%s\n", line.c_str());
             if (!write_png_file(out, frame.bgra, frame.width, frame.height)) {
                 std::fprintf(stderr, "orvax-tool render-model: cannot write %s\n", out.c_str());
                 status = 1;

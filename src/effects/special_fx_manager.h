@@ -23,6 +23,9 @@ class SpecialFxManager {
     // The two texture stages of a glow material drawn over its base texture: the glow map on stage 0,
     // the base texture on stage 1; no pixel program, clockwise culling.
     void SetGlowTextureStages();
+    // Draws the queued beams and flares into the current render target (mode 1: the glow passes, with
+    // their render states set).
+    void DrawBeams(int mode);
     // Forgets the beams queued for the glow passes.
     void ClearBeamQueue();
     // The hyperspace tunnel while it is requested; otherwise only its time stamps move on.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Mesh;
@@ -105,6 +106,12 @@ class ShaderManager {
     void ClearQueues();
     // The full-screen glow over the finished 3D scene, from the queues.
     void DrawFullScreenGlow();
+    // The high-quality pass when IsHighQualityPath, else the standard pass; nothing without glow_target.
+    void FullScreenGlow();
+    // The high-quality pass: the callback items too, no blur intensity.
+    void GlowPass();
+    // The standard pass: "BlurIntensity" 2.5, no callback items.
+    void StandardGlowPass();
 
     // Device loss: the glow targets go (and the skinned-mesh and effect programs with them); the
     // programs and managed textures of the manager stay.
@@ -128,6 +135,18 @@ class ShaderManager {
     static ConstantTrace constant_trace;
 
     std::vector<GlowQueueItem> glow_callback_items, glow_material_items, beam_node_items, occluder_items;
+
+    // What a glow call did, for the tools' dumps: the pass (0 none, 1 standard, 2 high quality), the
+    // program file of each blur, whether "BlurIntensity" was set, and the texture stages holding
+    // glow_target during the first blur.
+    struct GlowPassRecord {
+        int pass = 0;
+        std::string first_blur, second_blur;
+        bool blur_intensity_set = false;
+        std::vector<int> glow_target_stages;
+    };
+    // Sees every glow call when set (tools and tests); null when nobody watches.
+    static void (*glow_observer)(const GlowPassRecord& record);
     // 2 when the shader model 2.0 set was made, 0 for the shader model 1.1 set.
     int shader_path = 0;
     std::unique_ptr<ShaderProgram> pos, full_screen_glow, dlight, dlight_spec, envmap, envmap_spec, planet, planet_glow,
@@ -158,6 +177,8 @@ class ShaderManager {
     void SetLightColour(ShaderProgram& program);
     void SetSceneAmbient(ShaderProgram& program, float w);
     void BindTexture(int stage, TextureHandle texture);
+    // Both glow passes: the standard one unless `high_quality`.
+    void DrawGlowPasses(bool high_quality, GlowPassRecord& record);
 
     RenderDevice* device_ = nullptr;
 };

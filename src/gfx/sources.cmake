@@ -14,6 +14,7 @@ list(APPEND ORVAX_GAME_SOURCES
   gfx/gfx_fonts.cpp
   gfx/gfx_render_states.cpp
   gfx/gfx_viewports.cpp
+  gfx/glow_passes.cpp
   gfx/glow_queues.cpp
   gfx/null_message_sink.cpp
   gfx/screenshot.cpp

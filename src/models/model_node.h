@@ -274,6 +274,8 @@ class ModelNode {
     void DrawAttachedEffects();
     // The jagged bolt of light over the hull.
     void DrawBoltArc();
+    // The beam of a beam node, drawn into the glow target by the glow passes.
+    void DrawTurretBeam();
     // Creates, updates or queues what each tag shows; returns 0.
     int SpawnEffect(bool effects);
     // On the root: advances the tree's timed effect at the clock `now`; t (seconds since the effect's

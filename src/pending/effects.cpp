@@ -154,6 +154,12 @@ void SpecialFxManager::SetGlowTextureStages()
     pending_record("SpecialFxManager::SetGlowTextureStages", this);
 }
 
+void SpecialFxManager::DrawBeams(int mode)
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::DrawBeams", this, nullptr, mode);
+}
+
 void SpecialFxManager::ClearBeamQueue()
 {
     ORVAX_PENDING();

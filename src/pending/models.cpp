@@ -147,6 +147,11 @@ void ModelNode::DrawBoltArc()
     ORVAX_PENDING();
     pending_record("ModelNode::DrawBoltArc", this);
 }
+void ModelNode::DrawTurretBeam()
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::DrawTurretBeam", this);
+}
 int ModelNode::SpawnEffect(bool effects)
 {
     ORVAX_PENDING();

@@ -2,7 +2,6 @@
 list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
   pending/effects.cpp
-  pending/gfx.cpp
   pending/crew.cpp
   pending/world.cpp
   pending/views.cpp

@@ -7,6 +7,7 @@
 #include "effects/scenery.h"
 #include "gfx/shader_manager.h"
 #include "gfx/sky_cube.h"
+#include "models/mesh.h"
 #include "pending/pending.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
@@ -668,3 +669,146 @@ TEST_F(ShaderManagerTest, TheSkyCubeIsTheEnvironmentMapWhileItLives)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The glow passes
+
+namespace {
+
+int callbacks_drawn = 0;
+void count_callback(float, Mesh*, Matrix)
+{
+    ++callbacks_drawn;
+}
+
+ShaderManager::GlowPassRecord seen_glow;
+int glow_calls = 0;
+void observe_glow(const ShaderManager::GlowPassRecord& r)
+{
+    seen_glow = r;
+    ++glow_calls;
+}
+
+// The references a handle has (one AddRef and its Release).
+std::uint32_t references(RenderDevice& d, RenderHandle h)
+{
+    d.AddRef(h);
+    return d.Release(h);
+}
+
+} // namespace
+
+TEST_F(ShaderManagerTest, TheGlowPassFollowsTheProgramSetAndTheQuality)
+{
+    struct Case {
+        int shader_model, quality;
+        int pass;
+        const char *first, *second;
+        bool intensity;
+        int glow_stages;
+    } cases[] = {
+        {20, 2, 2, "glowFullScreen_2_0.vsh", "glowFullScreen_2_0.vsh", false, 1},
+        {20, 1, 2, "glowFullScreen_2_0.vsh", "glowFullScreen_2_0.vsh", false, 1},
+        {20, 0, 1, "glowFullScreen_2_0.vsh", "glowFullScreen_2_0.vsh", true, 1},
+        {11, 2, 1, "glowFullScreen_1_1.vsh", "glowFullScreen2_1_1.vsh", true, 4},
+        {11, 0, 1, "glowFullScreen_1_1.vsh", "glowFullScreen2_1_1.vsh", true, 4},
+    };
+    Mesh mesh;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shader model " << c.shader_model << " quality " << c.quality);
+        if (c.shader_model == 20)
+            start();
+        else
+            start(1, 1, 1, 1);
+        ShaderManager& m = manager();
+        m.SetQuality(c.quality);
+        m.ClearQueues();
+        m.QueueGlowMaterial(&mesh, 0, Matrix(), count_callback, 0.5f);
+        callbacks_drawn = 0;
+        traced.clear();
+        rec().ClearLog();
+        ShaderManager::constant_trace = trace;
+        ShaderManager::glow_observer = observe_glow;
+        m.DrawFullScreenGlow();
+        ShaderManager::glow_observer = nullptr;
+        ShaderManager::constant_trace = nullptr;
+
+        EXPECT_EQ(seen_glow.pass, c.pass);
+        EXPECT_EQ(seen_glow.first_blur, c.first);
+        EXPECT_EQ(seen_glow.second_blur, c.second);
+        EXPECT_EQ(callbacks_drawn, c.pass == 2 ? 1 : 0) << "callback items belong to the high-quality pass";
+        const std::vector<std::string> blur = {"pixel BlurIntensity 2.5"};
+        EXPECT_EQ(traced_texts(), c.intensity ? blur : std::vector<std::string>());
+        EXPECT_EQ(lines("DrawPrimitiveUP(" + std::to_string(kPrimTriangleFan) + ", 2, stride 16)").size(), 2u);
+        // After the second blur: blur_target on stage 0, and on the older set glow_target still on 1 to 3.
+        EXPECT_EQ(rec().GetTexture(0).id, m.blur_target.id);
+        for (int stage = 1; stage < 4; ++stage)
+            EXPECT_EQ(rec().GetTexture(std::uint32_t(stage)).id == m.glow_target.id, stage < c.glow_stages) << stage;
+        EXPECT_EQ(int(seen_glow.glow_target_stages.size()), c.glow_stages);
+        stop();
+    }
+}
+
+TEST_F(ShaderManagerTest, TheGlowPassPutsBackTheFrameAndHoldsNothing)
+{
+    GfxDevice& g = start();
+    ShaderManager& m = manager();
+    RenderDevice& d = rec();
+    SurfaceHandle back, depth;
+    ASSERT_EQ(d.GetRenderTarget(0, &back), kRenderOk);
+    ASSERT_EQ(d.GetDepthStencilSurface(&depth), kRenderOk);
+    const std::uint32_t refs[] = {references(d, back), references(d, depth), references(d, m.glow_target),
+                                  references(d, m.blur_target), references(d, m.glow_depth)};
+    const int wvm = g.wvm_top, mwm = g.mwm_top;
+    for (int frame = 0; frame < 100; ++frame) m.DrawFullScreenGlow();
+
+    SurfaceHandle now;
+    ASSERT_EQ(d.GetRenderTarget(0, &now), kRenderOk);
+    EXPECT_EQ(now.id, back.id);
+    d.Release(now);
+    ASSERT_EQ(d.GetDepthStencilSurface(&now), kRenderOk);
+    EXPECT_EQ(now.id, depth.id);
+    d.Release(now);
+    const std::uint32_t after[] = {references(d, back), references(d, depth), references(d, m.glow_target),
+                                   references(d, m.blur_target), references(d, m.glow_depth)};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(after[i], refs[i]) << "handle " << i;
+    EXPECT_EQ(g.wvm_top, wvm);
+    EXPECT_EQ(g.mwm_top, mwm);
+    std::uint32_t v = 0;
+    struct State {
+        std::uint32_t state, value;
+    } states[] = {{kRsZEnable, 1}, {kRsSrcBlend, kBlendSrcAlpha}, {kRsDestBlend, kBlendInvSrcAlpha}};
+    for (const State& s : states) {
+        d.GetRenderState(s.state, &v);
+        EXPECT_EQ(v, s.value) << "render state " << s.state;
+    }
+    for (std::uint32_t type : {std::uint32_t(kSampAddressU), std::uint32_t(kSampAddressV)}) {
+        d.GetSamplerState(0, type, &v);
+        EXPECT_EQ(v, std::uint32_t(kAddressWrap));
+    }
+    d.Release(back);
+    d.Release(depth);
+}
+
+TEST_F(ShaderManagerTest, WithoutAGlowTargetTheGlowCallDrawsNothingUntilTheRestore)
+{
+    start();
+    ShaderManager& m = manager();
+    const std::string quad = "DrawPrimitiveUP(" + std::to_string(kPrimTriangleFan) + ", 2, stride 16)";
+    ShaderManager::glow_observer = observe_glow;
+    glow_calls = 0;
+    m.Release();
+    rec().ClearLog();
+    m.DrawFullScreenGlow();
+    EXPECT_TRUE(lines("Draw").empty());
+    EXPECT_TRUE(lines("SetRenderTarget").empty());
+    EXPECT_EQ(glow_calls, 1);
+    EXPECT_EQ(seen_glow.pass, 0);
+
+    m.Restore();
+    rec().ClearLog();
+    m.DrawFullScreenGlow();
+    ShaderManager::glow_observer = nullptr;
+    EXPECT_EQ(lines(quad).size(), 2u);
+    EXPECT_EQ(seen_glow.pass, 2);
+}

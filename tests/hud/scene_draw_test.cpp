@@ -8,6 +8,7 @@
 #include "core/version.h"
 #include "effects/palette.h"
 #include "effects/special_fx_manager.h"
+#include "gfx/shader_manager.h"
 #include "hud/cockpit.h"
 #include "hud/scene_draw.h"
 #include "hud/world_pass.h"
@@ -142,7 +143,14 @@ class SceneDraw : public ViewTest {
                                                     "menu_hint_draw"};
         pending_calls().clear();
         pending_recording = true;
+        // The glow call is the shader manager's own: it shows in the calls where it ran.
+        ShaderManager::glow_observer = [](const ShaderManager::GlowPassRecord&) {
+            PendingCall call;
+            call.name = "ShaderManager::DrawFullScreenGlow";
+            pending_calls().push_back(call);
+        };
         draw_all();
+        ShaderManager::glow_observer = nullptr;
         pending_recording = false;
         std::vector<std::string> names;
         for (const PendingCall& c : pending_calls())

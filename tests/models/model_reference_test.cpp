@@ -171,3 +171,43 @@ TEST_F(ModelReference, ADeviceResetUnderADrawnModelChangesNothing)
     EXPECT_GT(lit, before.bgra.size() / 4 / 10) << "the squares fill a good part of the frame";
     EXPECT_TRUE(before.bgra == after.bgra);
 }
+
+TEST_F(ModelReference, TheWindowsGlowInEachPassAndOverAFrameOfAnySize)
+{
+    // The high-quality pass, the standard pass (quality 0) and the older set's, side by side.
+    struct Pass {
+        int quality;
+        bool older_set;
+    } passes[] = {{2, false}, {0, false}, {2, true}};
+    std::vector<std::uint8_t> montage(960 * 240 * 4, 0);
+    int cell = 0;
+    for (const Pass& p : passes) {
+        if (p.older_set) setenv("ORVAX_SHADER_MODEL", "1.1", 1);
+        RenderModelOptions o;
+        o.sky = "demosky";
+        o.glow = true;
+        o.quality = p.quality;
+        RenderModelFrame f = render("KSTRIDER.3D", o);
+        ASSERT_EQ(f.width, 320);
+        ASSERT_EQ(f.glow.size(), 5u);
+        EXPECT_EQ(f.glow[0], p.quality == 2 && !p.older_set ? "glow pass high quality" : "glow pass standard");
+        for (int y = 0; y < 240; ++y)
+            std::memcpy(&montage[(std::size_t(y) * 960 + std::size_t(cell) * 320) * 4],
+                        &f.bgra[std::size_t(y) * 320 * 4], 320 * 4);
+        ++cell;
+        unsetenv("ORVAX_SHADER_MODEL");
+    }
+    auto result = compare_test_reference("models", "kstrider_glow", montage.data(), 960, 240, 3, 100);
+    EXPECT_TRUE(result.ok) << result.message;
+
+    // The 512x512 glow stretched back over a larger frame.
+    RenderModelOptions large;
+    large.width = 640;
+    large.height = 480;
+    large.sky = "demosky";
+    large.glow = true;
+    RenderModelFrame f = render("KSTRIDER.3D", large);
+    ASSERT_EQ(f.width, 640);
+    result = compare_test_reference("models", "kstrider_glow_640", f.bgra.data(), 640, 480, 3, 200);
+    EXPECT_TRUE(result.ok) << result.message;
+}
