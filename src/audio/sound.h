@@ -6,6 +6,9 @@ void music_play();
 void music_stop();
 // Keeps the music playlist going; called every frame while music plays.
 void music_update();
+// The previous or next track of the music playlist.
+void music_previous_track();
+void music_next_track();
 
 struct WorldObject;
 struct ShipRecord;

@@ -22,3 +22,14 @@ void shields_off(ShipRecord* craft);
 void cloak_off(ShipRecord* craft);
 // Releases the tractor lock.
 void tractor_release(ShipRecord* craft);
+// Starts the capital ship's reactor.
+void reactor_start(DynamicObject* craft);
+// Locks the tractor beam on the craft's HUD target.
+void tractor_engage(ShipRecord* craft);
+// Engages the capital ship's cloak.
+void cloak_toggle(ShipRecord* craft);
+// The throttle command on the player's craft: mode 0 percent n, 1 up a quarter, 2 full, 3 down a
+// quarter, 4 zero.
+void player_set_throttle(int mode, int n);
+// Thrust preset 0..9 of the player's craft.
+void player_set_thrust_preset(int index);

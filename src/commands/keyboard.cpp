@@ -84,3 +84,8 @@ bool key_intercept(int code)
     entry_mode_key(code);
     return true;
 }
+
+void question_withdraw()
+{
+    question_kind = 0;
+}

@@ -38,3 +38,5 @@ extern int question_kind;
 bool key_intercept(int code);
 // Takes one code in the current text-entry mode or question.
 int entry_mode_key(int code);
+// Takes the question being shown back without an answer: no question kind is waiting any more.
+void question_withdraw();

@@ -11,3 +11,9 @@ extern Region* menu_selected_region;
 extern int personnel_screen_open;
 // Draws the pending menu hint beside the menu anchor.
 void menu_hint_draw();
+
+struct Menu;
+// The root of the open menu chain, null when no menu is open.
+extern Menu* root_menu;
+// Closes the whole menu chain.
+void menu_close_all();

@@ -14,3 +14,6 @@ bool object_is_afloat(const DynamicObject* object);
 int object_id(const DynamicObject* object);
 // Moves the object to the front of recent-object list `list` (0..2; mission persons go to list 2).
 void recent_object_push(int list, DynamicObject* object);
+// The priority list of the player's targets, most recent first; empty entries are null.
+constexpr int PRIORITY_LIST_SIZE = 20;
+extern WorldObject* priority_list[PRIORITY_LIST_SIZE];

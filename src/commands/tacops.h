@@ -13,3 +13,7 @@ void TacopsExit();
 extern WorldObject* tacops_selected_object;
 // The region the tactical screen last drew; only that screen sets it.
 extern Region* tacops_drawn_region;
+// A key code on the tactical-operations screen: the code the key commands go on with (0 when taken).
+int TacopsKey(int code);
+// Opens the tactical-operations screen on the player's region.
+void TacopsTaclinkLocal();

@@ -1,6 +1,7 @@
 #include "game/game_update.h"
 
 #include "audio/sound.h"
+#include "commands/key_commands.h"
 #include "commands/keyboard.h"
 #include "core/debug_log.h"
 #include "core/fatal_error.h"
@@ -484,6 +485,7 @@ void hud_timers_step()
 {
     if (proximity_pause_ms != 0) count_down(proximity_pause_ms, frame_ms);
     if (screen_flash_ms >= 1) count_down(screen_flash_ms, frame_ms);
+    count_down(priority_cycle_ms, frame_ms);
     const int before = hud_cycle_ms;
     hud_cycle_ms -= frame_ms;
     if (hud_cycle_ms < 0) hud_cycle_ms = 2000;

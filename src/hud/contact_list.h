@@ -15,3 +15,7 @@ void contact_set_position(int slot, const Vector3d& position);
 struct WorldObject;
 // Recomputes the colour of the object's entry in the radar contact list.
 void update_contact_colour(WorldObject* object);
+
+struct Region;
+// The region the fleet-command view looks at; null while the tactical-operations screen is closed.
+extern Region* command_view_region;

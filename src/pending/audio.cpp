@@ -42,6 +42,21 @@ void music_update()
 {
     ORVAX_PENDING();
 }
+void music_previous_track()
+{
+    ORVAX_PENDING();
+    pending_record("music_previous_track", nullptr);
+}
+void music_next_track()
+{
+    ORVAX_PENDING();
+    pending_record("music_next_track", nullptr);
+}
+void open_personnel_screen()
+{
+    ORVAX_PENDING();
+    pending_record("open_personnel_screen", nullptr);
+}
 int sound_play(const char* wav, const char* follow_up, WorldObject* source, float, float, float)
 {
     ORVAX_PENDING();

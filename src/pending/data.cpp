@@ -16,5 +16,5 @@ bool anomaly_jump_possible(DynamicObject* object)
 {
     ORVAX_PENDING();
     pending_record("anomaly_jump_possible", object);
-    return false;
+    return pending_answer("anomaly_jump_possible", 0) != 0;
 }

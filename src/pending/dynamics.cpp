@@ -12,6 +12,7 @@
 #include "dynamics/capture.h"
 #include "dynamics/object_release.h"
 #include "dynamics/towing.h"
+#include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "dynamics/collisions.h"
 #include "dynamics/dynamic_object.h"
@@ -177,4 +178,10 @@ void place_in_planet_zone(DynamicObject* object, Region*, const char* zone, floa
 {
     ORVAX_PENDING();
     pending_record("place_in_planet_zone", static_cast<WorldObject*>(object), nullptr, feet, zone);
+}
+
+void create_shockwave(DynamicObject* object, const Vector3d&, const Vector3d&, int flag)
+{
+    ORVAX_PENDING();
+    pending_record("create_shockwave", object, nullptr, flag);
 }

@@ -312,4 +312,36 @@ void set_person_eye_offset(ShipRecord* record)
 {
     ORVAX_PENDING();
     pending_record("set_person_eye_offset", record);
+// Services of the flight keys.
+bool waypoint_set_advance(WaypointList* list)
+{
+    ORVAX_PENDING();
+    pending_record("waypoint_set_advance", list);
+    return false;
+}
+float craft_ceiling(DynamicObject*)
+{
+    ORVAX_PENDING();
+    return 4267.2f;
+}
+void RequestDocking()
+{
+    ORVAX_PENDING();
+    pending_record("RequestDocking", nullptr);
+}
+void check_jump_ready()
+{
+    ORVAX_PENDING();
+    pending_record("check_jump_ready", nullptr);
+}
+void jump_via_region_feature()
+{
+    ORVAX_PENDING();
+    pending_record("jump_via_region_feature", nullptr);
+}
+bool player_eject(int flag)
+{
+    ORVAX_PENDING();
+    pending_record("player_eject", nullptr, nullptr, flag);
+    return pending_answer("player_eject", 0) != 0;
 }

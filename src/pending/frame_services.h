@@ -11,6 +11,7 @@ struct WorldObject;
 struct DynamicObject;
 struct ShipRecord;
 struct Event;
+struct WaypointList;
 
 // World: the per-region update, anomalies, the scenario start.
 void anomaly_update(Region* region, int frame_ms);
@@ -52,7 +53,6 @@ extern const char* action_caption;
 int option_exit_option();
 void option_set_exit_option(int value);
 void TacopsFrame(int frame_ms);
-void key_commands_flight();
 void key_commands_orders();
 // The speed chosen with the number keys, which the player's flight reads.
 extern std::int32_t speed_preset;
@@ -95,3 +95,31 @@ void object_toggle_cloak(DynamicObject* object);
 bool can_arm_random_weapon(ShipRecord* ship);
 bool guns_available(ShipRecord* craft);
 bool launchers_available(ShipRecord* craft);
+
+// Services the flight keys call.
+// Contact selection: mode 0 keep, 1 previous, 2 next, 3 previous of another kind, 4 next of another kind.
+void select_contact(int mode);
+// The contact nearest the nose.
+void select_contact_ahead();
+// The nearest contact that meets the flag conditions: 1 when a target was set.
+int select_nearest_craft(int flags);
+// Refreshes the designation list of the information panel's navigation page.
+void hud_refresh_designation_list();
+// Steps a waypoint list forward; false when there is no next waypoint.
+bool waypoint_set_advance(WaypointList* list);
+// The flight ceiling of a craft in a planet region, metres.
+float craft_ceiling(DynamicObject* object);
+// Validates and starts a docking request of the player's craft.
+void RequestDocking();
+// The pre-checks of a hyperspace jump order.
+void check_jump_ready();
+// Jumps the ship through the region feature it is at.
+void jump_via_region_feature();
+// With 0 whether the player may eject (or die by command); with 1 carries it out.
+bool player_eject(int flag);
+// The commander steps out of the controlled craft into the region.
+void leave_craft(Region* region, int force);
+// A shockwave or shield-hit effect on the object.
+void create_shockwave(DynamicObject* object, const Vector3d& a, const Vector3d& b, int flag);
+// Opens the personnel scanner screen.
+void open_personnel_screen();

@@ -2,6 +2,7 @@
 #include "onfoot/person_actions.h"
 #include "onfoot/fp_character.h"
 #include "onfoot/naval.h"
+#include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "onfoot/person_actions.h"
 #include "dynamics/dynamic_object.h"
@@ -135,4 +136,10 @@ bool object_is_naval(const DynamicObject*)
 {
     ORVAX_PENDING();
     return false;
+}
+
+void leave_craft(Region* region, int force)
+{
+    ORVAX_PENDING();
+    pending_record("leave_craft", region, nullptr, force);
 }

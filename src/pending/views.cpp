@@ -2,6 +2,7 @@
 #include "commands/craft_orders.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
+#include "commands/object_queries.h"
 #include "commands/tacops.h"
 #include "hud/cockpit.h"
 #include "hud/contact_list.h"
@@ -15,6 +16,8 @@
 #include "hud/world_pass.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+
+#include <string>
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "world/fleet_records.h"
@@ -65,19 +68,84 @@ void TacopsFrame(int)
 {
     ORVAX_PENDING();
 }
-void key_commands_flight()
-{
-    ORVAX_PENDING();
-}
 void key_commands_orders()
 {
     ORVAX_PENDING();
 }
+// Until the orders menu and the questions are built, any key ends the mode and withdraws the question,
+// so that Esc or a question costs one key and not every later one.
 int entry_mode_key(int code)
 {
     ORVAX_PENDING();
     pending_record("entry_mode_key", nullptr, nullptr, code);
+    if (code != 0) {
+        entry_mode = 0;
+        question_withdraw();
+    }
     return 0;
+}
+Menu* root_menu = nullptr;
+void menu_close_all()
+{
+    ORVAX_PENDING();
+    pending_record("menu_close_all", nullptr);
+}
+int TacopsKey(int code)
+{
+    ORVAX_PENDING();
+    pending_record("TacopsKey", nullptr, nullptr, code);
+    return code;
+}
+void TacopsTaclinkLocal()
+{
+    ORVAX_PENDING();
+    pending_record("TacopsTaclinkLocal", nullptr);
+}
+void reactor_start(DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    pending_record("reactor_start", craft);
+}
+void tractor_engage(ShipRecord* craft)
+{
+    ORVAX_PENDING();
+    pending_record("tractor_engage", static_cast<WorldObject*>(craft));
+}
+void cloak_toggle(ShipRecord* craft)
+{
+    ORVAX_PENDING();
+    pending_record("cloak_toggle", static_cast<WorldObject*>(craft));
+}
+void player_set_throttle(int mode, int n)
+{
+    ORVAX_PENDING();
+    pending_record("player_set_throttle", nullptr, nullptr, mode * 1000 + n);
+}
+void player_set_thrust_preset(int index)
+{
+    ORVAX_PENDING();
+    pending_record("player_set_thrust_preset", nullptr, nullptr, index);
+}
+void select_contact(int mode)
+{
+    ORVAX_PENDING();
+    pending_record("select_contact", nullptr, nullptr, mode);
+}
+void select_contact_ahead()
+{
+    ORVAX_PENDING();
+    pending_record("select_contact_ahead", nullptr);
+}
+int select_nearest_craft(int flags)
+{
+    ORVAX_PENDING();
+    pending_record("select_nearest_craft", nullptr, nullptr, flags);
+    return static_cast<int>(pending_answer("select_nearest_craft " + std::to_string(flags), 0));
+}
+void hud_refresh_designation_list()
+{
+    ORVAX_PENDING();
+    pending_record("hud_refresh_designation_list", nullptr);
 }
 
 // Views and HUD.
@@ -85,7 +153,6 @@ int applied_view_mode = -1;
 std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;
-int weather_condition_index = 0;
 int contact_count = -1;
 std::int32_t current_life_state = -128;
 int menu_view = 0;
@@ -126,10 +193,13 @@ bool view_allows_trails(const DynamicObject*)
 
 Region* menu_selected_region = nullptr;
 
-void recent_object_push(int, DynamicObject*)
+void recent_object_push(int list, DynamicObject* object)
 {
     ORVAX_PENDING();
+    pending_record("recent_object_push", object, nullptr, list);
 }
+WorldObject* priority_list[PRIORITY_LIST_SIZE] = {};
+Region* command_view_region = nullptr;
 void TacopsForgetObject(WorldObject*)
 {
     ORVAX_PENDING();

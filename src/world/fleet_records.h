@@ -303,8 +303,8 @@ struct ShipRecord : DynamicObject {
     union { // the panel with the focus, which the selection keys act on: 0 radar, 1 information, 2 display
         std::uint8_t focused_panel = 0;
         std::uint8_t selection_class;
-        std::uint8_t active_panel;
     };
+    std::uint8_t active_panel = 0; // the panel of the last panel key, same values
     std::uint8_t panels_dirty = 0;
     std::uint8_t selection_class_allowed[3] = {};
     union { // the right (display) panel's page, 0..7

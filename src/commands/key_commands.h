@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+struct WaypointList;
+
+// The key commands of the flight screen: once a frame the Alt tap, the mouse buttons and wheel, the
+// joystick commands 16..25, then every waiting key code through the key table. The fire requests they
+// set are those of dynamics/region_update.h (`fire_guns_request`, `fire_launchers_request`,
+// `launchers_fired_latch`).
+
+// The last seen state of Alt, and whether a key code was read while it was held: releasing Alt with
+// none read switches mouse flight.
+extern std::uint8_t alt_tap_state;
+extern std::uint8_t alt_tap_used;
+// The window of the Tab key that steps through the priority list; the game loop counts it down.
+extern int priority_cycle_ms;
+// The label detail of the contact markers, 0..7.
+extern int label_detail;
+// The information panel's pick; the I, V and Shift+V keys clear it.
+extern int nav_pick;
+// The gun-sight mode of the craft's guns (Scroll Lock).
+extern std::uint8_t gun_sight_mode;
+// Slot 9 of the key-command delays serves the joystick's hat-mode button.
+inline constexpr int HAT_MODE_DELAY = 9;
+
+// The percent of the maximum thrust for the digit keys 1..9, 0.
+extern const int thrust_preset_table[10];
+
+// One frame of the flight keys.
+void key_commands_flight();
+// The digit keys 1..9, 0 as index 0..9: radar filter bits on the filter page, else a thrust preset, or
+// a weapon mount on a ground vehicle. True when taken.
+bool digit_key_command(int index);
+// T: the radar panel, then its mode.
+void display_page_key();
+// X: the player's target, locks and designations cleared (a held target stays).
+void clear_target();
+// Steps the list's current index back one set entry; false (the index unchanged) when there is none.
+bool waypoint_list_back(WaypointList* list);
+
+// Shift+9 away from a planet surface: a hyperspace jump of the player's craft toward its target.
+void hyperspace_key();
+// Ctrl+Alt+T: the disabled capital ship calls for a tow.
+void request_tow();
+// Alt+X in cheat mode: kills the camera target or the player's target, or restores a wreck.
+void self_destruct_target();

@@ -1,0 +1,751 @@
+#include "commands/key_commands.h"
+
+#include "commands/controls.h"
+#include "commands/keyboard.h"
+#include "commands/menus.h"
+#include "commands/object_queries.h"
+#include "core/game_config.h"
+#include "core/game_random.h"
+#include "core/input_queues.h"
+#include "core/start_switches.h"
+#include "crew/fleet_fixture.h"
+#include "data/anomalies.h"
+#include "data/connect.h"
+#include "data/object_definitions.h"
+#include "dynamics/region_update.h"
+#include "hud/view_state.h"
+#include "pending/frame_services.h"
+#include "platform/input_devices.h"
+#include "platform/keyboard_state.h"
+#include "platform/virtual_joystick.h"
+#include "platform/window.h"
+#include "world/waypoints.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The player's capital ship in a space region of its own, every key-command global at rest, the
+// placeholders recorded. Codes are pushed into the key ring; `frame` makes one call.
+class KeyCommandsTest : public FleetTest {
+  protected:
+    void SetUp() override
+    {
+        FleetTest::SetUp();
+        keyboard_open();
+        key_queue.clear();
+        region.planet_surface = 0;
+        capital->region = &region;
+        capital->is_command_craft = 1;
+        capital->fleet_slot = FLEET_CAPITAL_SHIP;
+        capital->flags |= OBJECT_WORLD | OBJECT_DYNAMIC;
+        for (std::int16_t& p : gamer->power) p = 100;
+        reset_globals();
+    }
+    void TearDown() override
+    {
+        for (int usage : held) platform_test_key(usage, false);
+        WindowMessage m;
+        while (platform_peek_message(m)) {
+        }
+        keyboard_open();
+        key_queue.clear();
+        reset_globals();
+        FleetTest::TearDown();
+    }
+    static void reset_globals()
+    {
+        entry_mode = 0;
+        question_kind = 0;
+        personnel_screen_open = 0;
+        alt_tap_state = alt_tap_used = 0;
+        mouse_flight = 0;
+        priority_cycle_ms = 0;
+        label_detail = 0;
+        nav_pick = 0;
+        gun_sight_mode = 0;
+        root_menu = nullptr;
+        command_view_region = nullptr;
+        fire_guns_request = fire_launchers_request = launchers_fired_latch = 0;
+        controller_setting = 0;
+        mouse_buttons = 0;
+        cheat_mode = 0;
+        view_mode = 0;
+        view_sub_mode = 0;
+        camera_target = nullptr;
+        std::fill(std::begin(priority_list), std::end(priority_list), nullptr);
+        std::fill(std::begin(command_delays), std::end(command_delays), 0.0f);
+        weather_condition_index = 0;
+        stick_yaw_option = 0;
+        speed_preset = 0;
+    }
+
+    // Pushes the codes and makes one call.
+    static void frame(std::initializer_list<int> codes = {})
+    {
+        for (int c : codes) push_key(c);
+        key_commands_flight();
+    }
+    // The names of the recorded placeholder calls, with their number where it matters.
+    static std::vector<std::string> trail()
+    {
+        std::vector<std::string> out;
+        for (const PendingCall& c : pending_calls())
+            if (c.name != "crew_message" && c.name != "sound_play")
+                out.push_back(c.name + (c.value ? " " + std::to_string(c.value) : ""));
+        return out;
+    }
+    static std::vector<std::string> sounds()
+    {
+        std::vector<std::string> out;
+        for (const PendingCall& c : calls("sound_play")) out.push_back(c.text);
+        return out;
+    }
+    void press(int usage)
+    {
+        platform_test_key(usage, true);
+        held.push_back(usage);
+    }
+    void release(int usage)
+    {
+        platform_test_key(usage, false);
+        held.erase(std::remove(held.begin(), held.end(), usage), held.end());
+    }
+
+    Region region;
+    std::vector<int> held;
+};
+
+TEST_F(KeyCommandsTest, TheRingIsReadFirstAndEnterStopsNothingButAnUnlistedCodeStopsTheFrame)
+{
+    // F (33) acts, 13 ('=') is in no row: the frame ends there and the next code waits.
+    key_queue.push(21 << 8); // Y from the keyboard, behind the ring
+    frame({35, 13, 35});
+    EXPECT_EQ(label_detail, 1);
+    EXPECT_EQ(key_ring.count, 1);
+    frame();
+    EXPECT_EQ(label_detail, 2);
+    EXPECT_EQ(trail(), (std::vector<std::string>{"select_nearest_craft 8"})) << "the keyboard's Y after the ring";
+
+    // A row that ends with stop: Shift+M goes to the screen and the next code waits.
+    pending_calls().clear();
+    frame({150, 35});
+    EXPECT_EQ(active_screen, 10);
+    EXPECT_EQ(label_detail, 2);
+    active_screen = SCREEN_FLIGHT;
+    frame();
+    EXPECT_EQ(label_detail, 3);
+}
+
+TEST_F(KeyCommandsTest, InterceptionTacopsDigitsPersonnelScreenAndMenus)
+{
+    // A waiting question takes the code and ends the frame; the stand-in withdraws it.
+    question_kind = 4;
+    frame({35, 35});
+    EXPECT_EQ(question_kind, 0);
+    EXPECT_EQ(label_detail, 0);
+    EXPECT_EQ(key_ring.count, 1);
+    frame();
+    EXPECT_EQ(label_detail, 1);
+
+    // Esc sets the orders mode: the next code goes to the orders handler, not to the table.
+    pending_calls().clear();
+    frame({1, 35});
+    EXPECT_EQ(label_detail, 1);
+    EXPECT_EQ(trail(), (std::vector<std::string>{"entry_mode_key 35"}));
+    EXPECT_EQ(entry_mode, 0);
+
+    // The tactical screen sees the codes only while it is open.
+    pending_calls().clear();
+    frame({35});
+    EXPECT_EQ(calls("TacopsKey").size(), 0u);
+    Region other;
+    command_view_region = &other;
+    frame({35});
+    ASSERT_FALSE(calls("TacopsKey").empty());
+    EXPECT_EQ(calls("TacopsKey")[0].value, 35);
+    EXPECT_EQ(label_detail, 3);
+    command_view_region = nullptr;
+
+    // Digits never reach the table: on page 0 of a capital ship they are thrust presets.
+    pending_calls().clear();
+    frame({2, 11});
+    EXPECT_EQ(trail(), (std::vector<std::string>{"player_set_thrust_preset", "player_set_thrust_preset 9"}));
+
+    // The personnel screen: the first key closes it and does nothing else; a modifier does not count.
+    personnel_screen_open = 1;
+    frame({29}); // Ctrl alone: a modifier, and a code no row lists
+    EXPECT_EQ(personnel_screen_open, 1);
+    frame({35, 35});
+    EXPECT_EQ(personnel_screen_open, 0);
+    EXPECT_EQ(label_detail, 4);
+
+    // An open menu: a non-modifier closes it, a modifier does not.
+    root_menu = reinterpret_cast<Menu*>(&region); // any open menu; never looked into
+    pending_calls().clear();
+    frame({42});
+    EXPECT_TRUE(calls("menu_close_all").empty());
+    frame({35});
+    EXPECT_EQ(calls("menu_close_all").size(), 1u);
+}
+
+TEST_F(KeyCommandsTest, AltTappedAloneSwitchesMouseFlight)
+{
+    enum { U_LALT = 226 };
+    controller_setting = 2; // any other controller turns mouse flight off
+    press(U_LALT);
+    frame();
+    release(U_LALT);
+    frame();
+    EXPECT_EQ(mouse_flight, 1);
+
+    // Alt+S: a code read while Alt is held.
+    press(U_LALT);
+    frame();
+    frame({231});
+    release(U_LALT);
+    frame();
+    EXPECT_EQ(mouse_flight, 1);
+    EXPECT_EQ(trail(), (std::vector<std::string>{"TacopsTaclinkLocal"}));
+}
+
+TEST_F(KeyCommandsTest, PanelAndRadarRows)
+{
+    // T in space 0 -> 1 -> 2 -> 3 -> 2; from another panel only the switch.
+    const auto t_modes = [this](std::uint8_t surface) {
+        region.planet_surface = surface;
+        capital->radar_mode = 0;
+        std::vector<int> modes;
+        for (int i = 0; i < 4; ++i) {
+            frame({20});
+            modes.push_back(capital->radar_mode);
+        }
+        return modes;
+    };
+    EXPECT_EQ(t_modes(0), (std::vector<int>{1, 2, 3, 2}));
+    EXPECT_EQ(t_modes(1), (std::vector<int>{1, 3, 0, 1}));
+    capital->selection_class = 1;
+    frame({20});
+    EXPECT_EQ(capital->selection_class, 0);
+    EXPECT_EQ(capital->radar_mode, 1);
+    EXPECT_EQ(capital->active_panel, 0);
+
+    // R: 3 -> 2 -> 1 (the range and page set) -> 3.
+    for (std::uint8_t surface : {0, 1}) {
+        region.planet_surface = surface;
+        capital->scanner_mode = 3;
+        capital->radar_range_step = 10;
+        frame({19, 19});
+        EXPECT_EQ(capital->scanner_mode, 1);
+        EXPECT_EQ(capital->radar_range_step, surface ? 18 : 25);
+        EXPECT_EQ(capital->info_page, 18);
+        capital->radar_range_step = 12;
+        frame({19});
+        EXPECT_EQ(capital->scanner_mode, 3);
+        EXPECT_EQ(capital->radar_range_step, 12);
+    }
+
+    // [ and ]: the range bounds.
+    struct Range {
+        std::uint8_t surface;
+        int from;
+        int code;
+        int to;
+    } ranges[] = {{0, 25, 26, 26}, {0, 26, 26, 26}, {1, 18, 26, 19}, {1, 19, 26, 19},
+                  {0, 11, 27, 10}, {0, 10, 27, 10}};
+    for (const Range& r : ranges) {
+        region.planet_surface = r.surface;
+        capital->radar_range_step = r.from;
+        frame({r.code});
+        EXPECT_EQ(capital->radar_range_step, r.to) << r.from << " " << r.code;
+    }
+
+    // H wraps at 8; Shift+H the colour scheme.
+    label_detail = 7;
+    capital->hud_colour_scheme = 7;
+    frame({35, 135});
+    EXPECT_EQ(label_detail, 0);
+    EXPECT_EQ(capital->hud_colour_scheme, 0);
+}
+
+TEST_F(KeyCommandsTest, DisplayPageStepsKeepThePageArraysInBounds)
+{
+    capital->selection_class = 2;
+    capital->display_page = 7;
+    capital->page_list_index[7] = 3;
+    capital->display_subpage[7] = 2;
+    frame({47});
+    EXPECT_EQ(capital->display_page, 8);
+    EXPECT_EQ(capital->page_list_index[7], 0);
+    EXPECT_EQ(capital->display_subpage[7], 0);
+    EXPECT_EQ(capital->active_panel, 2);
+
+    // Page 8 is outside the eight entries: V, ',' '.' and Shift+, Shift+. touch none of them.
+    for (int i = 0; i < 8; ++i) capital->display_subpage[i] = capital->page_list_index[i] = 5;
+    frame({47, 51, 52, 151, 152});
+    EXPECT_EQ(capital->display_page, 9);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(capital->display_subpage[i], 5) << i;
+        EXPECT_EQ(capital->page_list_index[i], 5) << i;
+    }
+    for (int i = 0; i < 8; ++i) capital->display_subpage[i] = capital->page_list_index[i] = 0;
+
+    // On page 2 ',' and '.' step the page's sub-page; Shift+. its list index.
+    capital->display_page = 2;
+    frame({51, 51, 52, 152});
+    EXPECT_EQ(capital->display_subpage[2], 0);
+    EXPECT_EQ(capital->page_list_index[2], 1);
+}
+
+TEST_F(KeyCommandsTest, WaypointListBack)
+{
+    WaypointList list;
+    for (int i = 0; i < 3; ++i) list.kinds[i] = 1;
+    struct Case {
+        int current;
+        bool result;
+        int after;
+    } cases[] = {
+        {2, true, 1},   // one back
+        {0, false, 0},  // nothing before the first
+        {-1, true, 2},  // a negative index walks forward to the last entry whose next one is unset
+        {-5, true, 2},  // any negative index starts the walk at 0
+    };
+    for (const Case& c : cases) {
+        list.current = static_cast<std::int8_t>(c.current);
+        EXPECT_EQ(waypoint_list_back(&list), c.result) << c.current;
+        EXPECT_EQ(list.current, c.after) << c.current;
+    }
+    // A full list: the walk stops at entry 7, never reading an eighth one.
+    for (int i = 0; i < 8; ++i) list.kinds[i] = 1;
+    list.current = -1;
+    EXPECT_TRUE(waypoint_list_back(&list));
+    EXPECT_EQ(list.current, 7);
+    list.current = 9; // outside the list: its entry 8 counts as unset
+    EXPECT_FALSE(waypoint_list_back(&list));
+    EXPECT_EQ(list.current, 9);
+}
+
+TEST_F(KeyCommandsTest, TargetRows)
+{
+    DynamicObject a, b;
+    a.flags = b.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+
+    // P with a target.
+    capital->hud_target = &a;
+    frame({25});
+    EXPECT_EQ(trail(), (std::vector<std::string>{"recent_object_push 2"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0: TARGET ADDED TO PRIORITY LIST - 500 15 4"}));
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"BEEP1.WAV"}));
+
+    // Tab: within the window it steps through the list; after it, only the window restarts.
+    priority_list[1] = &b;
+    priority_list[4] = &a;
+    capital->hud_target = &a;
+    frame({15});
+    EXPECT_EQ(capital->hud_target, &a);
+    EXPECT_EQ(priority_cycle_ms, 4000);
+    frame({15});
+    EXPECT_EQ(capital->hud_target, &b) << "wraps to the first entry";
+    frame({15});
+    EXPECT_EQ(capital->hud_target, &a);
+
+    // X with and without hold.
+    capital->target_hold = 1;
+    capital->locked_object = &b;
+    designations[0].target = &b;
+    designations[3].target = &a;
+    frame({45});
+    EXPECT_EQ(capital->hud_target, &a);
+    EXPECT_EQ(capital->target_hold, 0);
+    EXPECT_EQ(capital->locked_object, nullptr);
+    EXPECT_EQ(designations[0].target, nullptr);
+    EXPECT_EQ(designations[3].target, nullptr);
+    frame({45});
+    EXPECT_EQ(capital->hud_target, nullptr);
+
+    // M: the same target twice clears the missile target.
+    capital->hud_target = &a;
+    frame({50});
+    EXPECT_EQ(capital->locked_object, &a);
+    frame({50});
+    EXPECT_EQ(capital->locked_object, nullptr);
+    capital->hud_target = nullptr;
+}
+
+TEST_F(KeyCommandsTest, DigitKeys)
+{
+    capital->display_page = 7;
+    struct Case {
+        int radar_mode;
+        std::int32_t before;
+        int code;
+        std::int32_t after;
+    } cases[] = {
+        {3, 0, 2, 0x10000},          {3, 0, 8, 0x200000},         {3, 0x10000, 2, 0},
+        {3, 0x5, 9, 0x7f0005},       {3, 0x7f0005, 10, 0x5},      {3, 0x7f0005, 11, 0x7f0005},
+        {0, 0, 9, 0x88},             {0, 0x1, 10, 0x0},           {0, 0, 11, 0x4},
+    };
+    for (const Case& c : cases) {
+        capital->radar_mode = static_cast<std::uint8_t>(c.radar_mode);
+        capital->radar_filter = c.before;
+        pending_calls().clear();
+        frame({c.code});
+        EXPECT_EQ(capital->radar_filter, c.after) << c.radar_mode << " " << c.code;
+        EXPECT_EQ(contact_count, -1);
+        EXPECT_EQ(trail(), (std::vector<std::string>{"select_contact"}));
+    }
+
+    // Presets: the speed demand of a 1200 maximum.
+    ObjectDefinition definition;
+    definition.thrust = 1200;
+    capital->definition = &definition;
+    capital->display_page = 0;
+    std::vector<int> demands;
+    for (int code = 2; code <= 11; ++code) {
+        frame({code});
+        demands.push_back(speed_preset);
+    }
+    EXPECT_EQ(demands, (std::vector<int>{12, 60, 120, 240, 420, 600, 804, 900, 1200, 0}));
+    capital->definition = nullptr;
+}
+
+TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
+{
+    // '-' and keypad +/- move the thrust, not on a ground vehicle.
+    capital->thrust_setting = 10;
+    frame({12, 78, 74, 74});
+    EXPECT_EQ(capital->thrust_setting, 10);
+    frame({12});
+    EXPECT_EQ(capital->thrust_setting, 11);
+    capital->is_other_craft = 1;
+    frame({12, 78, 74});
+    EXPECT_EQ(capital->thrust_setting, 11);
+    capital->is_other_craft = 0;
+
+    // Ctrl+S: zero when the shields have power, else full; the shockwave either way.
+    pending_calls().clear();
+    capital->shield_setting = 20;
+    frame({431});
+    capital->shield_setting = 0;
+    frame({431});
+    EXPECT_EQ(trail(), (std::vector<std::string>{"player_set_throttle 4000", "create_shockwave 1",
+                                                 "player_set_throttle 2000", "create_shockwave 1"}));
+
+    // Ctrl+E in space: stop running engines, else start them.
+    pending_calls().clear();
+    capital->engines_running = 1;
+    frame({418});
+    capital->engines_running = 0;
+    frame({418});
+    EXPECT_EQ(trail(), (std::vector<std::string>{"engines_stop", "engines_start"}));
+
+    // Ctrl+C: with a tractor lock the cloak is refused with a notice; cloaked, the cloak drops.
+    DynamicObject towed;
+    capital->towed = &towed;
+    pending_calls().clear();
+    frame({446});
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_CLOAK_AND_TRACTOR - 250 15 0"}));
+    capital->towed = nullptr;
+    frame({446});
+    capital->cloak_state = 2;
+    frame({446});
+    capital->cloak_state = 1;
+    frame({446});
+    EXPECT_EQ(trail(), (std::vector<std::string>{"cloak_toggle", "cloak_off"}));
+    capital->cloak_state = 0;
+}
+
+TEST_F(KeyCommandsTest, ShiftNineOnASurfaceAndAtABaseFeature)
+{
+    ObjectDefinition definition;
+    capital->definition = &definition;
+    region.planet_surface = 1;
+    capital->position.z = 100.0; // below the ceiling
+    frame({110});
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0: TRANSIT_RTS_TOO_LOW BEEP01.WAV 1000 15 4"}));
+
+    pending_calls().clear();
+    capital->position.z = 5000.0;
+    frame({110});
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_RETURN_TO_SPACE? BEEP12.WAV 0 271 13"}));
+
+    // In space a base-feature target asks for planetfall and ends the frame.
+    pending_calls().clear();
+    region.planet_surface = 0;
+    DynamicObject planet;
+    capital->hud_target = &planet;
+    answer("object_is_base_feature", 1);
+    frame({110, 35});
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0: Establish PlanetFall Y/N? BEEP12.WAV 0 271 12"}));
+    EXPECT_EQ(label_detail, 0);
+    capital->hud_target = nullptr;
+    capital->definition = nullptr;
+}
+
+TEST_F(KeyCommandsTest, FireRequestsAndTheLatch)
+{
+    launchers_fired_latch = 1;
+    frame({28});
+    EXPECT_EQ(fire_guns_request, 1);
+    EXPECT_EQ(launchers_fired_latch, 0) << "no missile request: the latch goes";
+
+    launchers_fired_latch = 1;
+    frame({57});
+    EXPECT_EQ(fire_launchers_request, 1);
+    EXPECT_EQ(launchers_fired_latch, 0);
+    launchers_fired_latch = 1;
+    frame();
+    EXPECT_EQ(fire_launchers_request, 0) << "cleared at the start of every call";
+    EXPECT_EQ(launchers_fired_latch, 0);
+
+    // Held mouse buttons in mouse flight; the right button's request keeps the latch.
+    controller_setting = 2;
+    mouse_flight = 1;
+    fire_guns_request = 0;
+    mouse_buttons = 3;
+    launchers_fired_latch = 1;
+    frame();
+    EXPECT_EQ(fire_guns_request, 1);
+    EXPECT_EQ(fire_launchers_request, 1);
+    EXPECT_EQ(launchers_fired_latch, 1);
+    // The middle button picks the nearest attacker: 34, then 2, then 64.
+    mouse_buttons = 4;
+    pending_calls().clear();
+    frame();
+    EXPECT_EQ(trail(), (std::vector<std::string>{"select_nearest_craft 34", "select_nearest_craft 2",
+                                                 "select_nearest_craft 64"}));
+    // Another controller turns mouse flight off.
+    controller_setting = 0;
+    frame();
+    EXPECT_EQ(mouse_flight, 0);
+}
+
+TEST_F(KeyCommandsTest, JoystickCommands)
+{
+    ASSERT_TRUE(platform_virtual_joystick_attach(2, 2, 0));
+    std::unique_ptr<InputSystem> input = platform_input_create();
+    game_config.OpenInputDevices(nullptr, input.get());
+    const auto button = [](int id) {
+        game_config.joystick_buttons[0] = id;
+        platform_virtual_joystick_button(0, true);
+        key_commands_flight();
+        platform_virtual_joystick_button(0, false);
+    };
+    struct Case {
+        int id;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {19, {"select_contact 1"}},
+        {20, {"select_contact 2"}},
+        {21, {"select_nearest_craft 64"}},
+        {22, {"select_nearest_craft 34", "select_nearest_craft 2", "select_nearest_craft 64"}},
+        {23, {"select_nearest_craft 35", "select_nearest_craft 3", "select_nearest_craft 1"}},
+        {24, {"select_contact_ahead"}},
+        {25, {"weapons_arm", "cycle_weapon"}},
+    };
+    for (const Case& c : cases) {
+        pending_calls().clear();
+        button(c.id);
+        EXPECT_EQ(trail(), c.calls) << c.id;
+    }
+    button(17);
+    EXPECT_EQ(fire_guns_request, 1);
+    button(18);
+    EXPECT_EQ(fire_launchers_request, 1);
+
+    // The hat-mode button acts once per quarter second.
+    button(16);
+    EXPECT_FLOAT_EQ(command_delays[HAT_MODE_DELAY], 0.25f);
+    button(16);
+    command_delays[HAT_MODE_DELAY] = 0.0f;
+    button(16);
+    EXPECT_FLOAT_EQ(command_delays[HAT_MODE_DELAY], 0.25f);
+
+    // Nothing without the focus.
+    window_focus_lost = 1;
+    pending_calls().clear();
+    button(19);
+    EXPECT_TRUE(trail().empty());
+    window_focus_lost = 0;
+
+    game_config.joystick_buttons[0] = 0;
+    game_config.ReleaseInputDevices();
+    platform_virtual_joystick_detach();
+}
+
+// The hyperspace key, the tow request and the kill key.
+class LongCommandsTest : public KeyCommandsTest {
+  protected:
+    void SetUp() override
+    {
+        KeyCommandsTest::SetUp();
+        definition.jump_time = 6000;
+        capital->definition = &definition;
+        capital->engines_running = 1;
+        target.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+        capital->hud_target = &target;
+    }
+    void TearDown() override
+    {
+        capital->definition = nullptr;
+        game_srand(1);
+        KeyCommandsTest::TearDown();
+    }
+    ObjectDefinition definition;
+    DynamicObject target;
+};
+
+TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
+{
+    struct Case {
+        int engines;
+        int size; // -1: refused
+    } cases[] = {{74, -1}, {75, 8000}, {100, 6000}};
+    for (const Case& c : cases) {
+        pending_calls().clear();
+        answer("craft_engines_condition", c.engines);
+        answer("anomaly_jump_possible", 1);
+        hyperspace_key();
+        const auto made = calls("anomaly_create");
+        if (c.size < 0) {
+            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(messages(), (std::vector<std::string>{"2: JXV81FFO JXV81FFO.WAV 500 15 0"}));
+            continue;
+        }
+        ASSERT_EQ(made.size(), 1u) << c.engines;
+        EXPECT_EQ(made[0].value, c.size);
+        EXPECT_EQ(messages(), (std::vector<std::string>{"2: JXV81HFO JXV81HFO.WAV 1500 15 0",
+                                                        "4: JXV82ENO JXV82ENO.WAV 250 15 0",
+                                                        "2: JXV81GFO JXV81GFO.WAV 500 15 0",
+                                                        "2: JXV81DFO JXV81DFO.WAV 750 15 0"}));
+    }
+
+    // A jump block refuses like low engines.
+    pending_calls().clear();
+    capital->jump_block = 1;
+    hyperspace_key();
+    EXPECT_TRUE(calls("anomaly_create").empty());
+    capital->jump_block = 0;
+
+    // With an anomaly already there.
+    Anomaly anomaly;
+    capital->anomaly_link = &anomaly;
+    pending_calls().clear();
+    hyperspace_key();
+    EXPECT_EQ(messages(), (std::vector<std::string>{"2: JXV81IFO JXV81IFO.WAV 250 15 0"}));
+    capital->anomaly_link = nullptr;
+
+    // A ground vehicle cannot jump.
+    capital->is_other_craft = 1;
+    pending_calls().clear();
+    hyperspace_key();
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_CANNOT_JUMP BEEP01.WAV 500 15 0"}));
+}
+
+TEST_F(LongCommandsTest, AFighterPilotSaysHeIsJumpingAndTheMainDesignationClears)
+{
+    ShipRecord& fighter = fleet_records[3];
+    fighter.is_fighter = 1;
+    fighter.fleet_slot = 3;
+    fighter.definition = &definition;
+    fighter.engines_running = 1;
+    fighter.hud_target = &target;
+    MtdState designation;
+    designation.state = 1;
+    designation.target = &target;
+    fighter.designations = &designation;
+    player_object = &fighter;
+    answer("anomaly_jump_possible", 1);
+    hyperspace_key();
+    EXPECT_TRUE(messages().empty());
+    ASSERT_EQ(calls("pilot_voice_message").size(), 1u);
+    EXPECT_EQ(calls("pilot_voice_message")[0].text, "PILOT_JUMPING");
+    EXPECT_EQ(designation.state, 0);
+    EXPECT_EQ(designation.target, nullptr);
+    fighter.designations = nullptr;
+}
+
+TEST_F(LongCommandsTest, TowRequests)
+{
+    game_clock_minutes = 1000;
+    struct Case {
+        int draw; // the low bit of the generator's draw
+        int state;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {0, 1, {"MAINLOOP_TOW_REQUEST", "MAINLOOP_TOW_DISPATCH"}},
+        {1, 2, {"MAINLOOP_TOW_REQUEST", "MAINLOOP_TOW_NONE1", "MAINLOOP_TOW_NONE2"}},
+    };
+    for (const Case& c : cases) {
+        // Seed the generator so that its next draw has the wanted low bit.
+        for (unsigned seed = 1;; ++seed) {
+            game_srand(seed);
+            if ((game_rand() & 1) == c.draw) {
+                game_srand(seed);
+                break;
+            }
+        }
+        gamer->tow_state = 0;
+        gamer->tow_wait = 0;
+        pending_calls().clear();
+        request_tow();
+        EXPECT_EQ(gamer->tow_state, c.state);
+        EXPECT_EQ(gamer->tow_due, 1015);
+        std::vector<std::string> texts;
+        for (const PendingCall& m : calls("crew_message")) texts.push_back(m.text.substr(0, m.text.find(' ')));
+        EXPECT_EQ(texts, c.notices);
+    }
+    // Refused: the three busy notices and nothing else changes.
+    pending_calls().clear();
+    request_tow();
+    EXPECT_EQ(gamer->tow_state, 2);
+    EXPECT_EQ(gamer->tow_wait, 1);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_TOW_BUSY1 - 1000 15 4", "0: MAINLOOP_TOW_BUSY2 - 2000 15 4",
+                                                    "0: MAINLOOP_TOW_BUSY3 - 2000 15 4"}));
+    // Ctrl+Alt+T goes through the key table on the capital ship.
+    gamer->tow_state = 1;
+    pending_calls().clear();
+    frame({620});
+    EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_TOW_IN_TRANSIT - 1000 15 4"}));
+    game_clock_minutes = 0;
+}
+
+TEST_F(LongCommandsTest, AltXKillsInCheatModeAndRestoresAWreck)
+{
+    WorldObject statue; // an active object of a region's scenery
+    capital->hud_target = &statue;
+    frame({245});
+    EXPECT_TRUE(calls("kill_object").empty());
+
+    cheat_mode = 1;
+    pending_calls().clear();
+    frame({245});
+    const auto kills = calls("kill_object");
+    ASSERT_EQ(kills.size(), 1u);
+    EXPECT_EQ(kills[0].object, &statue);
+    EXPECT_EQ(kills[0].other, capital);
+    EXPECT_EQ(kills[0].value, 1);
+    EXPECT_EQ(kills[0].text, "ALT-X");
+
+    // A wreck of a definition with a wreck time comes back.
+    ObjectDefinition wreck_definition;
+    wreck_definition.wreck_minutes = 5;
+    DynamicObject wreck;
+    wreck.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    wreck.definition = &wreck_definition;
+    wreck.life_state = LIFE_DEAD;
+    wreck.wreck_ms = 60000;
+    camera_target = &wreck; // the camera target comes before the player's target
+    pending_calls().clear();
+    self_destruct_target();
+    EXPECT_TRUE(calls("kill_object").empty());
+    EXPECT_EQ(wreck.life_state, LIFE_ACTIVE);
+    EXPECT_EQ(wreck.wreck_ms, 0);
+    camera_target = nullptr;
+}
+
+} // namespace
