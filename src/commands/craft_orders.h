@@ -22,8 +22,6 @@ void shields_off(ShipRecord* craft);
 void cloak_off(ShipRecord* craft);
 // Releases the tractor lock.
 void tractor_release(ShipRecord* craft);
-// Starts the capital ship's reactor.
-void reactor_start(DynamicObject* craft);
 // Locks the tractor beam on the craft's HUD target.
 void tractor_engage(ShipRecord* craft);
 // Engages the capital ship's cloak.

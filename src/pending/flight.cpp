@@ -312,6 +312,8 @@ void set_person_eye_offset(ShipRecord* record)
 {
     ORVAX_PENDING();
     pending_record("set_person_eye_offset", record);
+}
+
 // Services of the flight keys.
 bool waypoint_set_advance(WaypointList* list)
 {

@@ -101,11 +101,6 @@ void TacopsTaclinkLocal()
     ORVAX_PENDING();
     pending_record("TacopsTaclinkLocal", nullptr);
 }
-void reactor_start(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    pending_record("reactor_start", craft);
-}
 void tractor_engage(ShipRecord* craft)
 {
     ORVAX_PENDING();

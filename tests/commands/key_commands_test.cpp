@@ -476,14 +476,22 @@ TEST_F(KeyCommandsTest, ShiftNineOnASurfaceAndAtABaseFeature)
     // In space a base-feature target asks for planetfall and ends the frame.
     pending_calls().clear();
     region.planet_surface = 0;
-    DynamicObject planet;
+    RegionContent content;
+    content.type = 1;
+    region.contents = &content;
+    region.content_count = 1;
+    region.first_content_id = 100;
+    WorldObject planet; // a static object that stands for the region's planet
+    planet.region = &region;
+    planet.definition_index = 100;
     capital->hud_target = &planet;
-    answer("object_is_base_feature", 1);
     frame({110, 35});
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: Establish PlanetFall Y/N? BEEP12.WAV 0 271 12"}));
     EXPECT_EQ(label_detail, 0);
     capital->hud_target = nullptr;
     capital->definition = nullptr;
+    region.contents = nullptr;
+    region.content_count = 0;
 }
 
 TEST_F(KeyCommandsTest, FireRequestsAndTheLatch)
@@ -607,7 +615,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
     } cases[] = {{74, -1}, {75, 8000}, {100, 6000}};
     for (const Case& c : cases) {
         pending_calls().clear();
-        answer("craft_engines_condition", c.engines);
+        gamer->systems[52].condition = static_cast<std::uint8_t>(c.engines); // the capital ship's engines
         answer("anomaly_jump_possible", 1);
         hyperspace_key();
         const auto made = calls("anomaly_create");
@@ -659,6 +667,7 @@ TEST_F(LongCommandsTest, AFighterPilotSaysHeIsJumpingAndTheMainDesignationClears
     designation.target = &target;
     fighter.designations = &designation;
     player_object = &fighter;
+    gamer->fighters[2].systems[7].condition = 100; // its engines
     answer("anomaly_jump_possible", 1);
     hyperspace_key();
     EXPECT_TRUE(messages().empty());
