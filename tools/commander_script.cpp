@@ -1,6 +1,7 @@
 // commander-script: a fresh commander record driven by a script, one command a line and one result
 // line each (a listing prints one line per item), in the game directory of the current folder.
 #include "tools/tool_commands.h"
+#include "tools/commander_stores.h"
 #include "tools/tool_numbers.h"
 
 #include "core/resource_set.h"
@@ -30,7 +31,8 @@ namespace {
 const char usage[] = "usage: orvax-tool commander-script FILE   (run in a game directory)\n"
                      "commands, one a line (a line starting with '#' is a comment):\n"
                      "  class MODEL             set the ship's class by model; the 65 systems, the 16 records of\n"
-                     "                          each kind of craft in their bays, rooms and links\n"
+                     "                          each kind of craft in their bays, rooms and links, the new-game\n"
+                     "                          power allotments and the bay space\n"
                      "  write-image FILE        write the record's 75,621-byte image\n"
                      "  set FIELD [INDEX] VALUE set a record field (RECORDS.FIELD INDEX VALUE inside a record array)\n"
                      "  rooms                   list the rooms: id, name, capacity, flags, links, systems\n"
@@ -208,6 +210,9 @@ class CommanderScript {
         if (c == "repair-step" && w.size() == 2) return SystemCommand(w, error);
         if (c == "fighter-mission" && w.size() == 3) return FighterMission(w[1], w[2], error);
         if (c == "fill-text" && w.size() == 2) return FillText(w[1], error);
+        bool handled = false;
+        const bool ok = commander_stores_command(w, error, handled);
+        if (handled) return ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -229,6 +234,8 @@ class CommanderScript {
         gamer->locations.reset();
         gamer->build_ship_locations();
         gamer->attach_ship_systems();
+        commander_new_game_power();
+        gamer->reset_ship_stores();
         const AssetClass* cls = gamer->ship_asset();
         if (cls)
             std::printf("class %s \"%s\" fighters %d shuttles %d other-craft %d\n", gamer->asset_model,
@@ -644,6 +651,7 @@ int tool_commander_script(const ToolArgs& args)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(usage, stdout);
+        std::fputs(commander_stores_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

@@ -2,3 +2,9 @@
 
 // Makes one trading record per navigation location, with its price factor and stock.
 void build_base_trading();
+
+struct LocationStock;
+// The market of a navigation location with its prices set again; null outside the market table.
+LocationStock* location_stock_touch(int location);
+// The market's price level in percent.
+float location_stock_price_level(const LocationStock* market);

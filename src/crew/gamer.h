@@ -13,6 +13,7 @@
 #include "crew/ship_system.h"
 
 struct AssetClass;
+struct AssetPowerEntry;
 struct CrewReport;
 struct ChecklistEntry;
 struct LocationStock;
@@ -42,8 +43,6 @@ class Gamer {
     void new_game(int value);
     // 0 when the profile's saved game was loaded.
     std::int16_t load_last_game();
-    // Reloads probe slot i with its item after its probe was lost.
-    void reload_weapon_pod(int i);
     // The queue of crew reports waiting to be shown: count rewinds it, drop removes the current one.
     int crew_report_count();
     int crew_report_speaker();
@@ -56,6 +55,7 @@ class Gamer {
     void checklist_add(int a, int b, int c);
     // A person leaves its room for another one (107 PLANET, 108 SPACE); false when that room is full.
     bool move_crew_to_location(CrewMember* person, int room);
+    void checklist_remove(int a, int b, int c);
     // Puts an intruder aboard at a ship-interior place: its roster index, 255 when no post was free.
     int take_aboard_intruders(int location);
     // Guests and prisoners likewise (a guest by name); the vacate operations empty the post of a
@@ -101,16 +101,69 @@ class Gamer {
     // A location operation on the deck's (0..3) aft corridor, 0 when it applied; on every room of the deck.
     std::int16_t deck_corridor_command(int deck);
     void deck_locations_command(int deck);
-    // The power the reactors produce.
+
+    // Power. Slots are positions in the class's POWER list (19: a consumer the class lacks, always 0).
+    // The reactors' output: the rating times the lowest of the three reactor systems' conditions.
     std::int16_t reactor_power();
+    // The solar reactor's output, by the condition of its system.
+    std::int16_t reserve_output();
+    int total_power_output();
+    int power_in_use();
     // Output plus reserve minus the power in use; negative for a shortfall.
     std::int16_t spare_power();
-    // Takes power from the consumers, last first, until launch control has its requirement.
+    std::uint16_t total_power_required();
+    int total_power_maximum();
+    // The POWER-list entry at a slot, of a consumer code; the empty default entry where there is none.
+    const AssetPowerEntry& power_entry_at(int slot);
+    const AssetPowerEntry& power_entry_of(int consumer);
+    int consumer_power(int slot);
+    // Changes a slot's allotment within its minimum (below it: off) and maximum, then rebalances;
+    // the officer concerned reports a consumer switched on or off once.
+    void allocate_power(int slot, int change);
+    // Gives launch control its minimum at condition level 4, then cuts the allotments, last slot first,
+    // to their minimums and if need be to 0 until the output covers them; the chief engineer reports.
     void rebalance_power();
-    // The stores' count of an item kind 0..461.
+
+    // Stores. Bay codes 0, 1 are the cargo bays, 2, 3 the weapon bays, 4 people, 5 counted fuels.
+    int bay_index(int code);
+    // The stores' count of an item kind 0..461 (people kinds count the people aboard).
     int item_count(int item);
-    // Adds (negative: removes) items of a kind; the part not applied.
+    // Adds (negative: removes) items of a kind; the part not applied (negative: what could not be
+    // removed, or for people the posts short).
     int add_items(int item, int count);
+    int item_excess(int kind, int count);
+    int weapon_pod_capacity(int code);
+    int stores_limit();
+    void take_bay_space(int kind, int count);
+    // The bay and reserve space again from the class and the present counts.
+    void reset_ship_stores();
+    int reserve_count(int kind);
+    int add_reserve_items(int kind, int count);
+    int reserve_excess(int kind, int count);
+    void take_reserve_space(int kind, int count);
+    // The goods chosen at a base, at most 500 units of space: the count added (removed when negative).
+    int add_to_transfer_list(int kind, int count);
+    void clear_transfer_list();
+    // Takes the list aboard; what did not fit stays on it.
+    void commit_transfer_list();
+    int transfer_list_load();
+    std::int64_t total_cargo_value();
+    // Reloads from the stores (or empties) a weapon slot 0..19, a mine bay 0..9, a probe slot 0..9.
+    void reload_weapon_slot(int slot);
+    void reload_mine_bay(int slot);
+    void reload_probe(int slot);
+    void mark_probe_launched(int slot);
+    // The market of a navigation location becomes the current one.
+    void select_base_market(int location);
+    // The ship is lost: the bridge's people, the craft aboard and the stores with it.
+    void lose_ship();
+    // The people present of each kind (stores kinds 455..460).
+    int count_system_engineers();
+    int count_flight_engineers();
+    int count_medics();
+    int count_marines();
+    int count_guests();
+    int count_prisoners();
 
     // The image: exactly GAMER_IMAGE_SIZE bytes. read_image answers false (the record unchanged) for
     // an image of another size; pointer slots are ignored and the live pointers kept.
@@ -236,6 +289,10 @@ class Gamer {
     std::uint8_t reserved_c[4] = {};
     std::int32_t instant_action_kind = 0; // not 0: the saved game and the profile are not written
     AssetClass* asset_cache = nullptr;
+
+    // The report queued once by a speaker on station, kept in the checklist.
+    void report_once(int speaker, int report);
+    int class_slot_count();
 
     template <class V, class R> static void fields(V& v, R& r)
     {

@@ -8,7 +8,9 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/roster.cpp
   crew/ship_actions.cpp
   crew/ship_location.cpp
+  crew/ship_power.cpp
   crew/ship_rooms.cpp
+  crew/ship_stores.cpp
   crew/ship_system.cpp
   crew/strategic_step.cpp
 )

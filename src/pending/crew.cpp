@@ -27,10 +27,6 @@ void Gamer::new_game(int)
     ORVAX_PENDING();
     for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) systems[k].init(k, k);
 }
-void Gamer::reload_weapon_pod(int)
-{
-    ORVAX_PENDING();
-}
 std::int16_t Gamer::load_last_game()
 {
     ORVAX_PENDING();
@@ -122,11 +118,6 @@ void default_gamer()
     ORVAX_PENDING();
     pending_record("default_gamer", nullptr);
 }
-void apply_personal_loadout(const char* list, int variant)
-{
-    ORVAX_PENDING();
-    pending_record("apply_personal_loadout", nullptr, nullptr, variant, list);
-}
 void set_fighter_mission(FighterRecord*, int mission)
 {
     ORVAX_PENDING();
@@ -139,14 +130,20 @@ int portrait_index_by_name(const char* name)
 }
 std::uint8_t fleet_command_override = 0;
 const char* external_speaker_name = nullptr;
-void Gamer::queue_crew_report(int, int)
+void Gamer::queue_crew_report(int speaker, int code)
 {
     ORVAX_PENDING();
+    pending_record("Gamer::queue_crew_report", nullptr, nullptr, code, std::to_string(speaker).c_str());
 }
-int Gamer::checklist_has(int, int, int)
+int Gamer::checklist_has(int a, int, int)
 {
     ORVAX_PENDING();
-    return 0;
+    return static_cast<int>(pending_answer("Gamer::checklist_has " + std::to_string(a), 0));
+}
+void Gamer::checklist_remove(int a, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::checklist_remove", nullptr, nullptr, a);
 }
 void Gamer::checklist_add(int, int, int)
 {
@@ -605,32 +602,6 @@ void Gamer::deck_locations_command(int deck)
     ORVAX_PENDING();
     pending_record("Gamer::deck_locations_command", nullptr, nullptr, deck);
 }
-std::int16_t Gamer::reactor_power()
-{
-    ORVAX_PENDING();
-    return static_cast<std::int16_t>(pending_answer("Gamer::reactor_power", reactor_output));
-}
-std::int16_t Gamer::spare_power()
-{
-    ORVAX_PENDING();
-    return static_cast<std::int16_t>(pending_answer("Gamer::spare_power", 0));
-}
-void Gamer::rebalance_power()
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::rebalance_power", nullptr);
-}
-int Gamer::item_count(int item)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::item_count " + std::to_string(item), 0));
-}
-int Gamer::add_items(int item, int count)
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::add_items", nullptr, nullptr, item, std::to_string(count).c_str());
-    return 0;
-}
 
 // The fleet craft's weapons in the commander record.
 void build_craft_weapon_slots(ShipRecord* craft)
@@ -735,4 +706,49 @@ bool Gamer::move_crew_to_location(CrewMember*, int room)
     ORVAX_PENDING();
     pending_record("move_crew_to_location", nullptr, nullptr, room);
     return true;
+}
+
+// The people present of each kind.
+int Gamer::count_system_engineers()
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::count_system_engineers", 0));
+}
+int Gamer::count_flight_engineers()
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::count_flight_engineers", 0));
+}
+int Gamer::count_medics()
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::count_medics", 0));
+}
+int Gamer::count_marines()
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::count_marines", 0));
+}
+int Gamer::count_guests()
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::count_guests", 0));
+}
+int Gamer::count_prisoners()
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::count_prisoners", 0));
+}
+
+// The markets of the navigation locations.
+LocationStock* location_stock_touch(int location)
+{
+    ORVAX_PENDING();
+    pending_record("location_stock_touch", nullptr, nullptr, location);
+    return nullptr;
+}
+float location_stock_price_level(const LocationStock*)
+{
+    ORVAX_PENDING();
+    return 100.0f;
 }

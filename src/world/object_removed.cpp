@@ -71,7 +71,7 @@ void forget_in_fleet(WorldObject* o)
         for (int i = 0; i < 10; ++i) {
             ProbeSlot& slot = record.probe_slots[i];
             if (slot.probe != o) continue;
-            if (gamer) gamer->reload_weapon_pod(i);
+            if (gamer) gamer->reload_probe(i);
             debug_printf("Probe in slot %d detached\n", i);
             probe_slot_reset(&slot);
         }

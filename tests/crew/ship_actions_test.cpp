@@ -263,12 +263,6 @@ class CapitalResources : public FleetTest {
         gamer->systems[64].condition = 100; // shield
     }
     void power(int allotment) { gamer->power[19] = static_cast<std::int16_t>(allotment); }
-    std::vector<std::string> removed()
-    {
-        std::vector<std::string> out;
-        for (const PendingCall& c : calls("Gamer::add_items")) out.push_back(std::to_string(c.value) + " " + c.text);
-        return out;
-    }
 };
 
 TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
@@ -287,7 +281,7 @@ TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
 
     // With it: 6000 ms, or 24000 while the special weapon can be kept ready; one item each.
     pending_calls().clear();
-    answer("Gamer::item_count 58", 1);
+    gamer->stock[58] = 3;
     capital->cloak_fuel = 50;
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, 5950);
@@ -295,7 +289,7 @@ TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
     capital->cloak_fuel = 50;
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, 23950);
-    EXPECT_EQ(removed(), (std::vector<std::string>{"58 -1", "58 -1"}));
+    EXPECT_EQ(gamer->stock[58], 1);
     EXPECT_TRUE(calls("cloak_off").empty());
 
     // Too little power for the cloak: it drops and the fuel is kept.
@@ -357,7 +351,7 @@ TEST_F(CapitalResources, ShieldsDrainAndRefill)
     capital->shield_energy = 10000;
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 10000 - 501);
-    answer("Gamer::item_count 436", 1); // the upgrade drains a sixth
+    gamer->stock[436] = 1; // the upgrade drains a sixth
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 10000 - 501 - 84);
     EXPECT_TRUE(calls("shields_off").empty());
@@ -371,11 +365,10 @@ TEST_F(CapitalResources, ShieldsDrainAndRefill)
     pending_calls().clear();
     gamer->systems[64].condition = 100;
     capital->shield_energy = 50;
-    answer("Gamer::item_count 67", 1);
+    gamer->stock[67] = 1;
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 5000);
-    EXPECT_EQ(removed(), std::vector<std::string>{"67 -1"});
-    answer("Gamer::item_count 67", 0);
+    EXPECT_EQ(gamer->stock[67], 0);
     capital->shield_energy = 50;
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 0);
@@ -389,13 +382,12 @@ TEST_F(CapitalResources, ReactorRefillsOrStopsWithoutConsuming)
 {
     capital->reactor_running = 1;
     capital->fuel = -1;
-    answer("Gamer::item_count 71", 1);
+    gamer->stock[71] = 1;
     capital_ship_resource_step();
     EXPECT_EQ(capital->fuel, 9999);
-    EXPECT_EQ(removed(), std::vector<std::string>{"71 -1"});
+    EXPECT_EQ(gamer->stock[71], 0);
 
     capital->fuel = -1;
-    answer("Gamer::item_count 71", 0);
     capital_ship_resource_step();
     EXPECT_EQ(capital->fuel, 0);
     EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV97ACE JXV97ACE.WAV 500 15 4"});
@@ -456,12 +448,18 @@ TEST_F(CapitalResources, TractorLetsGoWithoutPower)
 
 TEST_F(CapitalResources, ShortfallRebalances)
 {
-    answer("Gamer::spare_power", 0);
+    // Reactor 100 against allotments of 60 + 40: nothing spare, nothing cut.
+    build_ship("TESTER.3D");
+    gamer->reactor_output = 100;
+    gamer->power[0] = 60;
+    gamer->power[1] = 40;
     power_balance_step();
-    EXPECT_TRUE(calls("Gamer::rebalance_power").empty());
-    answer("Gamer::spare_power", -1);
+    EXPECT_EQ(gamer->power[0], 60);
+    // One more: the last slot is switched off.
+    gamer->power[2] = 1;
     power_balance_step();
-    EXPECT_EQ(calls("Gamer::rebalance_power").size(), 1u);
+    EXPECT_EQ(gamer->power[2], 0);
+    EXPECT_EQ(gamer->power[0], 60);
 }
 
 // Fighter 3 (slot 3) flies with pilot roster 10 and copilot roster 11.

@@ -253,7 +253,8 @@ TEST_F(StrategicStep, CapitalShipFiguresFromTheLevels)
     capital->definition = &def;
     gamer->upgrades[0] = 2;
     gamer->upgrades[1] = 1;
-    answer("Gamer::reactor_power", 80);
+    gamer->reactor_output = 80;
+    for (int k : {50, 51, 54}) gamer->systems[k].condition = 100;
     gamer->systems[52].condition = 70;
     gamer->systems[63].condition = 40;
 

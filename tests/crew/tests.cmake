@@ -7,6 +7,7 @@ orvax_test_suite(crew
   crew/roster_test.cpp
   crew/ship_actions_test.cpp
   crew/ship_location_test.cpp
+  crew/ship_stores_test.cpp
   crew/ship_system_test.cpp
   crew/strategic_step_test.cpp
 )

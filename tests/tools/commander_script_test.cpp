@@ -54,6 +54,9 @@ TEST_F(CommanderScript, DemoShipRoomsLinksAndSearches)
 {
     const CommandResult r = Run("# the demo carrier\n"
                                 "class KSTRIDER.3D\n"
+                                "# life support without power\n"
+                                "set power 1 0\n"
+                                "set power 2 0\n"
                                 "rooms\n"
                                 "next-hop 3 17\n"
                                 "find-room 3 17\n"
@@ -291,4 +294,49 @@ TEST_F(CommanderScript, SystemsAreDamagedAndRepairedAndCraftTakeMissions)
                          "0xffffff00 schedule \"NOT SCHEDULED\" room 22 parts 1 1 1\n"),
               std::string::npos)
         << r.out;
+}
+
+// The demo carrier's stores and power: bay space by class, counted fuel, the transfer list, a weapon
+// slot reloaded from the stores, and allotments switched off and on with their reports.
+TEST_F(CommanderScript, StoresAndPower)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "bays\n"
+                                "add-items 6 100\n"
+                                "add-items 71 6000\n"
+                                "transfer 6 3\n"
+                                "commit-transfer\n"
+                                "item 6\n"
+                                "crew\n"
+                                "on-station 5 80\n"
+                                "on-station 1 80\n"
+                                "on-station 8 80\n"
+                                "add-items 270 1\n"
+                                "set weapon_slot_item 0 270\n"
+                                "reload-slot 0\n"
+                                "reload-slot 0\n"
+                                "power\n"
+                                "set reactor_output 100\n"
+                                "allocate 7 -2\n"
+                                "allocate 7 1\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {
+             "bays 3000 3000 400 400 reserve 1500 transfer-load 0 cargo-value 0",
+             "add-items 6 100 excess 0 count 100",
+             "add-items 71 6000 excess 1000 count 5000",
+             "transfer 6 3 taken 3 listed 3 load 15",
+             "commit-transfer load 0",
+             "item 6 count 103 reserve 0 listed 0 bay 0 used 0 size 5",
+             "reload-slot 0 item 270 count 0",
+             "reload-slot 0 item 9999 count 0",
+             // the new game's allotments: the most, the engine half, the cloning module none
+             "slot 3 \"engine\" minimum 5 maximum 20 power 10",
+             "slot 18 \"cloning module\" minimum 3 maximum 5 power 0",
+             "power reactor 0 reserve 0 output 0 in-use 99 spare -99 required 73 maximum 114",
+             "report 8 231",
+             "allocate 7 -2 power 0 spare 7",
+             "report 8 248",
+             "allocate 7 1 power 5 spare 2",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }

@@ -2,14 +2,39 @@
 #include "commander_world_fixture.h"
 
 #include "crew/record_image.h"
+#include "data/gear_defs.h"
 #include "data/language_texts.h"
 #include "flight/cargo_transfer.h"
 #include "world/events.h"
 
 namespace {
 
+// Two careers' personal loadouts: variant k of the marines' carries k + 1 medical packs.
+const char test_gear[] = R"(
+GEAR {
+  CAREER { COMMANDER }
+  PROFILE { STANDARD { ITEM { medpak, 1.0, 7, 0, ITM_MEDPAK } } }
+}
+GEAR {
+  CAREER { Mobile Infantry Marine }
+  PROFILE { STANDARD { ITEM { medpak, 1.0, 1, 0, ITM_MEDPAK } } AMMO { ITEM { rations, 1.0, 5, 0, ITM_NUTRIPAK } } }
+  PROFILE { STANDARD { ITEM { medpak, 1.0, 2, 0, ITM_MEDPAK } } }
+  PROFILE { ARMOR { ITEM { medpak, 1.0, 3, 0, ITM_MEDPAK } } }
+}
+)";
+
 class CommanderActions : public CommanderWorldTest {
   protected:
+    void SetUp() override
+    {
+        CommanderWorldTest::SetUp();
+        fpgear_parse(test_gear);
+    }
+    void TearDown() override
+    {
+        gear_free();
+        CommanderWorldTest::TearDown();
+    }
     // A scripted object of region 0 with a hold (its unpacked counts stand for its cargo).
     DynamicObject* holder(int id)
     {
@@ -165,6 +190,8 @@ TEST_F(CommanderActions, CareerAndPersonModel)
     DynamicObject* o = add_object(0, 2049);
     gamer->race = 10;
     set_text(gamer->asset_model, "KSTRIDER.3D");
+    std::int16_t* kit = commander_person().kit;
+    kit[ITEM_NUTRIPAK] = 9;
     act(o, "set_career 3 2");
     EXPECT_EQ(gamer->career, 3);
     EXPECT_EQ(career_loadout_index, 2);
@@ -173,20 +200,20 @@ TEST_F(CommanderActions, CareerAndPersonModel)
     EXPECT_STREQ(gamer->asset_class, "NONE");
     EXPECT_EQ(calls("default_gamer").size(), 1u);
     EXPECT_EQ(calls("equip_commander").at(0).value, 3);
-    ASSERT_EQ(calls("apply_personal_loadout").size(), 1u);
-    EXPECT_EQ(calls("apply_personal_loadout")[0].text, "MOBILE INFANTRY MARINE");
-    EXPECT_EQ(calls("apply_personal_loadout")[0].value, 2);
+    // The marines' third loadout, found ignoring case; the kit is emptied first.
+    EXPECT_EQ(kit[ITEM_MEDPAK], 3);
+    EXPECT_EQ(kit[ITEM_NUTRIPAK], 0);
 
     act(o, "set_career_f 0 -1");
     EXPECT_STREQ(gamer->self_model, "officer_fcmdr.3d");
     EXPECT_STREQ(gamer->portrait, "officer_fcmdr_gammulan.tga");
     EXPECT_EQ(gamer->sex, 1);
-    EXPECT_EQ(calls("apply_personal_loadout").size(), 1u); // no loadout
+    EXPECT_EQ(kit[ITEM_MEDPAK], 3); // no loadout
     act(o, "set_career 0 0");
     EXPECT_STREQ(gamer->self_model, "officer_mcmdr.3d");
     EXPECT_STREQ(gamer->portrait, "officer_mcmdr_gammulan.tga");
     EXPECT_EQ(gamer->sex, 0);
-    EXPECT_EQ(calls("apply_personal_loadout").back().text, "COMMANDER");
+    EXPECT_EQ(kit[ITEM_MEDPAK], 7);
 
     // A career beyond the nine: only the career, the craft texts and the loadout index.
     pending_calls().clear();
@@ -195,7 +222,7 @@ TEST_F(CommanderActions, CareerAndPersonModel)
     EXPECT_EQ(career_loadout_index, 4);
     EXPECT_STREQ(gamer->self_model, "officer_mcmdr.3d");
     EXPECT_TRUE(calls("default_gamer").empty());
-    EXPECT_TRUE(calls("apply_personal_loadout").empty());
+    EXPECT_EQ(kit[ITEM_MEDPAK], 7);
 }
 
 TEST_F(CommanderActions, RaceCasteAndCraft)
@@ -232,13 +259,14 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     const int class_number = static_cast<int>(class_table.classes.size()); // its index + 1
     gamer->career = 3;
     career_loadout_index = 1;
+    std::int16_t* kit = commander_person().kit;
     pending_calls().clear();
     act(o, "set_craft " + std::to_string(class_number));
     EXPECT_STREQ(gamer->asset_model, object_definitions.names[definition].model_file.c_str());
     EXPECT_STREQ(gamer->asset_class, "RAPTOR.3D");
     EXPECT_EQ(calls("default_gamer").size(), 1u);
     EXPECT_EQ(calls("equip_commander").at(0).value, 3);
-    EXPECT_EQ(calls("apply_personal_loadout").at(0).text, "MOBILE INFANTRY MARINE");
+    EXPECT_EQ(kit[ITEM_MEDPAK], 2);
     // A class number outside the table, or an abstract class without concrete subclasses: nothing.
     auto abstract = std::make_unique<ClassEntry>();
     class_table.classes.push_back(std::move(abstract));

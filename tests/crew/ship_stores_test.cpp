@@ -1,0 +1,438 @@
+// The ship's stores against bay, reserve and count limits; the transfer list; reloading the slots;
+// the power budget with its allotments, cut-backs and reports.
+#include "commander_fixture.h"
+
+#include "crew/crew_classes.h"
+#include "data/asset_classes.h"
+#include "data/item_defs.h"
+#include "pending/pending.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A carrier with two cargo bays of 20, one weapon bay of 50, a reactor fuel limit of 100, room for
+// three marines, and four power consumers.
+const char stores_classes[] = R"(
+CLASS {
+  ASSET { CARRIER, stores carrier, Hauler, HAULER.3D, 1 }
+  CARGOBAY { 2, 40 }
+  WEAPONBAY { 1, 50 }
+  FUEL { reactor, 10, 100 }
+  CREW { Marine, 3, 0, 3, 0, 0, 0, 0, 0, 0 }
+  POWER { engine, 20, 5 }
+  POWER { weapon systems, 8, 4 }
+  POWER { launch control, 6, 5 }
+  POWER { shield control, 10, 5 }
+}
+CLASS { ASSET { CARRIER, bare carrier, Bare, BARE.3D, 1 } }
+)";
+
+struct Item {
+    const char* name;
+    int bay;
+    int size;
+    int price;
+};
+
+// Item kinds by number; the others are blank lines (bay 0, size 0).
+const std::map<int, Item> test_items = {
+    {0, {"FLAT THING", 0, 0, 1}},     {10, {"CRATES", 0, 3, 10}},      {11, {"BARRELS", 1, 4, 1}},
+    {71, {"ENERGY UNITS", 5, 0, 1}},  {262, {"ATA WARRIOR", 3, 2, 1}}, {271, {"STS PERSEUS", 3, 2, 1}},
+    {272, {"STS QUESTOR", 3, 2, 1}},  {287, {"MINE CRAB", 2, 5, 1}},   {288, {"MINE LEECH", 2, 5, 1}},
+    {196, {"LR PROBE", 2, 5, 1}},     {300, {"BIG PART", 0, 20, 1}},   {301, {"SMALL PART", 0, 5, 1}},
+    {400, {"UNLIMITED", 7, 0, 1}},    {458, {"MARINES", 4, 0, 0}},     {454, {"PILOTS", 4, 0, 0}},
+};
+
+std::string item_lines()
+{
+    std::string body;
+    for (int kind = 0; kind < ITEM_KIND_COUNT; ++kind) {
+        char line[96];
+        auto found = test_items.find(kind);
+        const Item item = found == test_items.end() ? Item{"BLANK", 0, 0, 0} : found->second;
+        std::snprintf(line, sizeof line, "   %-20s%-7d%-6d%-6s%-13s%-5d1CARGO         0     100\n", item.name,
+                      item.price, item.bay, "CM", "", item.size);
+        body += line;
+    }
+    return body;
+}
+
+class StoresTest : public CommanderTest {
+  protected:
+    void SetUp() override
+    {
+        CommanderTest::SetUp();
+        asset_list.Parse(stores_classes);
+        items_parse(item_lines());
+        set_text(gamer->asset_model, "HAULER.3D");
+        gamer->asset_cache = nullptr;
+        gamer->reset_ship_stores();
+        pending_recording = true;
+        pending_calls().clear();
+        pending_answers_clear();
+    }
+    void TearDown() override
+    {
+        pending_recording = false;
+        pending_calls().clear();
+        pending_answers_clear();
+        items_free();
+        CommanderTest::TearDown();
+    }
+    // An officer of a roster index, on station with the ability given.
+    TestPerson* officer(int index, int ability)
+    {
+        auto person = std::make_unique<TestPerson>(index);
+        person->ability = static_cast<std::uint8_t>(ability);
+        TestPerson* p = person.get();
+        gamer->officers[index] = std::move(person);
+        return p;
+    }
+    static std::vector<PendingCall> calls(const std::string& name)
+    {
+        std::vector<PendingCall> out;
+        for (const PendingCall& c : pending_calls())
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+    static std::vector<std::string> reports()
+    {
+        std::vector<std::string> out;
+        for (const PendingCall& c : pending_calls())
+            if (c.name == "Gamer::queue_crew_report") out.push_back(c.text + ":" + std::to_string(c.value));
+        return out;
+    }
+};
+
+TEST_F(StoresTest, BaysAreSharedByTheClassAndUsedByCode)
+{
+    EXPECT_EQ(gamer->pod_capacity[0], 20);
+    EXPECT_EQ(gamer->pod_capacity[1], 20);
+    EXPECT_EQ(gamer->pod_capacity[2], 50);
+    EXPECT_EQ(gamer->pod_capacity[3], 0);
+    EXPECT_EQ(gamer->stores_capacity, 1500);
+    // One weapon bay: code 3 uses bay 2; two cargo bays keep their codes; 4 and up stay as they are.
+    EXPECT_EQ(gamer->bay_index(3), 2);
+    EXPECT_EQ(gamer->bay_index(1), 1);
+    EXPECT_EQ(gamer->bay_index(5), 5);
+    EXPECT_EQ(gamer->weapon_pod_capacity(3), 50);
+    EXPECT_EQ(gamer->weapon_pod_capacity(4), 0);
+    // The reset counts what is aboard against the bays and the reserve.
+    gamer->stock[11] = 2;
+    gamer->reserve[10] = 100;
+    gamer->reset_ship_stores();
+    EXPECT_EQ(gamer->pod_capacity[1], 20 - 8);
+    EXPECT_EQ(gamer->stores_capacity, 1500 - 300);
+    // A class with one cargo bay (here none) puts code 1 into bay 0.
+    set_text(gamer->asset_model, "BARE.3D");
+    gamer->asset_cache = nullptr;
+    EXPECT_EQ(gamer->bay_index(1), 0);
+    EXPECT_EQ(gamer->bay_index(3), 2);
+}
+
+TEST_F(StoresTest, AdditionsAndRemovalsAnswerWhatWasNotApplied)
+{
+    struct Case {
+        const char* what;
+        int kind, stock_before, space_before, n;
+        int answer, stock_after, space_after;
+    } cases[] = {
+        {"10 of size 3 into 20", 10, 0, 20, 10, 4, 6, 2},
+        {"remove 5 of 3", 10, 3, 11, -5, -2, 0, 20},
+        {"size 0 takes no space in a full bay", 0, 0, -5, 4, 0, 4, -5},
+        {"a product past 16 bits still does not fit", 10, 0, 20, 30000, 29994, 6, 2},
+        {"fits exactly", 10, 0, 21, 7, 0, 7, 0},
+    };
+    for (const Case& c : cases) {
+        gamer->stock[c.kind] = static_cast<std::int16_t>(c.stock_before);
+        gamer->pod_capacity[0] = static_cast<std::int16_t>(c.space_before);
+        EXPECT_EQ(gamer->add_items(c.kind, c.n), c.answer) << c.what;
+        EXPECT_EQ(gamer->stock[c.kind], c.stock_after) << c.what;
+        EXPECT_EQ(gamer->pod_capacity[0], c.space_after) << c.what;
+    }
+    // Counted fuel: limit 100 with 90 aboard takes 10 of 20.
+    gamer->stock[71] = 90;
+    EXPECT_EQ(gamer->add_items(71, 20), 10);
+    EXPECT_EQ(gamer->stock[71], 100);
+    // Already above the limit: nothing is added, and nothing taken away.
+    gamer->stock[71] = 120;
+    EXPECT_EQ(gamer->add_items(71, 5), 5);
+    EXPECT_EQ(gamer->stock[71], 120);
+    // No count limit: the count stops at 32767 and the rest is the answer.
+    gamer->stock[400] = 32000;
+    EXPECT_EQ(gamer->add_items(400, 1000), 233);
+    EXPECT_EQ(gamer->stock[400], 32767);
+    // An unknown kind takes nothing.
+    EXPECT_EQ(gamer->add_items(462, 3), 3);
+    EXPECT_EQ(gamer->add_items(-1, 3), 3);
+}
+
+TEST_F(StoresTest, PeopleAreCountedByTheirPosts)
+{
+    pending_set_answers("Gamer::count_marines", {1});
+    EXPECT_EQ(gamer->item_count(454), 8);
+    EXPECT_EQ(gamer->item_count(445), 1);
+    EXPECT_EQ(gamer->item_count(458), 1);
+    gamer->stock[461] = 4;
+    EXPECT_EQ(gamer->item_count(461), 4);
+    // Room for two more marines: three are taken aboard into the posts not aboard, first first; the
+    // posts short are answered negative.
+    for (int i = 0; i < 4; ++i) {
+        auto marine = std::make_unique<InfantryMarine>();
+        if (i == 1) marine->init(77 + 1);
+        gamer->marines[i] = std::move(marine);
+    }
+    EXPECT_EQ(gamer->add_items(458, 3), -1);
+    for (int i : {0, 2, 3}) {
+        EXPECT_TRUE(gamer->marines[i]->is_aboard()) << i;
+        EXPECT_EQ(gamer->marines[i]->roster_index(), 77 + i);
+    }
+}
+
+TEST_F(StoresTest, ReserveHoldsAgainstItsOwnSpace)
+{
+    EXPECT_EQ(gamer->add_reserve_items(10, 600), 100);
+    EXPECT_EQ(gamer->reserve_count(10), 500);
+    EXPECT_EQ(gamer->stores_limit(), 0);
+    EXPECT_EQ(gamer->add_reserve_items(10, -520), -20);
+    EXPECT_EQ(gamer->reserve_count(10), 0);
+    EXPECT_EQ(gamer->stores_limit(), 1500);
+    // Over-full, a kind of size 0 still goes in.
+    gamer->stores_capacity = -3;
+    EXPECT_EQ(gamer->add_reserve_items(0, 2), 0);
+    EXPECT_EQ(gamer->reserve_count(0), 2);
+}
+
+TEST_F(StoresTest, TransferListHoldsFiveHundredUnitsOfSpace)
+{
+    EXPECT_EQ(gamer->add_to_transfer_list(301, 98), 98);
+    EXPECT_EQ(gamer->transfer_list_load(), 490);
+    EXPECT_EQ(gamer->add_to_transfer_list(300, 1), 0);
+    EXPECT_EQ(gamer->add_to_transfer_list(301, 3), 2);
+    EXPECT_EQ(gamer->transfer_list_load(), 500);
+    EXPECT_EQ(gamer->add_to_transfer_list(301, -200), -100);
+    EXPECT_EQ(gamer->add_to_transfer_list(-1, 5), 0);
+    EXPECT_EQ(gamer->add_to_transfer_list(301, 0), 0);
+
+    // Committing takes aboard what fits; the rest stays listed.
+    gamer->add_to_transfer_list(10, 10);
+    gamer->add_to_transfer_list(11, 2);
+    gamer->commit_transfer_list();
+    EXPECT_EQ(gamer->stock[10], 6);
+    EXPECT_EQ(gamer->transfer_list[10], 4);
+    EXPECT_EQ(gamer->stock[11], 2);
+    EXPECT_EQ(gamer->transfer_list[11], 0);
+    gamer->clear_transfer_list();
+    EXPECT_EQ(gamer->transfer_list[10], 0);
+}
+
+TEST_F(StoresTest, CargoValueCountsStoresCraftDronesAndReserve)
+{
+    gamer->stock[10] = 2;  // 20
+    gamer->stock[445] = 9; // people kinds are not cargo
+    gamer->reserve[11] = 5;
+    gamer->shuttles[0].cargo[10] = 1; // no shuttles in the class
+    gamer->drones[3].held_items[0] = 10;
+    gamer->drones[3].held_counts[0] = 3;
+    gamer->drones[3].held_items[1] = EMPTY_ITEM;
+    gamer->drones[3].held_counts[1] = 50;
+    gamer->drones[4] = gamer->drones[3];
+    gamer->drones[4].state = 3; // lost
+    EXPECT_EQ(gamer->total_cargo_value(), 20 + 5 + 30);
+}
+
+TEST_F(StoresTest, ReloadingTakesFromTheStores)
+{
+    // The combat officer off station empties the slot, stores or not.
+    gamer->stock[271] = 5;
+    gamer->weapon_slot_item[0] = 271;
+    gamer->reload_weapon_slot(0);
+    EXPECT_EQ(gamer->weapon_slot_item[0], EMPTY_ITEM);
+
+    TestPerson* combat = officer(5, 80);
+    gamer->weapon_slot_item[0] = 271;
+    gamer->reload_weapon_slot(0);
+    EXPECT_EQ(gamer->weapon_slot_item[0], 271);
+    EXPECT_EQ(gamer->stock[271], 4);
+    // Out of stock: a launcher item of the same first three letters takes its place.
+    gamer->stock[271] = 0;
+    gamer->stock[272] = 1;
+    gamer->stock[262] = 1;
+    gamer->reload_weapon_slot(0);
+    EXPECT_EQ(gamer->weapon_slot_item[0], 272);
+    EXPECT_EQ(gamer->stock[272], 0);
+    gamer->reload_weapon_slot(0); // none left with "STS"
+    EXPECT_EQ(gamer->weapon_slot_item[0], EMPTY_ITEM);
+    gamer->reload_weapon_slot(0); // an empty slot stays empty
+    EXPECT_EQ(gamer->weapon_slot_item[0], EMPTY_ITEM);
+    EXPECT_EQ(gamer->stock[262], 1);
+
+    // Mines: the slot's own, else 287, else 288; an empty slot is out of stock.
+    gamer->mine_bay[2] = EMPTY_ITEM;
+    gamer->stock[288] = 1;
+    gamer->reload_mine_bay(2);
+    EXPECT_EQ(gamer->mine_bay[2], 288);
+    gamer->reload_mine_bay(2);
+    EXPECT_EQ(gamer->mine_bay[2], EMPTY_ITEM);
+    combat->ability = 74;
+    gamer->stock[287] = 1;
+    gamer->mine_bay[2] = 287;
+    gamer->reload_mine_bay(2);
+    EXPECT_EQ(gamer->mine_bay[2], EMPTY_ITEM);
+    EXPECT_EQ(gamer->stock[287], 1);
+
+    // Probes need the research engineer.
+    gamer->probe_item[1] = 196;
+    gamer->stock[196] = 1;
+    gamer->reload_probe(1);
+    EXPECT_EQ(gamer->probe_state[1], 9);
+    EXPECT_EQ(gamer->probe_item[1], EMPTY_ITEM);
+    officer(7, 75);
+    gamer->probe_item[1] = 196;
+    gamer->reload_probe(1);
+    EXPECT_EQ(gamer->probe_state[1], 6);
+    EXPECT_EQ(gamer->stock[196], 0);
+    gamer->mark_probe_launched(1);
+    EXPECT_EQ(gamer->probe_state[1], 10);
+}
+
+TEST_F(StoresTest, LosingTheShipEmptiesTheStores)
+{
+    gamer->stock[10] = 4;
+    gamer->reserve[11] = 2;
+    gamer->drones[5].state = 6;
+    set_text(gamer->dock_location, "BASE");
+    auto self = std::make_unique<TestPerson>(0);
+    self->state = CREW_DEAD;
+    gamer->officers[0] = std::move(self);
+    gamer->lose_ship();
+    EXPECT_EQ(gamer->stock[10], 0);
+    EXPECT_EQ(gamer->reserve[11], 0);
+    EXPECT_EQ(gamer->drones[5].state, 3);
+    EXPECT_EQ(gamer->ship_state, 3);
+    EXPECT_EQ(gamer->status, 2);
+    EXPECT_STREQ(gamer->dock_location, "");
+}
+
+class PowerTest : public StoresTest {
+  protected:
+    void SetUp() override
+    {
+        StoresTest::SetUp();
+        for (int k : {50, 51, 53, 54}) gamer->systems[k].condition = 100;
+        gamer->reactor_output = 100;
+        chief = officer(1, 50);
+        officer(8, 50);
+    }
+    void set(std::vector<int> allotments)
+    {
+        for (size_t i = 0; i < allotments.size(); ++i) gamer->power[i] = static_cast<std::int16_t>(allotments[i]);
+    }
+    std::vector<int> allotments() const { return {gamer->power[0], gamer->power[1], gamer->power[2], gamer->power[3]}; }
+    TestPerson* chief = nullptr;
+};
+
+TEST_F(PowerTest, OutputFollowsTheReactorSystems)
+{
+    gamer->solar_output = 40;
+    gamer->systems[53].condition = 50;
+    EXPECT_EQ(gamer->reactor_power(), 100);
+    EXPECT_EQ(gamer->reserve_output(), 20);
+    gamer->systems[54].condition = 14; // a destroyed core caps the reactor
+    EXPECT_EQ(gamer->reactor_power(), 14);
+    set({20, 8, 6, 10});
+    EXPECT_EQ(gamer->power_in_use(), 44);
+    EXPECT_EQ(gamer->spare_power(), 14 + 20 - 44);
+    EXPECT_EQ(gamer->total_power_required(), 19);
+    EXPECT_EQ(gamer->total_power_maximum(), 44);
+}
+
+TEST_F(PowerTest, AllocationKeepsWithinMinimumAndMaximum)
+{
+    struct Case {
+        int before, change, after;
+    } cases[] = {
+        {0, 2, 4},   // raised below the minimum: the minimum
+        {6, -3, 0},  // lowered below it: off
+        {6, 10, 8},  // above the maximum: the maximum
+        {6, -1, 5},
+        {0, 0, 4},
+    };
+    for (const Case& c : cases) {
+        set({5, c.before, 5, 5});
+        gamer->allocate_power(1, c.change);
+        EXPECT_EQ(gamer->power[1], c.after) << c.before << " " << c.change;
+    }
+    gamer->allocate_power(19, 5);
+    gamer->allocate_power(-1, 5);
+    EXPECT_EQ(gamer->power[19], 0);
+}
+
+TEST_F(PowerTest, SwitchingReportsOnceThroughTheChecklist)
+{
+    set({5, 6, 5, 5});
+    gamer->allocate_power(1, -3); // weapon systems off: the tactical officer reports 231
+    gamer->allocate_power(1, 4);  // and on again: 248
+    // The rebalance runs (and reports) before the switch is judged.
+    EXPECT_EQ(reports(), (std::vector<std::string>{"1:422", "8:231", "1:422", "8:248"}));
+    pending_calls().clear();
+    pending_set_answers("Gamer::checklist_has 231", {1});
+    gamer->allocate_power(1, -3);
+    EXPECT_EQ(gamer->power[1], 0);
+    EXPECT_EQ(reports(), std::vector<std::string>{"1:422"});
+}
+
+TEST_F(PowerTest, RebalanceCutsTheLastSlotsFirst)
+{
+    struct Case {
+        int reactor;
+        std::vector<int> before, after;
+        const char* report;
+    } cases[] = {
+        {30, {20, 8, 6, 10}, {5, 4, 5, 5}, "1:412"},  // minimums suffice, cut from the last
+        {14, {20, 8, 6, 10}, {5, 4, 5, 0}, "1:413"},  // shield switched off
+        {10, {5, 4, 5, 5}, {5, 4, 0, 0}, "1:413"},
+        {0, {5, 4, 5, 5}, {0, 0, 0, 0}, "1:413"},
+        {-5, {5, 4, 5, 5}, {0, 0, 0, 0}, "1:414"}, // a damaged rating: still short with all off
+        {24, {5, 4, 5, 10}, {5, 4, 5, 10}, "1:412"}, // exactly covered
+    };
+    for (const Case& c : cases) {
+        pending_calls().clear();
+        gamer->reactor_output = static_cast<std::int16_t>(c.reactor);
+        set(c.before);
+        gamer->rebalance_power();
+        EXPECT_EQ(allotments(), c.after) << c.reactor;
+        EXPECT_EQ(reports(), std::vector<std::string>{c.report}) << c.reactor;
+        EXPECT_EQ(calls("Gamer::checklist_remove").size(), 1u);
+    }
+    // Spare power: the chief engineer says so; off station he says nothing.
+    pending_calls().clear();
+    gamer->reactor_output = 100;
+    gamer->rebalance_power();
+    EXPECT_EQ(reports(), std::vector<std::string>{"1:422"});
+    chief->location_code = LOCATION_OFF_DUTY;
+    pending_calls().clear();
+    gamer->rebalance_power();
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(PowerTest, LaunchControlFirstAtConditionFour)
+{
+    gamer->condition = 4;
+    gamer->reactor_output = 30;
+    set({20, 8, 0, 10});
+    gamer->rebalance_power();
+    EXPECT_EQ(allotments(), (std::vector<int>{5, 4, 5, 5}));
+    // At another level launch control stays off and the cut stops once the output covers the rest.
+    gamer->condition = 3;
+    set({20, 8, 0, 10});
+    gamer->rebalance_power();
+    EXPECT_EQ(allotments(), (std::vector<int>{20, 4, 0, 5}));
+}
+
+} // namespace

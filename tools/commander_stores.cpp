@@ -1,0 +1,170 @@
+// commander-script's commands on the ship's stores, power and equipment readiness.
+#include "tools/commander_stores.h"
+#include "tools/tool_numbers.h"
+
+#include "crew/gamer.h"
+#include "data/asset_classes.h"
+#include "data/item_defs.h"
+#include "pending/pending.h"
+
+#include <algorithm>
+#include <cstdio>
+
+const char commander_stores_usage[] =
+    "  add-items K N           add (negative: remove) N of item kind K; the excess and the count\n"
+    "  item K                  item kind K: count, reserve, listed, bay code and bay used, unit size\n"
+    "  bays                    space left in the four bays and the reserve; transfer-list load; cargo value\n"
+    "  transfer K N            put N of kind K on the transfer list (negative: take off); what was taken\n"
+    "  commit-transfer         take the transfer list aboard; what stays listed\n"
+    "  reload-slot S           reload weapon slot S (0..19) or mine bay S - 20 (20..29) from the stores\n"
+    "  reload-probe S          reload probe slot S (0..9)\n"
+    "  allocate SLOT CHANGE    change a power slot's allotment; the power and the reports given\n"
+    "  power                   the POWER list with each slot's allotment, then the output and spare\n"
+    "  on-station N ABILITY    person N (crew first) aboard and on station with the ability (0..255)\n";
+
+namespace {
+
+bool number(const std::string& text, const char* what, std::int64_t min, std::int64_t max, int& out,
+            std::string& error)
+{
+    std::int64_t v = 0;
+    if (!tool_parse_int64(text, what, min, max, v)) {
+        error = std::string("bad ") + what + " " + text;
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Runs the operation with the placeholder recorder on and prints the crew reports it queued.
+template <class F> void with_reports(F operation)
+{
+    const bool was = pending_recording;
+    pending_recording = true;
+    const size_t first = pending_calls().size();
+    operation();
+    std::vector<PendingCall> calls(pending_calls().begin() + static_cast<std::ptrdiff_t>(first), pending_calls().end());
+    pending_calls().resize(first);
+    pending_recording = was;
+    for (const PendingCall& c : calls)
+        if (c.name == "Gamer::queue_crew_report") std::printf("report %s %lld\n", c.text.c_str(), static_cast<long long>(c.value));
+}
+
+void print_item(int k)
+{
+    std::printf("item %d count %d reserve %d listed %d bay %d used %d size %d\n", k, gamer->item_count(k),
+                gamer->reserve_count(k), gamer->transfer_list[k], item_cargo_bay(k),
+                gamer->bay_index(item_cargo_bay(k)), item_component_disp(k));
+}
+
+} // namespace
+
+void commander_new_game_power()
+{
+    const AssetClass* c = gamer->ship_asset();
+    for (int slot = 0; slot < 20; ++slot) gamer->power[slot] = 0;
+    const int slots = std::min(asset_consumer_count(c), 19);
+    for (int slot = 0; slot < slots; ++slot)
+        gamer->power[slot] = static_cast<std::int16_t>(gamer->power_entry_at(slot).second_figure);
+    for (int consumer : {0, 3}) {
+        const int slot = gamer->ship_consumer_slot(consumer);
+        if (slot < 19) gamer->power[slot] = static_cast<std::int16_t>(gamer->power_entry_at(slot).second_figure / 2);
+    }
+    const int cloning = gamer->ship_consumer_slot(18);
+    if (cloning < 19) gamer->power[cloning] = 0;
+}
+
+bool commander_stores_command(const std::vector<std::string>& w, std::string& error, bool& handled)
+{
+    handled = true;
+    const std::string& c = w[0];
+    int a = 0, b = 0;
+    if (c == "add-items" && w.size() == 3) {
+        if (!number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error) || !number(w[2], "N", -32768, 32767, b, error))
+            return false;
+        const int excess = gamer->add_items(a, b);
+        std::printf("add-items %d %d excess %d count %d\n", a, b, excess, gamer->item_count(a));
+        return true;
+    }
+    if (c == "item" && w.size() == 2) {
+        if (!number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error)) return false;
+        print_item(a);
+        return true;
+    }
+    if (c == "bays" && w.size() == 1) {
+        std::printf("bays %d %d %d %d reserve %d transfer-load %d cargo-value %lld\n", gamer->pod_capacity[0],
+                    gamer->pod_capacity[1], gamer->pod_capacity[2], gamer->pod_capacity[3], gamer->stores_limit(),
+                    gamer->transfer_list_load(), static_cast<long long>(gamer->total_cargo_value()));
+        return true;
+    }
+    if (c == "transfer" && w.size() == 3) {
+        if (!number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error) || !number(w[2], "N", -32768, 32767, b, error))
+            return false;
+        const int taken = gamer->add_to_transfer_list(a, b);
+        std::printf("transfer %d %d taken %d listed %d load %d\n", a, b, taken, gamer->transfer_list[a],
+                    gamer->transfer_list_load());
+        return true;
+    }
+    if (c == "commit-transfer" && w.size() == 1) {
+        gamer->commit_transfer_list();
+        std::printf("commit-transfer load %d\n", gamer->transfer_list_load());
+        for (int k = 0; k < ITEM_KIND_COUNT; ++k)
+            if (gamer->transfer_list[k] != 0) std::printf("listed %d %d\n", k, gamer->transfer_list[k]);
+        return true;
+    }
+    if (c == "reload-slot" && w.size() == 2) {
+        if (!number(w[1], "S", 0, 29, a, error)) return false;
+        if (a < 20) {
+            gamer->reload_weapon_slot(a);
+            const int item = gamer->weapon_slot_item[a];
+            std::printf("reload-slot %d item %d count %d\n", a, item, item == EMPTY_ITEM ? 0 : gamer->item_count(item));
+        } else {
+            gamer->reload_mine_bay(a - 20);
+            const int item = gamer->mine_bay[a - 20];
+            std::printf("reload-slot %d item %d count %d\n", a, item, item == EMPTY_ITEM ? 0 : gamer->item_count(item));
+        }
+        return true;
+    }
+    if (c == "reload-probe" && w.size() == 2) {
+        if (!number(w[1], "S", 0, 9, a, error)) return false;
+        gamer->reload_probe(a);
+        std::printf("reload-probe %d item %d state %d\n", a, gamer->probe_item[a], gamer->probe_state[a]);
+        return true;
+    }
+    if (c == "allocate" && w.size() == 3) {
+        if (!number(w[1], "SLOT", -32768, 32767, a, error) || !number(w[2], "CHANGE", -32768, 32767, b, error))
+            return false;
+        with_reports([&] { gamer->allocate_power(a, b); });
+        std::printf("allocate %d %d power %d spare %d\n", a, b, gamer->consumer_power(a), gamer->spare_power());
+        return true;
+    }
+    if (c == "power" && w.size() == 1) {
+        const AssetClass* cls = gamer->ship_asset();
+        const int slots = std::min(asset_consumer_count(cls), 19);
+        for (int slot = 0; slot < slots; ++slot) {
+            const AssetPowerEntry& e = gamer->power_entry_at(slot);
+            std::printf("slot %d \"%s\" minimum %d maximum %d power %d\n", slot, e.consumer.c_str(), e.needed_power,
+                        e.second_figure, gamer->power[slot]);
+        }
+        std::printf("power reactor %d reserve %d output %d in-use %d spare %d required %d maximum %d\n",
+                    gamer->reactor_power(), gamer->reserve_output(), gamer->total_power_output(),
+                    gamer->power_in_use(), gamer->spare_power(), gamer->total_power_required(),
+                    gamer->total_power_maximum());
+        return true;
+    }
+    if (c == "on-station" && w.size() == 3) {
+        if (!number(w[1], "N", 0, 236, a, error) || !number(w[2], "ABILITY", 0, 255, b, error)) return false;
+        CrewMember* person = gamer->crew_member(a);
+        if (!person) {
+            error = "no crew yet (crew first)";
+            return false;
+        }
+        person->state = static_cast<std::uint16_t>((person->state | CREW_PRESENT) & ~(CREW_VACANT | CREW_DEAD));
+        person->location_code = LOCATION_ON_STATION;
+        person->ability = static_cast<std::uint8_t>(b);
+        std::printf("on-station %d ability %d\n", a, b);
+        return true;
+    }
+    handled = false;
+    return false;
+}
