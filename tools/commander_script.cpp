@@ -6,13 +6,21 @@
 
 #include "core/resource_set.h"
 #include "crew/crew_classes.h"
+#include "crew/crew_messages.h"
+#include "crew/object_info.h"
+#include "audio/sound.h"
 #include "crew/gamer.h"
 #include "crew/record_image.h"
 #include "data/asset_classes.h"
+#include "data/crew_reports.h"
 #include "data/system_defs.h"
 #include "data/language_texts.h"
 #include "data/resource_access.h"
+#include "core/display_state.h"
+#include "core/frame_state.h"
+#include "crew/report_queue.h"
 #include "platform/file_write.h"
+#include "world/fleet_records.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,7 +61,21 @@ const char usage[] = "usage: orvax-tool commander-script FILE   (run in a game d
                      "  begin-repair N FOUND MISSING  begin a repair with the part units found and missing\n"
                      "  repair-step N           one work step on system N: done or working; prints the system\n"
                      "  fighter-mission K M     fighter K (0..15) takes mission M and its loadout\n"
-                     "  fill-text D             how full drone D (0..15) is\n";
+                     "  fill-text D             how full drone D (0..15) is\n"
+                     "  player SLOT             the player flies fleet slot SLOT (0 the capital ship, -1 nothing)\n"
+                     "  message SPEAKER TIME PROMPT TEXT  queue a crew message (colour 15, no voice); prints its\n"
+                     "                          queue, display time, phase, flags and text, or that it was not queued\n"
+                     "  step N [flight|front]   N steps of every queue at 100 ms a frame, as the frame update steps\n"
+                     "                          them in the flight screen (flight: drawing the strip 640 x 12 as\n"
+                     "                          well; front: in a front-end screen); prints each voice started, then\n"
+                     "                          each queue's head: speaker, phase, display_ms, line and portrait slot\n"
+                     "  locate N CODE           person N takes location code CODE (744: on station on the bridge)\n"
+                     "  answer                  answer the question on display\n"
+                     "  report SPEAKER CODE [FORMAT]  queue crew report CODE (with FORMAT: formatted by that entry)\n"
+                     "  drain                   hand every queued report to the crew messages, oldest first\n"
+                     "  log-day                 write the day header of the record's clock to the captain's log\n"
+                     "  log                     the captain's log, each NUL shown as \\0\n"
+                     "  history                 the message history, oldest first\n";
 
 std::vector<std::string> split_words(const std::string& line)
 {
@@ -210,6 +232,17 @@ class CommanderScript {
         if (c == "repair-step" && w.size() == 2) return SystemCommand(w, error);
         if (c == "fighter-mission" && w.size() == 3) return FighterMission(w[1], w[2], error);
         if (c == "fill-text" && w.size() == 2) return FillText(w[1], error);
+        if (c == "player" && w.size() == 2) return Player(w[1], error);
+        if (c == "message" && w.size() >= 4) return Message(w, line, error);
+        if (c == "step" && (w.size() == 2 || (w.size() == 3 && (w[2] == "flight" || w[2] == "front"))))
+            return Step(w[1], w.size() == 3 ? w[2] : "", error);
+        if (c == "locate" && w.size() == 3) return Locate(w[1], w[2], error);
+        if (c == "answer" && w.size() == 1) return Answer();
+        if (c == "report" && (w.size() == 3 || w.size() == 4)) return Report(w, error);
+        if (c == "drain" && w.size() == 1) return Drain();
+        if (c == "log-day" && w.size() == 1) return LogDay();
+        if (c == "log" && w.size() == 1) return Log();
+        if (c == "history" && w.size() == 1) return History();
         bool handled = false;
         const bool ok = commander_stores_command(w, error, handled);
         if (handled) return ok;
@@ -636,6 +669,167 @@ class CommanderScript {
         return true;
     }
 
+    bool Player(const std::string& text, std::string& error)
+    {
+        std::int64_t slot = 0;
+        if (!tool_parse_int64(text, "SLOT", -1, FLEET_RECORD_COUNT - 1, slot)) {
+            error = "bad SLOT " + text;
+            return false;
+        }
+        player_object = slot < 0 ? nullptr : &fleet_records[slot];
+        std::printf("player %d\n", static_cast<int>(slot));
+        return true;
+    }
+
+    static void PrintMessage(int q, const CrewMessage& m)
+    {
+        std::printf("queue %d speaker %d phase %d display_ms %d line %d portrait %d prompt %d flags %d \"%s\"\n", q,
+                    m.speaker, m.phase, m.display_ms, m.line_slot, m.portrait_slot, m.prompt, m.flags, m.text);
+    }
+
+    static int QueueOf(const CrewMessage* wanted)
+    {
+        for (int q = 0; q < MESSAGE_QUEUE_COUNT; ++q)
+            for (const CrewMessage* m = commlink_queues[q].head; m; m = m->next)
+                if (m == wanted) return q;
+        return -1;
+    }
+
+    bool Message(const std::vector<std::string>& w, const std::string& line, std::string& error)
+    {
+        std::int64_t speaker = 0, time = 0, prompt = 0;
+        if (!tool_parse_int64(w[1], "SPEAKER", INT32_MIN, INT32_MAX, speaker) ||
+            !tool_parse_int64(w[2], "TIME", 0, 100000, time) || !tool_parse_int64(w[3], "PROMPT", -32768, 32767, prompt)) {
+            error = "bad SPEAKER, TIME (0..100000) or PROMPT";
+            return false;
+        }
+        static const CrewMessage* queued;
+        queued = nullptr;
+        message_observer = [](const CrewMessage& m) { queued = &m; };
+        crew_message(static_cast<int>(speaker), rest_after(line, 4).c_str(), nullptr, static_cast<int>(time), 15,
+                     static_cast<int>(prompt));
+        message_observer = nullptr;
+        if (!queued) {
+            std::printf("message not queued\n");
+            return true;
+        }
+        std::printf("message ");
+        PrintMessage(QueueOf(queued), *queued);
+        return true;
+    }
+
+    bool Locate(const std::string& n_text, const std::string& code_text, std::string& error)
+    {
+        std::int64_t n = 0, code = 0;
+        if (!tool_parse_int64(n_text, "N", 0, 236, n) || !tool_parse_int64(code_text, "CODE", -32768, 32767, code)) {
+            error = "bad N (0..236) or CODE";
+            return false;
+        }
+        CrewMember* person = gamer->crew_member(static_cast<int>(n));
+        if (!person) {
+            error = "nobody at " + n_text + " (crew first)";
+            return false;
+        }
+        person->location_code = static_cast<std::int16_t>(code);
+        std::printf("locate %d %d\n", static_cast<int>(n), static_cast<int>(code));
+        return true;
+    }
+
+    bool Step(const std::string& n_text, const std::string& where, std::string& error)
+    {
+        const bool flight = where == "flight";
+        std::int64_t n = 0;
+        if (!tool_parse_int64(n_text, "N", 0, 100000, n)) {
+            error = "bad N " + n_text;
+            return false;
+        }
+        message_sound_player = [](const char* wav, const char* follow_up, WorldObject*, float, float volume, float) {
+            std::printf("voice %s %s %.3f\n", wav, follow_up ? follow_up : "-", volume);
+            return 0;
+        };
+        const std::int16_t screen = active_screen;
+        active_screen = where == "front" ? SCREEN_FRONT_MENU : SCREEN_FLIGHT;
+        if (flight && screen_height == 0) {
+            screen_width = 640;
+            screen_height = 480;
+        }
+        frame_ms = 100;
+        for (std::int64_t i = 0; i < n; ++i) draw_crew_messages(0, flight ? 639 : 0, 0, flight ? 12 : 0);
+        active_screen = screen;
+        message_sound_player = &sound_play;
+        std::printf("step %d\n", static_cast<int>(n));
+        for (int q = 0; q < MESSAGE_QUEUE_COUNT; ++q)
+            if (const CrewMessage* m = commlink_queues[q].current) PrintMessage(q, *m);
+        std::printf("pending_prompt %d\n", pending_prompt);
+        return true;
+    }
+
+    bool Answer()
+    {
+        answer_pending_prompt();
+        std::printf("answer pending_prompt %d\n", pending_prompt);
+        return true;
+    }
+
+    bool Report(const std::vector<std::string>& w, std::string& error)
+    {
+        std::int64_t speaker = 0, code = 0, format = -1;
+        if (!tool_parse_int64(w[1], "SPEAKER", 0, 255, speaker) || !tool_parse_int64(w[2], "CODE", -32768, 32767, code) ||
+            (w.size() == 4 && !tool_parse_int64(w[3], "FORMAT", -32768, 32767, format))) {
+            error = "bad SPEAKER (0..255), CODE or FORMAT";
+            return false;
+        }
+        if (w.size() == 4)
+            gamer->queue_crew_report_fmt(static_cast<int>(speaker), static_cast<int>(code), static_cast<int>(format));
+        else
+            gamer->queue_crew_report(static_cast<int>(speaker), static_cast<int>(code));
+        std::printf("report %d %d queued %d\n", static_cast<int>(speaker), static_cast<int>(code),
+                    gamer->crew_report_count());
+        return true;
+    }
+
+    bool Drain()
+    {
+        const int n = gamer->crew_report_count();
+        for (int i = 0; i < n; ++i) {
+            std::printf("drain %d \"%s\" %s %s\n", gamer->crew_report_speaker(),
+                        gamer->crew_report_text() ? gamer->crew_report_text() : "",
+                        gamer->crew_report_voice1() ? gamer->crew_report_voice1() : "-",
+                        gamer->crew_report_voice2() ? gamer->crew_report_voice2() : "-");
+            gamer->crew_reports->next();
+        }
+        crew_reports_step();
+        std::printf("drained %d left %d\n", n, gamer->crew_report_count());
+        return true;
+    }
+
+    bool LogDay()
+    {
+        gamer->write_log_day_header();
+        std::printf("log-day %d\n", gamer->clock);
+        return true;
+    }
+
+    bool Log()
+    {
+        std::string bytes;
+        if (!read_file(captains_log_path(), bytes)) {
+            std::printf("log none\n");
+            return true;
+        }
+        std::printf("log %zu bytes ", bytes.size());
+        for (char ch : bytes) ch ? std::putchar(ch) : std::fputs("\\0", stdout);
+        std::printf("\n");
+        return true;
+    }
+
+    bool History()
+    {
+        for (int i = 0; i < MESSAGE_HISTORY_SIZE; ++i)
+            if (message_history[i]) std::printf("history %d \"%s\"\n", i, message_history[i]);
+        return true;
+    }
+
     bool FillText(const std::string& d_text, std::string& error)
     {
         int d = 0;
@@ -670,6 +864,8 @@ int tool_commander_script(const ToolArgs& args)
     }
     asset_list.Load("assets.ini");
     message_file_load(language_file_name(0)); // the role texts of names; without them, their keys
+    soundfx_load();                           // the crew report table
+    load_station_names();
     gamer = new Gamer;
     CommanderScript script;
     int status = 0;
@@ -686,8 +882,11 @@ int tool_commander_script(const ToolArgs& args)
             break;
         }
     }
+    init_message_queue();
+    player_object = nullptr;
     delete gamer;
     gamer = nullptr;
+    soundfx_free();
     asset_list.Free();
     message_tree_free();
     return status;

@@ -50,7 +50,12 @@ class Gamer {
     const char* crew_report_voice1();
     const char* crew_report_voice2();
     void drop_crew_report();
+    // Queues report `code` of the report table from the speaker (a code outside the table: nothing).
     void queue_crew_report(int speaker, int code);
+    // The same with the text of entry `format_code` as the format of entry `code`'s text, and the
+    // format's voice second.
+    void queue_crew_report_fmt(int speaker, int code, int format_code);
+    // The checklist: 1 when it holds the note (a, b, c); add appends one; remove takes the first away.
     int checklist_has(int a, int b, int c);
     void checklist_add(int a, int b, int c);
     // A person leaves its room for another one (107 PLANET, 108 SPACE); false when that room is full.
@@ -69,6 +74,8 @@ class Gamer {
     const char* race_title();
     // Appends the current game day's header to the captain's log, creating the log.
     void write_log_day_header();
+    // Appends an entry of the current game time to the captain's log when the log exists.
+    void write_captains_log(const char* speaker_name, const char* text);
     // Damage and losses of the fleet: one system of a craft by at most 100 (k counts from 0 in each
     // kind); drone d's condition; a craft lost; a fighter's crew bailing out, or lost in its pod.
     void damage_ship_system(int system, int amount);
@@ -91,9 +98,18 @@ class Gamer {
     void take_repair_parts(int n, bool from_market);
     // Every empty stores slot of every fighter takes the loadout item of the fighter's mission.
     void refill_fighter_stores();
-    // Roster index of fighter k's pilot or copilot while aboard it, else 255.
+    // Fighter k's pilot: the first pilot slot 0..7 that holds its pilot code among its three codes, 253
+    // for the commander, else 255; its copilot likewise (never the commander). The assigned ones only
+    // while they are inside the fighter, else 255.
+    int fighter_pilot(int k);
+    int find_fighter_pilot(int k);
+    int fighter_copilot(int k);
+    int find_fighter_copilot(int k);
     int assigned_fighter_pilot(int k);
     int assigned_fighter_copilot(int k);
+    // Roster index of the n-th person who belongs to shuttle k (other craft k), 255 when none.
+    int shuttle_occupant(int k, int n);
+    int oc_occupant(int k, int n);
 
     // The slow processes of the record and the ship's power and stores.
     // One fifth of a game minute of the record's work; 5 when the capital ship has been lost.
@@ -424,5 +440,3 @@ void default_gamer();
 void apply_personal_loadout(const char* list, int variant);
 // Sets a fighter record's mission and its stores to the mission's loadout.
 void set_fighter_mission(FighterRecord* fighter, int mission);
-// The speaker number of a portrait file name, for the scripts' messages (0 when unknown).
-int portrait_index_by_name(const char* name);

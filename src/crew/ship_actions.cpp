@@ -148,11 +148,10 @@ WorldObject* fire_designated_weapon(ShipRecord* ship)
     return launched;
 }
 
-int life_factor_of(int roster_index)
+// The life factor of a pilot slot's person (253 the commander); 0 for nobody.
+int life_factor_of(int pilot)
 {
-    if (roster_index == NO_CREW) return 0;
-    const CrewMember* person = crew_member_by_index(roster_index);
-    return person ? crew_life_factor(person) : 0;
+    return crew_life_factor(crew_pilot(pilot));
 }
 
 // A life-factor report: due at 50 or below and more than 4 points under the last one reported.

@@ -3,8 +3,11 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/craft_records.cpp
   crew/crew_classes.cpp
   crew/crew_member.cpp
+  crew/crew_messages.cpp
+  crew/fighter_pilots.cpp
   crew/gamer.cpp
   crew/object_info.cpp
+  crew/report_queue.cpp
   crew/roster.cpp
   crew/ship_actions.cpp
   crew/ship_location.cpp

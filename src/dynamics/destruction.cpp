@@ -167,16 +167,15 @@ void credit_fighter_kill(DynamicObject* fighter)
     if (!on_planet(fighter)) pilot_voice_message(fighter->fleet_slot, message_text("PILOT_KILL"));
     if (!gamer) return;
     const int k = fighter->fleet_slot - 1;
-    const auto alive = [](int roster) {
-        return roster != 255 && crew_life_factor(crew_member_by_index(roster)) > 0;
-    };
+    // The crew are pilot slots (253 the commander); the kill goes to the roster index of the person.
+    const auto alive = [](int pilot) { return crew_life_factor(crew_pilot(pilot)) > 0; };
     const int pilot = gamer->assigned_fighter_pilot(k);
     if (alive(pilot)) {
-        crew_add_kill(pilot);
+        crew_add_kill(crew_pilot(pilot)->roster_index());
         return;
     }
     const int copilot = gamer->assigned_fighter_copilot(k);
-    if (alive(copilot)) crew_add_kill(copilot);
+    if (alive(copilot)) crew_add_kill(crew_pilot(copilot)->roster_index());
 }
 
 void announce_kill(WorldObject* o, WorldObject* culprit)

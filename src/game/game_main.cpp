@@ -18,7 +18,7 @@
 #include "game/test_hooks.h"
 #include "core/start_switches.h"
 #include "core/working_dir.h"
-#include "crew/commlink.h"
+#include "crew/crew_messages.h"
 #include "data/alliance.h"
 #include "data/asset_classes.h"
 #include "data/class_database.h"

@@ -25,6 +25,7 @@
 #include "core/game_config.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
+#include "crew/report_queue.h"
 #include "crew/ship_actions.h"
 #include "crew/strategic_step.h"
 #include "gfx/gfx_device.h"
@@ -193,21 +194,6 @@ void clock_blink_step()
 {
     blink = game_clock_ms % 750 > 600 ? 1 : 0;
     phase_bit = 1 << ((game_clock_ms / 100) & 15);
-}
-
-void crew_reports_step()
-{
-    if (!gamer) return;
-    for (int n = gamer->crew_report_count(); n > 0; --n) {
-        const int speaker = gamer->crew_report_speaker();
-        const char* text = gamer->crew_report_text();
-        const char* voice1 = gamer->crew_report_voice1();
-        const char* voice2 = gamer->crew_report_voice2();
-        const char* voices[] = {voice1, voice2, nullptr};
-        crew_message(speaker, text, voices, 1000, 15, 0);
-        debug_printf("msg:%d:%s:%s:%s:\n", speaker, text ? text : "", voice1 ? voice1 : "", voice2 ? voice2 : "");
-        gamer->drop_crew_report();
-    }
 }
 
 // Whether something in the capital ship's region is hostile to it: objects under tow and disabled

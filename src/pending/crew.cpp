@@ -5,7 +5,6 @@
 #include "crew/craft_readiness.h"
 #include "crew/base_markets.h"
 #include "crew/gamer.h"
-#include "crew/commlink.h"
 #include "crew/craft_status.h"
 #include "crew/craft_weapons.h"
 #include "world/fleet_records.h"
@@ -33,35 +32,6 @@ std::int16_t Gamer::load_last_game()
     return 1; // nothing loaded
 }
 
-int Gamer::crew_report_count()
-{
-    ORVAX_PENDING();
-    return 0;
-}
-int Gamer::crew_report_speaker()
-{
-    ORVAX_PENDING();
-    return 0;
-}
-const char* Gamer::crew_report_text()
-{
-    ORVAX_PENDING();
-    return "";
-}
-const char* Gamer::crew_report_voice1()
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-const char* Gamer::crew_report_voice2()
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-void Gamer::drop_crew_report()
-{
-    ORVAX_PENDING();
-}
 // A test sets the roster index a post would get; nobody comes aboard otherwise.
 int Gamer::take_aboard_intruders(int location)
 {
@@ -105,14 +75,6 @@ const char* Gamer::race_title()
                                          "GAMMULAN",  "SYRION",    "DROIDAN"};
     return race >= 0 && race < 13 ? titles[race] : "";
 }
-// Until the captain's log is written: the log is created empty, so that later writes find it.
-void Gamer::write_log_day_header()
-{
-    ORVAX_PENDING();
-    pending_record("write_log_day_header", nullptr);
-    const std::string path = captains_log_path();
-    if (!path_exists(path)) write_file_atomic(path, std::string_view());
-}
 void default_gamer()
 {
     ORVAX_PENDING();
@@ -123,32 +85,7 @@ void set_fighter_mission(FighterRecord*, int mission)
     ORVAX_PENDING();
     pending_record("set_fighter_mission", nullptr, nullptr, mission);
 }
-int portrait_index_by_name(const char* name)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer(std::string("portrait_index_by_name ") + (name ? name : ""), 0));
-}
 std::uint8_t fleet_command_override = 0;
-const char* external_speaker_name = nullptr;
-void Gamer::queue_crew_report(int speaker, int code)
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::queue_crew_report", nullptr, nullptr, code, std::to_string(speaker).c_str());
-}
-int Gamer::checklist_has(int a, int, int)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::checklist_has " + std::to_string(a), 0));
-}
-void Gamer::checklist_remove(int a, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::checklist_remove", nullptr, nullptr, a);
-}
-void Gamer::checklist_add(int, int, int)
-{
-    ORVAX_PENDING();
-}
 // Until the crew's behaviour is built, a person may stay where it is.
 bool CrewMember::can_enter(ShipLocation*)
 {
@@ -404,18 +341,6 @@ void Intruder::update()
     ORVAX_PENDING();
 }
 
-void crew_message(int speaker, const char* text, const char* const* voices, int time_ms, int colour, int priority)
-{
-    ORVAX_PENDING();
-    const std::string line = std::string(text ? text : "") + " " + (voices && voices[0] ? voices[0] : "-") + " " +
-                             std::to_string(time_ms) + " " + std::to_string(colour) + " " + std::to_string(priority);
-    pending_record("crew_message", nullptr, nullptr, speaker, line.c_str());
-}
-void draw_crew_messages(int, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_crew_messages", nullptr);
-}
 void count_pilots_aboard_craft()
 {
     ORVAX_PENDING();
@@ -448,10 +373,6 @@ const char* commander_face_record()
     return nullptr;
 }
 
-void commlink_init()
-{
-    ORVAX_PENDING();
-}
 
 void build_base_trading()
 {
@@ -474,17 +395,6 @@ bool launchers_available(ShipRecord*)
     return pending_answer("launchers_available", 1) != 0;
 }
 
-int pilot_voice_message(int slot, const char* text)
-{
-    ORVAX_PENDING();
-    pending_record("pilot_voice_message", nullptr, nullptr, slot, text);
-    return slot >= 1 && slot <= 16 ? 1 : 0;
-}
-void marine_voice_message(int slot, const char* text)
-{
-    ORVAX_PENDING();
-    pending_record("marine_voice_message", nullptr, nullptr, slot, text);
-}
 bool fire_control_ok(DynamicObject* craft)
 {
     ORVAX_PENDING();
@@ -556,21 +466,23 @@ void Gamer::kill_evac_pod_crew(int k)
     ORVAX_PENDING();
     pending_record("kill_evac_pod_crew", nullptr, nullptr, k);
 }
+// Who is aboard a shuttle or another craft: nobody until the craft's people are kept; a test sets the
+// roster index of a place.
+int Gamer::shuttle_occupant(int k, int n)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::shuttle_occupant " + std::to_string(k) + " " + std::to_string(n), 255));
+}
+int Gamer::oc_occupant(int k, int n)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::oc_occupant " + std::to_string(k) + " " + std::to_string(n), 255));
+}
 // Repair parts: what a repair takes from the stores or a base's market.
 void Gamer::take_repair_parts(int n, bool from_market)
 {
     ORVAX_PENDING();
     pending_record("Gamer::take_repair_parts", nullptr, nullptr, n, from_market ? "market" : "stores");
-}
-int Gamer::assigned_fighter_pilot(int k)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::assigned_fighter_pilot " + std::to_string(k), 255));
-}
-int Gamer::assigned_fighter_copilot(int k)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::assigned_fighter_copilot " + std::to_string(k), 255));
 }
 
 // The record's minute step, decks, power and stores. The minute step's call records the fighter
@@ -687,15 +599,10 @@ bool fighter_loss_allowed()
     return pending_answer("fighter_loss_allowed", 1) != 0;
 }
 
-int crew_request_code = 0;
 bool naval_oc_has_mount(ShipRecord*)
 {
     ORVAX_PENDING();
     return pending_answer("naval_oc_has_mount", 0) != 0;
-}
-void init_message_queue()
-{
-    ORVAX_PENDING();
 }
 void build_personnel_lists()
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/vector3d.h"
+#include "crew/crew_messages.h"
 
 struct Region;
 struct WorldObject;
@@ -26,9 +27,6 @@ void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
 // Commander, ship and crew.
-// voices: a list of file names ended by null, or null for none.
-void crew_message(int speaker, const char* text, const char* const* voices, int time_ms, int colour, int priority);
-void draw_crew_messages(int a, int b, int c, int d);
 void count_pilots_aboard_craft();
 void update_fleet_command();
 // Set by a mission script: Fleet Command holds without its tests.
@@ -68,6 +66,8 @@ extern std::uint8_t cursor_hide;
 extern std::uint8_t free_look;
 extern std::uint8_t service_award_flag; // set by the object update
 extern int weather_condition_index;     // 0..6, the weather of planet surfaces
+// Runs while the HUD shows the card of a newly selected object (ms left).
+extern int object_card_timer;
 // The palette colour of the HUD: the entry of the player's colour scheme, 10 without a player object.
 int hud_colour();
 // The point the pitch ladder turns about (where the flight-path marker was last drawn).

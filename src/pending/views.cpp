@@ -5,6 +5,7 @@
 #include "commands/object_queries.h"
 #include "commands/tacops.h"
 #include "hud/cockpit.h"
+#include "core/display_state.h"
 #include "hud/contact_list.h"
 #include "dynamics/explosion_files.h"
 #include "effects/scenery.h"
@@ -148,6 +149,7 @@ int applied_view_mode = -1;
 std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;
+int object_card_timer = 0;
 int contact_count = -1;
 std::int32_t current_life_state = -128;
 int menu_view = 0;
@@ -157,10 +159,12 @@ void draw_screen_effects(Region* region)
     ORVAX_PENDING();
     pending_record("draw_screen_effects", region);
 }
+// Until the cockpit layer is built: only the crew-message strip, with which the layer always ends.
 void draw_cockpit_view(Region* region, const Transform&)
 {
     ORVAX_PENDING();
     pending_record("draw_cockpit_view", region);
+    draw_crew_messages(0, screen_width - 1, 0, 12 * screen_height / 480);
 }
 void hud_menus_frame()
 {

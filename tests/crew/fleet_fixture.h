@@ -2,6 +2,7 @@
 #include "commander_fixture.h"
 
 #include "core/frame_state.h"
+#include "crew/crew_messages.h"
 #include "crew/ship_actions.h"
 #include "data/language_texts.h"
 #include "dynamics/launch.h"
@@ -58,6 +59,7 @@ class FleetTest : public CommanderTest {
         player_object = nullptr;
         ship_launch = launch_object;
         fighter_crew_reports_clear();
+        init_message_queue();
         made().clear();
         frame_ms = saved_frame_ms_;
         contact_count = 0;

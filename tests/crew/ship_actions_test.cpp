@@ -476,15 +476,26 @@ class FighterCrew : public FleetTest {
         gamer->pilots[2] = std::make_unique<TestPerson>(11, 100);
         crew(10, 11);
     }
+    // The persons of those rosters take fighter 2's pilot and copilot codes and sit in its cockpit.
     void crew(int pilot, int copilot)
     {
-        answer("Gamer::assigned_fighter_pilot 2", pilot);
-        answer("Gamer::assigned_fighter_copilot 2", copilot);
+        for (int roster : {10, 11}) {
+            gamer->crew_member(roster)->location_code = LOCATION_ON_STATION;
+            gamer->crew_member(roster)->room = nullptr;
+        }
+        const auto seat = [this](int roster, int code) {
+            if (roster == NONE) return;
+            gamer->crew_member(roster)->location_code = static_cast<std::int16_t>(code);
+            gamer->crew_member(roster)->room = &cockpit_;
+        };
+        seat(pilot, 745 + 2);
+        seat(copilot, 761 + 2);
     }
     void life(int roster, int value) { gamer->crew_member(roster)->set_life(static_cast<std::int8_t>(value)); }
 
     ShipRecord* fighter = nullptr;
     char name_[8] = "FC-3"; // shown after the fleet craft's race and caste codes
+    ShipLocation cockpit_{59 + 2, 2, 0, "FC 3", -1};
 };
 
 TEST_F(FighterCrew, LifeFactorReportedAfterAFallOfMoreThanFour)

@@ -10,6 +10,7 @@
 #include "data/connect.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "world/mission_files.h"
 #include "commands/menus.h"
@@ -445,24 +446,35 @@ TEST_F(GameUpdate, EndConditions)
 TEST_F(GameUpdate, AQuitStillPassesTheCrewMessagesAndTheFrontEnd)
 {
     // The quit of a closed window, in flight and in a front-end screen: the pass that sees it still
-    // draws the crew messages, and hands over to the front end, whose result then ends the game.
+    // steps the crew messages, and hands over to the front end, whose result then ends the game.
     const auto calls = [] {
         std::vector<std::string> names;
         for (const PendingCall& c : pending_calls())
-            if (c.name == "draw_crew_messages" || c.name == "frontend_from_game") names.push_back(c.name);
+            if (c.name == "frontend_from_game") names.push_back(c.name);
         return names;
     };
+    const auto queued = [](int q) {
+        auto* m = new CrewMessage;
+        commlink_queues[q].head = commlink_queues[q].current = m;
+        return m;
+    };
+    const CrewMessage* computer = queued(0);
+    const CrewMessage* bridge = queued(1);
     pending_calls().clear();
     pending_recording = true;
     request_window_close();
     EXPECT_EQ(game_update(), 1);
-    EXPECT_EQ(calls(), std::vector<std::string>{"draw_crew_messages"});
-    pending_calls().clear();
+    EXPECT_EQ(computer->phase, 3);
+    EXPECT_EQ(bridge->phase, 3);
+    EXPECT_TRUE(calls().empty());
     active_screen = SCREEN_FRONT_MENU;
     EXPECT_EQ(game_update(), 1);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"draw_crew_messages", "frontend_from_game"}));
+    EXPECT_EQ(computer->phase, 3); // outside the flight screen only the bridge and fighter queues step
+    EXPECT_EQ(bridge->phase, 2);
+    EXPECT_EQ(calls(), std::vector<std::string>{"frontend_from_game"});
     pending_recording = false;
     pending_calls().clear();
+    init_message_queue();
 }
 
 TEST_F(GameUpdate, WholeFramesAdvanceTheClock)

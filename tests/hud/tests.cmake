@@ -2,6 +2,7 @@ orvax_test_suite(hud
   hud/camera_test.cpp
   hud/g2d_test.cpp
   hud/map_blip_test.cpp
+  hud/message_strip_test.cpp
   hud/scene_draw_test.cpp
   hud/screen_batchers_test.cpp
   hud/test_card_test.cpp

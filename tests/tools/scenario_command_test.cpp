@@ -129,7 +129,7 @@ TEST_F(ScenarioCommand, StartFieldsFromTheCommandLine)
 TEST_F(ScenarioCommand, TheChainRunsWithTheClockAndTheAwardsScore)
 {
     // The chain's first step is at minute 0, so its first record starts at minute 1 (after 30 s) with the
-    // headquarters' orders in the captain's log, which the first write makes.
+    // headquarters' orders in the captain's log, which the first write makes with the day's header.
     const std::filesystem::path log = game->path() / "save" / "player.log";
     std::filesystem::remove(log);
     const CommandResult fresh = Scenario("cmdr_R0000");
@@ -146,7 +146,8 @@ TEST_F(ScenarioCommand, TheChainRunsWithTheClockAndTheAwardsScore)
     std::ifstream in(log, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    constexpr char entry[] = "    00:01 - HEADQUARTERS\0"
+    constexpr char entry[] = "[01/01/3000]\0 \0"
+                             "    00:01 - HEADQUARTERS\0"
                              "    Patrol the Tarsis system and report to Tarsis Station.\0"
                              "    Hostile craft have been seen near the Oruna Gate.\0 ";
     EXPECT_EQ(bytes.str(), std::string(entry, sizeof entry));

@@ -71,6 +71,7 @@ class CommanderWorldTest : public MissionTest {
         planet_clock_offset = 0;
         fleet_command_override = 0;
         external_speaker_name = nullptr;
+        init_message_queue();
         wing_generation_on = 1;
         career_loadout_index = -1;
         contact_count = 0;

@@ -228,24 +228,23 @@ TEST_F(MissionChain, SkipEndsThePhaseOnlyWhenAllowed)
 
 TEST_F(MissionChain, CaptainsLogLines)
 {
+    const std::string header = std::string("[01/01/3000]") + '\0' + " " + '\0';
     const std::string entry = std::string("    00:01 - SCRIPT_LOG_HQ") + '\0' + "    Alpha" + '\0' + "    Bravo" + '\0' + " " + '\0';
     // Without a log the first write makes it (the day's header) and the second writes the orders.
     step_at(0);
     step_at(1);
-    EXPECT_EQ(calls("write_log_day_header").size(), 1u);
-    EXPECT_EQ(log_file(), entry);
+    EXPECT_EQ(log_file(), header + entry);
 
     // An existing log is appended to; a text number without a text gives an empty line.
     const std::int16_t texts[] = {2, 7};
     EXPECT_EQ(mission_log_write(texts, 2), 1);
-    EXPECT_EQ(log_file(), entry + std::string("    00:01 - SCRIPT_LOG_HQ") + '\0' + "    Bravo" + '\0' + "    " +
-                              '\0' + " " + '\0');
-    EXPECT_EQ(calls("write_log_day_header").size(), 1u);
+    EXPECT_EQ(log_file(), header + entry + std::string("    00:01 - SCRIPT_LOG_HQ") + '\0' + "    Bravo" + '\0' +
+                              "    " + '\0' + " " + '\0');
 
-    // No game directory to hold it: 0, and the header is tried.
+    // No game directory to hold it: 0, and the header cannot make the log either.
     std::filesystem::remove_all(game_dir_.path() / "save");
     EXPECT_EQ(mission_log_write(texts, 2), 0);
-    EXPECT_EQ(calls("write_log_day_header").size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(game_dir_.path() / "save"));
 }
 
 } // namespace

@@ -432,15 +432,15 @@ TEST_F(CommanderActions, MessagesTakeTheirSpeaker)
     DynamicObject* o = add_object(0, 2049);
     o->pilot_name = new char[10]{"PILOT.BMP"};
     o->display_name = new char[8]{"Patrol"};
-    pending_set_answers("portrait_index_by_name PILOT.BMP", {12, 0});
     act(o, "say 0 1 4");
+    std::strcpy(o->pilot_name, "NOONE.BMP"); // a portrait nobody has: the outside speaker
     act(o, "broadcast 0 2 0");
     act(o, "say -5 2 9");
     EXPECT_EQ(message_texts(), (std::vector<std::string>{"Alpha ALARM.WAV 1000 15 0", "Bravo MENU_SELECT.WAV 1000 15 0",
                                                           "Bravo MENU_SELECT.WAV 1000 15 0"}));
     std::vector<std::int64_t> speakers;
     for (const PendingCall& c : calls("crew_message")) speakers.push_back(c.value);
-    EXPECT_EQ(speakers, (std::vector<std::int64_t>{12, -34, -5}));
+    EXPECT_EQ(speakers, (std::vector<std::int64_t>{-20, -34, -5})); // "PILOT.BMP" is the scripts' pilot
     ASSERT_NE(external_speaker_name, nullptr);
     EXPECT_STREQ(external_speaker_name, "MUL/MIL Patrol"); // the object's name, with its race and caste
 }
