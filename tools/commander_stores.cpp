@@ -3,9 +3,9 @@
 #include "tools/tool_numbers.h"
 
 #include "crew/gamer.h"
+#include "crew/report_queue.h"
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
-#include "pending/pending.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,18 +36,12 @@ bool number(const std::string& text, const char* what, std::int64_t min, std::in
     return true;
 }
 
-// Runs the operation with the placeholder recorder on and prints the crew reports it queued.
+// Runs the operation and prints the crew reports it queued (they stay queued).
 template <class F> void with_reports(F operation)
 {
-    const bool was = pending_recording;
-    pending_recording = true;
-    const size_t first = pending_calls().size();
+    const int first = gamer->crew_reports->count();
     operation();
-    std::vector<PendingCall> calls(pending_calls().begin() + static_cast<std::ptrdiff_t>(first), pending_calls().end());
-    pending_calls().resize(first);
-    pending_recording = was;
-    for (const PendingCall& c : calls)
-        if (c.name == "Gamer::queue_crew_report") std::printf("report %s %lld\n", c.text.c_str(), static_cast<long long>(c.value));
+    for (int i = first; const CrewReport* r = gamer->crew_reports->nth(i); ++i) std::printf("report %d %d\n", r->speaker, r->code);
 }
 
 void print_item(int k)

@@ -3,6 +3,7 @@
 #include "platform/byte_reader.h"
 #include "core/working_dir.h"
 #include "crew/record_image.h"
+#include "crew/report_queue.h"
 #include "data/asset_classes.h"
 #include "data/definition_files.h"
 #include "data/definition_reader.h"
@@ -141,6 +142,7 @@ constexpr int REPORT_JUMP_PLOTTED = 180;
 } // namespace
 
 Gamer::Gamer()
+    : crew_reports(std::make_unique<PtrList<CrewReport>>()), checklist(std::make_unique<PtrList<ChecklistEntry>>())
 {
     new_game_set_up = false;
     definitions_load();

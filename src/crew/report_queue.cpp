@@ -28,6 +28,11 @@ PtrList<ChecklistEntry>& note_list(Gamer& g)
     return *g.checklist;
 }
 
+bool report_code_valid(int code)
+{
+    return code >= 0 && code < crew_report_count;
+}
+
 void append_report(Gamer& g, CrewReport* report)
 {
     report_list(g).append(ORVAX_CHECK_ALLOC(report));
@@ -119,22 +124,24 @@ void Gamer::drop_crew_report()
     report_list(*this).remove_current();
 }
 
-// A code outside the table is the caller's error: nothing is queued.
+// A code outside the table is the caller's error: nothing is queued. A code the file did not give (or
+// every code before the table is read) has no text or voice.
 void Gamer::queue_crew_report(int speaker, int code)
 {
+    if (!report_code_valid(code)) return;
     const CrewReportDef* entry = crew_report_at(code);
-    if (!entry) return;
-    append_report(*this, new (std::nothrow) CrewReport(code, speaker, entry->text.c_str(), entry->voice.c_str(), nullptr));
+    append_report(*this, new (std::nothrow) CrewReport(code, speaker, entry ? entry->text.c_str() : nullptr,
+                                                       entry ? entry->voice.c_str() : nullptr, nullptr));
 }
 
 void Gamer::queue_crew_report_fmt(int speaker, int code, int format_code)
 {
+    if (!report_code_valid(code) || !report_code_valid(format_code)) return;
     const CrewReportDef* entry = crew_report_at(code);
     const CrewReportDef* format = crew_report_at(format_code);
-    if (!entry || !format) return;
-    const std::string text = format_report_text(format->text.c_str(), entry->text.c_str());
-    append_report(*this, new (std::nothrow) CrewReport(code, speaker, text.c_str(), entry->voice.c_str(),
-                                                       format->voice.c_str()));
+    const std::string text = format_report_text(format ? format->text.c_str() : nullptr, entry ? entry->text.c_str() : nullptr);
+    append_report(*this, new (std::nothrow) CrewReport(code, speaker, text.c_str(), entry ? entry->voice.c_str() : nullptr,
+                                                       format ? format->voice.c_str() : nullptr));
 }
 
 int Gamer::checklist_has(int a, int b, int c)

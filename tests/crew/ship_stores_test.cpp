@@ -2,6 +2,7 @@
 // the power budget with its allotments, cut-backs and reports.
 #include "commander_fixture.h"
 
+#include "crew/report_queue.h"
 #include "crew/crew_classes.h"
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
@@ -100,11 +101,13 @@ class StoresTest : public CommanderTest {
             if (c.name == name) out.push_back(c);
         return out;
     }
+    // The crew reports queued since the last look ("speaker:code"); the queue is emptied.
     static std::vector<std::string> reports()
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "Gamer::queue_crew_report") out.push_back(c.text + ":" + std::to_string(c.value));
+        if (!gamer->crew_reports) return out;
+        for (const CrewReport* r : *gamer->crew_reports) out.push_back(std::to_string(r->speaker) + ":" + std::to_string(r->code));
+        gamer->crew_reports->clear();
         return out;
     }
 };
@@ -378,13 +381,16 @@ TEST_F(PowerTest, SwitchingReportsOnceThroughTheChecklist)
     set({5, 6, 5, 5});
     gamer->allocate_power(1, -3); // weapon systems off: the tactical officer reports 231
     gamer->allocate_power(1, 4);  // and on again: 248
-    // The rebalance runs (and reports) before the switch is judged.
-    EXPECT_EQ(reports(), (std::vector<std::string>{"1:422", "8:231", "1:422", "8:248"}));
-    pending_calls().clear();
-    pending_set_answers("Gamer::checklist_has 231", {1});
+    // The rebalance runs (and reports) before the switch is judged; the spare power is said once.
+    EXPECT_EQ(reports(), (std::vector<std::string>{"1:422", "8:231", "8:248"}));
+    // While the note stands the report is not said again.
     gamer->allocate_power(1, -3);
     EXPECT_EQ(gamer->power[1], 0);
-    EXPECT_EQ(reports(), std::vector<std::string>{"1:422"});
+    EXPECT_TRUE(reports().empty());
+    gamer->checklist_remove(231, 0, 0);
+    gamer->allocate_power(1, 4);
+    gamer->allocate_power(1, -3);
+    EXPECT_EQ(reports(), std::vector<std::string>{"8:231"});
 }
 
 TEST_F(PowerTest, RebalanceCutsTheLastSlotsFirst)
@@ -402,21 +408,22 @@ TEST_F(PowerTest, RebalanceCutsTheLastSlotsFirst)
         {24, {5, 4, 5, 10}, {5, 4, 5, 10}, "1:412"}, // exactly covered
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
+        gamer->checklist->clear();
+        gamer->checklist_add(422, 0, 0); // spare power said before: the note goes
         gamer->reactor_output = static_cast<std::int16_t>(c.reactor);
         set(c.before);
         gamer->rebalance_power();
         EXPECT_EQ(allotments(), c.after) << c.reactor;
         EXPECT_EQ(reports(), std::vector<std::string>{c.report}) << c.reactor;
-        EXPECT_EQ(calls("Gamer::checklist_remove").size(), 1u);
+        EXPECT_EQ(gamer->checklist_has(422, 0, 0), 0);
     }
     // Spare power: the chief engineer says so; off station he says nothing.
-    pending_calls().clear();
+    gamer->checklist->clear();
     gamer->reactor_output = 100;
     gamer->rebalance_power();
     EXPECT_EQ(reports(), std::vector<std::string>{"1:422"});
     chief->location_code = LOCATION_OFF_DUTY;
-    pending_calls().clear();
+    gamer->checklist_remove(422, 0, 0);
     gamer->rebalance_power();
     EXPECT_TRUE(reports().empty());
 }
