@@ -37,6 +37,8 @@ int tool_dump_model(const ToolArgs& args);
 int tool_tag_text(const ToolArgs& args);
 int tool_normal_table(const ToolArgs& args);
 int tool_render_model(const ToolArgs& args);
+int tool_dump_video(const ToolArgs& args);
+int tool_dump_sequence(const ToolArgs& args);
 int tool_scenario(const ToolArgs& args);
 
 // The game settings of the game directory here (qxconfig.ini), or, when it has none, specular maps,

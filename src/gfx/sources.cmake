@@ -1,6 +1,7 @@
 # Sources of src/gfx/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   gfx/adapter_modes.cpp
+  gfx/animated_textures.cpp
   gfx/archive_textures.cpp
   gfx/bitmap_file_readers.cpp
   gfx/bitmap_readers.cpp

@@ -1,5 +1,6 @@
 orvax_test_suite(gfx
   gfx/adapter_modes_test.cpp
+  gfx/animated_textures_test.cpp
   gfx/bitmap_readers_test.cpp
   gfx/bitmap_file_readers_test.cpp
   gfx/bitmaps_test.cpp
