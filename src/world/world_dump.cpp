@@ -1,5 +1,8 @@
 #include "world/world_dump.h"
 
+#include "commands/controls.h"
+#include "commands/key_commands.h"
+#include "commands/keyboard.h"
 #include "commands/object_queries.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
@@ -131,6 +134,52 @@ void dump_waypoints(std::FILE* out)
     }
 }
 
+// The shots of a region: their count, then each one's definition and launcher.
+void dump_shots(std::FILE* out, const Region* r)
+{
+    int count = 0;
+    for (const WorldObject* s = r->shots; s; s = s->next) ++count;
+    std::fprintf(out, "  shots %d\n", count);
+    for (const WorldObject* s = r->shots; s; s = s->next) {
+        const int index = s->definition_index;
+        const char* name = index >= 0 && index < static_cast<int>(object_definitions.names.size())
+                               ? object_definitions.names[static_cast<std::size_t>(index)].model_file.c_str()
+                               : "-";
+        std::fprintf(out, "    shot %s launcher %s\n", name, link_text(static_cast<const MovingObject*>(s)->launcher).c_str());
+    }
+}
+
+template <std::size_t N, class T> void dump_bytes(std::FILE* out, const char* title, const T (&values)[N])
+{
+    std::fprintf(out, " %s", title);
+    for (std::size_t i = 0; i < N; ++i) std::fprintf(out, "%c%d", i ? ',' : ' ', values[i]);
+}
+
+// What the flight keys write: the player's panels, focus, pages and their list indexes, the radar, scanner
+// and range, labels, colours, marker scales, autopilot and the missile's object; the mouse flight, the entry
+// mode and the question on display; the commander's tow.
+void dump_keys(std::FILE* out)
+{
+    if (const ShipRecord* p = player_object) {
+        std::fprintf(out, "keys panels %d %d %d focus %d active %d page %d", p->radar_panel_on, p->info_panel_on,
+                     p->display_panel_on, p->selection_class, p->active_panel, p->display_page);
+        dump_bytes(out, "subpages", p->display_subpage);
+        dump_bytes(out, "lists", p->page_list_index);
+        std::fprintf(out, " info %d", p->info_page);
+        dump_bytes(out, "info_lists", p->info_list_index);
+        std::fprintf(out,
+                     " radar %d filter 0x%04x scanner %d range %d labels %d colours %d scales %d %d overlay %d "
+                     "toggle %d option %d autopilot 0x%02x locked %s\n",
+                     p->radar_mode, static_cast<unsigned>(p->radar_filter), p->scanner_mode, p->radar_range_step,
+                     label_detail, p->hud_colour_scheme, p->marker_scale_a, p->marker_scale_b, p->target_view_overlay,
+                     p->hud_toggle_a, p->hud_option_cycle, p->autopilot_flags, link_text(p->locked_object).c_str());
+    }
+    std::fprintf(out, "input mouse_flight %d entry_mode %d question %d gun_sight %d nav_pick %d\n", mouse_flight,
+                 entry_mode, question_kind, gun_sight_mode, nav_pick);
+    if (gamer)
+        std::fprintf(out, "tow state %d due %d wait %d\n", gamer->tow_state, gamer->tow_due, gamer->tow_wait);
+}
+
 } // namespace
 
 void world_dump(std::FILE* out)
@@ -138,8 +187,10 @@ void world_dump(std::FILE* out)
     for (const Region* r = active_regions; r; r = r->next_active) {
         std::fprintf(out, "region %d %s\n", r->index, r->name ? r->name : "");
         for (const DynamicObject* o = r->objects; o; o = next_dynamic(o)) dump_object(out, o);
+        dump_shots(out, r);
     }
     dump_player(out);
+    dump_keys(out);
     dump_waypoints(out);
     std::fprintf(out, "flags\n");
     for (int i = 0; i < SCRIPT_FLAG_COUNT; ++i)

@@ -59,3 +59,9 @@ add_test(NAME headless_demo_start
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_start -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_start.cmake)
 set_tests_properties(headless_demo_start PROPERTIES TIMEOUT 120)
+
+# Keys typed in a game: the debug log and the world dump show what they did.
+add_test(NAME headless_keys
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_keys -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_keys.cmake)
+set_tests_properties(headless_keys PROPERTIES TIMEOUT 120)
