@@ -23,6 +23,7 @@
 #include "dynamics/launch.h"
 #include "dynamics/model_geometry.h"
 #include "dynamics/weapon_flight.h"
+#include "dynamics/weapon_mounts.h"
 #include "dynamics/region_update.h"
 #include "core/game_config.h"
 #include "flight/object_update.h"
@@ -140,6 +141,22 @@ struct Field {
          ShipRecord* r = record_of(o);                                                                             \
          return r ? field_ref(r->f) : FieldRef{};                                                                  \
      }}
+
+// Tube i, turret i and missile load i of an object that has them: tube0_lock_ms, turret1_target,
+// missile0_count.
+#define TUBE_FIELD(i, f)                                                                                           \
+    {"tube" #i "_" #f, [](DynamicObject* o) {                                                                      \
+         const bool has = o->missile_tubes && o->definition && o->definition->tube_count > i;                      \
+         return has ? field_ref(o->missile_tubes[i].f) : FieldRef{};                                               \
+     }}
+#define TURRET_FIELD(i, f)                                                                                         \
+    {"turret" #i "_" #f, [](DynamicObject* o) {                                                                    \
+         const bool has = o->turrets && o->definition && o->definition->turret_count > i;                          \
+         return has ? field_ref(o->turrets[i].f) : FieldRef{};                                                     \
+     }}
+#define MISSILE_FIELD(i)                                                                                           \
+    {"missile" #i "_count",                                                                                        \
+     [](DynamicObject* o) { return o->missiles && o->n_missiles > i ? field_ref(o->missiles[i].count) : FieldRef{}; }}
 
 // The fields of the object and, for a fleet craft, of its record. Add a field here to make it settable
 // and printable.
@@ -262,11 +279,34 @@ const Field fields[] = {
     RECORD_FIELD(pitch_rate_applied),
     RECORD_FIELD(roll_rate_applied),
     RECORD_FIELD(yaw_rate_applied),
+    OBJECT_FIELD(gun_ready_ms),
+    OBJECT_FIELD(weapons_off),
+    OBJECT_FIELD(ai_flags),
+    RECORD_FIELD(warning_engaged),
+    RECORD_FIELD(warning_targeted),
+    TUBE_FIELD(0, lock_ms),
+    TUBE_FIELD(0, reload_ms),
+    TUBE_FIELD(0, target),
+    TUBE_FIELD(1, lock_ms),
+    TUBE_FIELD(1, reload_ms),
+    TUBE_FIELD(1, target),
+    TURRET_FIELD(0, target),
+    TURRET_FIELD(0, retarget_ms),
+    TURRET_FIELD(0, reload_ms),
+    TURRET_FIELD(0, beam_ms),
+    TURRET_FIELD(1, target),
+    TURRET_FIELD(1, retarget_ms),
+    TURRET_FIELD(1, reload_ms),
+    MISSILE_FIELD(0),
+    MISSILE_FIELD(1),
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
 };
 
 #undef OBJECT_FIELD
 #undef RECORD_FIELD
+#undef TUBE_FIELD
+#undef TURRET_FIELD
+#undef MISSILE_FIELD
 
 const Field* find_field(const std::string& name)
 {
@@ -347,10 +387,64 @@ bool held_tactical_step(DynamicObject* o)
 
 // The straight mover: objects fly along their velocity, and missiles by their own flight: the guided
 // step while they have a target (or fall onto a surface), the unguided step otherwise.
+// The weapon timers of the per-object update at full readiness (tube reloads and lock counts, the gun
+// delay and the turret timers), then the tubes of stations and the turrets.
+void weapon_steps(DynamicObject* o, int ms)
+{
+    const ObjectDefinition* def = o->definition;
+    if (!def) return;
+    auto count_down = [ms](std::int32_t& timer) { timer = timer > ms ? timer - ms : 0; };
+    if (o->missile_tubes && !object_is_immobile(o)) {
+        for (int i = 0; i < def->tube_count; ++i) {
+            MissileTube& tube = o->missile_tubes[i];
+            if (tube.reload_ms != 0)
+                count_down(tube.reload_ms);
+            else if (tube.lock_ms != 0)
+                tube.lock_ms += ms;
+        }
+    }
+    count_down(o->gun_ready_ms);
+    if (o->turrets) {
+        for (int i = 0; i < def->turret_count; ++i) {
+            Turret& turret = o->turrets[i];
+            count_down(turret.hold_ms);
+            if (!turret.target) turret.beam_ms = 0;
+            if (turret.beam_ms != 0) {
+                count_down(turret.beam_ms);
+                if (turret.beam_ms == 0 && def->gun_reload_ms > 0)
+                    turret.reload_ms = def->gun_reload_ms + game_rand() % def->gun_reload_ms;
+            }
+            count_down(turret.reload_ms);
+            count_down(turret.retarget_ms);
+        }
+    }
+    if (def->turret_count <= 0 || o == player_object) return;
+    if (object_is_station(o)) update_missile_tubes(o);
+    update_turrets(o);
+}
+
+// An object marked `engage` flies on, with the movement work values aimed at its target, and asks for
+// the engagement step.
+void engage_work_values(DynamicObject* o)
+{
+    if (!active_run || !o->target) return;
+    for (const SimRun::Named& n : active_run->objects) {
+        if (n.object != o || !n.engage) continue;
+        work_position = o->position;
+        work_goal_point = o->target->position;
+        work_steer_point = o->target->position;
+        work_steer_valid = 1;
+        engage_request = 1;
+        return;
+    }
+}
+
 void straight_mover(DynamicObject* o, int ms)
 {
     if (!object_is_missile(o)) {
         straight_line_update(o, ms);
+        engage_work_values(o);
+        weapon_steps(o, ms);
         return;
     }
     // The collision pass sweeps each object from where the frame's move started to where it ended.
@@ -1131,6 +1225,39 @@ bool do_quiet(SimRun& run, const Words& w, std::string&)
     return true;
 }
 
+// engage NAME [off]: under the straight mover the object is aimed at its target and engages each frame.
+bool do_engage(SimRun& run, const Words& w, std::string& error)
+{
+    if (!object_arg(run, w[1], error)) return false;
+    if (w.size() == 3 && w[2] != "off") {
+        error = "expected `engage NAME` or `engage NAME off`";
+        return false;
+    }
+    for (SimRun::Named& n : run.objects)
+        if (n.name == w[1]) n.engage = w.size() == 2;
+    return true;
+}
+
+// tracked NAME [CONTACT...]: the object's sensor contacts, in order (none clears them).
+bool do_tracked(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    const int n = static_cast<int>(w.size()) - 2;
+    if (n > o->max_tracked || !o->tracked) {
+        error = "the object tracks at most " + std::to_string(o->max_tracked) + " contacts";
+        return false;
+    }
+    std::vector<WorldObject*> contacts;
+    for (std::size_t i = 2; i < w.size(); ++i) {
+        DynamicObject* c = object_arg(run, w[i], error);
+        if (!c) return false;
+        contacts.push_back(c);
+    }
+    for (int i = 0; i < o->max_tracked; ++i) o->tracked[i] = i < n ? contacts[static_cast<std::size_t>(i)] : nullptr;
+    return true;
+}
+
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
     {"region", 1, 2, do_region},
@@ -1153,6 +1280,8 @@ const DirectiveKind directive_kinds[] = {
     {"axis", 5, 5, do_axis},
     {"throttle", 4, 4, do_throttle},
     {"launch", 3, 7, do_launch},
+    {"engage", 1, 2, do_engage},
+    {"tracked", 1, -1, do_tracked},
 };
 
 // Directives that only make sense before the first frame.
@@ -1574,7 +1703,10 @@ const char* sim_help_text()
            "  seed N                            seeds the game's generator after the set-up, before frame 1\n"
            "  mover flight|straight             the per-object update: the flight code's (default), or a plain\n"
            "                                    move along the velocity that only counts the launcher credit\n"
-           "                                    (missiles fly by the guided step with a target, else unguided)\n"
+           "                                    (missiles fly by the guided step with a target, else unguided);\n"
+           "                                    it also counts the weapon timers down at full readiness (tube\n"
+           "                                    reloads and locks, gun_ready_ms, turret timers) and runs the\n"
+           "                                    tubes of stations and the turrets from the sensor contacts\n"
            "  object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player] [on CARRIER]\n"
            "         [radius R] [box HX HY HZ] [box-mode] [tag KIND x y z x y z]...\n"
            "                                    a new object of a class; fleet: that fleet record, in flight;\n"
@@ -1602,6 +1734,9 @@ const char* sim_help_text()
            "                                    launches from NAME (launch types 1..18; INDEX the gun, turret,\n"
            "                                    tube, launch slot or pod exit; CLASS the missile, probe or\n"
            "                                    created object)\n"
+           "  engage NAME [off]                 under the straight mover: the work values aim the object at\n"
+           "                                    its target and it engages every frame (guns, missiles)\n"
+           "  tracked NAME [CONTACT...]         the object's sensor contacts, in order\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  keys NAME FROM TO SCANCODE...     the player holds these keys (set-1 scan codes: 17 W, 31 S, 75\n"
@@ -1640,8 +1775,12 @@ const char* sim_help_text()
            "  blip_fade condition condition_mark disabled_state shield shield_max armor armor_max engine_rating\n"
            "  weapons_rating structure_rating systems_rating on_ground n_missiles condition_low disabled_flags\n"
            "  attack_count invulnerable crew_index escape_pods launcher launcher_hold_ms attached_to speed\n"
-           "  state_flags race caste cargo_pairs spawn_flags; of a fleet record: automation sequence_running\n"
+           "  state_flags race caste cargo_pairs spawn_flags gun_ready_ms weapons_off ai_flags tube0_lock_ms\n"
+           "  tube0_reload_ms tube0_target tube1_lock_ms tube1_reload_ms tube1_target turret0_target\n"
+           "  turret0_retarget_ms turret0_reload_ms turret0_beam_ms turret1_target turret1_retarget_ms\n"
+           "  turret1_reload_ms missile0_count missile1_count; of a fleet record: automation sequence_running\n"
            "  sequence_point selected_target missile_lock_count status_byte pta_enabled weapons_armed\n"
+           "  warning_engaged warning_targeted\n"
            "  engines_running orbit_state hover_state thrust_flags reverse_held thrust_setting throttle_percent\n"
            "  pitch_input roll_input yaw_input pitch_rate_cmd roll_rate_cmd yaw_rate_cmd pitch_rate_smooth\n"
            "  roll_rate_smooth yaw_rate_smooth pitch_rate_applied roll_rate_applied yaw_rate_applied; name (print\n"

@@ -72,6 +72,7 @@ class SimRun {
         const void* address = nullptr;   // where it was, to name it in the calls of its last frame
         bool fleet = false;              // a fleet record: released, not freed
         Held held;
+        bool engage = false; // `engage`: the straight mover aims it at its target and asks to engage
     };
     struct NamedShot {
         std::string name;

@@ -23,3 +23,5 @@ void sound_update();
 void sound_update_engine(ShipRecord* record);
 // The channels that play for the object forget it as their source.
 void sound_forget_object(const WorldObject* object);
+// One of the three gun sounds, played for another craft's gun fire.
+void sound_play_gun();

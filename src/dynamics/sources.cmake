@@ -21,4 +21,7 @@ list(APPEND ORVAX_GAME_SOURCES
   dynamics/launch.cpp
   dynamics/missile_flight.cpp
   dynamics/strike.cpp
+  dynamics/engagement.cpp
+  dynamics/weapon_mounts.cpp
+  dynamics/person_weapon.cpp
 )

@@ -3,14 +3,29 @@
 struct DynamicObject;
 struct Vector3d;
 struct WeaponMount;
-
-// Missile tubes, turrets and the visible weapon mounts.
 struct WorldObject;
+
+// Missile tubes, turrets, gun points and the visible weapon mounts: the per-frame fire control of the
+// tubes and turrets from the sensor contacts, the engagement tests, the line-of-fire probes, the gun
+// point beams and the aiming of the mounts.
+
 // Turns mount (group, index) toward the target, or back to rest without one.
 void aim_weapon_mount(DynamicObject* object, int group, int index, WorldObject* target);
 // The per-frame fire control of the tubes and the turrets.
 void update_missile_tubes(DynamicObject* object);
 void update_turrets(DynamicObject* object);
+// Tube `tube` and the target: mode 1 acquires it (the tube's target, lock 0), mode 0 fires once the lock
+// count has reached the missile's lock time. A target that is gone or suited by no carried missile
+// clears the tube.
+void missile_tube_fire(DynamicObject* object, int tube, WorldObject* target, int mode);
+// Whether missile definition `missile` suits the target in the target's region.
+bool missile_suits_target(int missile, const WorldObject* target);
+// Whether turret `turret` of the object may engage the other object.
+bool can_engage(DynamicObject* object, WorldObject* other, int turret);
+// The nearest object on the line of fire of turret `turret` or gun point `gun`; null when the line
+// meets nothing or something that is not a dynamic object.
+DynamicObject* turret_line_of_fire(DynamicObject* object, int turret);
+DynamicObject* gun_line_of_fire(DynamicObject* object, int gun);
 // The two tag vectors (position and direction point) of barrel k of the mount, in the object's frame;
 // false when the barrel has none.
 bool mount_tag_vectors(WeaponMount* mount, Vector3d& position, Vector3d& direction_point, int k);

@@ -37,6 +37,10 @@ int fp_current_weapon(const FpCharacter* character);
 ModelNode* fp_skeleton_model(FpCharacter* character);
 // A person takes a posture (0 stand .. 7 fly).
 void set_stance(DynamicObject* person, int posture);
+// Stops the person's movement and writes its posture word.
+void stance_stop(DynamicObject* person, WorldObject* facing);
+// False while a heavy weapon (items 18..22) is in hand.
+bool weapon_allows_prone(DynamicObject* person);
 // A person engages its target this frame (range, aim, fire).
 void person_engagement_step(DynamicObject* person);
 // The model node of the weapon in the person's hand, or null.

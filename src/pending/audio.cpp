@@ -22,6 +22,11 @@ void SoundSystem::Update()
     ORVAX_PENDING();
 }
 
+void sound_play_gun()
+{
+    ORVAX_PENDING();
+    pending_record("sound_play_gun", nullptr);
+}
 void sound_init()
 {
     ORVAX_PENDING();

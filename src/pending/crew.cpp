@@ -410,6 +410,11 @@ bool cloak_detection_ready(DynamicObject*)
     ORVAX_PENDING();
     return false;
 }
+void reload_fired_slots(DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    pending_record("reload_fired_slots", craft);
+}
 int turret_readiness(int)
 {
     ORVAX_PENDING();

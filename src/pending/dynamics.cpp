@@ -36,11 +36,6 @@ void player_death(DynamicObject*, int)
 {
     ORVAX_PENDING();
 }
-int person_choose_weapon(DynamicObject*)
-{
-    ORVAX_PENDING();
-    return 0;
-}
 void order_halt(DynamicObject* object)
 {
     ORVAX_PENDING();
@@ -50,11 +45,6 @@ void order_return_to_base(DynamicObject* object)
 {
     ORVAX_PENDING();
     pending_record("order_return_to_base", object);
-}
-void craft_engage_target(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    pending_record("craft_engage_target", static_cast<WorldObject*>(craft));
 }
 const char* explosion_file_for_kind(const ObjectDefinition*)
 {
@@ -81,27 +71,6 @@ void expire_timed_nodes(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-void aim_weapon_mount(DynamicObject*, int, int, WorldObject*)
-{
-    ORVAX_PENDING();
-}
-void WeaponMount::TurnToward(float, float, float)
-{
-    ORVAX_PENDING();
-}
-void update_missile_tubes(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void update_turrets(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void update_gun_points(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("update_gun_points", object);
-}
 const char* vehicle_slot_name(const DynamicObject*)
 {
     ORVAX_PENDING();
@@ -127,17 +96,6 @@ std::int16_t cargo_count(const DynamicObject*, int)
     return 0;
 }
 
-// No barrel has muzzle tags until the mounts are built. A test makes them answer (key
-// "mount_tag_vectors"): barrel k of a mount then lies at (tag_key, k, 0), pointing along x.
-bool mount_tag_vectors(WeaponMount* mount, Vector3d& position, Vector3d& direction_point, int k)
-{
-    ORVAX_PENDING();
-    pending_record("mount_tag_vectors", nullptr, nullptr, k);
-    if (pending_answer("mount_tag_vectors", 0) == 0) return false;
-    position = Vector3d(mount->tag_key, k, 0.0);
-    direction_point = position.Plus(Vector3d(1.0, 0.0, 0.0));
-    return true;
-}
 void resume_waypoints(DynamicObject* object)
 {
     ORVAX_PENDING();

@@ -25,6 +25,7 @@
 #include "world/region_lists.h"
 
 #include "core/vector3d.h"
+#include "data/connect.h"
 #include "dynamics/dynamic_object.h"
 
 #include <cstdio>
@@ -56,9 +57,19 @@ void remove_fleet_references(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-void object_toggle_cloak(DynamicObject*)
+// Outside planet surfaces the answer is always yes; a test sets the answer on a surface.
+bool ai_can_engage(DynamicObject* object, WorldObject* target, float distance)
 {
     ORVAX_PENDING();
+    (void)target;
+    (void)distance;
+    if (!object || !object->region || !object->region->planet_surface) return true;
+    return pending_answer("ai_can_engage", 1) != 0;
+}
+void object_toggle_cloak(DynamicObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("object_toggle_cloak", object);
 }
 float stance_height_factor(const DynamicObject*)
 {

@@ -15,6 +15,7 @@ orvax_test_suite(dynamics
   dynamics/collision_responses_test.cpp
   dynamics/launch_test.cpp
   dynamics/missile_flight_test.cpp
+  dynamics/engagement_test.cpp
 )
 
 # Releasing an object frees all that its initialisation and life allocated: these run again with the

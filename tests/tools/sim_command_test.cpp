@@ -329,6 +329,45 @@ TEST_F(SimCommand, Collisions)
     EXPECT_EQ(r.out.find("call "), std::string::npos) << r.out;
 }
 
+// Craft engaging through the real per-region update: a gunboat's gun at the player's fighter, a gunboat
+// holding fire for a friend of the player, a station's tube and turret firing from its sensor contacts.
+TEST_F(SimCommand, CraftsEngageTheirTargets)
+{
+    TempDir empty;
+    const std::string script = (std::filesystem::path(ORVAX_SOURCE_DIR) / "tests/tools/sim/engagement.sim").string();
+    CommandResult r = run_tool(empty.path(), "sim " + script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    expect_trace(r.out, source_text("engagement.trace"));
+
+    r = run_tool(empty.path(), "sim " + script + " --frames 12 --log");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\nMUL/INS Gunboat holding fire to avoid possible hit on MUL/MIL Dart fighter\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nMUL/INS Seeker missile launched from MUL/INS Fort at FC-1\n"), std::string::npos) << r.out;
+
+    const std::string all = source_text("engagement.sim");
+    const std::string data = all.substr(0, all.find("region Skirmish"));
+    struct Case {
+        const char* what;
+        std::string script;
+        int status;
+    };
+    const Case cases[] = {
+        {"engage nobody", data + "region R\nengage ghost\n", 1},
+        {"engage with a wrong word", data + "region R\nobject a DART 0 0 0\nengage a now\n", 1},
+        {"engage off", data + "region R\nobject a DART 0 0 0\nengage a\nengage a off\n", 0},
+        {"contacts of nobody", data + "region R\ntracked ghost\n", 1},
+        {"an unknown contact", data + "region R\nobject a DART 0 0 0\ntracked a ghost\n", 1},
+        {"more contacts than sensors",
+         data + "region R\nobject a DART 0 0 0\ntracked a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a\n", 1},
+        {"no contacts", data + "region R\nobject a DART 0 0 0\ntracked a\n", 0},
+    };
+    for (const Case& c : cases) {
+        empty.write("case.sim", c.script);
+        EXPECT_EQ(run_tool(empty.path(), "sim case.sim").status, c.status) << c.what;
+    }
+}
+
 // Rounds, missiles, a craft, created objects and pods launched from a box model's tags, and missiles
 // flying, with the script's own data.
 TEST_F(SimCommand, LaunchesFromTaggedModels)

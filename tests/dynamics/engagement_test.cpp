@@ -1,0 +1,443 @@
+#include "collision_fixture.h"
+#include "object_fixture.h"
+
+#include "core/game_config.h"
+#include "core/game_random.h"
+#include "data/alliance.h"
+#include "dynamics/engagement.h"
+#include "dynamics/object_init.h"
+#include "dynamics/object_release.h"
+#include "dynamics/weapon_mounts.h"
+#include "world/fleet_records.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int RANGE = 3000;
+constexpr int LOCK_TIME = 100;
+constexpr int TUBE_RELOAD = 4000;
+
+// Craft that fire guns and missiles: gunboats of insurgents against Terran military targets, objects of
+// the straight mover with cube models, made by the object initialisation from their classes.
+class Engagement : public CollisionTest {
+  protected:
+    void SetUp() override
+    {
+        CollisionTest::SetUp();
+        std::memcpy(saved_kinds_, kind_engagement, sizeof saved_kinds_);
+        std::memset(kind_engagement, 0, sizeof kind_engagement);
+        game_config.SetSettings(game_settings, game_setting_count);
+        round = add_definition(0, 0, 0x4000, "ROUND.3D", 1000);
+        missile = add_definition(0, 0, 0x4000, "MISSILE.3D", 300);
+        def(missile).launch_speed = 100;
+        def(missile).lock_time = LOCK_TIME;
+        def(missile).engage_range_low = 100;
+        def(missile).engage_range_high = 5000;
+        flags_of(missile) = 0x1000;
+        gunboat = add_definition(23, 0, 0, "GUNBOAT.3D");
+        def(gunboat).weapon_range = RANGE;
+        def(gunboat).gun_reload_ms = 200;
+        def(gunboat).tube_reload_ms = TUBE_RELOAD;
+        def(gunboat).gun_count = 1;
+        def(gunboat).gun_points = {{Vector3d(2, 0, 0), Vector3d(3, 0, 0)}};
+        def(gunboat).tube_count = 2;
+        def(gunboat).tube_points = {{Vector3d(0, 0, -1), Vector3d(1, 0, -1)}, {Vector3d(0, 0, 1), Vector3d(1, 0, 1)}};
+        ObjectWorld::set_variable(class_for_object_def(gunboat), 1, list_of({class_value(class_for_object_def(round)).release()}));
+        ObjectWorld::set_variable(class_for_object_def(gunboat), 3,
+                                  list_of({count_and_class(4, class_for_object_def(missile))}));
+        fighter = add_definition(22, 0);
+        open_log();
+    }
+    void TearDown() override
+    {
+        std::memcpy(kind_engagement, saved_kinds_, sizeof saved_kinds_);
+        game_config.SetSettings(nullptr, 0);
+        work_position = work_goal_point = work_steer_point = Vector3d();
+        CollisionTest::TearDown();
+    }
+
+    static ObjectDefinition& def(int index) { return object_definitions.table[static_cast<size_t>(index)]; }
+    static std::int32_t& flags_of(int index) { return object_definitions.names[static_cast<size_t>(index)].name_flags; }
+
+    // An insurgent gunboat at the origin facing +x, its guns ready.
+    DynamicObject* attacker(const char* name = "Raider", const Vector3d& at = Vector3d())
+    {
+        auto* o = new DynamicObject;
+        init_dynamic(o, &region(0), gunboat, nullptr, false);
+        set_name(o, name);
+        o->caste = CASTE_INSURGENT;
+        o->radius = 5.0f;
+        o->group = box(5, 5, 5);
+        place(o, at, at);
+        o->gun_ready_ms = 0;
+        region_add_object(&region(0), o, nullptr);
+        return o;
+    }
+    // A Terran military fighter (moving, so that it is worth a missile in space).
+    DynamicObject* target(const char* name, const Vector3d& at)
+    {
+        DynamicObject* t = body(fighter, name, 5.0f, at, at);
+        t->race = RACE_TERRAN;
+        t->velocity = Vector3d(0, 50, 0);
+        return t;
+    }
+    // The work values of a craft aimed at its target.
+    static void aim(DynamicObject* o, const WorldObject* t)
+    {
+        o->target = const_cast<WorldObject*>(t);
+        work_position = o->position;
+        work_goal_point = work_steer_point = t->position;
+    }
+    // Takes an object of the test out of its region and frees it.
+    static void drop(DynamicObject* o)
+    {
+        region_remove_object(o->region, o, 0);
+        release_dynamic(o, false);
+        delete o;
+    }
+    static int shots(Region& r)
+    {
+        int n = 0;
+        for (WorldObject* s = r.shots; s; s = s->next) ++n;
+        return n;
+    }
+    static int missiles_out(Region& r, const DynamicObject* home)
+    {
+        int n = 0;
+        for (DynamicObject* x = r.objects; x; x = next_dynamic(x))
+            if (x->home == home && x->definition_index != 0 && x != home) ++n;
+        return n;
+    }
+
+    int round = 0, missile = 0, gunboat = 0, fighter = 0;
+
+  private:
+    std::uint8_t saved_kinds_[KIND_COUNT][KIND_COUNT] = {};
+};
+
+} // namespace
+
+TEST_F(Engagement, MissilesFollowTheCensusTheKindTableAndTheTargetsSpeed)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        std::int16_t region_flags;
+        bool kind_engages;
+        int condition;
+        double target_speed;
+        bool fired;
+    };
+    const Case cases[] = {
+        {"a free region", 23, 0, false, 100, 50, true},
+        {"more than 16 missiles", 23, 0x0100, false, 100, 50, false},
+        {"a carrier ignores that count", 24, 0x0100, false, 100, 50, true},
+        {"a carrier at its own cap", 24, 0x0400, false, 100, 50, false},
+        {"the kind table at full condition", 23, 0, true, 100, 50, false},
+        {"the kind table when damaged", 23, 0, true, 79, 50, true},
+        {"a target at rest", 23, 0, false, 100, 5, false},
+        {"a target at rest, damaged", 23, 0, false, 79, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        def(gunboat).kind = static_cast<std::int16_t>(c.kind);
+        kind_engagement[c.kind][22] = c.kind_engages ? 1 : 0;
+        region(0).flags = c.region_flags;
+        DynamicObject* o = attacker();
+        o->missile_capacity = 4; // all it carries
+        o->condition = static_cast<std::int16_t>(c.condition);
+        DynamicObject* t = target("Hero", Vector3d(1000, 0, 0));
+        t->velocity = Vector3d(0, c.target_speed, 0);
+        o->missile_tubes[0].lock_ms = LOCK_TIME + 1;
+        aim(o, t);
+        craft_engage_target(o);
+        EXPECT_EQ(missiles_out(region(0), o), c.fired ? 1 : 0);
+        EXPECT_EQ(o->missiles[0].count, c.fired ? 3 : 4);
+        if (c.fired) {
+            EXPECT_EQ(o->gun_ready_ms, 3000);
+            EXPECT_EQ(o->missile_tubes[0].reload_ms, TUBE_RELOAD);
+            EXPECT_EQ(o->missile_tubes[0].lock_ms, 0);
+            EXPECT_EQ(calls("reload_fired_slots").size(), 1u);
+        }
+        region_free(&region(0));
+        record_calls();
+    }
+}
+
+// A craft that carries more than its missile capacity fires them even where the kind table says guns.
+TEST_F(Engagement, AnOverloadedCraftFiresMissiles)
+{
+    kind_engagement[23][22] = 1;
+    DynamicObject* o = attacker();
+    DynamicObject* t = target("Hero", Vector3d(1000, 0, 0));
+    o->missile_capacity = 3; // four carried
+    o->missile_tubes[0].lock_ms = LOCK_TIME + 1;
+    aim(o, t);
+    craft_engage_target(o);
+    EXPECT_EQ(o->missiles[0].count, 3);
+}
+
+TEST_F(Engagement, LocksNeedTheNoseOnTheSteerPointAndMoreThanTheLockTime)
+{
+    DynamicObject* o = attacker();
+    DynamicObject* t = target("Hero", Vector3d(1000, 0, 0));
+    aim(o, t);
+    // Equal to the lock time is not enough; the other tube keeps its count.
+    o->missile_tubes[0].lock_ms = LOCK_TIME;
+    o->missile_tubes[1].reload_ms = 50;
+    o->missile_tubes[1].lock_ms = 40;
+    craft_engage_target(o);
+    EXPECT_EQ(o->missiles[0].count, 4);
+    EXPECT_EQ(o->missile_tubes[0].lock_ms, LOCK_TIME);
+    // One more: it fires and the other tube's lock is halved.
+    o->missile_tubes[0].lock_ms = LOCK_TIME + 1;
+    craft_engage_target(o);
+    EXPECT_EQ(o->missiles[0].count, 3);
+    EXPECT_EQ(o->missile_tubes[1].lock_ms, 20);
+    // A second missile at the same target waits for the first.
+    o->missile_tubes[1].reload_ms = 0;
+    o->missile_tubes[1].lock_ms = LOCK_TIME + 1;
+    o->gun_ready_ms = 0;
+    craft_engage_target(o);
+    EXPECT_EQ(o->missiles[0].count, 3);
+    EXPECT_EQ(o->missile_tubes[1].lock_ms, LOCK_TIME + 1);
+
+    // The steer point 100 degrees off the nose: every lock is lost, nothing fires.
+    const int before = shots(region(0));
+    DynamicObject* p = attacker("Picket", Vector3d(0, 500, 0));
+    DynamicObject* u = target("Other", Vector3d(-170, 1500, 0));
+    aim(p, u);
+    p->missile_tubes[0].lock_ms = p->missile_tubes[1].lock_ms = 500;
+    craft_engage_target(p);
+    EXPECT_EQ(p->missile_tubes[0].lock_ms, 0);
+    EXPECT_EQ(p->missile_tubes[1].lock_ms, 0);
+    EXPECT_EQ(p->missiles[0].count, 4);
+    EXPECT_EQ(shots(region(0)), before);
+}
+
+TEST_F(Engagement, MissilesKeepToTheirHeightAndRangeBands)
+{
+    def(missile).engage_floor = -50;
+    def(missile).engage_ceiling = 200;
+    struct Case {
+        const char* what;
+        int range;
+        int check;
+        float difference;
+        bool fired;
+    };
+    const Case cases[] = {
+        {"within both bands", 1000, 1, 100, true},   {"below the floor", 1000, 1, -60, false},
+        {"above the ceiling", 1000, 1, 250, false},  {"no height check", 1000, 0, 250, true},
+        {"at the nearest distance", 100, 0, 0, false}, {"just beyond it", 101, 0, 0, true},
+        {"at the farthest", 5000, 0, 0, true},       {"beyond the farthest", 5001, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicObject* o = attacker();
+        DynamicObject* t = target("Hero", Vector3d(1000, 0, 0));
+        o->missile_tubes[0].lock_ms = LOCK_TIME + 1;
+        fire_missiles(o, t, c.range, c.check, c.difference);
+        EXPECT_EQ(o->missiles[0].count, c.fired ? 3 : 4);
+        region_free(&region(0));
+    }
+    // A missile that suits neither the region nor the target is passed over; held fire and the EMD stop
+    // the step.
+    DynamicObject* o = attacker();
+    DynamicObject* t = target("Hero", Vector3d(1000, 0, 0));
+    o->missile_tubes[0].lock_ms = LOCK_TIME + 1;
+    o->state_flags |= 0x80;
+    fire_missiles(o, t, 1000, 0, 0);
+    o->state_flags = 0;
+    o->ai_flags = 1;
+    fire_missiles(o, t, 1000, 0, 0);
+    o->ai_flags = 0;
+    flags_of(missile) = 0x1400;
+    fire_missiles(o, t, 1000, 0, 0);
+    EXPECT_EQ(o->missiles[0].count, 4);
+}
+
+TEST_F(Engagement, MissileSuitsRegion)
+{
+    struct Case {
+        bool surface;
+        int missile_flags;
+        int target_flags;
+        bool suits;
+    };
+    const Case cases[] = {
+        {false, 0x1000, 0, true},         {false, 0x1400, 0, false},        {false, 0x0800, 0x800, false},
+        {true, 0x1000, 0x400, false},     {true, 0x0400, 0x400, true},      {true, 0x0800, 0x800, true},
+        {true, 0x0400, 0x800, false},     {true, 0x0C00, 0x800, true},
+    };
+    for (const Case& c : cases) {
+        flags_of(missile) = c.missile_flags;
+        EXPECT_EQ(missile_suits_region(&region(c.surface ? 2 : 0), missile, c.target_flags), c.suits)
+            << c.surface << " " << c.missile_flags << " " << c.target_flags;
+    }
+}
+
+TEST_F(Engagement, GunsHoldFireForAFriendOfThePlayerInTheLine)
+{
+    ShipRecord& player = fleet_craft(1, fighter, "Player");
+    player.race = RACE_TERRAN;
+    player_object = &player;
+    DynamicObject* o = attacker();
+    DynamicObject* t = target("Hauler", Vector3d(1000, 0, 0));
+    DynamicObject* buddy = body(fighter, "Buddy", 5.0f, Vector3d(500, 0, 0), Vector3d(500, 0, 0));
+    aim(o, t);
+    o->missile_tubes[0].reload_ms = o->missile_tubes[1].reload_ms = 1; // guns only
+    game_srand(9);
+    const int expected = 1000 + game_rand() % 500;
+    game_srand(9);
+    craft_engage_target(o);
+    EXPECT_EQ(shots(region(0)), 0);
+    EXPECT_EQ(o->gun_ready_ms, expected);
+    const std::vector<std::string> lines = log_lines("");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "MUL/INS Raider holding fire to avoid possible hit on MUL/MIL Buddy\n");
+
+    // The friend leaves the line: the target itself in it is what the guns are for.
+    buddy->position = buddy->orientation.translation = Vector3d(500, 300, 0);
+    o->gun_ready_ms = 0;
+    craft_engage_target(o);
+    EXPECT_EQ(shots(region(0)), 1);
+    EXPECT_EQ(o->gun_ready_ms, 200 + 2 * frame_ms);
+    // Out of weapon range: nothing.
+    o->gun_ready_ms = 0;
+    t->position = t->orientation.translation = Vector3d(4000, 0, 0);
+    aim(o, t);
+    craft_engage_target(o);
+    EXPECT_EQ(shots(region(0)), 1);
+}
+
+TEST_F(Engagement, GunSoundsFollowTheSetting)
+{
+    ShipRecord& player = fleet_craft(1, fighter, "Player");
+    player.race = RACE_TERRAN;
+    player.radius = 5.0f;
+    player.group = box(5, 5, 5);
+    place(&player, Vector3d(1000, 0, 0), Vector3d(1000, 0, 0));
+    player_object = &player;
+    DynamicObject* other = target("Other", Vector3d(1000, 0, 0));
+    struct Case {
+        const char* setting;
+        bool at_player;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"ALL", false, true},         {"ALL", true, true},       {"AT MY CRAFT", true, true},
+        {"AT MY CRAFT", false, false}, {"OFF", true, false},     {"all", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + (c.at_player ? " at the player" : " at another"));
+        game_config.SetString("NpcCraftGunSounds", c.setting);
+        DynamicObject* o = attacker();
+        o->missile_tubes[0].reload_ms = o->missile_tubes[1].reload_ms = 1;
+        WorldObject* at = c.at_player ? static_cast<WorldObject*>(&player) : other;
+        aim(o, at);
+        // The one not aimed at is out of the line of fire.
+        other->life_state = c.at_player ? LIFE_WRECK : LIFE_ACTIVE;
+        player.life_state = c.at_player ? LIFE_ACTIVE : LIFE_WRECK;
+        record_calls();
+        craft_engage_target(o);
+        EXPECT_EQ(calls("sound_play_gun").size(), c.sound ? 1u : 0u);
+        EXPECT_EQ(npc_gun_sound_plays(at), c.sound);
+        drop(o);
+    }
+}
+
+TEST_F(Engagement, AircraftFireAlongTheNose)
+{
+    def(gunboat).flags |= 0x8;
+    DynamicObject* t = target("Hero", Vector3d(1000, 0, 0));
+    struct Case {
+        const char* what;
+        Vector3d steer;
+        int gun_ready_ms;
+        bool fired;
+    };
+    // The tolerance is 1024 x 5 / 990 = 5 units of 1/2048 half turn (about 0.44 degrees).
+    const Case cases[] = {
+        {"on the nose", Vector3d(1000, 0, 0), 0, true},
+        {"0.1 degrees off", Vector3d(1000, 2, 0), 0, true},
+        {"a degree off", Vector3d(1000, 17.5, 0), 0, false},
+        {"guns not ready", Vector3d(1000, 0, 0), 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicObject* o = attacker();
+        o->missile_tubes[0].reload_ms = o->missile_tubes[1].reload_ms = 1;
+        aim(o, t);
+        work_steer_point = c.steer;
+        o->gun_ready_ms = c.gun_ready_ms;
+        record_calls();
+        const int before = shots(region(0));
+        craft_engage_target(o);
+        EXPECT_EQ(shots(region(0)) - before, c.fired ? 1 : 0);
+        ASSERT_EQ(calls("object_toggle_cloak").size(), c.fired ? 1u : 0u);
+        // The cloak is toggled before the round leaves.
+        if (c.fired) {
+            EXPECT_EQ(pending_calls().front().name, "object_toggle_cloak");
+        }
+        drop(o);
+    }
+    // A fleet craft fires only with its weapons ready.
+    ShipRecord& wing = fleet(2);
+    wing.fleet_slot = 2;
+    init_dynamic(&wing, &region(0), gunboat, nullptr, true);
+    wing.slot_state = SLOT_IN_USE;
+    set_name(&wing, "Wing");
+    region_add_object(&region(0), &wing, nullptr);
+    wing.caste = CASTE_INSURGENT;
+    wing.radius = 5.0f;
+    wing.gun_ready_ms = 0;
+    wing.weapons_ready = 0;
+    wing.missile_tubes[0].reload_ms = wing.missile_tubes[1].reload_ms = 1;
+    aim(&wing, t);
+    const int before = shots(region(0));
+    craft_engage_target(&wing);
+    EXPECT_EQ(shots(region(0)), before);
+    wing.weapons_ready = 1;
+    craft_engage_target(&wing);
+    EXPECT_EQ(shots(region(0)), before + 1);
+}
+
+TEST_F(Engagement, NothingFiresForAnIdleOrFriendlyCraft)
+{
+    DynamicObject* t = target("Hero", Vector3d(1000, 0, 0));
+    struct Case {
+        const char* what;
+        void (*change)(DynamicObject* o, DynamicObject* t);
+    };
+    const Case cases[] = {
+        {"disabled", [](DynamicObject* o, DynamicObject*) { o->disabled = 1; }},
+        {"held by the AI", [](DynamicObject* o, DynamicObject*) { o->ai_flags = 1; }},
+        {"weapons off", [](DynamicObject* o, DynamicObject*) { o->weapons_off = 1; }},
+        {"a dead target", [](DynamicObject*, DynamicObject* t) { t->life_state = LIFE_DEAD; }},
+        {"a friend", [](DynamicObject* o, DynamicObject*) { o->caste = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicObject* o = attacker();
+        o->missile_tubes[0].lock_ms = LOCK_TIME + 1;
+        aim(o, t);
+        t->life_state = LIFE_ACTIVE;
+        c.change(o, t);
+        craft_engage_target(o);
+        EXPECT_EQ(shots(region(0)), 0);
+        EXPECT_EQ(o->missiles[0].count, 4);
+        drop(o);
+    }
+    // A cloaked target is dropped, but the step still ends with it: the guns fire at it.
+    DynamicObject* o = attacker();
+    o->missile_tubes[0].reload_ms = o->missile_tubes[1].reload_ms = 1;
+    o->goal = t;
+    aim(o, t);
+    t->cloak_state = 2;
+    craft_engage_target(o);
+    EXPECT_EQ(o->target, nullptr);
+    EXPECT_EQ(o->goal, nullptr);
+    EXPECT_EQ(shots(region(0)), 1);
+}
