@@ -167,11 +167,15 @@ TEST_F(FleetActions, CostFreeVolleyNeedsTheSpecialVolley)
     EXPECT_NE(ship_fire_weapon(&fighter, 1), nullptr);
     EXPECT_EQ(launches().size(), 1u);
 
+    // The capital ship's volley lays a beam from its gun point.
+    def.gun_points = {{Vector3d(1, 0, 0), Vector3d(2, 0, 0)}};
+    GunPoint gun;
+    capital->gun_points = &gun;
     capital->special_volley = 1;
     EXPECT_EQ(ship_fire_weapon(capital, 1), nullptr);
     EXPECT_EQ(launches().size(), 1u);
-    ASSERT_EQ(calls("update_gun_points").size(), 1u);
-    EXPECT_EQ(calls("update_gun_points")[0].object, static_cast<const WorldObject*>(capital));
+    EXPECT_EQ(gun.fire_ms, 1);
+    capital->gun_points = nullptr;
 }
 
 TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)

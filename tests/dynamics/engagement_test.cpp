@@ -294,7 +294,9 @@ TEST_F(Engagement, GunsHoldFireForAFriendOfThePlayerInTheLine)
     craft_engage_target(o);
     EXPECT_EQ(shots(region(0)), 0);
     EXPECT_EQ(o->gun_ready_ms, expected);
-    const std::vector<std::string> lines = log_lines("");
+    std::vector<std::string> lines;
+    for (const std::string& line : log_lines(""))
+        if (line.find("holding fire") != std::string::npos) lines.push_back(line);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "MUL/INS Raider holding fire to avoid possible hit on MUL/MIL Buddy\n");
 
@@ -440,4 +442,348 @@ TEST_F(Engagement, NothingFiresForAnIdleOrFriendlyCraft)
     EXPECT_EQ(o->target, nullptr);
     EXPECT_EQ(o->goal, nullptr);
     EXPECT_EQ(shots(region(0)), 1);
+}
+
+namespace {
+
+// A station of insurgents at the origin facing +x, with one tube and two turrets along +x, tracking the
+// given contacts.
+class StationWeapons : public Engagement {
+  protected:
+    void SetUp() override
+    {
+        Engagement::SetUp();
+        fort = add_definition(26, 0, 0, "FORT.3D");
+        def(fort).weapon_range = RANGE;
+        def(fort).gun_reload_ms = 300;
+        def(fort).tube_reload_ms = TUBE_RELOAD;
+        def(fort).tube_count = 1;
+        def(fort).tube_points = {{Vector3d(0, 0, 0), Vector3d(1, 0, 0)}};
+        def(fort).turret_count = 2;
+        def(fort).turret_points = {{Vector3d(0, 0, 0), Vector3d(1, 0, 0)}, {Vector3d(0, 0, 1), Vector3d(1, 0, 1)}};
+        beam = add_definition(0, 0, 0x4000 | 0x20000, "BEAM.3D");
+        def(beam).lifetime_ms = 500;
+        def(beam).gun_reload_ms = 250;
+        ObjectWorld::set_variable(class_for_object_def(fort), 2,
+                                  list_of({class_value(class_for_object_def(round)).release(),
+                                           class_value(class_for_object_def(round)).release()}));
+        ObjectWorld::set_variable(class_for_object_def(fort), 3,
+                                  list_of({count_and_class(4, class_for_object_def(missile))}));
+    }
+
+    DynamicObject* station(std::initializer_list<WorldObject*> contacts)
+    {
+        auto* o = new DynamicObject;
+        init_dynamic(o, &region(0), fort, nullptr, false);
+        set_name(o, "Fort");
+        o->caste = CASTE_INSURGENT;
+        o->radius = 5.0f;
+        o->group = box(5, 5, 5);
+        place(o, Vector3d(), Vector3d());
+        region_add_object(&region(0), o, nullptr);
+        int i = 0;
+        for (WorldObject* c : contacts) o->tracked[i++] = c;
+        return o;
+    }
+
+    int fort = 0, beam = 0;
+};
+
+} // namespace
+
+TEST_F(StationWeapons, ATubeAcquiresHoldsItsLockAndFires)
+{
+    DynamicObject* hero = target("Hero", Vector3d(1000, 0, 0));
+    DynamicObject* o = station({hero});
+    MissileTube& tube = o->missile_tubes[0];
+    // Regions over their missile caps fire no tube.
+    for (std::int16_t flags : {0x0100, 0x0200}) {
+        region(0).flags = flags;
+        update_missile_tubes(o);
+        EXPECT_EQ(tube.target, nullptr) << flags;
+    }
+    region(0).flags = 0;
+    update_missile_tubes(o);
+    EXPECT_EQ(tube.target, hero);
+    EXPECT_EQ(tube.lock_ms, 0);
+    // Mode 0 starts the count; below the lock time the tube keeps lock and target.
+    update_missile_tubes(o);
+    EXPECT_EQ(tube.lock_ms, 1);
+    tube.lock_ms = LOCK_TIME - 1;
+    update_missile_tubes(o);
+    EXPECT_EQ(tube.target, hero);
+    EXPECT_EQ(o->missiles[0].count, 4);
+    tube.lock_ms = LOCK_TIME;
+    update_missile_tubes(o);
+    EXPECT_EQ(o->missiles[0].count, 3);
+    EXPECT_EQ(missiles_out(region(0), o), 1);
+    EXPECT_EQ(tube.reload_ms, TUBE_RELOAD);
+    EXPECT_EQ(o->gun_ready_ms, 3000);
+    EXPECT_EQ(tube.target, nullptr);
+    EXPECT_EQ(tube.lock_ms, 0);
+    EXPECT_EQ(calls("reload_fired_slots").size(), 1u);
+    // A reloading tube does nothing; a target that dies clears the tube.
+    update_missile_tubes(o);
+    EXPECT_EQ(tube.target, nullptr);
+    tube.reload_ms = 0;
+    update_missile_tubes(o);
+    ASSERT_EQ(tube.target, hero);
+    tube.lock_ms = 30;
+    hero->life_state = LIFE_DEAD;
+    update_missile_tubes(o);
+    EXPECT_EQ(tube.target, nullptr);
+    EXPECT_EQ(tube.lock_ms, 0);
+}
+
+TEST_F(StationWeapons, TubesPassOverContactsTheyMayNotFireAt)
+{
+    const int person = add_definition(5, 0);
+    const int round_kind = add_definition(3, 0, 0x4000);
+    struct Case {
+        const char* what;
+        int definition;
+        Vector3d at;
+        void (*change)(DynamicObject* c);
+        bool taken;
+    };
+    const auto none = [](DynamicObject*) {};
+    const Case cases[] = {
+        {"a fighter ahead", fighter, Vector3d(1000, 200, 0), none, true},
+        {"a fighter behind the tube's quarter turn", fighter, Vector3d(-1000, 200, 0), none, false},
+        {"a person", person, Vector3d(1000, 0, 0), none, false},
+        {"a round", round_kind, Vector3d(1000, 0, 0), none, false},
+        {"cloaked", fighter, Vector3d(1000, 0, 0), [](DynamicObject* c) { c->cloak_state = 2; }, false},
+        {"out of the engagement", fighter, Vector3d(1000, 0, 0), [](DynamicObject* c) { c->effect_flags = 0x20; }, false},
+        {"AI bit 2", fighter, Vector3d(1000, 0, 0), [](DynamicObject* c) { c->ai_flags = 4; }, false},
+        {"a friend", fighter, Vector3d(1000, 0, 0), [](DynamicObject* c) { c->race = 0; }, false},
+        {"out of the missile's range", fighter, Vector3d(6000, 0, 0), none, false},
+    };
+    for (int kind : {7, 10, 12, 20}) {
+        const int d = add_definition(kind, 0);
+        DynamicObject* c = target("Kind", Vector3d(1000, 0, 0));
+        c->definition_index = static_cast<std::int16_t>(d);
+        c->definition = &def(d);
+        DynamicObject* o = station({c});
+        update_missile_tubes(o);
+        EXPECT_EQ(o->missile_tubes[0].target, nullptr) << kind;
+        region_free(&region(0));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicObject* contact = target("Contact", c.at);
+        contact->definition_index = static_cast<std::int16_t>(c.definition);
+        contact->definition = &def(c.definition);
+        c.change(contact);
+        DynamicObject* o = station({contact});
+        update_missile_tubes(o);
+        EXPECT_EQ(o->missile_tubes[0].target, c.taken ? contact : nullptr);
+        region_free(&region(0));
+    }
+}
+
+TEST_F(StationWeapons, ThePlayerAsAContactIsWarned)
+{
+    ShipRecord& player = fleet_craft(1, fighter, "Player");
+    player.race = RACE_TERRAN;
+    place(&player, Vector3d(1000, 0, 0), Vector3d(1000, 0, 0));
+    player_object = &player;
+    DynamicObject* o = station({&player});
+    update_missile_tubes(o);
+    EXPECT_EQ(o->missile_tubes[0].target, &player);
+    EXPECT_EQ(o->effect_flags & 0x08, 0x08);
+    EXPECT_EQ(player.warning_targeted, 1);
+    update_missile_tubes(o); // the lock starts: warned again
+    EXPECT_EQ(player.warning_targeted, 2);
+}
+
+TEST_F(StationWeapons, MissileSuitsTarget)
+{
+    DynamicObject* t = target("Hero", Vector3d(1000, 0, 0));
+    struct Case {
+        int region;
+        int missile_flags;
+        int target_flags;
+        bool suits;
+    };
+    const Case cases[] = {
+        {2, 0x0400, 0x0400, true},  {2, 0x0400, 0x0800, false}, {2, 0x0800, 0x0800, true},
+        {2, 0x0C00, 0x0800, false}, {2, 0x1000, 0x1000, false}, {0, 0x1000, 0, true},
+        {0, 0x1400, 0, false},      {0, 0x0800, 0x800, false},
+    };
+    for (const Case& c : cases) {
+        t->region = &region(c.region);
+        flags_of(missile) = c.missile_flags;
+        flags_of(fighter) = c.target_flags;
+        EXPECT_EQ(missile_suits_target(missile, t), c.suits) << c.region << " " << c.missile_flags << " " << c.target_flags;
+    }
+    t->region = &region(0);
+}
+
+TEST_F(StationWeapons, CanEngage)
+{
+    struct Case {
+        const char* what;
+        Vector3d at;
+        void (*change)(DynamicObject* o, DynamicObject* x);
+        bool engages;
+    };
+    const auto none = [](DynamicObject*, DynamicObject*) {};
+    const Case cases[] = {
+        {"ahead", Vector3d(1000, 0, 0), none, true},
+        {"55 degrees off the line", Vector3d(1000, 1428, 0), none, true},
+        {"65 degrees off the line", Vector3d(1000, 2144, 0), none, false},
+        {"inside twice the range", Vector3d(5990, 0, 0), none, true},
+        {"at twice the range", Vector3d(6010, 0, 0), none, false},
+        {"inactive", Vector3d(1000, 0, 0), [](DynamicObject*, DynamicObject* x) { x->life_state = LIFE_WRECK; }, false},
+        {"disabled", Vector3d(1000, 0, 0), [](DynamicObject*, DynamicObject* x) { x->disabled = 1; }, false},
+        {"cloaked", Vector3d(1000, 0, 0), [](DynamicObject*, DynamicObject* x) { x->cloak_state = 2; }, false},
+        {"out of the engagement", Vector3d(1000, 0, 0),
+         [](DynamicObject*, DynamicObject* x) { x->effect_flags = 0x20; }, false},
+        {"ignored by the script", Vector3d(1000, 0, 0),
+         [](DynamicObject*, DynamicObject* x) { x->hostility_override = 1; }, false},
+        {"not hostile", Vector3d(1000, 0, 0), [](DynamicObject*, DynamicObject* x) { x->race = 0; }, false},
+        {"sending distress", Vector3d(1000, 0, 0), [](DynamicObject* o, DynamicObject*) { o->disabled_flags = 1; },
+         false},
+        {"sending distress on a strike at it", Vector3d(1000, 0, 0),
+         [](DynamicObject* o, DynamicObject* x) {
+             o->disabled_flags = 1;
+             o->mission = MISSION_STRIKE;
+             o->goal = x;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicObject* x = target("X", c.at);
+        DynamicObject* o = station({});
+        c.change(o, x);
+        EXPECT_EQ(can_engage(o, x, 0), c.engages);
+        region_free(&region(0));
+    }
+    // A drone (kind 14) leaves mines, drones, probes and wrecks alone; persons are never engaged.
+    const int person = add_definition(5, 0);
+    for (int kind : {10, 14, 17, 18, 25, 22}) {
+        def(fort).kind = 14;
+        DynamicObject* x = target("X", Vector3d(1000, 0, 0));
+        x->definition = &def(add_definition(kind, 0));
+        EXPECT_EQ(can_engage(station({}), x, 0), kind == 22) << kind;
+        x->definition = &def(person);
+        def(fort).kind = 26;
+        EXPECT_FALSE(can_engage(station({}), x, 0));
+        region_free(&region(0));
+    }
+    // A fleet craft under the script's ignore action is still engaged.
+    ShipRecord& wing = fleet_craft(2, fighter, "Wing");
+    wing.race = RACE_TERRAN;
+    wing.hostility_override = 1;
+    place(&wing, Vector3d(1000, 0, 0), Vector3d(1000, 0, 0));
+    EXPECT_TRUE(can_engage(station({}), &wing, 0));
+}
+
+TEST_F(StationWeapons, TurretsSpreadOverTheContactsAndWaitWithoutAny)
+{
+    DynamicObject* a = target("A", Vector3d(1000, 0, 0));
+    DynamicObject* b = target("B", Vector3d(1000, 300, 0));
+    DynamicObject* o = station({a, b});
+    update_turrets(o);
+    EXPECT_EQ(o->turrets[0].target, a);
+    EXPECT_EQ(o->turrets[1].target, b);
+
+    DynamicObject* p = station({b});
+    update_turrets(p);
+    EXPECT_EQ(p->turrets[0].target, b);
+    EXPECT_EQ(p->turrets[1].target, b);
+    EXPECT_EQ(p->turrets[0].retarget_ms, 0);
+
+    DynamicObject* q = station({});
+    update_turrets(q);
+    EXPECT_EQ(q->turrets[0].target, nullptr);
+    EXPECT_EQ(q->turrets[0].retarget_ms, 300);
+    EXPECT_EQ(q->turrets[1].retarget_ms, 300);
+    // A waiting turret does nothing.
+    q->tracked[0] = a;
+    update_turrets(q);
+    EXPECT_EQ(q->turrets[0].target, nullptr);
+}
+
+TEST_F(StationWeapons, TurretsFireRoundsAlongAClearLineAndBeamsAtTheTarget)
+{
+    DynamicObject* hero = target("Hero", Vector3d(1000, 0, 0));
+    DynamicObject* o = station({hero});
+    update_turrets(o); // acquires
+    const int before = shots(region(0));
+    update_turrets(o);
+    // Turret 0 lies on the line to the target; turret 1, one unit higher, still meets its box.
+    EXPECT_EQ(shots(region(0)), before + 2);
+    EXPECT_NE(o->turrets[0].reload_ms, 0);
+    // Something else in the way: no round.
+    o->turrets[0].reload_ms = o->turrets[1].reload_ms = o->turrets[0].retarget_ms = o->turrets[1].retarget_ms = 0;
+    body(fighter, "Blocker", 5.0f, Vector3d(500, 0, 0), Vector3d(500, 0, 0));
+    update_turrets(o);
+    EXPECT_EQ(shots(region(0)), before + 2);
+    region_free(&region(0));
+
+    // A beam turret: aim offset across the target, reload and the beam's points.
+    o = station({});
+    hero = target("Hero", Vector3d(1000, 0, 0));
+    o->turrets[0].round_definition = static_cast<std::int16_t>(beam);
+    o->turrets[0].target = hero;
+    update_turrets(o);
+    const Turret& t = o->turrets[0];
+    EXPECT_NEAR(t.sweep.x, 0.0, 1e-6);
+    EXPECT_NEAR(t.sweep.y, 5.0, 1e-6); // (0, 0, 1) x the target's forward (1, 0, 0), times its radius
+    EXPECT_EQ(t.reload_ms, 250);
+    EXPECT_EQ(t.beam_ms, 500);
+    EXPECT_NEAR(t.beam_end.x, RANGE, 1e-3);
+    EXPECT_NEAR(t.beam_end.y, 0.0, 1e-6);
+    // Out of range: skipped.
+    o->turrets[1].round_definition = static_cast<std::int16_t>(beam);
+    hero->position = hero->orientation.translation = Vector3d(3500, 0, 0);
+    o->turrets[1].target = hero;
+    update_turrets(o);
+    EXPECT_EQ(o->turrets[1].beam_ms, 0);
+}
+
+TEST_F(StationWeapons, LinesOfFireFindTheNearestVisibleObject)
+{
+    DynamicObject* o = station({});
+    DynamicObject* far = target("Far", Vector3d(5000, 0, 0));
+    EXPECT_EQ(turret_line_of_fire(o, 0), far);
+    DynamicObject* near = target("Near", Vector3d(2000, 0, 0));
+    EXPECT_EQ(turret_line_of_fire(o, 0), near);
+    near->life_state = LIFE_WRECK; // hidden
+    EXPECT_EQ(turret_line_of_fire(o, 0), far);
+    EXPECT_EQ(turret_line_of_fire(o, 5), nullptr);
+    // 1000000 long in space, 10000 on a planet surface.
+    far->position = far->orientation.translation = Vector3d(20000, 0, 0);
+    EXPECT_EQ(turret_line_of_fire(o, 0), far);
+    region_remove_object(&region(0), o, 0);
+    region_add_object(&region(2), o, nullptr);
+    region_remove_object(&region(0), far, 0);
+    region_add_object(&region(2), far, nullptr);
+    EXPECT_EQ(turret_line_of_fire(o, 0), nullptr);
+    far->position = far->orientation.translation = Vector3d(9000, 0, 0);
+    EXPECT_EQ(turret_line_of_fire(o, 0), far);
+
+    // A gun's line starts at its gun point without mounts.
+    DynamicObject* g = attacker("Gunner", Vector3d(0, 0, 0));
+    region_remove_object(&region(0), g, 0);
+    region_add_object(&region(2), g, nullptr);
+    EXPECT_EQ(gun_line_of_fire(g, 0), far);
+    EXPECT_EQ(gun_line_of_fire(g, 1), nullptr);
+}
+
+TEST_F(StationWeapons, GunPointsAimStraightAheadAsBeams)
+{
+    DynamicObject* o = attacker();
+    o->orientation.RotateZ(0xC0000000u); // a quarter turn: facing +y
+    place(o, Vector3d(10, 20, 30), Vector3d(10, 20, 30));
+    ASSERT_NEAR(matrix_column(o->orientation.rotation, 0).y, 1.0, 1e-4);
+    update_gun_points(o);
+    const GunPoint& g = o->gun_points[0];
+    EXPECT_NEAR(g.start.x, 10.0, 1e-3);
+    EXPECT_NEAR(g.start.y, 22.0, 1e-3);
+    EXPECT_NEAR(g.end.y - g.start.y, 536870912.0, 1e4); // the sine table's precision
+    EXPECT_NEAR(g.end.x - g.start.x, 0.0, 1e5);
+    EXPECT_EQ(g.fire_ms, 1);
 }

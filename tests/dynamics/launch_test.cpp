@@ -224,12 +224,17 @@ TEST_F(Launch, MountMuzzlesCountFourPerMount)
     guns(mounted, points, {round, round, round, round, round, round, round, round, round, round});
     def(mounted).weapon_range = 1000;
     DynamicObject* craft = make(mounted, "Mounted");
-    // Two mounts in the gun group; their barrels answer with points that name mount and barrel.
+    // Two mounts in the gun group; barrel k of mount m has its muzzle at (40 + m, k, 0), pointing along x
+    // (tags in model axes: x_m = -y, y_m = z, z_m = x).
+    std::unique_ptr<ModelNode> bases[2];
     craft->mounts_built = 1;
-    craft->mounts[0].exists = craft->mounts[1].exists = 1;
-    craft->mounts[0].tag_key = 40;
-    craft->mounts[1].tag_key = 41;
-    pending_set_answers("mount_tag_vectors", {1});
+    for (int m = 0; m < 2; ++m) {
+        bases[m].reset(named_node("turret"));
+        ModelNode* barrel = add_child(bases[m].get(), named_node("gun"));
+        for (int k = 0; k < 4; ++k)
+            add_tag(barrel, TAG_GUN, Vector(float(-k), 0, float(40 + m)), Vector(float(-k), 0, float(41 + m)));
+        craft->mounts[m].Set(bases[m].get(), barrel, TAG_GUN);
+    }
 
     MovingObject* shot =
         static_cast<MovingObject*>(launch_object(&region(0), LAUNCH_GUN, 5, nullptr, craft, 0, nullptr, 0, -1));

@@ -216,15 +216,19 @@ TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
         straight_line_update(o, frame_ms);
         if (o->fleet_slot < 0) engage_request = 1;
     };
-    (void)craft;
     (void)trooper;
+    // An insurgent craft engaging the player marks itself and warns the player's record.
+    craft->caste = CASTE_INSURGENT;
+    craft->target = &player;
+    player.race = RACE_TERRAN;
 
     fire_guns_request = 1;
     fire_launchers_request = 1;
     update_region_objects(20, &region(0), 1);
-    EXPECT_TRUE(called("craft_engage_target Engager - 0"));
+    EXPECT_EQ(player.warning_engaged, 1);
+    EXPECT_EQ(craft->effect_flags & 0x08, 0x08);
     EXPECT_TRUE(called("person_engagement_step Trooper - 0"));
-    EXPECT_TRUE(calls("person_engagement_step").size() == 1 && calls("craft_engage_target").size() == 1);
+    EXPECT_EQ(calls("person_engagement_step").size(), 1u);
     EXPECT_EQ(calls("ship_fire_weapon"),
               (std::vector<std::string>{"ship_fire_weapon Player - 1", "ship_fire_weapon Player - 4"}));
     EXPECT_EQ(fire_guns_request, 0);
@@ -261,7 +265,14 @@ TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
 
 TEST_F(RegionUpdate, ObjectsLeavingDuringAnUpdateDoNotDerailIt)
 {
-    for (const char* name : {"Striker", "Doomed", "Returner", "Last"}) spawn(craft_kind, name);
+    DynamicObject* striker = spawn(craft_kind, "Striker");
+    for (const char* name : {"Doomed", "Returner", "Last"}) spawn(craft_kind, name);
+    // The striker would engage the player, an insurgent against a Terran craft.
+    ShipRecord& player = fleet_craft(1, craft_kind, "Player", 2);
+    player_object = &player;
+    player.race = RACE_TERRAN;
+    striker->caste = CASTE_INSURGENT;
+    striker->target = &player;
     // The striker leaves for another region and sweeps away the object after it; the returner leaves
     // and joins the region again at the end of its list.
     object_update_step = [](DynamicObject* o, int) {
@@ -284,7 +295,7 @@ TEST_F(RegionUpdate, ObjectsLeavingDuringAnUpdateDoNotDerailIt)
     update_region_objects(20, &region(0), 1);
 
     EXPECT_EQ(updates, (std::map<std::string, int>{{"Striker", 1}, {"Returner", 1}, {"Last", 1}}));
-    EXPECT_TRUE(calls("craft_engage_target").empty()); // it left: the rest of its steps are not this region's
+    EXPECT_EQ(player.warning_engaged, 0); // it left: the rest of its steps are not this region's
     EXPECT_EQ(region(1).objects->display_name, std::string("Striker"));
     int count = 0;
     for (DynamicObject* o = region(0).objects; o; o = next_dynamic(o)) ++count;

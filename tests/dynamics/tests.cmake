@@ -16,6 +16,8 @@ orvax_test_suite(dynamics
   dynamics/launch_test.cpp
   dynamics/missile_flight_test.cpp
   dynamics/engagement_test.cpp
+  dynamics/weapon_mount_aim_test.cpp
+  dynamics/person_weapon_test.cpp
 )
 
 # Releasing an object frees all that its initialisation and life allocated: these run again with the

@@ -4,6 +4,7 @@
 
 #include "data/object_definitions.h"
 #include "models/mesh.h"
+#include "pending/fp_gear.h"
 
 #include <gtest/gtest.h>
 
@@ -175,10 +176,10 @@ TEST_F(Camera, FirstPersonEyeAtTheStanceOrThePovNode)
     Place();
     expect_near(Eye(), Vector3d(1, 2, 4.6), 1e-6, "standing eye"); // no character: standing
     // The character's stance: crouched, prone, swimming, standing.
-    alignas(8) char character[8];
-    player->fp_character = reinterpret_cast<FpCharacter*>(character); // only the placeholders see it
+    FpCharacter character;
+    player->fp_character = &character;
     for (auto [stance, height] : {std::pair{1, 0.9}, {2, 0.5}, {5, 0.5}, {3, 1.6}}) {
-        pending_set_answers("fp_stance", {stance});
+        character.stance = stance;
         Place();
         EXPECT_NEAR(Eye().z, 3.0 + height, 1e-6) << stance;
     }
@@ -200,9 +201,10 @@ TEST_F(Camera, FirstPersonEyeAtTheStanceOrThePovNode)
     expect_near(Eye(), Vector3d(1.25, 1.5, 4.75), 1e-6, "pov eye");
     // An officer holding weapon item 12 looks from 0.12 higher; item 10 has no correction.
     player->crew_index = 4;
-    pending_set_answers("fp_current_weapon", {12, 10});
+    character.in_hand = 12;
     Place();
     expect_near(Eye(), Vector3d(1.25, 1.5, 4.75 + double(0.12f)), 1e-6, "officer's eye");
+    character.in_hand = 10;
     Place();
     expect_near(Eye(), Vector3d(1.25, 1.5, 4.75), 1e-6, "no correction");
     player->fp_character = nullptr;
