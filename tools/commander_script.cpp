@@ -1,6 +1,7 @@
 // commander-script: a fresh commander record driven by a script, one command a line and one result
 // line each (a listing prints one line per item), in the game directory of the current folder.
 #include "tools/tool_commands.h"
+#include "tools/commander_craft.h"
 #include "tools/commander_stores.h"
 #include "tools/tool_numbers.h"
 
@@ -246,6 +247,8 @@ class CommanderScript {
         bool handled = false;
         const bool ok = commander_stores_command(w, error, handled);
         if (handled) return ok;
+        const bool craft_ok = commander_craft_command(w, error, handled);
+        if (handled) return craft_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -258,9 +261,14 @@ class CommanderScript {
         for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) gamer->systems[k].init(k, k);
         gamer->systems[5].set_power_link(&gamer->power[gamer->ship_consumer_slot(2)]);
         gamer->systems[14].set_power_link(&gamer->power[gamer->ship_consumer_slot(1)]);
+        const int other_craft = asset_oc_count(gamer->ship_asset());
         for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
             gamer->fighters[k].fighter_bay_init(k);
+            gamer->bay_fighter[k] = static_cast<std::uint8_t>(k);
             gamer->shuttles[k].shuttle_bay_init(k);
+            // As a new game loads them: drone k aboard shuttle k, and other craft k while the class has it.
+            gamer->shuttles[k].carried_drone = static_cast<std::uint8_t>(k);
+            if (k < other_craft) gamer->shuttles[k].carried_oc = static_cast<std::uint8_t>(k);
             gamer->other_craft[k].oc_bay_init(k);
             gamer->drones[k].drone_bay_init();
         }
@@ -846,6 +854,7 @@ int tool_commander_script(const ToolArgs& args)
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(usage, stdout);
         std::fputs(commander_stores_usage, stdout);
+        std::fputs(commander_craft_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

@@ -51,6 +51,9 @@ struct FighterRecord {
     const char* fighter_mission_name() const;
     bool fighter_is_available() const; // not lost, away, ejected or stolen
     bool fighter_is_intact() const;    // neither lost nor ejected
+    // The fighter goes to the engineers (8), offline (9), readying for the minutes (7) or ready (6),
+    // by its systems and charge; the combat officer reports a change once.
+    void begin_readying(int minutes);
 
     template <class V, class R> static void fields(V& v, R& r)
     {

@@ -111,6 +111,59 @@ class Gamer {
     int shuttle_occupant(int k, int n);
     int oc_occupant(int k, int n);
 
+    // Launch control of the fighters (crew/launch_control.cpp). A person inside fighter k's cockpit who
+    // is hostile at large; the flight engineer post (0..19) of the n-th engineer readying fighter k.
+    bool hostile_aboard_fighter(int k);
+    int fighter_ready_crew(int k, int n);
+    // Null when the fighter launched (docked), else the refusal text. A launch refusal stays in one
+    // buffer, which the next refusal with a text overwrites.
+    const char* launch_fighter(int k);
+    const char* recover_fighter(int k);
+    // A newly acquired fighter into the best free bay, without reports or readying: the bay, -1 none.
+    int best_free_fighter_bay(int k);
+    // The readying cycle.
+    void ready_fighter(int k);
+    void dispatch_flight_engineers();
+    void fighter_minute_step(int k, int minutes);
+    void rearm_fighter(int k);
+    // The game minute at which the fighter will be usable, 0 when unknown or now.
+    int fighter_readiness(int k);
+    void recover_evac_pod(int k);
+
+    // Shuttles, other craft and drones (crew/shuttle_control.cpp).
+    const char* launch_shuttle(int k);
+    const char* recover_shuttle(int k);
+    void return_carried_oc(int k);
+    void return_shuttle_to_bay(int k);
+    void return_oc_to_bay(int m);
+    void deploy_carried_oc(int k, int place);
+    // 0 when the craft came aboard the shuttle, 1 when refused.
+    int pick_up_oc(int m, int k);
+    void deploy_carried_drone(int k, int place);
+    int pick_up_drone(int d, int k);
+    // Free cargo units, never below 0.
+    int shuttle_cargo_space(int k);
+    int oc_cargo_space(int m);
+    // 1 when the person (a roster index) moved between shuttle k and the other craft it carries.
+    int transfer_to_carried_oc(int person, int k);
+    int transfer_from_carried_oc(int person, int k);
+    // Texts, each in a buffer of its own that the next call overwrites.
+    const char* oc_status_text(int m);
+    const char* drone_status_text(int d);
+    static const char* shuttle_order_name(int order);
+    static const char* oc_order_name(int order);
+    int shuttle_readiness(int k);
+    int oc_readiness(int m);
+    void shuttle_minute_step(int k);
+    void oc_minute_step(int m);
+    void rearm_oc(int m);
+    void drone_minute_step(int d);
+    // Phase 2 of the minute step: the steps of every fighter, shuttle and other craft of the class and
+    // of the 16 drones.
+    void craft_minute_steps();
+    // The game minute at which the repair of a system will be done, 0 when nobody works on it.
+    int repair_minutes(int system);
+
     // The slow processes of the record and the ship's power and stores.
     // One fifth of a game minute of the record's work; 5 when the capital ship has been lost.
     std::int16_t minute_step();

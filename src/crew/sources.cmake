@@ -6,6 +6,7 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/crew_messages.cpp
   crew/fighter_pilots.cpp
   crew/gamer.cpp
+  crew/launch_control.cpp
   crew/object_info.cpp
   crew/report_queue.cpp
   crew/roster.cpp
@@ -15,5 +16,6 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/ship_rooms.cpp
   crew/ship_stores.cpp
   crew/ship_system.cpp
+  crew/shuttle_control.cpp
   crew/strategic_step.cpp
 )

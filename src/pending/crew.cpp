@@ -7,6 +7,7 @@
 #include "crew/gamer.h"
 #include "crew/craft_status.h"
 #include "crew/craft_weapons.h"
+#include "crew/launch_control.h"
 #include "world/fleet_records.h"
 #include "crew/object_info.h"
 #include "core/frame_state.h"
@@ -341,10 +342,6 @@ void Intruder::update()
     ORVAX_PENDING();
 }
 
-void count_pilots_aboard_craft()
-{
-    ORVAX_PENDING();
-}
 void update_fleet_command()
 {
     ORVAX_PENDING();
@@ -425,63 +422,20 @@ void Gamer::damage_ship_system(int system, int amount)
     ORVAX_PENDING();
     pending_record("damage_ship_system", nullptr, nullptr, system * 1000 + amount);
 }
-void Gamer::damage_shuttle_system(int shuttle, int system, int amount)
+// The minute step's phase, which the minute step keeps.
+std::int16_t minute_step_phase = 0;
+// Repair crews: nobody works on a repair until they exist; a test sets the minute of a system.
+int Gamer::repair_minutes(int system)
 {
     ORVAX_PENDING();
-    pending_record("damage_shuttle_system", nullptr, nullptr, (shuttle * 100 + system) * 1000 + amount);
+    return static_cast<int>(pending_answer("Gamer::repair_minutes " + std::to_string(system), 0));
 }
-// The fleet's damage and losses in the commander record.
-void Gamer::damage_fighter_system(int k, int system, int amount)
+// The navigation place names: every code is unknown until the tree is read.
+NavNameNode* nav_name_tree = nullptr;
+const char* nav_name_by_code(NavNameNode*, int)
 {
     ORVAX_PENDING();
-    pending_record("damage_fighter_system", nullptr, nullptr, (k * 100 + system) * 1000 + amount);
-}
-void Gamer::damage_oc_system(int k, int system, int amount)
-{
-    ORVAX_PENDING();
-    pending_record("damage_oc_system", nullptr, nullptr, (k * 100 + system) * 1000 + amount);
-}
-void Gamer::damage_drone(int d, int amount)
-{
-    ORVAX_PENDING();
-    pending_record("damage_drone", nullptr, nullptr, d * 1000 + amount);
-}
-void Gamer::lose_fighter(int k)
-{
-    ORVAX_PENDING();
-    pending_record("lose_fighter", nullptr, nullptr, k);
-}
-void Gamer::lose_shuttle(int k)
-{
-    ORVAX_PENDING();
-    pending_record("lose_shuttle", nullptr, nullptr, k);
-}
-void Gamer::lose_oc(int k)
-{
-    ORVAX_PENDING();
-    pending_record("lose_oc", nullptr, nullptr, k);
-}
-void Gamer::fighter_crew_eject(int k)
-{
-    ORVAX_PENDING();
-    pending_record("fighter_crew_eject", nullptr, nullptr, k);
-}
-void Gamer::kill_evac_pod_crew(int k)
-{
-    ORVAX_PENDING();
-    pending_record("kill_evac_pod_crew", nullptr, nullptr, k);
-}
-// Who is aboard a shuttle or another craft: nobody until the craft's people are kept; a test sets the
-// roster index of a place.
-int Gamer::shuttle_occupant(int k, int n)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::shuttle_occupant " + std::to_string(k) + " " + std::to_string(n), 255));
-}
-int Gamer::oc_occupant(int k, int n)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::oc_occupant " + std::to_string(k) + " " + std::to_string(n), 255));
+    return "SPACE";
 }
 // Repair parts: what a repair takes from the stores or a base's market.
 void Gamer::take_repair_parts(int n, bool from_market)
@@ -497,12 +451,11 @@ std::int16_t Gamer::minute_step()
     ORVAX_PENDING();
     // Until the minute step exists: its clock, one game minute of the record's clock every fifth call (the
     // first of each five), so the minute events keyed to that clock come due.
-    static int phase = 0;
-    if (phase == 0) {
+    if (minute_step_phase == 0) {
         ++clock;
         ++career_minutes;
     }
-    phase = (phase + 1) % 5;
+    minute_step_phase = static_cast<std::int16_t>((minute_step_phase + 1) % 5);
     std::string states;
     for (const FighterRecord& f : fighters) states += (states.empty() ? "" : " ") + std::to_string(f.state);
     pending_record("Gamer::minute_step", nullptr, nullptr, 0, states.c_str());

@@ -6,6 +6,7 @@
 
 #include "core/vector3d.h"
 #include "crew/crew_messages.h"
+#include "crew/launch_control.h"
 
 struct Region;
 struct WorldObject;
@@ -27,7 +28,6 @@ void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
 // Commander, ship and crew.
-void count_pilots_aboard_craft();
 void update_fleet_command();
 // Set by a mission script: Fleet Command holds without its tests.
 extern std::uint8_t fleet_command_override;

@@ -393,8 +393,8 @@ TEST_F(CrewMessages, MarineVoiceMessagesTakeTheSpeakersGroupLetter)
     // Shuttle 1 (slot 18): its first occupant who is in its cabin, room 76.
     gamer->system_engineers[3] = std::make_unique<TestPerson>(20, 100);
     gamer->system_engineers[4] = std::make_unique<TestPerson>(21, 100);
-    pending_set_answers("Gamer::shuttle_occupant 1 0", {20});
-    pending_set_answers("Gamer::shuttle_occupant 1 1", {21});
+    gamer->system_engineers[3]->location_code = 843; // both crew of shuttle 2
+    gamer->system_engineers[4]->location_code = 843;
     EXPECT_EQ(marine_speaker_for_slot(18), -1);
     gamer->system_engineers[4]->room = room(76);
     EXPECT_EQ(marine_speaker_for_slot(18), 21);

@@ -3,6 +3,7 @@ orvax_test_suite(crew
   crew/crew_classes_test.cpp
   crew/crew_messages_test.cpp
   crew/gamer_test.cpp
+  crew/launch_control_test.cpp
   crew/object_info_test.cpp
   crew/ptr_list_test.cpp
   crew/report_queue_test.cpp

@@ -340,3 +340,75 @@ TEST_F(CommanderScript, StoresAndPower)
          })
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }
+
+// Launch control on the demo carrier: a fighter launched, docked, readied over the minutes by two
+// engineers, launched again, its crew ejected and picked up; a shuttle launched and docked with its
+// crew, hit in the hull, a drone collecting, picked up, hit and lost.
+TEST_F(CommanderScript, LaunchControlRunsFightersShuttlesAndDrones)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "crew\n"
+                                "on-station 5 60\n"
+                                "on-station 8 60\n"
+                                "on-station 37 0\n"
+                                "on-station 38 0\n"
+                                "launch-fighter 1\n"
+                                "locate 9 746\n"
+                                "enter 9 60\n"
+                                "locate 10 762\n"
+                                "enter 10 60\n"
+                                "launch-fighter 1\n"
+                                "launch-fighter 1\n"
+                                "recover-fighter 1\n"
+                                "craft-minutes 7\n"
+                                "fighter 1\n"
+                                "craft-minutes 1\n"
+                                "fighter 1\n"
+                                "launch-fighter 1\n"
+                                "eject 1\n"
+                                "pod 1\n"
+                                "person 9\n"
+                                "launch-shuttle 0\n"
+                                "locate 77 842\n"
+                                "enter 77 75\n"
+                                "launch-shuttle 0\n"
+                                "recover-shuttle 0\n"
+                                "set shuttles.cargo 0 10 50\n"
+                                "damage-shuttle 0 11 30\n"
+                                "set shuttles.carried_drone 0 99\n"
+                                "set drones.state 0 10\n"
+                                "set drones.deploy_place 0 3\n"
+                                "craft-minutes 3\n"
+                                "drone 0\n"
+                                "pick-up-drone 0 0\n"
+                                "pick-up-oc 0 1\n"
+                                "damage-drone 1 85\n"
+                                "damage-drone 1 90\n"
+                                "shuttle 1\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const char* const expected[] = {
+        "launch-fighter 1 refused \"FC 2 IS MISSING PILOT(S)\"\n",
+        "launch-fighter 1 done\nreport 8 201\n"
+        "fighter 1 state 10 charge 100 ready 0 bay -1 pilot 0 copilot 1 readiers 255 255 readiness 0\n",
+        "launch-fighter 1 refused \"FC 2 IS ALREADY DEPLOYED\"\n",
+        "recover-fighter 1 done\nreport 8 203\nreport 5 274\nreport 5 293\n"
+        "fighter 1 state 7 charge 100 ready 15 bay 1 pilot 0 copilot 1 readiers 0 1 readiness 7\n",
+        "craft-minutes 7\nfighter 1 state 7 charge 100 ready 1 bay 1",
+        "craft-minutes 1\nfighter 1 state 6 charge 100 ready -1 bay 1 pilot 0 copilot 1 readiers 255 255",
+        "report 8 204\nfighter 1 state 13 ",
+        "report 8 205\nfighter 1 state 3 ",
+        "codes 32767 -1 -1 room 32 target 32 roster 9",
+        "launch-shuttle 0 refused \"SHUTTLE 1 HAS NO CREW ON BOARD\"\n",
+        "launch-shuttle 0 done\nreport 8 211\nshuttle 0 state 10 charge 100 order \"NONE\" oc 99 drone 0 space 1495 "
+        "people 77\n",
+        "recover-shuttle 0 done\nreport 8 213\nshuttle 0 state 6 ",
+        "damage-shuttle 0 11 30 condition 70 cargo 10:43\n",
+        "drone 0 state 10 condition 100 place 3 held 42:3 45:3 80:2 \"SPACE - 0% FULL\"\n",
+        "pick-up-drone 0 0 result 0\ndrone 0 state 6 condition 100 place 0 held 42:3 45:3 80:2 \"LOADED ON SHUTTLE 1\"\n",
+        "pick-up-oc 0 1 result 1\noc 0 state 6 \"AVAILABLE\"\n",
+        "drone 1 state 6 condition 15 place 0 held \"LOADED ON SHUTTLE 2\"\n",
+        "drone 1 state 3 condition 15 place 0 held \"DESTROYED\"\n"
+        "shuttle 1 state 6 charge 100 order \"NONE\" oc 99 drone 99 space 1500 people\n",
+    };
+    for (const char* text : expected) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+}

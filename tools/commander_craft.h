@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// commander-script's commands on launch control (fighters, shuttles, other craft, drones) and their
+// lines of the usage text.
+extern const char commander_craft_usage[];
+// Runs one command line split into words; `handled` is false for a command that is not one of these.
+bool commander_craft_command(const std::vector<std::string>& words, std::string& error, bool& handled);
