@@ -28,8 +28,7 @@ const char commander_craft_usage[] =
 
 namespace {
 
-bool number(const std::string& text, const char* what, std::int64_t min, std::int64_t max, int& out,
-            std::string& error)
+bool number(const std::string& text, const char* what, std::int64_t min, std::int64_t max, int& out, std::string& error)
 {
     std::int64_t v = 0;
     if (!tool_parse_int64(text, what, min, max, v)) {

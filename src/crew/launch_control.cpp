@@ -259,14 +259,21 @@ const char* Gamer::launch_fighter(int k)
         return launch_text;
     };
     switch (f.state) {
-    case CRAFT_READY: break;
-    case CRAFT_READYING: return refuse("IS STILL READYING");
-    case CRAFT_DEPLOYED: return refuse("IS ALREADY DEPLOYED");
+    case CRAFT_READY:
+        break;
+    case CRAFT_READYING:
+        return refuse("IS STILL READYING");
+    case CRAFT_DEPLOYED:
+        return refuse("IS ALREADY DEPLOYED");
     case CRAFT_LOST:
-    case CRAFT_EJECTED: return refuse("IS DESTROYED");
-    case CRAFT_ENGINEERING: return refuse("IS UNDER REPAIR");
-    case CRAFT_OFFLINE: return refuse("IS OFFLINE");
-    default: return launch_text; // refused, the last text kept
+    case CRAFT_EJECTED:
+        return refuse("IS DESTROYED");
+    case CRAFT_ENGINEERING:
+        return refuse("IS UNDER REPAIR");
+    case CRAFT_OFFLINE:
+        return refuse("IS OFFLINE");
+    default:
+        return launch_text; // refused, the last text kept
     }
     if (assigned_fighter_pilot(k) == NOBODY && !hostile_aboard_fighter(k)) return refuse("IS MISSING PILOT(S)");
     if (destroyed(FIRST_BAY_SYSTEM + k)) {
@@ -450,7 +457,8 @@ void Gamer::fighter_minute_step(int k, int minutes)
     case CRAFT_OFFLINE:
         if (!destroyed(uses_charger_1(k) ? CHARGER_1 : CHARGER_2)) ready_fighter(k);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -58,9 +58,9 @@ constexpr int REPORT_DRONE_LOST = 447;
 constexpr int DRONE_CAPACITY = 1000;
 constexpr int DRONE_ITEM_DRAWS = 100;
 constexpr int FIRST_DRONE_ITEM = 41;
-constexpr float drone_weights[] = {85, 35, 45, 40, 35, 30, 25, 20, 15, 10,  5,  1,   1,   1,    1,    15, 1, 1,
-                                   22, 15, 45, 35, 10, 5,  8,  4,  12, 15, 20, 2,   1,   5,    2,    2.5f, 1.5f,
-                                   15.5f, 20.5f, 22, 10.5f, 2, 25, 10, 4, 1, 2, 5, 5, 10, 1, 2, 2, 1, 1};
+constexpr float drone_weights[] = {85,    35, 45,    40, 35, 30, 25, 20, 15, 10, 5,  1,  1, 1, 1, 15,   1,    1,
+                                   22,    15, 45,    35, 10, 5,  8,  4,  12, 15, 20, 2,  1, 5, 2, 2.5f, 1.5f, 15.5f,
+                                   20.5f, 22, 10.5f, 2,  25, 10, 4,  1,  2,  5,  5,  10, 1, 2, 2, 1,    1};
 static_assert(std::size(drone_weights) == 53);
 
 char shuttle_launch_text[64] = {};
@@ -186,11 +186,16 @@ const char* Gamer::launch_shuttle(int k)
         return shuttle_launch_text;
     };
     switch (s.state) {
-    case CRAFT_READY: break;
-    case CRAFT_LOST: return refuse("IS DESTROYED");
-    case CRAFT_DEPLOYED: return refuse("IS ALREADY DEPLOYED");
-    case CRAFT_STOLEN: return refuse("IS STOLEN");
-    default: return shuttle_launch_text; // refused, the last text kept
+    case CRAFT_READY:
+        break;
+    case CRAFT_LOST:
+        return refuse("IS DESTROYED");
+    case CRAFT_DEPLOYED:
+        return refuse("IS ALREADY DEPLOYED");
+    case CRAFT_STOLEN:
+        return refuse("IS STOLEN");
+    default:
+        return shuttle_launch_text; // refused, the last text kept
     }
     if (!launch_control_powered()) return refuse_whole("LAUNCH CONTROL NEEDS POWER");
     if (shuttle_bay_destroyed()) return refuse_whole("SHUTTLE LAUNCH BAY IS DESTROYED");
@@ -221,7 +226,7 @@ const char* Gamer::recover_shuttle(int k)
 {
     if (!launch_control_powered()) return "LAUNCH CONTROL NEEDS POWER";
     if (shuttle_bay_destroyed()) return "SHUTTLE LAUNCH BAY IS DESTROYED";
-    if (!valid_craft(k)) return nullptr;
+    if (!valid_craft(k)) return ""; // no such shuttle: refused without a text
     ShuttleRecord& s = shuttles[k];
     attach_systems(SHUTTLE_BAY_ROOM, s.systems);
     const int m = carried_oc(k);
@@ -450,7 +455,8 @@ const char* Gamer::oc_status_text(int m)
         else
             std::snprintf(text, sizeof text, "AVAILABLE");
     } else if (state == CRAFT_DEPLOYED) {
-        std::snprintf(text, sizeof text, "DEPLOYED ON %s", nav_name_by_code(nav_name_tree, other_craft[m].deploy_place));
+        std::snprintf(text, sizeof text, "DEPLOYED ON %s",
+                      nav_name_by_code(nav_name_tree, other_craft[m].deploy_place));
     } else {
         std::snprintf(text, sizeof text, "UNKNOWN");
     }
@@ -483,8 +489,9 @@ const char* Gamer::drone_status_text(int d)
 
 const char* Gamer::shuttle_order_name(int order)
 {
-    static const char* const names[] = {"NONE",         "DEPLOY TEAM",   "EXTRACT TEAM", "DEPLOY DRONE", "EXTRACT DRONE",
-                                        "DEPLOY CARGO", "EXTRACT CARGO", "DEPLOY OC",    "EXTRACT OC"};
+    static const char* const names[] = {"NONE",          "DEPLOY TEAM",   "EXTRACT TEAM",
+                                        "DEPLOY DRONE",  "EXTRACT DRONE", "DEPLOY CARGO",
+                                        "EXTRACT CARGO", "DEPLOY OC",     "EXTRACT OC"};
     return order >= 0 && order < static_cast<int>(std::size(names)) ? names[order] : "UNKNOWN";
 }
 

@@ -133,7 +133,8 @@ class LaunchControl : public CommanderTest {
     static std::vector<std::string> reports()
     {
         std::vector<std::string> out;
-        for (const CrewReport* r : *gamer->crew_reports) out.push_back(std::to_string(r->speaker) + ":" + std::to_string(r->code));
+        for (const CrewReport* r : *gamer->crew_reports)
+            out.push_back(std::to_string(r->speaker) + ":" + std::to_string(r->code));
         gamer->crew_reports->clear();
         return out;
     }
@@ -192,7 +193,7 @@ TEST_F(LaunchControl, FighterLaunchRefusalsInOrder)
 
 TEST_F(LaunchControl, ALaunchEmptiesTheBayAndCountsSorties)
 {
-    Pilot* pilot = add_pilot(9, 746, 60);   // FC 2's pilot in its cockpit
+    Pilot* pilot = add_pilot(9, 746, 60);    // FC 2's pilot in its cockpit
     Pilot* copilot = add_pilot(10, 762, 60); // and its copilot
     CrewMember* searching = add(20, 858, 60);
     CrewMember* engineer = add(38, 794);
@@ -420,7 +421,9 @@ TEST_F(LaunchControl, ShuttleLaunchAndDocking)
     const struct {
         int state;
         const char* text;
-    } states[] = {{3, "SHUTTLE 2 IS DESTROYED"}, {10, "SHUTTLE 2 IS ALREADY DEPLOYED"}, {16, "SHUTTLE 2 IS STOLEN"},
+    } states[] = {{3, "SHUTTLE 2 IS DESTROYED"},
+                  {10, "SHUTTLE 2 IS ALREADY DEPLOYED"},
+                  {16, "SHUTTLE 2 IS STOLEN"},
                   {9, "SHUTTLE 2 IS STOLEN"}};
     for (const auto& c : states) {
         s.state = static_cast<std::int16_t>(c.state);
@@ -673,11 +676,11 @@ TEST_F(LaunchControl, TextsAndOrderNames)
 
 TEST_F(LaunchControl, PeopleCountedAboardTheCraft)
 {
-    add_pilot(11, 747, 61);      // a pilot on duty in FC 3
-    add_pilot(12, 763, 61);      // a copilot: not counted
-    add(77, 843, 76);            // a marine aboard shuttle 2
-    add(78, 843, 53);            // another one outside it
-    add(79, 0, 3);               // someone on the bridge
+    add_pilot(11, 747, 61); // a pilot on duty in FC 3
+    add_pilot(12, 763, 61); // a copilot: not counted
+    add(77, 843, 76);       // a marine aboard shuttle 2
+    add(78, 843, 53);       // another one outside it
+    add(79, 0, 3);          // someone on the bridge
     count_pilots_aboard_craft();
     EXPECT_EQ(craft_pilot_counts[3], 1);
     EXPECT_EQ(craft_pilot_counts[18], 1);
