@@ -235,8 +235,10 @@ TEST_F(Damage, DronesTakeHitsThroughTheCommanderRecord)
     EXPECT_TRUE(calls("damage_drone").empty());
 
     gamer->drones[3].state = 10;
+    gamer->drones[3].condition = 100;
     damage_object(drone, 50, nullptr, "laser", 0, 0);
     EXPECT_EQ(calls("damage_drone"), std::vector<std::string>{"damage_drone - - 3050"}); // drone 3, 50
+    EXPECT_EQ(gamer->drones[3].condition, 50);
     EXPECT_TRUE(drone->IsActive());
     EXPECT_EQ(drone->armor, 100); // nothing else happens to a drone
     EXPECT_EQ(fleet_records[FLEET_CAPITAL_SHIP].drone_slots[3], drone);
