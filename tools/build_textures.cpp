@@ -59,6 +59,40 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, int num, int den)
     return out;
 }
 
+// The texel rectangles (x0, x1, y0, y1, ends excluded) of the HUD's tab buttons and status icons on icon
+// sheet 1: each gets an outlined cell with its number in a 3 x 5 digit font at twice the size.
+void draw_hud_icon_cells(Picture& p, std::uint32_t c)
+{
+    static const int cells[][4] = {
+        {98, 125, 136, 148},  {162, 189, 136, 148}, {130, 157, 136, 148}, {194, 221, 136, 148}, {226, 253, 104, 116},
+        {2, 29, 136, 148},    {66, 93, 136, 148},   {34, 61, 136, 148},   {162, 189, 168, 180}, {226, 253, 136, 148},
+        {130, 157, 168, 180}, {34, 61, 116, 128},   {34, 61, 168, 180},   {66, 93, 168, 180},   {98, 125, 117, 128},
+        {98, 125, 168, 180},  {128, 160, 72, 84},   {160, 192, 72, 84},   {32, 64, 104, 116},   {224, 256, 72, 84},
+        {192, 224, 72, 84},   {64, 96, 104, 116},   {96, 128, 104, 116},
+    };
+    // Rows of three bits, top first.
+    static const int digits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
+                                      {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
+                                      {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+    int number = 1;
+    for (const auto& r : cells) {
+        const int x0 = r[0], x1 = std::min(r[1], p.width), y0 = r[2], y1 = std::min(r[3], p.height);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                p.at(x, y) = x == x0 || x == x1 - 1 || y == y0 || y == y1 - 1 ? c : 0xc0202020u;
+        const std::string text = std::to_string(number++);
+        const int width = static_cast<int>(text.size()) * 8 - 2;
+        const int left = (x0 + x1 - width) / 2, top = (y0 + y1 - 10) / 2;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            for (int row = 0; row < 10; ++row)
+                for (int col = 0; col < 6; ++col) {
+                    const int x = left + static_cast<int>(i) * 8 + col, y = top + row;
+                    if (x <= x0 || x >= x1 - 1 || y <= y0 || y >= y1 - 1) continue;
+                    if (digits[text[i] - '0'][row / 2] >> (2 - col / 2) & 1) p.at(x, y) = c;
+                }
+    }
+}
+
 // The recipes. Each takes its arguments after the size; false when they are wrong.
 bool make_picture(const std::string& recipe, const std::vector<std::string>& args, Picture& p, std::string& error)
 {
@@ -141,8 +175,15 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         std::uint32_t c;
         if (args.empty() || !parse_int(args[0], cell) || cell < 4) return error = "bad cell size", false;
         if (!colour(1, c)) return false;
+        // "hud": the frames fill the top 64 rows only, and the HUD's tab buttons and status icons have a
+        // numbered cell each at their places below.
+        const bool hud = args.size() > 2 && args[2] == "hud";
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
+                if (hud && y >= 64) {
+                    p.at(x, y) = 0;
+                    continue;
+                }
                 int frame = (y / cell) * (p.width / cell) + x / cell;
                 int r = cell / 2 - 2, fx = x % cell - cell / 2, fy = y % cell - cell / 2;
                 int ax = fx < 0 ? -fx : fx, ay = fy < 0 ? -fy : fy;
@@ -169,6 +210,7 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
                 }
                 p.at(x, y) = in ? c : 0;
             }
+        if (hud) draw_hud_icon_cells(p, c);
         return true;
     }
     if (recipe == "ring") {

@@ -13,7 +13,10 @@
 #include "data/object_definitions.h"
 #include "gfx/adapter_modes.h"
 #include "gfx/gfx_device.h"
+#include "gfx/bitmaps.h"
 #include "hud/camera.h"
+#include "hud/cockpit.h"
+#include "hud/hud_drawer.h"
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
 #include "hud/screen_effects.h"
@@ -51,8 +54,22 @@ const char* const usage =
     "  --frame-ms M      the clock and the flash advance M ms after each frame (default 20)\n"
     "  --screen WxH      the screen (default 640x480)\n"
     "  --png FILE        draw on the OpenGL device and save the last frame as a PNG picture\n"
-    "For each frame the tool prints the 3D viewport, every clear (flags and colour) and every text drawn\n"
-    "(position, placement flags, font and palette colour, or #RRGGBB for a text drawn with a colour word).\n"
+    "The cockpit:\n"
+    "  --hud-hidden      the HUD is switched off\n"
+    "  --panels MASK     the bottom panels shown: 1 centre, 2 left, 4 right (default 7)\n"
+    "  --focus P         the focused panel: 0 centre, 1 left, 2 right\n"
+    "  --pages C:L:R     the pages of the centre, left and right panels\n"
+    "  --groups G        the HUD groups: 1 command buttons, 2 gauge column, 4 window instruments hidden\n"
+    "  --revealed G      the HUD groups shown for the moment\n"
+    "  --armed           the weapons are armed\n"
+    "  --bays MASK       the bay squares and launcher grid: 1 fighters, 2 shuttles\n"
+    "  --mines           the mine grid is shown\n"
+    "  --notice TEXT     a notice in the screen centre\n"
+    "  --target-table    the target table is shown\n"
+    "  --selected        a second craft, 1000 ahead, is the player's selected object\n"
+    "For each frame the tool prints the 3D viewport, every clear (flags and colour), every text drawn\n"
+    "(position, placement flags, font and palette colour, or #RRGGBB for a text drawn with a colour word)\n"
+    "and every sprite of an icon sheet (screen and texel rectangles, colour).\n"
     "Headless runs need SDL_VIDEODRIVER=offscreen.\n";
 
 struct FrameOptions {
@@ -71,6 +88,18 @@ struct FrameOptions {
     int width = 640;
     int height = 480;
     std::string png;
+    bool hud_hidden = false;
+    int panels = 7;
+    int focus = 0;
+    int pages[3] = {};
+    int groups = 0;
+    int revealed = 0;
+    bool armed = false;
+    int bays = 0;
+    bool mines = false;
+    std::string notice;
+    bool target_table = false;
+    bool selected = false;
 };
 
 int kind_slot(const std::string& name)
@@ -103,6 +132,15 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
              : word == "--blank"     ? o.blank
              : word == "--personnel" ? o.personnel
                                      : o.stats) = true;
+            continue;
+        }
+        if (word == "--hud-hidden" || word == "--armed" || word == "--mines" || word == "--target-table" ||
+            word == "--selected") {
+            (word == "--hud-hidden" ? o.hud_hidden
+             : word == "--armed"    ? o.armed
+             : word == "--mines"    ? o.mines
+             : word == "--selected" ? o.selected
+                                    : o.target_table) = true;
             continue;
         }
         if (word.rfind("--", 0) != 0) {
@@ -140,6 +178,24 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
                 std::fprintf(stderr, "frame: --screen: expected WxH, got '%s'\n", value.c_str());
         } else if (word == "--png") {
             o.png = value;
+        } else if (word == "--panels") {
+            ok = parse_int(value, "--panels", 0, 7, o.panels);
+        } else if (word == "--focus") {
+            ok = parse_int(value, "--focus", 0, 2, o.focus);
+        } else if (word == "--pages") {
+            const std::size_t a = value.find(':'), b = a == std::string::npos ? a : value.find(':', a + 1);
+            ok = b != std::string::npos && parse_int(value.substr(0, a), "--pages", 0, 5, o.pages[0]) &&
+                 parse_int(value.substr(a + 1, b - a - 1), "--pages", 0, 3, o.pages[1]) &&
+                 parse_int(value.substr(b + 1), "--pages", 0, 7, o.pages[2]);
+            if (b == std::string::npos) std::fprintf(stderr, "frame: --pages: expected C:L:R, got '%s'\n", value.c_str());
+        } else if (word == "--groups") {
+            ok = parse_int(value, "--groups", 0, 7, o.groups);
+        } else if (word == "--revealed") {
+            ok = parse_int(value, "--revealed", 0, 7, o.revealed);
+        } else if (word == "--bays") {
+            ok = parse_int(value, "--bays", 0, 3, o.bays);
+        } else if (word == "--notice") {
+            o.notice = value;
         } else {
             std::fprintf(stderr, "frame: unknown option '%s'\n", word.c_str());
             ok = false;
@@ -176,6 +232,13 @@ void print_text(const char* text, int x, int y, int flags, int font, std::uint32
         std::printf("colour=#%02X%02X%02X\n", unsigned(colour & 0xff), unsigned(colour >> 8 & 0xff),
                     unsigned(colour >> 16 & 0xff));
     }
+}
+
+void print_sprite(const Bitmap* bitmap, int y0, int y1, int x0, int x1, int ty0, int ty1, int tx0, int tx1,
+                  std::uint32_t colour)
+{
+    std::printf("sprite \"%s\" x=%d..%d y=%d..%d texels x=%d..%d y=%d..%d colour=%08X\n",
+                bitmap ? bitmap->name.c_str() : "", x0, x1, y0, y1, tx0, tx1, ty0, ty1, unsigned(colour));
 }
 
 // The back buffer as B, G, R, A rows.
@@ -260,6 +323,28 @@ int tool_frame(const ToolArgs& args)
         view_sub_mode = o.sub;
     }
     weapon_zoom = o.zoom;
+    hud_hidden = o.hud_hidden ? 1 : 0;
+    player->centre_panel_shown = o.panels & 1 ? 1 : 0;
+    player->left_panel_shown = o.panels & 2 ? 1 : 0;
+    player->right_panel_shown = o.panels & 4 ? 1 : 0;
+    player->focused_panel = std::uint8_t(o.focus);
+    player->centre_page = std::uint8_t(o.pages[0]);
+    player->left_page = std::uint8_t(o.pages[1]);
+    player->right_page = std::uint8_t(o.pages[2]);
+    player->hud_groups = std::uint8_t(o.groups);
+    hud_groups_revealed = std::uint8_t(o.revealed);
+    player->weapons_armed = o.armed ? 1 : 0;
+    player->bay_display = std::uint8_t(o.bays);
+    player->mine_display = o.mines ? 1 : 0;
+    centre_notice = o.notice.empty() ? nullptr : o.notice.c_str();
+    target_info_shown = o.target_table ? 1 : 0;
+    static ShipRecord other;
+    if (o.selected) {
+        other.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+        other.region = &bare;
+        other.position = Vector3d(1000.0, 0.0, 0.0);
+        player->selected_object = &other;
+    }
     personnel_screen_open = o.personnel ? 1 : 0;
     show_statistics = o.stats ? 1 : 0;
     if (o.flash >= 0) flash_screen(o.flash);
@@ -276,6 +361,7 @@ int tool_frame(const ToolArgs& args)
         status = 1;
     } else {
         text_observer = print_text;
+        sprite_observer = print_sprite;
         device->logging = true;
         for (int frame = 1; frame <= o.frames; ++frame) {
             std::printf("frame %d\n", frame);
@@ -289,6 +375,7 @@ int tool_frame(const ToolArgs& args)
             screen_flash_ms = std::max(screen_flash_ms - o.frame_ms, 0);
         }
         text_observer = nullptr;
+        sprite_observer = nullptr;
         device->logging = false;
         if (!o.png.empty()) {
             int width = 0, height = 0;
@@ -308,6 +395,9 @@ int tool_frame(const ToolArgs& args)
     render_device_factory = platform_create_render_device;
     platform_clock_set_real();
     player_object = nullptr;
+    player->selected_object = nullptr;
+    centre_notice = nullptr;
+    hud_groups_revealed = 0;
     ship_record_reset(player);
     fleet_records_free_designations();
     return status;

@@ -24,6 +24,7 @@ int panel_timers_ms[4] = {};
 int panel_flags = 0;
 int proximity_pause_ms = 0;
 int screen_flash_ms = 0;
+int zoom_sound_guard = 0;
 int hud_cycle_ms = 2000;
 
 float threat_distance = 1073741824.0f;

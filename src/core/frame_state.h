@@ -41,6 +41,7 @@ extern int panel_timers_ms[4]; // expiry of timer i clears bit i of panel_flags
 extern int panel_flags;
 extern int proximity_pause_ms;
 extern int screen_flash_ms;
+extern int zoom_sound_guard; // while above 0 the weapon sight's zoom makes no sound
 extern int hud_cycle_ms; // restarts at 2000; crossing 1850 rebuilds the contact list on planets
 
 // The nearest object homing on the player, found by the object update each frame.

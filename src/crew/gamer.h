@@ -343,7 +343,10 @@ class Gamer {
     char location_text[12] = {};
     char nav_point[12] = {};
     char hsd_nav_point[12] = {};
-    std::int16_t condition = 0; // alert: 1 GREEN, 2 YELLOW, 3 RED, 4 EVACUATE
+    union { // alert: 1 GREEN, 2 YELLOW, 3 RED, 4 EVACUATE
+        std::int16_t condition = 0;
+        std::int16_t alert_level;
+    };
     std::uint8_t reserved_b[2] = {};
     std::int16_t probe_state[10] = {}; // 6 loaded, 9 empty, 10 launched
     std::int16_t cargo_leak_minutes = 0;

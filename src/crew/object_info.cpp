@@ -1,6 +1,7 @@
 #include "crew/object_info.h"
 
 #include "core/frame_state.h"
+#include "hud/hud_drawer.h"
 #include "core/game_calendar.h"
 #include "core/integer_math.h"
 #include "crew/crew_member.h"

@@ -471,6 +471,7 @@ void hud_timers_step()
 {
     if (proximity_pause_ms != 0) count_down(proximity_pause_ms, frame_ms);
     if (screen_flash_ms >= 1) count_down(screen_flash_ms, frame_ms);
+    if (zoom_sound_guard >= 1) count_down(zoom_sound_guard, frame_ms);
     count_down(priority_cycle_ms, frame_ms);
     const int before = hud_cycle_ms;
     hud_cycle_ms -= frame_ms;

@@ -427,6 +427,8 @@ void g2d_set_texture(SpriteBatcher& batcher, Bitmap* bitmap)
     s.bitmap = bitmap;
 }
 
+SpriteObserver sprite_observer = nullptr;
+
 void g2d_draw_sprite(SpriteBatcher& batcher, int y0, int y1, int x0, int x1, Bitmap* bitmap, int ty0, int ty1, int tx0,
                      int tx1, int blend, std::uint32_t colour)
 {
@@ -444,6 +446,7 @@ void g2d_draw_sprite(SpriteBatcher& batcher, int y0, int y1, int x0, int x1, Bit
     default:
         break;
     }
+    if (sprite_observer) sprite_observer(bitmap, y0, y1, x0, x1, ty0, ty1, tx0, tx1, colour);
     g2d_set_texture(batcher, bitmap);
     batcher.AddQuad(x0, y0, x1, y1, float(tx0), float(ty0), float(tx1), float(ty1), colour);
 }

@@ -140,5 +140,10 @@ void g2d_set_blend(SpriteBatcher& batcher, int source, int destination);
 void g2d_set_texture(SpriteBatcher& batcher, Bitmap* bitmap);
 // One textured rectangle (y0, y1, x0, x1) of a texel rectangle (ty0, ty1, tx0, tx1): blend 2 (source alpha,
 // zero), 3 (source alpha, inverse source alpha), 0 and 1 (source alpha, one); others keep the pair.
+// Sees every sprite g2d_draw_sprite draws (its bitmap, screen and texel rectangles in the sprite's order,
+// colour); null by default. Tools and tests log the HUD's icons through it.
+using SpriteObserver = void (*)(const Bitmap* bitmap, int y0, int y1, int x0, int x1, int ty0, int ty1, int tx0,
+                                int tx1, std::uint32_t colour);
+extern SpriteObserver sprite_observer;
 void g2d_draw_sprite(SpriteBatcher& batcher, int y0, int y1, int x0, int x1, Bitmap* bitmap, int ty0, int ty1, int tx0,
                      int tx1, int blend, std::uint32_t colour);

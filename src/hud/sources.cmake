@@ -1,6 +1,9 @@
 # Sources of src/hud/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   hud/camera.cpp
+  hud/cockpit.cpp
+  hud/hud_drawer.cpp
+  hud/hud_panels.cpp
   hud/frame_clear.cpp
   hud/g2d.cpp
   hud/screen_batchers.cpp

@@ -68,8 +68,6 @@ extern std::uint8_t service_award_flag; // set by the object update
 extern int weather_condition_index;     // 0..6, the weather of planet surfaces
 // Runs while the HUD shows the card of a newly selected object (ms left).
 extern int object_card_timer;
-// The palette colour of the HUD: the entry of the player's colour scheme, 10 without a player object.
-int hud_colour();
 // The point the pitch ladder turns about (where the flight-path marker was last drawn).
 extern int ladder_centre_x;
 extern int ladder_centre_y;

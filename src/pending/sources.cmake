@@ -5,6 +5,7 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/crew.cpp
   pending/world.cpp
   pending/views.cpp
+  pending/hud.cpp
   pending/terrain.cpp
   pending/audio.cpp
   pending/flight.cpp

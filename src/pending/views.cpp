@@ -152,32 +152,14 @@ std::uint8_t service_award_flag = 0;
 int object_card_timer = 0;
 int contact_count = -1;
 std::int32_t current_life_state = -128;
-int menu_view = 0;
 
 void draw_screen_effects(Region* region)
 {
     ORVAX_PENDING();
     pending_record("draw_screen_effects", region);
 }
-// Until the cockpit layer is built: only the crew-message strip, with which the layer always ends.
-void draw_cockpit_view(Region* region, const Transform&)
-{
-    ORVAX_PENDING();
-    pending_record("draw_cockpit_view", region);
-    draw_crew_messages(0, screen_width - 1, 0, 12 * screen_height / 480);
-}
-void hud_menus_frame()
-{
-    ORVAX_PENDING();
-    pending_record("hud_menus_frame", nullptr, nullptr, menu_view);
-}
 int ladder_centre_x = 0;
 int ladder_centre_y = 0;
-int hud_colour()
-{
-    ORVAX_PENDING();
-    return 10;
-}
 // Until the 3D view rectangle is kept, the clip window stays as it is.
 void clip_to_view_window()
 {

@@ -260,18 +260,19 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         current_life_state = 5;
         EXPECT_EQ(Frame(), c.steps) << c.what;
 
-        // The stacks and the fog are as the frame found them; the states of the 2D layer are set.
+        // The stacks and the fog are as the frame found them; the states of the 2D layer are set, and the
+        // HUD leaves depth test and writes off.
         EXPECT_EQ(device->wvm_top, 0) << c.what;
         EXPECT_EQ(device->mwm_top, 0) << c.what;
         EXPECT_EQ(device->states[kStateFogEnable].stack.size(), 1u) << c.what;
+        const bool world = !(c.personnel && c.mode == 0), hud_drawn = world && c.mode % 6 == 0;
         for (auto [state, value] : {std::pair{kStateFogEnable, 0},
                                     {kStateLighting, 0},
-                                    {kStateZEnable, 1},
-                                    {kStateZWrite, 1},
+                                    {kStateZEnable, world && !hud_drawn ? 1 : 0},
+                                    {kStateZWrite, hud_drawn ? 0 : 1},
                                     {kStateCullMode, 3},
                                     {kStateAmbient, -2}})
-            EXPECT_EQ(device->GetState(state), c.personnel && c.mode == 0 && state == kStateZEnable ? 0 : value)
-                << c.what << " state " << state;
+            EXPECT_EQ(device->GetState(state), value) << c.what << " state " << state;
         EXPECT_EQ(render_origin.x, 7.0) << c.what;
         EXPECT_EQ(current_life_state, c.personnel && c.mode == 0 ? 5 : -128) << c.what;
         ASSERT_EQ(Calls("hud_menus_frame").size(), 1u);
@@ -424,6 +425,7 @@ TEST_F(SceneDraw, ReferencePicturesOfAFlashedFrameWithStatistics)
         frame_statistics = FrameStatistics();
         platform_clock_set_manual(0);
         show_statistics = 1;
+        hud_hidden = 1; // the flash and the statistics alone
         debug_eye_offset = Vector3d(0.01, -0.02, 0.5);
         flash_screen(0);
         for (int frame = 1; frame <= 27; ++frame) {

@@ -1,5 +1,6 @@
 orvax_test_suite(hud
   hud/camera_test.cpp
+  hud/cockpit_test.cpp
   hud/g2d_test.cpp
   hud/map_blip_test.cpp
   hud/message_strip_test.cpp

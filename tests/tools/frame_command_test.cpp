@@ -24,7 +24,7 @@ TEST(FrameCommand, PrintsTheViewportTheClearsAndTheTextsOfEachFrame)
         const char* expected; // a part of the output
         int clears;
     } cases[] = {
-        {"command",
+        {"command --hud-hidden",
          "frame 1\nclear flags=7 colour=FF000000\n"
          "viewport fov=60.00 near=2.00 far=90000.0 x=0 y=0 width=640 height=480\n",
          1},
@@ -44,16 +44,17 @@ TEST(FrameCommand, PrintsTheViewportTheClearsAndTheTextsOfEachFrame)
          "text \"offset_add:  0.00  0.00  0.00\" x=640 y=20 placement=4 font=0 colour=15\n"
          "text \"lgvo:  0.00  0.00  0.00\" x=640 y=40 placement=4 font=0 colour=15\n",
          1},
-        {"fighter --stats --frames 53 --screen 800x600",
+        {"fighter --stats --frames 53 --screen 800x600 --hud-hidden",
          "frame 27\nclear flags=7 colour=FF000000\n"
          "text \"v 0.03.24, 19.3 ms,51.9 FPS\" x=800 y=0 placement=4 font=0 colour=15\n",
          53},
-        {"fighter --stats --frames 53",
+        {"fighter --stats --frames 53 --hud-hidden",
          "frame 53\nclear flags=7 colour=FF000000\n"
          "text \"v 0.03.24, 20.0 ms,50.0 FPS\"",
          53},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
         CommandResult r = run_tool(dir.path(), std::string("frame ") + c.args);
         EXPECT_EQ(r.status, 0) << c.args;
         EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.args << "\n" << r.out.substr(0, 2000);
@@ -62,13 +63,50 @@ TEST(FrameCommand, PrintsTheViewportTheClearsAndTheTextsOfEachFrame)
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
     EXPECT_EQ(run_tool(dir.path(), "frame --help").status, 0);
-    for (const char* bad : {"", "plane", "fighter --view 33", "fighter --view 31:7", "fighter --zoom 0",
+    for (const char* bad : {"", "plane", "fighter --panels 8", "fighter --pages 1:2", "fighter --focus 3", "fighter --view 33", "fighter --view 31:7", "fighter --zoom 0",
                             "fighter --zoom x", "fighter --flash 4", "fighter --frames 0", "fighter --screen 640",
                             "fighter --bogus", "fighter --frames", "fighter extra"}) {
         CommandResult r = run_tool(dir.path(), std::string("frame ") + bad);
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_EQ(r.out, "") << bad;
     }
+}
+
+TEST(FrameCommand, PrintsTheCockpitsCaptionsIconsAndNotice)
+{
+    TempDir dir;
+    struct Case {
+        const char* args;
+        const char* expected;
+    } cases[] = {
+        {"fighter --view 7", "clear flags=7 colour=FF000000\n"
+                             "text \"COCKPIT_REAR_VIEW: FC-1\" x=1 y=444 placement=0 font=0 colour=15\nviewport"},
+        {"fighter --view 31:4 --screen 1024x768",
+         "text \"SPECTATOR VIEW COCKPIT_VIEW_OF FC-1\" x=1 y=710 placement=0 font=0 colour=15\n"
+         "text \"REGION:bare/NONE/NONE/NONE\" x=1 y=729 placement=0 font=0 colour=15\n"
+         "text \"HEADING: 000\" x=1 y=748 placement=0 font=0 colour=15\n"},
+        // The capital ship's six status icons from 236, the first two green.
+        {"command", "x=236..263 y=326..338 texels x=128..160 y=72..84 colour=FF3FFF3F\n"},
+        {"command", "x=376..403 y=326..338 texels x=64..96 y=104..116 colour=FF3F3FFF\n"},
+        // The selected page's tab in yellow, the others in blue.
+        {"command --pages 1:0:7", "x=201..220 y=377..389 texels x=130..157 y=136..148 colour=FFFFFF3F\n"},
+        {"command --pages 1:0:7", "x=423..442 y=450..464 texels x=98..125 y=168..180 colour=FFFFFF3F\n"},
+        {"command --notice Hello", "text \"Hello\" x=320 y=240 placement=265 font=0 colour=0\n"},
+        {"fighter --groups 2 --bays 1", "text \"10\" x=174 y=300 placement=9 font=2 colour=0\n"},
+        {"foot --groups 2", "text \"01/01/3000 00:00\" x=320 y=415 placement=8 font=0 colour=95\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        CommandResult r = run_tool(dir.path(), std::string("frame ") + c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out.substr(0, 3000);
+    }
+    // Hidden, the HUD draws neither texts nor sprites; without the window group no icons.
+    for (const char* args : {"command --hud-hidden", "command --groups 4"}) {
+        CommandResult r = run_tool(dir.path(), std::string("frame ") + args);
+        EXPECT_EQ(r.out.find("y=326..338"), std::string::npos) << args;
+    }
+    EXPECT_EQ(count_lines(run_tool(dir.path(), "frame command --hud-hidden").out, "sprite "), 0);
 }
 
 TEST(FrameCommand, SavesTheLastFrameDrawnOnTheOpenGLDevice)

@@ -1,0 +1,221 @@
+// Placeholders of the HUD's panels, instruments and markers, the menus, the crew's queries, the terrain
+// names and the on-foot gear that the cockpit layer calls.
+#include "pending/hud_services.h"
+
+#include "pending/pending.h"
+
+#include <cstdio>
+#include <string>
+
+void draw_radar_panel(SpriteBatcher&, int x0, int, int, int, const Transform&)
+{
+    ORVAX_PENDING();
+    pending_record("draw_radar_panel", nullptr, nullptr, x0);
+}
+void draw_info_panel(int x0, int, int, int, const Transform&)
+{
+    ORVAX_PENDING();
+    pending_record("draw_info_panel", nullptr, nullptr, x0);
+}
+void draw_display_panel(int x0, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_display_panel", nullptr, nullptr, x0);
+}
+void draw_tagged_markers(Region* region, const Transform&)
+{
+    ORVAX_PENDING();
+    pending_record("draw_tagged_markers", region);
+}
+void draw_target_pointer(int, const Transform&, int, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_target_pointer", nullptr);
+}
+void draw_waypoint_markers(int, int, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_waypoint_markers", nullptr);
+}
+void draw_pitch_ladder(int, int, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_pitch_ladder", nullptr);
+}
+void draw_altitude_scale(int x, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_altitude_scale", nullptr, nullptr, x);
+}
+void draw_speed_scale(int x, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_speed_scale", nullptr, nullptr, x);
+}
+void draw_lock_reticles(int, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_lock_reticles", nullptr);
+}
+void draw_launch_envelope(int, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_launch_envelope", nullptr);
+}
+void draw_compass_rose(int, int, int, int, int heading, std::uint32_t)
+{
+    ORVAX_PENDING();
+    pending_record("draw_compass_rose", nullptr, nullptr, heading);
+}
+void draw_missile_lock_panel(int, int, int, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_missile_lock_panel", nullptr);
+}
+void draw_target_range_text(WorldObject* object, int, int, int, int, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_target_range_text", object);
+}
+bool project_to_screen(const Vector3d& view, int& sx, int& sy)
+{
+    ORVAX_PENDING();
+    pending_record("project_to_screen", nullptr, nullptr, static_cast<std::int64_t>(view.z * 1000.0));
+    sx = static_cast<int>(pending_answer("project_to_screen x", sx));
+    sy = static_cast<int>(pending_answer("project_to_screen y", sy));
+    return true;
+}
+void draw_contact_marker(WorldObject* object, const Vector3d&, const Vector3d&, int colour, int style)
+{
+    ORVAX_PENDING();
+    pending_record("draw_contact_marker", object, nullptr, colour * 100 + style);
+}
+int system_state_colour(const ShipRecord*)
+{
+    ORVAX_PENDING();
+    return 10;
+}
+void draw_bar_gauge(int, int, int, int, int percent, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_bar_gauge", nullptr, nullptr, percent);
+}
+const char* format_named_value(const char* name, double value)
+{
+    ORVAX_PENDING();
+    static char text[64];
+    std::snprintf(text, sizeof text, "%s%.0f", name, value);
+    return text;
+}
+
+void draw_gauge_column()
+{
+    ORVAX_PENDING();
+    pending_record("draw_gauge_column", nullptr);
+}
+void draw_foot_strip()
+{
+    ORVAX_PENDING();
+    pending_record("draw_foot_strip", nullptr);
+}
+void draw_button_column()
+{
+    ORVAX_PENDING();
+    pending_record("draw_button_column", nullptr);
+}
+
+void menus_frame()
+{
+    ORVAX_PENDING();
+    pending_record("menus_frame", nullptr);
+}
+void menu_dispatch_code()
+{
+    ORVAX_PENDING();
+    pending_record("menu_dispatch_code", nullptr);
+}
+HudLayoutEntry* hud_layout_for_craft(int element)
+{
+    ORVAX_PENDING();
+    return reinterpret_cast<HudLayoutEntry*>(pending_answer("hud_layout_for_craft " + std::to_string(element), 0));
+}
+WorldObject* recent_objects[20] = {};
+
+void draw_personnel_screen()
+{
+    ORVAX_PENDING();
+    pending_record("draw_personnel_screen", nullptr);
+}
+void draw_crew_portrait(int who, int, int, int, int, int, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_crew_portrait", nullptr, nullptr, who);
+}
+bool launchers_alt_available(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return pending_answer("launchers_alt_available", 0) != 0;
+}
+bool slot_on_hard_point(ShipRecord*, int slot)
+{
+    ORVAX_PENDING();
+    return pending_answer("slot_on_hard_point " + std::to_string(slot), 0) != 0;
+}
+bool weapon_slot_class_flagged(ShipRecord*, int slot)
+{
+    ORVAX_PENDING();
+    return pending_answer("weapon_slot_class_flagged " + std::to_string(slot), 0) != 0;
+}
+
+const char* pte_region_name_at(const Vector3d&)
+{
+    ORVAX_PENDING();
+    return "NONE";
+}
+const char* pte_mzone_name_at(const Vector3d&)
+{
+    ORVAX_PENDING();
+    return "NONE";
+}
+const char* pte_scene_name_at(const Vector3d&)
+{
+    ORVAX_PENDING();
+    return "NONE";
+}
+const char* local_planet_time_text(double, double)
+{
+    ORVAX_PENDING();
+    return "00:00";
+}
+
+WorldObject* person_aim_trace(DynamicObject*)
+{
+    ORVAX_PENDING();
+    return reinterpret_cast<WorldObject*>(pending_answer("person_aim_trace", 0));
+}
+int fp_current_fire_mode(DynamicObject*)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+int fp_ammo_slot(DynamicObject*, int, int)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+int fp_rounds_available(DynamicObject*, int, int)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+bool player_turns_by_mouse()
+{
+    ORVAX_PENDING();
+    return pending_answer("player_turns_by_mouse", 0) != 0;
+}
+
+const char* format_altitude(const DynamicObject*)
+{
+    ORVAX_PENDING();
+    return "0 MSL";
+}

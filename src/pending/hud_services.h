@@ -1,0 +1,79 @@
+#pragma once
+// Temporary: the services the cockpit layer and the HUD drawer call whose areas are not built yet (the
+// panels, instruments and markers of the HUD's second share, the menus, the crew's queries, the terrain
+// names and the on-foot gear). Their placeholders live in pending/hud.cpp with neutral answers; each
+// moves to its area's header when that area lands.
+#include <cstdint>
+
+#include "core/vector3d.h"
+
+class SpriteBatcher;
+struct HudLayoutEntry;
+struct Region;
+struct ShipRecord;
+struct Transform;
+struct WorldObject;
+struct DynamicObject;
+
+// The panels and instruments of the HUD.
+void draw_radar_panel(SpriteBatcher& batcher, int x0, int x1, int y0, int y1, const Transform& camera);
+void draw_info_panel(int x0, int x1, int y0, int y1, const Transform& camera);
+void draw_display_panel(int x0, int x1, int y0, int y1);
+// The markers of the region's tagged contacts seen through the camera.
+void draw_tagged_markers(Region* region, const Transform& camera);
+void draw_target_pointer(int y, const Transform& camera, int x0, int y0, int x1, int y1);
+void draw_waypoint_markers(int x, int y, int width, int heading, int flag);
+void draw_pitch_ladder(int x0, int y0, int x1, int y1, int flag);
+void draw_altitude_scale(int x, int y, int height, int flag);
+void draw_speed_scale(int x, int y, int height, int flag);
+void draw_lock_reticles(int x, int y, int radius, int flag);
+void draw_launch_envelope(int x, int y, int a, int b);
+void draw_compass_rose(int x, int y, int width, int height, int heading, std::uint32_t argb);
+void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
+void draw_target_range_text(WorldObject* object, int x0, int y0, int flags0, int x1, int y1, int flags1, int colour);
+// A point in view space (x across, y up, z forward) on the screen; false when it cannot be projected.
+bool project_to_screen(const Vector3d& view, int& sx, int& sy);
+void draw_contact_marker(WorldObject* object, const Vector3d& view, const Vector3d& from, int colour, int style);
+// The palette colour of a fleet craft's state (bay squares).
+int system_state_colour(const ShipRecord* craft);
+void draw_bar_gauge(int x0, int y0, int x1, int y1, int percent, int style);
+// "name" followed by the value in its unit.
+const char* format_named_value(const char* name, double value);
+
+// The gauge column, the on-foot strip and the command buttons.
+void draw_gauge_column();
+void draw_foot_strip();
+void draw_button_column();
+
+// Menus and the HUD's hot zones.
+void menus_frame();
+void menu_dispatch_code();
+// The layout entry of that element code in the current craft's HUD table, null when it has none.
+HudLayoutEntry* hud_layout_for_craft(int element);
+// The recently seen objects of the target table (20 entries, null for none).
+extern WorldObject* recent_objects[20];
+
+// The crew's queries.
+void draw_personnel_screen();
+void draw_crew_portrait(int who, int a, int b, int x, int y, int size, int c, int d, int e);
+bool launchers_alt_available(ShipRecord* craft);
+bool slot_on_hard_point(ShipRecord* craft, int slot);
+bool weapon_slot_class_flagged(ShipRecord* craft, int slot);
+
+// Terrain names at a point; the local time of a planet at the player's x and y.
+const char* pte_region_name_at(const Vector3d& position);
+const char* pte_mzone_name_at(const Vector3d& position);
+const char* pte_scene_name_at(const Vector3d& position);
+const char* local_planet_time_text(double x, double y);
+
+// The on-foot gear.
+// The object under the person's aim, null for none.
+WorldObject* person_aim_trace(DynamicObject* person);
+int fp_current_fire_mode(DynamicObject* person);
+int fp_ammo_slot(DynamicObject* person, int item, int mode);
+int fp_rounds_available(DynamicObject* person, int item, int mode);
+// The player on foot turns by the mouse this frame.
+bool player_turns_by_mouse();
+
+// The altitude text of an object: above mean sea level or above the ground.
+const char* format_altitude(const DynamicObject* object);

@@ -1,0 +1,644 @@
+// The cockpit layer: the external views' captions by view mode, the weapon sight's zoom, the menus' frame
+// gate, the HUD drawer's branches and status icons, and the HUD's small drawers and tests.
+#include "hud_fixture.h"
+
+#include "commands/hud_layout.h"
+#include "commands/menus.h"
+#include "core/angles.h"
+#include "core/frame_state.h"
+#include "crew/gamer.h"
+#include "crew/object_info.h"
+#include "data/connect.h"
+#include "dynamics/dynamic_object.h"
+#include "hud/camera.h"
+#include "hud/cockpit.h"
+#include "hud/hud_drawer.h"
+#include "hud/hud_panels.h"
+#include "hud/view_state.h"
+#include "pending/frame_services.h"
+#include "pending/hud_services.h"
+#include "pending/pending.h"
+#include "world/fleet_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Text {
+    std::string text;
+    int x, y, flags, font, palette;
+};
+std::vector<Text> texts;
+
+void log_text(const char* text, int x, int y, int flags, int font, std::uint32_t, int palette)
+{
+    texts.push_back({text, x, y, flags, font, palette});
+}
+
+class Cockpit : public HudTest {
+  protected:
+    enum Kind { COMMAND, FIGHTER, SHUTTLE, OTHER, FOOT };
+
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        fill_sine_table();
+        texts.clear();
+        text_observer = log_text;
+        frame_ms = 20;
+        pending_calls().clear();
+        pending_recording = true;
+    }
+    void TearDown() override
+    {
+        text_observer = nullptr;
+        texts.clear();
+        if (player) player->fp_character = nullptr;
+        player.reset();
+        player_object = nullptr;
+        view_mode = -1;
+        view_sub_mode = CHASE_LOCKED;
+        camera_target = nullptr;
+        hud_hidden = 0;
+        weapon_zoom = 1.0f;
+        zoom_in_held = zoom_out_held = 0;
+        zoom_sound_guard = 0;
+        personnel_screen_open = 0;
+        menu_view = 0;
+        menu_view_last = -1;
+        root_menu = nullptr;
+        centre_notice = nullptr;
+        target_info_shown = 0;
+        hud_groups_revealed = 0;
+        blink = blink_fast = 0;
+        frame_ms = 0;
+        pending_recording = false;
+        pending_calls().clear();
+        pending_answers_clear();
+        HudTest::TearDown();
+    }
+
+    ShipRecord* MakePlayer(Kind kind)
+    {
+        player = std::make_unique<ShipRecord>();
+        player->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+        player->is_capital_ship = kind == COMMAND;
+        player->is_fighter = kind == FIGHTER;
+        player->is_shuttle = kind == SHUTTLE;
+        player->is_other_craft = kind == OTHER;
+        player->on_foot = kind == FOOT;
+        player->region = &region;
+        player_object = player.get();
+        return player.get();
+    }
+    static int Count(const std::string& name)
+    {
+        int n = 0;
+        for (const PendingCall& c : pending_calls()) n += c.name == name;
+        return n;
+    }
+    static std::vector<std::string> Sounds()
+    {
+        std::vector<std::string> out;
+        for (const PendingCall& c : pending_calls())
+            if (c.name == "sound_play") out.push_back(c.text);
+        return out;
+    }
+    static const Text* Find(const std::string& text)
+    {
+        for (const Text& t : texts)
+            if (t.text == text) return &t;
+        return nullptr;
+    }
+
+    Region region;
+    std::unique_ptr<ShipRecord> player;
+};
+
+// Faces the object along the first axis turned by `turn` about z (columns are the object's axes).
+void face(WorldObject& o, std::uint32_t turn)
+{
+    o.orientation.SetIdentity();
+    o.orientation.RotateZ(turn);
+}
+
+TEST_F(Cockpit, TheViewModeChoosesHudPersonnelScreenOrCaptions)
+{
+    MakePlayer(COMMAND);
+    struct Case {
+        int mode;
+        bool personnel;
+        const char* caption; // key of the caption line, "" for none; null: the HUD or personnel screen
+        bool hud = false, personnel_screen = false;
+    } cases[] = {
+        {0, false, nullptr, true, false},  {0, true, nullptr, false, true},   {6, true, nullptr, true, false},
+        {12, false, nullptr, true, false}, {18, false, nullptr, true, false}, {1, false, "COCKPIT_REAR_VIEW"},
+        {7, false, "COCKPIT_REAR_VIEW"},   {25, false, "COCKPIT_REAR_VIEW"},  {2, false, "COCKPIT_LEFT_VIEW"},
+        {26, false, "COCKPIT_LEFT_VIEW"},  {30, false, "COCKPIT_LEFT_VIEW"},  {3, false, "COCKPIT_RIGHT_VIEW"},
+        {21, false, "COCKPIT_RIGHT_VIEW"}, {4, false, "COCKPIT_UP_VIEW"},     {22, false, "COCKPIT_UP_VIEW"},
+        {5, false, "COCKPIT_DOWN_VIEW"},   {29, false, "COCKPIT_DOWN_VIEW"},  {20, false, ""},
+        {32, false, ""},
+    };
+    for (const Case& c : cases) {
+        view_mode = c.mode;
+        personnel_screen_open = c.personnel;
+        texts.clear();
+        pending_calls().clear();
+        draw_cockpit_view(&region, camera_transform);
+        EXPECT_EQ(Count("draw_personnel_screen"), c.personnel_screen ? 1 : 0) << c.mode;
+        EXPECT_EQ(Count("draw_radar_panel"), c.hud ? 1 : 0) << c.mode;
+        if (!c.caption) continue;
+        if (*c.caption == '\0') {
+            EXPECT_TRUE(texts.empty()) << c.mode;
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u) << c.mode;
+        EXPECT_EQ(texts[0].text, std::string(c.caption) + ": " + object_name(player.get())) << c.mode;
+        EXPECT_EQ(texts[0].x, 1);
+        EXPECT_EQ(texts[0].y, 444);
+        EXPECT_EQ(texts[0].flags, 0);
+        EXPECT_EQ(texts[0].font, 0);
+        EXPECT_EQ(texts[0].palette, 15);
+    }
+}
+
+TEST_F(Cockpit, TheChaseViewNamesItsSubModeTargetRegionAndHeading)
+{
+    MakePlayer(FIGHTER);
+    region.name = "Sol";
+    ShipRecord followed, goal;
+    followed.flags = goal.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    followed.region = goal.region = &region;
+    const std::string followed_name = object_name(&followed);
+
+    view_mode = VIEW_EXTERNAL;
+    struct Case {
+        int sub_mode;
+        bool target;
+        std::string caption;
+    } cases[] = {
+        {CHASE_LOCKED, false, "COCKPIT_VIEW_LOCKED"},
+        {CHASE_FLOATING, true, "COCKPIT_VIEW_FLOATING COCKPIT_VIEW_OF " + followed_name},
+        {CHASE_STATIC, true, "COCKPIT_VIEW_STATIC COCKPIT_VIEW_OF " + followed_name},
+        {CHASE_SPECTATOR, true, "SPECTATOR VIEW COCKPIT_VIEW_OF " + followed_name},
+        {CHASE_TACTICAL, true, "COCKPIT_VIEW_TACTICAL COCKPIT_VIEW_OF " + followed_name},
+        {CHASE_REVERSE_TACTICAL, true, "COCKPIT_VIEW_ITACTICAL COCKPIT_VIEW_OF " + followed_name},
+        {7, true, " COCKPIT_VIEW_OF " + followed_name},
+    };
+    for (auto [w, h] : {std::pair{640, 480}, {1024, 768}}) {
+        screen_width = w;
+        screen_height = h;
+        for (const Case& c : cases) {
+            view_sub_mode = c.sub_mode;
+            camera_target = c.target ? &followed : nullptr;
+            texts.clear();
+            draw_cockpit_view(&region, camera_transform);
+            ASSERT_EQ(texts.size(), c.target ? 3u : 1u) << c.sub_mode;
+            EXPECT_EQ(texts[0].text, c.caption);
+            EXPECT_EQ(texts[0].y, design_y(444));
+            if (!c.target) continue;
+            EXPECT_EQ(texts[1].text, "REGION:Sol/NONE/NONE/NONE");
+            EXPECT_EQ(texts[1].y, design_y(456));
+            EXPECT_EQ(texts[2].text, "HEADING: 000");
+            EXPECT_EQ(texts[2].y, design_y(468));
+        }
+        EXPECT_EQ(design_y(444), w == 640 ? 444 : 710);
+        EXPECT_EQ(design_y(456), w == 640 ? 456 : 729);
+        EXPECT_EQ(design_y(468), w == 640 ? 468 : 748);
+    }
+}
+
+TEST_F(Cockpit, TheHeadingLineReadsTheFollowedObjectsForwardAxis)
+{
+    WorldObject o;
+    const float h = 0.70710678f;
+    struct Case {
+        float x, y, z;
+        int degrees;
+    } cases[] = {{1, 0, 0, 0},   {-1, 0, 0, 180}, {0, 1, 0, 90},     {0, -1, 0, 270},
+                 {h, h, 0, 45},  {-h, -h, 0, 225}, {h, 0, h, 0},     {-h, 0, -h, 180},
+                 {0, 0, 1, 0},   {0, 0, -1, 0}}; // straight up or down: not defined, shown as 0
+    for (const Case& c : cases) {
+        o.orientation.SetIdentity();
+        o.orientation.rotation[0][0] = c.x;
+        o.orientation.rotation[1][0] = c.y;
+        o.orientation.rotation[2][0] = c.z;
+        EXPECT_EQ(object_heading_degrees(&o), c.degrees) << c.x << " " << c.y << " " << c.z;
+    }
+}
+
+TEST_F(Cockpit, ThePlanetSurfaceAddsAltitudeAndAFlownCraftItsSpeed)
+{
+    MakePlayer(FIGHTER);
+    region.name = "Terra";
+    region.planet_surface = 1;
+    WorldObject rock;
+    rock.flags = OBJECT_WORLD;
+    rock.region = &region;
+    rock.position = Vector3d(0.0, 0.0, 30.48);
+    face(rock, 0x80000000u);
+    view_mode = VIEW_EXTERNAL;
+    view_sub_mode = CHASE_STATIC;
+    camera_target = &rock;
+    draw_cockpit_view(&region, camera_transform);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2].text, "HEADING: 180 ALTITUDE: 100 MSL");
+}
+
+TEST_F(Cockpit, TheZoomStepFollowsWheelKeysAndLimits)
+{
+    ShipRecord* p = MakePlayer(FOOT);
+    struct Case {
+        const char* what;
+        int item;
+        bool vision;
+        float start;
+        int wheel;
+        bool out_key, in_key;
+        int ms;
+        float zoom;
+        const char* sound;
+    } cases[] = {
+        {"wheel in", 12, false, 1.0f, 240, false, false, 20, 1.54f, "WEAPON_ZOOM_IN.WAV"},
+        {"keypad 7 out", 12, false, 2.0f, 0, true, false, 20, 1.94f, "WEAPON_ZOOM_OUT.WAV"},
+        {"wheel out", 12, false, 2.0f, -240, false, false, 20, 1.46f, "WEAPON_ZOOM_OUT.WAV"},
+        {"small wheel moves nothing", 12, false, 2.0f, 100, false, false, 20, 2.0f, nullptr},
+        {"out stops at 1.0 without a sound", 5, false, 1.0f, 0, true, false, 100, 1.0f, nullptr},
+        {"in stops at the weapon's limit", 5, false, 3.9f, 0, false, true, 100, 4.0f, "WEAPON_ZOOM_IN.WAV"},
+        {"at the limit no sound", 7, false, 5.0f, 0, false, true, 100, 5.0f, nullptr},
+        {"limit 6", 13, false, 5.9f, 0, false, true, 100, 6.0f, "WEAPON_ZOOM_IN.WAV"},
+        {"no sight resets", 1, false, 3.0f, 0, false, true, 20, 1.0f, nullptr},
+        {"the vision enhancer zooms to 8", 1, true, 7.9f, 0, false, true, 100, 8.0f, "WEAPON_ZOOM_IN.WAV"},
+    };
+    for (const Case& c : cases) {
+        p->vision_on = c.vision;
+        weapon_zoom = c.start;
+        frame_ms = c.ms;
+        zoom_in_held = zoom_out_held = 0;
+        zoom_sound_guard = 0;
+        pending_calls().clear();
+        weapon_zoom_step(p, c.item, c.wheel, c.out_key, c.in_key);
+        EXPECT_NEAR(weapon_zoom, c.zoom, 1e-5) << c.what;
+        EXPECT_EQ(Sounds(), c.sound ? std::vector<std::string>{c.sound} : std::vector<std::string>{}) << c.what;
+    }
+}
+
+TEST_F(Cockpit, OneZoomSoundPerPressAndNoneWithinASecond)
+{
+    ShipRecord* p = MakePlayer(FOOT);
+    weapon_zoom = 1.0f;
+    for (int frame = 0; frame < 5; ++frame) weapon_zoom_step(p, 12, 0, false, true); // held
+    EXPECT_EQ(Sounds().size(), 1u);
+    EXPECT_EQ(zoom_sound_guard, 1000);
+    weapon_zoom_step(p, 12, 0, false, false); // released
+    EXPECT_EQ(zoom_in_held, 0);
+    zoom_sound_guard = 400;
+    weapon_zoom_step(p, 12, 0, false, true); // pressed again within the guard
+    EXPECT_EQ(Sounds().size(), 1u);
+    zoom_sound_guard = 0;
+    weapon_zoom_step(p, 12, 0, false, true); // still held, the guard over
+    EXPECT_EQ(Sounds().size(), 2u);
+}
+
+TEST_F(Cockpit, LeavingTheOnFootFrontViewEndsTheZoom)
+{
+    MakePlayer(FOOT);
+    for (auto [mode, zoom] : {std::pair{24, 2.0f}, {25, 1.0f}, {31, 1.0f}}) {
+        weapon_zoom = 2.0f;
+        view_mode = mode;
+        draw_cockpit_view(&region, camera_transform); // no first-person record: the sight does not step
+        EXPECT_EQ(weapon_zoom, zoom) << mode;
+    }
+}
+
+TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
+{
+    MakePlayer(FOOT);
+    weapon_zoom = 2.0f;
+    draw_zoom_mask();
+    const Text* zoom = Find(" X2.00 ");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->x, 320 - 185 + 4);
+    EXPECT_EQ(zoom->y, 238);
+    EXPECT_EQ(zoom->flags, 0x102);
+    EXPECT_EQ(Count("draw_tagged_markers"), 1);
+
+    for (auto [mode, caption, panels] : {std::tuple{1, " TVM ", true}, {2, " EVM ", false}, {3, " IVM ", false}}) {
+        texts.clear();
+        pending_calls().clear();
+        player->vision_mode = static_cast<std::uint8_t>(mode);
+        player->centre_panel_shown = player->left_panel_shown = player->right_panel_shown = 0;
+        draw_vision_mask();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].text, caption);
+        EXPECT_EQ(texts[0].y, 240 - 120);
+        EXPECT_EQ(texts[1].text, " X2.00 ");
+        EXPECT_EQ(Count("draw_radar_panel"), panels ? 1 : 0);
+        EXPECT_EQ(Count("draw_tagged_markers"), panels ? 0 : 1);
+        EXPECT_EQ(player->centre_panel_shown, panels ? 1 : 0);
+    }
+}
+
+TEST_F(Cockpit, TheMenuGateSkipsOneFrameAfterEachChangeOfTheEffectiveView)
+{
+    ShipRecord* p = MakePlayer(COMMAND);
+    int menu = 0;
+    root_menu = reinterpret_cast<Menu*>(&menu);
+    menu_view_last = -1;
+    struct Frame {
+        int view;
+        bool hidden;
+        bool runs;
+    } frames[] = {
+        {0, false, false}, {0, false, true}, {0, false, true}, {6, false, false}, {6, false, true},
+        {6, true, false},  {6, true, true},  {30, false, true}, {30, true, true},  {6, false, false},
+    };
+    int frame = 0;
+    for (const Frame& f : frames) {
+        menu_view = f.view;
+        hud_hidden = f.hidden;
+        pending_calls().clear();
+        hud_menus_frame();
+        EXPECT_EQ(Count("menus_frame"), f.runs ? 1 : 0) << "frame " << frame++;
+    }
+    // No menu, a beam-up or a self-care action: nothing.
+    for (int c = 0; c < 3; ++c) {
+        root_menu = c == 0 ? nullptr : reinterpret_cast<Menu*>(&menu);
+        p->action = c == 1 ? ACTION_BEAM_UP : 0;
+        p->self_care_stage = c == 2 ? 1 : 0;
+        pending_calls().clear();
+        hud_menus_frame();
+        EXPECT_EQ(Count("menus_frame"), 0) << c;
+    }
+}
+
+TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
+{
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool hidden, naval;
+        int groups;
+        std::vector<std::string> calls; // of these, in order
+    } cases[] = {
+        {"hidden", COMMAND, true, false, 7, {}},
+        {"capital ship", COMMAND, false, false, 3,
+         {"draw_radar_panel", "draw_info_panel", "draw_display_panel", "menu_dispatch_code", "draw_waypoint_markers",
+          "draw_gauge_column", "draw_button_column"}},
+        {"window instruments hidden", FIGHTER, false, false, 4,
+         {"draw_radar_panel", "draw_info_panel", "draw_display_panel", "menu_dispatch_code"}},
+        {"naval craft with mounts", OTHER, false, true, 3, {"draw_gauge_column", "draw_bar_gauge"}},
+        {"on foot", FOOT, false, false, 2, {"draw_tagged_markers", "menu_dispatch_code", "draw_gauge_column",
+                                             "draw_foot_strip", "draw_crew_portrait"}},
+    };
+    const std::vector<std::string> watched = {"draw_radar_panel",  "draw_info_panel",    "draw_display_panel",
+                                              "draw_tagged_markers", "menu_dispatch_code", "draw_waypoint_markers",
+                                              "draw_gauge_column", "draw_foot_strip",    "draw_button_column",
+                                              "draw_bar_gauge",    "draw_crew_portrait"};
+    for (const Case& c : cases) {
+        ShipRecord* p = MakePlayer(c.kind);
+        p->hud_groups = static_cast<std::uint8_t>(c.groups);
+        p->autopilot_state = 3;
+        hud_hidden = c.hidden;
+        pending_answers_clear();
+        pending_set_answers("naval_oc_has_mount", {c.naval ? 1 : 0});
+        pending_calls().clear();
+        texts.clear();
+        draw_hud(camera_transform, &region);
+        std::vector<std::string> calls;
+        for (const PendingCall& call : pending_calls())
+            for (const std::string& w : watched)
+                if (call.name == w) calls.push_back(w);
+        EXPECT_EQ(calls, c.calls) << c.what;
+        if (c.hidden) {
+            EXPECT_TRUE(texts.empty());
+        }
+        EXPECT_EQ(p->autopilot_state, c.kind == FOOT ? 0 : 3) << c.what;
+    }
+}
+
+TEST_F(Cockpit, StatusIconsAreCentredAndMoveTheirHotZones)
+{
+    EXPECT_EQ(status_icons_first_left(3), 278);
+    EXPECT_EQ(status_icons_first_left(4), 264);
+    EXPECT_EQ(status_icons_first_left(7), 222);
+
+    // A fighter that is no flown craft: the disruptor, SOS and friendly-target icons.
+    ShipRecord* p = MakePlayer(FIGHTER);
+    std::vector<StatusIcon> list = collect_status_icons();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].icon, 2);
+    EXPECT_EQ(list[1].icon, 3);
+    EXPECT_EQ(list[2].icon, 4);
+
+    // The capital ship: the alert icon's colour by the alert level in the blink phase.
+    p = MakePlayer(COMMAND);
+    Gamer* saved = gamer;
+    auto record = std::make_unique<Gamer>();
+    gamer = record.get();
+    for (auto [phase, level, colour] : {std::tuple{0, 3, 0xFF3FFF3Fu}, {1, 1, 0xFF3FFF3Fu}, {1, 2, 0xFFFFFF00u},
+                                        {1, 3, 0xFF3F3FFFu}}) {
+        blink_fast = phase;
+        gamer->alert_level = static_cast<std::int16_t>(level);
+        list = collect_status_icons();
+        ASSERT_EQ(list.size(), 6u);
+        EXPECT_EQ(list[1].icon, 0);
+        EXPECT_EQ(list[1].colour, colour) << phase << " " << level;
+    }
+    EXPECT_EQ(gamer->condition, 3); // one field by both names
+    gamer = saved;
+    blink_fast = 0;
+
+    // Elements 47, 48 and 50 follow icons 2, 5 and 6 (here the second, fifth and no icon).
+    HudLayoutEntry entries[3];
+    for (int i = 0; i < 3; ++i)
+        pending_set_answers("hud_layout_for_craft " + std::to_string(47 + (i == 2 ? 3 : i)),
+                            {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&entries[i]))});
+    p->hud_groups = 0;
+    draw_hud(camera_transform, &region);
+    const int first = status_icons_first_left(6);
+    EXPECT_EQ(entries[0].x0, first + 28 * 2 - 1);
+    EXPECT_EQ(entries[0].x1, first + 28 * 3);
+    EXPECT_EQ(entries[0].y0, 325);
+    EXPECT_EQ(entries[0].height, 13);
+    EXPECT_EQ(entries[1].x0, first + 28 * 5 - 1);
+    EXPECT_EQ(entries[2].x0, 0); // a capital ship without definition is no flown craft: no autopilot icon
+}
+
+TEST_F(Cockpit, RoundFixed16RoundsHalvesAwayFromZero)
+{
+    struct Case {
+        std::int32_t v;
+        int r;
+    } cases[] = {{0, 0},        {0x7FFF, 0},      {0x8000, 1},   {0x18000, 2},    {-0x4000, 0},
+                 {-0x8000, -1}, {-0x10000, -1},   {-0x18000, -2}, {-0x17FFF, -1}, {0x7FFFFFFF, 32768},
+                 {-0x7FFFFFFF - 1, -32768}};
+    for (const Case& c : cases) EXPECT_EQ(round_fixed16(c.v), c.r) << std::hex << c.v;
+}
+
+TEST_F(Cockpit, TheSlotGridsNumberTheirCellsInRows)
+{
+    struct Case {
+        Kind kind;
+        bool mines;
+        int cells, rows;
+    } cases[] = {{FIGHTER, false, 10, 1}, {OTHER, false, 10, 1}, {COMMAND, false, 20, 2}, {SHUTTLE, false, 1, 1},
+                 {COMMAND, true, 10, 1}};
+    for (const Case& c : cases) {
+        MakePlayer(c.kind);
+        if (c.mines) player_object = &fleet_records[0];
+        ShipRecord* p = player_object;
+        const std::uint8_t saved_kind = p->is_capital_ship;
+        p->is_capital_ship = c.kind == COMMAND;
+        p->bay_display = 1;
+        p->mine_display = 1;
+        texts.clear();
+        if (c.mines) draw_mine_slots(50, 268, 36);
+        else draw_launcher_slots(50, 290, 36);
+        ASSERT_EQ(static_cast<int>(texts.size()), c.cells) << c.kind;
+        std::vector<int> rows;
+        for (int i = 0; i < c.cells; ++i) {
+            EXPECT_EQ(texts[i].text, std::to_string(i + 1));
+            if (rows.empty() || rows.back() != texts[i].y) rows.push_back(texts[i].y);
+        }
+        EXPECT_EQ(static_cast<int>(rows.size()), c.rows) << c.kind;
+        // The first cell sits one column in, size / 8 up for ten slots, size / 4 for twenty.
+        EXPECT_EQ(texts[0].x, 50 + 12 + 4);
+        if (!c.mines && c.cells != 1) {
+            EXPECT_EQ(texts[0].y, (c.cells == 10 ? 290 - 4 + 9 : 290 - 9 + 9) + 4 + 1);
+        }
+        p->is_capital_ship = saved_kind;
+        p->bay_display = p->mine_display = 0;
+    }
+    // Nothing while the bay display is off.
+    MakePlayer(FIGHTER);
+    texts.clear();
+    draw_launcher_slots(50, 290, 36);
+    EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(Cockpit, TheStatusTestsByPhase)
+{
+    ShipRecord* p = MakePlayer(FIGHTER);
+    ShipRecord other;
+    other.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    p->selected_object = &other;
+    // sos: p the player's distress, q the selected craft's distress bit.
+    for (int pd = 0; pd < 2; ++pd)
+        for (int qd = 0; qd < 2; ++qd)
+            for (int flash = 0; flash < 2; ++flash) {
+                p->distress = static_cast<std::uint8_t>(pd);
+                other.distress = static_cast<std::uint8_t>(qd);
+                blink = flash;
+                const bool expected = (pd && qd) || (pd && !flash) || (qd && flash);
+                EXPECT_EQ(sos_indicator(), expected) << pd << qd << flash;
+            }
+    p->distress = other.distress = 0;
+    for (int flash = 0; flash < 2; ++flash)
+        for (int phase = 0; phase < 2; ++phase)
+            for (int on = 0; on < 2; ++on) {
+                blink = flash;
+                blink_fast = phase;
+                p->autopilot_state = static_cast<std::uint8_t>(on);
+                EXPECT_EQ(autopilot_blink(), on && phase);
+                if (flash) {
+                    EXPECT_FALSE(target_is_friendly_shown());
+                }
+            }
+    // The capital ship armed with a group that has a launcher slot and a target.
+    player_object = &fleet_records[0];
+    ShipRecord& ship = fleet_records[0];
+    const std::uint8_t saved_kind = ship.is_capital_ship;
+    ship.is_capital_ship = 1;
+    MtdState groups[9];
+    MtdState* saved = ship.designations;
+    ship.designations = groups;
+    ship.weapons_armed = 1;
+    EXPECT_FALSE(fatal_weapon_warning());
+    groups[0].weapon_index = 3;
+    groups[0].target = &other;
+    EXPECT_FALSE(fatal_weapon_warning()); // designation 0 is no weapon group
+    groups[8].weapon_index = 3;
+    groups[8].target = &other;
+    EXPECT_TRUE(fatal_weapon_warning());
+    ship.weapons_armed = 0;
+    EXPECT_FALSE(fatal_weapon_warning());
+    ship.designations = saved;
+    ship.is_capital_ship = saved_kind;
+}
+
+TEST_F(Cockpit, TheAimLockRunsDownOnceAndRestartsOnANewTarget)
+{
+    ShipRecord* p = MakePlayer(FOOT);
+    ShipRecord a, b;
+    aim_lock_step(p, &a, 100);
+    EXPECT_EQ(p->aim_target, &a);
+    EXPECT_EQ(p->lock_timer, 400);
+    for (int i = 0; i < 3; ++i) aim_lock_step(p, &a, 100);
+    EXPECT_EQ(p->lock_timer, 100);
+    EXPECT_TRUE(Sounds().empty());
+    aim_lock_step(p, &a, 150);
+    EXPECT_EQ(p->lock_timer, 0);
+    aim_lock_step(p, &a, 150);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"MENU_SELECT.WAV"});
+    aim_lock_step(p, &b, 20);
+    EXPECT_EQ(p->lock_timer, 480);
+    aim_lock_step(p, nullptr, 20);
+    EXPECT_EQ(p->lock_timer, 500); // no target: the lock waits
+}
+
+TEST_F(Cockpit, TheCrosshairStaysCentredWhenTheWeaponPointsBehindTheEye)
+{
+    pending_set_answers("project_to_screen x", {500});
+    pending_set_answers("project_to_screen y", {100});
+    Transform head;
+    struct Case {
+        Vector3d direction;
+        bool projected;
+    } cases[] = {{{1.0, 0.0, 0.0}, true}, {{1.0, 5.0, 0.0}, true}, {{-1.0, 0.0, 0.0}, false},
+                 {{0.0, 1.0, 0.0}, false}, {{-1.0, 5.0, 0.0}, false}};
+    for (const Case& c : cases) {
+        int sx = 320, sy = 240;
+        pending_calls().clear();
+        EXPECT_EQ(sight_point(head, c.direction, sx, sy), c.projected);
+        EXPECT_EQ(Count("project_to_screen"), c.projected ? 1 : 0);
+        EXPECT_EQ(sx, c.projected ? 500 : 320);
+        EXPECT_EQ(sy, c.projected ? 100 : 240);
+    }
+}
+
+TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)
+{
+    ShipRecord* p = MakePlayer(FOOT);
+    int character = 0;
+    p->fp_character = reinterpret_cast<FpCharacter*>(&character);
+    ShipRecord target;
+    target.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    target.designation_ms = 125000;
+    pending_set_answers("fp_current_weapon", {32});
+    pending_set_answers("person_aim_trace", {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&target))});
+    frame_ms = 100;
+    draw_tdu_countdown();
+    std::vector<std::string> shown;
+    for (const Text& t : texts) shown.push_back(t.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{" TDU ", " TDU ", " 0:40 ", " 2:05 "}));
+    for (int i = 0; i < 5; ++i) draw_tdu_countdown();
+    texts.clear();
+    draw_tdu_countdown();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2].text, std::string(" ") + object_name(&target) + " ");
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"MENU_SELECT.WAV"});
+
+    // Items without a sight draw nothing but the markers.
+    pending_set_answers("fp_current_weapon", {26});
+    texts.clear();
+    draw_tdu_countdown();
+    EXPECT_TRUE(texts.empty());
+}
+
+} // namespace
