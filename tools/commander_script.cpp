@@ -7,6 +7,9 @@
 
 #include "core/resource_set.h"
 #include "crew/crew_classes.h"
+#include "crew/crew_life.h"
+#include "core/game_calendar.h"
+#include "core/game_random.h"
 #include "crew/crew_messages.h"
 #include "crew/object_info.h"
 #include "audio/sound.h"
@@ -50,8 +53,18 @@ const char usage[] = "usage: orvax-tool commander-script FILE   (run in a game d
                      "  kill-everyone ROOM FROM kill everyone in the room (FROM -1) or spreading from it\n"
                      "  add-demerits N          demerit points; prints demerits and experience\n"
                      "  affinity A B            the affinity of race A toward race B\n"
-                     "  crew                    every post filled and initialised in roster order, the ten extra\n"
-                     "                          engineers after them; one line per person\n"
+                     "  career N                the commander's career (0 ship command ... 9); the new game's\n"
+                     "                          scenario file follows it\n"
+                     "  new-game PROFILE        set the record up for a new career (after class MODEL): crew,\n"
+                     "                          stores, power, craft, rooms, clock\n"
+                     "  default-gamer           replace the record by a new one as a restart does, keeping the\n"
+                     "                          commander and the ship\n"
+                     "  record                  the clock, minutes to midnight, scenario file, checklist, power\n"
+                     "                          per consumer, weapon, mine and probe slots\n"
+                     "  roster                  per roster index (then the ten extra engineers) its class, state,\n"
+                     "                          room, target and location code\n"
+                     "  seed N                  seed the game's generator\n"
+                     "  crew-minutes N          N game minutes of person updates with the walking steps\n"
                      "  person N                roster index N: class, state, life, fatigue, ability, codes,\n"
                      "                          rooms, record size, role code, name, model\n"
                      "  vacate N | kill N       empty the post or kill its person; prints the person\n"
@@ -223,7 +236,13 @@ class CommanderScript {
         if (c == "kill-everyone" && w.size() == 3) return KillEveryone(w[1], w[2], error);
         if (c == "add-demerits" && w.size() == 2) return AddDemerits(w[1]);
         if (c == "affinity" && w.size() == 3) return Affinity(w[1], w[2]);
-        if (c == "crew" && w.size() == 1) return Crew();
+        if (c == "career" && w.size() == 2) return Career(w[1], error);
+        if (c == "new-game" && w.size() == 2) return NewGame(w[1], error);
+        if (c == "default-gamer" && w.size() == 1) return DefaultGamer();
+        if (c == "record" && w.size() == 1) return Record();
+        if (c == "roster" && w.size() == 1) return Roster();
+        if (c == "seed" && w.size() == 2) return Seed(w[1], error);
+        if (c == "crew-minutes" && w.size() == 2) return CrewMinutes(w[1], error);
         if ((c == "person" || c == "vacate" || c == "kill") && w.size() == 2) return PersonCommand(c, w[1], error);
         if (c == "injure" && w.size() == 3) return Injure(w[1], w[2], error);
         if (c == "person-record" && w.size() == 3) return PersonRecord(w[1], w[2], error);
@@ -272,6 +291,9 @@ class CommanderScript {
             gamer->other_craft[k].oc_bay_init(k);
             gamer->drones[k].drone_bay_init();
         }
+        // The people leave the rooms that go.
+        for (int index = 0; index < ROSTER_SIZE; ++index) Unplace(gamer->crew_member(index));
+        for (int post = 20; post < 30; ++post) Unplace(gamer->system_engineers[post].get());
         gamer->locations.reset();
         gamer->build_ship_locations();
         gamer->attach_ship_systems();
@@ -284,6 +306,14 @@ class CommanderScript {
         else
             std::printf("class %s none (rooms without links)\n", gamer->asset_model);
         return true;
+    }
+
+    static void Unplace(CrewMember* person)
+    {
+        if (!person) return;
+        person->clear_room();
+        person->target_room = nullptr;
+        person->target_room_id = -1;
     }
 
     bool WriteImage(const std::string& file, std::string& error)
@@ -399,118 +429,120 @@ class CommanderScript {
         return true;
     }
 
-    // A stand-in for the new game's crew: every post of its filled class, the marines in blocks of six
-    // by kind, each initialised with its roster index in roster order; then the ten extra engineers
-    // (posts 20..29, initialised with the post number less 3).
-    bool Crew()
+    bool Career(const std::string& text, std::string& error)
     {
-        for (int index = 0; index < ROSTER_SIZE; ++index) Replace(index, FilledPerson(index));
-        for (int post = 20; post < 30; ++post) {
-            auto engineer = std::make_unique<SystemEngineer>();
-            engineer->init(static_cast<std::int16_t>(post - 3));
-            Leave(gamer->system_engineers[post].get());
-            gamer->system_engineers[post] = std::move(engineer);
+        std::int64_t n = 0;
+        if (!tool_parse_int64(text, "N", -32768, 32767, n)) {
+            error = "bad career " + text;
+            return false;
         }
-        for (int index = 0; index < ROSTER_SIZE; ++index) PrintPerson("person", index, *gamer->crew_member(index));
-        for (int post = 20; post < 30; ++post) PrintPerson("extra", post, *gamer->system_engineers[post]);
+        gamer->career = static_cast<std::int16_t>(n);
+        std::printf("career %d\n", gamer->career);
         return true;
     }
 
-    static std::unique_ptr<CrewMember> FilledPerson(int index)
+    static int PeopleAboard()
     {
-        const auto roster = static_cast<std::int16_t>(index);
-        auto officer = [roster](std::unique_ptr<Officer> p) -> std::unique_ptr<CrewMember> {
-            p->init(roster);
-            return p;
-        };
-        auto marine = [roster](std::unique_ptr<Marine> p) -> std::unique_ptr<CrewMember> {
-            p->init(roster);
-            return p;
-        };
-        switch (index) {
-        case 0: return officer(std::make_unique<AlterEgo>());
-        case 1: return officer(std::make_unique<ChiefEngineer>());
-        case 2: return officer(std::make_unique<FlightOfficer>());
-        case 3: return officer(std::make_unique<CommsOfficer>());
-        case 4: return officer(std::make_unique<NavigationOfficer>());
-        case 5: return officer(std::make_unique<CombatOfficer>());
-        case 6: return officer(std::make_unique<MedicalOfficer>());
-        case 7: return officer(std::make_unique<ResearchEngineer>());
-        case 8: return officer(std::make_unique<TacticalOfficer>());
-        case 9: return officer(std::make_unique<PilotScorpion>());
-        case 10: return officer(std::make_unique<PilotNightwing>());
-        case 11: return officer(std::make_unique<PilotHellraiser>());
-        case 12: return officer(std::make_unique<PilotRoamer>());
-        case 13: return officer(std::make_unique<PilotLace>());
-        case 14: return officer(std::make_unique<PilotRogue>());
-        case 15: return officer(std::make_unique<PilotShadow>());
-        case 16: return officer(std::make_unique<PilotStarfire>());
-        default: break;
+        int n = 0;
+        for (int index = 0; index < ROSTER_SIZE; ++index)
+            if (const CrewMember* person = gamer->crew_member(index)) n += person->is_aboard() ? 1 : 0;
+        return n;
+    }
+
+    bool NewGame(const std::string& text, std::string& error)
+    {
+        std::int64_t profile = 0;
+        if (!tool_parse_int64(text, "PROFILE", -32768, 32767, profile)) {
+            error = "bad PROFILE " + text;
+            return false;
         }
-        if (is_system_engineer_index(index)) {
-            auto p = std::make_unique<SystemEngineer>();
-            p->init(roster);
-            return p;
+        gamer->new_game(static_cast<int>(profile));
+        std::printf("new-game %d clock %d scenario \"%s\" aboard %d\n", gamer->profile_slot, gamer->clock,
+                    gamer->scenario_file, PeopleAboard());
+        return true;
+    }
+
+    bool DefaultGamer()
+    {
+        default_gamer();
+        std::printf("default-gamer name \"%s\" ship \"%s\" assignment %d craft-class %d craft %d carrier %d "
+                    "instant-action %d aboard %d\n",
+                    gamer->name, gamer->asset_name, gamer->assignment, gamer->player_craft_class,
+                    gamer->player_craft_index, gamer->has_carrier, gamer->instant_action_kind, PeopleAboard());
+        return true;
+    }
+
+    bool Record()
+    {
+        std::printf("record clock %d \"%s\" minutes_to_midnight %d scenario \"%s\" profile %d reactor_output %d "
+                    "solar_output %d ship_state %d tactical_all_clear %d\n",
+                    gamer->clock, minutes_to_date_time_text(gamer->clock), gamer->minutes_to_midnight,
+                    gamer->scenario_file, gamer->profile_slot, gamer->reactor_output, gamer->solar_output,
+                    gamer->ship_state, gamer->tactical_all_clear);
+        std::printf("checklist");
+        if (gamer->checklist)
+            for (const ChecklistEntry* e : *gamer->checklist) std::printf(" %d,%d,%d", e->a, e->b, e->c);
+        std::printf("\n");
+        const int slots = std::min(asset_consumer_count(gamer->ship_asset()), 19);
+        for (int slot = 0; slot < slots; ++slot)
+            std::printf("power %d \"%s\" %d\n", slot, gamer->power_entry_at(slot).consumer.c_str(), gamer->power[slot]);
+        std::printf("weapons");
+        for (std::int16_t item : gamer->weapon_slot_item) std::printf(" %d", item);
+        std::printf("\nmines");
+        for (std::int16_t item : gamer->mine_bay) std::printf(" %d", item);
+        std::printf("\nprobes");
+        for (int i = 0; i < 10; ++i) std::printf(" %d/%d", gamer->probe_item[i], gamer->probe_state[i]);
+        std::printf("\n");
+        return true;
+    }
+
+    static void PrintPlace(const char* what, int index, CrewMember* person)
+    {
+        if (!person) {
+            std::printf("%s %d none\n", what, index);
+            return;
         }
-        if (is_flight_engineer_index(index)) {
-            auto p = std::make_unique<FlightEngineer>();
-            p->init(roster);
-            return p;
+        std::printf("%s %d %s state 0x%04x room %d target %d code %d\n", what, index, ClassName(*person).c_str(),
+                    person->state, person->room_id, person->target_room_id, person->location());
+    }
+
+    bool Roster()
+    {
+        for (int index = 0; index < ROSTER_SIZE; ++index) PrintPlace("roster", index, gamer->crew_member(index));
+        for (int post = 20; post < 30; ++post) PrintPlace("extra", post, gamer->system_engineers[post].get());
+        return true;
+    }
+
+    bool Seed(const std::string& text, std::string& error)
+    {
+        std::int64_t seed = 0;
+        if (!tool_parse_int64(text, "N", 0, 0xffffffffLL, seed)) {
+            error = "bad seed " + text;
+            return false;
         }
-        if (is_medic_index(index)) {
-            auto p = std::make_unique<Medic>();
-            p->init(roster);
-            return p;
+        game_srand(static_cast<std::uint32_t>(seed));
+        std::printf("seed %lld\n", static_cast<long long>(seed));
+        return true;
+    }
+
+    // Minutes of the crew's life as the minute step runs it: five walking steps a minute, the updates
+    // after the second phase's start (the roster's walking skipped in a lone instant action).
+    bool CrewMinutes(const std::string& text, std::string& error)
+    {
+        std::int64_t n = 0;
+        if (!tool_parse_int64(text, "N", 0, 100000, n)) {
+            error = "bad N " + text;
+            return false;
         }
-        if (is_marine_index(index)) {
-            switch ((index - 77) / 6) {
-            case 0: return marine(std::make_unique<InfantryMarine>());
-            case 1: return marine(std::make_unique<EliteForceMarine>());
-            case 2: return marine(std::make_unique<SpaceForceMarine>());
-            case 3: return marine(std::make_unique<AssaultForceMarine>());
-            case 4: return marine(std::make_unique<ReconForceMarine>());
-            case 5: return marine(std::make_unique<EngineeringCorpsMarine>());
-            default: return marine(std::make_unique<MedicalCorpsMarine>());
+        const bool lone = gamer->assignment == GAME_MODE_INSTANT_ACTION && gamer->has_carrier != 1 &&
+                          gamer->instant_action_kind != 0;
+        for (std::int64_t minute = 0; minute < n; ++minute)
+            for (int phase = 0; phase < 5; ++phase) {
+                if (phase == 1 && !lone) crew_update_all(*gamer);
+                crew_walk_step(*gamer, !lone);
             }
-        }
-        if (is_guest_index(index)) {
-            auto p = std::make_unique<Guest>();
-            p->init_named(roster, "");
-            return p;
-        }
-        std::unique_ptr<CrewMember> p;
-        if (is_prisoner_index(index))
-            p = std::make_unique<Prisoner>();
-        else
-            p = std::make_unique<Intruder>();
-        p->reset(roster, false);
-        return p;
-    }
-
-    // The roster slot of an index (the index is in 0..236).
-    static std::unique_ptr<CrewMember>& Slot(int index)
-    {
-        if (index <= 8) return gamer->officers[index];
-        if (index <= 16) return gamer->pilots[index - 9];
-        if (index <= 36) return gamer->system_engineers[index - 17];
-        if (index <= 56) return gamer->flight_engineers[index - 37];
-        if (index <= 76) return gamer->medics[index - 57];
-        if (index <= 116) return gamer->marines[index - 77];
-        if (index <= 156) return gamer->guests[index - 117];
-        if (index <= 196) return gamer->prisoners[index - 157];
-        return gamer->intruders[index - 197];
-    }
-
-    static void Leave(CrewMember* person)
-    {
-        if (person && person->location_record()) person->location_record()->remove_person(person);
-    }
-
-    static void Replace(int index, std::unique_ptr<CrewMember> person)
-    {
-        std::unique_ptr<CrewMember>& slot = Slot(index);
-        Leave(slot.get());
-        slot = std::move(person);
+        std::printf("crew-minutes %d aboard %d\n", static_cast<int>(n), PeopleAboard());
+        return true;
     }
 
     static std::string ClassName(const CrewMember& person)
@@ -550,7 +582,7 @@ class CommanderScript {
         }
         index = static_cast<int>(n);
         CrewMember* person = crew_member_by_index(index);
-        if (!person) error = "no crew yet (crew first)";
+        if (!person) error = "no crew yet (new-game first)";
         return person;
     }
 
@@ -735,7 +767,7 @@ class CommanderScript {
         }
         CrewMember* person = gamer->crew_member(static_cast<int>(n));
         if (!person) {
-            error = "nobody at " + n_text + " (crew first)";
+            error = "nobody at " + n_text + " (new-game first)";
             return false;
         }
         person->location_code = static_cast<std::int16_t>(code);

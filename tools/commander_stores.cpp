@@ -20,7 +20,7 @@ const char commander_stores_usage[] =
     "  reload-probe S          reload probe slot S (0..9)\n"
     "  allocate SLOT CHANGE    change a power slot's allotment; the power and the reports given\n"
     "  power                   the POWER list with each slot's allotment, then the output and spare\n"
-    "  on-station N ABILITY    person N (crew first) aboard and on station with the ability (0..255)\n";
+    "  on-station N ABILITY    person N (new-game first) aboard and on station with the ability (0..255)\n";
 
 namespace {
 
@@ -150,7 +150,7 @@ bool commander_stores_command(const std::vector<std::string>& w, std::string& er
         if (!number(w[1], "N", 0, 236, a, error) || !number(w[2], "ABILITY", 0, 255, b, error)) return false;
         CrewMember* person = gamer->crew_member(a);
         if (!person) {
-            error = "no crew yet (crew first)";
+            error = "no crew yet (new-game first)";
             return false;
         }
         person->state = static_cast<std::uint16_t>((person->state | CREW_PRESENT) & ~(CREW_VACANT | CREW_DEAD));

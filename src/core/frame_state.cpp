@@ -39,6 +39,8 @@ bool career_end_seen = false;
 
 std::int16_t active_screen = 0;
 std::int16_t return_screen = 0;
+std::int16_t computer_screen = 0;
+std::int16_t computer_resume_screen = 0;
 
 void goto_screen(int screen, const char* message, int return_to)
 {

@@ -57,6 +57,9 @@ extern bool career_end_seen;
 
 extern std::int16_t active_screen; // front-end screen ids
 extern std::int16_t return_screen;
+// The ship's computer: the screen it shows and the one it resumes (a new game sets 11 and 2).
+extern std::int16_t computer_screen;
+extern std::int16_t computer_resume_screen;
 
 // Leaves flight for a front-end screen.
 void goto_screen(int screen, const char* message, int return_to);

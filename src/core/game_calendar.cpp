@@ -75,3 +75,24 @@ const char* minutes_to_date_time_text(int minutes)
     std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d", d.month, d.day, d.year, d.hour, d.minute);
     return text;
 }
+
+namespace {
+
+// The day count from 1970-01-01 of a proleptic Gregorian date, the inverse of civil_from_days.
+std::int64_t days_from_civil(std::int64_t year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = floor_div(year, 400);
+    const std::int64_t year_of_era = year - era * 400;
+    const std::int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+} // namespace
+
+int date_to_minutes(int day, int month, int year, int hour, int minute)
+{
+    const std::int64_t days = days_from_civil(static_cast<std::int64_t>(year) - YEAR_OFFSET, month, day);
+    return static_cast<int>(days * 1440 + static_cast<std::int64_t>(hour) * 60 + minute);
+}

@@ -12,3 +12,7 @@ const char* minutes_to_date_text(int minutes);
 const char* minutes_to_time_text(int minutes);
 // "%02d/%02d/%04d %02d:%02d": month, day, year, hour, minute.
 const char* minutes_to_date_time_text(int minutes);
+
+// The game minute of a date and time (month 1..12) on the same calendar, so that the texts above print
+// it back; whole minutes, no time zone.
+int date_to_minutes(int day, int month, int year, int hour, int minute);

@@ -38,3 +38,9 @@ int free_working_dir()
     saved_working_dir = nullptr;
     return 1;
 }
+
+std::string save_path(const char* name)
+{
+    const std::string base = saved_working_dir ? saved_working_dir : ".";
+    return base + "\\save\\" + name;
+}

@@ -354,11 +354,6 @@ void VacantMedic::init(std::int16_t roster)
 
 // --- Marines ---
 
-void Marine::set_location(std::int16_t code)
-{
-    take_location_code(code, code == LOCATION_OFF_DUTY);
-}
-
 void Marine::save(ByteWriter& out) const
 {
     write_record_image(out, *this);

@@ -255,6 +255,11 @@ class Marine : public CrewMember {
     // 1 elite force, 2 infantry, 3 space force, 4 assault force, 5 recon force, 6 engineering corps,
     // 7 medical corps; 0 for an empty post.
     virtual int kind() = 0;
+    // A present marine counting down its preparation.
+    bool is_preparing() const { return (state & CREW_PRESENT) && prep_minutes > 0; }
+    // Ready for combat with one field ration; take_back_ready ends it.
+    void make_ready();
+    void take_back_ready();
 
     template <class V, class R> static void fields(V& v, R& r)
     {

@@ -43,11 +43,6 @@ bool CrewMember::is_present()
     return true;
 }
 
-void CrewMember::set_location(std::int16_t code)
-{
-    take_location_code(code);
-}
-
 void CrewMember::save(ByteWriter& out) const
 {
     write_record_image(out, *this);

@@ -23,10 +23,13 @@ enum : std::uint16_t {
 // Location codes with a meaning of their own (0..736 are repair jobs on that system).
 enum : std::int16_t {
     LOCATION_ON_STATION = 744,
+    LOCATION_SEARCH = 858, // medics and marines look for the wounded and for hostile people
     LOCATION_SET_DOWN = 859,
     LOCATION_MEDIBAY = 860,
     LOCATION_DETENTION = 861,
     LOCATION_ESCAPED = 862,
+    LOCATION_PREPARING = 879, // a marine fetching its combat kit
+    LOCATION_READY_POST = 880,
     LOCATION_OFF_DUTY = 0x7fff,
 };
 
@@ -127,6 +130,15 @@ class CrewMember {
     // A temporary code while not already on an errand; end_errand goes back from it.
     void start_errand(std::int16_t code, std::int16_t room_id);
     void end_errand();
+    // The room that holds ship system n becomes the target (the current room when none does).
+    void go_to_system_room(int system_index);
+    // One step toward the target room: into the next room on the way when the person may enter it,
+    // else one more retry, the tenth giving the target up.
+    void move_step();
+    // A step while the ship is being evacuated (the room's alert condition 4).
+    void move_if_evacuating();
+    // In a room and that room is the target.
+    bool has_arrived() const { return room && room_id == target_room_id; }
 
     // The person's fields in save order (after the fields of a class's own); walked by the image
     // visitors of record_image.h.

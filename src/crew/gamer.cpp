@@ -348,6 +348,5 @@ int race_affinity(int a, int b)
 
 std::string captains_log_path()
 {
-    const std::string base = saved_working_dir ? saved_working_dir : ".";
-    return base + "\\save\\player.log";
+    return save_path("player.log");
 }

@@ -41,6 +41,8 @@ class Gamer {
 
     // Operations of the areas that set up, save and run a career.
     void new_game(int value);
+    // Every person object of the roster arrays made anew for the ship's class (the old ones freed).
+    void create_crew();
     // 0 when the profile's saved game was loaded.
     std::int16_t load_last_game();
     // The queue of crew reports waiting to be shown: count rewinds it, drop removes the current one.
@@ -88,6 +90,9 @@ class Gamer {
     void lose_oc(int k);
     void fighter_crew_eject(int k);
     void kill_evac_pod_crew(int k);
+    // Fighter k (shuttle k) leaves its bay: null, or the reason it cannot.
+    const char* launch_fighter(int k);
+    const char* launch_shuttle(int k);
     // The person of a roster index 0..236; null for any other index.
     CrewMember* crew_member(int index);
     // System n of the numbering 0..736 (the capital ship's, then each fighter's, shuttle's and other
@@ -492,6 +497,8 @@ int race_affinity(int a, int b);
 std::string captains_log_path();
 // Replaces the commander record by a new one for a new scenario, keeping the commander and the ship.
 void default_gamer();
+// The game minute of a date (month 1..12) and time; 4 April 3030 21:00 is 15,914,700.
+int game_date_minutes(int day, int month, int year, int hour, int minute);
 // Gives the commander's own person a variant of a named personal loadout.
 void apply_personal_loadout(const char* list, int variant);
 // Sets a fighter record's mission and its stores to the mission's loadout.

@@ -331,6 +331,62 @@ TroopBayLocation::TroopBayLocation(int id, int capacity, int flags, const char* 
 {
 }
 
+namespace {
+
+// The stores count is read as unsigned, the bay space as signed.
+std::uint16_t count_of(const std::int16_t* counter)
+{
+    return counter ? static_cast<std::uint16_t>(*counter) : 0;
+}
+
+void add_to(std::int16_t* counter, int n)
+{
+    if (counter) *counter = static_cast<std::int16_t>(*counter + n);
+}
+
+} // namespace
+
+std::int16_t SuppliedLocation::flags()
+{
+    const std::int16_t f = ShipLocation::flags();
+    return count_of(counter_a) != 0 ? static_cast<std::int16_t>(f | ROOM_MEALS) : f;
+}
+
+std::int16_t SuppliedLocation::command(std::int16_t code)
+{
+    if (code != 1) return ShipLocation::command(code);
+    // The last pack stays: the rooms keep showing meals while one is left.
+    if (count_of(counter_a) > 1) {
+        add_to(counter_a, -1);
+        add_to(counter_b, 1);
+    }
+    return code;
+}
+
+std::int16_t TroopBayLocation::flags()
+{
+    const std::int16_t f = ShipLocation::flags();
+    return count_of(counter_a) != 0 ? static_cast<std::int16_t>(f | ROOM_COMBAT_KITS) : f;
+}
+
+std::int16_t TroopBayLocation::command(std::int16_t code)
+{
+    if (code == 1) {
+        if (count_of(counter_a) > 0) {
+            add_to(counter_a, -1);
+            add_to(counter_b, 2);
+        }
+    } else if (code == 2) {
+        if (counter_b && *counter_b > 2) {
+            add_to(counter_a, 1);
+            add_to(counter_b, -2);
+        }
+    } else {
+        return ShipLocation::command(code);
+    }
+    return code;
+}
+
 int ship_location_id(const ShipLocation* location)
 {
     return location ? location->id : -1;

@@ -117,6 +117,11 @@ class SuppliedLocation : public ShipLocation {
     SuppliedLocation(int id, int capacity, int flags, const char* name, int primary_system, std::int16_t* condition,
                      ShipSystem* supply, std::int16_t* counter_a, std::int16_t* counter_b);
 
+    // Meals ready (0x20) while the count is not 0.
+    std::int16_t flags() override;
+    // 1, a meal: one pack used while more than one is left, its space freed.
+    std::int16_t command(std::int16_t code) override;
+
     std::int16_t* counter_a;
     std::int16_t* counter_b;
 };
@@ -126,6 +131,11 @@ class TroopBayLocation : public ShipLocation {
   public:
     TroopBayLocation(int id, int capacity, int flags, const char* name, int primary_system, std::int16_t* condition,
                      ShipSystem* supply, std::int16_t* counter_a, std::int16_t* counter_b);
+
+    // Combat kits ready (0x40) while the count is not 0.
+    std::int16_t flags() override;
+    // 1 hands a kit out (two units of bay space freed), 2 takes one back.
+    std::int16_t command(std::int16_t code) override;
 
     std::int16_t* counter_a;
     std::int16_t* counter_b;

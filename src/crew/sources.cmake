@@ -2,11 +2,13 @@
 list(APPEND ORVAX_GAME_SOURCES
   crew/craft_records.cpp
   crew/crew_classes.cpp
+  crew/crew_life.cpp
   crew/crew_member.cpp
   crew/crew_messages.cpp
   crew/fighter_pilots.cpp
   crew/gamer.cpp
   crew/launch_control.cpp
+  crew/new_game.cpp
   crew/object_info.cpp
   crew/report_queue.cpp
   crew/roster.cpp

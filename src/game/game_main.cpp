@@ -72,13 +72,6 @@ constexpr std::int16_t screen_career = 27;
 constexpr size_t contact_list_bytes = 8500;
 
 
-// "%s\save\<name>" under the remembered working directory.
-std::string save_path(const char* name)
-{
-    std::string base = saved_working_dir ? saved_working_dir : ".";
-    return base + "\\save\\" + name;
-}
-
 // A Resolution text as width and height, 640x480 when there is none.
 void configured_resolution(int& width, int& height)
 {

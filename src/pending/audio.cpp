@@ -121,6 +121,12 @@ int frontend_from_game()
     if (window_close_requested()) return 1;
     constexpr std::int16_t screen_new_commander = 10;
     if (active_screen == screen_new_commander && gamer) {
+        // The demo carrier as the new commander's ship: the record set up anew for it, with its crew.
+        set_text(gamer->asset_model, "KSTRIDER.3D");
+        set_text(gamer->asset_class, "KAVRENSTRIDER");
+        const std::int32_t instant_action_kind = gamer->instant_action_kind;
+        default_gamer();
+        gamer->instant_action_kind = instant_action_kind;
         set_text(gamer->scenario_file, "cmdr_R0000");
         set_text(gamer->start_region, "Tarsis");
         set_text(gamer->asset_class, "KAVRENSTRIDER");

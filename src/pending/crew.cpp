@@ -20,38 +20,12 @@
 
 #include <string>
 
-// Until the new-game set-up exists: the capital ship's systems alone are put in working order, as the
-// set-up leaves them, so the ship's armour follows its systems from the first strategic step.
-void Gamer::new_game(int)
-{
-    ORVAX_PENDING();
-    for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) systems[k].init(k, k);
-}
 std::int16_t Gamer::load_last_game()
 {
     ORVAX_PENDING();
     return 1; // nothing loaded
 }
 
-// A test sets the roster index a post would get; nobody comes aboard otherwise.
-int Gamer::take_aboard_intruders(int location)
-{
-    ORVAX_PENDING();
-    pending_record("take_aboard_intruders", nullptr, nullptr, location);
-    return static_cast<int>(pending_answer("Gamer::take_aboard_intruders", 255));
-}
-int Gamer::take_aboard_guests(const char* name, int location)
-{
-    ORVAX_PENDING();
-    pending_record("take_aboard_guests", nullptr, nullptr, location, name);
-    return static_cast<int>(pending_answer("Gamer::take_aboard_guests", 255));
-}
-int Gamer::take_aboard_prisoners(int location)
-{
-    ORVAX_PENDING();
-    pending_record("take_aboard_prisoners", nullptr, nullptr, location);
-    return static_cast<int>(pending_answer("Gamer::take_aboard_prisoners", 255));
-}
 void Gamer::vacate_guest_post(int index)
 {
     ORVAX_PENDING();
@@ -76,272 +50,12 @@ const char* Gamer::race_title()
                                          "GAMMULAN",  "SYRION",    "DROIDAN"};
     return race >= 0 && race < 13 ? titles[race] : "";
 }
-void default_gamer()
-{
-    ORVAX_PENDING();
-    pending_record("default_gamer", nullptr);
-}
 void set_fighter_mission(FighterRecord*, int mission)
 {
     ORVAX_PENDING();
     pending_record("set_fighter_mission", nullptr, nullptr, mission);
 }
 std::uint8_t fleet_command_override = 0;
-// Until the crew's behaviour is built, a person may stay where it is.
-bool CrewMember::can_enter(ShipLocation*)
-{
-    ORVAX_PENDING();
-    return true;
-}
-
-// The crew's behaviour: what people do each minute, the rooms their codes send them to, their needs,
-// cloning, treatment, marines' and hostile people's actions. Until it is built, a person keeps its
-// code's first step (the code taken, the target room unchanged) and does nothing else.
-void CrewMember::update()
-{
-    ORVAX_PENDING();
-}
-ShipLocation* CrewMember::find_room(std::int16_t)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-void Officer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    CrewMember::set_location(code);
-}
-void Officer::update()
-{
-    ORVAX_PENDING();
-}
-std::int16_t Officer::command(std::int16_t code)
-{
-    ORVAX_PENDING();
-    return CrewMember::command(code);
-}
-void ChiefEngineer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Officer::set_location(code);
-}
-void ChiefEngineer::update()
-{
-    ORVAX_PENDING();
-}
-void FlightOfficer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Officer::set_location(code);
-}
-void FlightOfficer::update()
-{
-    ORVAX_PENDING();
-}
-void CommsOfficer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Officer::set_location(code);
-}
-void CommsOfficer::update()
-{
-    ORVAX_PENDING();
-}
-void NavigationOfficer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Officer::set_location(code);
-}
-void NavigationOfficer::update()
-{
-    ORVAX_PENDING();
-}
-void CombatOfficer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Officer::set_location(code);
-}
-void CombatOfficer::update()
-{
-    ORVAX_PENDING();
-}
-void MedicalOfficer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Officer::set_location(code);
-}
-void MedicalOfficer::update()
-{
-    ORVAX_PENDING();
-}
-void ResearchEngineer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Officer::set_location(code);
-}
-void ResearchEngineer::update()
-{
-    ORVAX_PENDING();
-}
-void TacticalOfficer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Officer::set_location(code);
-}
-void TacticalOfficer::update()
-{
-    ORVAX_PENDING();
-}
-void Pilot::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Officer::set_location(code);
-}
-void Pilot::update()
-{
-    ORVAX_PENDING();
-}
-void AlterEgo::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Pilot::set_location(code);
-}
-void AlterEgo::update()
-{
-    ORVAX_PENDING();
-}
-void SystemEngineer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    CrewMember::set_location(code);
-}
-void SystemEngineer::update()
-{
-    ORVAX_PENDING();
-}
-bool SystemEngineer::can_enter(ShipLocation* location)
-{
-    ORVAX_PENDING();
-    return CrewMember::can_enter(location);
-}
-void FlightEngineer::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    CrewMember::set_location(code);
-}
-void FlightEngineer::update()
-{
-    ORVAX_PENDING();
-}
-void Medic::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    CrewMember::set_location(code);
-}
-void Medic::update()
-{
-    ORVAX_PENDING();
-}
-void Medic::treat()
-{
-    ORVAX_PENDING();
-}
-void Marine::update()
-{
-    ORVAX_PENDING();
-}
-std::int16_t Marine::command(std::int16_t code)
-{
-    ORVAX_PENDING();
-    return CrewMember::command(code);
-}
-void Marine::injure(std::uint8_t amount)
-{
-    ORVAX_PENDING();
-    CrewMember::injure(amount);
-}
-bool Marine::repel_intruders()
-{
-    ORVAX_PENDING();
-    return false;
-}
-void InfantryMarine::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Marine::set_location(code);
-}
-void EliteForceMarine::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Marine::set_location(code);
-}
-void AssaultForceMarine::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Marine::set_location(code);
-}
-void ReconForceMarine::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Marine::set_location(code);
-}
-void EngineeringCorpsMarine::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Marine::set_location(code);
-}
-void MedicalCorpsMarine::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    Marine::set_location(code);
-}
-void SpaceForceMarine::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    EliteForceMarine::set_location(code);
-}
-void NonCrewMember::update()
-{
-    ORVAX_PENDING();
-}
-bool NonCrewMember::attack_person()
-{
-    ORVAX_PENDING();
-    return false;
-}
-bool NonCrewMember::sabotage()
-{
-    ORVAX_PENDING();
-    return false;
-}
-bool NonCrewMember::roam()
-{
-    ORVAX_PENDING();
-    return false;
-}
-void Guest::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    CrewMember::set_location(code);
-}
-void Guest::update()
-{
-    ORVAX_PENDING();
-}
-void Prisoner::set_location(std::int16_t code)
-{
-    ORVAX_PENDING();
-    CrewMember::set_location(code);
-}
-void Prisoner::update()
-{
-    ORVAX_PENDING();
-}
-void Intruder::update()
-{
-    ORVAX_PENDING();
-}
-
 void update_fleet_command()
 {
     ORVAX_PENDING();
@@ -435,7 +149,6 @@ NavNameNode* nav_name_tree = nullptr;
 const char* nav_name_by_code(NavNameNode*, int)
 {
     ORVAX_PENDING();
-    return "SPACE";
 }
 // Repair parts: what a repair takes from the stores or a base's market.
 void Gamer::take_repair_parts(int n, bool from_market)

@@ -666,12 +666,13 @@ TEST_F(CrewCodes, PushPopDropAndErrands)
     EXPECT_EQ(officer.target_room, room(3));
     EXPECT_EQ(officer.target_room_id, 3);
 
-    // Popping takes the saved code; taking a code drops the saved ones, and the target stays.
+    // Popping takes the saved code (off duty: to the officers' quarters); taking a code drops the
+    // saved ones.
     officer.pop_code();
     EXPECT_EQ(officer.location(), LOCATION_OFF_DUTY);
     EXPECT_EQ(officer.previous_code(), -1);
     EXPECT_EQ(officer.older_code(), -1);
-    EXPECT_EQ(officer.target_room_id, 3);
+    EXPECT_EQ(officer.target_room_id, 15);
     officer.pop_code();
     EXPECT_EQ(officer.location(), LOCATION_OFF_DUTY);
 

@@ -1,9 +1,11 @@
 orvax_test_suite(crew
   crew/craft_records_test.cpp
   crew/crew_classes_test.cpp
+  crew/crew_life_test.cpp
   crew/crew_messages_test.cpp
   crew/gamer_test.cpp
   crew/launch_control_test.cpp
+  crew/new_game_test.cpp
   crew/object_info_test.cpp
   crew/ptr_list_test.cpp
   crew/report_queue_test.cpp

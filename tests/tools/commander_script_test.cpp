@@ -138,9 +138,14 @@ TEST_F(CommanderScript, AFaultyLineEndsTheScript)
         {"affinity x 1"},
         {"set systems.state 65 1"},
         {"person 3"}, // no crew yet
-        {"crew\nperson 237"},
-        {"crew\ninjure 5 256"},
-        {"crew\nkill -1"},
+        {"new-game 0\nperson 237"},
+        {"new-game 0\ninjure 5 256"},
+        {"new-game 0\nkill -1"},
+        {"new-game x"},
+        {"career"},
+        {"seed -1"},
+        {"crew-minutes -1"},
+        {"crew"},
         {"system 737"},
         {"damage-system 3 101"},
         {"begin-repair 3 -1 0"},
@@ -158,8 +163,14 @@ TEST_F(CommanderScript, AFaultyLineEndsTheScript)
 TEST_F(CommanderScript, TheCrewItsPeopleAndTheirRecords)
 {
     const CommandResult r = Run("set name Ada Quill\n"
-                                "set career 9\n"
-                                "crew\n"
+                                "career 9\n"
+                                "class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "person 0\n"
+                                "person 17\n"
+                                "person 79\n"
+                                "person 85\n"
+                                "person 236\n"
                                 "injure 1 50\n"
                                 "injure 1 10\n"
                                 "kill 9\n"
@@ -173,67 +184,26 @@ TEST_F(CommanderScript, TheCrewItsPeopleAndTheirRecords)
                                 "person-record 117 p117.rec\n"
                                 "person-record 196 p196.rec\n");
     ASSERT_EQ(r.status, 0) << r.out;
-    // One line for each of the 237 posts and each of the ten extra engineers, in order, with the
-    // record size of the class.
-    std::istringstream lines(r.out);
-    std::string line;
-    std::getline(lines, line);
-    std::getline(lines, line);
-    int people = 0, extras = 0;
-    std::map<std::string, std::set<std::string>> sizes; // class -> record sizes
-    while (std::getline(lines, line) && (line.rfind("person ", 0) == 0 || line.rfind("extra ", 0) == 0)) {
-        std::istringstream words(line);
-        std::string what, cls, word;
-        int index = 0;
-        words >> what >> index >> cls;
-        if (what == "person")
-            EXPECT_EQ(index, people++) << line;
-        else
-            EXPECT_EQ(index, 20 + extras++) << line;
-        while (words >> word && word != "record") {
-        }
-        words >> word;
-        sizes[cls].insert(word);
-        if (people + extras == 247) break;
-    }
-    EXPECT_EQ(people, 237);
-    EXPECT_EQ(extras, 10);
-    const std::map<std::string, std::set<std::string>> expected_sizes = {
-        {"AlterEgo", {"963"}},          {"ChiefEngineer", {"954"}},    {"TacticalOfficer", {"954"}},
-        {"PilotScorpion", {"963"}},     {"PilotStarfire", {"963"}},    {"SystemEngineer", {"952"}},
-        {"FlightEngineer", {"952"}},    {"Medic", {"952"}},            {"InfantryMarine", {"954"}},
-        {"MedicalCorpsMarine", {"954"}}, {"Guest", {"972"}},           {"Prisoner", {"952"}},
-        {"Intruder", {"952"}},
-    };
-    for (const auto& [cls, size] : expected_sizes) EXPECT_EQ(sizes[cls], size) << cls;
     for (const char* expected : {
+             "career 9\n",
+             "new-game 0 clock 15914700 scenario \"sfm_R0000\" aboard 57\n",
              "person 0 AlterEgo state 0x0002 life 100 fatigue 0 ability ",
+             " codes 744 -1 -1 room 3 target 3 roster 0 record 963 role 0x100b name \"Ada Quill\" model \n",
+             " codes 744 -1 -1 room 11 target 30 roster 17 record 952 role 0x1010 name \"Systems Engineer #1\" model "
+             "CREW_SENGINEER.3D\n",
              "person 79 InfantryMarine state 0x0002 ",
-             "person 84 EliteForceMarine state 0x0002 ",
-             "person 116 MedicalCorpsMarine state 0x0002 ",
-             "extra 29 SystemEngineer state 0x0002 life 100 fatigue 0 ability ",
-         })
-        EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
-    for (const char* expected : {
-             " codes -1 -1 -1 room -1 target -1 roster 0 record 963 role 0x100b name \"Ada Quill\" model \n",
-             " roster 17 record 952 role 0x1010 name \"Systems Engineer #1\" model CREW_SENGINEER.3D\n",
              " roster 79 record 954 role 0x100a name \"Marine #3\" model MARINE_INFANTRY.3D\n",
-             " roster 83 record 954 role 0x1009 name \"Marine #7\" model MARINE_EFORCE.3D\n",
-             " roster 236 record 952 role 0x1014 name \"Intruder #40\" model OFFICER_GUEST.3D\n",
-             " roster 26 record 952\n", // the last extra engineer
-         })
-        EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
-
-    // The changes, each followed by the person.
-    const size_t after = r.out.find("\nperson 1 ChiefEngineer state 0x0002 life 50 fatigue 50 ");
-    ASSERT_NE(after, std::string::npos) << r.out;
-    const std::string changes = r.out.substr(after + 1);
-    for (const char* expected : {
+             "person 85 EliteForceMarine state 0x0002 ",
+             " roster 85 record 954 role 0x1009 name \"Marine #9\" model MARINE_EFORCE.3D\n",
+             "person 236 Intruder state 0x0001 ",
+             " record 952 role 0x1014 name \"Intruder #40\" model OFFICER_GUEST.3D\n",
+             // the changes, each followed by the person
+             "person 1 ChiefEngineer state 0x0002 life 50 fatigue 50 ",
              "person 1 ChiefEngineer state 0x0002 life 40 fatigue 60 ",
              "person 9 PilotScorpion state 0x0004 life 0 fatigue 100 ",
-             " codes 32767 -1 -1 room -1 target -1 roster 9 record 963 role 0x1008 name \"SCORPION\" ",
+             " codes 32767 -1 -1 room -1 target 59 roster 9 record 963 role 0x1008 name \"SCORPION\" ",
              "person 2 FlightOfficer state 0x0001 life 0 fatigue 0 ability 0 codes 32767 ",
-             " roster 117 record 972 role 0x1012 name \"- - -\" model OFFICER_GUEST.3D\n",
+             " record 972 role 0x1012 name \"- - -\" model OFFICER_GUEST.3D\n",
              "person 160 Prisoner state 0x0001 ",
              "person-record 0 p0.rec 963 bytes\n",
              "person-record 1 p1.rec 954 bytes\n",
@@ -242,12 +212,68 @@ TEST_F(CommanderScript, TheCrewItsPeopleAndTheirRecords)
              "person-record 117 p117.rec 972 bytes\n",
              "person-record 196 p196.rec 952 bytes\n",
          })
-        EXPECT_NE(changes.find(expected), std::string::npos) << expected << "\n" << changes;
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
     for (auto [file, size] : {std::pair{"p0.rec", 963u}, {"p1.rec", 954u}, {"p17.rec", 952u}, {"p80.rec", 954u},
                               {"p117.rec", 972u}, {"p196.rec", 952u}})
         EXPECT_EQ(Read(file).size(), size) << file;
     // The vacant guest's record starts with its name.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Read("p117.rec").data()), 5), "- - -") << "p117";
+}
+
+// The demo carrier's new career: the record and where everyone stands; a seeded run of the crew's
+// minutes repeats itself; a restart.
+TEST_F(CommanderScript, NewGameRecordAndRoster)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "record\n"
+                                "roster\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {
+             "record clock 15914700 \"04/04/3030 21:00\" minutes_to_midnight 180 scenario \"cmdr_R0000\" profile 0 "
+             "reactor_output 100 solar_output 0 ship_state 6 tactical_all_clear 1",
+             "checklist 164,0,0 183,0,0 200,0,0 273,0,0 310,0,0 355,0,0 444,0,0 482,0,0",
+             "power 0 \"solar reactor\" 0",
+             "power 3 \"engine\" 10",
+             "power 18 \"cloning module\" 0",
+             "weapons 269 269 269 269 269 277 277 277 277 277 275 275 275 275 275 272 272 272 272 272",
+             "mines 287 287 287 287 287 288 288 288 288 288",
+             "probes 196/6 196/6 197/6 197/6 198/6 198/6 9999/9 9999/9 9999/9 9999/9",
+             "roster 0 AlterEgo state 0x0002 room 3 target 3 code 744",
+             "roster 1 ChiefEngineer state 0x0002 room 30 target 30 code 744",
+             "roster 5 CombatOfficer state 0x0002 room 6 target 6 code 744",
+             "roster 6 MedicalOfficer state 0x0002 room 17 target 17 code 744",
+             "roster 10 PilotNightwing state 0x0002 room 59 target 59 code 761",
+             "roster 11 EmptyPilot state 0x0004 room -1 target -1 code 32767",
+             "roster 17 SystemEngineer state 0x0002 room 11 target 30 code 744",
+             "roster 27 VacantSystemEngineer state 0x0004 room -1 target -1 code 32767",
+             "roster 77 InfantryMarine state 0x0002 room 10 target 6 code 744",
+             "roster 87 EliteForceMarine state 0x0002 room 10 target 10 code 32767",
+             "roster 117 Guest state 0x0001 room -1 target -1 code 32767",
+             "extra 29 SystemEngineer state 0x0002 room 107 target 107 code 32767",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    int roster_lines = 0;
+    for (size_t p = r.out.find("\nroster "); p != std::string::npos; p = r.out.find("\nroster ", p + 1)) ++roster_lines;
+    EXPECT_EQ(roster_lines, 237);
+
+    const std::string run = "class KSTRIDER.3D\nnew-game 0\nseed 5\ncrew-minutes 600\nroster\n";
+    const CommandResult first = Run(run);
+    ASSERT_EQ(first.status, 0) << first.out;
+    EXPECT_TRUE(has_line(first.out, "crew-minutes 600 aboard 57")) << first.out;
+    EXPECT_EQ(Run(run).out, first.out);
+
+    const CommandResult restart = Run("set name Ada Quill\n"
+                                      "class KSTRIDER.3D\n"
+                                      "set assignment 2\n"
+                                      "default-gamer\n"
+                                      "record\n");
+    ASSERT_EQ(restart.status, 0) << restart.out;
+    EXPECT_NE(restart.out.find("default-gamer name \"Commander Reyes\" ship \"\" assignment 2 craft-class 0 craft 0 "
+                               "carrier 1 instant-action 0 aboard 57\n"),
+              std::string::npos)
+        << restart.out;
+    EXPECT_NE(restart.out.find("record clock 15914700 "), std::string::npos) << restart.out;
 }
 
 TEST_F(CommanderScript, SystemsAreDamagedAndRepairedAndCraftTakeMissions)
@@ -300,45 +326,55 @@ TEST_F(CommanderScript, SystemsAreDamagedAndRepairedAndCraftTakeMissions)
 // slot reloaded from the stores, and allotments switched off and on with their reports.
 TEST_F(CommanderScript, StoresAndPower)
 {
-    const CommandResult r = Run("class KSTRIDER.3D\n"
-                                "bays\n"
-                                "add-items 6 100\n"
-                                "add-items 71 6000\n"
-                                "transfer 6 3\n"
-                                "commit-transfer\n"
-                                "item 6\n"
-                                "crew\n"
-                                "on-station 5 80\n"
-                                "on-station 1 80\n"
-                                "on-station 8 80\n"
-                                "add-items 270 1\n"
-                                "set weapon_slot_item 0 270\n"
-                                "reload-slot 0\n"
-                                "reload-slot 0\n"
-                                "power\n"
-                                "set reactor_output 100\n"
-                                "allocate 7 -2\n"
-                                "allocate 7 1\n");
-    ASSERT_EQ(r.status, 0) << r.out;
+    const CommandResult stores = Run("class KSTRIDER.3D\n"
+                                     "bays\n"
+                                     "add-items 6 100\n"
+                                     "add-items 71 6000\n"
+                                     "transfer 6 3\n"
+                                     "commit-transfer\n"
+                                     "item 6\n");
+    ASSERT_EQ(stores.status, 0) << stores.out;
     for (const char* line : {
-             "bays 3000 3000 400 400 reserve 1500 transfer-load 0 cargo-value 0",
+             "bays 3000 3000 800 800 reserve 1500 transfer-load 0 cargo-value 0",
              "add-items 6 100 excess 0 count 100",
              "add-items 71 6000 excess 1000 count 5000",
              "transfer 6 3 taken 3 listed 3 load 15",
              "commit-transfer load 0",
              "item 6 count 103 reserve 0 listed 0 bay 0 used 0 size 5",
+         })
+        EXPECT_TRUE(has_line(stores.out, line)) << line << "\n" << stores.out;
+
+    const CommandResult power = Run("class KSTRIDER.3D\n"
+                                    "new-game 0\n"
+                                    "on-station 5 80\n"
+                                    "on-station 1 80\n"
+                                    "on-station 8 80\n"
+                                    "bays\n"
+                                    "add-items 270 1\n"
+                                    "set weapon_slot_item 0 270\n"
+                                    "reload-slot 0\n"
+                                    "reload-slot 0\n"
+                                    "power\n"
+                                    "set reactor_output 100\n"
+                                    "allocate 7 -2\n"
+                                    "allocate 7 1\n");
+    ASSERT_EQ(power.status, 0) << power.out;
+    for (const char* line : {
+             // the new game's stores fit the bays
+             "bays 230 2780 120 800 reserve 1500 transfer-load 0 cargo-value 867500",
+             "add-items 270 1 excess 0 count 1",
              "reload-slot 0 item 270 count 0",
              "reload-slot 0 item 9999 count 0",
              // the new game's allotments: the most, the engine half, the cloning module none
              "slot 3 \"engine\" minimum 5 maximum 20 power 10",
              "slot 18 \"cloning module\" minimum 3 maximum 5 power 0",
-             "power reactor 0 reserve 0 output 0 in-use 99 spare -99 required 73 maximum 114",
+             "power reactor 100 reserve 0 output 100 in-use 99 spare 1 required 73 maximum 114",
              "report 8 231",
              "allocate 7 -2 power 0 spare 7",
              "report 8 248",
              "allocate 7 1 power 5 spare 2",
          })
-        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+        EXPECT_TRUE(has_line(power.out, line)) << line << "\n" << power.out;
 }
 
 // Launch control on the demo carrier: a fighter launched, docked, readied over the minutes by two

@@ -53,6 +53,11 @@ class CommanderWorldTest : public MissionTest {
         pending_answers_clear();
         visitor_clear_all();
         reset_state();
+        // A restart (default_gamer) has replaced the record the test made.
+        if (gamer != commander_.get()) {
+            (void)commander_.release();
+            commander_.reset(gamer);
+        }
         gamer = saved_gamer_;
         commander_.reset();
         std::memcpy(race_relations, saved_races_, sizeof saved_races_);
@@ -125,6 +130,20 @@ class CommanderWorldTest : public MissionTest {
     }
 
     // A guest of that name in the guest post of a roster index (117..156).
+    // Every guest, prisoner and intruder post held by a person and vacant, as a new game leaves them.
+    static void vacant_visitor_posts()
+    {
+        for (int i = 0; i < 40; ++i) {
+            auto guest = std::make_unique<Guest>();
+            guest->make_vacant();
+            gamer->guests[i] = std::move(guest);
+            gamer->prisoners[i] = std::make_unique<Prisoner>();
+            gamer->prisoners[i]->make_vacant();
+            gamer->intruders[i] = std::make_unique<Intruder>();
+            gamer->intruders[i]->make_vacant();
+        }
+    }
+
     static void guest_aboard(int roster, const char* name)
     {
         auto guest = std::make_unique<Guest>();

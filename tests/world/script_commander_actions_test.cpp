@@ -190,39 +190,46 @@ TEST_F(CommanderActions, CareerAndPersonModel)
     DynamicObject* o = add_object(0, 2049);
     gamer->race = 10;
     set_text(gamer->asset_model, "KSTRIDER.3D");
-    std::int16_t* kit = commander_person().kit;
-    kit[ITEM_NUTRIPAK] = 9;
+    commander_person().kit[ITEM_NUTRIPAK] = 9;
+    const Gamer* before = gamer;
     act(o, "set_career 3 2");
+    // A new record for the career, the commander and its choices kept.
+    EXPECT_NE(gamer, before);
+    EXPECT_EQ(gamer->clock, 15914700);
     EXPECT_EQ(gamer->career, 3);
     EXPECT_EQ(career_loadout_index, 2);
     EXPECT_STREQ(gamer->self_model, "marine_infantry.3d");
     EXPECT_STREQ(gamer->asset_model, "NONE");
     EXPECT_STREQ(gamer->asset_class, "NONE");
-    EXPECT_EQ(calls("default_gamer").size(), 1u);
+    EXPECT_EQ(gamer->player_craft_class, 4);
     EXPECT_EQ(calls("equip_commander").at(0).value, 3);
     // The marines' third loadout, found ignoring case; the kit is emptied first.
-    EXPECT_EQ(kit[ITEM_MEDPAK], 3);
-    EXPECT_EQ(kit[ITEM_NUTRIPAK], 0);
+    EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 3);
+    EXPECT_EQ(commander_person().kit[ITEM_NUTRIPAK], 0);
 
+    // The new record does not keep the race: the portrait follows the race set again.
+    gamer->race = 10;
     act(o, "set_career_f 0 -1");
     EXPECT_STREQ(gamer->self_model, "officer_fcmdr.3d");
     EXPECT_STREQ(gamer->portrait, "officer_fcmdr_gammulan.tga");
     EXPECT_EQ(gamer->sex, 1);
-    EXPECT_EQ(kit[ITEM_MEDPAK], 3); // no loadout
+    EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 2); // a new person's kit, no loadout
+    gamer->race = 10;
     act(o, "set_career 0 0");
     EXPECT_STREQ(gamer->self_model, "officer_mcmdr.3d");
     EXPECT_STREQ(gamer->portrait, "officer_mcmdr_gammulan.tga");
     EXPECT_EQ(gamer->sex, 0);
-    EXPECT_EQ(kit[ITEM_MEDPAK], 7);
+    EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 7);
 
     // A career beyond the nine: only the career, the craft texts and the loadout index.
     pending_calls().clear();
+    before = gamer;
     act(o, "set_career 12 4");
+    EXPECT_EQ(gamer, before);
     EXPECT_EQ(gamer->career, 12);
     EXPECT_EQ(career_loadout_index, 4);
     EXPECT_STREQ(gamer->self_model, "officer_mcmdr.3d");
-    EXPECT_TRUE(calls("default_gamer").empty());
-    EXPECT_EQ(kit[ITEM_MEDPAK], 7);
+    EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 7);
 }
 
 TEST_F(CommanderActions, RaceCasteAndCraft)
@@ -259,21 +266,23 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     const int class_number = static_cast<int>(class_table.classes.size()); // its index + 1
     gamer->career = 3;
     career_loadout_index = 1;
-    std::int16_t* kit = commander_person().kit;
     pending_calls().clear();
+    const Gamer* before = gamer;
     act(o, "set_craft " + std::to_string(class_number));
+    EXPECT_NE(gamer, before);
     EXPECT_STREQ(gamer->asset_model, object_definitions.names[definition].model_file.c_str());
     EXPECT_STREQ(gamer->asset_class, "RAPTOR.3D");
-    EXPECT_EQ(calls("default_gamer").size(), 1u);
+    EXPECT_EQ(gamer->career, 3);
     EXPECT_EQ(calls("equip_commander").at(0).value, 3);
-    EXPECT_EQ(kit[ITEM_MEDPAK], 2);
+    EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 2);
     // A class number outside the table, or an abstract class without concrete subclasses: nothing.
     auto abstract = std::make_unique<ClassEntry>();
     class_table.classes.push_back(std::move(abstract));
     class_table.count = static_cast<int>(class_table.classes.size());
     pending_calls().clear();
+    before = gamer;
     for (int number : {0, -4, class_table.count, class_table.count + 1}) act(o, "set_craft " + std::to_string(number));
-    EXPECT_TRUE(calls("default_gamer").empty());
+    EXPECT_EQ(gamer, before);
     EXPECT_STREQ(gamer->asset_class, "RAPTOR.3D");
 }
 
@@ -343,24 +352,22 @@ TEST_F(CommanderActions, VisitorActionsSkipTheNextStatementOnFailure)
     DynamicObject* outside = add_object(1, 2050);
     ShipRecord& capital = fleet(FLEET_CAPITAL_SHIP);
     region_add_object(&region(0), &capital, nullptr);
-    pending_set_answers("Gamer::take_aboard_intruders", {200});
-    pending_set_answers("Gamer::take_aboard_prisoners", {160});
-    pending_set_answers("Gamer::take_aboard_guests", {130, 131});
+    vacant_visitor_posts();
     guest_aboard(131, "ayla renn");
     gamer->experience = 0;
 
     // Outside the capital ship's region nobody comes aboard, and the statement after is skipped.
     run_lines(outside, "create_intruder 5 30\nep_add 1\nep_add 10");
     EXPECT_EQ(gamer->experience, 10);
-    EXPECT_TRUE(calls("take_aboard_intruders").empty());
+    EXPECT_TRUE(visitors(VISITOR_INTRUDERS).empty());
     run_lines(inside, "create_intruder 5 30\nep_add 100");
     EXPECT_EQ(gamer->experience, 110);
-    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (std::vector<std::pair<int, int>>{{5, 200}}));
+    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (std::vector<std::pair<int, int>>{{5, 197}}));
 
     run_lines(outside, "create_prisoner 6 19\nep_add 1000");
     run_lines(outside, "create_guest 7 12 2\nep_add 10000");
     EXPECT_EQ(gamer->experience, 11110);
-    EXPECT_EQ(calls("take_aboard_guests").at(0).text, "Bravo");
+    EXPECT_STREQ(gamer->crew_member(117)->crew_member_name(), "Bravo");
     // A guest whose name is aboard already: refused, skipped.
     run_lines(outside, "create_guest 8 12 3\nep_add 100000");
     EXPECT_EQ(gamer->experience, 11110);

@@ -8,22 +8,26 @@ namespace {
 
 using Pairs = std::vector<std::pair<int, int>>;
 
-class Visitors : public CommanderWorldTest {};
+class Visitors : public CommanderWorldTest {
+  protected:
+    void SetUp() override
+    {
+        CommanderWorldTest::SetUp();
+        vacant_visitor_posts();
+    }
+};
 
 TEST_F(Visitors, GuestsComeAboardOnceByNameAndKey)
 {
-    guest_aboard(121, "Ayla Renn");
-    pending_set_answers("Gamer::take_aboard_guests", {118, 119, 255});
+    guest_aboard(117, "Ayla Renn");
     // A guest of a name already aboard, compared without regard to case: refused at once.
     EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "AYLA RENN"), 0);
-    EXPECT_TRUE(calls("take_aboard_guests").empty());
     EXPECT_TRUE(visitors(VISITOR_GUESTS).empty());
 
+    // The first vacant post takes the guest, by name.
     EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "Tomas"), 1);
     EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
-    ASSERT_EQ(calls("take_aboard_guests").size(), 1u);
-    EXPECT_EQ(calls("take_aboard_guests")[0].text, "Tomas");
-    EXPECT_EQ(calls("take_aboard_guests")[0].value, 12);
+    EXPECT_STREQ(gamer->crew_member(118)->crew_member_name(), "Tomas");
 
     // The same key again: its earlier person leaves first.
     EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, ""), 1);
@@ -32,6 +36,7 @@ TEST_F(Visitors, GuestsComeAboardOnceByNameAndKey)
     EXPECT_EQ(calls("vacate_guest_post")[0].value, 118);
 
     // No post free: nobody is listed (the earlier person of the key has left all the same).
+    for (auto& guest : gamer->guests) guest->state = CREW_PRESENT;
     EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "Mira"), 0);
     EXPECT_TRUE(visitors(VISITOR_GUESTS).empty());
 
@@ -41,24 +46,22 @@ TEST_F(Visitors, GuestsComeAboardOnceByNameAndKey)
 
 TEST_F(Visitors, PrisonersAndIntrudersArePushedAtTheHead)
 {
-    pending_set_answers("Gamer::take_aboard_prisoners", {160, 161});
-    pending_set_answers("Gamer::take_aboard_intruders", {200, 17, 201});
     EXPECT_EQ(visitor_add(VISITOR_PRISONERS, 1, 19, nullptr), 1);
     EXPECT_EQ(visitor_add(VISITOR_PRISONERS, 2, 19, nullptr), 1);
-    EXPECT_EQ(visitors(VISITOR_PRISONERS), (Pairs{{2, 161}, {1, 160}}));
+    EXPECT_EQ(visitors(VISITOR_PRISONERS), (Pairs{{2, 158}, {1, 157}}));
     EXPECT_EQ(visitor_add(VISITOR_INTRUDERS, 3, 30, nullptr), 1);
     EXPECT_EQ(visitor_add(VISITOR_INTRUDERS, 4, 30, nullptr), 1);
     EXPECT_EQ(visitor_add(VISITOR_INTRUDERS, 8, 30, nullptr), 1);
-    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{8, 201}, {4, 17}, {3, 200}}));
+    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{8, 199}, {4, 198}, {3, 197}}));
 
-    // Roster 17 goes whatever its key; the key -5 matches nobody.
-    EXPECT_EQ(visitor_remove(VISITOR_INTRUDERS, -5, 17), 1);
-    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{8, 201}, {3, 200}}));
+    // Roster 198 goes whatever its key; the key -5 matches nobody.
+    EXPECT_EQ(visitor_remove(VISITOR_INTRUDERS, -5, 198), 1);
+    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{8, 199}, {3, 197}}));
     ASSERT_EQ(calls("vacate_intruder_post").size(), 1u);
-    EXPECT_EQ(calls("vacate_intruder_post")[0].value, 17);
+    EXPECT_EQ(calls("vacate_intruder_post")[0].value, 198);
     // By key, the first match only; the prisoner's post is the one vacated.
     EXPECT_EQ(visitor_remove(VISITOR_PRISONERS, 1, -1), 1);
-    EXPECT_EQ(calls("vacate_prisoner_post").at(0).value, 160);
+    EXPECT_EQ(calls("vacate_prisoner_post").at(0).value, 157);
     EXPECT_EQ(visitor_remove(VISITOR_PRISONERS, 1, -1), 0);
     EXPECT_EQ(visitor_remove(3, 8, -1), 0);
 
@@ -70,8 +73,6 @@ TEST_F(Visitors, PrisonersAndIntrudersArePushedAtTheHead)
 
 TEST_F(Visitors, SavedListsLoadInTheirOrder)
 {
-    pending_set_answers("Gamer::take_aboard_guests", {117, 118, 119});
-    pending_set_answers("Gamer::take_aboard_intruders", {236, 197});
     for (int key : {10, 11, 12}) visitor_add(VISITOR_GUESTS, key, 12, nullptr);
     for (int key : {-3, 40}) visitor_add(VISITOR_INTRUDERS, key, 30, nullptr);
     ByteWriter file;
@@ -84,7 +85,7 @@ TEST_F(Visitors, SavedListsLoadInTheirOrder)
     EXPECT_TRUE(in.at_end());
     EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{12, 119}, {11, 118}, {10, 117}}));
     EXPECT_TRUE(visitors(VISITOR_PRISONERS).empty());
-    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{40, 197}, {-3, 236}}));
+    EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{40, 198}, {-3, 197}}));
 
     // A count of 0 keeps what the list holds; any other count replaces it.
     ByteWriter partial;
@@ -101,7 +102,6 @@ TEST_F(Visitors, SavedListsLoadInTheirOrder)
 
 TEST_F(Visitors, DamagedListsChangeNothing)
 {
-    pending_set_answers("Gamer::take_aboard_guests", {117});
     visitor_add(VISITOR_GUESTS, 1, 12, nullptr);
     struct Case {
         const char* what;
