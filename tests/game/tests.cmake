@@ -7,9 +7,9 @@ orvax_test_suite(game
 
 # Whole games headless on a fixed frame time. A new scenario's first minute lasts 30 s of game time,
 # later ones 60 s: 600 frames of 20 ms stay in the first minute; 600 of 200 ms (two minutes of game
-# time) end two minutes on.
+# time) end two minutes on. The game starts at the new career's minute, 4 April 3030 21:00 (15914700).
 # The loading screens of the scenario start take eight of the frames.
-foreach(run "20;0;17000;19000" "200;2;30600;32600")
+foreach(run "20;15914700;17000;19000" "200;15914702;30600;32600")
   list(GET run 0 frame_ms)
   list(GET run 1 minute)
   list(GET run 2 ms_low)
