@@ -12,10 +12,12 @@
 #include "crew/object_info.h"
 #include "crew/record_image.h"
 #include "commands/object_queries.h"
+#include "commands/recent_objects.h"
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "dynamics/dynamic_object.h"
 #include "game/game_update.h"
+#include "hud/contact_list.h"
 #include "pending/frame_services.h"
 #include "tools/sim_harness.h"
 #include "tools/tool_numbers.h"
@@ -46,6 +48,9 @@ namespace {
 constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--craft-class C | --craft MODEL]\n"
                               "                              [--signal KIND ARGS...] [--award KIND ARGS...] "
                               "[--run MS]...\n"
+                              "                              [--radar-mode M] [--radar-filter HEX] [--scanner-mode S]\n"
+                              "                              [--push LIST ID] [--note ID] [--priority-remove ID] "
+                              "[--row ID]...\n"
                               "  --region R        the start region (default Tarsis)\n"
                               "  --craft-class C   the class of the player's craft (default KAVRENSTRIDER)\n"
                               "  --craft MODEL     the craft by its definition's model name (class NONE)\n"
@@ -56,7 +61,12 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "  --award kill VICTIM [KILLER|-]          --award bring ID   --award station ID\n"
                               "  --run MS   (the game clock in 100 ms steps: the mission chain stepped, both event\n"
                               "             lists fired)\n"
-                              "Objects are named by script id; in an award 4098 is the player's craft.\n";
+                              "  --radar-mode M, --radar-filter HEX, --scanner-mode S   the player's radar settings\n"
+                              "  --push LIST ID   the object to the front of recent-object table LIST (0 observed,\n"
+                              "                   1 ordered, 2 priority)\n"
+                              "  --note ID   --priority-remove ID   the priority list's note and removal\n"
+                              "  --row ID   print the object's list-menu row (ESC as \\e, tab as \\t)\n"
+                              "Objects are named by script id; 4098 is the player's craft.\n";
 
 // A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
 struct SignalKind {
@@ -75,8 +85,26 @@ constexpr SignalKind signal_kinds[] = {
 // The awards of the player's side: a kill (victim, killer), a craft brought in, a station taken.
 constexpr SignalKind award_kinds[] = {{"kill", 1, 2, 3u}, {"bring", 1, 1, 1u}, {"station", 1, 1, 1u}};
 
+// The options on the player's HUD settings and recent-object tables: the values they take (the first of
+// them bounded), and whether the last one names an object.
+struct HudOption {
+    const char* name;
+    int values;
+    std::int64_t min;
+    std::int64_t max;
+    bool object;
+};
+
+constexpr HudOption hud_options[] = {
+    {"--radar-mode", 1, 0, 5, false},   {"--radar-filter", 1, 0, 0xffffffff, false},
+    {"--scanner-mode", 1, 0, 3, false}, {"--push", 2, 0, 2, true},
+    {"--note", 1, 0, 0, true},          {"--priority-remove", 1, 0, 0, true},
+    {"--row", 1, 0, 0, true},
+};
+
 struct Action {
-    const SignalKind* signal = nullptr; // null: a run of the game clock
+    const HudOption* hud = nullptr;     // one of hud_options
+    const SignalKind* signal = nullptr; // null (and no hud option): a run of the game clock
     bool award = false;                 // the kind is one of award_kinds
     std::vector<std::int64_t> values;    // for "-" (no object) 0
 };
@@ -106,6 +134,28 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
                 start.craft_class = "NONE";
             }
             i += 2;
+            continue;
+        }
+        const HudOption* hud = nullptr;
+        for (const HudOption& option : hud_options)
+            if (args[i] == option.name) hud = &option;
+        if (hud) {
+            if (i + static_cast<std::size_t>(hud->values) >= args.size()) {
+                std::fprintf(stderr, "orvax-tool scenario: %s takes %d values\n", hud->name, hud->values);
+                return false;
+            }
+            action.hud = hud;
+            for (int k = 0; k < hud->values; ++k) {
+                std::string text = args[i + 1 + static_cast<std::size_t>(k)];
+                const bool last = k == hud->values - 1;
+                if (hud->name == std::string("--radar-filter") && text.rfind("0x", 0) != 0) text = "0x" + text;
+                const bool ok = last && hud->object
+                                    ? tool_parse_int64(text, "ID", 1, 65535, action.values.emplace_back())
+                                    : tool_parse_int64(text, "value", hud->min, hud->max, action.values.emplace_back());
+                if (!ok) return false;
+            }
+            out.push_back(action);
+            i += 1 + static_cast<std::size_t>(hud->values);
             continue;
         }
         if (args[i] == "--run") {
@@ -182,8 +232,71 @@ void run_clock(std::int64_t ms)
     }
 }
 
-bool perform(const Action& action)
+// A row with its control bytes visible: ESC as \e, tab as \t, other bytes outside printable ASCII as \xNN.
+std::string visible(const std::string& text)
 {
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0x1b) {
+            out += "\\e";
+        } else if (b == '\t') {
+            out += "\\t";
+        } else if (b == '\\') {
+            out += "\\\\";
+        } else if (b < 0x20 || b >= 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// An option on the player's HUD settings or the recent-object tables; rows go to `rows`.
+bool perform_hud(const Action& action, std::string& rows)
+{
+    const std::string name = action.hud->name;
+    const std::vector<std::int64_t>& v = action.values;
+    if (name == "--radar-mode" || name == "--radar-filter" || name == "--scanner-mode") {
+        if (!player_object) {
+            std::fprintf(stderr, "orvax-tool scenario: %s needs the player's craft\n", name.c_str());
+            return false;
+        }
+        if (name == "--radar-mode")
+            player_object->radar_mode = static_cast<std::uint8_t>(v[0]);
+        else if (name == "--scanner-mode")
+            player_object->scanner_mode = static_cast<std::uint8_t>(v[0]);
+        else
+            player_object->radar_filter = static_cast<std::int32_t>(static_cast<std::uint32_t>(v[0]));
+        contact_count = -1;
+        return true;
+    }
+    const std::int64_t id = v.back();
+    WorldObject* o = id == SCRIPT_ID_PLAYER ? player_object : object_by_id(id);
+    if (!o) {
+        std::fprintf(stderr, "orvax-tool scenario: no object of script id %lld\n", static_cast<long long>(id));
+        return false;
+    }
+    if (name == "--push") {
+        recent_object_push(static_cast<int>(v[0]), o);
+    } else if (name == "--note") {
+        recent_object_note(o);
+    } else if (name == "--priority-remove") {
+        priority_remove(o);
+    } else {
+        std::string row;
+        append_object_row(row, o);
+        rows += "row " + std::to_string(id) + " " + visible(row) + "\n";
+    }
+    return true;
+}
+
+bool perform(const Action& action, std::string& rows)
+{
+    if (action.hud) return perform_hud(action, rows);
     if (!action.signal) {
         run_clock(action.values[0]);
         return true;
@@ -297,17 +410,23 @@ int tool_scenario(const ToolArgs& args)
     debug_log_open_from_env();
     fill_sine_table();
     gamer = commander.get();
+    contact_list_init();
 
     restart();
     int status = 0;
+    std::string rows;
     for (const Action& action : actions)
-        if (!perform(action)) {
+        if (!perform(action, rows)) {
             status = 1;
             break;
         }
-    if (status == 0) world_dump(stdout);
+    if (status == 0) {
+        std::fputs(rows.c_str(), stdout);
+        world_dump(stdout);
+    }
 
     free_scenario();
+    contact_list_free();
     gamer = nullptr;
     if (debug_log_is_open()) debug_log_close();
     return status;

@@ -7,6 +7,7 @@
 #include "commands/keyboard.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"
+#include "commands/recent_objects.h"
 #include "commands/tacops.h"
 #include "core/debug_log.h"
 #include "core/frame_state.h"

@@ -5,4 +5,5 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/key_long_commands.cpp
   commands/keyboard.cpp
   commands/object_queries.cpp
+  commands/recent_objects.cpp
 )

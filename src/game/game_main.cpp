@@ -30,6 +30,7 @@
 #include "dynamics/explosion_files.h"
 #include "effects/scenery.h"
 #include "gfx/bitmaps.h"
+#include "hud/contact_list.h"
 #include "hud/g2d.h"
 #include "crew/gamer.h"
 #include "crew/record_image.h"
@@ -56,7 +57,6 @@
 #include <utility>
 
 FrameScope* frame_scope = nullptr;
-std::uint8_t* contact_list_storage = nullptr;
 int shutdown_done = 0;
 int resources_opened = 0;
 std::string working_dir;
@@ -69,7 +69,6 @@ constexpr std::int16_t screen_flight = 20;
 constexpr std::int16_t screen_returning = 25;
 constexpr std::int16_t screen_career = 27;
 
-constexpr size_t contact_list_bytes = 8500;
 
 
 // A Resolution text as width and height, 640x480 when there is none.
@@ -133,8 +132,7 @@ void init()
     for (int& r : random_table) r = game_rand();
 
     debug_printf("Misc allocations\n");
-    contact_list_storage = static_cast<std::uint8_t*>(std::calloc(1, contact_list_bytes));
-    if (!contact_list_storage) out_of_memory(__FILE__, __LINE__);
+    contact_list_init();
     bitmap_reset_clock();
 
     debug_printf("Setup sin() table\n");
@@ -300,8 +298,7 @@ void free_static_data()
 {
     planet_textures_free();
     g2d_free();
-    std::free(contact_list_storage);
-    contact_list_storage = nullptr;
+    contact_list_free();
     objdefs_free();
     regions_free();
     fleet_records_free_designations();

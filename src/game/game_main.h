@@ -10,7 +10,6 @@ struct ShipRecord;
 class FrameScope;
 
 extern FrameScope* frame_scope; // the open frame, null between frames
-extern std::uint8_t* contact_list_storage; // the radar contact list's 8500 bytes
 extern int shutdown_done;
 extern int resources_opened;
 extern std::string working_dir; // the current directory taken by game_main

@@ -4,8 +4,10 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/cockpit.cpp
   hud/hud_drawer.cpp
   hud/hud_panels.cpp
+  hud/contact_list.cpp
   hud/frame_clear.cpp
   hud/g2d.cpp
+  hud/panel_text.cpp
   hud/screen_batchers.cpp
   hud/scene_draw.cpp
   hud/screen_capture.cpp

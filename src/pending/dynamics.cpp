@@ -23,6 +23,12 @@
 
 Bitmap* damage_texture_slots[4] = {};
 
+bool object_is_commandable(const DynamicObject*)
+{
+    ORVAX_PENDING();
+    return pending_answer("object_is_commandable", 0) != 0;
+}
+
 bool caste_default_order(DynamicObject*)
 {
     ORVAX_PENDING();

@@ -43,6 +43,8 @@ const char* commander_face_record();
 extern int command_menu_mode;
 extern Region* tacops_region; // the region the tactical screen shows, null when it is closed
 extern int tacops_display_flags; // bit 3: flight-path trails in the fleet-command view
+// The radar categories the fleet-command view lists, in place of the player's radar filter.
+extern int tacops_object_filter;
 // Switches of the diagnostic menu.
 extern std::uint8_t disable_missile_tracking;
 extern std::uint8_t disable_turret_tracking;
@@ -95,6 +97,8 @@ void reload_fired_slots(DynamicObject* craft);
 // Fleet data of the commander: whether the capital ship's special weapon can be kept ready and whether a
 // craft's guns work.
 bool can_arm_random_weapon(ShipRecord* ship);
+// The player may give the object orders.
+bool object_is_commandable(const DynamicObject* object);
 bool guns_available(ShipRecord* craft);
 bool launchers_available(ShipRecord* craft);
 

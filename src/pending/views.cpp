@@ -150,7 +150,6 @@ std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;
 int object_card_timer = 0;
-int contact_count = -1;
 std::int32_t current_life_state = -128;
 
 void draw_screen_effects(Region* region)
@@ -174,13 +173,6 @@ bool view_allows_trails(const DynamicObject*)
 
 Region* menu_selected_region = nullptr;
 
-void recent_object_push(int list, DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("recent_object_push", object, nullptr, list);
-}
-WorldObject* priority_list[PRIORITY_LIST_SIZE] = {};
-Region* command_view_region = nullptr;
 void TacopsForgetObject(WorldObject*)
 {
     ORVAX_PENDING();
@@ -195,30 +187,17 @@ Vector3d scenery_source_position(const void*)
     ORVAX_PENDING();
     return Vector3d();
 }
-void contact_set_position(int, const Vector3d&)
-{
-    ORVAX_PENDING();
-}
 void object_set_from_node_transform(ModelNode*, WorldObject*)
 {
     ORVAX_PENDING();
 }
 
 int tacops_display_flags = 0;
+int tacops_object_filter = 0x7F7FFD;
 std::uint8_t disable_missile_tracking = 0;
 std::uint8_t disable_turret_tracking = 0;
 const char* action_caption = nullptr;
 
-void update_contact_colour(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("update_contact_colour", object);
-}
-int contact_colour(const DynamicObject*)
-{
-    ORVAX_PENDING();
-    return 0;
-}
 void craft_full_stop(DynamicObject* craft)
 {
     ORVAX_PENDING();

@@ -1,6 +1,7 @@
 #include "world/mission_files.h"
 
 #include "commands/object_queries.h"
+#include "commands/recent_objects.h"
 #include "platform/byte_reader.h"
 #include "core/debug_log.h"
 #include "core/fatal_error.h"

@@ -1,6 +1,7 @@
 #include "world/object_removed.h"
 
 #include "audio/sound.h"
+#include "commands/recent_objects.h"
 #include "commands/tacops.h"
 #include "core/debug_log.h"
 #include "core/frame_state.h"
@@ -153,6 +154,7 @@ void object_removed(WorldObject* o, int leaving)
     waypoints_detach_object(o);
     forget_in_fleet(o);
     if (leaving) TacopsForgetObject(o);
+    if (leaving) recent_objects_forget(o);
 
     const bool wreck = leaves_wreck(o);
     for (Region* region = active_regions; region; region = region->next_active) {

@@ -2,6 +2,7 @@
 
 #include "commands/craft_orders.h"
 #include "commands/object_queries.h"
+#include "commands/recent_objects.h"
 #include "commands/tacops.h"
 #include "core/debug_log.h"
 #include "core/display_state.h"
@@ -170,6 +171,8 @@ void free_world()
     build_personnel_lists();
     hud_route_reset();
     TacopsResetAll();
+    recent_objects_clear();
+    command_view_region = nullptr;
     mission_texts_free();
     for (int slot = 0; slot <= 48; ++slot) {
         ShipRecord& record = fleet_records[slot];
@@ -211,7 +214,7 @@ void start_new_scenario()
     } else {
         const int slot = player_slot_for_kind(object_definitions.table[static_cast<std::size_t>(definition)].kind);
         if (slot >= 0) player_object = &fleet_records[slot];
-        if (slot == FLEET_CAPITAL_SHIP) recent_object_push(2, player_object);
+        if (slot == FLEET_CAPITAL_SHIP) recent_object_note(player_object);
         if (slot == FLEET_ON_FOOT) {
             player_object->crew_index = 0;
             player_object->oxygen_ms = max_oxygen_ms(player_object);
@@ -254,6 +257,7 @@ void restart()
     event_clock_ms = 0;
     planet_clock_offset = 0;
     TacopsResetAll();
+    recent_objects_clear();
     hud_hidden = 0;
     start_afloat = 0;
     if (gamer) game_clock_minutes = gamer->clock;

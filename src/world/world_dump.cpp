@@ -4,10 +4,12 @@
 #include "commands/key_commands.h"
 #include "commands/keyboard.h"
 #include "commands/object_queries.h"
+#include "commands/recent_objects.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
+#include "hud/contact_list.h"
 #include "crew/gamer.h"
 #include "world/events.h"
 #include "world/mission_files.h"
@@ -18,6 +20,7 @@
 #include "world/fleet_records.h"
 #include "world/waypoints.h"
 
+#include <span>
 #include <string>
 
 namespace {
@@ -178,6 +181,31 @@ void dump_keys(std::FILE* out)
                  entry_mode, question_kind, gun_sight_mode, nav_pick);
     if (gamer)
         std::fprintf(out, "tow state %d due %d wait %d\n", gamer->tow_state, gamer->tow_due, gamer->tow_wait);
+// The radar contact list of the region the HUD shows, brought up to date as the radar panel does.
+void dump_contacts(std::FILE* out)
+{
+    radar_filter_sync(player_object);
+    Region* region = radar_region();
+    if (region) build_contact_list(region);
+    const int count = contact_list && contact_count > 0 ? contact_count : 0;
+    std::fprintf(out, "contacts %s 0x%x count %d\n", region && region->name ? region->name : "-",
+                 player_object ? static_cast<unsigned>(player_object->radar_filter) : 0u, count);
+    for (int i = 0; i < count; ++i)
+        std::fprintf(out, "  contact %d %s colour %d\n", i, link_text(contact_list[i].object).c_str(),
+                     contact_list[i].colour);
+}
+
+// The three recent-object tables in slot order.
+void dump_recent_objects(std::FILE* out)
+{
+    const auto line = [out](const char* title, std::span<WorldObject* const> table) {
+        std::fprintf(out, "%s", title);
+        for (const WorldObject* o : table) std::fprintf(out, " %s", link_text(o).c_str());
+        std::fprintf(out, "\n");
+    };
+    line("priority:", priority_list);
+    line("ordered:", recently_ordered_objects);
+    line("observed:", recently_observed_objects);
 }
 
 } // namespace
@@ -200,4 +228,6 @@ void world_dump(std::FILE* out)
     dump_commander(out);
     dump_visitors(out);
     dump_chain(out);
+    dump_contacts(out);
+    dump_recent_objects(out);
 }

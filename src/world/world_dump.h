@@ -11,5 +11,7 @@
 // commander's tow); the order lists that hold waypoints, the script flag words that are not zero, both
 // event lists (kind, due time, number, object), the commander's experience, credits, medals, status, rank
 // and career, the three visitor lists (key:roster, head first) and the mission chain's state, current
-// record id, next minute, reminder time and skip flag.
+// record id, next minute, reminder time and skip flag; then the radar contact list of the region the HUD
+// shows (brought up to date first, as the radar panel does: region, filter, count and each entry's object
+// and colour) and the three recent-object tables in slot order ("-" for an empty slot).
 void world_dump(std::FILE* out);

@@ -4,6 +4,7 @@
 #include "commands/keyboard.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"
+#include "commands/recent_objects.h"
 #include "core/game_config.h"
 #include "core/game_random.h"
 #include "core/input_queues.h"
@@ -76,7 +77,7 @@ class KeyCommandsTest : public FleetTest {
         view_mode = 0;
         view_sub_mode = 0;
         camera_target = nullptr;
-        std::fill(std::begin(priority_list), std::end(priority_list), nullptr);
+        recent_objects_clear();
         std::fill(std::begin(command_delays), std::end(command_delays), 0.0f);
         weather_condition_index = 0;
         stick_yaw_option = 0;
@@ -337,11 +338,12 @@ TEST_F(KeyCommandsTest, TargetRows)
     // P with a target.
     capital->hud_target = &a;
     frame({25});
-    EXPECT_EQ(trail(), (std::vector<std::string>{"recent_object_push 2"}));
+    EXPECT_EQ(priority_list[0], &a);
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: TARGET ADDED TO PRIORITY LIST - 500 15 4"}));
     EXPECT_EQ(sounds(), (std::vector<std::string>{"BEEP1.WAV"}));
 
     // Tab: within the window it steps through the list; after it, only the window restarts.
+    recent_objects_clear();
     priority_list[1] = &b;
     priority_list[4] = &a;
     capital->hud_target = &a;

@@ -2,4 +2,5 @@ orvax_test_suite(commands
   commands/controls_test.cpp
   commands/key_commands_test.cpp
   commands/keyboard_test.cpp
+  commands/recent_objects_test.cpp
 )

@@ -9,6 +9,7 @@
 #include "data/language_texts.h"
 #include "crew/gamer.h"
 #include "gfx/gfx_device.h"
+#include "hud/contact_list.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
 #include "platform/window.h"
@@ -80,9 +81,6 @@ TEST(Shutdown, SecondCallReleasesNothing)
     shutdown_done = 0;
     resources_opened = 1;
     gamer = new Gamer;
-    contact_list_storage = new std::uint8_t[1]();
-    delete[] contact_list_storage;
-    contact_list_storage = nullptr;
     EXPECT_EQ(shutdown(), 0);
     EXPECT_EQ(gamer, nullptr);
     EXPECT_EQ(shutdown_done, 1);
@@ -160,7 +158,7 @@ TEST(StartUp, CloseAtTheStartMenuQuitsInOrder)
     EXPECT_EQ(game_main(), 0);
     EXPECT_EQ(shutdown_done, 1);
     EXPECT_EQ(gamer, nullptr);
-    EXPECT_EQ(contact_list_storage, nullptr);
+    EXPECT_EQ(contact_list, nullptr);
     // The previous run's saved game and captain's log are gone.
     EXPECT_FALSE(std::filesystem::exists(dir / "save/player.sav"));
     EXPECT_FALSE(std::filesystem::exists(dir / "save/player.log"));

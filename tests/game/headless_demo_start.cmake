@@ -1,7 +1,8 @@
 # I at the start menu starts the demo scenario: the game runs headless on a fixed frame time with the
 # debug log and the world dump of the game's end, and the scenario must have started and run: the wing
 # events were queued, the lead's user event came a minute of game time on and broadcast its text, and
-# the capital ship flies in Tarsis with both of the lead's flags set.
+# the capital ship flies in Tarsis with both of the lead's flags set; the dump lists Tarsis's radar
+# contacts and the recent-object tables.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -29,7 +30,8 @@ endforeach()
 file(READ ${dump} world)
 foreach(line "region 1 Tarsis\n" "  object 2053 \"Tarsis Dock\" model STATION.3D race 1 caste 0 life -128 visible 1 "
         "  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " "player slot 0 \"COMMAND CRAFT\" speed 500.000 velocity "
-        "  2054 0x000000c1\n")
+        "  2054 0x000000c1\n" "\ncontacts Tarsis 0x" "\n  contact 0 " "\npriority: " "\nordered: "
+        "\nobserved: ")
   string(FIND "${world}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the world dump lacks \"${line}\":\n${world}")

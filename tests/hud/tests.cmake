@@ -1,9 +1,11 @@
 orvax_test_suite(hud
   hud/camera_test.cpp
   hud/cockpit_test.cpp
+  hud/contact_list_test.cpp
   hud/g2d_test.cpp
   hud/map_blip_test.cpp
   hud/message_strip_test.cpp
+  hud/panel_text_test.cpp
   hud/scene_draw_test.cpp
   hud/screen_batchers_test.cpp
   hud/test_card_test.cpp

@@ -179,6 +179,33 @@ TEST_F(ScenarioCommand, SignalsInOrderAndTheTrace)
         << text.str();
 }
 
+TEST_F(ScenarioCommand, RadarContactsRecentObjectsAndRows)
+{
+    // Long range: the region's features and every craft of Tarsis; the start noted the capital ship.
+    const CommandResult far = Scenario("cmdr_R0000 --radar-mode 2 --push 0 2049 --note 2053 --row 2049");
+    ASSERT_EQ(far.status, 0) << far.out;
+    EXPECT_EQ(far.out.rfind("row 2049 |\\ec\\tTarsis\\tTER\\tMIL\\tTarsis Patrol\\tSTRIKE\\t\\t\\tSHE:", 0), 0u)
+        << far.out;
+    EXPECT_NE(far.out.find("\ncontacts Tarsis 0x"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find(" 2049 colour 9\n"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find(" 2053 colour 9\n"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find("\npriority: 2053 \"COMMAND CRAFT\" - "), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find("\nordered: - - - - - - - - - -\nobserved: 2049 - - - - - - - - -\n"), std::string::npos)
+        << far.out;
+
+    // Medium range lists the features alone; a removal leaves a hole.
+    const CommandResult medium = Scenario("cmdr_R0000 --radar-mode 0 --priority-remove 4098");
+    ASSERT_EQ(medium.status, 0) << medium.out;
+    EXPECT_EQ(medium.out.find(" 2049 colour "), std::string::npos) << medium.out;
+    EXPECT_NE(medium.out.find("\n  contact 0 1 colour 99\n"), std::string::npos) << medium.out;
+    EXPECT_NE(medium.out.find("\npriority: - - "), std::string::npos) << medium.out;
+
+    // An empty filter lists nothing.
+    const CommandResult none = Scenario("cmdr_R0000 --radar-filter 0");
+    ASSERT_EQ(none.status, 0) << none.out;
+    EXPECT_NE(none.out.find("\ncontacts Tarsis 0x800 count 0\npriority:"), std::string::npos) << none.out;
+}
+
 TEST_F(ScenarioCommand, ArgumentErrors)
 {
     struct Case {
@@ -201,6 +228,13 @@ TEST_F(ScenarioCommand, ArgumentErrors)
         {"cmdr_R0000 --award kill", 2},
         {"cmdr_R0000 --award bring 2049 2050", 2},
         {"cmdr_R0000 --award station 3000", 1},
+        {"cmdr_R0000 --radar-mode 6", 2},
+        {"cmdr_R0000 --scanner-mode", 2},
+        {"cmdr_R0000 --radar-filter zz", 2},
+        {"cmdr_R0000 --push 3 2049", 2},
+        {"cmdr_R0000 --push 1", 2},
+        {"cmdr_R0000 --row 3000", 1},
+        {"cmdr_R0000 --craft NOSUCH.3D --radar-mode 1", 1},
         {"missing", 1},
     };
     for (const Case& c : cases) {
