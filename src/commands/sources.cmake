@@ -6,4 +6,5 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/keyboard.cpp
   commands/object_queries.cpp
   commands/recent_objects.cpp
+  commands/ship_commands.cpp
 )

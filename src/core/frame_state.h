@@ -29,6 +29,9 @@ extern int phase_bit;                // 1 << ((game_clock_ms / 100) & 15)
 extern int tick_timer_ms;            // a 100 ms tick
 extern int tick_count;
 extern int blink_fast; // 1 while tick_count mod 4 < 2 (set by the render step)
+// The HUD's names of the two blink phases.
+inline int& hud_blink = blink_fast;
+inline int& hud_pulse = blink;
 // Phase clocks: each stays in 1..period; a and b only advance; fast advances by frame_ms * 17 / 16.
 extern int phase_clock_500, phase_clock_250, phase_clock_200, phase_clock_150, phase_clock_350, phase_clock_300,
     phase_clock_400, phase_clock_2500;

@@ -26,3 +26,10 @@ bool craft_out_of_weapons(ShipRecord* craft, int weapon_slots, int mine_bay);
 int weapon_boost_cost(ShipRecord* craft);
 // Whether the capital ship's special volley may fire.
 bool special_volley_available(ShipRecord* craft);
+// Whether the player's stores slot feeds one of the capital ship's hard points 1..8.
+bool slot_on_hard_point(int slot);
+// Whether the player's weapon slot holds an orbit-to-surface weapon.
+bool weapon_slot_class_flagged(int slot);
+// The ammunition reserve of a ground vehicle's guns, and one round of it put into an empty slot.
+int craft_ammo_reserve(ShipRecord* craft);
+void craft_reload_weapon_slot(ShipRecord* craft, int slot, int item);

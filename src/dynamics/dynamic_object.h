@@ -319,7 +319,10 @@ struct DynamicObject : MovingObject {
 
     // Defences, weapons and stores.
     std::int32_t shield = 0;
-    std::int32_t shield_max = 0;
+    union { // the ship commands call the shield maximum the craft's maximum throttle
+        std::int32_t shield_max = 0;
+        std::int32_t max_throttle;
+    };
     std::int32_t armor = 0;
     std::int32_t armor_max = 0;
     std::int16_t* fighter_slots = nullptr; // one per fighter bay: occupant, -1 empty
@@ -372,9 +375,10 @@ struct DynamicObject : MovingObject {
     float climb_limit = 0.0f;
     ParticleEffect* shockwave = nullptr;
     std::int32_t hud_timer_ms = 0; // marker timer of the HUD and the sweep
-    union {                        // the anomaly the object travels in (hyperspace)
+    union {                        // the anomaly the object travels in (hyperspace): a jump under way
         Anomaly* anomaly_link = nullptr;
         Anomaly* anomaly;
+        Anomaly* jump_anomaly;
     };
     union { // point round the aim point for an attack run; target point of a transporter move
         Vector3d attack_offset{};
@@ -642,7 +646,6 @@ struct DynamicObject : MovingObject {
     WorldObject* walk_post = nullptr;
     WorldObject* hostility_link = nullptr;
     WorldObject* lock_object = nullptr;
-    Anomaly* jump_anomaly = nullptr;
     void* surface_tag = nullptr;
     Region* came_from_region = nullptr;
     const char* status_text = nullptr;
@@ -665,7 +668,6 @@ struct DynamicObject : MovingObject {
     std::int32_t lock_timer = 0;
     std::int32_t jump_delay = 0;
     std::int32_t hit_count = 0;
-    std::int32_t max_throttle = 0;
     std::int32_t script_order_active = 0;
     union { // 0 off, 1 thrusting, 3 thrusting with boost
         std::int32_t jetpack_mode = 0;

@@ -10,6 +10,7 @@ extern SkyCube* current_skybox;
 // which sets it.
 #include <cstdint>
 extern std::uint8_t backdrop_debris_ready;
+inline std::uint8_t& backdrop_ready = backdrop_debris_ready;
 
 void debris_init();
 void stars_init();

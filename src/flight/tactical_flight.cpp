@@ -276,7 +276,7 @@ bool close_on(DynamicObject* o, DynamicObject* e, float b, int frame_ms)
     wanted = std::min(wanted, static_cast<float>(o->definition->max_speed));
     wanted = std::max(wanted, static_cast<float>(o->definition->min_speed));
     o->thrust = static_cast<float>(frame_ms) * (wanted - u) * 0.001f;
-    if (is_player(o)) player_object->speed_setting = static_cast<std::int32_t>(o->velocity.Length());
+    if (is_player(o)) player_object->thrust_setting = static_cast<std::int32_t>(o->velocity.Length());
     o->status_flags &= static_cast<std::uint8_t>(~STATUS_THRUST_SPENT);
     return true;
 }

@@ -5,6 +5,7 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/hud_drawer.cpp
   hud/hud_panels.cpp
   hud/contact_list.cpp
+  hud/contact_selection.cpp
   hud/frame_clear.cpp
   hud/g2d.cpp
   hud/panel_text.cpp
@@ -12,4 +13,5 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/scene_draw.cpp
   hud/screen_capture.cpp
   hud/view_modes.cpp
+  hud/weapon_list.cpp
 )

@@ -228,6 +228,26 @@ bool craft_out_of_weapons(ShipRecord*, int weapon_slots, int mine_bay)
     return pending_answer("craft_out_of_weapons " + std::to_string(weapon_slots) + " " + std::to_string(mine_bay), 0) !=
            0;
 }
+bool slot_on_hard_point(int slot)
+{
+    ORVAX_PENDING();
+    return pending_answer("slot_on_hard_point " + std::to_string(slot), 0) != 0;
+}
+bool weapon_slot_class_flagged(int slot)
+{
+    ORVAX_PENDING();
+    return pending_answer("weapon_slot_class_flagged " + std::to_string(slot), 0) != 0;
+}
+int craft_ammo_reserve(ShipRecord*)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("craft_ammo_reserve", 0));
+}
+void craft_reload_weapon_slot(ShipRecord* craft, int slot, int item)
+{
+    ORVAX_PENDING();
+    pending_record("craft_reload_weapon_slot", static_cast<WorldObject*>(craft), nullptr, slot * 10000 + item);
+}
 int weapon_boost_cost(ShipRecord*)
 {
     ORVAX_PENDING();

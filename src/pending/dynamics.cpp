@@ -28,6 +28,11 @@ bool object_is_commandable(const DynamicObject*)
     ORVAX_PENDING();
     return pending_answer("object_is_commandable", 0) != 0;
 }
+bool can_acquire_into_fleet(const DynamicObject* object)
+{
+    ORVAX_PENDING();
+    return object && pending_answer("can_acquire_into_fleet", 0) != 0;
+}
 
 bool caste_default_order(DynamicObject*)
 {

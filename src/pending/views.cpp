@@ -102,26 +102,6 @@ void TacopsTaclinkLocal()
     ORVAX_PENDING();
     pending_record("TacopsTaclinkLocal", nullptr);
 }
-void tractor_engage(ShipRecord* craft)
-{
-    ORVAX_PENDING();
-    pending_record("tractor_engage", static_cast<WorldObject*>(craft));
-}
-void cloak_toggle(ShipRecord* craft)
-{
-    ORVAX_PENDING();
-    pending_record("cloak_toggle", static_cast<WorldObject*>(craft));
-}
-void player_set_throttle(int mode, int n)
-{
-    ORVAX_PENDING();
-    pending_record("player_set_throttle", nullptr, nullptr, mode * 1000 + n);
-}
-void player_set_thrust_preset(int index)
-{
-    ORVAX_PENDING();
-    pending_record("player_set_thrust_preset", nullptr, nullptr, index);
-}
 void select_contact(int mode)
 {
     ORVAX_PENDING();
@@ -198,11 +178,6 @@ std::uint8_t disable_missile_tracking = 0;
 std::uint8_t disable_turret_tracking = 0;
 const char* action_caption = nullptr;
 
-void craft_full_stop(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    pending_record("craft_full_stop", craft);
-}
 void ask_for_orders(DynamicObject* object)
 {
     ORVAX_PENDING();
@@ -213,58 +188,8 @@ void TacopsExit()
     ORVAX_PENDING();
     pending_record("TacopsExit", nullptr);
 }
-void weapons_arm(ShipRecord* craft)
-{
-    ORVAX_PENDING();
-    pending_record("weapons_arm", static_cast<WorldObject*>(craft));
-}
-void engines_start(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    pending_record("engines_start", craft);
-}
-void engines_stop(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    pending_record("engines_stop", craft);
-}
-void reactor_stop(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    pending_record("reactor_stop", craft);
-}
-void shields_off(ShipRecord* craft)
-{
-    ORVAX_PENDING();
-    pending_record("shields_off", static_cast<WorldObject*>(craft));
-}
-void cloak_off(ShipRecord* craft)
-{
-    ORVAX_PENDING();
-    pending_record("cloak_off", static_cast<WorldObject*>(craft));
-}
-void tractor_release(ShipRecord* craft)
-{
-    ORVAX_PENDING();
-    pending_record("tractor_release", static_cast<WorldObject*>(craft));
-}
 
 // The player's launcher weapons.
-void cycle_weapon(int previous)
-{
-    ORVAX_PENDING();
-    pending_record("cycle_weapon", nullptr, nullptr, previous);
-}
-void select_weapon_by_type(int item)
-{
-    ORVAX_PENDING();
-    pending_record("select_weapon_by_type", nullptr, nullptr, item);
-}
-void reactor_start(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    pending_record("reactor_start", craft);
-}
 void TacopsResetAll()
 {
     ORVAX_PENDING();

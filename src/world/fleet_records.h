@@ -214,6 +214,7 @@ struct ShipRecord : DynamicObject {
     union { // the capital ship's reactor fuel in ms; a craft's charge (percent x 1000000)
         std::int32_t energy_charge = 10000;
         std::int32_t fuel;
+        std::int32_t fuel_reserve;
     };
     union { // shield energy in ms
         std::int32_t shield_reserve = 0;
@@ -221,7 +222,7 @@ struct ShipRecord : DynamicObject {
     };
     std::int16_t power_a = 100; // the two power figures of the strategic step
     std::int16_t power_b = 100;
-    union { // shield power: wanted shield points
+    union { // shield power: wanted shield points (the ship commands' throttle)
         std::int16_t shield_setting = 20;
         std::int16_t shield_power;
     };
@@ -284,7 +285,10 @@ struct ShipRecord : DynamicObject {
     double roll_rate_applied = 0.0;
     std::int32_t energy = 0; // 0..32767
     std::int32_t solar_intake = 0;
-    std::int32_t shield_level = 0; // shield display value, 0..50000
+    union { // shield display value, 0..50000; the ship commands' speed setting
+        std::int32_t shield_level = 0;
+        std::int32_t speed_setting;
+    };
     std::uint8_t sensor_mode = 0;
     std::uint8_t scan_lock = 0;
     std::uint8_t target_lock = 0;
@@ -339,7 +343,6 @@ struct ShipRecord : DynamicObject {
     };
     std::int32_t radar_range_step = 10;
     std::uint8_t target_hold = 0;
-    std::int32_t speed_setting = 0;
     std::uint8_t auto_weapons = 0;
     std::uint8_t ground_hold = 0;
     std::uint8_t approach_mode = 0;

@@ -3,4 +3,5 @@ orvax_test_suite(commands
   commands/key_commands_test.cpp
   commands/keyboard_test.cpp
   commands/recent_objects_test.cpp
+  commands/ship_commands_test.cpp
 )

@@ -10,4 +10,5 @@ orvax_test_suite(hud
   hud/screen_batchers_test.cpp
   hud/test_card_test.cpp
   hud/view_modes_test.cpp
+  hud/weapon_list_test.cpp
 )
