@@ -11,6 +11,7 @@
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "crew/record_image.h"
+#include "commands/craft_orders.h"
 #include "commands/object_queries.h"
 #include "commands/recent_objects.h"
 #include "data/alliance.h"
@@ -18,7 +19,10 @@
 #include "dynamics/dynamic_object.h"
 #include "game/game_update.h"
 #include "hud/contact_list.h"
+#include "hud/contact_selection.h"
+#include "hud/weapon_list.h"
 #include "pending/frame_services.h"
+#include "tools/ship_command_log.h"
 #include "tools/sim_harness.h"
 #include "tools/tool_numbers.h"
 #include "world/events.h"
@@ -37,6 +41,7 @@
 #include "world/world_dump.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -66,6 +71,15 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                   1 ordered, 2 priority)\n"
                               "  --note ID   --priority-remove ID   the priority list's note and removal\n"
                               "  --row ID   print the object's list-menu row (ESC as \\e, tab as \\t)\n"
+                                                            "  --target ID|none   the player's target\n"
+                              "  --set FIELD=V      a field of the player's craft: thrust_setting shield_setting\n"
+                              "                     engines_running reactor_running cloak_state weapons_armed\n"
+                              "                     target_hold selection_class fuel cloak_reserve jump_block\n"
+                              "  --player OP        a command of the player's craft, printed as OP -> RESULT with\n"
+                              "                     what the crew said and the sounds: select:M ahead object-ahead\n"
+                              "                     nearest:FLAGS cycle:next|prev weapon:ITEM shield:MODE:N preset:I\n"
+                              "                     engines:on|off reactor:on|off tractor:on|off cloak:on|off arm\n"
+                              "                     stand-down full-stop\n"
                               "Objects are named by script id; 4098 is the player's craft.\n";
 
 // A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
@@ -104,10 +118,77 @@ constexpr HudOption hud_options[] = {
 
 struct Action {
     const HudOption* hud = nullptr;     // one of hud_options
-    const SignalKind* signal = nullptr; // null (and no hud option): a run of the game clock
+    const SignalKind* signal = nullptr; // null (and no hud option or player action): a run of the game clock
     bool award = false;                 // the kind is one of award_kinds
     std::vector<std::int64_t> values;    // for "-" (no object) 0
+    std::string player;                 // --target, --set or --player with its word
+    std::string word;
 };
+
+// The player's record fields that --set may change.
+struct PlayerField {
+    const char* name;
+    void (*set)(ShipRecord& p, int v);
+};
+constexpr PlayerField player_fields[] = {
+    {"thrust_setting", [](ShipRecord& p, int v) { p.thrust_setting = v; }},
+    {"shield_setting", [](ShipRecord& p, int v) { p.shield_setting = static_cast<std::int16_t>(v); }},
+    {"engines_running", [](ShipRecord& p, int v) { p.engines_running = static_cast<std::uint8_t>(v); }},
+    {"reactor_running", [](ShipRecord& p, int v) { p.reactor_running = static_cast<std::uint8_t>(v); }},
+    {"cloak_state", [](ShipRecord& p, int v) { p.cloak_state = v; }},
+    {"weapons_armed", [](ShipRecord& p, int v) { p.weapons_armed = static_cast<std::uint8_t>(v); }},
+    {"target_hold", [](ShipRecord& p, int v) { p.target_hold = static_cast<std::uint8_t>(v); }},
+    {"selection_class", [](ShipRecord& p, int v) { p.selection_class = static_cast<std::uint8_t>(v); }},
+    {"fuel", [](ShipRecord& p, int v) { p.fuel = v; }},
+    {"cloak_reserve", [](ShipRecord& p, int v) { p.cloak_reserve = v; }},
+    {"jump_block", [](ShipRecord& p, int v) { p.jump_block = static_cast<std::uint8_t>(v); }},
+};
+
+// The words of --player, each with the number its argument takes ("" none).
+bool player_op_valid(const std::string& op)
+{
+    static const char* const plain[] = {"ahead", "object-ahead", "cycle:next", "cycle:prev", "engines:on",
+                                        "engines:off", "reactor:on", "reactor:off", "tractor:on", "tractor:off",
+                                        "cloak:on", "cloak:off", "arm", "stand-down", "full-stop"};
+    for (const char* p : plain)
+        if (op == p) return true;
+    std::int64_t v;
+    for (const char* prefix : {"select:", "nearest:", "weapon:", "preset:"})
+        if (op.rfind(prefix, 0) == 0)
+            return tool_parse_int64(op.substr(std::strlen(prefix)), "value", INT32_MIN, INT32_MAX, v);
+    if (op.rfind("shield:", 0) == 0) {
+        const std::string rest = op.substr(7);
+        const std::size_t colon = rest.find(':');
+        return colon != std::string::npos && tool_parse_int64(rest.substr(0, colon), "MODE", 0, 4, v) &&
+               tool_parse_int64(rest.substr(colon + 1), "N", INT32_MIN, INT32_MAX, v);
+    }
+    return false;
+}
+
+bool parse_player_action(const std::string& option, const std::string& word, Action& action)
+{
+    action.player = option;
+    action.word = word;
+    if (option == "--target") {
+        if (word == "none") return true;
+        return tool_parse_int64(word, "ID", INT32_MIN, INT32_MAX, action.values.emplace_back());
+    }
+    if (option == "--set") {
+        const std::size_t eq = word.find('=');
+        const std::string name = word.substr(0, eq);
+        for (const PlayerField& f : player_fields)
+            if (name == f.name)
+                return eq != std::string::npos &&
+                       tool_parse_int64(word.substr(eq + 1), "V", INT32_MIN, INT32_MAX, action.values.emplace_back());
+        std::fprintf(stderr, "orvax-tool scenario: '%s' is no field --set takes\n", name.c_str());
+        return false;
+    }
+    if (!player_op_valid(word)) {
+        std::fprintf(stderr, "orvax-tool scenario: '%s' is no player command\n", word.c_str());
+        return false;
+    }
+    return true;
+}
 
 // The start fields the tool's commander gets: the demo's, as the start menu's new commander has them.
 struct StartFields {
@@ -156,6 +237,16 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
             }
             out.push_back(action);
             i += 1 + static_cast<std::size_t>(hud->values);
+            continue;
+        }
+        if (args[i] == "--target" || args[i] == "--set" || args[i] == "--player") {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "orvax-tool scenario: %s takes a value\n", args[i].c_str());
+                return false;
+            }
+            if (!parse_player_action(args[i], args[i + 1], action)) return false;
+            out.push_back(action);
+            i += 2;
             continue;
         }
         if (args[i] == "--run") {
@@ -294,9 +385,104 @@ bool perform_hud(const Action& action, std::string& rows)
     return true;
 }
 
+// A command of the player's craft: its result, then what the crew said and what played.
+std::string player_op_result(const std::string& op, ShipRecord* p)
+{
+    const auto number = [&](std::size_t from) { return std::atoi(op.c_str() + from); };
+    const auto id_text = [](WorldObject* o) {
+        const DynamicObject* d = as_dynamic(o);
+        return d ? std::to_string(object_id(d)) : std::string(o ? "?" : "-");
+    };
+    const auto target = [&] { return "target " + id_text(p->hud_target); };
+    if (op.rfind("select:", 0) == 0) {
+        select_contact(number(7));
+        return target();
+    }
+    if (op == "ahead") {
+        select_contact_ahead();
+        return target();
+    }
+    if (op == "object-ahead") return std::to_string(select_object_ahead()) + " " + target();
+    if (op.rfind("nearest:", 0) == 0) return std::to_string(select_nearest_craft(number(8))) + " " + target();
+    const auto weapon = [&] {
+        return std::string("weapon ") +
+               std::to_string(p->mtd_states ? static_cast<std::int8_t>(p->mtd_states[0].weapon_index) : -1);
+    };
+    if (op.rfind("cycle:", 0) == 0) {
+        cycle_weapon(op == "cycle:prev" ? 1 : 0);
+        return weapon();
+    }
+    if (op.rfind("weapon:", 0) == 0) {
+        select_weapon_by_type(number(7));
+        return weapon();
+    }
+    if (op.rfind("shield:", 0) == 0) {
+        player_set_throttle(number(7), number(op.find(':', 7) + 1));
+        return "shield " + std::to_string(p->shield_setting);
+    }
+    if (op.rfind("preset:", 0) == 0) {
+        player_set_thrust_preset(number(7));
+        return "thrust " + std::to_string(p->thrust_setting) + " engines " + std::to_string(p->engines_running);
+    }
+    const bool on = op.size() > 3 && op.compare(op.size() - 3, 3, ":on") == 0;
+    if (op.rfind("engines:", 0) == 0) {
+        on ? engines_start(p) : engines_stop(p);
+        return "engines " + std::to_string(p->engines_running);
+    }
+    if (op.rfind("reactor:", 0) == 0) {
+        on ? reactor_start(p) : reactor_stop(p);
+        return "reactor " + std::to_string(p->reactor_running);
+    }
+    if (op.rfind("tractor:", 0) == 0) {
+        on ? tractor_engage(p) : tractor_release(p);
+        return "towed " + id_text(p->towed);
+    }
+    if (op.rfind("cloak:", 0) == 0) {
+        on ? cloak_toggle(p) : cloak_off(p);
+        return "cloak " + std::to_string(p->cloak_state);
+    }
+    if (op == "arm" || op == "stand-down") {
+        op == "arm" ? weapons_arm(p) : weapons_stand_down(p);
+        return "armed " + std::to_string(p->weapons_armed);
+    }
+    craft_full_stop(p);
+    return "shield " + std::to_string(p->shield_setting) + " level " + std::to_string(p->shield_level);
+}
+
+bool perform_player(const Action& action)
+{
+    ShipRecord* p = player_object;
+    if (!p) {
+        std::fprintf(stderr, "orvax-tool scenario: %s needs the player's craft\n", action.player.c_str());
+        return false;
+    }
+    if (action.player == "--target") {
+        DynamicObject* o = action.values.empty() ? nullptr : object_by_id(action.values[0]);
+        if (!action.values.empty() && !o) {
+            std::fprintf(stderr, "orvax-tool scenario: no object of script id %s\n", action.word.c_str());
+            return false;
+        }
+        p->hud_target = o;
+        return true;
+    }
+    if (action.player == "--set") {
+        const std::string name = action.word.substr(0, action.word.find('='));
+        for (const PlayerField& f : player_fields)
+            if (name == f.name) f.set(*p, static_cast<int>(action.values[0]));
+        return true;
+    }
+    ship_command_log_start();
+    const std::string result = player_op_result(action.word, p);
+    std::printf("%s -> %s\n", action.word.c_str(), result.c_str());
+    for (const std::string& line : ship_command_log()) std::printf("  %s\n", line.c_str());
+    ship_command_log_stop();
+    return true;
+}
+
 bool perform(const Action& action, std::string& rows)
 {
     if (action.hud) return perform_hud(action, rows);
+    if (!action.player.empty()) return perform_player(action);
     if (!action.signal) {
         run_clock(action.values[0]);
         return true;

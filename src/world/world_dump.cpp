@@ -10,6 +10,8 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "hud/contact_list.h"
+#include "hud/view_state.h"
+#include "hud/weapon_list.h"
 #include "crew/gamer.h"
 #include "world/events.h"
 #include "world/mission_files.h"
@@ -104,7 +106,8 @@ void dump_chain(std::FILE* out)
                  acm_next_minute, acm_reminder_ms, acm_skip_enabled);
 }
 
-// The player's fleet slot with its speed and velocity.
+// The player's fleet slot with its speed and velocity, then its target, designations (weapon, state,
+// target), the states of its systems and its weapon types (item@first slot*count).
 void dump_player(std::FILE* out)
 {
     if (!player_object) {
@@ -114,6 +117,22 @@ void dump_player(std::FILE* out)
     const ShipRecord* p = player_object;
     std::fprintf(out, "player slot %d %s speed %.3f velocity %.3f %.3f %.3f\n", p->fleet_slot, link_text(p).c_str(),
                  p->speed, p->velocity.x, p->velocity.y, p->velocity.z);
+    std::fprintf(out, "  target %s hold %d camera %s\n", link_text(p->hud_target).c_str(), p->target_hold,
+                 link_text(camera_target).c_str());
+    std::fprintf(out, "  designations");
+    for (int i = 0; p->mtd_states && i < fleet_designation_count(p); ++i) {
+        const MtdState& d = p->mtd_states[i];
+        std::fprintf(out, " %d:%d:%s", static_cast<std::int8_t>(d.weapon_index), d.state, link_text(d.target).c_str());
+    }
+    std::fprintf(out, "\n  armed %d engines %d reactor %d thrust %d shield %d level %d cloak %d towed %s jump %d\n",
+                 p->weapons_armed, p->engines_running, p->reactor_running, p->thrust_setting, p->shield_setting,
+                 p->shield_level, p->cloak_state, link_text(p->towed).c_str(), p->jump_anomaly ? 1 : 0);
+    // The weapon types as the stepping builds them.
+    build_weapon_list(0);
+    std::fprintf(out, "  weapons");
+    for (int e = 0; e < WEAPON_LIST_SIZE && weapon_list[e].slot_count != 0; ++e)
+        std::fprintf(out, " %d@%d*%d", weapon_list[e].item, weapon_list[e].first_slot, weapon_list[e].slot_count);
+    std::fprintf(out, "\n");
 }
 
 // The order lists that hold waypoints: each waypoint's action, kind and point or target.

@@ -5,7 +5,8 @@
 // id, name, model, race, caste, life state, placed-visible flag, position, first axis and radius to
 // three decimals, mission, action, navigation mode, the goal, target, leader and escorted object as
 // script id or quoted name, and the offset of its current order record) and its shots (definition and
-// launcher); the player's fleet slot with its speed and velocity; what the flight keys write (the
+// launcher); the player's fleet slot with its speed and velocity and the block of its target,
+// designations, systems and weapon types; what the flight keys write (the
 // player's panels, pages and list indexes, radar, scanner and range, labels, colours and marker scales,
 // autopilot and the missile's object; mouse flight, entry mode and the question on display; the
 // commander's tow); the order lists that hold waypoints, the script flag words that are not zero, both

@@ -365,9 +365,12 @@ TEST_F(CapitalResources, ShieldsDrainAndRefill)
     capital_ship_resource_step();
     EXPECT_EQ(calls("shields_off").size(), 1u);
 
+    EXPECT_EQ(capital->shield_power, 0);
+
     // Empty: item 67 gives 5000 ms; without it the crew says so and the shields drop.
     pending_calls().clear();
     gamer->systems[64].condition = 100;
+    capital->shield_power = 20;
     capital->shield_energy = 50;
     gamer->stock[67] = 1;
     capital_ship_resource_step();

@@ -105,6 +105,29 @@ TEST_F(ScenarioCommand, DemoStartsBesideTheDock)
         << user.out;
 }
 
+// The player's craft as the scenario start leaves it: fields set, a target given, commands run with what the
+// crew answers, and the player block of the dump.
+TEST_F(ScenarioCommand, PlayerCommandsPrintTheirResultsAndTheCrewsAnswers)
+{
+    const CommandResult r = Scenario("cmdr_R0000 --set shield_setting=5 --player full-stop --target 2053 "
+                                     "--set cloak_reserve=0 --player cloak:on --player preset:3");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("full-stop -> shield 0 level 0\n  delayed JXV15.WAV 1000\n  delayed JXV29.WAV 1000\n"
+                          "cloak:on -> cloak 0\n  voice 1 JXV97CCE 1000 4\n"
+                          "preset:3 -> thrust 240 engines 1\n  voice 2 JXV81AFO 500 4\nregion 0 ",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\n  target 2053 hold 0 camera -\n  designations -1:0:- "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  armed 1 engines 1 reactor 1 thrust 240 shield 0 level 0 cloak 0 towed - jump 0\n"),
+              std::string::npos)
+        << r.out;
+
+    EXPECT_EQ(Scenario("cmdr_R0000 --player nosuch").status, 2);
+    EXPECT_EQ(Scenario("cmdr_R0000 --set nosuch=1").status, 2);
+    EXPECT_EQ(Scenario("cmdr_R0000 --target 99999").status, 1);
+}
+
 TEST_F(ScenarioCommand, StartFieldsFromTheCommandLine)
 {
     struct Case {
