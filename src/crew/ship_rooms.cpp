@@ -1,10 +1,13 @@
 // The 109 rooms of the capital ship, their links and the systems they hold.
 #include "crew/gamer.h"
 
+#include "core/fatal_error.h"
+
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 namespace {
@@ -160,25 +163,29 @@ void Gamer::build_ship_locations()
                 supply = &other_craft[id - FIRST_OC_CABIN].systems[12];
                 capacity = 4;
             }
-            room = new ShipLocation(id, capacity, 0, text.c_str(), -1, nullptr, supply);
+            room =
+                ORVAX_CHECK_ALLOC(new (std::nothrow) ShipLocation(id, capacity, 0, text.c_str(), -1, nullptr, supply));
         } else if (id >= FIRST_FIGHTER_BAY && id < FIRST_FIGHTER_BAY + CRAFT_RECORD_COUNT) {
             const int k = id - FIRST_FIGHTER_BAY;
             const std::string text = "FC BAY " + std::to_string(k + 1);
-            room = new ShipLocation(id, 15, 0, text.c_str(), 34 + k, &condition, &systems[5]);
+            room = ORVAX_CHECK_ALLOC(new (std::nothrow)
+                                         ShipLocation(id, 15, 0, text.c_str(), 34 + k, &condition, &systems[5]));
         } else if (id == LOCATION_PLANET || id == LOCATION_SPACE) {
-            room = new ShipLocation(id, 0, 0, id == LOCATION_PLANET ? "PLANET" : "SPACE", -1, nullptr, nullptr);
+            room = ORVAX_CHECK_ALLOC(new (std::nothrow) ShipLocation(
+                id, 0, 0, id == LOCATION_PLANET ? "PLANET" : "SPACE", -1, nullptr, nullptr));
         } else {
             const RoomEntry& e = id < FIRST_FIGHTER_BAY ? fore_rooms[id] : aft_rooms[id - 49];
             std::int16_t* alert = e.supply < 0 ? nullptr : &condition;
             ShipSystem* supply = e.supply < 0 ? nullptr : &systems[e.supply];
             if (id == 8 || id == 17 || id == 19)
-                room = new SuppliedLocation(id, e.capacity, e.flags, e.name, e.primary, alert, supply, &stock[26],
-                                            bay_counter(26));
+                room = ORVAX_CHECK_ALLOC(new (std::nothrow) SuppliedLocation(
+                    id, e.capacity, e.flags, e.name, e.primary, alert, supply, &stock[26], bay_counter(26)));
             else if (id == 54)
-                room = new TroopBayLocation(id, e.capacity, e.flags, e.name, e.primary, alert, supply, &stock[6],
-                                            bay_counter(6));
+                room = ORVAX_CHECK_ALLOC(new (std::nothrow) TroopBayLocation(id, e.capacity, e.flags, e.name, e.primary,
+                                                                             alert, supply, &stock[6], bay_counter(6)));
             else
-                room = new ShipLocation(id, e.capacity, e.flags, e.name, e.primary, alert, supply);
+                room = ORVAX_CHECK_ALLOC(new (std::nothrow)
+                                             ShipLocation(id, e.capacity, e.flags, e.name, e.primary, alert, supply));
         }
         locations->append(room);
     }

@@ -1,6 +1,7 @@
 // Reading a model file into a node tree, the mesh cache keys, the tag section and the model's
 // finishing step.
 #include "models/model_file.h"
+#include "core/fatal_error.h"
 
 #include "platform/byte_reader.h"
 #include "core/debug_log.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <new>
 
 std::string model_load_name;
 const char* model_texture_override = nullptr;
@@ -57,7 +59,7 @@ std::string mesh_cache_key(const ModelNode* node, const Mesh* mesh)
 
 ModelNode* ModelNode::CreateFromFile(const char* model_name, const char* texture_override, bool optimise)
 {
-    ModelNode* root = new ModelNode;
+    ModelNode* root = ORVAX_CHECK_ALLOC(new (std::nothrow) ModelNode);
     root->LoadFromArchive(model_name, texture_override, optimise);
     if (root->bounds_from_tags) {
         root->GetTagWorldBounds(root->box_min, root->box_max);
@@ -153,7 +155,7 @@ bool ModelNode::ReadTree(ByteReader& in, int depth)
     const std::uint16_t wanted = in.u16();
     if (!in.ok() || wanted > max_children) return false;
 
-    Mesh* fresh = new Mesh;
+    Mesh* fresh = ORVAX_CHECK_ALLOC(new (std::nothrow) Mesh);
     fresh->skinned = skinned;
     if (!fresh->ReadHeader(in)) {
         delete fresh;
@@ -177,7 +179,7 @@ bool ModelNode::ReadTree(ByteReader& in, int depth)
     box_max = Vector(use->box_max[0], use->box_max[1], use->box_max[2]);
 
     for (int i = 0; i < wanted; ++i) {
-        ModelNode* child = new ModelNode;
+        ModelNode* child = ORVAX_CHECK_ALLOC(new (std::nothrow) ModelNode);
         AddChild(child);
         if (!child->ReadTree(in, depth + 1)) return false;
     }

@@ -1,4 +1,5 @@
 #include "models/model_node.h"
+#include "core/fatal_error.h"
 
 #include "effects/effect_list.h"
 #include "effects/explosion_emitter.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <strings.h>
+#include <new>
 
 namespace {
 
@@ -74,7 +76,7 @@ void ModelNode::Clear()
 
 ModelNode* ModelNode::CopyConstruct(const ModelNode& source)
 {
-    ModelNode* copy = new ModelNode;
+    ModelNode* copy = ORVAX_CHECK_ALLOC(new (std::nothrow) ModelNode);
     copy->pivot_tm = source.pivot_tm;
     copy->world_tm = source.world_tm;
     copy->box_min = source.box_min;
@@ -304,7 +306,7 @@ void ModelNode::SetTranslation(const Vector& translation)
 
 ModelNodeTag* ModelNode::AddTag(const ModelNodeTag& tag)
 {
-    ModelNodeTag* copy = new ModelNodeTag(tag);
+    ModelNodeTag* copy = ORVAX_CHECK_ALLOC(new (std::nothrow) ModelNodeTag(tag));
     ModelNodeTag** end = &tags;
     while (*end) end = &(*end)->next;
     *end = copy;
