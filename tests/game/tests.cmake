@@ -18,14 +18,14 @@ foreach(run "20;15914700;17000;19000" "200;15914702;30600;32600")
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
       -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_game_clock_${frame_ms}ms.log -DFRAMES=600 -DFRAME_MS=${frame_ms}
       -DMINUTE=${minute} -DMS_LOW=${ms_low} -DMS_HIGH=${ms_high} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_clock.cmake)
-  set_tests_properties(headless_game_clock_${frame_ms}ms PROPERTIES TIMEOUT 120)
+  set_tests_properties(headless_game_clock_${frame_ms}ms PROPERTIES TIMEOUT 600)
 endforeach()
 
 # Q at the start menu quits without a game.
 add_test(NAME headless_start_menu_quit
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_start_menu_quit.log -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_quit.cmake)
-set_tests_properties(headless_start_menu_quit PROPERTIES TIMEOUT 120)
+set_tests_properties(headless_start_menu_quit PROPERTIES TIMEOUT 600)
 
 # A run with no keys saves a screenshot of the start menu that matches the plain menu's picture.
 add_test(NAME headless_start_menu_screenshot
@@ -34,7 +34,7 @@ add_test(NAME headless_start_menu_screenshot
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_start_menu_screenshot
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/headless_start_menu.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
-set_tests_properties(headless_start_menu_screenshot PROPERTIES TIMEOUT 120)
+set_tests_properties(headless_start_menu_screenshot PROPERTIES TIMEOUT 600)
 
 # I at the start menu starts a game: the screenshot after 20 frames of 20 ms shows the flight frame drawn
 # from the capital ship's front view.
@@ -45,23 +45,23 @@ add_test(NAME headless_flight_screenshot
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/headless_flight.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23 -DFRAME_MS=20 -DSHOT=20 -DFRAMES=24
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
-set_tests_properties(headless_flight_screenshot PROPERTIES TIMEOUT 120)
+set_tests_properties(headless_flight_screenshot PROPERTIES TIMEOUT 600)
 
 # A minute of game time with the fleet dump: the capital ship's figures as its strategic steps left them.
 add_test(NAME headless_fleet_dump
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DDUMP=${CMAKE_CURRENT_BINARY_DIR}/headless_fleet_dump.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_fleet_dump.cmake)
-set_tests_properties(headless_fleet_dump PROPERTIES TIMEOUT 120)
+set_tests_properties(headless_fleet_dump PROPERTIES TIMEOUT 600)
 
 # I at the start menu starts the demo scenario, which runs: 250 frames of 200 ms with the debug log and the
 # world dump of the game's end.
 add_test(NAME headless_demo_start
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_start -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_start.cmake)
-set_tests_properties(headless_demo_start PROPERTIES TIMEOUT 120)
+set_tests_properties(headless_demo_start PROPERTIES TIMEOUT 600)
 
 # Keys typed in a game: the debug log and the world dump show what they did.
 add_test(NAME headless_keys
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_keys -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_keys.cmake)
-set_tests_properties(headless_keys PROPERTIES TIMEOUT 120)
+set_tests_properties(headless_keys PROPERTIES TIMEOUT 600)

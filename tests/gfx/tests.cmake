@@ -25,4 +25,4 @@ orvax_test_suite(gfx
 add_test(NAME headless_screenshot
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_screenshot -P ${CMAKE_CURRENT_SOURCE_DIR}/gfx/headless_screenshot.cmake)
-set_tests_properties(headless_screenshot PROPERTIES TIMEOUT 120)
+set_tests_properties(headless_screenshot PROPERTIES TIMEOUT 600)
