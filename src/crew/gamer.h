@@ -90,9 +90,6 @@ class Gamer {
     void lose_oc(int k);
     void fighter_crew_eject(int k);
     void kill_evac_pod_crew(int k);
-    // Fighter k (shuttle k) leaves its bay: null, or the reason it cannot.
-    const char* launch_fighter(int k);
-    const char* launch_shuttle(int k);
     // The person of a roster index 0..236; null for any other index.
     CrewMember* crew_member(int index);
     // System n of the numbering 0..736 (the capital ship's, then each fighter's, shuttle's and other

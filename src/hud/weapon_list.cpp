@@ -13,6 +13,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "hud/g2d.h"
+#include "hud/hud_drawer.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"

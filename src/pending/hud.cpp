@@ -67,11 +67,6 @@ void draw_compass_rose(int, int, int, int, int heading, std::uint32_t)
     ORVAX_PENDING();
     pending_record("draw_compass_rose", nullptr, nullptr, heading);
 }
-void draw_missile_lock_panel(int, int, int, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_missile_lock_panel", nullptr);
-}
 void draw_target_range_text(WorldObject* object, int, int, int, int, int, int, int)
 {
     ORVAX_PENDING();

@@ -167,7 +167,8 @@ void dump_shots(std::FILE* out, const Region* r)
         const char* name = index >= 0 && index < static_cast<int>(object_definitions.names.size())
                                ? object_definitions.names[static_cast<std::size_t>(index)].model_file.c_str()
                                : "-";
-        std::fprintf(out, "    shot %s launcher %s\n", name, link_text(static_cast<const MovingObject*>(s)->launcher).c_str());
+        std::fprintf(out, "    shot %s launcher %s\n", name,
+                     link_text(static_cast<const MovingObject*>(s)->launcher).c_str());
     }
 }
 
@@ -200,6 +201,8 @@ void dump_keys(std::FILE* out)
                  entry_mode, question_kind, gun_sight_mode, nav_pick);
     if (gamer)
         std::fprintf(out, "tow state %d due %d wait %d\n", gamer->tow_state, gamer->tow_due, gamer->tow_wait);
+}
+
 // The radar contact list of the region the HUD shows, brought up to date as the radar panel does.
 void dump_contacts(std::FILE* out)
 {

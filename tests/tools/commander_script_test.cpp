@@ -383,7 +383,7 @@ TEST_F(CommanderScript, StoresAndPower)
 TEST_F(CommanderScript, LaunchControlRunsFightersShuttlesAndDrones)
 {
     const CommandResult r = Run("class KSTRIDER.3D\n"
-                                "crew\n"
+                                "new-game 0\n"
                                 "on-station 5 60\n"
                                 "on-station 8 60\n"
                                 "on-station 37 0\n"

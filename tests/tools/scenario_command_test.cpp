@@ -62,7 +62,7 @@ TEST_F(ScenarioCommand, DemoStartsBesideTheDock)
     // the mission's user event 8 and the wing entry's first try queued.
     const CommandResult start = Scenario("cmdr_R0000");
     ASSERT_EQ(start.status, 0) << start.out;
-    EXPECT_EQ(start.out.rfind("region 0 nulspace\nregion 1 Tarsis\n  object 2049 \"Tarsis Patrol\" model LANCE.3D race 1 "
+    EXPECT_EQ(start.out.rfind("region 0 nulspace\n  shots 0\nregion 1 Tarsis\n  object 2049 \"Tarsis Patrol\" model LANCE.3D race 1 "
                               "caste 0 life -128 visible 1 pos ",
                               0),
               0u)
