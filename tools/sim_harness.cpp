@@ -9,6 +9,7 @@
 #include "gfx/gfx_device_base.h"
 #include "crew/object_info.h"
 #include "data/class_database.h"
+#include "data/alliance.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
 #include "data/object_definitions.h"
@@ -84,7 +85,8 @@ bool parse_int(const std::string& text, std::int64_t& out)
 // Fields by name: what `set` writes and `print` shows.
 
 struct FieldRef {
-    enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name } kind = none; // name: read only
+    // name, tracked (the count of tracked contacts) and slots (the launch slots' states): read only
+    enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name, tracked, slots } kind = none;
     void* p = nullptr;
 };
 
@@ -300,6 +302,8 @@ const Field fields[] = {
     MISSILE_FIELD(0),
     MISSILE_FIELD(1),
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
+    {"tracked", [](DynamicObject* o) { return FieldRef{FieldRef::tracked, o}; }},
+    {"slots", [](DynamicObject* o) { return FieldRef{FieldRef::slots, o}; }},
 };
 
 #undef OBJECT_FIELD
@@ -346,6 +350,24 @@ std::string number_text(double v, int precision)
     std::string s = text;
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
+}
+
+// The contacts an object tracks.
+int tracked_count(const DynamicObject* o)
+{
+    int n = 0;
+    for (int i = 0; o->tracked && i < o->max_tracked; ++i)
+        if (o->tracked[i]) ++n;
+    return n;
+}
+
+// The states of an object's launch slots, one digit each; '-' without slots.
+std::string slot_states(const DynamicObject* o)
+{
+    std::string s;
+    for (int i = 0; o->launch_slots && i < o->n_launch_slots; ++i)
+        s += static_cast<char>('0' + std::clamp<int>(o->launch_slots[i].state, 0, 9));
+    return s.empty() ? "-" : s;
 }
 
 std::string quoted(const char* text)
@@ -1009,7 +1031,7 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
             error = "no field \"" + w[2] + "\"" + (field ? " on this object" : "");
             return false;
         }
-        if (ref.kind == FieldRef::name) {
+        if (ref.kind == FieldRef::name || ref.kind == FieldRef::tracked || ref.kind == FieldRef::slots) {
             error = "field \"" + w[2] + "\" can only be printed";
             return false;
         }
@@ -1590,6 +1612,8 @@ void SimRun::Print(std::FILE* out)
             case FieldRef::vec3: value = vector_text(*static_cast<Vector3d*>(ref.p), precision); break;
             case FieldRef::link: value = NameOf(*static_cast<WorldObject**>(ref.p)); break;
             case FieldRef::name: value = quoted(object_name(static_cast<DynamicObject*>(ref.p))); break;
+            case FieldRef::tracked: value = std::to_string(tracked_count(static_cast<DynamicObject*>(ref.p))); break;
+            case FieldRef::slots: value = slot_states(static_cast<DynamicObject*>(ref.p)); break;
             }
             std::fprintf(out, " %s %s", name.c_str(), value.c_str());
         }
@@ -1614,6 +1638,10 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     tactical_step_hook = held_tactical_step;
     frame = 0;
     fill_sine_table();
+    // Who is hostile to whom, as the game's start-up builds it; its draws leave the run's generator alone.
+    const std::uint32_t rand_state = game_rand_state();
+    alliance_init();
+    game_rand_set_state(rand_state);
     ramp_factor = 0.0f; // a world start
     for (int* clock : {&phase_clock_500, &phase_clock_250, &phase_clock_200, &phase_clock_150, &phase_clock_350,
                        &phase_clock_300, &phase_clock_400, &phase_clock_2500})
@@ -1778,9 +1806,10 @@ const char* sim_help_text()
            "  state_flags race caste cargo_pairs spawn_flags gun_ready_ms weapons_off ai_flags tube0_lock_ms\n"
            "  tube0_reload_ms tube0_target tube1_lock_ms tube1_reload_ms tube1_target turret0_target\n"
            "  turret0_retarget_ms turret0_reload_ms turret0_beam_ms turret1_target turret1_retarget_ms\n"
-           "  turret1_reload_ms missile0_count missile1_count; of a fleet record: automation sequence_running\n"
-           "  sequence_point selected_target missile_lock_count status_byte pta_enabled weapons_armed\n"
-           "  warning_engaged warning_targeted\n"
+           "  turret1_reload_ms missile0_count missile1_count; tracked and slots (print only: the number of\n"
+           "  tracked contacts; the launch slots' states, one digit each, '-' for none); of a fleet record:\n"
+           "  automation sequence_running sequence_point selected_target missile_lock_count status_byte\n"
+           "  pta_enabled weapons_armed warning_engaged warning_targeted\n"
            "  engines_running orbit_state hover_state thrust_flags reverse_held thrust_setting throttle_percent\n"
            "  pitch_input roll_input yaw_input pitch_rate_cmd roll_rate_cmd yaw_rate_cmd pitch_rate_smooth\n"
            "  roll_rate_smooth yaw_rate_smooth pitch_rate_applied roll_rate_applied yaw_rate_applied; name (print\n"

@@ -2,6 +2,7 @@
 #include "core/vector3d.h"
 
 struct DynamicObject;
+struct WorldObject;
 
 // Gives the object the standing order of its caste; false when the caste has none.
 bool caste_default_order(DynamicObject* object);
@@ -11,6 +12,9 @@ void order_halt(DynamicObject* object);
 void order_return_to_base(DynamicObject* object);
 // Mine behaviour and mine laying.
 void update_mine(DynamicObject* object);
+// Whether the candidate fits the object's mission: SAD any kind or the wanted kind, SEAD and CAP their
+// kind sets, the area missions targets within 240000.
+bool mission_accepts_target(const DynamicObject* object, const WorldObject* candidate);
 // Whether a damaged fleet craft in flight keeps fighting: always from condition 75, never below 25,
 // in between with a chance of (condition - 25) / 50.
 bool morale_check(DynamicObject* object);

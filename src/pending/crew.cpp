@@ -116,10 +116,12 @@ bool quick_jump_ready(DynamicObject*)
     ORVAX_PENDING();
     return false;
 }
+// The detector is never ready until the equipment exists; a test makes it ready (key
+// "cloak_detection_ready").
 bool cloak_detection_ready(DynamicObject*)
 {
     ORVAX_PENDING();
-    return false;
+    return pending_answer("cloak_detection_ready", 0) != 0;
 }
 void reload_fired_slots(DynamicObject* craft)
 {

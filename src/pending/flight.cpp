@@ -2,10 +2,8 @@
 // orders, the models' effects and the persons on foot.
 #include "flight/terrain_following.h"
 #include "flight/tactical_walk.h"
-#include "flight/sensors.h"
 #include "flight/person_movement.h"
 #include "flight/person_ai.h"
-#include "flight/craft_ai.h"
 #include "flight/base_avoidance.h"
 #include "flight/atmosphere.h"
 #include "flight/cargo_transfer.h"
@@ -85,20 +83,10 @@ void burning_effects(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-void ai_update_craft(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("ai_update_craft", object);
-}
 void ai_update_person(DynamicObject* object)
 {
     ORVAX_PENDING();
     pending_record("ai_update_person", object);
-}
-void update_tracked_contacts(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("update_tracked_contacts", object);
 }
 void follow_terrain(DynamicObject* object, int ms)
 {
@@ -116,21 +104,6 @@ void move_person(DynamicObject*, int)
 void tactical_walk(DynamicObject*, int)
 {
     ORVAX_PENDING();
-}
-void ai_break_off(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("ai_break_off", static_cast<WorldObject*>(object));
-}
-void ai_leave_region(DynamicObject* object, int parameter)
-{
-    ORVAX_PENDING();
-    pending_record("ai_leave_region", static_cast<WorldObject*>(object), nullptr, parameter);
-}
-void ai_pass_leadership(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("ai_pass_leadership", static_cast<WorldObject*>(object));
 }
 void begin_loss_view_sequence()
 {
@@ -276,11 +249,6 @@ void tactical_landing_ops(DynamicObject* object, const TacticalStep&)
 {
     ORVAX_PENDING();
     pending_record("tactical_landing_ops", object);
-}
-void ai_break_off_all_with_id(int id)
-{
-    ORVAX_PENDING();
-    pending_record("ai_break_off_all_with_id", nullptr, nullptr, id);
 }
 void order_pursue(DynamicObject* object, WorldObject* other)
 {

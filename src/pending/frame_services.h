@@ -46,6 +46,7 @@ extern int tacops_display_flags; // bit 3: flight-path trails in the fleet-comma
 // The radar categories the fleet-command view lists, in place of the player's radar filter.
 extern int tacops_object_filter;
 // Switches of the diagnostic menu.
+extern std::uint8_t disable_object_tracking; // AI craft and persons skip their threat reaction
 extern std::uint8_t disable_missile_tracking;
 extern std::uint8_t disable_turret_tracking;
 // The caption of what the player's person is doing, null for none.

@@ -127,3 +127,13 @@ MissionZone* find_mzone(const char*, const char*, double* half_width)
     if (half_width) *half_width = 0.0;
     return nullptr;
 }
+MzoneScene* scene_at_position(double, double, double, Region*)
+{
+    ORVAX_PENDING();
+    return nullptr;
+}
+bool scene_contains_position(const MzoneScene*, double, double, double, Region*)
+{
+    ORVAX_PENDING();
+    return false;
+}

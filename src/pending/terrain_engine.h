@@ -20,3 +20,9 @@ int planet_day_length(const Region* region);
 
 // Null while no planet engine exists.
 extern TerrainEngine* terrain_engine;
+
+// The scene placement under a point of a planet region, or null; whether a point lies within a
+// placement's scene extents.
+struct MzoneScene;
+MzoneScene* scene_at_position(double x, double y, double z, Region* region);
+bool scene_contains_position(const MzoneScene* scene, double x, double y, double z, Region* region);

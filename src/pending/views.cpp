@@ -174,6 +174,7 @@ void object_set_from_node_transform(ModelNode*, WorldObject*)
 
 int tacops_display_flags = 0;
 int tacops_object_filter = 0x7F7FFD;
+std::uint8_t disable_object_tracking = 0;
 std::uint8_t disable_missile_tracking = 0;
 std::uint8_t disable_turret_tracking = 0;
 const char* action_caption = nullptr;

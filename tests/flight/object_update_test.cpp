@@ -237,9 +237,12 @@ TEST_F(Update, ReThinkOnTheAiTimer)
     player->ai_think_ms = 0;
     player->condition = 100;
     player_object = player;
+    WorldObject* contacts[1] = {player}; // left from an earlier sweep
+    player->tracked = contacts;
+    player->max_tracked = 1;
     pending_calls().clear();
     update_dynamic_object(player, 20);
-    EXPECT_EQ(Calls("update_tracked_contacts").size(), 1u);
+    EXPECT_EQ(contacts[0], nullptr); // swept again: nothing around
     EXPECT_TRUE(Calls("ai_update_craft").empty());
     *player = saved_record;
 }

@@ -1,4 +1,5 @@
 orvax_test_suite(flight
+  flight/craft_ai_test.cpp
   flight/craft_movement_test.cpp
   flight/manoeuvres_test.cpp
   flight/object_update_test.cpp
