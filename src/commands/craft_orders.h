@@ -35,9 +35,6 @@ void tractor_release(ShipRecord* craft);
 void tractor_engage(ShipRecord* craft);
 // Engages the capital ship's cloak (states 3 and 4 drop it; states 1 and 2 do nothing).
 void cloak_toggle(ShipRecord* craft);
-// The shield-power command of any craft: mode 0 percent n of the maximum, 1 up a quarter, 2 full, 3 down
-// a quarter, 4 zero.
-void craft_set_throttle(DynamicObject* craft, int mode, int n);
 // The throttle command on the player's craft: mode 0 percent n, 1 up a quarter, 2 full, 3 down a
 // quarter, 4 zero.
 void player_set_throttle(int mode, int n);

@@ -17,6 +17,7 @@
 #include "dynamics/region_update.h"
 #include "dynamics/weapon_mounts.h"
 #include "flight/orders.h"
+#include "flight/sensors.h"
 #include "pending/frame_services.h"
 #include "world/fleet_records.h"
 

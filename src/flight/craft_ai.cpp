@@ -78,7 +78,7 @@ void ai_update_craft(DynamicObject* object)
     // 1..4: countermeasures off, shields up, the AI's cloak, the threat reaction.
     o->status_flags &= static_cast<std::uint8_t>(~0x80);
     if (fleet && is_fleet_record(o) && static_cast<ShipRecord*>(o)->shield_setting == 0 && !object_is_towing(o))
-        craft_set_throttle(o, 2, 0);
+        craft_set_throttle(static_cast<ShipRecord*>(o), 2, 0);
     if (o->condition > 50 && (o->cloak_device & 4) && o->cloak_state == 0) {
         o->cloak_device |= 2;
         cloak_engage(o);

@@ -55,15 +55,6 @@ void remove_fleet_references(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-// Outside planet surfaces the answer is always yes; a test sets the answer on a surface.
-bool ai_can_engage(DynamicObject* object, WorldObject* target, float distance)
-{
-    ORVAX_PENDING();
-    (void)target;
-    (void)distance;
-    if (!object || !object->region || !object->region->planet_surface) return true;
-    return pending_answer("ai_can_engage", 1) != 0;
-}
 void object_toggle_cloak(DynamicObject* object)
 {
     ORVAX_PENDING();

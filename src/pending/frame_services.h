@@ -91,8 +91,6 @@ Vector3d scenery_source_position(const void* source);
 float stance_height_factor(const DynamicObject* person);
 void remove_fleet_references(DynamicObject* object);
 void object_toggle_cloak(DynamicObject* object);
-// Whether the AI may engage the target at that distance (always outside planet surfaces).
-bool ai_can_engage(DynamicObject* object, WorldObject* target, float distance);
 // After a craft fired: refills its used weapon slots.
 void reload_fired_slots(DynamicObject* craft);
 // Fleet data of the commander: whether the capital ship's special weapon can be kept ready and whether a

@@ -243,12 +243,6 @@ TEST_F(SimCommand, TwoFightersPursueBreakOffAndAttackAgain)
 {
     CommandResult r = Sim(every_frame(source_text("dogfight.sim")));
     ASSERT_EQ(r.status, 0);
-    // Pursuit asks for the engagement: against a hostile target it gets as far as asking the AI whether
-    // it may engage.
-    game->write("run.sim", "region Tarsis\nframes 2\nobject a RAPTOR_FIGHTER 0 0 0\nobject b RAPTOR_FIGHTER 5000 0 0\n"
-                           "set a caste 7\nset b race 1\norder a strike b\nprint every 5\n");
-    CommandResult loud = run_tool(game->path(), "sim run.sim --log");
-    EXPECT_NE(loud.out.find("pending: ai_can_engage\n"), std::string::npos) << loud.out;
     for (const char* fighter : {"raptor", "lance"}) {
         const std::vector<int> states = field_changes(r.out, fighter, "action");
         // Pursuit, then break-off and pursuit again, pass after pass.
