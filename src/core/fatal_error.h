@@ -10,8 +10,14 @@ void fatal_error(const char* text);
 // process with exit status 10. Never returns.
 [[noreturn]] void out_of_memory(const char* source_file, int line);
 
-// Calls out_of_memory with the caller's file and line when `p` is null; returns p.
-#define ORVAX_CHECK_ALLOC(p) ((p) ? (p) : (out_of_memory(__FILE__, __LINE__), (p)))
+// Calls out_of_memory with the caller's file and line when `p` is null; returns p. The argument is
+// evaluated once, so it may be the allocation itself.
+template <class T> T* check_alloc(T* p, const char* source_file, int line)
+{
+    if (!p) out_of_memory(source_file, line);
+    return p;
+}
+#define ORVAX_CHECK_ALLOC(p) check_alloc((p), __FILE__, __LINE__)
 
 // The fuzz targets and their replay driver set the trap so that a fatal error ends one input, not the
 // process: fatal_error and out_of_memory then throw FatalErrorTrapped at once (no message box, log or
