@@ -151,6 +151,7 @@ NavNameNode* nav_name_tree = nullptr;
 const char* nav_name_by_code(NavNameNode*, int)
 {
     ORVAX_PENDING();
+    return "SPACE";
 }
 // Repair parts: what a repair takes from the stores or a base's market.
 void Gamer::take_repair_parts(int n, bool from_market)

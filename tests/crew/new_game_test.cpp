@@ -241,14 +241,13 @@ TEST_F(NewGame, AFighterOrAShuttleIsTheCommandersCraft)
         EXPECT_EQ(person(index)->location(), LOCATION_OFF_DUTY) << index;
     }
     EXPECT_EQ(room(3)->people_count(), 0);
-    EXPECT_EQ(calls("Gamer::launch_fighter"), (std::vector<std::int64_t>{0}));
+    // The launch that follows is launch control's, tested with it.
 
     set_text(gamer->asset_model, "S.3D");
     default_gamer();
     EXPECT_EQ(gamer->player_craft_class, 2);
     EXPECT_EQ(person(0)->room_id, 75);
     EXPECT_EQ(person(0)->location(), 842);
-    EXPECT_EQ(calls("Gamer::launch_shuttle"), (std::vector<std::int64_t>{0}));
 
     // Another craft, or no class at all ("none").
     set_text(gamer->asset_model, "NOSUCH.3D");

@@ -15,6 +15,7 @@
 #include "hud/hud_drawer.h"
 #include "hud/hud_panels.h"
 #include "hud/view_state.h"
+#include "pending/fp_gear.h"
 #include "pending/frame_services.h"
 #include "pending/hud_services.h"
 #include "pending/pending.h"
@@ -615,12 +616,12 @@ TEST_F(Cockpit, TheCrosshairStaysCentredWhenTheWeaponPointsBehindTheEye)
 TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)
 {
     ShipRecord* p = MakePlayer(FOOT);
-    int character = 0;
-    p->fp_character = reinterpret_cast<FpCharacter*>(&character);
+    FpCharacter character;
+    character.in_hand = 32;
+    p->fp_character = &character;
     ShipRecord target;
     target.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
     target.designation_ms = 125000;
-    pending_set_answers("fp_current_weapon", {32});
     pending_set_answers("person_aim_trace", {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&target))});
     frame_ms = 100;
     draw_tdu_countdown();
@@ -635,7 +636,7 @@ TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)
     EXPECT_EQ(Sounds(), std::vector<std::string>{"MENU_SELECT.WAV"});
 
     // Items without a sight draw nothing but the markers.
-    pending_set_answers("fp_current_weapon", {26});
+    character.in_hand = 26;
     texts.clear();
     draw_tdu_countdown();
     EXPECT_TRUE(texts.empty());
