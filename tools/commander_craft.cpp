@@ -1,5 +1,6 @@
 // commander-script's commands on launch control: fighters, shuttles, other craft and drones.
 #include "tools/commander_craft.h"
+#include "tools/commander_helpers.h"
 #include "tools/tool_numbers.h"
 
 #include "crew/gamer.h"
@@ -27,26 +28,6 @@ const char commander_craft_usage[] =
     "  craft-minutes N         the craft steps of the minute step's phase 2, N times; the reports queued\n";
 
 namespace {
-
-bool number(const std::string& text, const char* what, std::int64_t min, std::int64_t max, int& out, std::string& error)
-{
-    std::int64_t v = 0;
-    if (!tool_parse_int64(text, what, min, max, v)) {
-        error = std::string("bad ") + what + " " + text;
-        return false;
-    }
-    out = static_cast<int>(v);
-    return true;
-}
-
-// Runs the operation and prints the crew reports it queued (they stay queued).
-template <class F> void with_reports(F operation)
-{
-    const int first = gamer->crew_reports->count();
-    operation();
-    for (int i = first; const CrewReport* r = gamer->crew_reports->nth(i); ++i)
-        std::printf("report %d %d\n", r->speaker, r->code);
-}
 
 void print_fighter(int k)
 {
@@ -95,7 +76,7 @@ bool commander_craft_command(const std::vector<std::string>& w, std::string& err
     int a = 0, b = 0, n = 0;
     const int last = CRAFT_RECORD_COUNT - 1;
     if (c == "enter" && w.size() == 3) {
-        if (!number(w[1], "N", 0, 236, a, error) || !number(w[2], "ROOM", 0, SHIP_LOCATION_COUNT - 1, b, error))
+        if (!command_number(w[1], "N", 0, 236, a, error) || !command_number(w[2], "ROOM", 0, SHIP_LOCATION_COUNT - 1, b, error))
             return false;
         CrewMember* person = gamer->crew_member(a);
         ShipLocation* room = list_nth(gamer->locations.get(), b);
@@ -111,7 +92,7 @@ bool commander_craft_command(const std::vector<std::string>& w, std::string& err
     if ((c == "fighter" || c == "launch-fighter" || c == "recover-fighter" || c == "lose-fighter" || c == "eject" ||
          c == "pod") &&
         w.size() == 2) {
-        if (!number(w[1], "K", 0, last, a, error)) return false;
+        if (!command_number(w[1], "K", 0, last, a, error)) return false;
         with_reports([&] {
             if (c == "launch-fighter") print_result(c.c_str(), a, gamer->launch_fighter(a));
             if (c == "recover-fighter") print_result(c.c_str(), a, gamer->recover_fighter(a));
@@ -123,7 +104,7 @@ bool commander_craft_command(const std::vector<std::string>& w, std::string& err
         return true;
     }
     if ((c == "shuttle" || c == "launch-shuttle" || c == "recover-shuttle") && w.size() == 2) {
-        if (!number(w[1], "K", 0, last, a, error)) return false;
+        if (!command_number(w[1], "K", 0, last, a, error)) return false;
         with_reports([&] {
             if (c == "launch-shuttle") print_result(c.c_str(), a, gamer->launch_shuttle(a));
             if (c == "recover-shuttle") print_result(c.c_str(), a, gamer->recover_shuttle(a));
@@ -132,7 +113,7 @@ bool commander_craft_command(const std::vector<std::string>& w, std::string& err
         return true;
     }
     if ((c == "pick-up-oc" || c == "pick-up-drone") && w.size() == 3) {
-        if (!number(w[1], "CRAFT", 0, last, a, error) || !number(w[2], "K", 0, last, b, error)) return false;
+        if (!command_number(w[1], "CRAFT", 0, last, a, error) || !command_number(w[2], "K", 0, last, b, error)) return false;
         with_reports([&] {
             const int result = c == "pick-up-oc" ? gamer->pick_up_oc(a, b) : gamer->pick_up_drone(a, b);
             std::printf("%s %d %d result %d\n", c.c_str(), a, b, result);
@@ -145,8 +126,8 @@ bool commander_craft_command(const std::vector<std::string>& w, std::string& err
         return true;
     }
     if (c == "damage-shuttle" && w.size() == 4) {
-        if (!number(w[1], "K", 0, last, a, error) || !number(w[2], "J", 0, ShuttleRecord::system_count - 1, b, error) ||
-            !number(w[3], "A", 0, 100, n, error))
+        if (!command_number(w[1], "K", 0, last, a, error) || !command_number(w[2], "J", 0, ShuttleRecord::system_count - 1, b, error) ||
+            !command_number(w[3], "A", 0, 100, n, error))
             return false;
         with_reports([&] { gamer->damage_shuttle_system(a, b, n); });
         const ShuttleRecord& s = gamer->shuttles[a];
@@ -157,16 +138,16 @@ bool commander_craft_command(const std::vector<std::string>& w, std::string& err
         return true;
     }
     if ((c == "damage-drone" && w.size() == 3) || (c == "drone" && w.size() == 2)) {
-        if (!number(w[1], "D", 0, last, a, error)) return false;
+        if (!command_number(w[1], "D", 0, last, a, error)) return false;
         if (c == "damage-drone") {
-            if (!number(w[2], "A", 0, 100, b, error)) return false;
+            if (!command_number(w[2], "A", 0, 100, b, error)) return false;
             with_reports([&] { gamer->damage_drone(a, b); });
         }
         print_drone(a);
         return true;
     }
     if (c == "craft-minutes" && w.size() == 2) {
-        if (!number(w[1], "N", 0, 100000, n, error)) return false;
+        if (!command_number(w[1], "N", 0, 100000, n, error)) return false;
         with_reports([&] {
             for (int i = 0; i < n; ++i) gamer->craft_minute_steps();
         });

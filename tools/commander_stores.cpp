@@ -1,5 +1,6 @@
 // commander-script's commands on the ship's stores, power and equipment readiness.
 #include "tools/commander_stores.h"
+#include "tools/commander_helpers.h"
 #include "tools/tool_numbers.h"
 
 #include "crew/gamer.h"
@@ -23,26 +24,6 @@ const char commander_stores_usage[] =
     "  on-station N ABILITY    person N (new-game first) aboard and on station with the ability (0..255)\n";
 
 namespace {
-
-bool number(const std::string& text, const char* what, std::int64_t min, std::int64_t max, int& out,
-            std::string& error)
-{
-    std::int64_t v = 0;
-    if (!tool_parse_int64(text, what, min, max, v)) {
-        error = std::string("bad ") + what + " " + text;
-        return false;
-    }
-    out = static_cast<int>(v);
-    return true;
-}
-
-// Runs the operation and prints the crew reports it queued (they stay queued).
-template <class F> void with_reports(F operation)
-{
-    const int first = gamer->crew_reports->count();
-    operation();
-    for (int i = first; const CrewReport* r = gamer->crew_reports->nth(i); ++i) std::printf("report %d %d\n", r->speaker, r->code);
-}
 
 void print_item(int k)
 {
@@ -74,14 +55,14 @@ bool commander_stores_command(const std::vector<std::string>& w, std::string& er
     const std::string& c = w[0];
     int a = 0, b = 0;
     if (c == "add-items" && w.size() == 3) {
-        if (!number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error) || !number(w[2], "N", -32768, 32767, b, error))
+        if (!command_number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error) || !command_number(w[2], "N", -32768, 32767, b, error))
             return false;
         const int excess = gamer->add_items(a, b);
         std::printf("add-items %d %d excess %d count %d\n", a, b, excess, gamer->item_count(a));
         return true;
     }
     if (c == "item" && w.size() == 2) {
-        if (!number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error)) return false;
+        if (!command_number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error)) return false;
         print_item(a);
         return true;
     }
@@ -92,7 +73,7 @@ bool commander_stores_command(const std::vector<std::string>& w, std::string& er
         return true;
     }
     if (c == "transfer" && w.size() == 3) {
-        if (!number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error) || !number(w[2], "N", -32768, 32767, b, error))
+        if (!command_number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error) || !command_number(w[2], "N", -32768, 32767, b, error))
             return false;
         const int taken = gamer->add_to_transfer_list(a, b);
         std::printf("transfer %d %d taken %d listed %d load %d\n", a, b, taken, gamer->transfer_list[a],
@@ -107,7 +88,7 @@ bool commander_stores_command(const std::vector<std::string>& w, std::string& er
         return true;
     }
     if (c == "reload-slot" && w.size() == 2) {
-        if (!number(w[1], "S", 0, 29, a, error)) return false;
+        if (!command_number(w[1], "S", 0, 29, a, error)) return false;
         if (a < 20) {
             gamer->reload_weapon_slot(a);
             const int item = gamer->weapon_slot_item[a];
@@ -120,13 +101,13 @@ bool commander_stores_command(const std::vector<std::string>& w, std::string& er
         return true;
     }
     if (c == "reload-probe" && w.size() == 2) {
-        if (!number(w[1], "S", 0, 9, a, error)) return false;
+        if (!command_number(w[1], "S", 0, 9, a, error)) return false;
         gamer->reload_probe(a);
         std::printf("reload-probe %d item %d state %d\n", a, gamer->probe_item[a], gamer->probe_state[a]);
         return true;
     }
     if (c == "allocate" && w.size() == 3) {
-        if (!number(w[1], "SLOT", -32768, 32767, a, error) || !number(w[2], "CHANGE", -32768, 32767, b, error))
+        if (!command_number(w[1], "SLOT", -32768, 32767, a, error) || !command_number(w[2], "CHANGE", -32768, 32767, b, error))
             return false;
         with_reports([&] { gamer->allocate_power(a, b); });
         std::printf("allocate %d %d power %d spare %d\n", a, b, gamer->consumer_power(a), gamer->spare_power());
@@ -147,7 +128,7 @@ bool commander_stores_command(const std::vector<std::string>& w, std::string& er
         return true;
     }
     if (c == "on-station" && w.size() == 3) {
-        if (!number(w[1], "N", 0, 236, a, error) || !number(w[2], "ABILITY", 0, 255, b, error)) return false;
+        if (!command_number(w[1], "N", 0, 236, a, error) || !command_number(w[2], "ABILITY", 0, 255, b, error)) return false;
         CrewMember* person = gamer->crew_member(a);
         if (!person) {
             error = "no crew yet (new-game first)";

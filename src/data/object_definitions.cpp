@@ -144,6 +144,18 @@ int object_definition_index_of(const ObjectDefinition* def)
     return static_cast<int>(def - object_definitions.table.data());
 }
 
+const ObjectDefinition* object_definition_at(int index)
+{
+    if (index < 0 || index >= static_cast<int>(object_definitions.table.size())) return nullptr;
+    return &object_definitions.table[static_cast<std::size_t>(index)];
+}
+
+int object_name_flags_at(int index)
+{
+    if (index < 0 || index >= static_cast<int>(object_definitions.names.size())) return 0;
+    return object_definitions.names[static_cast<std::size_t>(index)].name_flags;
+}
+
 bool definition_is_main_craft(const ObjectDefinition* def)
 {
     return def && (def->kind == 22 || def->kind == 23 || def->kind == 24);

@@ -163,6 +163,10 @@ void objdefs_free();
 
 // The index of a definition of the table.
 int object_definition_index_of(const ObjectDefinition* def);
+// The definition at a table index; null for an index outside the table.
+const ObjectDefinition* object_definition_at(int index);
+// The name flags of the definition at a table index; 0 for an index outside the table.
+int object_name_flags_at(int index);
 
 // Kinds 22, 23 and 24: fighter, cruiser, carrier.
 bool definition_is_main_craft(const ObjectDefinition* def);

@@ -40,18 +40,6 @@ constexpr int NAME_GROUND_ATTACK = 0x400;
 constexpr int NAME_GROUND = 0x800;
 constexpr int NAME_SPACE = 0x1000;
 
-const ObjectDefinition* definition_at(int index)
-{
-    if (index < 0 || index >= static_cast<int>(object_definitions.table.size())) return nullptr;
-    return &object_definitions.table[static_cast<std::size_t>(index)];
-}
-
-int name_flags_of(int index)
-{
-    if (index < 0 || index >= static_cast<int>(object_definitions.names.size())) return 0;
-    return object_definitions.names[static_cast<std::size_t>(index)].name_flags;
-}
-
 bool weapons_held(const DynamicObject* o)
 {
     return o->ai_flags != 0 && !(o->ai_flags & AI_MAY_FIRE);
@@ -96,7 +84,7 @@ bool npc_gun_sound_plays(const WorldObject* target)
 
 bool missile_suits_region(const Region* region, int missile, int target_name_flags)
 {
-    const int n = name_flags_of(missile);
+    const int n = object_name_flags_at(missile);
     if (region && region->planet_surface)
         return ((target_name_flags & NAME_GROUND_ATTACK) && (n & NAME_GROUND_ATTACK)) ||
                ((target_name_flags & NAME_GROUND) && (n & NAME_GROUND));
@@ -108,13 +96,13 @@ void fire_missiles(DynamicObject* o, WorldObject* t, int range, int check_height
     if (!o || !t || weapons_held(o) || (o->state_flags & STATE_EMD_ON)) return;
     const ObjectDefinition* def = o->definition;
     if (!def || !o->missile_tubes || !o->missiles || !o->region) return;
-    const int e = name_flags_of(t->definition_index);
+    const int e = object_name_flags_at(t->definition_index);
     for (int i = 0; i < def->tube_count; ++i) {
         MissileTube& tube = o->missile_tubes[i];
         for (int j = 0; j < o->n_missiles && tube.reload_ms == 0; ++j) {
             MissileStore& pair = o->missiles[j];
             if (pair.count == 0 || !missile_suits_region(o->region, pair.definition_index, e)) continue;
-            const ObjectDefinition* m = definition_at(pair.definition_index);
+            const ObjectDefinition* m = object_definition_at(pair.definition_index);
             if (!m) continue;
             if (check_height && ((m->engage_floor != 0.0f && m->engage_floor > height_difference) ||
                                  (m->engage_ceiling != 0.0f && m->engage_ceiling < height_difference)))

@@ -63,12 +63,6 @@ template <typename T> T* new_child(int line)
     return p;
 }
 
-const ObjectDefinition* definition_at(int index)
-{
-    return index >= 0 && index < static_cast<int>(object_definitions.table.size()) ? &object_definitions.table[index]
-                                                                                   : nullptr;
-}
-
 Vector3d forward_of(const WorldObject* o)
 {
     return matrix_column(o->orientation.rotation, 0);
@@ -122,7 +116,7 @@ Vector3d direction_in_frame(const WorldObject* launcher, const WorldObject* chil
 // flash size (31 for guns, 32 for turrets).
 void gun_flash(DynamicObject* launcher, int round, bool turret, const Vector3d& muzzle, const Vector3d& toward)
 {
-    ObjectDefinition* round_def = const_cast<ObjectDefinition*>(definition_at(round));
+    ObjectDefinition* round_def = const_cast<ObjectDefinition*>(object_definition_at(round));
     if (!round_def || !launcher->definition) return;
     const int kind = round_def->ClassValue30();
     if (kind <= 0) return;
@@ -192,7 +186,7 @@ MovingObject* launch_gun(Region* region, int index, WorldObject* target, Dynamic
     if (launcher->fleet_slot < 0) launcher->gun_ready_ms += 2 * frame_ms;
 
     const int round = launcher->gun_points[index].definition_index;
-    const ObjectDefinition* round_def = definition_at(round);
+    const ObjectDefinition* round_def = object_definition_at(round);
     if (!round_def) return nullptr;
     Pair pair{def->gun_points[index].position, def->gun_points[index].direction};
 
@@ -279,7 +273,7 @@ MovingObject* launch_turret(Region* region, int type, int index, WorldObject* ta
         return nullptr;
     Turret& turret = launcher->turrets[index];
     const int round = turret.round_definition;
-    const ObjectDefinition* round_def = definition_at(round);
+    const ObjectDefinition* round_def = object_definition_at(round);
     if (!round_def) return nullptr;
     const std::int32_t speed = round_def->top_speed;
     if (speed <= 0) return nullptr;
@@ -421,7 +415,7 @@ DynamicObject* launch_escape_pod(Region* region, int index, DynamicObject* launc
         return nullptr;
     }
     const int pod_definition = item_definition(list->items[static_cast<std::size_t>(index)].get());
-    if (pod_definition <= 0 || !definition_at(pod_definition)) return nullptr;
+    if (pod_definition <= 0 || !object_definition_at(pod_definition)) return nullptr;
     const TagPointPair& exit = def->pod_points[static_cast<std::size_t>(index)];
     DynamicObject* pod = new_dynamic_child(region, pod_definition, launcher, {exit.position, exit.direction});
     pod->velocity = forward_of(pod).Times(launcher->speed + pod->max_speed);
@@ -501,7 +495,7 @@ MovingObject* launch_person_weapon(Region* region, int type, int index, WorldObj
     if (launcher_def) launcher->gun_ready_ms += launcher_def->gun_reload_ms;
     const int definition = definition_by_model_name(name);
     if (definition < 0) return nullptr;
-    const ObjectDefinition* def = definition_at(definition);
+    const ObjectDefinition* def = object_definition_at(definition);
 
     Pair pair;
     bool have_pair = false;

@@ -36,18 +36,6 @@ constexpr int NAME_SPACE = 0x1000;
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 
-const ObjectDefinition* definition_at(int index)
-{
-    if (index < 0 || index >= static_cast<int>(object_definitions.table.size())) return nullptr;
-    return &object_definitions.table[static_cast<std::size_t>(index)];
-}
-
-int name_flags_of(int index)
-{
-    if (index < 0 || index >= static_cast<int>(object_definitions.names.size())) return 0;
-    return object_definitions.names[static_cast<std::size_t>(index)].name_flags;
-}
-
 int kind_of(const DynamicObject* o)
 {
     return o && o->definition ? o->definition->kind : -1;
@@ -245,8 +233,8 @@ void aim_weapon_mount(DynamicObject* o, int a, int b, WorldObject* t)
 bool missile_suits_target(int missile, const WorldObject* target)
 {
     if (!target) return false;
-    const int n = name_flags_of(missile);
-    const int e = name_flags_of(target->definition_index);
+    const int n = object_name_flags_at(missile);
+    const int e = object_name_flags_at(target->definition_index);
     if (target->region && target->region->planet_surface) {
         if (n & NAME_GROUND_ATTACK) return (e & NAME_GROUND_ATTACK) != 0;
         if (n & NAME_GROUND) return (e & NAME_GROUND) != 0;
@@ -270,7 +258,7 @@ void missile_tube_fire(DynamicObject* o, int i, WorldObject* t, int mode)
     for (int j = 0; j < o->n_missiles && o->missiles; ++j) {
         MissileStore& pair = o->missiles[j];
         if (pair.count <= 0 || !missile_suits_target(pair.definition_index, t)) continue;
-        const ObjectDefinition* m = definition_at(pair.definition_index);
+        const ObjectDefinition* m = object_definition_at(pair.definition_index);
         if (!m || gap < m->engage_range_low || gap > m->engage_range_high) continue;
         if (i >= static_cast<int>(def->tube_points.size())) continue;
         // The target must lie within a quarter turn of the tube's line.
@@ -368,7 +356,7 @@ void update_turrets(DynamicObject* o)
         if (target && can_engage(o, target, k)) {
             note_player_targeted(o, target);
             if (!(object_gap(o, target) < range)) continue;
-            const ObjectDefinition* round = definition_at(turret.round_definition);
+            const ObjectDefinition* round = object_definition_at(turret.round_definition);
             if (round && (round->flags & DEF_BEAM_ROUND)) {
                 // The capital ship's beam needs the systems that feed the turret.
                 if (o->fleet_slot == FLEET_CAPITAL_SHIP && turret_readiness(k) <= 0) continue;

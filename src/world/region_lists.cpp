@@ -90,12 +90,6 @@ bool in_object_list(const Region* region, const WorldObject* object)
     return false;
 }
 
-const ObjectDefinition* definition_at(int index)
-{
-    if (index < 0 || index >= static_cast<int>(object_definitions.table.size())) return nullptr;
-    return &object_definitions.table[index];
-}
-
 bool scenery_blocks_wreck(const WorldObject* object)
 {
     const auto* source = static_cast<const ScenerySource*>(object->scenery_source);
@@ -356,7 +350,7 @@ const char* region_name(const Region* region)
 DynamicObject* region_spawn_object(Region* region, int definition_index, const Vector3d& position,
                                    const Vector3d& facing)
 {
-    const ObjectDefinition* definition = definition_at(definition_index);
+    const ObjectDefinition* definition = object_definition_at(definition_index);
     if (!region || !definition) return nullptr;
     auto* object = new (std::nothrow) DynamicObject;
     if (!object) out_of_memory("Region", __LINE__);
