@@ -29,16 +29,9 @@ namespace {
 
 // Bits of DynamicObject::ai_flags and effect_flags, and of the definition flags.
 constexpr std::uint8_t AI_DROP_LOCKS = 0x02;
-constexpr std::uint8_t AI_MAY_FIRE = 0x04;
-constexpr std::uint8_t EFFECT_ATTACKED_PLAYER = 0x08;
-constexpr std::uint8_t EFFECT_NOT_ENGAGED = 0x20;
 constexpr std::uint8_t STATE_EMD_ON = 0x80;
 constexpr std::uint32_t DEF_AIRCRAFT = 0x8;
 constexpr int KIND_CARRIER = 24;
-
-constexpr int NAME_GROUND_ATTACK = 0x400;
-constexpr int NAME_GROUND = 0x800;
-constexpr int NAME_SPACE = 0x1000;
 
 bool weapons_held(const DynamicObject* o)
 {

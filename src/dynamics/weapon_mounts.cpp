@@ -23,16 +23,9 @@
 
 namespace {
 
-constexpr std::uint8_t AI_MAY_FIRE = 0x04;
-constexpr std::uint8_t EFFECT_ATTACKED_PLAYER = 0x08;
-constexpr std::uint8_t EFFECT_NOT_ENGAGED = 0x20;
 constexpr std::uint32_t DEF_ROUND_OR_MISSILE = 0x4000;
 constexpr std::uint32_t DEF_BEAM_ROUND = 0x20000;
 constexpr std::int16_t REGION_NO_FIRE = 0x0300;
-
-constexpr int NAME_GROUND_ATTACK = 0x400;
-constexpr int NAME_GROUND = 0x800;
-constexpr int NAME_SPACE = 0x1000;
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 struct DynamicObject;
 struct Vector3d;
@@ -8,6 +9,15 @@ struct WorldObject;
 // Missile tubes, turrets, gun points and the visible weapon mounts: the per-frame fire control of the
 // tubes and turrets from the sensor contacts, the engagement tests, the line-of-fire probes, the gun
 // point beams and the aiming of the mounts.
+
+// Bits of DynamicObject::ai_flags and effect_flags that the fire control reads.
+inline constexpr std::uint8_t AI_MAY_FIRE = 0x04;
+inline constexpr std::uint8_t EFFECT_ATTACKED_PLAYER = 0x08;
+inline constexpr std::uint8_t EFFECT_NOT_ENGAGED = 0x20;
+// Name flags of a definition: the surroundings a missile suits.
+inline constexpr int NAME_GROUND_ATTACK = 0x400;
+inline constexpr int NAME_GROUND = 0x800;
+inline constexpr int NAME_SPACE = 0x1000;
 
 // Turns mount (group, index) toward the target, or back to rest without one.
 void aim_weapon_mount(DynamicObject* object, int group, int index, WorldObject* target);
