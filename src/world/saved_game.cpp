@@ -1399,7 +1399,11 @@ void read_events(In& in)
         const EventLoad result = load_events_checked(reader, target, &fatal_text);
         if (!in.build) free_events(scratch);
         if (result == EventLoad::fatal) in.corrupt(fatal_text.c_str());
-        if (result != EventLoad::ok) in.corrupt("Save file Corrupt, invalid event list");
+        if (result != EventLoad::ok) {
+            // The list's shape tells a cut file from a damaged list.
+            skip_events(in);
+            in.corrupt("Save file Corrupt, invalid event list");
+        }
         in.pos += reader.pos();
     }
 }
