@@ -1251,6 +1251,7 @@ template <class A> void xfer_trailer(A& a)
         acm_current < acm_records.data() + acm_records.size())
         chain = static_cast<std::int32_t>(acm_current - acm_records.data());
     std::int32_t time_offset = planet_time_offset;
+    a.note("mission chain");
     a.i32(next_minute);
     a.i32(state);
     a.i32(chain);
@@ -1283,6 +1284,7 @@ template <class A> void xfer_trailer(A& a)
     std::uint32_t* flags = !A::reading || a.build ? script_id_flags : scratch_flags;
     for (int i = 0; i < SCRIPT_FLAG_COUNT; ++i) a.i32(flags[i]);
 
+    a.note("commlink");
     std::int32_t delay = commlink_delay;
     std::int32_t icons = commlink_icons;
     std::int32_t lines = commlink_lines;

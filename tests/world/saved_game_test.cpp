@@ -291,7 +291,23 @@ TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
     EXPECT_EQ(visitor_list(1)->key, 5);
 
     // Saving the restored world gives the same file, anomaly numbers and all.
-    EXPECT_EQ(image(), first);
+    const std::vector<std::uint8_t> second = image();
+    EXPECT_EQ(second, first);
+
+    // The fleet record block holds no pointer: the capital ship's order-target slot is 0 although it
+    // has one.
+    std::string dump;
+    ASSERT_EQ(save_walk(second, &dump, true).status, 1);
+    const std::size_t craft = dump.find("craft definition");
+    ASSERT_NE(craft, std::string::npos) << dump;
+    const std::size_t block = std::stoul(dump.substr(dump.find("(marker at ", craft) + 11)) + 1 + 18 + 2;
+    ASSERT_LT(block + 4282, second.size());
+    EXPECT_TRUE(std::all_of(second.begin() + static_cast<std::ptrdiff_t>(block + 4274),
+                            second.begin() + static_cast<std::ptrdiff_t>(block + 4282),
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(second.begin() + static_cast<std::ptrdiff_t>(block),
+                            second.begin() + static_cast<std::ptrdiff_t>(block + 4042),
+                            [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(SavedGame, AReferenceIntoARegionThatIsNotLoadedIsNull)
@@ -330,6 +346,7 @@ TEST_F(SavedGame, TheLastTwoWordsAreOptionalAndSpeakersFillTheFirstSlots)
         std::snprintf(commlink_speaker_texts[slot], 8, "spk%d", slot);
     }
     tacops_display_flags = 0x55;
+    acm_current = nullptr; // no current record: -1 in the file
     std::vector<std::uint8_t> bytes = image();
     for (char*& text : commlink_speaker_texts) {
         delete[] text;
@@ -345,6 +362,7 @@ TEST_F(SavedGame, TheLastTwoWordsAreOptionalAndSpeakersFillTheFirstSlots)
     EXPECT_STREQ(commlink_speaker_texts[0], "spk4");
     EXPECT_STREQ(commlink_speaker_texts[2], "spk12");
     EXPECT_EQ(commlink_speaker_texts[3], nullptr);
+    EXPECT_EQ(acm_current, nullptr);
 }
 
 TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
@@ -378,7 +396,24 @@ TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
     const std::size_t object = offset_of("object definition");
     const std::size_t marker = std::stoul(dump.substr(dump.find("(marker at ") + 11));
     const std::size_t trailer = offset_of("  trailer");
+    // The records' markers in order: the first object's end mark is the byte before the second marker.
+    std::vector<std::size_t> markers;
+    std::vector<bool> crafts;
+    for (std::size_t at = dump.find("(marker at "); at != std::string::npos; at = dump.find("(marker at ", at + 1)) {
+        markers.push_back(std::stoul(dump.substr(at + 11)));
+        crafts.push_back(dump.rfind("craft", at) > dump.rfind("object", at) && dump.rfind("craft", at) != std::string::npos);
+    }
+    ASSERT_GE(markers.size(), 2u);
+    ASSERT_FALSE(crafts[0]);
+    const auto craft = std::find(crafts.begin(), crafts.end(), true);
+    ASSERT_NE(craft, crafts.end());
+    const std::size_t craft_slot = markers[static_cast<std::size_t>(craft - crafts.begin())] + 1 + 18;
     const std::vector<Edit> edits = {
+        {markers[1] - 1, {'#'}, "Save file Corrupt, invalid Dynamic end marker"},
+        {craft_slot, {0x50, 0x00}, "Save file Corrupt, invalid craft slot"},
+        {offset_of("  mission chain") + 8, {0x01, 0x00, 0x00, 0x00}, "Save file Corrupt, invalid mission chain record"},
+        {offset_of("  mission chain") + 8, {0xFE, 0xFF, 0xFF, 0xFF}, "Save file Corrupt, invalid mission chain record"},
+        {offset_of("  commlink") + 12, {0x10, 0x00, 0x00, 0x00}, "Save file Corrupt, invalid speaker count"},
         {contents, {0xFF, 0xFF}, "Save file Corrupt, invalid anomaly count"},
         {contents + 2, {0xFF, 0xFF}, "Save file Corrupt, invalid TIO count"},
         {marker, {'X'}, "Save file Corrupt, missing object marker"},
@@ -392,6 +427,43 @@ TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
         const SaveReadResult walked = save_walk(bad, nullptr, true);
         EXPECT_EQ(walked.status, -1) << e.message;
         EXPECT_EQ(walked.message, e.message);
+    }
+
+    // Values the world should never hold are refused by the walk of the image, so such a save is not
+    // written.
+    struct Bad {
+        void (*set)(DynamicObject* o);
+        const char* message;
+    };
+    const Bad bad_values[] = {
+        {[](DynamicObject* o) { o->max_tracked = -1; }, "Save file Corrupt, invalid max_tracked count"},
+        {[](DynamicObject* o) { o->n_missiles = -1; }, "Save file Corrupt, invalid n_missiles count"},
+        {[](DynamicObject* o) { o->pz_count = -1; }, "Save file Corrupt, invalid PZ count"},
+        {[](DynamicObject* o) { o->pr_count = -1; }, "Save file Corrupt, invalid PR count"},
+        {[](DynamicObject* o) { o->pp_count = -1; }, "Save file Corrupt, invalid PP count"},
+        {[](DynamicObject* o) { o->pa_count = -1; }, "Save file Corrupt, invalid PA count"},
+        {[](DynamicObject* o) { o->waypoint_slot = 99; }, "Save file Corrupt, invalid waypoint index"},
+        {[](DynamicObject* o) {
+             delete[] o->cargo_packed;
+             o->cargo_packed = new CargoPair[1]{{600, 1}};
+             o->cargo_pairs = 1;
+         },
+         "Save file Corrupt, invalid commodity"},
+    };
+    ASSERT_EQ(save_game(), 1);
+    const std::vector<std::uint8_t> kept = read_bytes(save_file());
+    for (const Bad& b : bad_values) {
+        DynamicObject* scout = find(0, 2050);
+        const DynamicObject before = *scout;
+        b.set(scout);
+        std::vector<std::uint8_t> refused;
+        ASSERT_EQ(save_build_image(refused), 1);
+        EXPECT_EQ(save_walk(refused, nullptr, true).message, b.message);
+        EXPECT_EQ(save_game(), 0) << b.message;
+        EXPECT_EQ(read_bytes(save_file()), kept) << b.message;
+        CargoPair* const cargo = scout->cargo_packed;
+        if (cargo != before.cargo_packed) delete[] cargo;
+        *scout = before;
     }
 
     // The restore ends the process with the message and status 1, and leaves the file as it was.
