@@ -38,6 +38,8 @@ const ToolCommand commands[] = {
      "run a simulation script headless and print its trace (sim --help)", tool_sim},
     {"scenario", "scenario NAME [ACTION...]",
      "start a scenario's mission here, signal its scripts, run its clock and print the world", tool_scenario},
+    {"save-dump", "save-dump [FILE]", "list a saved game's sections and records with their byte offsets",
+     tool_save_dump},
     {"strike-camera", "strike-camera STATE FRAMES FRAME_MS MAX",
      "the orbit-to-surface strike's camera alone, from distance 45.72 and angles 0, frame by frame",
      tool_strike_camera},

@@ -37,6 +37,9 @@
 #include "world/region_lists.h"
 #include "world/region_load.h"
 #include "world/script_signals.h"
+#include "world/saved_game.h"
+#include "core/error_log.h"
+#include "core/game_config.h"
 #include "world/scenario.h"
 #include "world/world_dump.h"
 
@@ -57,6 +60,7 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                              [--push LIST ID] [--note ID] [--priority-remove ID] "
                               "[--row ID]...\n"
                               "                              [--target ID|none] [--set FIELD=V] [--player OP]...\n"
+                              "                              [--save]\n"
                               "  --region R        the start region (default Tarsis)\n"
                               "  --craft-class C   the class of the player's craft (default KAVRENSTRIDER)\n"
                               "  --craft MODEL     the craft by its definition's model name (class NONE)\n"
@@ -81,6 +85,8 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     nearest:FLAGS cycle:next|prev weapon:ITEM shield:MODE:N preset:I\n"
                               "                     engines:on|off reactor:on|off tractor:on|off cloak:on|off arm\n"
                               "                     stand-down full-stop\n"
+                              "  --save             write the saved game save/player.sav after the actions\n"
+                              "A saved game save/player.sav is restored by the start when it exists.\n"
                               "Objects are named by script id; 4098 is the player's craft.\n";
 
 // A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
@@ -579,9 +585,17 @@ void free_scenario()
 
 } // namespace
 
-int tool_scenario(const ToolArgs& args)
+int tool_scenario(const ToolArgs& all_args)
 {
     std::vector<Action> actions;
+    ToolArgs args;
+    bool save = false;
+    for (const std::string& a : all_args) {
+        if (a == "--save")
+            save = true;
+        else
+            args.push_back(a);
+    }
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         std::fprintf(stderr, "%s", usage);
         return 2;
@@ -607,6 +621,14 @@ int tool_scenario(const ToolArgs& args)
             status = 1;
             break;
         }
+    if (status == 0 && save) {
+        // The start restored the profile number of a saved game; a new game saves under the configured one.
+        if (loaded_profile < 0) loaded_profile = game_config.GetPlayerProfile();
+        if (!save_game()) {
+            std::fprintf(stderr, "orvax-tool scenario: the saved game was not written (see %s)\n", ERROR_LOG_FILE);
+            status = 1;
+        }
+    }
     if (status == 0) {
         std::fputs(rows.c_str(), stdout);
         world_dump(stdout);

@@ -68,6 +68,8 @@ void release_dynamic(DynamicObject* object, bool keep_model)
     free_array(object->script);
     free_array(object->cargo_packed);
     free_array(object->cargo_unpacked);
+    free_array(object->crew_block);
+    object->crew_block_kind = 0;
 
     // Nothing may point into or count what is gone: a released fleet record lives on.
     object->script_order = nullptr;

@@ -128,3 +128,12 @@ void leave_craft(Region* region, int force);
 void create_shockwave(DynamicObject* object, const Vector3d& a, const Vector3d& b, int flag);
 // Opens the personnel scanner screen.
 void open_personnel_screen();
+
+// Values the saved game keeps for areas not built yet.
+extern std::uint8_t key_command_display_toggle; // the display toggle of key command 18
+extern std::uint8_t alternative_control_mode;   // the alternative control mode toggle
+extern int planet_time_offset;                  // added to the time of day on planets ("Set TOD")
+extern WorldObject* camera_second_object;       // the external camera's second and third objects
+extern WorldObject* camera_third_object;
+// The texts of the 15 Commlink speaker slots (new[] buffers, null unused).
+extern char* commlink_speaker_texts[15];

@@ -24,20 +24,12 @@ void anomaly_update(Region*, int)
 {
     ORVAX_PENDING();
 }
-int save_game()
-{
-    ORVAX_PENDING();
-    return 0;
-}
-// Until the saved game exists no game is restored; the first steps of every restore still run: the
-// script flags are cleared and, with a commander, the profile number is taken from the configuration.
-int restore_game()
-{
-    ORVAX_PENDING();
-    std::memset(script_id_flags, 0, sizeof script_id_flags);
-    if (gamer) loaded_profile = game_config.GetPlayerProfile();
-    return 0;
-}
+std::uint8_t key_command_display_toggle = 0;
+std::uint8_t alternative_control_mode = 0;
+int planet_time_offset = 0;
+WorldObject* camera_second_object = nullptr;
+WorldObject* camera_third_object = nullptr;
+char* commlink_speaker_texts[15] = {};
 void probes_sync()
 {
     ORVAX_PENDING();

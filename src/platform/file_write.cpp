@@ -7,6 +7,8 @@
 #include <system_error>
 #include <unistd.h>
 
+bool (*write_file_atomic_before_rename)(const char* temporary_path) = nullptr;
+
 bool write_file_atomic(std::string_view path, std::span<const std::uint8_t> bytes)
 {
     std::filesystem::path target = path_resolve(path);
@@ -18,6 +20,7 @@ bool write_file_atomic(std::string_view path, std::span<const std::uint8_t> byte
     ok = std::fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
+    if (ok && write_file_atomic_before_rename) ok = write_file_atomic_before_rename(tmp.c_str());
     std::error_code ec;
     if (ok) {
         std::filesystem::rename(tmp, target, ec);

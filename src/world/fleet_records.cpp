@@ -179,7 +179,7 @@ int fleet_slot_class(int slot)
     if (slot < 1) return 0;
     if (slot <= 16) return 1;
     if (slot <= 32) return 2;
-    if (slot <= 47) return 3;
+    if (slot <= 48) return 3;
     return 4;
 }
 

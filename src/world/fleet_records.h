@@ -378,7 +378,7 @@ void ship_record_reset_work(ShipRecord* record);
 // 1 and 5 are in use.
 bool ship_record_active(const ShipRecord* record);
 // The class of a fleet slot as the commander record keeps it (0 capital ship, 1 fighters 1..16, 2 shuttles
-// 17..32, 3 other craft 33..47, 4 the rest: slot 48 counts as class 4) and the slot's index in it.
+// 17..32, 3 other craft OC-1..OC-16 in 33..48, 4 the rest) and the slot's index in it (48 is 3, 15).
 int fleet_slot_class(int slot);
 int fleet_slot_index_in_class(int slot);
 

@@ -10,6 +10,7 @@ orvax_test_suite(tools
   tools/frame_command_test.cpp
   tools/region_commands_test.cpp
   tools/scenario_command_test.cpp
+  tools/save_dump_command_test.cpp
   tools/sim_command_test.cpp
   tools/mission_commands_test.cpp
   tools/model_commands_test.cpp

@@ -19,4 +19,5 @@ orvax_test_suite(world
   world/mission_chain_test.cpp
   world/script_commander_actions_test.cpp
   world/visitors_test.cpp
+  world/saved_game_test.cpp
 )

@@ -1,0 +1,512 @@
+// The saved game: its encodings, a round trip of a started scenario with links across regions, riders,
+// tows, designations, events, waypoints, visitors, flags and the chain; files that hold no game; damage
+// of every kind ending in its message; a failed or interrupted write keeping the old file.
+#include "group_fixture.h"
+#include "mission_fixture.h"
+
+#include "commands/recent_objects.h"
+#include "crew/crew_messages.h"
+#include "crew/gamer.h"
+#include "crew/record_image.h"
+#include "pending/frame_services.h"
+#include "pending/pending.h"
+#include "platform/byte_reader.h"
+#include "platform/file_write.h"
+#include "support/model_fixtures.h"
+#include "world/mission_files.h"
+#include "world/saved_game.h"
+#include "world/scenario.h"
+#include "world/script_interpreter.h"
+#include "world/visitors.h"
+#include "world/waypoints.h"
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Alpha (region 0) holds a station and a scripted fighter, the surface (region 2) a pad; the chain has
+// one record.
+const char* const mission = R"(regions 4
+region 0
+object 2049
+  name "Home"
+  class_id 2
+  race 1
+  script
+    place 0 8 3 1 0
+    end_orders
+    section 0
+      on_begin
+        flag1 1 2049
+    end_section
+  end_script
+object 2050
+  name "Scout"
+  class_id 3
+  race 1
+region 2
+object 2060
+  name "Pad"
+  class_id 4
+  race 1
+wings 0
+  wing 10 0 65535 1 0 1 0 0 0 0 0
+chain 1 1 11 12 13 14 10 20 30 1 1
+text 1 "Start"
+)";
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class SavedGame : public GroupTest {
+  protected:
+    void SetUp() override
+    {
+        GroupTest::SetUp();
+        cwd_ = std::make_unique<ScopedCwd>(game_.path());
+        ship_ = named(add_definition(24, 0, 0, "SHIP.3D", 400), "CAPITAL_SHIP"); // 1
+        station_ = named(add_definition(26, 0, 0, "STATION.3D"), "STATION");      // 2
+        fighter_ = named(add_definition(22, 0, 0, "FIGHTER.3D"), "FIGHTER");      // 3
+        pad_ = named(add_definition(11, 0, 0, "PAD.3D"), "PAD");                  // 4
+        region(2).gate_entry = &contents_[0];
+        const MissionImages images = assemble_mission(mission);
+        open_group_set({{"Alpha.3DC", bytes(group_file_write("Alpha.3DC", alpha_group()))},
+                        {"Beta.3DC", bytes(group_file_write("Beta.3DC", GroupFileGroup{}))},
+                        {"NULL.3DC", bytes(group_file_write("NULL.3DC", GroupFileGroup{}))},
+                        {"nulspace.3DC", bytes(group_file_write("nulspace.3DC", GroupFileGroup{}))},
+                        {"SHIP.3D", model_bytes(box_model("ship", 10.0f))},
+                        {"STATION.3D", model_bytes(box_model("station", 50.0f))},
+                        {"FIGHTER.3D", model_bytes(box_model("fighter", 2.0f))},
+                        {"PAD.3D", model_bytes(box_model("pad", 5.0f))},
+                        {"test_R0000.MIS", bytes(images.mis)},
+                        {"test_R0000.DAT", bytes(images.dat)}});
+        resource_main = archive_main;
+        saved_gamer_ = gamer;
+        gamer = new Gamer;
+        set_text(gamer->scenario_file, "test_R0000");
+        set_text(gamer->start_region, "Alpha");
+        set_text(gamer->asset_class, "capital ship");
+        set_text(gamer->asset_model, "SHIP.3D");
+        set_text(gamer->primary_launch_base, "Home");
+        set_text(gamer->dock_location, "Home");
+        gamer->race = 1;
+        saved_profile_ = loaded_profile;
+        saved_lists_.assign(std::begin(waypoint_table), std::end(waypoint_table));
+        pending_recording = true;
+    }
+
+    void TearDown() override
+    {
+        write_file_atomic_before_rename = nullptr;
+        free_world();
+        visitor_clear_all();
+        recent_objects_clear();
+        for (char*& text : commlink_speaker_texts) {
+            delete[] text;
+            text = nullptr;
+        }
+        pending_recording = false;
+        pending_calls().clear();
+        player_object = nullptr;
+        delete gamer;
+        gamer = saved_gamer_;
+        loaded_profile = saved_profile_;
+        std::copy(saved_lists_.begin(), saved_lists_.end(), std::begin(waypoint_table));
+        region(2).gate_entry = nullptr;
+        resource_main = 0;
+        mission_acm_free();
+        mission_texts_free();
+        std::memset(script_id_flags, 0, sizeof script_id_flags);
+        cwd_.reset();
+        GroupTest::TearDown();
+    }
+
+    int named(int definition, const char* name)
+    {
+        class_table.classes[static_cast<std::size_t>(definition)]->name = name;
+        return definition;
+    }
+
+    DynamicObject* find(int region_index, int id)
+    {
+        for (DynamicObject* o = region(region_index).objects; o; o = next_dynamic(o))
+            if (o->script_id == id) return o;
+        return nullptr;
+    }
+
+    // A started scenario with links of every kind the file keeps.
+    void start_linked_world()
+    {
+        restart();
+        ASSERT_NE(player_object, nullptr);
+        DynamicObject* home = find(0, 2049);
+        DynamicObject* scout = find(0, 2050);
+        DynamicObject* pad = find(2, 2060);
+        ASSERT_TRUE(home && scout && pad);
+        home->target = scout;
+        scout->goal = pad; // into another region
+        scout->attached_to = home;
+        auto* rider = new AttachedNode;
+        rider->object = scout;
+        rider->offset = {1, 2, 3};
+        home->attached = rider;
+        home->towed = scout;
+        scout->towed_by = home;
+        player_object->designations[0].state = 1;
+        player_object->designations[0].target = scout;
+        player_object->order_target = pad;
+        add_event(EVENT_RST_DETECT, scout, 5000, ms_events, 7, 0, 0);
+        waypoint_set_current(3, 0);
+        waypoint_table[3].kinds[0] = WAYPOINT_TARGET;
+        waypoint_table[3].targets[0] = pad;
+        waypoint_table[3].actions[0] = WAYPOINT_PROCEED;
+        ByteWriter visitors;
+        for (int list : {0, 1, 2}) {
+            visitors.u16(list == 1 ? 1 : 0);
+            if (list == 1) {
+                visitors.u16(5);
+                visitors.u16(10);
+            }
+        }
+        ByteReader in(visitors.buffer());
+        ASSERT_TRUE(visitor_load_all(in));
+        script_id_flags[5] = 0x1234;
+        acm_state = 2;
+        acm_current = acm_records.empty() ? nullptr : &acm_records[0];
+        recent_object_push(2, scout);
+        loaded_profile = 0;
+    }
+
+    std::vector<std::uint8_t> image()
+    {
+        std::vector<std::uint8_t> bytes;
+        EXPECT_EQ(save_build_image(bytes), 1);
+        return bytes;
+    }
+
+    std::filesystem::path save_file() const { return game_.path() / "save" / "player.sav"; }
+
+    int ship_ = 0, station_ = 0, fighter_ = 0, pad_ = 0;
+    TempDir game_;
+
+  private:
+    std::unique_ptr<ScopedCwd> cwd_;
+    Gamer* saved_gamer_ = nullptr;
+    int saved_profile_ = 0;
+    std::vector<WaypointList> saved_lists_;
+};
+
+} // namespace
+
+TEST(SaveEncoding, StringsReferencesAndFleetSlotClasses)
+{
+    struct Text {
+        const char* text;
+        std::size_t size;
+    };
+    const std::string long_text(300, 'x');
+    for (const Text& t : {Text{nullptr, 1}, Text{"", 1}, Text{"abc", 5}, Text{long_text.c_str(), 257}}) {
+        ByteWriter out;
+        save_write_string(out, t.text);
+        ASSERT_EQ(out.size(), t.size) << (t.text ? t.text : "(null)");
+        if (t.size > 1) {
+            EXPECT_EQ(out.buffer()[0], t.size - 2); // a text above 255 bytes is cut to 255
+            EXPECT_EQ(out.buffer().back(), 0);
+        }
+    }
+    ByteWriter refs;
+    save_write_object_ref(refs, nullptr);
+    EXPECT_EQ(refs.size(), 4u);
+    Region table[3];
+    Region* saved_regions = regions;
+    const int saved_count = region_count;
+    regions = table;
+    region_count = 3;
+    save_write_region_ref(refs, &table[2]);
+    save_write_region_ref(refs, nullptr);
+    regions = saved_regions;
+    region_count = saved_count;
+    EXPECT_EQ(refs.buffer(), (std::vector<std::uint8_t>{0, 0, 0, 0, 3, 0, 0, 0}));
+
+    struct Slot {
+        int slot, cls, index;
+    };
+    for (const Slot& s : {Slot{0, 0, 0}, Slot{16, 1, 15}, Slot{17, 2, 0}, Slot{47, 3, 14}, Slot{48, 3, 15},
+                          Slot{49, 4, 0}}) {
+        EXPECT_EQ(fleet_slot_class(s.slot), s.cls) << s.slot;
+        EXPECT_EQ(fleet_slot_index_in_class(s.slot), s.index) << s.slot;
+    }
+}
+
+TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
+{
+    start_linked_world();
+    const std::vector<std::uint8_t> first = image();
+    const char header[] = "QX Save Game, Saved using   0.03.24\n\x1a\x03\0\0\0";
+    ASSERT_GT(first.size(), sizeof header);
+    EXPECT_EQ(std::memcmp(first.data(), header, sizeof header - 1), 0);
+    ASSERT_EQ(save_game(), 1);
+    EXPECT_EQ(read_bytes(save_file()), first);
+
+    // The scenario start restores the file.
+    visitor_clear_all();
+    restart();
+    DynamicObject* home = find(0, 2049);
+    DynamicObject* scout = find(0, 2050);
+    DynamicObject* pad = find(2, 2060);
+    ASSERT_TRUE(home && scout && pad);
+    EXPECT_EQ(home->target, scout);
+    EXPECT_EQ(scout->goal, pad);
+    EXPECT_EQ(scout->attached_to, home);
+    ASSERT_NE(home->attached, nullptr);
+    EXPECT_EQ(home->attached->object, scout);
+    EXPECT_EQ(home->attached->offset.z, 3.0);
+    EXPECT_EQ(home->towed, scout);
+    EXPECT_EQ(scout->towed_by, home);
+    ASSERT_NE(player_object, nullptr);
+    EXPECT_EQ(player_object->designations[0].target, scout);
+    EXPECT_EQ(player_object->order_target, pad);
+    EXPECT_EQ(waypoint_table[3].targets[0], pad);
+    ASSERT_NE(ms_events, nullptr);
+    EXPECT_EQ(ms_events->object, scout);
+    EXPECT_EQ(script_id_flags[5], 0x1234u);
+    EXPECT_EQ(acm_state, 2);
+    EXPECT_EQ(acm_current, acm_records.empty() ? nullptr : &acm_records[0]);
+    EXPECT_EQ(recent_objects[0], scout);
+    ASSERT_NE(visitor_list(1), nullptr);
+    EXPECT_EQ(visitor_list(1)->key, 5);
+
+    // Saving the restored world gives the same file, anomaly numbers and all.
+    const std::vector<std::uint8_t> second = image();
+    EXPECT_EQ(second, first);
+
+    // The fleet record block holds no pointer: the capital ship's order-target slot is 0 although it
+    // has one.
+    std::string dump;
+    ASSERT_EQ(save_walk(second, &dump, true).status, 1);
+    const std::size_t craft = dump.find("craft definition");
+    ASSERT_NE(craft, std::string::npos) << dump;
+    const std::size_t block = std::stoul(dump.substr(dump.find("(marker at ", craft) + 11)) + 1 + 18 + 2;
+    ASSERT_LT(block + 4282, second.size());
+    EXPECT_TRUE(std::all_of(second.begin() + static_cast<std::ptrdiff_t>(block + 4274),
+                            second.begin() + static_cast<std::ptrdiff_t>(block + 4282),
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(second.begin() + static_cast<std::ptrdiff_t>(block),
+                            second.begin() + static_cast<std::ptrdiff_t>(block + 4042),
+                            [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(SavedGame, AReferenceIntoARegionThatIsNotLoadedIsNull)
+{
+    // The surface is saved as not loaded: its objects come back, but nothing can be linked to them.
+    restart();
+    DynamicObject* scout = find(0, 2050);
+    ASSERT_NE(scout, nullptr);
+    scout->goal = find(2, 2060);
+    region(2).loaded = 0;
+    loaded_profile = 0;
+    ASSERT_EQ(save_game(), 1);
+    region(2).loaded = 1;
+    restart();
+    scout = find(0, 2050);
+    ASSERT_NE(scout, nullptr);
+    EXPECT_EQ(scout->goal, nullptr);
+}
+
+TEST_F(SavedGame, FilesThatHoldNoGame)
+{
+    EXPECT_EQ(restore_game(), 0); // no file
+    write_bytes(save_file(), {});
+    EXPECT_EQ(restore_game(), 0); // empty
+    write_bytes(save_file(), {'Q', 'X', ' ', 's', 'a', 'v', 'e'});
+    EXPECT_EQ(restore_game(), 0); // no end of the header
+    gamer->instant_action_kind = 1;
+    EXPECT_EQ(save_game(), 0);
+}
+
+TEST_F(SavedGame, TheLastTwoWordsAreOptionalAndSpeakersFillTheFirstSlots)
+{
+    start_linked_world();
+    for (int slot : {4, 9, 12}) {
+        commlink_speaker_texts[slot] = new char[8];
+        std::snprintf(commlink_speaker_texts[slot], 8, "spk%d", slot);
+    }
+    tacops_display_flags = 0x55;
+    acm_current = nullptr; // no current record: -1 in the file
+    std::vector<std::uint8_t> bytes = image();
+    for (char*& text : commlink_speaker_texts) {
+        delete[] text;
+        text = nullptr;
+    }
+    tacops_display_flags = 0x77;
+    bytes.resize(bytes.size() - 8);
+    write_bytes(save_file(), bytes);
+    restart();
+    EXPECT_NE(find(0, 2050), nullptr);
+    EXPECT_EQ(tacops_display_flags, 0x77);
+    ASSERT_NE(commlink_speaker_texts[2], nullptr);
+    EXPECT_STREQ(commlink_speaker_texts[0], "spk4");
+    EXPECT_STREQ(commlink_speaker_texts[2], "spk12");
+    EXPECT_EQ(commlink_speaker_texts[3], nullptr);
+    EXPECT_EQ(acm_current, nullptr);
+}
+
+TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
+{
+    start_linked_world();
+    const std::vector<std::uint8_t> good = image();
+    const std::size_t body = static_cast<std::size_t>(
+        std::find(good.begin(), good.end(), std::uint8_t(0x1A)) - good.begin() + 1);
+    // A save cut anywhere after the header and before the optional last words is damaged, never more.
+    for (std::size_t size = body; size < good.size() - 8; ++size) {
+        const SaveReadResult walked = save_walk(std::span(good.data(), size), nullptr, true);
+        ASSERT_EQ(walked.status, -1) << size;
+        ASSERT_EQ(walked.message, "Save file Corrupt, unexpected end of file") << size;
+    }
+    // Small edits, each found by the walk's own listing of the records.
+    std::string dump;
+    ASSERT_EQ(save_walk(good, &dump, true).status, 1);
+    const auto offset_of = [&](const std::string& what) {
+        const std::size_t at = dump.find(what);
+        EXPECT_NE(at, std::string::npos) << what << "\n" << dump;
+        std::size_t line = dump.rfind('\n', at);
+        line = line == std::string::npos ? 0 : line + 1;
+        return static_cast<std::size_t>(std::stoul(dump.substr(line, 8)));
+    };
+    struct Edit {
+        std::size_t at;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    const std::size_t contents = offset_of("  region 0 ");
+    const std::size_t object = offset_of("object definition");
+    const std::size_t marker = std::stoul(dump.substr(dump.find("(marker at ") + 11));
+    const std::size_t trailer = offset_of("  trailer");
+    // The records' markers in order: the first object's end mark is the byte before the second marker.
+    std::vector<std::size_t> markers;
+    std::vector<bool> crafts;
+    for (std::size_t at = dump.find("(marker at "); at != std::string::npos; at = dump.find("(marker at ", at + 1)) {
+        markers.push_back(std::stoul(dump.substr(at + 11)));
+        crafts.push_back(dump.rfind("craft", at) > dump.rfind("object", at) && dump.rfind("craft", at) != std::string::npos);
+    }
+    ASSERT_GE(markers.size(), 2u);
+    ASSERT_FALSE(crafts[0]);
+    const auto craft = std::find(crafts.begin(), crafts.end(), true);
+    ASSERT_NE(craft, crafts.end());
+    const std::size_t craft_slot = markers[static_cast<std::size_t>(craft - crafts.begin())] + 1 + 18;
+    const std::vector<Edit> edits = {
+        {markers[1] - 1, {'#'}, "Save file Corrupt, invalid Dynamic end marker"},
+        {craft_slot, {0x50, 0x00}, "Save file Corrupt, invalid craft slot"},
+        {offset_of("  mission chain") + 8, {0x01, 0x00, 0x00, 0x00}, "Save file Corrupt, invalid mission chain record"},
+        {offset_of("  mission chain") + 8, {0xFE, 0xFF, 0xFF, 0xFF}, "Save file Corrupt, invalid mission chain record"},
+        {offset_of("  commlink") + 12, {0x10, 0x00, 0x00, 0x00}, "Save file Corrupt, invalid speaker count"},
+        {contents, {0xFF, 0xFF}, "Save file Corrupt, invalid anomaly count"},
+        {contents + 2, {0xFF, 0xFF}, "Save file Corrupt, invalid TIO count"},
+        {marker, {'X'}, "Save file Corrupt, missing object marker"},
+        {object, {0x7F, 0x00}, "Save file Corrupt, invalid definition index"},
+        {trailer + 2, {0x50, 0x00}, "Save file Corrupt, invalid controlled craft slot"},
+        {trailer + 2, {0xFF, 0xFF}, "Save file Corrupt, invalid controlled craft slot"},
+    };
+    for (const Edit& e : edits) {
+        std::vector<std::uint8_t> bad = good;
+        std::copy(e.bytes.begin(), e.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(e.at));
+        const SaveReadResult walked = save_walk(bad, nullptr, true);
+        EXPECT_EQ(walked.status, -1) << e.message;
+        EXPECT_EQ(walked.message, e.message);
+    }
+
+    // Values the world should never hold are refused by the walk of the image, so such a save is not
+    // written.
+    struct Bad {
+        void (*set)(DynamicObject* o);
+        const char* message;
+    };
+    const Bad bad_values[] = {
+        {[](DynamicObject* o) { o->max_tracked = -1; }, "Save file Corrupt, invalid max_tracked count"},
+        {[](DynamicObject* o) { o->n_missiles = -1; }, "Save file Corrupt, invalid n_missiles count"},
+        {[](DynamicObject* o) { o->pz_count = -1; }, "Save file Corrupt, invalid PZ count"},
+        {[](DynamicObject* o) { o->pr_count = -1; }, "Save file Corrupt, invalid PR count"},
+        {[](DynamicObject* o) { o->pp_count = -1; }, "Save file Corrupt, invalid PP count"},
+        {[](DynamicObject* o) { o->pa_count = -1; }, "Save file Corrupt, invalid PA count"},
+        {[](DynamicObject* o) { o->waypoint_slot = 99; }, "Save file Corrupt, invalid waypoint index"},
+        {[](DynamicObject* o) {
+             delete[] o->cargo_packed;
+             o->cargo_packed = new CargoPair[1]{{600, 1}};
+             o->cargo_pairs = 1;
+         },
+         "Save file Corrupt, invalid commodity"},
+    };
+    ASSERT_EQ(save_game(), 1);
+    const std::vector<std::uint8_t> kept = read_bytes(save_file());
+    for (const Bad& b : bad_values) {
+        DynamicObject* scout = find(0, 2050);
+        const DynamicObject before = *scout;
+        b.set(scout);
+        std::vector<std::uint8_t> refused;
+        ASSERT_EQ(save_build_image(refused), 1);
+        EXPECT_EQ(save_walk(refused, nullptr, true).message, b.message);
+        EXPECT_EQ(save_game(), 0) << b.message;
+        EXPECT_EQ(read_bytes(save_file()), kept) << b.message;
+        CargoPair* const cargo = scout->cargo_packed;
+        if (cargo != before.cargo_packed) delete[] cargo;
+        *scout = before;
+    }
+
+    // The restore ends the process with the message and status 1, and leaves the file as it was.
+    std::vector<std::uint8_t> bad = good;
+    bad[marker] = 'X';
+    write_bytes(save_file(), bad);
+    EXPECT_EXIT(restore_game(), ::testing::ExitedWithCode(1), "Save file Corrupt, missing object marker");
+    EXPECT_EQ(read_bytes(save_file()), bad);
+
+    // Restoring a cut file stops at the damage; the half-built world is freed as any other.
+    for (std::size_t size = body; size < good.size() - 8; size += 97) {
+        free_world();
+        ASSERT_EQ(save_restore_image(std::span(good.data(), size)).status, -1) << size;
+    }
+}
+
+TEST_F(SavedGame, AFailedOrInterruptedWriteKeepsTheOldSave)
+{
+    start_linked_world();
+    ASSERT_EQ(save_game(), 1);
+    const std::vector<std::uint8_t> old = read_bytes(save_file());
+    find(0, 2049)->position.x += 100.0;
+
+    write_file_atomic_before_rename = [](const char*) { return false; };
+    EXPECT_EQ(save_game(), 0);
+    write_file_atomic_before_rename = nullptr;
+    EXPECT_EQ(read_bytes(save_file()), old);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        write_file_atomic_before_rename = [](const char*) {
+            std::raise(SIGKILL);
+            return true;
+        };
+        save_game();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    const std::vector<std::uint8_t> after = read_bytes(save_file());
+    EXPECT_EQ(after, old);
+    EXPECT_EQ(save_walk(after, nullptr, true).status, 1);
+}
