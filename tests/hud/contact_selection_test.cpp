@@ -293,6 +293,18 @@ TEST_F(ContactSelection, ObjectAheadIsTheTouchedObjectClosestToTheNose)
     EXPECT_EQ(player->hud_target, &fighter);
     EXPECT_EQ(camera_target, &fighter);
 
+    // A supply platform nearer the nose is class 2, a jump-drive object class 3.
+    const auto saved_platform = object_definitions.supply_platform_definition;
+    const auto saved_djp = object_definitions.djp_definition;
+    object_definitions.supply_platform_definition = objects[0].definition_index;
+    EXPECT_EQ(select_object_ahead(), 2);
+    EXPECT_EQ(target(), 0);
+    object_definitions.djp_definition = objects[0].definition_index;
+    EXPECT_EQ(select_object_ahead(), 3);
+    EXPECT_EQ(target(), 0);
+    object_definitions.supply_platform_definition = saved_platform;
+    object_definitions.djp_definition = saved_djp;
+
     // A stranger the ship may take into its fleet, nearer the nose, wins.
     pending_set_answers("can_acquire_into_fleet", {1});
     EXPECT_EQ(select_object_ahead(), 1);
