@@ -11,15 +11,23 @@
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "crew/record_image.h"
+#include "commands/controls.h"
 #include "commands/craft_orders.h"
+#include "commands/key_commands.h"
+#include "commands/keyboard.h"
+#include "commands/menus.h"
 #include "commands/object_queries.h"
 #include "commands/recent_objects.h"
+#include "core/start_switches.h"
+#include "dynamics/region_update.h"
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "dynamics/dynamic_object.h"
 #include "game/game_update.h"
 #include "hud/contact_list.h"
 #include "hud/contact_selection.h"
+#include "hud/scene_draw.h"
+#include "hud/view_state.h"
 #include "hud/weapon_list.h"
 #include "pending/frame_services.h"
 #include "tools/ship_command_log.h"
@@ -85,6 +93,11 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     nearest:FLAGS cycle:next|prev weapon:ITEM shield:MODE:N preset:I\n"
                               "                     engines:on|off reactor:on|off tractor:on|off cloak:on|off arm\n"
                               "                     stand-down full-stop\n"
+                              "  --cheat            cheat mode on from here\n"
+                              "  --key C[,C...]     up to 10 key codes into the key ring, then one frame of the flight\n"
+                              "                     keys, printed as key C,... with the fields that changed (FIELD\n"
+                              "                     OLD -> NEW), what the crew said and the sounds\n"
+                              "  --frame            one frame of the flight keys without codes, printed as frame\n"
                               "  --save             write the saved game save/player.sav after the actions\n"
                               "A saved game save/player.sav is restored by the start when it exists.\n"
                               "Objects are named by script id; 4098 is the player's craft.\n";
@@ -128,7 +141,7 @@ struct Action {
     const SignalKind* signal = nullptr; // null (and no hud option or player action): a run of the game clock
     bool award = false;                 // the kind is one of award_kinds
     std::vector<std::int64_t> values;    // for "-" (no object) 0
-    std::string player;                 // --target, --set or --player with its word
+    std::string player;                 // --target, --set, --player, --key, --frame or --cheat with its word
     std::string word;
 };
 
@@ -197,6 +210,25 @@ bool parse_player_action(const std::string& option, const std::string& word, Act
     return true;
 }
 
+// The codes of --key: 1 to 10 of them (what the key ring holds), each a code with its modifier hundreds.
+bool parse_key_codes(const std::string& word, Action& action)
+{
+    action.player = "--key";
+    action.word = word;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = word.find(',', from);
+        if (!tool_parse_int64(word.substr(from, comma - from), "C", 0, 999, action.values.emplace_back())) return false;
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    if (action.values.size() > 10) {
+        std::fprintf(stderr, "orvax-tool scenario: --key takes at most 10 codes, the key ring's size\n");
+        return false;
+    }
+    return true;
+}
+
 // The start fields the tool's commander gets: the demo's, as the start menu's new commander has them.
 struct StartFields {
     std::string region = "Tarsis";
@@ -252,6 +284,18 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
                 return false;
             }
             if (!parse_player_action(args[i], args[i + 1], action)) return false;
+            out.push_back(action);
+            i += 2;
+            continue;
+        }
+        if (args[i] == "--frame" || args[i] == "--cheat") {
+            action.player = args[i];
+            out.push_back(action);
+            ++i;
+            continue;
+        }
+        if (args[i] == "--key") {
+            if (i + 1 >= args.size() || !parse_key_codes(args[i + 1], action)) return false;
             out.push_back(action);
             i += 2;
             continue;
@@ -486,8 +530,152 @@ bool perform_player(const Action& action)
     return true;
 }
 
+// An object as the dump names it: script id, "?" for an object without one, "-" for none.
+std::string object_text_id(const WorldObject* o)
+{
+    const DynamicObject* d = o ? as_dynamic(o) : nullptr;
+    return d ? std::to_string(object_id(d)) : std::string(o ? "?" : "-");
+}
+
+template <std::size_t N, class T> std::string list_text(const T (&values)[N])
+{
+    std::string out;
+    for (std::size_t i = 0; i < N; ++i) out += (i ? "," : "") + std::to_string(values[i]);
+    return out;
+}
+
+// What a frame of the flight keys may change: the player's craft (null: "-"), the globals of the keys
+// and the commander's tow.
+struct WatchedField {
+    const char* name;
+    std::string (*read)(const ShipRecord* p);
+};
+
+template <class F> std::string of_player(const ShipRecord* p, F f)
+{
+    return p ? f(*p) : std::string("-");
+}
+
+#define PLAYER_FIELD(NAME, EXPR)                                                                               \
+    {NAME, [](const ShipRecord* p) { return of_player(p, [](const ShipRecord& r) { return EXPR; }); }}
+#define GLOBAL_FIELD(NAME, EXPR)                                                                               \
+    {NAME, [](const ShipRecord*) { return EXPR; }}
+
+const WatchedField watched_fields[] = {
+    PLAYER_FIELD("player_slot", std::to_string(r.fleet_slot)),
+    PLAYER_FIELD("hud_target", object_text_id(r.hud_target)),
+    PLAYER_FIELD("target_life", r.hud_target ? std::to_string(r.hud_target->life_state) : std::string("-")),
+    PLAYER_FIELD("target_hold", std::to_string(r.target_hold)),
+    GLOBAL_FIELD("camera_target", object_text_id(camera_target)),
+    PLAYER_FIELD("designations",
+                 [&r] {
+                     std::string out;
+                     for (int i = 0; r.mtd_states && i < fleet_designation_count(&r); ++i)
+                         out += (i ? " " : "") + std::to_string(static_cast<std::int8_t>(r.mtd_states[i].weapon_index)) +
+                                ":" + std::to_string(r.mtd_states[i].state) + ":" +
+                                object_text_id(r.mtd_states[i].target);
+                     return out.empty() ? std::string("-") : out;
+                 }()),
+    PLAYER_FIELD("locked_object", object_text_id(r.locked_object)),
+    PLAYER_FIELD("designated_target", object_text_id(r.designated_target)),
+    PLAYER_FIELD("weapons_armed", std::to_string(r.weapons_armed)),
+    PLAYER_FIELD("auto_weapons", std::to_string(r.auto_weapons)),
+    PLAYER_FIELD("state_flags", std::to_string(r.state_flags)),
+    PLAYER_FIELD("engines_running", std::to_string(r.engines_running)),
+    PLAYER_FIELD("reactor_running", std::to_string(r.reactor_running)),
+    PLAYER_FIELD("thrust_setting", std::to_string(r.thrust_setting)),
+    PLAYER_FIELD("shield_setting", std::to_string(r.shield_setting)),
+    PLAYER_FIELD("shield_level", std::to_string(r.shield_level)),
+    PLAYER_FIELD("cloak_state", std::to_string(r.cloak_state)),
+    PLAYER_FIELD("towed", object_text_id(r.towed)),
+    PLAYER_FIELD("jump_anomaly", std::string(r.jump_anomaly ? "1" : "0")),
+    PLAYER_FIELD("speed_state", std::to_string(r.speed_state)),
+    PLAYER_FIELD("autopilot_flags", std::to_string(r.autopilot_flags)),
+    PLAYER_FIELD("hold_altitude", std::to_string(r.hold_altitude)),
+    PLAYER_FIELD("mount", std::to_string(r.mount_group) + ":" + std::to_string(r.mount_index)),
+    PLAYER_FIELD("panels", std::to_string(r.radar_panel_on) + " " + std::to_string(r.info_panel_on) + " " +
+                               std::to_string(r.display_panel_on)),
+    PLAYER_FIELD("selection_class", std::to_string(r.selection_class)),
+    PLAYER_FIELD("active_panel", std::to_string(r.active_panel)),
+    PLAYER_FIELD("display_page", std::to_string(r.display_page)),
+    PLAYER_FIELD("display_subpage", list_text(r.display_subpage)),
+    PLAYER_FIELD("page_list_index", list_text(r.page_list_index)),
+    PLAYER_FIELD("info_page", std::to_string(r.info_page)),
+    PLAYER_FIELD("info_list_index", list_text(r.info_list_index)),
+    PLAYER_FIELD("radar_mode", std::to_string(r.radar_mode)),
+    PLAYER_FIELD("radar_filter", std::to_string(r.radar_filter)),
+    PLAYER_FIELD("scanner_mode", std::to_string(r.scanner_mode)),
+    PLAYER_FIELD("radar_range_step", std::to_string(r.radar_range_step)),
+    PLAYER_FIELD("hud_colour_scheme", std::to_string(r.hud_colour_scheme)),
+    PLAYER_FIELD("marker_scales", std::to_string(r.marker_scale_a) + " " + std::to_string(r.marker_scale_b)),
+    PLAYER_FIELD("target_view_overlay", std::to_string(r.target_view_overlay)),
+    PLAYER_FIELD("hud_toggle_a", std::to_string(r.hud_toggle_a)),
+    PLAYER_FIELD("hud_option_cycle", std::to_string(r.hud_option_cycle)),
+    GLOBAL_FIELD("label_detail", std::to_string(label_detail)),
+    GLOBAL_FIELD("nav_pick", std::to_string(nav_pick)),
+    GLOBAL_FIELD("gun_sight_mode", std::to_string(gun_sight_mode)),
+    GLOBAL_FIELD("mouse_flight", std::to_string(mouse_flight)),
+    GLOBAL_FIELD("entry_mode", std::to_string(entry_mode)),
+    GLOBAL_FIELD("question_kind", std::to_string(question_kind)),
+    GLOBAL_FIELD("view_mode", std::to_string(view_mode)),
+    GLOBAL_FIELD("speed_preset", std::to_string(speed_preset)),
+    GLOBAL_FIELD("stick_yaw_option", std::to_string(stick_yaw_option)),
+    GLOBAL_FIELD("fire_guns_request", std::to_string(fire_guns_request)),
+    GLOBAL_FIELD("fire_launchers_request", std::to_string(fire_launchers_request)),
+    GLOBAL_FIELD("launchers_fired_latch", std::to_string(launchers_fired_latch)),
+    GLOBAL_FIELD("priority_cycle_ms", std::to_string(priority_cycle_ms)),
+    GLOBAL_FIELD("personnel_screen_open", std::to_string(personnel_screen_open)),
+    GLOBAL_FIELD("active_screen", std::to_string(active_screen)),
+    GLOBAL_FIELD("weather_condition_index", std::to_string(weather_condition_index)),
+    GLOBAL_FIELD("show_statistics", std::to_string(show_statistics)),
+    GLOBAL_FIELD("screenshot_wanted", std::to_string(screenshot_wanted)),
+    GLOBAL_FIELD("tow", gamer ? std::to_string(gamer->tow_state) + " " + std::to_string(gamer->tow_due) + " " +
+                                    std::to_string(gamer->tow_wait)
+                              : std::string("-")),
+};
+
+#undef PLAYER_FIELD
+#undef GLOBAL_FIELD
+
+std::vector<std::string> watched_values()
+{
+    std::vector<std::string> out;
+    for (const WatchedField& f : watched_fields) out.push_back(f.read(player_object));
+    return out;
+}
+
+// --cheat, --key and --frame: one frame of the flight keys, with the codes pushed into the key ring first.
+bool perform_keys(const Action& action)
+{
+    if (action.player == "--cheat") {
+        cheat_mode = 1;
+        return true;
+    }
+    if (!player_object) {
+        std::fprintf(stderr, "orvax-tool scenario: %s needs the player's craft\n", action.player.c_str());
+        return false;
+    }
+    const std::vector<std::string> before = watched_values();
+    ship_command_log_start();
+    for (const std::int64_t code : action.values) push_key(static_cast<int>(code));
+    key_commands_flight();
+    const std::vector<std::string> after = watched_values();
+    if (action.player == "--key")
+        std::printf("key %s\n", action.word.c_str());
+    else
+        std::printf("frame\n");
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i])
+            std::printf("  %s %s -> %s\n", watched_fields[i].name, before[i].c_str(), after[i].c_str());
+    for (const std::string& line : ship_command_log()) std::printf("  %s\n", line.c_str());
+    ship_command_log_stop();
+    return true;
+}
+
 bool perform(const Action& action, std::string& rows)
 {
+    if (action.player == "--key" || action.player == "--frame" || action.player == "--cheat")
+        return perform_keys(action);
     if (action.hud) return perform_hud(action, rows);
     if (!action.player.empty()) return perform_player(action);
     if (!action.signal) {

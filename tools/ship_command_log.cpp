@@ -1,6 +1,7 @@
 #include "tools/ship_command_log.h"
 
 #include "commands/ship_commands.h"
+#include "crew/crew_messages.h"
 #include "data/language_texts.h"
 
 #include <cstring>
@@ -25,6 +26,16 @@ void log_message(int speaker, const char* text, const char* const* voices, int t
                                  tail);
 }
 
+// A message queued by a call outside the table: its display time back in the ms it was given.
+void log_queued(const CrewMessage& m)
+{
+    const char* const voices[] = {m.voice1, m.voice2};
+    const int ms = m.display_ms == 0 ? 0 : m.display_ms / (commlink_delay + 1) - 125;
+    log_message(m.speaker, m.text, voices, ms, m.colour, m.prompt);
+}
+
+MessageObserver observer_before = nullptr;
+
 int log_sound(const char* wav, const char*, WorldObject*, float, float, float)
 {
     ship_command_log().push_back(std::string("sound ") + (wav ? wav : "-"));
@@ -48,10 +59,14 @@ void ship_command_log_start()
 {
     ship_command_log().clear();
     ship_command_outputs = {log_message, log_sound, log_delayed};
+    observer_before = message_observer;
+    message_observer = log_queued;
 }
 
 void ship_command_log_stop()
 {
     ship_command_outputs_reset();
+    message_observer = observer_before;
+    observer_before = nullptr;
     ship_command_log().clear();
 }

@@ -8,6 +8,7 @@
 #include "commands/menus.h"
 #include "commands/object_queries.h"
 #include "commands/recent_objects.h"
+#include "commands/ship_commands.h"
 #include "commands/tacops.h"
 #include "core/debug_log.h"
 #include "core/frame_state.h"
@@ -30,6 +31,7 @@
 #include "flight/player_controls.h"
 #include "flight/player_flight.h"
 #include "hud/contact_list.h"
+#include "hud/contact_selection.h"
 #include "hud/scene_draw.h"
 #include "hud/view_state.h"
 #include "hud/weapon_list.h"
@@ -95,27 +97,25 @@ DynamicObject* dynamic_target(const ShipRecord* p)
 void notice(const char* text, int ms, int kind, const char* voice = nullptr)
 {
     const char* voices[] = {voice, nullptr};
-    crew_message(0, text, voice ? voices : nullptr, ms, 15, kind);
+    ship_command_outputs.crew_message(0, text, voice ? voices : nullptr, ms, 15, kind);
 }
 
 // Officer n says the text of key K with the voice K.WAV.
 void voice(int speaker, const char* key, int ms = 500, int kind = 4)
 {
-    const std::string wav = std::string(key) + ".WAV";
-    const char* voices[] = {wav.c_str(), nullptr};
-    crew_message(speaker, message_text(key), voices, ms, 15, kind);
+    ship_voice(speaker, key, ms, kind);
 }
 
 // A yes/no question; the answer goes to the orders and questions handler.
 void ask(const char* text, int kind)
 {
     const char* voices[] = {"BEEP12.WAV", nullptr};
-    crew_message(0, text, voices, 0, 271, kind);
+    ship_command_outputs.crew_message(0, text, voices, 0, 271, kind);
 }
 
 void beep(const char* wav, ShipRecord* p)
 {
-    sound_play(wav, nullptr, p, 0.0f, 1.0f, 0.0f);
+    ship_command_outputs.sound_play(wav, nullptr, p, 0.0f, 1.0f, 0.0f);
 }
 
 void arm_and_cycle(ShipRecord* p, int previous)

@@ -2,6 +2,7 @@
 // mode's kill key.
 #include "commands/key_commands.h"
 
+#include "commands/ship_commands.h"
 #include "core/frame_state.h"
 #include "core/game_random.h"
 #include "core/integer_math.h"
@@ -31,14 +32,12 @@ namespace {
 void computer_says(const char* key, int ms, int kind, const char* voice = nullptr)
 {
     const char* voices[] = {voice, nullptr};
-    crew_message(0, message_text(key), voice ? voices : nullptr, ms, 15, kind);
+    ship_command_outputs.crew_message(0, message_text(key), voice ? voices : nullptr, ms, 15, kind);
 }
 
 void officer_says(int speaker, const char* key, int ms)
 {
-    const std::string wav = std::string(key) + ".WAV";
-    const char* voices[] = {wav.c_str(), nullptr};
-    crew_message(speaker, message_text(key), voices, ms, 15, 0);
+    ship_voice(speaker, key, ms, 0);
 }
 
 } // namespace

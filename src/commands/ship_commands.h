@@ -1,6 +1,7 @@
 #pragma once
-// The elementary commands on a craft (craft_orders.h declares them) reach the crew messages and the
-// sounds through one table, so that tests and the tools can see what a command said and played.
+// The elementary commands on a craft (craft_orders.h declares them) and the key commands reach the crew
+// messages and the sounds through one table, so that tests and the tools can see what a command said
+// and played.
 
 struct WorldObject;
 

@@ -102,12 +102,6 @@ bool guns_available(ShipRecord* craft);
 bool launchers_available(ShipRecord* craft);
 
 // Services the flight keys call.
-// Contact selection: mode 0 keep, 1 previous, 2 next, 3 previous of another kind, 4 next of another kind.
-void select_contact(int mode);
-// The contact nearest the nose.
-void select_contact_ahead();
-// The nearest contact that meets the flag conditions: 1 when a target was set.
-int select_nearest_craft(int flags);
 // Refreshes the designation list of the information panel's navigation page.
 void hud_refresh_designation_list();
 // Steps a waypoint list forward; false when there is no next waypoint.

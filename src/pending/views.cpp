@@ -102,22 +102,6 @@ void TacopsTaclinkLocal()
     ORVAX_PENDING();
     pending_record("TacopsTaclinkLocal", nullptr);
 }
-void select_contact(int mode)
-{
-    ORVAX_PENDING();
-    pending_record("select_contact", nullptr, nullptr, mode);
-}
-void select_contact_ahead()
-{
-    ORVAX_PENDING();
-    pending_record("select_contact_ahead", nullptr);
-}
-int select_nearest_craft(int flags)
-{
-    ORVAX_PENDING();
-    pending_record("select_nearest_craft", nullptr, nullptr, flags);
-    return static_cast<int>(pending_answer("select_nearest_craft " + std::to_string(flags), 0));
-}
 void hud_refresh_designation_list()
 {
     ORVAX_PENDING();

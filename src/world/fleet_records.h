@@ -259,9 +259,11 @@ struct ShipRecord : DynamicObject {
     std::uint8_t tail[102] = {};
 
     // Fields of the flight, HUD, menu and crew code.
-    std::uint8_t automation = 0; // bit 0 autopilot, bit 1 computer control
-    std::uint8_t autopilot_state = 0;
-    std::uint8_t autopilot_flags = 0;  // bit 0 engaged, bit 1 follow the route
+    union { // bit 0 autopilot engaged, bit 1 computer control (the autopilot follows the route)
+        std::uint8_t automation = 0;
+        std::uint8_t autopilot_state;
+        std::uint8_t autopilot_flags;
+    };
     std::uint8_t sequence_running = 0; // 1 while a view sequence flies the record
     Vector3d sequence_point;           // the point a view sequence flies the record to
     std::uint8_t hover_state = 0;  // 0 flying, 1 hovering or taking off, 2 on the ground

@@ -445,6 +445,18 @@ TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
     frame({418});
     EXPECT_EQ(trail(), (std::vector<std::string>{"engines_stop", "engines_start"}));
 
+    // Ctrl+A engages the autopilot that the flight and the HUD read (one byte under three names), Ctrl+Shift+A
+    // hands it the route, Ctrl+A again disengages both.
+    capital->engines_running = 1;
+    capital->automation = 0;
+    frame({430});
+    EXPECT_EQ(capital->automation, 1);
+    EXPECT_EQ(capital->autopilot_state & 1, 1);
+    frame({530});
+    EXPECT_EQ(capital->automation, 3);
+    frame({430});
+    EXPECT_EQ(capital->automation, 0);
+
     // Ctrl+C: with a tractor lock the cloak is refused with a notice; cloaked, the cloak drops.
     DynamicObject towed;
     capital->towed = &towed;

@@ -1,6 +1,7 @@
 # Keys typed in a headless game: I at the start menu, nothing while the scenario loads, then T, T, '.',
 # Backspace and Enter with a frame between them. The debug log lists the five codes as taken and the world
-# dump of the game's end shows the radar panel's mode the two T keys left.
+# dump of the game's end shows the radar panel's mode the two T keys left, the target '.' stepped to (the
+# first radar contact, the patrol craft, which the camera follows too) and the weapons Backspace armed.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -27,4 +28,12 @@ string(REGEX MATCH "\nkeys [^\n]*" keys_line "${world}")
 if(NOT keys_line MATCHES " radar 2 ")
   message(FATAL_ERROR "the radar panel is not in mode 2:\n${world}")
 endif()
-message(STATUS "the typed keys were taken${keys_line}")
+string(REGEX MATCH "\n  target [^\n]*" target_line "${world}")
+if(NOT target_line STREQUAL "\n  target 2049 hold 0 camera 2049")
+  message(FATAL_ERROR "'.' did not step to the first radar contact:\n${world}")
+endif()
+string(REGEX MATCH "\n  armed [^\n]*" armed_line "${world}")
+if(NOT armed_line MATCHES "^\n  armed 1 ")
+  message(FATAL_ERROR "the weapons are not armed:\n${world}")
+endif()
+message(STATUS "the typed keys were taken${keys_line}${target_line}${armed_line}")

@@ -2,6 +2,7 @@ orvax_test_suite(hud
   hud/camera_test.cpp
   hud/cockpit_test.cpp
   hud/contact_list_test.cpp
+  hud/contact_selection_test.cpp
   hud/g2d_test.cpp
   hud/map_blip_test.cpp
   hud/message_strip_test.cpp

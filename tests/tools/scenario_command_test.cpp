@@ -128,6 +128,27 @@ TEST_F(ScenarioCommand, PlayerCommandsPrintTheirResultsAndTheCrewsAnswers)
     EXPECT_EQ(Scenario("cmdr_R0000 --target 99999").status, 1);
 }
 
+TEST_F(ScenarioCommand, KeysMakeAFrameEachAndPrintWhatChanged)
+{
+    // P notes the target; Alt+X kills it only in cheat mode; two T in one frame step the radar twice; '.'
+    // steps from the wreck to the next radar contact; a frame without codes changes nothing; Shift+9 with
+    // the engines below 75 % is refused by the helm.
+    const CommandResult r = Scenario("cmdr_R0000 --target 2054 --key 25 --key 245 --cheat --key 245 --key 20,20 "
+                                     "--key 52 --frame --key 110");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("key 25\n  message 0 TARGET ADDED TO PRIORITY LIST - 500 4\n  sound BEEP1.WAV\n"
+                          "key 245\n"
+                          "key 245\n  target_life -128 -> 126\n"
+                          "key 20,20\n  radar_mode 0 -> 2\n"
+                          "key 52\n  hud_target 2054 -> 2055\n  target_life 126 -> -128\n  camera_target - -> 2055\n"
+                          "frame\n"
+                          "key 110\n  voice 2 JXV81FFO 500 0\nregion 0 ",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\npriority: 2054 "), std::string::npos) << r.out;
+}
+
 TEST_F(ScenarioCommand, StartFieldsFromTheCommandLine)
 {
     struct Case {
@@ -258,6 +279,11 @@ TEST_F(ScenarioCommand, ArgumentErrors)
         {"cmdr_R0000 --push 1", 2},
         {"cmdr_R0000 --row 3000", 1},
         {"cmdr_R0000 --craft NOSUCH.3D --radar-mode 1", 1},
+        {"cmdr_R0000 --key", 2},
+        {"cmdr_R0000 --key 1000", 2},
+        {"cmdr_R0000 --key 2,,3", 2},
+        {"cmdr_R0000 --key 1,2,3,4,5,6,7,8,9,10,11", 2},
+        {"cmdr_R0000 --craft NOSUCH.3D --frame", 1},
         {"missing", 1},
     };
     for (const Case& c : cases) {
