@@ -76,6 +76,7 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "  --set FIELD=V      a field of the player's craft: thrust_setting shield_setting\n"
                               "                     engines_running reactor_running cloak_state weapons_armed\n"
                               "                     target_hold selection_class fuel cloak_reserve jump_block\n"
+                              "                     warning_engaged warning_missile warning_targeted\n"
                               "  --player OP        a command of the player's craft, printed as OP -> RESULT with\n"
                               "                     what the crew said and the sounds: select:M ahead object-ahead\n"
                               "                     nearest:FLAGS cycle:next|prev weapon:ITEM shield:MODE:N preset:I\n"
@@ -143,6 +144,9 @@ constexpr PlayerField player_fields[] = {
     {"fuel", [](ShipRecord& p, int v) { p.fuel = v; }},
     {"cloak_reserve", [](ShipRecord& p, int v) { p.cloak_reserve = v; }},
     {"jump_block", [](ShipRecord& p, int v) { p.jump_block = static_cast<std::uint8_t>(v); }},
+    {"warning_engaged", [](ShipRecord& p, int v) { p.warning_engaged = static_cast<std::uint8_t>(v); }},
+    {"warning_missile", [](ShipRecord& p, int v) { p.warning_missile = static_cast<std::uint8_t>(v); }},
+    {"warning_targeted", [](ShipRecord& p, int v) { p.warning_targeted = static_cast<std::uint8_t>(v); }},
 };
 
 // The words of --player, each with the number its argument takes ("" none).

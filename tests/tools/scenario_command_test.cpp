@@ -210,8 +210,8 @@ TEST_F(ScenarioCommand, RadarContactsRecentObjectsAndRows)
     EXPECT_EQ(far.out.rfind("row 2049 |\\ec\\tTarsis\\tTER\\tMIL\\tTarsis Patrol\\tSTRIKE\\t\\t\\tSHE:", 0), 0u)
         << far.out;
     EXPECT_NE(far.out.find("\ncontacts Tarsis 0x"), std::string::npos) << far.out;
-    EXPECT_NE(far.out.find(" 2049 colour 9\n"), std::string::npos) << far.out;
-    EXPECT_NE(far.out.find(" 2053 colour 9\n"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find(" 2049 colour 9 at 0 0\n"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find(" 2053 colour 9 at 0 0\n"), std::string::npos) << far.out;
     EXPECT_NE(far.out.find("\npriority: 2053 \"COMMAND CRAFT\" - "), std::string::npos) << far.out;
     EXPECT_NE(far.out.find("\nordered: - - - - - - - - - -\nobserved: 2049 - - - - - - - - -\n"), std::string::npos)
         << far.out;
@@ -220,7 +220,7 @@ TEST_F(ScenarioCommand, RadarContactsRecentObjectsAndRows)
     const CommandResult medium = Scenario("cmdr_R0000 --radar-mode 0 --priority-remove 4098");
     ASSERT_EQ(medium.status, 0) << medium.out;
     EXPECT_EQ(medium.out.find(" 2049 colour "), std::string::npos) << medium.out;
-    EXPECT_NE(medium.out.find("\n  contact 0 1 colour 99\n"), std::string::npos) << medium.out;
+    EXPECT_NE(medium.out.find("\n  contact 0 1 colour 99 at 0 0\n"), std::string::npos) << medium.out;
     EXPECT_NE(medium.out.find("\npriority: - - "), std::string::npos) << medium.out;
 
     // An empty filter lists nothing.
