@@ -229,6 +229,25 @@ TEST_F(ScenarioCommand, RadarContactsRecentObjectsAndRows)
     EXPECT_NE(none.out.find("\ncontacts Tarsis 0x800 count 0\npriority:"), std::string::npos) << none.out;
 }
 
+TEST_F(ScenarioCommand, HudFramesShowTheTargetOnTheRadarPanel)
+{
+    // A craft put ahead of the capital ship and made the target: the panel names it with its range,
+    // stores its dot under the mouse at the scope's centre and gives it to the main designation.
+    const CommandResult small =
+        Scenario("cmdr_R0000 --radar-mode 2 --target 2049 --put 2049 3000,0,0 --mouse 319,410 --hud 2");
+    ASSERT_EQ(small.status, 0) << small.out;
+    EXPECT_NE(small.out.find("hud frame 1\nhud frame 2\n"), std::string::npos) << small.out;
+    EXPECT_NE(small.out.find("\ntext \"R 2.83\" x=225 y=358 placement=0 font=0 colour=79\n"), std::string::npos)
+        << small.out;
+    EXPECT_NE(small.out.find(" 2049 colour 9 at 319 410\n"), std::string::npos) << small.out;
+    EXPECT_NE(small.out.find("\n  designations -1:0:2049 "), std::string::npos) << small.out;
+
+    const CommandResult large = Scenario("cmdr_R0000 --radar-mode 2 --target 2049 --put 2049 3000,0,0 --hud 1 "
+                                         "--frame-ms 20 --screen 1024x768");
+    ASSERT_EQ(large.status, 0) << large.out;
+    EXPECT_NE(large.out.find("\ntext \"R 2.83\" x=357 y=571 "), std::string::npos) << large.out;
+}
+
 TEST_F(ScenarioCommand, ArgumentErrors)
 {
     struct Case {
@@ -257,6 +276,11 @@ TEST_F(ScenarioCommand, ArgumentErrors)
         {"cmdr_R0000 --push 3 2049", 2},
         {"cmdr_R0000 --push 1", 2},
         {"cmdr_R0000 --row 3000", 1},
+        {"cmdr_R0000 --hud 0", 2},
+        {"cmdr_R0000 --hud 1 --screen 10x10", 2},
+        {"cmdr_R0000 --put 2049 1,2", 2},
+        {"cmdr_R0000 --put 3000 1,2,3", 1},
+        {"cmdr_R0000 --mouse 1", 2},
         {"cmdr_R0000 --craft NOSUCH.3D --radar-mode 1", 1},
         {"missing", 1},
     };
