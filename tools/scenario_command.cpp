@@ -6,7 +6,10 @@
 
 #include "core/angles.h"
 #include "core/debug_log.h"
+#include "core/display_state.h"
 #include "core/frame_state.h"
+#include "core/game_config.h"
+#include "core/input_queues.h"
 #include "core/game_random.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
@@ -23,13 +26,21 @@
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "dynamics/dynamic_object.h"
+#include "dynamics/motion_helpers.h"
+#include "gfx/bitmaps.h"
+#include "gfx/gfx_device.h"
 #include "game/game_update.h"
 #include "hud/contact_list.h"
+#include "hud/camera.h"
 #include "hud/contact_selection.h"
+#include "hud/g2d.h"
 #include "hud/scene_draw.h"
 #include "hud/view_state.h"
 #include "hud/weapon_list.h"
 #include "pending/frame_services.h"
+#include "pending/pending.h"
+#include "platform/render/recording_device.h"
+#include "platform/render/render_device_factory.h"
 #include "tools/ship_command_log.h"
 #include "tools/sim_harness.h"
 #include "tools/tool_numbers.h"
@@ -51,6 +62,7 @@
 #include "world/scenario.h"
 #include "world/world_dump.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +81,8 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "[--row ID]...\n"
                               "                              [--target ID|none] [--set FIELD=V] [--player OP]...\n"
                               "                              [--save]\n"
+                              "                              [--put ID F,R,U] [--mouse X,Y] "
+                              "[--hud N [--frame-ms M] [--screen WxH]]...\n"
                               "  --region R        the start region (default Tarsis)\n"
                               "  --craft-class C   the class of the player's craft (default KAVRENSTRIDER)\n"
                               "  --craft MODEL     the craft by its definition's model name (class NONE)\n"
@@ -88,6 +102,7 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "  --set FIELD=V      a field of the player's craft: thrust_setting shield_setting\n"
                               "                     engines_running reactor_running cloak_state weapons_armed\n"
                               "                     target_hold selection_class fuel cloak_reserve jump_block\n"
+                              "                     warning_engaged warning_missile warning_targeted\n"
                               "  --player OP        a command of the player's craft, printed as OP -> RESULT with\n"
                               "                     what the crew said and the sounds: select:M ahead object-ahead\n"
                               "                     nearest:FLAGS cycle:next|prev weapon:ITEM shield:MODE:N preset:I\n"
@@ -100,6 +115,13 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "  --frame            one frame of the flight keys without codes, printed as frame\n"
                               "  --save             write the saved game save/player.sav after the actions\n"
                               "A saved game save/player.sav is restored by the start when it exists.\n"
+                              "  --put ID F,R,U     the object at rest at the player's position + F, R, U along the\n"
+                              "                     player's forward, second and up axes\n"
+                              "  --mouse X,Y        the mouse position (over the radar panel its dots are stored)\n"
+                              "  --hud N            N frames of the HUD on a recording device (M ms each, default\n"
+                              "                     100; screen default 640x480): the key commands run, objects\n"
+                              "                     stand still; prints each frame's designation and target\n"
+                              "                     changes and sounds, then the last frame's texts and sprites\n"
                               "Objects are named by script id; 4098 is the player's craft.\n";
 
 // A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
@@ -143,6 +165,8 @@ struct Action {
     std::vector<std::int64_t> values;    // for "-" (no object) 0
     std::string player;                 // --target, --set, --player, --key, --frame or --cheat with its word
     std::string word;
+    std::string view;            // --put, --mouse or --hud
+    std::vector<double> numbers; // their numbers: F, R, U; X, Y; N, M, W, H
 };
 
 // The player's record fields that --set may change.
@@ -162,6 +186,9 @@ constexpr PlayerField player_fields[] = {
     {"fuel", [](ShipRecord& p, int v) { p.fuel = v; }},
     {"cloak_reserve", [](ShipRecord& p, int v) { p.cloak_reserve = v; }},
     {"jump_block", [](ShipRecord& p, int v) { p.jump_block = static_cast<std::uint8_t>(v); }},
+    {"warning_engaged", [](ShipRecord& p, int v) { p.warning_engaged = static_cast<std::uint8_t>(v); }},
+    {"warning_missile", [](ShipRecord& p, int v) { p.warning_missile = static_cast<std::uint8_t>(v); }},
+    {"warning_targeted", [](ShipRecord& p, int v) { p.warning_targeted = static_cast<std::uint8_t>(v); }},
 };
 
 // The words of --player, each with the number its argument takes ("" none).
@@ -236,6 +263,65 @@ struct StartFields {
     std::string craft;
 };
 
+// Numbers separated by `separator` (such as "1,2,3" or "640x480"): exactly `count` of them.
+bool parse_numbers(const std::string& text, char separator, std::size_t count, std::vector<double>& out)
+{
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t end = k + 1 < count ? text.find(separator, from) : text.size();
+        if (end == std::string::npos) return false;
+        const std::string part = text.substr(from, end - from);
+        char* rest = nullptr;
+        const double v = std::strtod(part.c_str(), &rest);
+        if (part.empty() || !rest || *rest != '\0' || !std::isfinite(v)) return false;
+        out.push_back(v);
+        from = end + 1;
+    }
+    return true;
+}
+
+// --put ID F,R,U; --mouse X,Y; --hud N [--frame-ms M] [--screen WxH]. i moves past what was read.
+bool parse_view_action(const ToolArgs& args, std::size_t& i, Action& action)
+{
+    action.view = args[i];
+    const auto fail = [&](const char* what) {
+        std::fprintf(stderr, "orvax-tool scenario: %s takes %s\n", action.view.c_str(), what);
+        return false;
+    };
+    if (action.view == "--put") {
+        if (i + 2 >= args.size() || !tool_parse_int64(args[i + 1], "ID", 1, 65535, action.values.emplace_back()) ||
+            !parse_numbers(args[i + 2], ',', 3, action.numbers))
+            return fail("an object id and F,R,U");
+        i += 3;
+        return true;
+    }
+    if (action.view == "--mouse") {
+        if (i + 1 >= args.size() || !parse_numbers(args[i + 1], ',', 2, action.numbers) ||
+            std::fabs(action.numbers[0]) > 100000 || std::fabs(action.numbers[1]) > 100000)
+            return fail("X,Y");
+        i += 2;
+        return true;
+    }
+    std::int64_t frames = 0, ms = 100, width = 640, height = 480;
+    if (i + 1 >= args.size() || !tool_parse_int64(args[i + 1], "N", 1, 100000, frames)) return fail("a frame count");
+    i += 2;
+    while (i + 1 < args.size() && (args[i] == "--frame-ms" || args[i] == "--screen")) {
+        if (args[i] == "--frame-ms") {
+            if (!tool_parse_int64(args[i + 1], "M", 1, 10000, ms)) return false;
+        } else {
+            std::vector<double> size;
+            if (!parse_numbers(args[i + 1], 'x', 2, size) || size[0] < 64 || size[1] < 48 || size[0] > 4096 ||
+                size[1] > 4096)
+                return fail("--screen WxH (64x48 to 4096x4096)");
+            width = static_cast<std::int64_t>(size[0]);
+            height = static_cast<std::int64_t>(size[1]);
+        }
+        i += 2;
+    }
+    action.numbers = {double(frames), double(ms), double(width), double(height)};
+    return true;
+}
+
 bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& start)
 {
     for (std::size_t i = 1; i < args.size();) {
@@ -298,6 +384,11 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
             if (i + 1 >= args.size() || !parse_key_codes(args[i + 1], action)) return false;
             out.push_back(action);
             i += 2;
+            continue;
+        }
+        if (args[i] == "--put" || args[i] == "--mouse" || args[i] == "--hud") {
+            if (!parse_view_action(args, i, action)) return false;
+            out.push_back(action);
             continue;
         }
         if (args[i] == "--run") {
@@ -672,10 +763,147 @@ bool perform_keys(const Action& action)
     return true;
 }
 
+std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParams& params, std::string*)
+{
+    return std::make_unique<RecordingDevice>(params);
+}
+
+std::vector<std::string> hud_lines;
+
+void hud_text(const char* text, int x, int y, int flags, int font, std::uint32_t, int palette)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "text \"%s\" x=%d y=%d placement=%d font=%d colour=%d", text, x, y, flags, font,
+                  palette);
+    hud_lines.push_back(line);
+}
+
+void hud_sprite(const Bitmap* bitmap, int y0, int y1, int x0, int x1, int ty0, int ty1, int tx0, int tx1,
+                std::uint32_t colour)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "sprite \"%s\" x=%d..%d y=%d..%d texels x=%d..%d y=%d..%d colour=%08X",
+                  bitmap ? bitmap->name.c_str() : "", x0, x1, y0, y1, tx0, tx1, ty0, ty1, unsigned(colour));
+    hud_lines.push_back(line);
+}
+
+// One pass of the clocks the HUD reads, as the game loop advances them.
+void hud_clock_step(int ms)
+{
+    frame_ms = ms;
+    advance_game_clock(ms, fire_minute_events);
+    tick_timer_ms -= ms;
+    if (tick_timer_ms <= 0) {
+        tick_timer_ms += 100;
+        ++tick_count;
+    }
+    blink = game_clock_ms % 750 > 600 ? 1 : 0;
+    phase_bit = 1 << ((game_clock_ms / 100) & 15);
+    blink_fast = tick_count % 4 < 2 ? 1 : 0;
+    hud_cycle_ms -= ms;
+    if (hud_cycle_ms <= 0) hud_cycle_ms += 2000;
+}
+
+// N frames of the HUD drawn on a recording device with the player's key commands; objects stand still.
+bool perform_hud_frames(const Action& action)
+{
+    ShipRecord* p = player_object;
+    if (!p) {
+        std::fprintf(stderr, "orvax-tool scenario: --hud needs the player's craft\n");
+        return false;
+    }
+    const int frames = static_cast<int>(action.numbers[0]), ms = static_cast<int>(action.numbers[1]);
+    const int width = static_cast<int>(action.numbers[2]), height = static_cast<int>(action.numbers[3]);
+    game_config.SetSettings(game_settings, game_setting_count); // the HUD fonts' names
+    screen_width = width;
+    screen_height = height;
+    screen_centre_x = screen_half_width = width / 2;
+    screen_centre_y = screen_half_height = height / 2;
+    view_centre_y = height / 2;
+    // The cockpit view of the player's craft, where the HUD shows.
+    view_mode = p->is_command_craft ? VIEW_COMMAND_CRAFT
+                    : p->is_fighter     ? VIEW_FIGHTER
+                    : p->is_shuttle     ? VIEW_SHUTTLE
+                    : p->is_other_craft ? VIEW_OTHER_CRAFT
+                                        : VIEW_ON_FOOT;
+    render_device_factory = make_recording;
+    auto device = std::make_unique<GfxDevice>(0);
+    gfx_device = device.get();
+    device->SetDisplaySettings(1, width, height, 32, 2, 0);
+    const bool ok = device->Create(nullptr) == 1 && device->render();
+    if (!ok) std::fprintf(stderr, "orvax-tool scenario: no graphics device\n");
+    ship_command_log_start();
+    pending_recording = true;
+    const int count = p->mtd_states ? fleet_designation_count(p) : 0;
+    for (int frame = 1; ok && frame <= frames; ++frame) {
+        std::vector<int> states(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) states[static_cast<std::size_t>(i)] = p->mtd_states[i].state;
+        WorldObject* target = p->hud_target;
+        ship_command_log().clear();
+        pending_calls().clear();
+        hud_lines.clear();
+        hud_clock_step(ms);
+        key_commands_flight();
+        text_observer = hud_text;
+        sprite_observer = hud_sprite;
+        device->BeginScene();
+        draw_all();
+        device->EndScene();
+        text_observer = nullptr;
+        sprite_observer = nullptr;
+        std::printf("hud frame %d\n", frame);
+        if (p->hud_target != target) std::printf("  target %s\n", object_text_id(p->hud_target).c_str());
+        for (int i = 0; i < count; ++i)
+            if (p->mtd_states[i].state != states[static_cast<std::size_t>(i)])
+                std::printf("  designation %d state %d -> %d target %s\n", i, states[static_cast<std::size_t>(i)],
+                            p->mtd_states[i].state, object_text_id(p->mtd_states[i].target).c_str());
+        for (const std::string& line : ship_command_log()) std::printf("  %s\n", line.c_str());
+        for (const PendingCall& call : pending_calls())
+            if (call.name == "pilot_voice_message") std::printf("  pilot %s\n", call.text.c_str());
+    }
+    for (const std::string& line : hud_lines) std::printf("%s\n", line.c_str());
+    hud_lines.clear();
+    pending_recording = false;
+    pending_calls().clear();
+    ship_command_log_stop();
+    g2d_end_flat();
+    g2d_free();
+    device->Shutdown();
+    device.reset();
+    gfx_device = nullptr;
+    render_device_factory = platform_create_render_device;
+    return ok;
+}
+
+bool perform_view(const Action& action)
+{
+    if (action.view == "--mouse") {
+        mouse_x = static_cast<int>(action.numbers[0]);
+        mouse_y = static_cast<int>(action.numbers[1]);
+        return true;
+    }
+    if (action.view == "--hud") return perform_hud_frames(action);
+    ShipRecord* p = player_object;
+    DynamicObject* o = object_by_id(action.values[0]);
+    if (!p || !o) {
+        std::fprintf(stderr, "orvax-tool scenario: --put needs the player's craft and object %lld\n",
+                     static_cast<long long>(action.values[0]));
+        return false;
+    }
+    Vector3d at = p->position;
+    for (int k = 0; k < 3; ++k)
+        at = at.Plus(matrix_column(p->orientation.rotation, k).Times(static_cast<float>(action.numbers[std::size_t(k)])));
+    set_object_position(o, at);
+    o->velocity = Vector3d();
+    o->speed = 0.0f;
+    return true;
+}
+
 bool perform(const Action& action, std::string& rows)
 {
     if (action.player == "--key" || action.player == "--frame" || action.player == "--cheat")
         return perform_keys(action);
+    if (!action.view.empty()) return perform_view(action);
     if (action.hud) return perform_hud(action, rows);
     if (!action.player.empty()) return perform_player(action);
     if (!action.signal) {

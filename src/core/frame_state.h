@@ -32,6 +32,8 @@ extern int blink_fast; // 1 while tick_count mod 4 < 2 (set by the render step)
 // The HUD's names of the two blink phases.
 inline int& hud_blink = blink_fast;
 inline int& hud_pulse = blink;
+// The markers' ring pulse: phase_bit, doubling every 100 ms from 1 to 32768.
+inline int& ring_pulse = phase_bit;
 // Phase clocks: each stays in 1..period; a and b only advance; fast advances by frame_ms * 17 / 16.
 extern int phase_clock_500, phase_clock_250, phase_clock_200, phase_clock_150, phase_clock_350, phase_clock_300,
     phase_clock_400, phase_clock_2500;
@@ -46,6 +48,7 @@ extern int proximity_pause_ms;
 extern int screen_flash_ms;
 extern int zoom_sound_guard; // while above 0 the weapon sight's zoom makes no sound
 extern int hud_cycle_ms; // restarts at 2000; crossing 1850 rebuilds the contact list on planets
+inline int& radar_sweep_timer = hud_cycle_ms; // the radar panel's sweep ring follows it
 
 // The nearest object homing on the player, found by the object update each frame.
 extern float threat_distance;

@@ -79,7 +79,5 @@ const char* game_date_text(char* buffer, std::size_t size);
 // A label of the pitch ladder: the point (x, y) turned by the ladder's angle (2.30 fixed-point cosine
 // and sine) about its centre; nothing outside the clip window (10 pixels to spare left and right).
 void draw_map_blip(int x, int y, int cosine, int sine, const char* text);
-// The 2D clip window becomes the 3D view rectangle.
-void clip_to_view_window();
 // Kinds 12..15 have a symbol of their own on the large radar panel.
 bool definition_is_kind_12_15(const ObjectDefinition* definition);

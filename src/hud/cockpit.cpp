@@ -23,8 +23,11 @@
 #include "gfx/gfx_device.h"
 #include "hud/camera.h"
 #include "hud/contact_list.h"
+#include "hud/contact_markers.h"
+#include "hud/radar_panel.h"
 #include "hud/g2d.h"
 #include "hud/hud_drawer.h"
+#include "hud/panel_text.h"
 #include "hud/view_state.h"
 #include "onfoot/person_actions.h"
 #include "pending/hud_services.h"
@@ -180,7 +183,7 @@ void landing_marker(int colour)
     if (!player || player->action != ACTION_LAND || (player->autopilot_state & 1) == 0) return;
     const Vector3d view = camera_transform.RotateVector(player->nav_point.Minus(render_origin))
                               .Plus(camera_transform.translation);
-    draw_contact_marker(nullptr, view, player->position, colour, 7);
+    draw_contact_marker(nullptr, player->position, view, colour, MARKER_CALS);
 }
 
 // The four quarters of a mask bitmap over a square of the screen's width centred on the screen.

@@ -24,7 +24,11 @@
 #include "hud/camera.h"
 #include "hud/cockpit.h"
 #include "hud/g2d.h"
+#include "hud/contact_markers.h"
 #include "hud/hud_panels.h"
+#include "hud/radar_panel.h"
+#include "hud/screen_projection.h"
+#include "hud/target_locks.h"
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "pending/hud_services.h"
@@ -184,7 +188,7 @@ void draw_window_instruments(ShipRecord* player, const Transform& camera, int co
                 draw_altitude_scale(design_x(440), design_y(218), design_y(80), 1);
             draw_speed_scale(design_x(200), design_y(219), design_y(80), 0);
         }
-        if (player->weapons_armed) draw_lock_reticles(screen_width / 2, view_centre_y, design_x(40), 0);
+        if (player->weapons_armed) draw_lock_reticles(screen_width / 2, view_centre_y, 40);
         draw_launch_envelope(design_x(190), design_y(140), design_y(12), design_y(6));
     } else {
         if (!player->on_ground) {

@@ -16,6 +16,8 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/model_tags.h"
 #include "hud/camera.h"
+#include "hud/contact_markers.h"
+#include "hud/screen_projection.h"
 #include "hud/g2d.h"
 #include "hud/hud_drawer.h"
 #include "models/model_node.h"

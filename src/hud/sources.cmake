@@ -5,13 +5,17 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/hud_drawer.cpp
   hud/hud_panels.cpp
   hud/contact_list.cpp
+  hud/contact_markers.cpp
   hud/contact_selection.cpp
   hud/frame_clear.cpp
   hud/g2d.cpp
   hud/panel_text.cpp
+  hud/radar_panel.cpp
   hud/screen_batchers.cpp
   hud/scene_draw.cpp
   hud/screen_capture.cpp
+  hud/screen_projection.cpp
+  hud/target_locks.cpp
   hud/view_modes.cpp
   hud/weapon_list.cpp
 )

@@ -7,11 +7,6 @@
 #include <cstdio>
 #include <string>
 
-void draw_radar_panel(SpriteBatcher&, int x0, int, int, int, const Transform&)
-{
-    ORVAX_PENDING();
-    pending_record("draw_radar_panel", nullptr, nullptr, x0);
-}
 void draw_info_panel(int x0, int, int, int, const Transform&)
 {
     ORVAX_PENDING();
@@ -21,16 +16,6 @@ void draw_display_panel(int x0, int, int, int)
 {
     ORVAX_PENDING();
     pending_record("draw_display_panel", nullptr, nullptr, x0);
-}
-void draw_tagged_markers(Region* region, const Transform&)
-{
-    ORVAX_PENDING();
-    pending_record("draw_tagged_markers", region);
-}
-void draw_target_pointer(int, const Transform&, int, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_target_pointer", nullptr);
 }
 void draw_waypoint_markers(int, int, int, int, int)
 {
@@ -52,11 +37,6 @@ void draw_speed_scale(int x, int, int, int)
     ORVAX_PENDING();
     pending_record("draw_speed_scale", nullptr, nullptr, x);
 }
-void draw_lock_reticles(int, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_lock_reticles", nullptr);
-}
 void draw_launch_envelope(int, int, int, int)
 {
     ORVAX_PENDING();
@@ -66,24 +46,6 @@ void draw_compass_rose(int, int, int, int, int heading, std::uint32_t)
 {
     ORVAX_PENDING();
     pending_record("draw_compass_rose", nullptr, nullptr, heading);
-}
-void draw_target_range_text(WorldObject* object, int, int, int, int, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_target_range_text", object);
-}
-bool project_to_screen(const Vector3d& view, int& sx, int& sy)
-{
-    ORVAX_PENDING();
-    pending_record("project_to_screen", nullptr, nullptr, static_cast<std::int64_t>(view.z * 1000.0));
-    sx = static_cast<int>(pending_answer("project_to_screen x", sx));
-    sy = static_cast<int>(pending_answer("project_to_screen y", sy));
-    return true;
-}
-void draw_contact_marker(WorldObject* object, const Vector3d&, const Vector3d&, int colour, int style)
-{
-    ORVAX_PENDING();
-    pending_record("draw_contact_marker", object, nullptr, colour * 100 + style);
 }
 int system_state_colour(const ShipRecord*)
 {
@@ -95,14 +57,6 @@ void draw_bar_gauge(int, int, int, int, int percent, int)
     ORVAX_PENDING();
     pending_record("draw_bar_gauge", nullptr, nullptr, percent);
 }
-const char* format_named_value(const char* name, double value)
-{
-    ORVAX_PENDING();
-    static char text[64];
-    std::snprintf(text, sizeof text, "%s%.0f", name, value);
-    return text;
-}
-
 void draw_gauge_column()
 {
     ORVAX_PENDING();

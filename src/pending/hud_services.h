@@ -16,29 +16,18 @@ struct WorldObject;
 struct DynamicObject;
 
 // The panels and instruments of the HUD.
-void draw_radar_panel(SpriteBatcher& batcher, int x0, int x1, int y0, int y1, const Transform& camera);
 void draw_info_panel(int x0, int x1, int y0, int y1, const Transform& camera);
 void draw_display_panel(int x0, int x1, int y0, int y1);
-// The markers of the region's tagged contacts seen through the camera.
-void draw_tagged_markers(Region* region, const Transform& camera);
-void draw_target_pointer(int y, const Transform& camera, int x0, int y0, int x1, int y1);
 void draw_waypoint_markers(int x, int y, int width, int heading, int flag);
 void draw_pitch_ladder(int x0, int y0, int x1, int y1, int flag);
 void draw_altitude_scale(int x, int y, int height, int flag);
 void draw_speed_scale(int x, int y, int height, int flag);
-void draw_lock_reticles(int x, int y, int radius, int flag);
 void draw_launch_envelope(int x, int y, int a, int b);
 void draw_compass_rose(int x, int y, int width, int height, int heading, std::uint32_t argb);
 void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
-void draw_target_range_text(WorldObject* object, int x0, int y0, int flags0, int x1, int y1, int flags1, int colour);
-// A point in view space (x across, y up, z forward) on the screen; false when it cannot be projected.
-bool project_to_screen(const Vector3d& view, int& sx, int& sy);
-void draw_contact_marker(WorldObject* object, const Vector3d& view, const Vector3d& from, int colour, int style);
 // The palette colour of a fleet craft's state (bay squares).
 int system_state_colour(const ShipRecord* craft);
 void draw_bar_gauge(int x0, int y0, int x1, int y1, int percent, int style);
-// "name" followed by the value in its unit.
-const char* format_named_value(const char* name, double value);
 
 // The gauge column, the on-foot strip and the command buttons.
 void draw_gauge_column();

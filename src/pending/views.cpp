@@ -124,11 +124,6 @@ void draw_screen_effects(Region* region)
 int ladder_centre_x = 0;
 int ladder_centre_y = 0;
 // Until the 3D view rectangle is kept, the clip window stays as it is.
-void clip_to_view_window()
-{
-    ORVAX_PENDING();
-}
-
 bool view_allows_trails(const DynamicObject*)
 {
     ORVAX_PENDING();

@@ -22,14 +22,14 @@ constexpr int FLEET_RECORD_COUNT = 67;
 constexpr int FLEET_CAPITAL_SHIP = 0;
 constexpr int FLEET_ON_FOOT = 66;
 
-// A target designation: state 0 cleared, 1 designated, 2 fire; weapon index 255 = none. The capital
-// ship has nine (0 the main target, 1..8 missile targets), every other record one.
+// A target designation: state 0 scanning, 1 tracking, 2 locked (fire; 3 is handled as 1); weapon index
+// 255 = none. The capital ship has nine (0 the main target, 1..8 missile targets), every other record one.
 struct MtdState {
-    std::int16_t value_a = 0;
-    std::int16_t value_b = 0;
+    std::int16_t x = 0; // the reticle's screen position
+    std::int16_t y = 0;
     std::uint8_t state = 0;
-    std::int32_t value_c = 0;
-    std::int32_t value_d = 0;
+    std::int32_t scan_a = 0; // phase angles of the scanning reticle's wander (16-bit binary angles)
+    std::int32_t scan_b = 0;
     std::uint8_t weapon_index = 255; // the hard point that holds the weapon (or the system index)
     WorldObject* target = nullptr;
 
@@ -345,6 +345,7 @@ struct ShipRecord : DynamicObject {
     };
     std::int32_t radar_range_step = 10;
     std::uint8_t target_hold = 0;
+    float cals_value = 0.0f; // the value the cockpit's CALS read-out shows
     std::uint8_t auto_weapons = 0;
     std::uint8_t ground_hold = 0;
     std::uint8_t approach_mode = 0;

@@ -10,6 +10,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "hud/contact_list.h"
+#include "hud/target_locks.h"
 #include "hud/view_state.h"
 #include "hud/weapon_list.h"
 #include "crew/gamer.h"
@@ -63,11 +64,14 @@ void dump_object(std::FILE* out, const DynamicObject* o)
     const int order = o->script && o->script_order ? static_cast<int>(o->script_order - o->script) : -1;
     std::fprintf(out,
                  "  object %d %s model %s race %d caste %d life %d visible %d pos %.3f %.3f %.3f axis %.3f %.3f %.3f "
-                 "radius %.3f mission %d action %d nav %d goal %s target %s leader %s escorted %s order %d\n",
+                 "radius %.3f mission %d action %d nav %d goal %s target %s leader %s escorted %s order %d",
                  object_id(o), name_of(o).c_str(), model_of(o), o->race, o->caste, o->life_state,
                  (o->flags & OBJECT_SCRIPT_VISIBLE) ? 1 : 0, o->position.x, o->position.y, o->position.z, axis.x,
                  axis.y, axis.z, o->radius, o->mission, o->action, o->nav_mode, link_text(o->goal).c_str(),
                  link_text(o->target).c_str(), link_text(o->leader).c_str(), link_text(o->escorted).c_str(), order);
+    // A launched object (a missile) names who launched it.
+    if (o->launcher) std::fprintf(out, " launcher %s", link_text(o->launcher).c_str());
+    std::fprintf(out, "\n");
 }
 
 void dump_events(std::FILE* out, const char* title, const Event* list)
@@ -124,6 +128,13 @@ void dump_player(std::FILE* out)
         const MtdState& d = p->mtd_states[i];
         std::fprintf(out, " %d:%d:%s", static_cast<std::int8_t>(d.weapon_index), d.state, link_text(d.target).c_str());
     }
+    // The reticles (x, y) and scan phases of the designations, and the locks made so far.
+    std::fprintf(out, "\n  reticles");
+    for (int i = 0; p->mtd_states && i < fleet_designation_count(p); ++i) {
+        const MtdState& d = p->mtd_states[i];
+        std::fprintf(out, " %d,%d/%d,%d", d.x, d.y, d.scan_a, d.scan_b);
+    }
+    std::fprintf(out, " locks %d", designation_locks);
     std::fprintf(out, "\n  armed %d engines %d reactor %d thrust %d shield %d level %d cloak %d towed %s jump %d\n",
                  p->weapons_armed, p->engines_running, p->reactor_running, p->thrust_setting, p->shield_setting,
                  p->shield_level, p->cloak_state, link_text(p->towed).c_str(), p->jump_anomaly ? 1 : 0);
@@ -213,8 +224,8 @@ void dump_contacts(std::FILE* out)
     std::fprintf(out, "contacts %s 0x%x count %d\n", region && region->name ? region->name : "-",
                  player_object ? static_cast<unsigned>(player_object->radar_filter) : 0u, count);
     for (int i = 0; i < count; ++i)
-        std::fprintf(out, "  contact %d %s colour %d\n", i, link_text(contact_list[i].object).c_str(),
-                     contact_list[i].colour);
+        std::fprintf(out, "  contact %d %s colour %d at %d %d\n", i, link_text(contact_list[i].object).c_str(),
+                     contact_list[i].colour, contact_list[i].screen_x, contact_list[i].screen_y);
 }
 
 // The three recent-object tables in slot order.

@@ -14,6 +14,7 @@
 #include "hud/cockpit.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_panels.h"
+#include "hud/scene_draw.h"
 #include "hud/view_state.h"
 #include "pending/fp_gear.h"
 #include "pending/frame_services.h"
@@ -335,6 +336,12 @@ TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
         player->vision_mode = static_cast<std::uint8_t>(mode);
         player->centre_panel_shown = player->left_panel_shown = player->right_panel_shown = 0;
         draw_vision_mask();
+        // The radar panel of the TVM shows its empty read-outs first.
+        if (panels) {
+            ASSERT_EQ(texts.size(), 5u);
+            EXPECT_EQ(texts[0].text, "R 0");
+            texts.erase(texts.begin(), texts.begin() + 3);
+        }
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0].text, caption);
         EXPECT_EQ(texts[0].y, 240 - 120);
@@ -595,22 +602,24 @@ TEST_F(Cockpit, TheAimLockRunsDownOnceAndRestartsOnANewTarget)
 
 TEST_F(Cockpit, TheCrosshairStaysCentredWhenTheWeaponPointsBehindTheEye)
 {
-    pending_set_answers("project_to_screen x", {500});
-    pending_set_answers("project_to_screen y", {100});
+    screen_centre_x = screen_half_width = 320;
+    screen_centre_y = screen_half_height = 240;
+    projection_matrix.SetIdentity();
     Transform head;
     struct Case {
         Vector3d direction;
         bool projected;
-    } cases[] = {{{1.0, 0.0, 0.0}, true}, {{1.0, 5.0, 0.0}, true}, {{-1.0, 0.0, 0.0}, false},
-                 {{0.0, 1.0, 0.0}, false}, {{-1.0, 5.0, 0.0}, false}};
+        int sx, sy;
+    } cases[] = {{{1.0, 0.0, 0.0}, true, 320, 240},    {{2.0, 1.0, 0.5}, true, 480, 180},
+                 {{-1.0, 0.0, 0.0}, false, 320, 240},  {{0.0, 1.0, 0.0}, false, 320, 240},
+                 {{-1.0, 5.0, 0.0}, false, 320, 240}};
     for (const Case& c : cases) {
         int sx = 320, sy = 240;
-        pending_calls().clear();
         EXPECT_EQ(sight_point(head, c.direction, sx, sy), c.projected);
-        EXPECT_EQ(Count("project_to_screen"), c.projected ? 1 : 0);
-        EXPECT_EQ(sx, c.projected ? 500 : 320);
-        EXPECT_EQ(sy, c.projected ? 100 : 240);
+        EXPECT_NEAR(sx, c.sx, 1);
+        EXPECT_NEAR(sy, c.sy, 1);
     }
+    screen_centre_x = screen_half_width = screen_centre_y = screen_half_height = 0;
 }
 
 TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)

@@ -378,6 +378,7 @@ TEST_F(SceneDraw, TheStatisticsLinesMeasureHalfSecondPeriodsOnAWrappingClock)
     const std::string v = std::string("v") + version_text;
     for (std::uint32_t start : {1000u, 0xFFFFFE00u}) {
         Start(FIGHTER, 6);
+        player_object->centre_panel_shown = 0; // the radar panel's read-outs are texts too
         frame_statistics = FrameStatistics();
         platform_clock_set_manual(start);
         text_observer = log_text;

@@ -231,8 +231,8 @@ TEST_F(ScenarioCommand, RadarContactsRecentObjectsAndRows)
     EXPECT_EQ(far.out.rfind("row 2049 |\\ec\\tTarsis\\tTER\\tMIL\\tTarsis Patrol\\tSTRIKE\\t\\t\\tSHE:", 0), 0u)
         << far.out;
     EXPECT_NE(far.out.find("\ncontacts Tarsis 0x"), std::string::npos) << far.out;
-    EXPECT_NE(far.out.find(" 2049 colour 9\n"), std::string::npos) << far.out;
-    EXPECT_NE(far.out.find(" 2053 colour 9\n"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find(" 2049 colour 9 at 0 0\n"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find(" 2053 colour 9 at 0 0\n"), std::string::npos) << far.out;
     EXPECT_NE(far.out.find("\npriority: 2053 \"COMMAND CRAFT\" - "), std::string::npos) << far.out;
     EXPECT_NE(far.out.find("\nordered: - - - - - - - - - -\nobserved: 2049 - - - - - - - - -\n"), std::string::npos)
         << far.out;
@@ -241,13 +241,32 @@ TEST_F(ScenarioCommand, RadarContactsRecentObjectsAndRows)
     const CommandResult medium = Scenario("cmdr_R0000 --radar-mode 0 --priority-remove 4098");
     ASSERT_EQ(medium.status, 0) << medium.out;
     EXPECT_EQ(medium.out.find(" 2049 colour "), std::string::npos) << medium.out;
-    EXPECT_NE(medium.out.find("\n  contact 0 1 colour 99\n"), std::string::npos) << medium.out;
+    EXPECT_NE(medium.out.find("\n  contact 0 1 colour 99 at 0 0\n"), std::string::npos) << medium.out;
     EXPECT_NE(medium.out.find("\npriority: - - "), std::string::npos) << medium.out;
 
     // An empty filter lists nothing.
     const CommandResult none = Scenario("cmdr_R0000 --radar-filter 0");
     ASSERT_EQ(none.status, 0) << none.out;
     EXPECT_NE(none.out.find("\ncontacts Tarsis 0x800 count 0\npriority:"), std::string::npos) << none.out;
+}
+
+TEST_F(ScenarioCommand, HudFramesShowTheTargetOnTheRadarPanel)
+{
+    // A craft put ahead of the capital ship and made the target: the panel names it with its range,
+    // stores its dot under the mouse at the scope's centre and gives it to the main designation.
+    const CommandResult small =
+        Scenario("cmdr_R0000 --radar-mode 2 --target 2049 --put 2049 3000,0,0 --mouse 319,410 --hud 2");
+    ASSERT_EQ(small.status, 0) << small.out;
+    EXPECT_NE(small.out.find("hud frame 1\nhud frame 2\n"), std::string::npos) << small.out;
+    EXPECT_NE(small.out.find("\ntext \"R 2.83\" x=225 y=358 placement=0 font=0 colour=79\n"), std::string::npos)
+        << small.out;
+    EXPECT_NE(small.out.find(" 2049 colour 9 at 319 410\n"), std::string::npos) << small.out;
+    EXPECT_NE(small.out.find("\n  designations -1:0:2049 "), std::string::npos) << small.out;
+
+    const CommandResult large = Scenario("cmdr_R0000 --radar-mode 2 --target 2049 --put 2049 3000,0,0 --hud 1 "
+                                         "--frame-ms 20 --screen 1024x768");
+    ASSERT_EQ(large.status, 0) << large.out;
+    EXPECT_NE(large.out.find("\ntext \"R 2.83\" x=357 y=571 "), std::string::npos) << large.out;
 }
 
 TEST_F(ScenarioCommand, ArgumentErrors)
@@ -278,6 +297,11 @@ TEST_F(ScenarioCommand, ArgumentErrors)
         {"cmdr_R0000 --push 3 2049", 2},
         {"cmdr_R0000 --push 1", 2},
         {"cmdr_R0000 --row 3000", 1},
+        {"cmdr_R0000 --hud 0", 2},
+        {"cmdr_R0000 --hud 1 --screen 10x10", 2},
+        {"cmdr_R0000 --put 2049 1,2", 2},
+        {"cmdr_R0000 --put 3000 1,2,3", 1},
+        {"cmdr_R0000 --mouse 1", 2},
         {"cmdr_R0000 --craft NOSUCH.3D --radar-mode 1", 1},
         {"cmdr_R0000 --key", 2},
         {"cmdr_R0000 --key 1000", 2},
