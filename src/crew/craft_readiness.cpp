@@ -95,6 +95,63 @@ int mean_of(int a, int b)
 
 } // namespace
 
+bool request_craft_power(ShipRecord* craft, int consumer, int amount)
+{
+    if (!player_object) return true;
+    if (!craft) return false;
+    if (is_capital(craft)) {
+        if (!craft->reactor_running) return false;
+        if (!gamer) return true;
+        const int shortfall = amount - power(consumer);
+        if (shortfall <= 0) return true;
+        if (gamer->spare_power() < shortfall) return false;
+        gamer->allocate_power(gamer->ship_consumer_slot(consumer), shortfall);
+        return true;
+    }
+    if (craft->engines_running) return true;
+    return std::int64_t{consumer} * amount < craft->energy / 5000;
+}
+
+bool guns_available(ShipRecord* craft)
+{
+    if (!craft || !craft->definition || craft->definition->gun_count <= 0) return false;
+    if (is_capital(craft)) return has_system(craft, 24);
+    if (craft->is_fighter) return has_system(craft, 11);
+    if (craft->is_other_craft) return has_system(craft, 8);
+    return false;
+}
+
+bool launchers_available(ShipRecord* craft)
+{
+    if (!craft) return false;
+    if (is_capital(craft))
+        return craft->definition && craft->definition->tube_count > 0 && has_system(craft, 13) &&
+               (has_system(craft, 25) || has_system(craft, 28));
+    if (craft->is_fighter) return has_system(craft, 5);
+    if (craft->is_other_craft) return has_system(craft, 4);
+    return false;
+}
+
+int turret_readiness(int turret)
+{
+    if (!gamer) return 100;
+    const AssetClass* c = gamer->ship_asset();
+    auto has = [c](int n) { return !c || c->ExcludesSystem(n); };
+    const int count = (has(27) ? 1 : 0) + (has(61) ? 1 : 0) + (has(62) ? 1 : 0);
+    if (count == 0) return 100;
+    // The turn is shifted past a missing system 27 and then past a missing 61, whatever the turn.
+    int k = turret % count;
+    if (k < 0) k += count;
+    if (!has(27)) ++k;
+    if (!has(61)) ++k;
+    switch (k) {
+    case 0: return muldiv_saturating(power(10), condition(27), 5);
+    case 1: return muldiv_saturating(power(11), condition(61), 5);
+    case 2: return muldiv_saturating(power(12), condition(62), 5);
+    default: return 100;
+    }
+}
+
 int weapon_boost_cost(ShipRecord* craft)
 {
     if (!craft || !request_craft_power(craft, 7, 5)) return 0;

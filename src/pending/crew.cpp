@@ -83,16 +83,6 @@ void build_base_trading()
     ORVAX_PENDING();
 }
 
-bool guns_available(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return pending_answer("guns_available", 1) != 0;
-}
-bool launchers_available(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return pending_answer("launchers_available", 1) != 0;
-}
 
 bool fire_control_ok(DynamicObject* craft)
 {
@@ -103,11 +93,6 @@ void reload_fired_slots(DynamicObject* craft)
 {
     ORVAX_PENDING();
     pending_record("reload_fired_slots", craft);
-}
-int turret_readiness(int)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("turret_readiness", 100));
 }
 void Gamer::damage_ship_system(int system, int amount)
 {
@@ -195,11 +180,6 @@ void refill_fired_slot(ShipRecord* craft, int hard_point)
 {
     ORVAX_PENDING();
     pending_record("refill_fired_slot", static_cast<WorldObject*>(craft), nullptr, hard_point);
-}
-bool request_craft_power(ShipRecord*, int consumer, int amount)
-{
-    ORVAX_PENDING();
-    return pending_answer("request_craft_power " + std::to_string(consumer) + " " + std::to_string(amount), 1) != 0;
 }
 bool slot_on_hard_point(int slot)
 {

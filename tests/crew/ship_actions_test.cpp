@@ -109,7 +109,7 @@ TEST_F(FleetActions, NoMissilesWithoutTheReadyByteOrThePower)
     designate(designations[5], 2, 2, &target);
     launch_mtd_missiles(); // missiles not ready
     capital->missiles_ready = 1;
-    answer("request_craft_power 7 5", 0);
+    capital->reactor_running = 0; // no power
     launch_mtd_missiles();
     EXPECT_TRUE(launches().empty());
     EXPECT_EQ(designations[5].state, 2);
@@ -201,13 +201,13 @@ TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)
     capital->target = &target;
     designate(designations[0], 2, 6, &target);
     answer("weapon_slot_kind 0", 4);
-    answer("request_craft_power 7 5", 0);
+    capital->reactor_running = 0; // no power
     EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
     EXPECT_EQ(messages(), std::vector<std::string>{"8: JXV87NTO JXV87NTO.WAV 500 15 4"});
 
     // Power, but the slot holds nothing launchable: only the out-of-weapons voice.
     pending_calls().clear();
-    answer("request_craft_power 7 5", 1);
+    capital->reactor_running = 1;
     empty_slots();
     EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
     EXPECT_TRUE(launches().empty());

@@ -586,7 +586,7 @@ TEST_F(ReadinessTest, BoostCostNeedsTheCharge)
     ship.iod_setting = 0;
     EXPECT_EQ(weapon_boost_cost(&ship), 0);
     ship.iod_setting = 10;
-    pending_set_answers("request_craft_power 7 5", {0}); // no power for the weapons
+    ship.reactor_running = 0; // no power for the weapons
     EXPECT_EQ(weapon_boost_cost(&ship), 0);
 }
 
