@@ -590,6 +590,87 @@ TEST_F(ReadinessTest, BoostCostNeedsTheCharge)
     EXPECT_EQ(weapon_boost_cost(&ship), 0);
 }
 
+// The capital ship draws a shortfall from spare power while its reactor runs; another craft while its
+// engines run, or while consumer x amount stays below its energy / 5000.
+TEST_F(ReadinessTest, PowerRequestsOfTheCapitalShipAndOtherCraft)
+{
+    const int weapons = gamer->ship_consumer_slot(7);
+    EXPECT_TRUE(request_craft_power(&ship, 7, 5)); // already given
+    EXPECT_EQ(gamer->power[weapons], 5);
+    EXPECT_TRUE(request_craft_power(&ship, 7, 8)); // 3 more from spare
+    EXPECT_EQ(gamer->power[weapons], 8);
+    const int spare = gamer->spare_power();
+    EXPECT_FALSE(request_craft_power(&ship, 7, 8 + spare + 1));
+    EXPECT_EQ(gamer->power[weapons], 8);
+    ship.reactor_running = 0;
+    EXPECT_FALSE(request_craft_power(&ship, 7, 5));
+    player_object = nullptr; // nobody flies: granted
+    EXPECT_TRUE(request_craft_power(&ship, 7, 5));
+    player_object = &ship;
+
+    ShipRecord fighter;
+    fighter.fleet_slot = 1;
+    fighter.is_fighter = 1;
+    fighter.energy = 60000;
+    EXPECT_TRUE(request_craft_power(&fighter, 5, 2));  // 10 < 12
+    EXPECT_FALSE(request_craft_power(&fighter, 7, 2)); // 14 >= 12
+    fighter.engines_running = 1;
+    EXPECT_TRUE(request_craft_power(&fighter, 7, 2));
+}
+
+// Turret i takes turn i among the class's turret systems 27, 61, 62; the turn is shifted past a missing
+// 27 and a missing 61 whatever it is, so a class without 61 reads 61 for its first turret.
+TEST_F(ReadinessTest, TurretReadinessByTheClassesTurretSystems)
+{
+    gamer->systems[61].condition = 60;
+    gamer->systems[62].condition = 40;
+    struct Case {
+        std::vector<int> excluded;
+        std::vector<int> readiness; // turrets 0..3
+    } cases[] = {
+        {{}, {100, 60, 40, 100}},
+        {{61}, {60, 40, 60, 40}},
+        {{27, 61, 62}, {100, 100, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        gamer->ship_asset()->excluded_systems = c.excluded;
+        std::vector<int> got;
+        for (int i = 0; i < 4; ++i) got.push_back(turret_readiness(i));
+        EXPECT_EQ(got, c.readiness) << c.excluded.size();
+    }
+}
+
+// Guns need gun points and the system that works them; launchers the tubes (capital ship) and systems.
+TEST_F(ReadinessTest, GunsAndLaunchersByPointsAndSystems)
+{
+    ObjectDefinition def;
+    ship.definition = &def;
+    EXPECT_FALSE(guns_available(&ship));
+    EXPECT_FALSE(launchers_available(&ship));
+    def.gun_count = 2;
+    def.tube_count = 1;
+    EXPECT_TRUE(guns_available(&ship));
+    EXPECT_TRUE(launchers_available(&ship));
+    gamer->ship_asset()->excluded_systems = {24, 25};
+    EXPECT_FALSE(guns_available(&ship));
+    EXPECT_TRUE(launchers_available(&ship)); // 28 still there
+    gamer->ship_asset()->excluded_systems = {25, 28};
+    EXPECT_FALSE(launchers_available(&ship));
+
+    // A fighter needs no tubes, a shuttle has neither.
+    ShipRecord fighter;
+    fighter.fleet_slot = 1;
+    fighter.is_fighter = 1;
+    fighter.definition = &def;
+    def.tube_count = 0;
+    EXPECT_TRUE(guns_available(&fighter));
+    EXPECT_TRUE(launchers_available(&fighter));
+    fighter.is_fighter = 0;
+    fighter.is_shuttle = 1;
+    EXPECT_FALSE(guns_available(&fighter));
+    EXPECT_FALSE(launchers_available(&fighter));
+}
+
 TEST_F(ReadinessTest, OnlyGroundWeaponsLeftCountAsOutOfWeapons)
 {
     const std::vector<ObjectDefinitionName> saved = object_definitions.names;
