@@ -3,7 +3,11 @@
 #include "tools/commander_helpers.h"
 #include "tools/tool_numbers.h"
 
+#include "crew/craft_readiness.h"
+#include "crew/craft_weapons.h"
+#include "crew/crew_messages.h"
 #include "crew/gamer.h"
+#include "world/fleet_records.h"
 #include "crew/report_queue.h"
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
@@ -21,7 +25,10 @@ const char commander_stores_usage[] =
     "  reload-probe S          reload probe slot S (0..9)\n"
     "  allocate SLOT CHANGE    change a power slot's allotment; the power and the reports given\n"
     "  power                   the POWER list with each slot's allotment, then the output and spare\n"
-    "  on-station N ABILITY    person N (new-game first) aboard and on station with the ability (0..255)\n";
+    "  on-station N ABILITY    person N (new-game first) aboard and on station with the ability (0..255)\n"
+    "  ready                   the capital ship's readiness answers; the random weapon's check says why not\n"
+    "  jump-cost [FIRST SECOND] the hyperjump's energy cost (with the two drive upgrades set first)\n"
+    "  boost SETTING CHARGE    the capital ship's IOD setting (0..10) and charge (0..30000); the boost cost\n";
 
 namespace {
 
@@ -30,6 +37,15 @@ void print_item(int k)
     std::printf("item %d count %d reserve %d listed %d bay %d used %d size %d\n", k, gamer->item_count(k),
                 gamer->reserve_count(k), gamer->transfer_list[k], item_cargo_bay(k),
                 gamer->bay_index(item_cargo_bay(k)), item_component_disp(k));
+}
+
+// The capital ship's fleet record, in its slot.
+ShipRecord* capital_record()
+{
+    ShipRecord* ship = &fleet_records[FLEET_CAPITAL_SHIP];
+    ship->fleet_slot = FLEET_CAPITAL_SHIP;
+    ship->is_capital_ship = 1;
+    return ship;
 }
 
 } // namespace
@@ -138,6 +154,39 @@ bool commander_stores_command(const std::vector<std::string>& w, std::string& er
         person->location_code = LOCATION_ON_STATION;
         person->ability = static_cast<std::uint8_t>(b);
         std::printf("on-station %d ability %d\n", a, b);
+        return true;
+    }
+    if (c == "ready" && w.size() == 1) {
+        ShipRecord* ship = capital_record();
+        std::printf("ready quick-jump %d cloak-detection %d special-volley %d fire-control %d guns %d launchers %d "
+                    "out-of-weapons %d mines-out %d\n",
+                    quick_jump_ready(ship), cloak_detection_ready(ship), special_volley_available(ship),
+                    fire_control_condition(ship), guns_available(ship), launchers_available(ship),
+                    craft_out_of_weapons(ship, 1, 0), craft_out_of_weapons(ship, 0, 1));
+        std::printf("turrets %d %d %d\n", turret_readiness(0), turret_readiness(1), turret_readiness(2));
+        const MessageObserver saved = message_observer;
+        message_observer = [](const CrewMessage& m) { std::printf("said %s\n", m.text); };
+        const bool armed = random_weapon_checks(ship);
+        message_observer = saved;
+        std::printf("random-weapon %d\n", armed);
+        return true;
+    }
+    if (c == "jump-cost" && (w.size() == 1 || w.size() == 3)) {
+        if (w.size() == 3) {
+            if (!command_number(w[1], "FIRST", 0, 255, a, error) || !command_number(w[2], "SECOND", 0, 255, b, error)) return false;
+            gamer->upgrades[0] = static_cast<std::uint8_t>(a);
+            gamer->upgrades[1] = static_cast<std::uint8_t>(b);
+        }
+        const bool quick = quick_jump_ready(capital_record());
+        std::printf("jump-cost %d quick-jump %d cost %d\n", jump_energy_cost(), quick, quick ? 10 : jump_energy_cost());
+        return true;
+    }
+    if (c == "boost" && w.size() == 3) {
+        if (!command_number(w[1], "SETTING", 0, 10, a, error) || !command_number(w[2], "CHARGE", 0, 30000, b, error)) return false;
+        ShipRecord* ship = capital_record();
+        ship->iod_setting = static_cast<std::uint8_t>(a);
+        ship->weapon_charge = b;
+        std::printf("boost %d %d cost %d\n", a, b, weapon_boost_cost(ship));
         return true;
     }
     handled = false;

@@ -7,6 +7,8 @@
 #include "game/game_update.h"
 #include "core/resource_set.h"
 #include "gfx/gfx_device_base.h"
+#include "crew/craft_energy.h"
+#include "crew/crew_messages.h"
 #include "crew/object_info.h"
 #include "data/class_database.h"
 #include "data/alliance.h"
@@ -301,6 +303,14 @@ const Field fields[] = {
     TURRET_FIELD(1, reload_ms),
     MISSILE_FIELD(0),
     MISSILE_FIELD(1),
+    RECORD_FIELD(energy),
+    RECORD_FIELD(energy_charge),
+    RECORD_FIELD(shield_level),
+    RECORD_FIELD(shield_setting),
+    RECORD_FIELD(weapon_charge),
+    RECORD_FIELD(solar_intake),
+    RECORD_FIELD(power_plant_on),
+    {"id_progress", [](DynamicObject* o) { return field_ref(o->progress_ms); }},
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
     {"tracked", [](DynamicObject* o) { return FieldRef{FieldRef::tracked, o}; }},
     {"slots", [](DynamicObject* o) { return FieldRef{FieldRef::slots, o}; }},
@@ -518,6 +528,9 @@ void run_frame(Region* region, int ms)
     collision_counters_clear();
     update_region_objects(ms, region, 1);
     object_update_step = saved_step;
+    if (active_run && active_run->fleet_update)
+        for (ShipRecord& record : fleet_records)
+            if (ship_record_active(&record)) update_ship_records(&record);
     phase_clocks_wrap();
     if (ramp_factor < 1.0f) ramp_factor = std::min(ramp_factor + 0.01f, 1.0f);
 }
@@ -1280,6 +1293,13 @@ bool do_tracked(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
+// records: the fleet records' energy, shield, weapon charge and scan are updated each frame.
+bool do_records(SimRun& run, const Words&, std::string&)
+{
+    run.fleet_update = true;
+    return true;
+}
+
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
     {"region", 1, 2, do_region},
@@ -1304,13 +1324,15 @@ const DirectiveKind directive_kinds[] = {
     {"launch", 3, 7, do_launch},
     {"engage", 1, 2, do_engage},
     {"tracked", 1, -1, do_tracked},
+    {"records", 0, 0, do_records},
 };
 
 // Directives that only make sense before the first frame.
 bool setup_only(const std::string& name)
 {
     return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print" ||
-           name == "mover" || name == "quiet" || name == "keys" || name == "axis" || name == "throttle";
+           name == "mover" || name == "quiet" || name == "keys" || name == "axis" || name == "throttle" ||
+           name == "records";
 }
 
 const DirectiveKind* find_kind(const std::string& name)
@@ -1545,8 +1567,21 @@ void SimRun::AdoptNew()
     }
 }
 
+// The crew messages queued since the last printed frame, as "M <frame> <speaker> <display_ms> <prompt> <text>".
+static std::vector<std::string> queued_messages;
+
+static void note_queued_message(const CrewMessage& m)
+{
+    char line[400];
+    std::snprintf(line, sizeof line, "M %d %d %d %d %s", active_run ? active_run->frame : 0, m.speaker, m.display_ms,
+                  m.prompt, m.text ? m.text : "");
+    queued_messages.emplace_back(line);
+}
+
 void SimRun::PrintCalls(std::FILE* out)
 {
+    for (const std::string& line : queued_messages) std::fprintf(out, "  %s\n", line.c_str());
+    queued_messages.clear();
     const std::vector<PendingCall>& calls = pending_calls();
     for (; calls_printed_ < calls.size(); ++calls_printed_) {
         const PendingCall& c = calls[calls_printed_];
@@ -1657,6 +1692,9 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     }
     const bool was_recording = pending_recording;
     pending_recording = true;
+    const MessageObserver was_observing = message_observer;
+    message_observer = note_queued_message;
+    queued_messages.clear();
     const std::uint8_t was_off = collision_detect_off;
     collision_detect_off = no_collide ? 1 : 0;
 
@@ -1701,6 +1739,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         if (ok) std::fprintf(out, "rand_draws %llu\n", static_cast<unsigned long long>(game_rand_draws() - draws_before));
     }
     pending_recording = was_recording;
+    message_observer = was_observing;
     collision_detect_off = was_off;
     if (own_settings) game_config.SetSettings(nullptr, 0);
     return ok;
@@ -1767,6 +1806,8 @@ const char* sim_help_text()
            "  tracked NAME [CONTACT...]         the object's sensor contacts, in order\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
+           "  records                           the fleet records' energy update runs each frame: fuel into\n"
+           "                                    energy, the work slots' shares, shield and weapon charge, scans\n"
            "  keys NAME FROM TO SCANCODE...     the player holds these keys (set-1 scan codes: 17 W, 31 S, 75\n"
            "                                    Left, 77 Right, 42 left Shift...) in frames FROM..TO\n"
            "  axis NAME FROM TO N VALUE         control axis N (0 side, 1 pitch, 3 rudder) at -500..500\n"
@@ -1787,8 +1828,9 @@ const char* sim_help_text()
            "  '  NAME shot pos X Y Z vel X Y Z fwd X Y Z life L lifetime T'. An object or shot that its\n"
            "  region's sweep removed shows as '  NAME gone'. Objects and shots that launches and destructions\n"
            "  put into the world join the trace, after the others, as LAUNCHER.N (new.N without a launcher).\n"
-           "  Calls of operations not built yet that the trace observes, and the kills and vanishes, come\n"
-           "  before, as '  call FUNCTION OBJECT OTHER NUMBER\n"
+           "  Crew messages queued since the last printed frame come first, as '  M FRAME SPEAKER DISPLAY_MS\n"
+           "  PROMPT TEXT'. Calls of operations not built yet that the trace observes, and the kills and\n"
+           "  vanishes, come next, as '  call FUNCTION OBJECT OTHER NUMBER\n"
            "  [TEXT]'; a frame that is not due shows only when it has calls. The last line is 'rand_draws N':\n"
            "  the values drawn from the game's generator after the set-up.\n"
            "\n"
@@ -1812,7 +1854,9 @@ const char* sim_help_text()
            "  pta_enabled weapons_armed warning_engaged warning_targeted\n"
            "  engines_running orbit_state hover_state thrust_flags reverse_held thrust_setting throttle_percent\n"
            "  pitch_input roll_input yaw_input pitch_rate_cmd roll_rate_cmd yaw_rate_cmd pitch_rate_smooth\n"
-           "  roll_rate_smooth yaw_rate_smooth pitch_rate_applied roll_rate_applied yaw_rate_applied; name (print\n"
+           "  roll_rate_smooth yaw_rate_smooth pitch_rate_applied roll_rate_applied yaw_rate_applied energy\n"
+           "  energy_charge shield_level shield_setting weapon_charge solar_intake power_plant_on; id_progress\n"
+           "  (the object's identification progress); name (print\n"
            "  only: the object's display name with its race and caste prefix, quoted). Of a shot (set only):\n"
            "  position velocity lifetime_ms launcher_hold_ms spin_rate spin_axis flags damage life_state home\n"
            "  launcher.\n";

@@ -101,6 +101,7 @@ class SimRun {
     std::unique_ptr<Region> own_region; // the region of a run without a galaxy
     std::string own_region_name;
     bool straight_mover = false; // `mover straight`: objects only fly along their velocity
+    bool fleet_update = false;   // `records`: the fleet records' energy update runs each frame
     bool no_collide = false;     // the command line's --no-collide: the collision pass is switched off
     // The box models the objects and shots collide with, freed with the run.
     struct BoxModel {

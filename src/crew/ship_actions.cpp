@@ -344,7 +344,7 @@ void capital_ship_resource_step()
             ship->cloak_fuel -= dt;
             if (ship->cloak_fuel < 0) {
                 if (in_stock(ITEM_CLOAK_FUEL)) {
-                    ship->cloak_fuel += can_arm_random_weapon(ship) ? 24000 : 6000;
+                    ship->cloak_fuel += cloak_detection_ready(ship) ? 24000 : 6000;
                     gamer->add_items(ITEM_CLOAK_FUEL, -1);
                 } else {
                     voice_message(1, "JXV97CCE", "JXV97CCE.WAV", 500, 4);

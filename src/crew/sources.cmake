@@ -1,5 +1,7 @@
 # Sources of src/crew/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  crew/craft_energy.cpp
+  crew/craft_readiness.cpp
   crew/craft_records.cpp
   crew/crew_classes.cpp
   crew/crew_life.cpp

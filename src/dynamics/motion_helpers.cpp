@@ -463,7 +463,7 @@ void cloak_state_after_load(DynamicObject* o)
 
 void break_cloak_on_collision(DynamicObject* o)
 {
-    if (o->fleet_slot == 0 && can_arm_random_weapon(&fleet_records[0])) return;
+    if (o->fleet_slot == 0 && cloak_detection_ready(&fleet_records[0])) return;
     if (o->cloak_state == CLOAK_VISIBLE || o->cloak_state == CLOAK_DECLOAKING) return;
     if (o->cloak_state == CLOAK_CLOAKED) contact_count = -1;
     if (o->cloak_ready_ms == 0) {

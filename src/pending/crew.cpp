@@ -60,19 +60,6 @@ void update_fleet_command()
 {
     ORVAX_PENDING();
 }
-void update_ship_records(ShipRecord*)
-{
-    ORVAX_PENDING();
-}
-void add_power_demand(ShipRecord*, int, float)
-{
-    ORVAX_PENDING();
-}
-int fire_control_condition(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return 100;
-}
 void export_profile()
 {
     ORVAX_PENDING();
@@ -85,53 +72,27 @@ const char* commander_face_record()
 }
 
 
+int probe_coverage(Region*)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("probe_coverage", 0));
+}
+
 void build_base_trading()
 {
     ORVAX_PENDING();
 }
 
-bool can_arm_random_weapon(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return pending_answer("can_arm_random_weapon", 0) != 0;
-}
-bool guns_available(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return pending_answer("guns_available", 1) != 0;
-}
-bool launchers_available(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return pending_answer("launchers_available", 1) != 0;
-}
 
 bool fire_control_ok(DynamicObject* craft)
 {
     ORVAX_PENDING();
     return pending_answer("fire_control_ok", 1) != 0 && craft != nullptr;
 }
-bool quick_jump_ready(DynamicObject*)
-{
-    ORVAX_PENDING();
-    return false;
-}
-// The detector is never ready until the equipment exists; a test makes it ready (key
-// "cloak_detection_ready").
-bool cloak_detection_ready(DynamicObject*)
-{
-    ORVAX_PENDING();
-    return pending_answer("cloak_detection_ready", 0) != 0;
-}
 void reload_fired_slots(DynamicObject* craft)
 {
     ORVAX_PENDING();
     pending_record("reload_fired_slots", craft);
-}
-int turret_readiness(int)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("turret_readiness", 100));
 }
 void Gamer::damage_ship_system(int system, int amount)
 {
@@ -220,26 +181,10 @@ void refill_fired_slot(ShipRecord* craft, int hard_point)
     ORVAX_PENDING();
     pending_record("refill_fired_slot", static_cast<WorldObject*>(craft), nullptr, hard_point);
 }
-bool request_craft_power(ShipRecord*, int consumer, int amount)
-{
-    ORVAX_PENDING();
-    return pending_answer("request_craft_power " + std::to_string(consumer) + " " + std::to_string(amount), 1) != 0;
-}
-bool craft_out_of_weapons(ShipRecord*, int weapon_slots, int mine_bay)
-{
-    ORVAX_PENDING();
-    return pending_answer("craft_out_of_weapons " + std::to_string(weapon_slots) + " " + std::to_string(mine_bay), 0) !=
-           0;
-}
 bool slot_on_hard_point(int slot)
 {
     ORVAX_PENDING();
     return pending_answer("slot_on_hard_point " + std::to_string(slot), 0) != 0;
-}
-bool weapon_slot_class_flagged(int slot)
-{
-    ORVAX_PENDING();
-    return pending_answer("weapon_slot_class_flagged " + std::to_string(slot), 0) != 0;
 }
 int craft_ammo_reserve(ShipRecord*)
 {
@@ -250,16 +195,6 @@ void craft_reload_weapon_slot(ShipRecord* craft, int slot, int item)
 {
     ORVAX_PENDING();
     pending_record("craft_reload_weapon_slot", static_cast<WorldObject*>(craft), nullptr, slot * 10000 + item);
-}
-int weapon_boost_cost(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("weapon_boost_cost", 0));
-}
-bool special_volley_available(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return pending_answer("special_volley_available", 0) != 0;
 }
 
 int craft_system_condition(const DynamicObject* craft)

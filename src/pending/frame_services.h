@@ -6,6 +6,8 @@
 
 #include "core/vector3d.h"
 #include "crew/crew_messages.h"
+#include "crew/craft_energy.h"
+#include "crew/craft_readiness.h"
 #include "crew/launch_control.h"
 
 struct Region;
@@ -31,10 +33,6 @@ void AnnounceProximity();
 void update_fleet_command();
 // Set by a mission script: Fleet Command holds without its tests.
 extern std::uint8_t fleet_command_override;
-void update_ship_records(ShipRecord* record);
-// Adds an amount to the demand of one of the record's work slots (3 forward thrust, 4 reverse thrust).
-void add_power_demand(ShipRecord* record, int slot, float amount);
-int fire_control_condition(ShipRecord* record);
 void export_profile();
 // The commander's face record, which the commander's person model wears (null for none).
 const char* commander_face_record();
@@ -93,13 +91,10 @@ void remove_fleet_references(DynamicObject* object);
 void object_toggle_cloak(DynamicObject* object);
 // After a craft fired: refills its used weapon slots.
 void reload_fired_slots(DynamicObject* craft);
-// Fleet data of the commander: whether the capital ship's special weapon can be kept ready and whether a
-// craft's guns work.
-bool can_arm_random_weapon(ShipRecord* ship);
 // The player may give the object orders.
 bool object_is_commandable(const DynamicObject* object);
-bool guns_available(ShipRecord* craft);
-bool launchers_available(ShipRecord* craft);
+// The share of the region's space that probes cover, 0..100 (0 without a region).
+int probe_coverage(Region* region);
 
 // Services the flight keys call.
 // Refreshes the designation list of the information panel's navigation page.

@@ -270,20 +270,20 @@ TEST_F(ShipCommandsTest, TractorLocksOnTheTargetByTheSystemsCondition)
     };
     const Case cases[] = {
         {"no system 29", [&] { capital->asset = &no_tractor; }},
-        {"power refused", [&] { answer("request_craft_power 17 5", 0); }},
+        {"power refused (reactor off)", [&] { capital->reactor_running = 0; }},
         {"itself", [&] { capital->hud_target = capital; }},
     };
     for (const Case& c : cases) {
         capital->towed = nullptr;
         capital->hud_target = &target;
         capital->asset = nullptr;
-        pending_answers_clear();
+        capital->reactor_running = 1;
         c.set();
         tractor_engage(capital);
         EXPECT_EQ(capital->towed, nullptr) << c.what;
         EXPECT_EQ(said(), Lines{}) << c.what;
     }
-    pending_answers_clear();
+    capital->reactor_running = 1;
 
     // A shuttle's strength is its own system 10.
     ShipRecord& shuttle = fleet_records[17];
@@ -314,10 +314,10 @@ TEST_F(ShipCommandsTest, ATowDuringAJumpIsKept)
 
 TEST_F(ShipCommandsTest, CloakNeedsPowerAndSupply)
 {
-    answer("request_craft_power 13 10", 0);
+    capital->reactor_running = 0; // no power
     cloak_toggle(capital);
     EXPECT_EQ(said(), Lines{"message 1 MAINLOOP_NO_CLOAK_POWER - 500 4"});
-    pending_answers_clear();
+    capital->reactor_running = 1;
 
     capital->cloak_reserve = 0;
     cloak_toggle(capital);

@@ -63,6 +63,7 @@ class CrewMessages : public CommanderTest {
         active_screen = 0;
         view_sequence_phase = 0;
         player_object = nullptr;
+        fleet_records[FLEET_CAPITAL_SHIP].reactor_running = 0;
         fleet_records[3] = ShipRecord();
         fleet_records[50] = ShipRecord();
         pending_answers_clear();
@@ -297,7 +298,9 @@ TEST_F(CrewMessages, LinesAndPortraitsAreGivenOnceAndANinthWaitsWithoutOne)
 {
     commlink_lines = 8;
     commlink_icons = 2;
-    pending_set_answers("request_craft_power 5 2", {1});
+    fleet_records[FLEET_CAPITAL_SHIP].fleet_slot = FLEET_CAPITAL_SHIP;
+    fleet_records[FLEET_CAPITAL_SHIP].reactor_running = 1;
+    gamer->power[gamer->ship_consumer_slot(5)] = 2;
     for (int q = 1; q <= 8; ++q) crew_message(q, "officer", nullptr, 1000, 15, 0);
     crew_message(0, "ninth", nullptr, 1000, 15, 0);
     // The computer's message is stepped first and takes line 0; the eight officers take 1..7 and none.

@@ -8,7 +8,24 @@
 
 namespace {
 
-using FleetActions = FleetTest;
+// The capital ship in its fleet slot with its reactor running; the record has no class, so every power
+// consumer shares one allotment, enough for each request.
+class FleetActions : public FleetTest {
+  protected:
+    void SetUp() override
+    {
+        FleetTest::SetUp();
+        capital->fleet_slot = FLEET_CAPITAL_SHIP;
+        capital->reactor_running = 1;
+        gamer->power[19] = 100;
+    }
+    // Every weapon slot and mine bay empty: nothing left to fire.
+    void empty_slots()
+    {
+        for (std::int16_t& item : gamer->weapon_slot_item) item = 9999;
+        for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, 9999);
+    }
+};
 
 constexpr int NONE = 255;
 
@@ -34,7 +51,7 @@ TEST_F(FleetActions, LaunchesOnlyDesignationsSetToFire)
     answer("weapon_slot_kind 3", 4);
     answer("craft_weapon_slot_class 3", 262);
     answer("weapon_class_by_item 262", 7);
-    answer("craft_out_of_weapons 1 0", 1);
+    empty_slots();
 
     launch_mtd_missiles();
 
@@ -92,7 +109,7 @@ TEST_F(FleetActions, NoMissilesWithoutTheReadyByteOrThePower)
     designate(designations[5], 2, 2, &target);
     launch_mtd_missiles(); // missiles not ready
     capital->missiles_ready = 1;
-    answer("request_craft_power 7 5", 0);
+    capital->reactor_running = 0; // no power
     launch_mtd_missiles();
     EXPECT_TRUE(launches().empty());
     EXPECT_EQ(designations[5].state, 2);
@@ -103,7 +120,7 @@ TEST_F(FleetActions, GroupsThatFireNothing)
     ObjectDefinition def;
     def.gun_count = 2;
     capital->definition = &def;
-    answer("weapon_boost_cost", 15000);
+    capital->weapon_charge = 30000;
     for (int group : {0, 2, 6, 7, 9}) EXPECT_EQ(ship_fire_weapon(capital, group), nullptr) << group;
     EXPECT_TRUE(launches().empty());
 
@@ -125,9 +142,9 @@ TEST_F(FleetActions, VolleysScaleTheRoundsAndSpendTheCost)
     ShipRecord& fighter = fleet_records[4];
     fighter.definition = &def;
     fighter.target = &target;
-    fighter.weapon_power = 10;
+    fighter.weapon_power = 10; // a volley at IOD 10 costs 30000
     fighter.volley_energy = 30000;
-    answer("weapon_boost_cost", 15000);
+    fighter.engines_running = 1;
 
     WorldObject* last = ship_fire_weapon(&fighter, 1);
     ASSERT_EQ(launches().size(), 2u);
@@ -138,15 +155,16 @@ TEST_F(FleetActions, VolleysScaleTheRoundsAndSpendTheCost)
         EXPECT_EQ(made()[i]->damage, 80); // muldiv(40, 10, 5)
     }
     EXPECT_EQ(last, made()[1].get());
-    EXPECT_EQ(fighter.volley_energy, 15000);
+    EXPECT_EQ(fighter.volley_energy, 0);
 
     launches().clear();
-    fighter.weapon_power = 3;
+    fighter.weapon_power = 3; // 19500
+    fighter.volley_energy = 30000;
     ship_fire_weapon(&fighter, 3);
     ASSERT_EQ(launches().size(), 3u);
     EXPECT_EQ(launches()[2].type, 3);
     EXPECT_EQ(made().back()->damage, 24);
-    EXPECT_EQ(fighter.volley_energy, 0);
+    EXPECT_EQ(fighter.volley_energy, 10500);
 }
 
 // A volley that costs nothing fires only as the special volley, which the capital ship fires as beams
@@ -163,17 +181,16 @@ TEST_F(FleetActions, CostFreeVolleyNeedsTheSpecialVolley)
     EXPECT_EQ(ship_fire_weapon(&fighter, 1), nullptr);
     EXPECT_TRUE(launches().empty());
 
-    answer("special_volley_available", 1);
-    EXPECT_NE(ship_fire_weapon(&fighter, 1), nullptr);
-    EXPECT_EQ(launches().size(), 1u);
-
-    // The capital ship's volley lays a beam from its gun point.
+    // Only the capital ship has the special volley (its unit, power and weapons computer): a beam
+    // from its gun point.
+    gamer->stock[444] = 1;
+    gamer->systems[13].condition = 100;
     def.gun_points = {{Vector3d(1, 0, 0), Vector3d(2, 0, 0)}};
     GunPoint gun;
     capital->gun_points = &gun;
     capital->special_volley = 1;
     EXPECT_EQ(ship_fire_weapon(capital, 1), nullptr);
-    EXPECT_EQ(launches().size(), 1u);
+    EXPECT_TRUE(launches().empty());
     EXPECT_EQ(gun.fire_ms, 1);
     capital->gun_points = nullptr;
 }
@@ -184,14 +201,14 @@ TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)
     capital->target = &target;
     designate(designations[0], 2, 6, &target);
     answer("weapon_slot_kind 0", 4);
-    answer("request_craft_power 7 5", 0);
+    capital->reactor_running = 0; // no power
     EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
     EXPECT_EQ(messages(), std::vector<std::string>{"8: JXV87NTO JXV87NTO.WAV 500 15 4"});
 
     // Power, but the slot holds nothing launchable: only the out-of-weapons voice.
     pending_calls().clear();
-    answer("request_craft_power 7 5", 1);
-    answer("craft_out_of_weapons 1 1", 1);
+    capital->reactor_running = 1;
+    empty_slots();
     EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
     EXPECT_TRUE(launches().empty());
     ASSERT_EQ(calls("sound_queue_delayed").size(), 1u);
@@ -242,7 +259,7 @@ TEST_F(FleetActions, MineLaunchesBehindTheShip)
     answer("weapon_slot_kind 0", 8);
     answer("craft_weapon_slot_class 0", 287);
     answer("weapon_class_by_item 287", 8);
-    answer("craft_out_of_weapons 0 1", 1);
+    for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, 9999);
 
     EXPECT_NE(ship_fire_weapon(capital, 8), nullptr);
     ASSERT_EQ(launches().size(), 1u);
@@ -289,7 +306,13 @@ TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
     capital->cloak_fuel = 50;
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, 5950);
-    answer("can_arm_random_weapon", 1);
+    // The cloak detector working: its item, the engineers and the tactical officer on station.
+    capital->fleet_slot = FLEET_CAPITAL_SHIP;
+    gamer->stock[437] = 1;
+    for (int roster : {1, 7, 8}) {
+        gamer->officers[roster] = std::make_unique<TestPerson>(roster);
+        gamer->officers[roster]->ability = 80;
+    }
     capital->cloak_fuel = 50;
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, 23950);

@@ -1,8 +1,13 @@
 // The ship's stores against bay, reserve and count limits; the transfer list; reloading the slots;
-// the power budget with its allotments, cut-backs and reports.
+// the power budget with its allotments, cut-backs and reports; the readiness of the ship's equipment.
 #include "commander_fixture.h"
 
 #include "crew/report_queue.h"
+#include "crew/craft_readiness.h"
+#include "crew/craft_weapons.h"
+#include "crew/crew_messages.h"
+#include "data/object_definitions.h"
+#include "world/fleet_records.h"
 #include "crew/crew_classes.h"
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
@@ -440,6 +445,247 @@ TEST_F(PowerTest, LaunchControlFirstAtConditionFour)
     set({20, 8, 0, 10});
     gamer->rebalance_power();
     EXPECT_EQ(allotments(), (std::vector<int>{20, 4, 0, 5}));
+}
+
+// A carrier with every consumer the readiness questions read.
+const char readiness_class[] = R"(
+CLASS {
+  ASSET { CARRIER, ready carrier, Ready, READY.3D, 1 }
+  POWER { engine, 20, 5 }
+  POWER { tactical systems, 10, 5 }
+  POWER { navigation systems, 10, 5 }
+  POWER { weapon systems, 10, 4 }
+  POWER { primary turret array, 10, 5 }
+  POWER { secondary turret array, 10, 5 }
+  POWER { auxiliary turret array, 10, 5 }
+}
+)";
+
+class ReadinessTest : public StoresTest {
+  protected:
+    void SetUp() override
+    {
+        StoresTest::SetUp();
+        asset_list.Parse(readiness_class);
+        set_text(gamer->asset_model, "READY.3D");
+        gamer->asset_cache = nullptr;
+        for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) gamer->systems[k].condition = 100;
+        gamer->reactor_output = 100;
+        // engine, tactical, navigation, weapon systems, the three turret arrays
+        for (int slot = 0; slot < 7; ++slot) gamer->power[slot] = 5;
+        ship.fleet_slot = FLEET_CAPITAL_SHIP;
+        ship.is_capital_ship = 1;
+        ship.reactor_running = 1;
+        player_object = &ship;
+        message_observer = [](const CrewMessage& m) { said().push_back(m.text); };
+        said().clear();
+    }
+    void TearDown() override
+    {
+        message_observer = nullptr;
+        init_message_queue();
+        player_object = nullptr;
+        for (int k : {0, 1}) {
+            MtdState* const kept = fleet_records[k].designations;
+            fleet_records[k] = ShipRecord();
+            fleet_records[k].designations = kept;
+        }
+        StoresTest::TearDown();
+    }
+    static std::vector<std::string>& said()
+    {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    ShipRecord& ship = fleet_records[FLEET_CAPITAL_SHIP];
+};
+
+TEST_F(ReadinessTest, QuickJumpNeedsOneAbleOfTwoOfficersOnStation)
+{
+    gamer->stock[441] = 1;
+    struct Case {
+        int flight, navigation, drive;
+        bool ready;
+    } cases[] = {
+        {30, 50, 16, true},
+        {50, 30, 16, true},
+        {49, 49, 16, false},
+        {50, 50, 15, false}, // a drive system below 16
+    };
+    for (const Case& c : cases) {
+        officer(2, c.flight);
+        officer(4, c.navigation);
+        gamer->systems[52].condition = static_cast<std::int8_t>(c.drive);
+        EXPECT_EQ(quick_jump_ready(&ship), c.ready) << c.flight << " " << c.navigation << " " << c.drive;
+    }
+    gamer->systems[52].condition = 100;
+    fleet_records[1].fleet_slot = 1;
+    EXPECT_FALSE(quick_jump_ready(&fleet_records[1])); // only the capital ship
+    gamer->officers[4].reset();
+    EXPECT_FALSE(quick_jump_ready(&ship));
+}
+
+TEST_F(ReadinessTest, JumpCostByTheDriveUpgrades)
+{
+    struct Case {
+        int first, second, cost;
+    } cases[] = {{6, 0, 25}, {0, 0, 55}, {3, 4, 20}, {9, 7, 55}}; // past the tables: the first entries
+    for (const Case& c : cases) {
+        gamer->upgrades[0] = static_cast<std::uint8_t>(c.first);
+        gamer->upgrades[1] = static_cast<std::uint8_t>(c.second);
+        EXPECT_EQ(jump_energy_cost(), c.cost) << c.first << " " << c.second;
+    }
+    for (int n : {2, 50, 51, 52, 54}) {
+        gamer->systems[n].condition = 19;
+        EXPECT_EQ(jump_energy_cost(), 0) << n;
+        gamer->systems[n].condition = 20;
+    }
+}
+
+TEST_F(ReadinessTest, RandomWeaponSaysOnlyTheFirstFailingCheck)
+{
+    gamer->stock[438] = gamer->stock[439] = 1;
+    for (int roster : {1, 7, 8}) officer(roster, 100);
+    gamer->power[gamer->ship_consumer_slot(7)] = 4;
+    EXPECT_FALSE(random_weapon_checks(&ship));
+    EXPECT_EQ(said(), std::vector<std::string>{"WEAPONS SYSTEMS NEEDS MORE POWER"});
+
+    said().clear();
+    gamer->power[gamer->ship_consumer_slot(7)] = 5;
+    EXPECT_TRUE(random_weapon_checks(&ship));
+    EXPECT_TRUE(said().empty());
+
+    // Missing officers are all named, then the first failing check.
+    gamer->officers[1].reset();
+    gamer->officers[8].reset();
+    EXPECT_FALSE(random_weapon_checks(&ship));
+    EXPECT_EQ(said(), (std::vector<std::string>{"NEED CHIEF ENGINEER TO INSTALL THE WEAPON",
+                                                "NEED TACTICAL OFFICER TO DEPLOY THE WEAPON",
+                                                "CHIEF ENGINEER UNABLE TO INSTALL THE WEAPON"}));
+}
+
+TEST_F(ReadinessTest, CloakDetectorNeedsItsEngineersAndSystem)
+{
+    gamer->stock[437] = 1;
+    for (int roster : {1, 7}) officer(roster, 75);
+    officer(8, 10);
+    EXPECT_TRUE(cloak_detection_ready(&ship));
+    EXPECT_TRUE(can_arm_random_weapon(&ship));
+    gamer->systems[20].condition = 50;
+    EXPECT_FALSE(cloak_detection_ready(&ship));
+}
+
+TEST_F(ReadinessTest, BoostCostNeedsTheCharge)
+{
+    ship.iod_setting = 4;
+    ship.weapon_charge = 21000;
+    EXPECT_EQ(weapon_boost_cost(&ship), 21000);
+    ship.weapon_charge = 20999;
+    EXPECT_EQ(weapon_boost_cost(&ship), 0);
+    ship.weapon_charge = 30000;
+    ship.iod_setting = 0;
+    EXPECT_EQ(weapon_boost_cost(&ship), 0);
+    ship.iod_setting = 10;
+    ship.reactor_running = 0; // no power for the weapons
+    EXPECT_EQ(weapon_boost_cost(&ship), 0);
+}
+
+// The capital ship draws a shortfall from spare power while its reactor runs; another craft while its
+// engines run, or while consumer x amount stays below its energy / 5000.
+TEST_F(ReadinessTest, PowerRequestsOfTheCapitalShipAndOtherCraft)
+{
+    const int weapons = gamer->ship_consumer_slot(7);
+    EXPECT_TRUE(request_craft_power(&ship, 7, 5)); // already given
+    EXPECT_EQ(gamer->power[weapons], 5);
+    EXPECT_TRUE(request_craft_power(&ship, 7, 8)); // 3 more from spare
+    EXPECT_EQ(gamer->power[weapons], 8);
+    const int spare = gamer->spare_power();
+    EXPECT_FALSE(request_craft_power(&ship, 7, 8 + spare + 1));
+    EXPECT_EQ(gamer->power[weapons], 8);
+    ship.reactor_running = 0;
+    EXPECT_FALSE(request_craft_power(&ship, 7, 5));
+    player_object = nullptr; // nobody flies: granted
+    EXPECT_TRUE(request_craft_power(&ship, 7, 5));
+    player_object = &ship;
+
+    ShipRecord fighter;
+    fighter.fleet_slot = 1;
+    fighter.is_fighter = 1;
+    fighter.energy = 60000;
+    EXPECT_TRUE(request_craft_power(&fighter, 5, 2));  // 10 < 12
+    EXPECT_FALSE(request_craft_power(&fighter, 7, 2)); // 14 >= 12
+    fighter.engines_running = 1;
+    EXPECT_TRUE(request_craft_power(&fighter, 7, 2));
+}
+
+// Turret i takes turn i among the class's turret systems 27, 61, 62; the turn is shifted past a missing
+// 27 and a missing 61 whatever it is, so a class without 61 reads 61 for its first turret.
+TEST_F(ReadinessTest, TurretReadinessByTheClassesTurretSystems)
+{
+    gamer->systems[61].condition = 60;
+    gamer->systems[62].condition = 40;
+    struct Case {
+        std::vector<int> excluded;
+        std::vector<int> readiness; // turrets 0..3
+    } cases[] = {
+        {{}, {100, 60, 40, 100}},
+        {{61}, {60, 40, 60, 40}},
+        {{27, 61, 62}, {100, 100, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        gamer->ship_asset()->excluded_systems = c.excluded;
+        std::vector<int> got;
+        for (int i = 0; i < 4; ++i) got.push_back(turret_readiness(i));
+        EXPECT_EQ(got, c.readiness) << c.excluded.size();
+    }
+}
+
+// Guns need gun points and the system that works them; launchers the tubes (capital ship) and systems.
+TEST_F(ReadinessTest, GunsAndLaunchersByPointsAndSystems)
+{
+    ObjectDefinition def;
+    ship.definition = &def;
+    EXPECT_FALSE(guns_available(&ship));
+    EXPECT_FALSE(launchers_available(&ship));
+    def.gun_count = 2;
+    def.tube_count = 1;
+    EXPECT_TRUE(guns_available(&ship));
+    EXPECT_TRUE(launchers_available(&ship));
+    gamer->ship_asset()->excluded_systems = {24, 25};
+    EXPECT_FALSE(guns_available(&ship));
+    EXPECT_TRUE(launchers_available(&ship)); // 28 still there
+    gamer->ship_asset()->excluded_systems = {25, 28};
+    EXPECT_FALSE(launchers_available(&ship));
+
+    // A fighter needs no tubes, a shuttle has neither.
+    ShipRecord fighter;
+    fighter.fleet_slot = 1;
+    fighter.is_fighter = 1;
+    fighter.definition = &def;
+    def.tube_count = 0;
+    EXPECT_TRUE(guns_available(&fighter));
+    EXPECT_TRUE(launchers_available(&fighter));
+    fighter.is_fighter = 0;
+    fighter.is_shuttle = 1;
+    EXPECT_FALSE(guns_available(&fighter));
+    EXPECT_FALSE(launchers_available(&fighter));
+}
+
+TEST_F(ReadinessTest, OnlyGroundWeaponsLeftCountAsOutOfWeapons)
+{
+    const std::vector<ObjectDefinitionName> saved = object_definitions.names;
+    object_definitions.names.assign(8, ObjectDefinitionName{});
+    object_definitions.names[7].name_flags = 0x1400;
+    pending_set_answers("weapon_class_by_item 262", {7});
+    for (int n = 0; n < 20; ++n) gamer->weapon_slot_item[n] = 262;
+    for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, 9999);
+    EXPECT_TRUE(craft_out_of_weapons(&ship, 1, 0));
+    EXPECT_TRUE(craft_out_of_weapons(&ship, 0, 1));
+    gamer->weapon_slot_item[19] = 271; // a weapon without the flags
+    EXPECT_FALSE(craft_out_of_weapons(&ship, 1, 0));
+    gamer->set_mine_bay_entry(3, 287);
+    EXPECT_FALSE(craft_out_of_weapons(&ship, 0, 1));
+    object_definitions.names = saved;
 }
 
 } // namespace

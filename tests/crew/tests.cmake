@@ -1,4 +1,5 @@
 orvax_test_suite(crew
+  crew/craft_energy_test.cpp
   crew/craft_records_test.cpp
   crew/crew_classes_test.cpp
   crew/crew_life_test.cpp

@@ -376,8 +376,11 @@ TEST_F(TurretLaunch, AlongTheTurretAndScaledOnTheCommandShip)
     struct Case {
         int readiness, damage;
     } cases[] = {{100, 120 * (6 * 100) / 1200}, {50, 120 * (6 * 50) / 1200}};
+    // The turret's readiness: the power of its consumer (slot 19 without a class) times its system's
+    // condition, over 5.
+    gamer->power[19] = 5;
     for (const Case& c : cases) {
-        pending_set_answers("turret_readiness", {c.readiness});
+        gamer->systems[27].condition = static_cast<std::int16_t>(c.readiness);
         shot =
             static_cast<MovingObject*>(launch_object(&region(0), LAUNCH_TURRET, 0, nullptr, &ship, 0, nullptr, 0, -1));
         ASSERT_NE(shot, nullptr);
@@ -385,7 +388,7 @@ TEST_F(TurretLaunch, AlongTheTurretAndScaledOnTheCommandShip)
         EXPECT_EQ(ship.turrets[0].reload_ms, 900 * (4 + 8) / 18);
     }
     // No working turret system: nothing.
-    pending_set_answers("turret_readiness", {0});
+    gamer->systems[27].condition = 0;
     const Snapshot before = snapshot();
     EXPECT_EQ(launch_object(&region(0), LAUNCH_TURRET, 0, nullptr, &ship, 0, nullptr, 0, -1), nullptr);
     EXPECT_EQ(snapshot(), before);

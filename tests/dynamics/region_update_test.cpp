@@ -235,8 +235,9 @@ TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
     EXPECT_EQ(fire_launchers_request, 0);
     EXPECT_EQ(launchers_fired_latch, 1);
 
-    // The launchers fire once per press; a craft with turrets only fires them.
+    // The launchers fire once per press; an other craft with turrets only fires them.
     record_calls();
+    player.is_other_craft = 1;
     object_definitions.table[static_cast<size_t>(craft_kind)].gun_count = 0;
     object_definitions.table[static_cast<size_t>(craft_kind)].turret_count = 1;
     fire_guns_request = 1;
@@ -244,6 +245,7 @@ TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
     update_region_objects(20, &region(0), 1);
     EXPECT_EQ(calls("ship_fire_weapon"), std::vector<std::string>{"ship_fire_weapon Player - 3"});
     EXPECT_EQ(fire_launchers_request, 1);
+    player.is_other_craft = 0;
 
     // Nothing fires in hyperspace or with the weapons not ready.
     record_calls();

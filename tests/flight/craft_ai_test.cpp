@@ -238,8 +238,22 @@ TEST_F(CraftAi, TheSweepKeepsTheNearestSortedAndHandsThemToTheTurrets)
     def(fighter).turret_points.clear();
     def(fighter).weapon_range = 0;
 
-    // With cloak detection the cloaked contact is nearest; the rest move down and C falls off.
-    pending_set_answers("cloak_detection_ready", {1});
+    // With cloak detection the cloaked contact is nearest; the rest move down and C falls off. The
+    // detector works on the capital ship with its item, power, engineers and tactical officer.
+    struct Officer : CrewMember {
+        explicit Officer(int roster)
+        {
+            roster_index_ = static_cast<std::int16_t>(roster);
+            state = CREW_PRESENT;
+            location_code = LOCATION_ON_STATION;
+            ability = 80;
+        }
+        std::int16_t rest_place(std::int16_t) override { return -1; }
+    };
+    o->fleet_slot = FLEET_CAPITAL_SHIP;
+    gamer->stock[437] = 1;
+    gamer->power[19] = 100; // no class: every consumer shares slot 19
+    for (int roster : {1, 7, 8}) gamer->officers[roster] = std::make_unique<Officer>(roster);
     update_tracked_contacts(o);
     EXPECT_EQ(name_of(o->tracked[0]) + name_of(o->tracked[1]) + name_of(o->tracked[2]), "EBA");
     (void)b;

@@ -4,6 +4,8 @@
 
 #include "commands/tacops.h"
 #include "core/start_switches.h"
+#include "crew/crew_member.h"
+#include "crew/gamer.h"
 #include "data/alliance.h"
 #include "hud/contact_list.h"
 #include "hud/view_state.h"
@@ -12,6 +14,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -93,6 +96,40 @@ class ContactList : public WorldTest {
         for (int i = 0; i < contact_count; ++i)
             if (contact_list[i].object == o) return true;
         return false;
+    }
+
+    // Listed while the player flies the capital ship with a working cloak detector: its item, power,
+    // and the engineers and tactical officer on station.
+    bool listed_with_detector(const WorldObject* o)
+    {
+        struct Officer : CrewMember {
+            explicit Officer(int roster)
+            {
+                roster_index_ = static_cast<std::int16_t>(roster);
+                state = CREW_PRESENT;
+                location_code = LOCATION_ON_STATION;
+                ability = 80;
+            }
+            std::int16_t rest_place(std::int16_t) override { return -1; }
+        };
+        Gamer* const saved = gamer;
+        auto commander = std::make_unique<Gamer>();
+        gamer = commander.get();
+        gamer->stock[437] = 1;
+        gamer->power[19] = 100; // no class: every consumer shares slot 19
+        gamer->systems[20].condition = 100;
+        for (int roster : {1, 7, 8}) gamer->officers[roster] = std::make_unique<Officer>(roster);
+        ShipRecord& capital = fleet(FLEET_CAPITAL_SHIP);
+        capital.fleet_slot = FLEET_CAPITAL_SHIP;
+        capital.region = player->region;
+        capital.radar_mode = player->radar_mode;
+        capital.radar_filter = player->radar_filter;
+        player_object = &capital;
+        const bool result = listed(o);
+        player_object = player;
+        capital = ShipRecord();
+        gamer = saved;
+        return result;
     }
 
     std::vector<int> colours() const
@@ -179,9 +216,7 @@ TEST_F(ContactList, AdmissionByCategoryRelationLifeAndCloak)
         EXPECT_EQ(listed(o), c.listed) << c.what;
         EXPECT_EQ(o->contact_index, c.listed ? 0 : -1) << c.what;
         if (c.cloaked || c.hidden) {
-            pending_set_answers("can_arm_random_weapon", {1});
-            EXPECT_TRUE(listed(o)) << c.what << " with the cloak detector";
-            pending_answers_clear();
+            EXPECT_TRUE(listed_with_detector(o)) << c.what << " with the cloak detector";
         }
         region_remove_object(&region(0), o, 1);
         delete o;

@@ -4,6 +4,7 @@
 #include "crew/crew_messages.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "world/fleet_records.h"
 
 #include <cstring>
 #include <string>
@@ -36,6 +37,7 @@ class MessageStrip : public HudTest {
         text_observer = nullptr;
         init_message_queue();
         active_screen = 0;
+        player_object = nullptr;
         pending_answers_clear();
         HudTest::TearDown();
     }
@@ -66,7 +68,11 @@ TEST_F(MessageStrip, EachQueueHeadOnItsLineAndAQuestionInItsBox)
 
 TEST_F(MessageStrip, NoPowerShowsMalfunctionButTheQueuesGoOn)
 {
-    pending_set_answers("request_craft_power 5 2", {0});
+    // The player's capital ship with its reactor off: the strip has no power.
+    ShipRecord& ship = fleet_records[FLEET_CAPITAL_SHIP];
+    ship.fleet_slot = FLEET_CAPITAL_SHIP;
+    ship.reactor_running = 0;
+    player_object = &ship;
     place(0, "Launch bay clear", 0);
     draw_crew_messages(0, 639, 0, 12);
     ASSERT_EQ(strip_texts.size(), std::size_t(MESSAGE_QUEUE_COUNT));

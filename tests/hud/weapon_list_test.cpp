@@ -3,6 +3,7 @@
 #include "hud_fixture.h"
 
 #include "core/frame_state.h"
+#include "crew/gamer.h"
 #include "data/connect.h"
 #include "data/item_defs.h"
 #include "data/object_definitions.h"
@@ -10,6 +11,7 @@
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,9 @@ std::string item_line(const std::string& name)
     return l;
 }
 
-// The player's capital ship with its nine designations on a 640 x 480 screen; the weapon slots are
-// answered by the placeholders of the stores, item names come from a small item table.
+// The player's capital ship with its nine designations and a missile tube on a 640 x 480 screen, a
+// commander record without a class; the weapon slots are answered by the placeholders of the stores,
+// item names come from a small item table.
 class WeaponListTest : public HudTest {
   protected:
     void SetUp() override
@@ -45,6 +48,12 @@ class WeaponListTest : public HudTest {
         player = &fleet_records[FLEET_CAPITAL_SHIP];
         saved_designations = player->designations;
         player->designations = designations;
+        player->fleet_slot = FLEET_CAPITAL_SHIP;
+        tube_.tube_count = 1;
+        player->definition = &tube_;
+        saved_gamer_ = gamer;
+        commander_ = std::make_unique<Gamer>();
+        gamer = commander_.get();
         player->is_command_craft = 1;
         player->weapons_armed = 1;
         player_object = player;
@@ -70,6 +79,8 @@ class WeaponListTest : public HudTest {
         player_object = nullptr;
         *player = ShipRecord();
         player->designations = saved_designations;
+        gamer = saved_gamer_;
+        commander_.reset();
         pending_answers_clear();
         pending_calls().clear();
         HudTest::TearDown();
@@ -95,6 +106,9 @@ class WeaponListTest : public HudTest {
     MtdState designations[9];
     MtdState* saved_designations = nullptr;
     std::vector<ObjectDefinitionName> saved_names;
+    ObjectDefinition tube_;
+    std::unique_ptr<Gamer> commander_;
+    Gamer* saved_gamer_ = nullptr;
 };
 
 TEST_F(WeaponListTest, TypesInTheOrderTheyFirstOccurSteppedBothWays)
@@ -128,7 +142,9 @@ TEST_F(WeaponListTest, TypesInTheOrderTheyFirstOccurSteppedBothWays)
 
     // Hard-point slots, orbit-to-surface weapons and, for rockets only, other items are left out.
     pending_set_answers("slot_on_hard_point 0", {1});
-    pending_set_answers("weapon_slot_class_flagged 1", {1});
+    gamer->weapon_slot_item[1] = 301; // an orbit-to-surface weapon
+    pending_set_answers("weapon_class_by_item 301", {7});
+    object_definitions.names[7].name_flags = 0x1400;
     build_weapon_list(0);
     EXPECT_EQ(list(), (Lines{"300@2x1", "302@3x1"}));
     slots({273, 300, 277, 273});
@@ -149,7 +165,7 @@ TEST_F(WeaponListTest, AnEmptyListAndTheLaunchers)
 
     // Without launchers nothing moves.
     slots({300});
-    pending_set_answers("launchers_available", {0});
+    tube_.tube_count = 0;
     cycle_weapon(0);
     EXPECT_EQ(weapon(), -1);
 }
@@ -272,7 +288,8 @@ TEST_F(WeaponListTest, TheReadoutOfWeaponAndLock)
     // Armed with nothing designated and nothing left to fire.
     player->weapons_armed = 1;
     designations[0].weapon_index = 255;
-    pending_set_answers("craft_out_of_weapons 1 1", {1});
+    for (std::int16_t& item : gamer->weapon_slot_item) item = 9999;
+    for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, 9999);
     draw_missile_lock_panel(100, 400, 600, 420, 620, 440);
     EXPECT_EQ(texts, (Lines{"HUD_NO_WEAPONS @600,420 6 c10"}));
 }

@@ -448,3 +448,62 @@ TEST_F(CommanderScript, LaunchControlRunsFightersShuttlesAndDrones)
     };
     for (const char* text : expected) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
 }
+
+// The capital ship's readiness on the demo carrier: the quick-jump drive with one able officer of two,
+// the jump cost by the drive upgrades, the boost cost against the charge, and the random weapon's
+// first failing check.
+TEST_F(CommanderScript, ReadinessJumpCostAndBoost)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "on-station 2 30\n"
+                                "on-station 4 50\n"
+                                "set stock 441 1\n"
+                                "jump-cost 6 0\n"
+                                "set stock 441 0\n"
+                                "jump-cost\n"
+                                "boost 4 21000\n"
+                                "boost 4 20999\n"
+                                "on-station 1 100\n"
+                                "on-station 7 100\n"
+                                "on-station 8 100\n"
+                                "set stock 438 1\n"
+                                "set stock 439 1\n"
+                                "set reactor_output 100\n"
+                                "allocate 7 -2\n"
+                                "ready\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {
+             "jump-cost 25 quick-jump 1 cost 10",
+             "jump-cost 25 quick-jump 0 cost 25",
+             "boost 4 21000 cost 21000",
+             "boost 4 20999 cost 0",
+             "said WEAPONS SYSTEMS NEEDS MORE POWER",
+             "random-weapon 0",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("said ", r.out.find("said ") + 1), std::string::npos) << r.out; // said once
+}
+
+// Crew messages and reports through the script: a message queued with its display time, a question
+// answered, a report drained into the messages and the history.
+TEST_F(CommanderScript, MessagesQuestionsAndReports)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "message 0 500 0 Hello there\n"
+                                "message 0 0 7 Launch now?\n"
+                                "step 1\n"
+                                "report 0 412\n"
+                                "drain\n"
+                                "step 40\n"
+                                "answer\n"
+                                "history\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {
+             "message queue 0 speaker 0 phase 4 display_ms 3750 line -1 portrait -1 prompt 0 flags 0 \"Hello there\"",
+             "report 0 412 queued 1",
+             "drained 1 left 0",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+}

@@ -81,6 +81,33 @@ TEST_F(SimCommand, ObjectNamesShowInTheTrace)
     EXPECT_EQ(Sim("region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nset a name b\n").status, 1);
 }
 
+// With `records` a fleet fighter's record update runs each frame: fuel turns into energy, which the
+// shield and the guns share while the store is short.
+TEST_F(SimCommand, AFightersEnergyShieldAndWeaponChargeEvolve)
+{
+    CommandResult r = Sim("region Tarsis\n"
+                          "frames 2\n"
+                          "records\n"
+                          "object wing RAPTOR_FIGHTER 0 100 0 fleet 3\n"
+                          "set wing energy 200\n"
+                          "set wing weapon_charge 0\n"
+                          "set wing shield_setting 400\n"
+                          "set wing power_plant_on 1\n"
+                          "set wing energy_charge 5000000\n"
+                          "print every 1 precision 1 energy energy_charge shield_level weapon_charge\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // 20 ms of the power plant: (32767 - 200) x 20 / 1000 = 651 units of fuel.
+    for (const char* figures : {" energy 200 energy_charge 5000000 shield_level 0 weapon_charge 0\n",
+                                " energy 0 energy_charge 4999349 shield_level 111 weapon_charge 888\n",
+                                " energy 0 energy_charge 4998694 shield_level 197 weapon_charge 1572\n"})
+        EXPECT_NE(r.out.find(figures), std::string::npos) << figures << r.out;
+    // Without it the record stays as set.
+    r = Sim("region Tarsis\nframes 1\nobject wing RAPTOR_FIGHTER 0 100 0 fleet 3\nset wing weapon_charge 0\n"
+            "print every 1 weapon_charge\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(" weapon_charge 0\nrand_draws"), std::string::npos) << r.out;
+}
+
 TEST_F(SimCommand, BadScriptsAreRefusedWithTheirLine)
 {
     struct Case {
