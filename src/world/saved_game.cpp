@@ -930,11 +930,11 @@ template <class A> void xfer_craft_extras(A& a, ShipRecord& r, int slot)
         for (int i = 0; i < count; ++i) {
             MtdState scratch;
             MtdState& s = A::reading && !a.build ? scratch : kept.designations[i];
-            a.i16(s.value_a);
-            a.i16(s.value_b);
+            a.i16(s.x);
+            a.i16(s.y);
             a.u8(s.state);
-            a.i32(s.value_c);
-            a.i32(s.value_d);
+            a.i32(s.scan_a);
+            a.i32(s.scan_b);
             a.u8(s.weapon_index);
             a.ref(s.target);
         }
