@@ -320,7 +320,7 @@ TEST_F(Cockpit, LeavingTheOnFootFrontViewEndsTheZoom)
 
 TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
 {
-    MakePlayer(FOOT);
+    MakePlayer(FOOT)->energy = 1000000; // enough for the TVM's radar panel
     weapon_zoom = 2.0f;
     draw_zoom_mask();
     const Text* zoom = Find(" X2.00 ");

@@ -98,6 +98,8 @@ class Radar : public HudTest {
         player->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
         player->is_command_craft = 1;
         player->weapons_armed = 1;
+        player->fleet_slot = FLEET_CAPITAL_SHIP;
+        player->reactor_running = 1; // the panel's power comes from the running reactor
         player->region = &space;
         player->radius = 0.0f;
         player->hud_colour_choice = 3;
@@ -281,7 +283,7 @@ TEST_F(Radar, ThePanelLaysOutItsScopeAndTextsAtBothSizes)
 
 TEST_F(Radar, WithoutPowerThePanelShowsMalfunctionAndSkipsTheLocks)
 {
-    pending_set_answers("request_craft_power 4 5", {0});
+    player->reactor_running = 0;
     Designate(0, 1, 3000);
     SpriteBatcher sprites;
     draw_radar_panel(sprites, 220, 419, 344, 477, camera_transform);
