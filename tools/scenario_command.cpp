@@ -1027,6 +1027,9 @@ int tool_scenario(const ToolArgs& all_args)
     debug_log_open_from_env();
     fill_sine_table();
     gamer = commander.get();
+    // The ship's systems whole and its power allotted, as the game's instant action starts.
+    for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) commander->systems[k].init(k, k);
+    commander->new_game_power();
     contact_list_init();
 
     restart();

@@ -215,6 +215,23 @@ void Gamer::create_crew()
     }
 }
 
+// The new game's power: every consumer of the class at its maximum, consumers 0 and 3 at half, 18 off;
+// the reactor at full output, no solar intake.
+void Gamer::new_game_power()
+{
+    std::fill(std::begin(power), std::end(power), std::int16_t{0});
+    const int slots = std::min(asset_consumer_count(ship_asset()), 19);
+    for (int slot = 0; slot < slots; ++slot)
+        power[slot] = static_cast<std::int16_t>(power_entry_at(slot).second_figure);
+    for (int consumer : {0, 3}) {
+        const int slot = ship_consumer_slot(consumer);
+        if (slot < 19) power[slot] = static_cast<std::int16_t>(power_entry_at(slot).second_figure / 2);
+    }
+    if (const int slot = ship_consumer_slot(18); slot < 19) power[slot] = 0;
+    solar_output = 0;
+    reactor_output = 100;
+}
+
 void Gamer::new_game(int value)
 {
     create_crew();
@@ -271,15 +288,7 @@ void Gamer::new_game(int value)
     AssetClass* cls = ship_asset();
     const bool unarmed = cls && text_equals_nocase(asset_type_text(cls), "unarmed transport");
 
-    std::fill(std::begin(power), std::end(power), std::int16_t{0});
-    const int slots = std::min(asset_consumer_count(cls), 19);
-    for (int slot = 0; slot < slots; ++slot)
-        power[slot] = static_cast<std::int16_t>(power_entry_at(slot).second_figure);
-    for (int consumer : {0, 3}) {
-        const int slot = ship_consumer_slot(consumer);
-        if (slot < 19) power[slot] = static_cast<std::int16_t>(power_entry_at(slot).second_figure / 2);
-    }
-    if (const int slot = ship_consumer_slot(18); slot < 19) power[slot] = 0;
+    new_game_power();
 
     std::fill(std::begin(upgrades), std::end(upgrades), std::uint8_t{0});
     for (int k = 0; k < 20; ++k) {
@@ -291,8 +300,6 @@ void Gamer::new_game(int value)
         probe_state[k] = k < 6 ? 6 : 9;
         mine_bay[k] = unarmed ? EMPTY_ITEM : MINE_ITEMS[k / 5];
     }
-    solar_output = 0;
-    reactor_output = 100;
 
     const int other_craft_count = asset_oc_count(cls);
     for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
