@@ -106,7 +106,7 @@ struct Fixup {
 
 // Writing: every field operation puts the value into the image.
 class Out {
-public:
+  public:
     static constexpr bool reading = false;
     static constexpr bool build = true; // the live values are written
     ByteWriter w;
@@ -141,7 +141,7 @@ public:
     template <class T> T& sink(T& live) { return live; }
     void note(const char*, ...) {}
 
-private:
+  private:
     void write_ref(const WorldObject* object)
     {
         if (object && numbers) {
@@ -160,7 +160,7 @@ private:
 // the read with a SaveCorrupt. `build` reads into the world; without it the fields land in scratch
 // records and the world is left alone.
 class In {
-public:
+  public:
     static constexpr bool reading = true;
     In(std::span<const std::uint8_t> data, bool build_world, std::string* dump_text)
         : data_(data), build(build_world), dump(dump_text)
@@ -570,7 +570,7 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
         a.i16(t.round_definition);
         a.i32(t.beam_ms);
         a.vec(t.beam_start);
-        a.zeros(15); // the rest of the 61 bytes: no field of ours
+        a.zeros(15);     // the rest of the 61 bytes: no field of ours
         a.constant32(0); // the aim time word
         a.ref(t.target);
         if constexpr (A::reading) t.retarget_ms = t.reload_ms = t.beam_ms = 0;
@@ -1128,7 +1128,8 @@ void read_objects(In& in, Region& region, bool used[FLEET_RECORD_COUNT])
         int slot = -1;
         if (craft) {
             slot = in.get_i16();
-            if (slot < 0 || slot >= FLEET_RECORD_COUNT || used[slot]) in.corrupt("Save file Corrupt, invalid craft slot");
+            if (slot < 0 || slot >= FLEET_RECORD_COUNT || used[slot])
+                in.corrupt("Save file Corrupt, invalid craft slot");
             used[slot] = true;
         }
         std::unique_ptr<ShipRecord> scratch_record;
@@ -1237,9 +1238,9 @@ template <class A> void xfer_trailer(A& a)
     a.f32(distance);
     a.ref(a.sink(camera_target));
     a.ref(a.sink(camera_second_object));
-    std::uint8_t toggles = static_cast<std::uint8_t>((key_command_display_toggle ? 1 : 0) | (acm_skip_enabled ? 2 : 0) |
-                                                     (alternative_control_mode ? 4 : 0) |
-                                                     (fleet_command_override ? 8 : 0));
+    std::uint8_t toggles =
+        static_cast<std::uint8_t>((key_command_display_toggle ? 1 : 0) | (acm_skip_enabled ? 2 : 0) |
+                                  (alternative_control_mode ? 4 : 0) | (fleet_command_override ? 8 : 0));
     std::uint8_t stations = static_cast<std::uint8_t>(stations_taken);
     a.u8(toggles);
     a.u8(stations);
@@ -1366,18 +1367,27 @@ void skip_events(In& in)
         const std::int32_t kind = in.get_i32();
         in.get_i32();
         switch (kind) {
-        case 2: in.skip(6); break;
-        case 3: in.skip(2); break;
+        case 2:
+            in.skip(6);
+            break;
+        case 3:
+            in.skip(2);
+            break;
         case 4:
-        case 6: in.skip(8); break;
-        case 5: in.skip(6); break;
+        case 6:
+            in.skip(8);
+            break;
+        case 5:
+            in.skip(6);
+            break;
         case 7: {
             const std::int32_t length = in.get_i32();
             if (length < 1) in.corrupt("Save file Corrupt, invalid event list");
             in.skip(static_cast<std::size_t>(length) + 6);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }

@@ -46,9 +46,9 @@ void save_write_region_ref(ByteWriter& out, const Region* region);
 
 // The result of reading a saved-game image.
 struct SaveReadResult {
-    int status = 0;       // 1 read, 0 no saved game (empty, no header end), -1 damaged
+    int status = 0;         // 1 read, 0 no saved game (empty, no header end), -1 damaged
     std::size_t offset = 0; // where the damage was found
-    std::string message;  // "Save file Corrupt, ..." for damage
+    std::string message;    // "Save file Corrupt, ..." for damage
 };
 
 // Builds the saved-game image of the running world (1), or leaves `image` empty (0) when the profile

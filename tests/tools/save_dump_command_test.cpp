@@ -57,8 +57,7 @@ TEST(SaveDumpCommand, SaveRestoreDumpAndDamage)
     }
     const CommandResult damaged = run_tool_with_errors(game.path(), "save-dump cut.sav");
     EXPECT_EQ(damaged.status, 1) << damaged.out;
-    EXPECT_NE(damaged.out.find("Save file Corrupt, unexpected end of file at byte "), std::string::npos)
-        << damaged.out;
+    EXPECT_NE(damaged.out.find("Save file Corrupt, unexpected end of file at byte "), std::string::npos) << damaged.out;
 
     // A damaged saved game ends the start with the message and status 1; the file stays as it was.
     std::string bad = saved;

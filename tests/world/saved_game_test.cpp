@@ -79,9 +79,9 @@ class SavedGame : public GroupTest {
         GroupTest::SetUp();
         cwd_ = std::make_unique<ScopedCwd>(game_.path());
         ship_ = named(add_definition(24, 0, 0, "SHIP.3D", 400), "CAPITAL_SHIP"); // 1
-        station_ = named(add_definition(26, 0, 0, "STATION.3D"), "STATION");      // 2
-        fighter_ = named(add_definition(22, 0, 0, "FIGHTER.3D"), "FIGHTER");      // 3
-        pad_ = named(add_definition(11, 0, 0, "PAD.3D"), "PAD");                  // 4
+        station_ = named(add_definition(26, 0, 0, "STATION.3D"), "STATION");     // 2
+        fighter_ = named(add_definition(22, 0, 0, "FIGHTER.3D"), "FIGHTER");     // 3
+        pad_ = named(add_definition(11, 0, 0, "PAD.3D"), "PAD");                 // 4
         region(2).gate_entry = &contents_[0];
         const MissionImages images = assemble_mission(mission);
         open_group_set({{"Alpha.3DC", bytes(group_file_write("Alpha.3DC", alpha_group()))},
@@ -245,8 +245,8 @@ TEST(SaveEncoding, StringsReferencesAndFleetSlotClasses)
     struct Slot {
         int slot, cls, index;
     };
-    for (const Slot& s : {Slot{0, 0, 0}, Slot{16, 1, 15}, Slot{17, 2, 0}, Slot{47, 3, 14}, Slot{48, 3, 15},
-                          Slot{49, 4, 0}}) {
+    for (const Slot& s :
+         {Slot{0, 0, 0}, Slot{16, 1, 15}, Slot{17, 2, 0}, Slot{47, 3, 14}, Slot{48, 3, 15}, Slot{49, 4, 0}}) {
         EXPECT_EQ(fleet_slot_class(s.slot), s.cls) << s.slot;
         EXPECT_EQ(fleet_slot_index_in_class(s.slot), s.index) << s.slot;
     }
@@ -369,8 +369,8 @@ TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
 {
     start_linked_world();
     const std::vector<std::uint8_t> good = image();
-    const std::size_t body = static_cast<std::size_t>(
-        std::find(good.begin(), good.end(), std::uint8_t(0x1A)) - good.begin() + 1);
+    const std::size_t body =
+        static_cast<std::size_t>(std::find(good.begin(), good.end(), std::uint8_t(0x1A)) - good.begin() + 1);
     // A save cut anywhere after the header and before the optional last words is damaged, never more.
     for (std::size_t size = body; size < good.size() - 8; ++size) {
         const SaveReadResult walked = save_walk(std::span(good.data(), size), nullptr, true);
@@ -401,7 +401,8 @@ TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
     std::vector<bool> crafts;
     for (std::size_t at = dump.find("(marker at "); at != std::string::npos; at = dump.find("(marker at ", at + 1)) {
         markers.push_back(std::stoul(dump.substr(at + 11)));
-        crafts.push_back(dump.rfind("craft", at) > dump.rfind("object", at) && dump.rfind("craft", at) != std::string::npos);
+        crafts.push_back(dump.rfind("craft", at) > dump.rfind("object", at) &&
+                         dump.rfind("craft", at) != std::string::npos);
     }
     ASSERT_GE(markers.size(), 2u);
     ASSERT_FALSE(crafts[0]);
