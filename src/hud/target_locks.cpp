@@ -97,7 +97,7 @@ void lock_step(ShipRecord* player, int i, MtdState& d, const Transform& camera)
 {
     const int item = craft_weapon_slot_class(player, i);
     if (item == kNoItem) {
-        debug_printf("designation %d state %d -> 0 dist 0\n", i, d.state);
+        if (d.state != 0) debug_printf("designation %d state %d -> 0 dist 0\n", i, d.state);
         d.Clear();
         return;
     }
