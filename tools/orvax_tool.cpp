@@ -74,6 +74,9 @@ const ToolCommand commands[] = {
      tool_controls},
     {"view", "view KIND [OPTIONS] [OP...]", "view keys, chase presets, hats, flash and shake, then the placed camera",
      tool_view},
+    {"kind-rules", "kind-rules [KIND [FLAGS [SUBTYPE]]]",
+     "print what hits, damage and explosions derive from each definition kind (FLAGS hexadecimal)",
+     tool_kind_rules},
     {"frame", "frame KIND [OPTIONS]", "the scene drawing of a few frames: the 3D viewport, the clears and the texts",
      tool_frame},
 };

@@ -35,6 +35,7 @@
 #include "hud/scene_draw.h"
 #include "hud/view_state.h"
 #include "hud/weapon_list.h"
+#include "dynamics/hit_effects.h"
 #include "pending/frame_services.h"
 #include "dynamics/motion_helpers.h"
 #include "dynamics/region_update.h"

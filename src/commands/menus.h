@@ -17,3 +17,8 @@ struct Menu;
 extern Menu* root_menu;
 // Closes the whole menu chain.
 void menu_close_all();
+
+struct WorldObject;
+// The menus forget an object: the ordered object and the target menus' object table (`leaving` 1 when
+// it leaves the world for good).
+void menus_forget_object(WorldObject* object, int leaving);

@@ -124,6 +124,13 @@ struct ObjectDefinition {
     // The ratings that make up an object's condition: bit 1 structure, 2 weapons, 4 engine, 8 or 16
     // systems.
     int ConditionMask() const;
+    // How a hit shows: 1 persons (kinds 5, 7, 8, 9, 34..37), 2 hulls (2..4, 10..14, 18..20, 22, 27),
+    // 3 large bodies (6, 15, 17, 21, 23..26), 0 the rest.
+    int ShockwaveClass() const;
+    // Kinds whose shields flash when hit: 3, 13, 15, 19..26, 28.
+    bool ShowsShieldHits() const;
+    // A round (flag 0x4000) of subtype 11.
+    bool IsSubtype11Round() const;
 };
 
 inline constexpr int object_definition_size = 213;

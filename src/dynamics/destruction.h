@@ -29,4 +29,6 @@ void random_pod_cargo(DynamicObject* pod, int items, int count);
 
 // Effects of the player's death and of wrecks.
 void start_grenade_smoke(DynamicObject* object);
+// The end of a thrown grenade's dying: its smoke and its explosion.
+void grenade_end(DynamicObject* object);
 void start_wreck_fire(DynamicObject* object);

@@ -1,5 +1,6 @@
 #include "dynamics/motion_helpers.h"
 
+#include "dynamics/object_release.h"
 #include "core/debug_log.h"
 #include "core/game_random.h"
 #include "core/integer_math.h"

@@ -1,6 +1,7 @@
 #include "dynamics/object_release.h"
 
 #include "core/debug_log.h"
+#include "core/frame_state.h"
 #include "core/start_switches.h"
 #include "data/alliance.h"
 #include "dynamics/dynamic_object.h"
@@ -88,4 +89,18 @@ void release_dynamic(DynamicObject* object, bool keep_model)
 std::int32_t max_oxygen_ms(const DynamicObject*)
 {
     return debug_log_rules_active() || cheat_mode ? 3540000 : 1800000;
+}
+
+void expire_timed_nodes(DynamicObject* object)
+{
+    for (TimedNode** link = &object->timed_nodes; *link;) {
+        TimedNode* node = *link;
+        node->countdown_ms -= frame_ms;
+        if (node->countdown_ms <= 0) {
+            *link = node->next;
+            delete node;
+        } else {
+            link = &node->next;
+        }
+    }
 }

@@ -19,3 +19,6 @@ std::int32_t max_oxygen_ms(const DynamicObject* person);
 // bring a hidden one back at its next update.
 void deactivate_object(DynamicObject* object);
 void activate_object(DynamicObject* object);
+// The fleet records, the tactical screen and the objects of the object's region stop pointing at it
+// (a craft that cloaks or beams away); missiles keep their targets.
+void remove_fleet_references(DynamicObject* object);

@@ -15,6 +15,10 @@ list(APPEND ORVAX_GAME_SOURCES
   dynamics/speed_control.cpp
   dynamics/towing.cpp
   dynamics/condition.cpp
+  dynamics/explosion_files.cpp
+  dynamics/hit_effects.cpp
+  dynamics/deactivation.cpp
+  dynamics/reference_scrub.cpp
   dynamics/damage.cpp
   dynamics/destruction.cpp
   dynamics/region_update.cpp

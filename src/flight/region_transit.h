@@ -14,3 +14,7 @@ struct Vector3d;
 // An arrival point of a region for the object: at the static content of that index (-1: one at random),
 // raised above a base, with a point to face.
 void pick_arrival_point(DynamicObject* object, Region* region, int content, Vector3d* position, Vector3d* facing);
+
+struct WorldObject;
+// The object the current docking request works on, kept until its questions are answered.
+extern WorldObject* dock_candidate;

@@ -156,6 +156,17 @@ void set_chase_view(int preset, int code, float distance)
     chase_point = player->position.Minus(matrix_column(turn.rotation, 0).Times(reach));
 }
 
+void camera_forget_focus(const WorldObject* object, bool command_view)
+{
+    if (!object || camera_target != object) return;
+    camera_target = nullptr;
+    if (view_mode != VIEW_EXTERNAL) return;
+    if (command_view)
+        view_mode = VIEW_FLEET_COMMAND;
+    else if (object != player_object)
+        select_view(1);
+}
+
 void set_view_submode(int code)
 {
     if (code != CHASE_STEP) {

@@ -77,6 +77,14 @@ extern int remembered_second_hat;
 // The view keys 1..6: front (again: hide or show the HUD), left, right, rear, up, down of the player's
 // group. Any key leaves the external view first; without a player object nothing else happens.
 void select_view(int key);
+// An object that leaves stops being the external camera's focus: with the external view shown the
+// view goes to the fleet-command view (mode 32) when `command_view` is set, else, unless the object is
+// the one the player controls, back to the first view of the player's group.
+void camera_forget_focus(const WorldObject* object, bool command_view);
+// The views forget an object: the external camera's further objects. A placeholder until the views land.
+void views_forget_object(WorldObject* object, int leaving);
+// The chase view lets go of an object that lost its target.
+void chase_view_release(WorldObject* object);
 // Switches to the external chase view of preset 0..6 with the sub-mode code and the distance factor.
 // Preset 5 follows the player's selected object and changes nothing at all without one; nothing
 // happens without a player object.

@@ -61,6 +61,7 @@ ModelNode* ModelNode::CreateFromFile(const char* model_name, const char* texture
 {
     ModelNode* root = ORVAX_CHECK_ALLOC(new (std::nothrow) ModelNode);
     root->LoadFromArchive(model_name, texture_override, optimise);
+    root->animated = optimise ? 1 : 0;
     if (root->bounds_from_tags) {
         root->GetTagWorldBounds(root->box_min, root->box_max);
         root->box_diagonal = root->box_max.Minus(root->box_min).Length();

@@ -1,4 +1,5 @@
 #pragma once
+#include <iosfwd>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -116,6 +117,7 @@ class ModelNode {
     std::uint8_t skinned = 0;
     std::uint8_t large_explosion = 0;
     std::uint8_t large_sparks = 0;
+    std::uint8_t animated = 0; // on the root: the tree was made for animation (the OptimizeModels form)
     std::int32_t tag_count = 0;
     ModelNodeTag* tags = nullptr; // in insertion order
     std::int32_t bounds_from_tags = 0;
@@ -310,11 +312,17 @@ class ModelNode {
 
     // A timed effect over the whole tree (mode 2 cloaking and 3 decloaking run on a timer), its
     // duration, and the electricity flicker.
-    void SetTimedEffect(int mode, float size, int strength, const char* texture);
+    void SetTimedEffect(int mode, float size, int strength, const char* texture, int reverse = 0,
+                        int height_from_y = 0, int third = 0);
     void SetTimedEffectDuration(float seconds);
     void SetElectricity(bool on);
     // How far the timed effect has run, 0..1 (1 when it is over).
     float EffectProgress() const;
+    // Advances the break-up clocks of the tree's active nodes by `amount` ms.
+    void AdvanceBreakup(float amount);
+    // Adds the explosion points of the named section of an explosion definition stream to the tree,
+    // after removing earlier ones with `remove_first`: 0 when the section was found, 1 when not.
+    int ReadExplosionPoints(std::istream& stream, const char* section, bool remove_first);
     // The current frame of animation channel `channel`.
     float GetFrame(int channel) const;
 

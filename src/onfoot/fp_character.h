@@ -28,3 +28,9 @@ void fp_cycle_weapon_mode(FpCharacter* character);
 void fp_reload_weapon(FpCharacter* character, int item, int mode, int flag);
 // Clears the item's owned flag.
 int fp_remove_item(FpCharacter* character, int item);
+
+// The death of a person's first-person character: its animation is locked once the death animation has
+// played to its end; a death animation is running; a death animation of the kind is picked and started.
+bool fp_animation_locked(const FpCharacter* character);
+bool fp_death_animation_running(const FpCharacter* character);
+void fp_death_animation(FpCharacter* character, int kind);

@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <string>
 
-Bitmap* damage_texture_slots[4] = {};
 
 bool object_is_commandable(const DynamicObject*)
 {
@@ -39,14 +38,6 @@ bool caste_default_order(DynamicObject*)
     ORVAX_PENDING();
     return false;
 }
-void apply_damage_textures(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void player_death(DynamicObject*, int)
-{
-    ORVAX_PENDING();
-}
 void order_halt(DynamicObject* object)
 {
     ORVAX_PENDING();
@@ -56,31 +47,6 @@ void order_return_to_base(DynamicObject* object)
 {
     ORVAX_PENDING();
     pending_record("order_return_to_base", object);
-}
-const char* explosion_file_for_kind(const ObjectDefinition*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-int start_explosion_effect(DynamicObject* object, const char* name)
-{
-    ORVAX_PENDING();
-    pending_record("start_explosion_effect", static_cast<WorldObject*>(object), nullptr, 0, name);
-    return 0;
-}
-void show_shield_hit(DynamicObject* object, const Vector3d&, const Vector3d&, int strong)
-{
-    ORVAX_PENDING();
-    pending_record("show_shield_hit", static_cast<WorldObject*>(object), nullptr, strong);
-}
-void person_hit_reaction(DynamicObject* person, bool force)
-{
-    ORVAX_PENDING();
-    pending_record("person_hit_reaction", static_cast<WorldObject*>(person), nullptr, force ? 1 : 0);
-}
-void expire_timed_nodes(DynamicObject*)
-{
-    ORVAX_PENDING();
 }
 const char* vehicle_slot_name(const DynamicObject*)
 {
@@ -133,24 +99,14 @@ void capture_object(DynamicObject* captured, DynamicObject* captor)
     ORVAX_PENDING();
     pending_record("capture_object", static_cast<WorldObject*>(captured), static_cast<WorldObject*>(captor));
 }
-void deactivate_object(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("deactivate_object", static_cast<WorldObject*>(object));
-}
-void activate_object(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("activate_object", static_cast<WorldObject*>(object));
-}
 void place_in_planet_zone(DynamicObject* object, Region*, const char* zone, float, float, int feet, int)
 {
     ORVAX_PENDING();
     pending_record("place_in_planet_zone", static_cast<WorldObject*>(object), nullptr, feet, zone);
 }
 
-void create_shockwave(DynamicObject* object, const Vector3d&, const Vector3d&, int flag)
+void grenade_end(DynamicObject* object)
 {
     ORVAX_PENDING();
-    pending_record("create_shockwave", object, nullptr, flag);
+    pending_record("grenade_end", object);
 }

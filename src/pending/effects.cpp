@@ -7,6 +7,7 @@
 #include "effects/trail_effects.h"
 #include "dynamics/moving_object.h"
 #include "pending/pending.h"
+#include "effects/shield_effect.h"
 
 EffectList effect_list;
 SkyCube* current_skybox = nullptr;
@@ -233,4 +234,30 @@ ExplosionEmitter* create_wreck_fire(ModelNode*)
 {
     ORVAX_PENDING();
     return nullptr;
+}
+
+// The shield-hit and impact effects record their calls (without their effect or model, which are no
+// world objects) so tests can see which texture and mode a hit chose.
+ParticleEffect* shield_effect_create(ModelNode*, float radius, const Vector&, const ShieldSettings&,
+                                     const char* texture)
+{
+    ORVAX_PENDING();
+    pending_record("shield_effect_create", nullptr, nullptr, static_cast<std::int64_t>(radius), texture);
+    return nullptr;
+}
+int shield_effect_set_texture(ParticleEffect*, const char* name)
+{
+    ORVAX_PENDING();
+    pending_record("shield_effect_set_texture", nullptr, nullptr, 0, name);
+    return 0;
+}
+void shield_effect_add_hit(ParticleEffect*, const Vector&, float strength, int mode)
+{
+    ORVAX_PENDING();
+    pending_record("shield_effect_add_hit", nullptr, nullptr, mode, strength > 1.0f ? "strong" : "weak");
+}
+void impact_effect_create(ModelNode*, const Vector&, const Vector&)
+{
+    ORVAX_PENDING();
+    pending_record("impact_effect_create", nullptr);
 }

@@ -31,6 +31,8 @@
 #include <string>
 
 int view_sequence_phase = 0;
+// The docking requests of the transit code.
+WorldObject* dock_candidate = nullptr;
 
 void ai_walk_back_off(DynamicObject* object)
 {
@@ -51,10 +53,6 @@ void AnnounceProximity()
     ORVAX_PENDING();
 }
 
-void remove_fleet_references(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
 void object_toggle_cloak(DynamicObject* object)
 {
     ORVAX_PENDING();

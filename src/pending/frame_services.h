@@ -87,7 +87,6 @@ WorldObject* route_first_gate(DynamicObject* object, Region* from, Region* to);
 Vector3d scenery_source_position(const void* source);
 // The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.
 float stance_height_factor(const DynamicObject* person);
-void remove_fleet_references(DynamicObject* object);
 void object_toggle_cloak(DynamicObject* object);
 // After a craft fired: refills its used weapon slots.
 void reload_fired_slots(DynamicObject* craft);
@@ -113,8 +112,6 @@ void jump_via_region_feature();
 bool player_eject(int flag);
 // The commander steps out of the controlled craft into the region.
 void leave_craft(Region* region, int force);
-// A shockwave or shield-hit effect on the object.
-void create_shockwave(DynamicObject* object, const Vector3d& a, const Vector3d& b, int flag);
 // Opens the personnel scanner screen.
 void open_personnel_screen();
 

@@ -59,7 +59,7 @@ void free_crew_models()
 {
     ORVAX_PENDING();
 }
-void ModelNode::SetTimedEffect(int, float, int, const char*)
+void ModelNode::SetTimedEffect(int, float, int, const char*, int, int, int)
 {
     ORVAX_PENDING();
 }
@@ -178,4 +178,15 @@ void ModelNode::DrawTimedEffect(std::uint8_t opaque)
 {
     ORVAX_PENDING();
     pending_record("ModelNode::DrawTimedEffect", this, nullptr, opaque);
+}
+
+void ModelNode::AdvanceBreakup(float)
+{
+    ORVAX_PENDING();
+}
+int ModelNode::ReadExplosionPoints(std::istream&, const char* section, bool)
+{
+    ORVAX_PENDING();
+    pending_record("ReadExplosionPoints", nullptr, nullptr, 0, section);
+    return 1;
 }

@@ -214,3 +214,19 @@ void leave_craft(Region* region, int force)
     ORVAX_PENDING();
     pending_record("leave_craft", region, nullptr, force);
 }
+
+bool fp_animation_locked(const FpCharacter*)
+{
+    ORVAX_PENDING();
+    return pending_answer("fp_animation_locked", 0) != 0;
+}
+bool fp_death_animation_running(const FpCharacter*)
+{
+    ORVAX_PENDING();
+    return pending_answer("fp_death_animation_running", 0) != 0;
+}
+void fp_death_animation(FpCharacter* character, int kind)
+{
+    ORVAX_PENDING();
+    pending_record("fp_death_animation", character, nullptr, kind);
+}

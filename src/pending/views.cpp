@@ -7,7 +7,6 @@
 #include "hud/cockpit.h"
 #include "core/display_state.h"
 #include "hud/contact_list.h"
-#include "dynamics/explosion_files.h"
 #include "effects/scenery.h"
 #include "hud/g2d.h"
 #include "hud/object_models.h"
@@ -36,10 +35,6 @@ void expire_debris(int, int)
     ORVAX_PENDING();
 }
 
-void explosion_settings_close()
-{
-    ORVAX_PENDING();
-}
 
 // Commands, menus and the tactical display.
 int open_menu_count = 0;
@@ -137,6 +132,18 @@ void TacopsForgetObject(WorldObject*)
     ORVAX_PENDING();
 }
 void debris_forget_object(WorldObject*)
+{
+    ORVAX_PENDING();
+}
+void menus_forget_object(WorldObject*, int)
+{
+    ORVAX_PENDING();
+}
+void views_forget_object(WorldObject*, int)
+{
+    ORVAX_PENDING();
+}
+void chase_view_release(WorldObject*)
 {
     ORVAX_PENDING();
 }

@@ -1,16 +1,15 @@
 #include "world/object_removed.h"
 
 #include "audio/sound.h"
+#include "commands/menus.h"
 #include "commands/recent_objects.h"
 #include "commands/tacops.h"
-#include "core/debug_log.h"
-#include "core/frame_state.h"
-#include "crew/object_info.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
+#include "dynamics/reference_scrub.h"
 #include "effects/scenery.h"
-#include "flight/orders.h"
-#include "crew/gamer.h"
+#include "flight/region_transit.h"
+#include "hud/view_state.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
@@ -19,8 +18,19 @@
 
 namespace {
 
-// Minutes until a launch slot whose craft was lost may launch again.
-constexpr int launch_slot_resupply_minutes = 1800;
+// What every unlink takes from the objects of the active regions: what makes no sense once the object
+// is elsewhere.
+constexpr std::uint32_t moved_fields =
+    SCRUB_RELATIONS | SCRUB_TRACKED | SCRUB_GOAL | SCRUB_TARGET | SCRUB_TURRETS | SCRUB_ATTACHED;
+// What an object that leaves the world takes besides; orbit body, home and dock target follow the wreck
+// rule below.
+constexpr std::uint32_t leaving_fields = SCRUB_LAUNCHER | SCRUB_LEADER | SCRUB_ESCORTED | SCRUB_TOWS |
+                                         SCRUB_ROUTE_STEP | SCRUB_LAUNCH_SLOTS | SCRUB_OBJECT_LIST | SCRUB_WORK_LINKS;
+constexpr std::uint32_t base_fields = SCRUB_ORBIT_BODY | SCRUB_HOME | SCRUB_DOCK_TARGET;
+// The fleet records always drop their orders and designations; the capital ship's probe and drone
+// slots only once the object is no longer active.
+constexpr std::uint32_t fleet_fields = SCRUB_FLEET_ORDERS | SCRUB_FLEET_DESIGNATIONS;
+constexpr std::uint32_t lost_fleet_fields = SCRUB_FLEET_PROBES | SCRUB_FLEET_DRONES;
 
 template <typename T> void clear_if(T*& field, const WorldObject* o)
 {
@@ -36,6 +46,14 @@ bool leaves_wreck(const WorldObject* o)
     return !source || (source->flags & 0x81u) == 0;
 }
 
+bool still_linked(const WorldObject* o)
+{
+    if (!o->region) return false;
+    for (const DynamicObject* d = o->region->objects; d; d = next_dynamic(d))
+        if (d == o) return true;
+    return false;
+}
+
 void forget_in_tags(WorldObject* o)
 {
     if (!o->region) return;
@@ -46,103 +64,6 @@ void forget_in_tags(WorldObject* o)
     }
 }
 
-void forget_in_fleet(WorldObject* o)
-{
-    for (int k = 0; k < FLEET_RECORD_COUNT; ++k) {
-        ShipRecord& record = fleet_records[k];
-        clear_if(record.order_target, o);
-        clear_if(record.order_object, o);
-        int designations = 0;
-        if (record.is_capital_ship)
-            designations = 9;
-        else if (record.is_fighter || record.is_other_craft)
-            designations = 1;
-        if (!record.designations) designations = 0;
-        for (int i = 0; i < designations; ++i) {
-            MtdState& designation = record.designations[i];
-            if (designation.target != o) continue;
-            if (i == 0) {
-                designation.target = nullptr;
-                designation.state = 0;
-            } else {
-                designation.Clear();
-            }
-        }
-        if (!record.is_capital_ship || o->IsActive()) continue;
-        for (int i = 0; i < 10; ++i) {
-            ProbeSlot& slot = record.probe_slots[i];
-            if (slot.probe != o) continue;
-            if (gamer) gamer->reload_probe(i);
-            debug_printf("Probe in slot %d detached\n", i);
-            probe_slot_reset(&slot);
-        }
-        for (WorldObject*& object : record.carried_objects) clear_if(object, o);
-    }
-}
-
-void forget_in_object(DynamicObject* d, WorldObject* o, int leaving, bool wreck)
-{
-    for (RelationNode** link = &d->relations; *link;) {
-        RelationNode* node = *link;
-        if (node->object == o) {
-            *link = node->next;
-            delete node;
-        } else {
-            link = &node->next;
-        }
-    }
-    if (d->tracked)
-        for (int i = 0; i < d->max_tracked; ++i) clear_if(d->tracked[i], o);
-    clear_if(d->goal, o);
-    if (object_target(d) == o) {
-        object_set_target(d, nullptr);
-        d->target = nullptr;
-    }
-
-    if (leaving) {
-        clear_if(d->launcher, o);
-        clear_if(d->leader, o);
-        clear_if(d->escorted, o);
-        if (wreck) {
-            // A wreck stays where it was: what orbits it keeps orbiting, and persons that came from it
-            // keep it as their home.
-            if (!object_is_person(d)) {
-                clear_if(d->home, o);
-                clear_if(d->dock_target, o);
-            }
-        } else {
-            clear_if(d->orbit_body, o);
-            clear_if(d->home, o);
-            clear_if(d->dock_target, o);
-        }
-        clear_if(d->towed, o);
-        clear_if(d->tractor_anchor, o);
-        clear_if(d->attached_to, o);
-        clear_if(d->landed_on, o);
-        clear_if(d->towed_by, o);
-        clear_if(d->tow_target, o);
-        clear_if(d->route_step, o);
-        if (d->launch_slots) {
-            for (int i = 0; i < d->n_launch_slots; ++i) {
-                LaunchSlot& slot = d->launch_slots[i];
-                if (slot.object != o) continue;
-                slot.state = 4;
-                slot.object = nullptr;
-                slot.timer = game_clock_minutes + launch_slot_resupply_minutes;
-                debug_printf("%s fighter %d destroyed (resupply in %d minutes)\n", object_name(d), i,
-                             launch_slot_resupply_minutes);
-            }
-        }
-    }
-
-    const ObjectDefinition* definition = d->definition;
-    if (d->turrets && definition)
-        for (int i = 0; i < definition->turret_count; ++i) clear_if(d->turrets[i].target, o);
-    if (d->missile_tubes && definition)
-        for (int i = 0; i < definition->tube_count; ++i) clear_if(d->missile_tubes[i].target, o);
-    for (AttachedNode* node = d->attached; node; node = node->next) clear_if(node->object, o);
-}
-
 } // namespace
 
 void object_removed(WorldObject* o, int leaving)
@@ -150,19 +71,42 @@ void object_removed(WorldObject* o, int leaving)
     if (!o) return;
     sound_forget_object(o);
     debris_forget_object(o);
+    menus_forget_object(o, leaving);
     if (leaving) forget_in_tags(o);
     waypoints_detach_object(o);
-    forget_in_fleet(o);
-    if (leaving) TacopsForgetObject(o);
-    if (leaving) recent_objects_forget(o);
 
-    const bool wreck = leaves_wreck(o);
+    clear_if(tacops_selected_object, o);
+    clear_if(dock_candidate, o);
+    views_forget_object(o, leaving);
+    if (leaving) camera_forget_focus(o, menu_selected_region != nullptr);
+
+    const std::uint32_t fleet = o->IsActive() ? fleet_fields : fleet_fields | lost_fleet_fields;
+    for (ShipRecord& record : fleet_records) scrub_fleet_record(&record, o, fleet);
+
+    if (leaving) {
+        TacopsForgetObject(o);
+        recent_objects_forget(o);
+    }
+
+    // A wreck that is still in its region keeps what orbits it, and the persons that came from it keep
+    // it as their home; once it is unlinked for good nothing may point at it.
+    const bool wreck = leaving && leaves_wreck(o) && still_linked(o);
     for (Region* region = active_regions; region; region = region->next_active) {
         for (int i = 0; i < region->content_count; ++i) {
             MovingObject* structure = region->contents ? region->contents[i].object : nullptr;
             if (structure) clear_if(structure->home, o);
         }
-        for (DynamicObject* d = region->objects; d; d = next_dynamic(d)) forget_in_object(d, o, leaving, wreck);
+        for (DynamicObject* d = region->objects; d; d = next_dynamic(d)) {
+            std::uint32_t fields = moved_fields;
+            if (leaving) {
+                fields |= leaving_fields;
+                if (!wreck)
+                    fields |= base_fields;
+                else if (!object_is_person(d))
+                    fields |= SCRUB_HOME | SCRUB_DOCK_TARGET;
+            }
+            if (scrub_object_references(d, o, fields)) chase_view_release(d);
+        }
     }
 
     if (DynamicObject* dynamic = as_dynamic(o)) {

@@ -435,8 +435,8 @@ TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
     frame({431});
     capital->shield_setting = 0;
     frame({431});
-    EXPECT_EQ(trail(), (std::vector<std::string>{"player_set_throttle 4000", "create_shockwave 1",
-                                                 "player_set_throttle 2000", "create_shockwave 1"}));
+    EXPECT_EQ(trail(), (std::vector<std::string>{"player_set_throttle 4000", "show_shield_hit 1",
+                                                 "player_set_throttle 2000", "show_shield_hit 1"}));
 
     // Ctrl+E in space: stop running engines, else start them.
     pending_calls().clear();

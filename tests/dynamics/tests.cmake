@@ -5,6 +5,7 @@ orvax_test_suite(dynamics
   dynamics/object_release_test.cpp
   dynamics/motion_helpers_test.cpp
   dynamics/damage_test.cpp
+  dynamics/object_decline_test.cpp
   dynamics/destruction_test.cpp
   dynamics/region_update_test.cpp
   dynamics/model_geometry_test.cpp

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -59,12 +60,33 @@ TEST(NumericCommands, RefuseBadArguments)
         {tool_rand, {"seven", "1"}}, {tool_calendar, {"2147483648"}},  {tool_calendar, {"12abc"}},
         {tool_muldiv, {"1", "2"}},   {tool_muldiv, {"1", "2", "--3"}}, {tool_muldiv, {"1", "2", "0x"}},
         {tool_sincos, {"-1"}},       {tool_sincos, {"0x100000000"}},   {tool_sincos, {""}},
+        {tool_kind_rules, {"43"}},   {tool_kind_rules, {"0", "4000g"}}, {tool_kind_rules, {"0", "0", "256"}},
+        {tool_kind_rules, {"1", "0", "0", "0"}},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(c.command, c.args);
         EXPECT_EQ(r.status, 2) << (c.args.empty() ? "" : c.args.back());
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST(NumericCommands, KindRulesPrintALinePerKind)
+{
+    const ToolRun all = run(tool_kind_rules, {});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 43);
+    EXPECT_NE(all.out.find("kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=-\n"), std::string::npos);
+    EXPECT_NE(all.out.find("kind 25 condition_mask=15 shockwave_class=3 shield_hits=1 explosion=milit.xpl1\n"),
+              std::string::npos);
+    const struct {
+        ToolArgs args;
+        const char* out;
+    } cases[] = {
+        {{"0", "4000", "10"}, "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=random.xpl\n"},
+        {{"0", "0x4000", "3"}, "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=missile.xpl\n"},
+        {{"5"}, "kind 5 condition_mask=0 shockwave_class=1 shield_hits=0 explosion=-\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(tool_kind_rules, c.args).out, c.out) << c.args[0];
 }
 
 } // namespace

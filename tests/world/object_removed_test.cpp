@@ -78,11 +78,16 @@ TEST_F(ObjectRemoved, AWreckStaysHomeOfItsPersonsOnly)
         craft->home = carrier;
         craft->dock_target = carrier;
         orbiter->orbit_body = carrier;
-        region_remove_object(&r, carrier, 1);
+        // The dead hull ages in its region, then a sweep without wrecks frees it.
+        carrier->life_state = 30;
+        object_removed(carrier, 1);
         EXPECT_EQ(person->home, wreck ? carrier : nullptr) << wreck;
         EXPECT_EQ(craft->home, nullptr);
         EXPECT_EQ(craft->dock_target, nullptr);
         EXPECT_EQ(orbiter->orbit_body, wreck ? carrier : nullptr) << wreck;
+        region_remove_object(&r, carrier, 1);
+        EXPECT_EQ(person->home, nullptr) << wreck;
+        EXPECT_EQ(orbiter->orbit_body, nullptr) << wreck;
         delete carrier;
         region_free(&r);
     }
@@ -101,7 +106,7 @@ TEST_F(ObjectRemoved, FleetRecordsForgetDesignationsAndLostProbes)
     ship.designations[0] = MtdState{0, 0, 2, 0, 0, 5, target};
     ship.designations[3] = MtdState{0, 0, 2, 0, 0, 6, target};
     fighter.designations[0].target = target;
-    shuttle.designations[0].target = target; // shuttles keep no designations here
+    shuttle.designations[0].target = target;
     ship.order_target = target;
     fighter.order_object = target;
     ship.probe_slots[2].probe = probe;
@@ -114,10 +119,9 @@ TEST_F(ObjectRemoved, FleetRecordsForgetDesignationsAndLostProbes)
     EXPECT_EQ(ship.designations[0].weapon_index, 5); // the main designation keeps its weapon
     EXPECT_EQ(ship.designations[3].weapon_index, 255);
     EXPECT_EQ(fighter.designations[0].target, nullptr);
-    EXPECT_EQ(shuttle.designations[0].target, target);
+    EXPECT_EQ(shuttle.designations[0].target, nullptr); // every record's own designation is cleared
     EXPECT_EQ(ship.order_target, nullptr);
     EXPECT_EQ(fighter.order_object, nullptr);
-    shuttle.designations[0].target = nullptr;
 
     // A probe that only changes region keeps its slot; a killed one frees it.
     region_remove_object(&r, probe, 0);

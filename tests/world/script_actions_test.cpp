@@ -212,8 +212,6 @@ TEST_F(Actions, OrdersToPlaceholdersAndSetters)
         {"flee", "ai_leave_region", nullptr, nullptr},
         {"rtb -1", "ai_break_off", nullptr, nullptr},
         {"fleetrtb 33", "ai_break_off_all_with_id", nullptr, nullptr, true},
-        {"activate 2050", "activate_object", other, nullptr},
-        {"deactivate 2050", "deactivate_object", other, nullptr},
         {"deactivate 999", nullptr, nullptr, nullptr},
         {"destroy 2050 0 2", "ai_leave_region", other, nullptr},
         {"takeover 2050 2051", "capture_object", third, other},
@@ -265,6 +263,17 @@ TEST_F(Actions, OrdersToPlaceholdersAndSetters)
     run_lines(o, "resupply 7 2050 2051 0");
     EXPECT_EQ(other->dock_target, third);
     EXPECT_EQ(other->dock_stay_ms, 7 * 60000);
+
+    // Hiding and revealing: an object that is not hidden is left alone by "activate".
+    run_lines(o, "activate 2050");
+    EXPECT_EQ(other->wreck_ms, 0);
+    o->target = other;
+    run_lines(o, "deactivate 2050");
+    EXPECT_EQ(other->life_state, 127);
+    EXPECT_EQ(other->wreck_ms, 0x7fffffff);
+    EXPECT_EQ(o->target, nullptr);
+    run_lines(o, "activate 2050");
+    EXPECT_EQ(other->wreck_ms, 1);
 }
 
 TEST_F(Actions, TowCutsTheOldLinkFirst)

@@ -5,6 +5,7 @@ orvax_test_suite(world
   world/group_test.cpp
   world/mission_files_test.cpp
   world/object_removed_test.cpp
+  world/object_census_test.cpp
   world/region_lists_test.cpp
   world/region_load_test.cpp
   world/scenario_test.cpp

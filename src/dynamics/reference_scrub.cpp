@@ -1,0 +1,136 @@
+#include "dynamics/reference_scrub.h"
+
+#include "core/debug_log.h"
+#include "core/frame_state.h"
+#include "crew/gamer.h"
+#include "crew/object_info.h"
+#include "data/object_definitions.h"
+#include "dynamics/dynamic_object.h"
+#include "flight/orders.h"
+#include "world/fleet_records.h"
+
+namespace {
+
+template <typename T> void clear_if(T*& field, const WorldObject* o)
+{
+    if (field == o) field = nullptr;
+}
+
+void forget_relations(DynamicObject* d, const WorldObject* o)
+{
+    for (RelationNode** link = &d->relations; *link;) {
+        RelationNode* node = *link;
+        if (node->object == o) {
+            *link = node->next;
+            delete node;
+        } else {
+            link = &node->next;
+        }
+    }
+}
+
+void empty_launch_slots(DynamicObject* d, const WorldObject* o)
+{
+    if (!d->launch_slots) return;
+    for (int i = 0; i < d->n_launch_slots; ++i) {
+        LaunchSlot& slot = d->launch_slots[i];
+        if (slot.object != o) continue;
+        slot.state = 4;
+        slot.object = nullptr;
+        slot.timer = game_clock_minutes + LAUNCH_SLOT_RESUPPLY_MINUTES;
+        debug_printf("%s fighter %d destroyed (resupply in %d minutes)\n", object_name(d), i,
+                     LAUNCH_SLOT_RESUPPLY_MINUTES);
+    }
+}
+
+} // namespace
+
+bool scrub_object_references(DynamicObject* d, const WorldObject* o, std::uint32_t fields)
+{
+    if (!d || !o) return false;
+    if (fields & SCRUB_RELATIONS) forget_relations(d, o);
+    if ((fields & SCRUB_TRACKED) && d->tracked)
+        for (int i = 0; i < d->max_tracked; ++i) clear_if(d->tracked[i], o);
+    if (fields & SCRUB_GOAL) clear_if(d->goal, o);
+    bool lost_target = false;
+    if ((fields & SCRUB_TARGET) && object_target(d) == o) {
+        object_set_target(d, nullptr);
+        lost_target = true;
+    }
+    if (fields & SCRUB_TARGET) clear_if(d->target, o);
+    if (fields & SCRUB_LAUNCHER) clear_if(d->launcher, o);
+    if (fields & SCRUB_LEADER) clear_if(d->leader, o);
+    if (fields & SCRUB_ESCORTED) clear_if(d->escorted, o);
+    if (fields & SCRUB_ORBIT_BODY) clear_if(d->orbit_body, o);
+    if (fields & SCRUB_HOME) clear_if(d->home, o);
+    if (fields & SCRUB_DOCK_TARGET) clear_if(d->dock_target, o);
+    if (fields & SCRUB_TOWS) {
+        clear_if(d->towed, o);
+        clear_if(d->tractor_anchor, o);
+        clear_if(d->attached_to, o);
+        clear_if(d->landed_on, o);
+        clear_if(d->towed_by, o);
+        clear_if(d->tow_target, o);
+    }
+    if (fields & SCRUB_ROUTE_STEP) clear_if(d->route_step, o);
+    if (fields & SCRUB_LAUNCH_SLOTS) empty_launch_slots(d, o);
+    const ObjectDefinition* definition = d->definition;
+    if ((fields & SCRUB_TURRETS) && definition) {
+        if (d->turrets)
+            for (int i = 0; i < definition->turret_count; ++i) clear_if(d->turrets[i].target, o);
+        if (d->missile_tubes)
+            for (int i = 0; i < definition->tube_count; ++i) clear_if(d->missile_tubes[i].target, o);
+    }
+    if (fields & SCRUB_ATTACHED)
+        for (AttachedNode* node = d->attached; node; node = node->next) clear_if(node->object, o);
+    if (fields & SCRUB_OBJECT_LIST) {
+        if (d->pr)
+            for (int i = 0; i < d->pr_count; ++i) clear_if(d->pr[i], o);
+        clear_if(d->tdu_object, o);
+    }
+    if (fields & SCRUB_WORK_LINKS) {
+        clear_if(d->escort_threat, o);
+        clear_if(d->tow_destination, o);
+        clear_if(d->locked_object, o);
+        clear_if(d->contact_object, o);
+        clear_if(d->aim_target, o);
+        clear_if(d->walk_post, o);
+        clear_if(d->hostility_link, o);
+        clear_if(d->lock_object, o);
+    }
+    return lost_target;
+}
+
+void scrub_fleet_record(ShipRecord* record, const WorldObject* o, std::uint32_t fields)
+{
+    if (!record || !o) return;
+    if (fields & SCRUB_FLEET_ORDERS) {
+        clear_if(record->order_target, o);
+        clear_if(record->order_object, o);
+    }
+    if (fields & SCRUB_FLEET_DESIGNATIONS) {
+        const int count = fleet_designation_count(record);
+        for (int i = 0; i < count; ++i) {
+            MtdState& designation = record->designations[i];
+            if (designation.target != o) continue;
+            if (i == 0) {
+                designation.target = nullptr;
+                designation.state = 0;
+            } else {
+                designation.Clear();
+            }
+        }
+    }
+    if (!record->is_capital_ship) return;
+    if (fields & SCRUB_FLEET_PROBES) {
+        for (int i = 0; i < 10; ++i) {
+            ProbeSlot& slot = record->probe_slots[i];
+            if (slot.probe != o) continue;
+            if (gamer) gamer->reload_probe(i);
+            debug_printf("Probe in slot %d detached\n", i);
+            probe_slot_reset(&slot);
+        }
+    }
+    if (fields & SCRUB_FLEET_DRONES)
+        for (WorldObject*& object : record->carried_objects) clear_if(object, o);
+}

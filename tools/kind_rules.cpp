@@ -1,0 +1,46 @@
+// kind-rules: what the dynamic objects derive from a definition's kind, flags and subtype.
+#include "tools/tool_commands.h"
+#include "tools/tool_numbers.h"
+
+#include "data/object_definitions.h"
+#include "dynamics/hit_effects.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int KIND_COUNT = 43;
+
+void print_kind(int kind, std::uint32_t flags, int subtype)
+{
+    ObjectDefinition d;
+    d.kind = static_cast<std::int16_t>(kind);
+    d.flags = flags;
+    d.subtype = static_cast<std::uint8_t>(subtype);
+    const char* explosion = explosion_file_for_kind(&d);
+    std::printf("kind %d condition_mask=%d shockwave_class=%d shield_hits=%d explosion=%s\n", kind, d.ConditionMask(),
+                d.ShockwaveClass(), d.ShowsShieldHits() ? 1 : 0, explosion ? explosion : "-");
+}
+
+} // namespace
+
+int tool_kind_rules(const ToolArgs& args)
+{
+    if (args.size() > 3) {
+        std::fprintf(stderr, "usage: orvax-tool kind-rules [KIND [FLAGS [SUBTYPE]]]\n");
+        return 2;
+    }
+    std::int64_t kind = -1, flags = 0, subtype = 0;
+    if (!args.empty() && !tool_parse_int64(args[0], "KIND", 0, KIND_COUNT - 1, kind)) return 2;
+    if (args.size() > 1) {
+        // The flags are a bit word, written in hexadecimal with or without its 0x.
+        std::string text = args[1];
+        if (text.rfind("0x", 0) != 0 && text.rfind("0X", 0) != 0) text = "0x" + text;
+        if (!tool_parse_int64(text, "FLAGS", 0, UINT32_MAX, flags)) return 2;
+    }
+    if (args.size() > 2 && !tool_parse_int64(args[2], "SUBTYPE", 0, 255, subtype)) return 2;
+    for (int k = 0; k < KIND_COUNT; ++k)
+        if (kind < 0 || k == kind) print_kind(k, static_cast<std::uint32_t>(flags), static_cast<int>(subtype));
+    return 0;
+}
