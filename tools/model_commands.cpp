@@ -257,7 +257,7 @@ int tool_play_model(const ToolArgs& args)
         ModelNode& m = *model;
         auto print = [&](long step) {
             std::printf("step %ld sequence %d requested_sequence %d frame %d next_frame %d frame_fraction %.4f "
-                        "rate_factor %.2f blend_pending %d blending %d time %.4f\n",
+                        "rate_factor %.2f blend_pending %d blending %d sequence_time %.4f\n",
                         step, m.sequence, m.requested_sequence, m.frame, m.next_frame, double(m.frame_fraction),
                         double(m.rate_factor), m.blend_pending, m.blending, double(m.GetSequenceTime()));
         };

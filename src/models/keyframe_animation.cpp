@@ -100,7 +100,9 @@ AnimationList read_list(const std::string& model_name, const AnimationFileLookup
         if (line.empty() || line[0] == '\r' || comment(line)) continue;
         if (line[0] == '[') {
             const std::size_t close = line.find(']');
-            list.frame_data = line.substr(1, close == std::string::npos ? std::string::npos : close - 1) + ".3DM";
+            std::string named = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            while (!named.empty() && blank(named.back())) named.pop_back();
+            list.frame_data = named + ".3DM";
             continue;
         }
         std::vector<std::string> words = words_of(line);

@@ -300,7 +300,8 @@ void Mesh::AnimateVertices(int a, int b, float t)
     frame_a = a;
     frame_b = b;
     blend = t;
-    if (sequences.empty() || !(flags & MESH_VERTEX_KEYFRAMES) || frame_data_only(name)) return;
+    // Without a sequence read there are no frames to pose from (the storage holds zeros).
+    if (sequence_count <= 0 || sequences.empty() || !(flags & MESH_VERTEX_KEYFRAMES) || frame_data_only(name)) return;
     const int frames = FrameCapacity();
     if (a < 0 || b < 0 || a >= frames || b >= frames) return;
     const bool packed = (flags & MESH_PACKED) != 0;

@@ -222,6 +222,18 @@ TEST_F(KeyframeFiles, ListsWithoutSequencesOrWithoutAFile)
     root = load(walker());
     EXPECT_TRUE(root->GetMesh()->sequences.empty());
     EXPECT_TRUE(said("Animation list announces too many frames: 1073741824"));
+    root.reset();
+
+    // A list whose frames are missing: the vertex-keyframed mesh keeps its own shape.
+    files({{"still.ini", "8\r\na stand\r\n"}});
+    root = load(flagged, "still.3D");
+    Mesh& still = *root->GetMesh();
+    ASSERT_EQ(still.sequences.size(), 1u);
+    EXPECT_EQ(still.sequence_count, 0);
+    const float x = still.vertices[0].position[0];
+    still.AnimateVertices(0, 0, 0.0f);
+    EXPECT_EQ(still.vertices[0].position[0], x);
+    EXPECT_NE(x, 0.0f);
 }
 
 TEST_F(KeyframeFiles, ACachedTreeCountsItsListAgain)
