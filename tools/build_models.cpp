@@ -1,5 +1,6 @@
 // The demo models: recipes of simple shapes turned into ".3D" files through the model writer.
 #include "tools/build_models.h"
+#include "tools/build_animations.h"
 
 #include "models/mesh.h"
 #include "platform/file_write.h"
@@ -403,6 +404,7 @@ bool recipe_line(std::vector<Recipe>& recipes, const std::vector<std::string>& w
             if (w[i] == "packed") node.flags |= MESH_PACKED;
             else if (w[i] == "indexed") node.flags |= MESH_INDEXED_NORMALS;
             else if (w[i] == "corner") node.flags |= MESH_CORNER_NORMALS;
+            else if (w[i] == "keyframed") node.flags |= MESH_VERTEX_KEYFRAMES;
             else return error = "form: unknown word " + w[i], false;
         }
         return true;
@@ -489,6 +491,7 @@ bool make_demo_models(const fs::path& content, std::vector<BuiltModel>& out)
         source_model.skinned = r.skinned;
         source_model.root = source_node(r, 0);
         out.push_back(BuiltModel{r.name, models_folder, model_file_write(source_model)});
+        make_demo_animation(r.name, source_model, models_folder, out);
     }
     return ok;
 }

@@ -273,6 +273,29 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
             return error = "face missing or not one of _BK _FR _LF _RT _DN _UP", false;
         return true;
     }
+    if (recipe == "decay") {
+        // Soft blotches of grey, the same value in alpha: the order in which a dissolving figure goes.
+        std::uint32_t seed;
+        if (args.empty() || !parse_colour(args[0], seed)) return error = "seed missing or not hexadecimal", false;
+        const auto hash = [seed](int x, int y) {
+            std::uint32_t h = seed * 0x9E3779B9u ^ std::uint32_t(x) * 0x85EBCA6Bu ^ std::uint32_t(y) * 0xC2B2AE35u;
+            h ^= h >> 15;
+            h *= 0x2C1B3C6Du;
+            h ^= h >> 12;
+            return float(h & 0xffffu) / 65535.0f;
+        };
+        const int cell = 8;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const int cx = x / cell, cy = y / cell;
+                const float fx = float(x % cell) / cell, fy = float(y % cell) / cell;
+                const float top = hash(cx, cy) + (hash(cx + 1, cy) - hash(cx, cy)) * fx;
+                const float bottom = hash(cx, cy + 1) + (hash(cx + 1, cy + 1) - hash(cx, cy + 1)) * fx;
+                const std::uint32_t v = std::uint32_t((top + (bottom - top) * fy) * 255.0f + 0.5f);
+                p.at(x, y) = v << 24 | v << 16 | v << 8 | v;
+            }
+        return true;
+    }
     if (recipe == "clouds") {
         std::uint32_t seed;
         if (args.empty() || !parse_colour(args[0], seed)) return error = "seed missing or not hexadecimal", false;

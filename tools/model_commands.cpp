@@ -11,6 +11,7 @@
 #include "models/model_file.h"
 #include "models/model_node.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +74,12 @@ void print_node(const ModelNode* node, int depth)
     for (const MeshBone& b : mesh->bones)
         std::printf("%sbone \"%s\" parent %d children %d influences %u\n", in, b.name.c_str(), b.parent_index,
                     b.child_count, b.influence_count);
+    for (int i = 0; i < mesh->sequence_count && std::size_t(i) < mesh->sequences.size(); ++i) {
+        const MeshSequence& q = mesh->sequences[std::size_t(i)];
+        std::printf("%ssequence %d \"%s\" rate %u frames %d..%d%s%s\n", in, i, q.name.c_str(), q.frame_rate,
+                    q.first_frame, q.end_frame, q.bone_matrices.empty() ? "" : " bone-matrices",
+                    q.morph_positions.empty() ? "" : " morph");
+    }
     std::printf("%smesh box %s %s node box %s %s\n", in, vec3(mesh->box_min).c_str(), vec3(mesh->box_max).c_str(),
                 vec(node->box_min).c_str(), vec(node->box_max).c_str());
     std::printf("%sPivotTM", in);
@@ -92,6 +99,9 @@ void print_model(const ModelNode* root, const std::string& loaded_as)
                 root->name.c_str(), root->skinned ? " skinned" : "", root->bounds_from_tags ? " bounds from tags" : "",
                 root->tag_section_offset, vec(root->box_min).c_str(), vec(root->box_max).c_str(),
                 double(root->box_diagonal));
+    if (root->sequence_count > 0)
+        std::printf("  animation sequences %d frames %d read %d\n", root->sequence_count, root->total_frames,
+                    root->sequences_read);
     if (!root->GetMesh()) std::printf("  empty\n");
     else print_node(root, 1);
 }
@@ -179,6 +189,92 @@ int tool_dump_model(const ToolArgs& args)
         std::printf("shared meshes: %d of %d nodes; cache entries %zu\n", shared, nodes, mesh_cache.size());
     }
     return first->GetMesh() ? 0 : 1;
+}
+
+int tool_play_model(const ToolArgs& args)
+{
+    const char* usage = "usage: orvax-tool play-model NAME SEQ LOOP DT COUNT [--switch SEQ@STEP]...\n";
+    if (args.size() < 5) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    char* end = nullptr;
+    const long loop = std::strtol(args[2].c_str(), &end, 10);
+    const bool loop_ok = *end == '\0' && (loop == 0 || loop == 1);
+    const float dt = std::strtof(args[3].c_str(), &end);
+    const bool dt_ok = *end == '\0' && std::isfinite(dt) && dt >= 0.0f && dt <= 60.0f;
+    const long count = std::strtol(args[4].c_str(), &end, 10);
+    const bool count_ok = *end == '\0' && count >= 0 && count <= 100000;
+    std::vector<std::pair<std::string, long>> switches;
+    bool switches_ok = true;
+    for (std::size_t i = 5; i < args.size(); ++i) {
+        const std::size_t at = i + 1 < args.size() ? args[i + 1].rfind('@') : std::string::npos;
+        if (args[i] != "--switch" || at == std::string::npos || at == 0) {
+            switches_ok = false;
+            break;
+        }
+        const long step = std::strtol(args[i + 1].c_str() + at + 1, &end, 10);
+        switches_ok = switches_ok && *end == '\0' && step >= 1;
+        switches.emplace_back(args[i + 1].substr(0, at), step);
+        ++i;
+    }
+    if (!loop_ok || !dt_ok || !count_ok || !switches_ok) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    tool_use_game_settings();
+    if (!resource_setup_read()) {
+        std::fprintf(stderr, "orvax-tool: cannot open the resource sets (run in a game directory)\n");
+        return 1;
+    }
+    archive_main = resource_open("RESLIB4.RES");
+    archive_fallback = resource_open("RESLIB2.RES");
+    std::unique_ptr<ModelNode> model(ModelNode::CreateFromFile(args[0].c_str(), nullptr, false));
+    // A sequence by name, else by its index.
+    auto find = [&](const std::string& text) {
+        const int named = model->FindSequence(text.c_str());
+        if (named >= 0) return named;
+        char* stop = nullptr;
+        const long index = std::strtol(text.c_str(), &stop, 10);
+        return !text.empty() && *stop == '\0' && index >= 0 && index < model->GetMesh()->sequence_count ? int(index)
+                                                                                                         : -1;
+    };
+    int status = 0;
+    if (!model->GetMesh()) {
+        std::fprintf(stderr, "orvax-tool play-model: no model named \"%s\"\n", args[0].c_str());
+        status = 1;
+    } else if (find(args[1]) < 0) {
+        std::fprintf(stderr, "orvax-tool play-model: %s has no sequence \"%s\"\n", args[0].c_str(), args[1].c_str());
+        status = 1;
+    }
+    for (const auto& [sequence, step] : switches)
+        if (status == 0 && find(sequence) < 0) {
+            std::fprintf(stderr, "orvax-tool play-model: %s has no sequence \"%s\"\n", args[0].c_str(),
+                         sequence.c_str());
+            status = 1;
+        }
+    if (status == 0) {
+        ModelNode& m = *model;
+        auto print = [&](long step) {
+            std::printf("step %ld sequence %d requested_sequence %d frame %d next_frame %d frame_fraction %.4f "
+                        "rate_factor %.2f blend_pending %d blending %d sequence_time %.4f\n",
+                        step, m.sequence, m.requested_sequence, m.frame, m.next_frame, double(m.frame_fraction),
+                        double(m.rate_factor), m.blend_pending, m.blending, double(m.GetSequenceTime()));
+        };
+        // Started from rest: the sequence is entered at once and placed at its first frame.
+        m.PlaySequence(find(args[1]), int(loop));
+        m.SetSequenceFrame(0);
+        print(0);
+        for (long step = 1; step <= count; ++step) {
+            for (const auto& [sequence, at] : switches)
+                if (at == step) m.PlaySequence(find(sequence), int(loop));
+            m.UpdateMatrices(dt);
+            print(step);
+        }
+    }
+    model.reset();
+    resource_close_all();
+    return status;
 }
 
 int tool_tag_text(const ToolArgs& args)

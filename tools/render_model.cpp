@@ -3,9 +3,11 @@
 #include "effects/scene_lighting.h"
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
+#include "gfx/shader_program.h"
 #include "gfx/sky_cube.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
+#include "models/skinned_mesh_renderer.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
 #include "platform/image/pixel_format.h"
@@ -53,6 +55,21 @@ void trace_material(const MeshDrawTrace& t)
     if (t.role == MeshRole::SpecularAdd || t.role == MeshRole::SpecularAddSpec) glow = "specular-add pass";
     tracing->materials.push_back(
         render_model_material_line(t.mesh->name, t.material, p ? p->file_name : std::string("none"), glow));
+}
+
+float traced_entropy = 0.0f;
+
+void trace_constant(ShaderTable, const char* name, const float* values, int count)
+{
+    if (count >= 1 && std::string(name) == "entropy") traced_entropy = values[0];
+}
+
+// Every node of the tree in the pose the options ask for.
+void set_fraction(ModelNode& node, float fraction)
+{
+    node.frame_fraction = fraction;
+    for (int i = 0; i < node.ChildCount(); ++i)
+        if (ModelNode* child = node.GetChild(i)) set_fraction(*child, fraction);
 }
 
 void trace_glow(const ShaderManager::GlowPassRecord& r)
@@ -193,6 +210,17 @@ bool ModelRenderer::Open(const char* model_name, const RenderModelOptions& optio
     return true;
 }
 
+void ModelRenderer::pose(ModelNode& model)
+{
+    const int index = model.FindSequence(options_.sequence.c_str());
+    if (index < 0) return;
+    model.PlaySequence(index, 1);
+    model.SetSequenceFrame(options_.frame);
+    set_fraction(model, options_.blend);
+    // The children take their keyframes; a step of no time keeps the pose.
+    model.UpdateMatrices(0.0f);
+}
+
 RenderModelFrame ModelRenderer::Frame()
 {
     RenderModelFrame frame;
@@ -234,10 +262,41 @@ RenderModelFrame ModelRenderer::Frame()
     g.LoadIdentityMWM();
     g.SetWVM(view_);
     if (options_.prepare) options_.prepare(*model_);
+    if (!options_.sequence.empty()) pose(*model_);
     tracing = &frame;
     mesh_draw_trace = trace_material;
-    model_->Draw(true, true, 0.0f, options_.opaque);
+    const int lighting = model_lighting;
+    model_lighting = options_.model_lighting;
+    Mesh* root_mesh = model_->GetMesh();
+    const bool dissolving = options_.dissolve >= 0.0f && root_mesh && root_mesh->skinned;
+    if (dissolving) {
+        ShaderManager::constant_trace = trace_constant;
+        g.PushMWM();
+        g.MultMWM(model_->world_tm);
+        root_mesh->AnimateVertices(model_->frame, model_->next_frame, model_->frame_fraction);
+        root_mesh->DrawSkinnedDissolve(options_.dissolve);
+        g.PopMWM();
+        ShaderManager::constant_trace = nullptr;
+    } else {
+        model_->Draw(true, true, 0.0f, options_.opaque);
+    }
+    model_lighting = lighting;
     mesh_draw_trace = nullptr;
+    if (root_mesh && root_mesh->skinned) {
+        const SkinnedMeshRenderer& r = *SkinnedMeshRenderer::Instance();
+        char line[160];
+        std::snprintf(line, sizeof line, "skinned program %s bones %d%s",
+                      r.last_program ? r.last_program->file_name.c_str() : "none", r.last_bone_count,
+                      r.palette ? " palette" : "");
+        frame.skinned.push_back(line);
+        if (dissolving) {
+            std::snprintf(line, sizeof line, "dissolve %.3f entropy %.3f alpha-ref renderer %u mesh %u",
+                          double(options_.dissolve), double(traced_entropy),
+                          SkinnedMeshRenderer::alpha_reference(options_.dissolve, 255.0f),
+                          SkinnedMeshRenderer::alpha_reference(options_.dissolve, 2048.0f));
+            frame.skinned.push_back(line);
+        }
+    }
     if (options_.glow) {
         ShaderManager::glow_observer = trace_glow;
         shaders.DrawFullScreenGlow();

@@ -43,6 +43,14 @@ struct RenderModelOptions {
     bool glow = false;
     // Called with the loaded model before each frame (debug boxes and the like).
     std::function<void(ModelNode&)> prepare;
+    // The pose: a sequence by name, placed at a frame of it, `blend` of the way to the next one.
+    std::string sequence;
+    int frame = 0;
+    float blend = 0.0f;
+    // 0 draws every material with the plain position program and skinned meshes unlit.
+    int model_lighting = 1;
+    // Below 0: a normal draw; else a skinned root is drawn dissolving by this amount.
+    float dissolve = -1.0f;
 };
 
 // What one frame drew: each material's program and glow (one line each, in drawing order), the four
@@ -53,6 +61,8 @@ struct RenderModelFrame {
     // The glow call's lines (the pass, each blur's program, the blur intensity, the stages of the glow
     // target in the first blur); empty without --glow.
     std::vector<std::string> glow;
+    // A skinned root's program file and bone count, and with a dissolve its constants and references.
+    std::vector<std::string> skinned;
     int width = 0, height = 0;
     std::vector<std::uint8_t> bgra;
 };
@@ -76,6 +86,8 @@ class ModelRenderer {
     void Close();
 
   private:
+    void pose(ModelNode& model);
+
     RenderModelOptions options_;
     std::unique_ptr<GfxDevice> device_;
     std::unique_ptr<ModelNode> model_;

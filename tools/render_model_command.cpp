@@ -5,6 +5,7 @@
 #include "core/game_config.h"
 #include "core/resource_set.h"
 #include "game/graphics_kernel.h"
+#include "models/model_node.h"
 #include "tools/render_model.h"
 #include "tools/tool_numbers.h"
 
@@ -18,7 +19,8 @@ namespace {
 const char kUsage[] =
     "usage: orvax-tool render-model NAME OUT.png [--size WxH] [--eye X,Y,Z --at X,Y,Z --up X,Y,Z] [--fov DEG]\n"
     "                               [--opaque 0|1] [--sky NAME] [--time MS] [--light X,Y,Z] [--quality 0|1|2]\n"
-    "                               [--glow]\n";
+    "                               [--glow] [--sequence NAME --frame N [--blend T]] [--model-lighting 0|1]\n"
+    "                               [--dissolve A]\n";
 
 const char kHelp[] =
     "Run in a game directory (headless: SDL_VIDEODRIVER=offscreen). Draws model NAME of the model sets as the\n"
@@ -29,7 +31,11 @@ const char kHelp[] =
     "Prints each material drawn (node, material, program file, glow queued / at-once / none; on the shader\n"
     "model 1.1 set also the specular-add pass) and the glow queue counts. --quality sets the lighting quality\n"
     "(0 low, 1 medium, 2 high); --glow adds the full-screen glow of what the model queued and prints the pass\n"
-    "that ran, the program of each blur, whether BlurIntensity was set and the stages of the glow target.\n";
+    "that ran, the program of each blur, whether BlurIntensity was set and the stages of the glow target.\n"
+    "--sequence poses the model at frame N of that sequence, T of the way to the next frame; --model-lighting 0\n"
+    "draws as the navigation outline does (plain program, skinned meshes unlit); --dissolve draws a skinned\n"
+    "model dissolving by A. For a skinned model it prints the program file and bone count, and with a\n"
+    "dissolve the entropy constant and the alpha references of the renderer and of the mesh draw.\n";
 
 // Three numbers separated by commas.
 bool parse_vector(const std::string& text, Vector& out)
@@ -106,6 +112,21 @@ int tool_render_model(const ToolArgs& args)
             options.quality = int(quality);
         } else if (a == "--glow") {
             options.glow = true;
+        } else if (a == "--sequence" && has_value) {
+            options.sequence = args[++i];
+        } else if (a == "--frame" && has_value) {
+            std::int64_t frame = 0;
+            ok = tool_parse_int64(args[++i], "frame", 0, 32767, frame);
+            options.frame = int(frame);
+        } else if ((a == "--blend" || a == "--dissolve") && has_value) {
+            char* stop = nullptr;
+            const float v = std::strtof(args[++i].c_str(), &stop);
+            ok = *stop == '\0' && std::isfinite(v) && v >= 0.0f && (a == "--dissolve" || v <= 1.0f);
+            (a == "--blend" ? options.blend : options.dissolve) = v;
+        } else if (a == "--model-lighting" && has_value) {
+            std::int64_t lighting = 1;
+            ok = tool_parse_int64(args[++i], "model-lighting", 0, 1, lighting);
+            options.model_lighting = int(lighting);
         } else if (a == "--light" && has_value) {
             ok = options.light_given = parse_vector(args[++i], options.light);
         } else if (a.rfind("--", 0) != 0 && name.empty()) {
@@ -140,12 +161,17 @@ int tool_render_model(const ToolArgs& args)
         if (!renderer.Open(name.c_str(), options, error)) {
             std::fprintf(stderr, "orvax-tool render-model: %s\n", error.c_str());
             status = 1;
+        } else if (!options.sequence.empty() && renderer.model()->FindSequence(options.sequence.c_str()) < 0) {
+            std::fprintf(stderr, "orvax-tool render-model: %s has no sequence \"%s\"\n", name.c_str(),
+                         options.sequence.c_str());
+            status = 1;
         } else {
             const RenderModelFrame frame = renderer.Frame();
             for (const std::string& line : frame.materials) std::printf("%s\n", line.c_str());
             std::printf("queues occluders %zu glow-materials %zu glow-callbacks %zu beam-nodes %zu\n", frame.occluders,
                         frame.glow_materials, frame.glow_callbacks, frame.beam_nodes);
             for (const std::string& line : frame.glow) std::printf("%s\n", line.c_str());
+            for (const std::string& line : frame.skinned) std::printf("%s\n", line.c_str());
             if (!write_png_file(out, frame.bgra, frame.width, frame.height)) {
                 std::fprintf(stderr, "orvax-tool render-model: cannot write %s\n", out.c_str());
                 status = 1;

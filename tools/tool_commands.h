@@ -35,6 +35,7 @@ int tool_dump_shaders(const ToolArgs& args);
 int tool_mis_asm(const ToolArgs& args);
 int tool_mis_dump(const ToolArgs& args);
 int tool_dump_model(const ToolArgs& args);
+int tool_play_model(const ToolArgs& args);
 int tool_tag_text(const ToolArgs& args);
 int tool_normal_table(const ToolArgs& args);
 int tool_render_model(const ToolArgs& args);

@@ -8,6 +8,9 @@ class NullMessageSink {
     static void LogWithText(const char* text, const char* text2);
     static void LogWithNumber(const char* text, long number);
     static void LogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // Sees each message as one text when set (tools and tests); null when nobody watches.
+    static void (*observer)(const char* text);
 };
 
 // The one sink of the process.

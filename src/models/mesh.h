@@ -59,10 +59,24 @@ struct SkinWeight {
     float weight[4] = {};
 };
 
-// A rotation: x, y, z and the scalar part w.
+// A rotation: x, y, z and the scalar part w. A fresh one is (0, 1, 0, 0).
 struct Quaternion {
     float x = 0.0f, y = 1.0f, z = 0.0f, w = 0.0f;
+
+    // The rotation as a row-vector matrix (translation zero).
+    Matrix ToMatrix() const;
+    // Spherical interpolation along the shorter arc (q2 negated when the dot product is negative); the
+    // linear mix when the two are within 0.0001 of each other. Not normalised.
+    static Quaternion Slerp(const Quaternion& q1, const Quaternion& q2, float t);
 };
+
+// Arccosine and sine in single precision.
+float FloatAcos(float v);
+float FloatSin(float v);
+// Splits a row-vector matrix into the scale of its axes, a rotation (in the form ToMatrix builds) and
+// the translation row; a mirrored matrix takes a negative x scale. False when an axis has no length
+// (the rotation is then the identity).
+bool matrix_decompose(const Matrix& m, Vector& scale, Quaternion& rotation, Vector& translation);
 
 struct MeshBone {
     std::int32_t parent_index = -1;
@@ -262,10 +276,23 @@ class Mesh {
     // The drawable form and the device buffers (ids -1 without a device).
     void BuildBuffers();
     void UploadVertices();
-    // Storage for the animation (the animation reader).
+    // Storage for the animation (the animation reader): `sequences_wanted` sequence records and
+    // `frames_wanted` frames; the records are filled from index 0 on, whatever the header counted.
     void AllocateAnimation(int sequences_wanted, int frames_wanted);
-    // Puts the mesh into the pose between frames a and b.
+    // The next sequence's k frames from the animation stream (a skinned mesh hands over to
+    // ReadSkinnedFrames). False, with nothing counted, when the stream fails, the table is full or
+    // the frames do not fit the storage; what was stored of the frames is then overwritten later.
+    bool ReadFrames(ByteReader& in, int k);
+    bool ReadSkinnedFrames(ByteReader& in, int k);
+    // The frames stored (the storage's size) and filled (the running frame cursor).
+    int FrameCapacity() const { return static_cast<int>(frame_matrices.size()); }
+    // Puts the mesh into the pose between frames a and b: the vertices of a vertex-keyframed mesh, the
+    // bones of a skinned one.
     void AnimateVertices(int a, int b, float blend);
+    // Skinned meshes: the bones in the matrix form (skinning matrices), and the morph step.
+    void InterpolateFrame(int a, int b, float blend);
+    // Skinned meshes: the pose unless it is current; `forced` poses in the quaternion form.
+    void BlendFrames(int a, int b, float blend, bool forced);
     // After a device reset: every live mesh with a dynamic vertex buffer copies its vertices into it again.
     static void RestoreDynamicBuffers();
 
@@ -289,6 +316,8 @@ class Mesh {
     void DrawHyperjump(float phase);
     // A skinned mesh with the bone-blending programs.
     void DrawSkinned();
+    // A skinned mesh dissolving by `amount` (0..1 and beyond); nothing for a rigid mesh.
+    void DrawSkinnedDissolve(float amount);
     // The skinned form of DrawAnimated, once the pose is set.
     void DrawAnimatedSkinned();
     // One material's range through the programmable path, with the states and program already set.
@@ -301,6 +330,11 @@ class Mesh {
     int RefCount() const { return ref_count_; }
 
   private:
+    // The bones of pose (a, b, t); `quaternion_form` also turns each skinning matrix back into the
+    // rotation and translation the quaternion programs take.
+    void PoseBones(int a, int b, float t, bool quaternion_form);
+    // A skinned sequence's morph target, or the rest shape, when frame a's sequence changed.
+    void MorphStep(int a);
     bool ReadMaterials(ByteReader& in);
     bool ReadBones(ByteReader& in);
     void DropUnusableFaces();

@@ -323,8 +323,25 @@ class ModelNode {
     // Adds the explosion points of the named section of an explosion definition stream to the tree,
     // after removing earlier ones with `remove_first`: 0 when the section was found, 1 when not.
     int ReadExplosionPoints(std::istream& stream, const char* section, bool remove_first);
-    // The current frame of animation channel `channel`.
-    float GetFrame(int channel) const;
+
+    // Playback of the keyframe sequences. Starts sequence `index` (-1 stops) on the node and its
+    // subtree: the sequence playing only takes the loop flag; another one is blended into, or entered
+    // at once when nothing plays. A node without a mesh or sequence table ends the walk below it.
+    void PlaySequence(int index, int loop);
+    // Jumps to frame n of the current sequence (0 <= n < its length) on the node and its subtree.
+    void SetSequenceFrame(int n);
+    // Name of sequence `index` of the node's mesh; null outside the sequences read.
+    const char* GetSequenceName(int index) const;
+    // Index of the first sequence with that name (case ignored); -1 when none.
+    int FindSequence(const char* sequence_name) const;
+    // Frames of sequence `index`; 0 without mesh or table or outside the sequences listed.
+    int GetSequenceLength(int index) const;
+    // The current frame, or with `relative` set its place in the current sequence (0 while none plays).
+    std::int32_t GetFrame(int relative) const;
+    // How far the current sequence has played: 1.0 for a held sequence at its end; 0 without one.
+    float GetSequenceTime() const;
+    // Storage for `sequences` sequences and `frames` frames in every mesh of the tree.
+    void AllocateAnimation(int sequences, int frames);
 
     void GetBounds(Vector& minimum, Vector& maximum) const;
     void GetTagWorldBounds(Vector& minimum, Vector& maximum) const;

@@ -1,6 +1,8 @@
 # Sources of src/models/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  models/keyframe_animation.cpp
   models/mesh.cpp
+  models/mesh_animation.cpp
   models/mesh_buffers.cpp
   models/mesh_cache.cpp
   models/mesh_draw.cpp
@@ -9,4 +11,5 @@ list(APPEND ORVAX_GAME_SOURCES
   models/model_node.cpp
   models/model_tag.cpp
   models/normal_table.cpp
+  models/skinned_mesh_renderer.cpp
 )

@@ -5,28 +5,11 @@
 #include "models/mesh.h"
 #include "models/model_node.h"
 #include "models/model_preload.h"
-#include "models/skinned_mesh_renderer.h"
 #include "pending/pending.h"
 #include <cstdio>
 
 #include <string>
 
-void ModelNode::ReadKeyframeAnimation(const char*)
-{
-    ORVAX_PENDING();
-}
-void ModelNode::ReadAnimationFile(const char*)
-{
-    ORVAX_PENDING();
-}
-void ModelNode::AdvanceAnimation(float)
-{
-    ORVAX_PENDING();
-}
-void Mesh::AllocateAnimation(int, int)
-{
-    ORVAX_PENDING();
-}
 bool ModelNode::Optimize()
 {
     ORVAX_PENDING();
@@ -88,52 +71,13 @@ float ModelNode::EffectProgress() const
     ORVAX_PENDING();
     return 1.0f;
 }
-float ModelNode::GetFrame(int) const
-{
-    ORVAX_PENDING();
-    return 0.0f;
-}
 
-SkinnedMeshRenderer* SkinnedMeshRenderer::Instance()
-{
-    ORVAX_PENDING();
-    static SkinnedMeshRenderer renderer;
-    return &renderer;
-}
-void SkinnedMeshRenderer::CreateShaders()
-{
-    ORVAX_PENDING();
-    pending_record("SkinnedMeshRenderer::CreateShaders", this);
-}
-void SkinnedMeshRenderer::ReleaseShaders()
-{
-    ORVAX_PENDING();
-    pending_record("SkinnedMeshRenderer::ReleaseShaders", this);
-}
 void model_start_breakup(ModelNode*, float scale, float fall_acceleration)
 {
     ORVAX_PENDING();
     char line[64];
     std::snprintf(line, sizeof line, "%.2f %.1f", scale, fall_acceleration);
     pending_record("model_start_breakup", nullptr, nullptr, 0, line);
-}
-
-// Posing and skinned drawing.
-void Mesh::AnimateVertices(int a, int b, float blend)
-{
-    ORVAX_PENDING();
-    pending_record("Mesh::AnimateVertices", this, nullptr, std::int64_t(a) << 32 | std::uint32_t(b),
-                   std::to_string(blend).c_str());
-}
-void Mesh::DrawSkinned()
-{
-    ORVAX_PENDING();
-    pending_record("Mesh::DrawSkinned", this);
-}
-void Mesh::DrawAnimatedSkinned()
-{
-    ORVAX_PENDING();
-    pending_record("Mesh::DrawAnimatedSkinned", this);
 }
 
 // The node's effects in its drawing.

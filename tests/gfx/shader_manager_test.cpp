@@ -8,6 +8,7 @@
 #include "gfx/shader_manager.h"
 #include "gfx/sky_cube.h"
 #include "models/mesh.h"
+#include "models/skinned_mesh_renderer.h"
 #include "pending/pending.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
@@ -589,14 +590,17 @@ TEST_F(ShaderManagerTest, TheSkinnedMeshAndEffectProgramsFollowTheTargets)
         pending_calls().clear();
         return names;
     };
-    EXPECT_EQ(calls(),
-              (std::vector<std::string>{"SkinnedMeshRenderer::CreateShaders", "SpecialFxManager::CreateShaders"}));
+    SkinnedMeshRenderer& skinned = *SkinnedMeshRenderer::Instance();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"SpecialFxManager::CreateShaders"}));
+    EXPECT_TRUE(skinned.main && skinned.unlit && skinned.depth && skinned.dissolve);
     m.Release();
+    EXPECT_FALSE(skinned.main || skinned.unlit || skinned.depth || skinned.dissolve);
     m.Restore();
-    EXPECT_EQ(calls(),
-              (std::vector<std::string>{"SkinnedMeshRenderer::ReleaseShaders", "SpecialFxManager::ReleaseShaders",
-                                        "SpecialFxManager::ReleaseEmitterBuffers", "SkinnedMeshRenderer::CreateShaders",
-                                        "SpecialFxManager::CreateShaders", "SpecialFxManager::RestoreEmitterBuffers"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"SpecialFxManager::ReleaseShaders",
+                                                 "SpecialFxManager::ReleaseEmitterBuffers",
+                                                 "SpecialFxManager::CreateShaders",
+                                                 "SpecialFxManager::RestoreEmitterBuffers"}));
+    EXPECT_TRUE(skinned.main && skinned.unlit && skinned.depth && skinned.dissolve);
 
     // Before the targets exist, release and restore do nothing at all.
     m.ReleaseShaders();
@@ -609,6 +613,8 @@ TEST_F(ShaderManagerTest, TheSkinnedMeshAndEffectProgramsFollowTheTargets)
     EXPECT_TRUE(rec().log().empty()) << rec().LogText();
     EXPECT_TRUE(calls().empty());
     EXPECT_FALSE(m.glow_target);
+    skinned.ReleaseShaders();
+    skinned.palette = false;
 }
 
 TEST_F(ShaderManagerTest, TheSceneLight)

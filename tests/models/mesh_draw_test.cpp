@@ -8,6 +8,7 @@
 #include "gfx/shader_manager.h"
 #include "gfx/sky_cube.h"
 #include "models/mesh.h"
+#include "models/skinned_mesh_renderer.h"
 #include "pending/pending.h"
 #include "platform/file_write.h"
 
@@ -113,6 +114,7 @@ class MeshDraw : public TextureFilesTest {
         m.ReleaseShaders();
         m.Release();
         m = ShaderManager();
+        SkinnedMeshRenderer::Instance()->palette = false;
         model_lighting = 1;
         pending_recording = false;
         pending_calls().clear();
@@ -427,7 +429,9 @@ TEST_F(MeshDraw, EntryPointsOfTheGlowPassesAndTheEffects)
     mesh->DrawAnimated(1, 2, 0.5f);
     ASSERT_EQ(recorder().draws.size(), 3u);
     EXPECT_EQ(recorder().draws[0].primitives, 4u);
-    EXPECT_EQ(calls("Mesh::AnimateVertices").size(), 1u);
+    EXPECT_EQ(mesh->frame_a, 1);
+    EXPECT_EQ(mesh->frame_b, 2);
+    EXPECT_EQ(mesh->blend, 0.5f);
 
     // A mesh that is never drawn, and a skinned one, which the skinned drawing takes.
     mesh->flags |= MESH_NOT_DRAWN;
@@ -440,8 +444,10 @@ TEST_F(MeshDraw, EntryPointsOfTheGlowPassesAndTheEffects)
     mesh->skinned = 1;
     recorder().draws.clear();
     mesh->Draw(1);
+    const std::size_t skinned_draws = recorder().draws.size();
     mesh->DrawCloaked(0.5f);
-    EXPECT_TRUE(recorder().draws.empty());
-    EXPECT_EQ(calls("Mesh::DrawSkinned").size(), 1u);
+    EXPECT_EQ(recorder().draws.size(), skinned_draws) << "no cloak for a skinned mesh";
+    ASSERT_EQ(skinned_draws, 2u);
+    EXPECT_EQ(recorder().draws[0].program, SkinnedMeshRenderer::Instance()->main->vertex_shader.id);
     mesh->skinned = 0;
 }

@@ -1,5 +1,8 @@
 orvax_test_suite(models
+  models/animation_reference_test.cpp
   models/demo_models_test.cpp
+  models/keyframe_animation_test.cpp
+  models/mesh_animation_test.cpp
   models/mesh_draw_test.cpp
   models/mesh_test.cpp
   models/model_device_test.cpp
@@ -8,4 +11,5 @@ orvax_test_suite(models
   models/model_node_test.cpp
   models/model_reference_test.cpp
   models/model_tag_test.cpp
+  models/skinned_draw_test.cpp
 )

@@ -90,3 +90,32 @@ TEST_F(ModelCommands, RenderModelWritesThePictureAndTheRoles)
     EXPECT_EQ(run_tool(game->path(), "render-model KSTRIDER.3D x.png --eye 1,2,3").status, 2) << "--eye needs --at";
     EXPECT_EQ(run_tool(game->path(), "render-model KSTRIDER.3D x.png --size 0x10").status, 2);
 }
+
+TEST_F(ModelCommands, PlayModelStepsASequenceAndRenderModelPosesIt)
+{
+    CommandResult dump = run_tool(game->path(), "dump-model MARINE.3D");
+    EXPECT_TRUE(has(dump.out, "sequence 0 \"idle\" rate 10 frames 0..12\n")) << dump.out;
+    EXPECT_TRUE(has(dump.out, "sequence 1 \"walk\" rate 15 frames 12..28 bone-matrices morph\n")) << dump.out;
+
+    // 0.45 of a frame a step at 0.6 of rate 15: the walk's sixteen frames come round after 36 steps.
+    CommandResult play = run_tool(game->path(), "play-model MARINE.3D walk 1 0.05 40 --switch idle@38");
+    ASSERT_EQ(play.status, 0);
+    EXPECT_TRUE(has(play.out, "step 0 sequence 1 requested_sequence 1 frame 12 next_frame 13 frame_fraction 0.0000 "
+                              "rate_factor 0.60 blend_pending 0 blending 0 sequence_time 0.0588\n"))
+        << play.out;
+    EXPECT_TRUE(has(play.out, "step 3 sequence 1 requested_sequence 1 frame 13 next_frame 14 frame_fraction 0.3500"))
+        << play.out;
+    EXPECT_TRUE(has(play.out, "frame 27 next_frame 12 ")) << "the last frame leads to the first";
+    EXPECT_TRUE(has(play.out, "step 36 sequence 1 requested_sequence 1 frame 12 ")) << play.out;
+    EXPECT_TRUE(has(play.out, "step 38 sequence 1 requested_sequence 0 ")) << play.out;
+    EXPECT_TRUE(has(play.out, "next_frame 0 frame_fraction")) << "blending toward the idle's first frame";
+    EXPECT_EQ(run_tool(game->path(), "play-model MARINE.3D jump 1 0.05 4").status, 1);
+    EXPECT_EQ(run_tool(game->path(), "play-model MARINE.3D walk 2 0.05 4").status, 2);
+
+    CommandResult posed = run_tool(game->path(), "render-model MARINE.3D m.png --sequence walk --frame 4");
+    ASSERT_EQ(posed.status, 0);
+    EXPECT_TRUE(has(posed.out, "skinned program skelanimmatrix_2_0.vsh bones 11 palette\n")) << posed.out;
+    CommandResult gone = run_tool(game->path(), "render-model MARINE.3D d.png --sequence walk --frame 4 --dissolve 0.05");
+    EXPECT_TRUE(has(gone.out, "dissolve 0.050 entropy 0.400 alpha-ref renderer 12 mesh 102\n")) << gone.out;
+    EXPECT_EQ(run_tool(game->path(), "render-model MARINE.3D m.png --sequence jump --frame 4").status, 1);
+}

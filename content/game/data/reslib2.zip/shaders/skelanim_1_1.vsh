@@ -13,9 +13,10 @@ uniform vec4 ambient;
 uniform float specularPower;
 
 #ifdef ORVAX_VERTEX_STAGE
+// v turned as a row vector by the bone's rotation matrix (the game's matrices take row vectors).
 vec3 rotate(vec4 q, vec3 v)
 {
-    return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v);
+    return v + 2.0 * cross(q.xyz, cross(q.xyz, v) - q.w * v);
 }
 
 void vs_main()
