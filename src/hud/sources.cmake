@@ -3,6 +3,7 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/camera.cpp
   hud/cockpit.cpp
   hud/hud_drawer.cpp
+  hud/hud_gauges.cpp
   hud/hud_panels.cpp
   hud/contact_list.cpp
   hud/contact_selection.cpp

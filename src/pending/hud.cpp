@@ -103,20 +103,10 @@ const char* format_named_value(const char* name, double value)
     return text;
 }
 
-void draw_gauge_column()
-{
-    ORVAX_PENDING();
-    pending_record("draw_gauge_column", nullptr);
-}
 void draw_foot_strip()
 {
     ORVAX_PENDING();
     pending_record("draw_foot_strip", nullptr);
-}
-void draw_button_column()
-{
-    ORVAX_PENDING();
-    pending_record("draw_button_column", nullptr);
 }
 
 void menus_frame()
@@ -150,6 +140,16 @@ bool launchers_alt_available(ShipRecord*)
 {
     ORVAX_PENDING();
     return pending_answer("launchers_alt_available", 0) != 0;
+}
+int capital_hull_condition()
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("capital_hull_condition", 100));
+}
+int capital_turret_condition(int k)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("capital_turret_condition " + std::to_string(k), 100));
 }
 bool slot_on_hard_point(ShipRecord*, int slot)
 {
