@@ -8,6 +8,7 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/contact_list.cpp
   hud/contact_selection.cpp
   hud/frame_clear.cpp
+  hud/foot_strip.cpp
   hud/g2d.cpp
   hud/panel_text.cpp
   hud/screen_batchers.cpp

@@ -2,6 +2,7 @@ orvax_test_suite(hud
   hud/camera_test.cpp
   hud/cockpit_test.cpp
   hud/contact_list_test.cpp
+  hud/foot_strip_test.cpp
   hud/g2d_test.cpp
   hud/hud_gauges_test.cpp
   hud/map_blip_test.cpp
