@@ -9,6 +9,7 @@
 #include "core/display_state.h"
 #include "core/frame_state.h"
 #include "core/game_config.h"
+#include "core/start_switches.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "gfx/adapter_modes.h"
@@ -17,6 +18,7 @@
 #include "hud/camera.h"
 #include "hud/cockpit.h"
 #include "hud/hud_drawer.h"
+#include "hud/hud_gauges.h"
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
 #include "hud/screen_effects.h"
@@ -67,6 +69,17 @@ const char* const usage =
     "  --notice TEXT     a notice in the screen centre\n"
     "  --target-table    the target table is shown\n"
     "  --selected        a second craft, 1000 ahead, is the player's selected object\n"
+    "  --slot N          the player's fleet slot within its kind (fighter 1..16, shuttle 17..32, other 33..48)\n"
+    "  --cheat           the cheat switch of the start-up is on\n"
+    "  --reading CODE    the reading of element CODE (39, 41, 44, 45, 46, 103; 109 the COMMAND pop-out)\n"
+    "                    is asked for in the first frame\n"
+    "  --reactor         the reactor runs\n"
+    "  --engines         the engines run\n"
+    "  --gun-power N     the gun power setting 0..10 (default 10)\n"
+    "  --turret-power N  the turret power setting 0..10 (default 10)\n"
+    "  --shield-power N  the shield power setting\n"
+    "  --gun-charge N    the gun charge 0..30000\n"
+    "  --cloak-ms N      the cloak time left in ms\n"
     "For each frame the tool prints the 3D viewport, every clear (flags and colour), every text drawn\n"
     "(position, placement flags, font and palette colour, or #RRGGBB for a text drawn with a colour word)\n"
     "and every sprite of an icon sheet (screen and texel rectangles, colour).\n"
@@ -100,6 +113,16 @@ struct FrameOptions {
     std::string notice;
     bool target_table = false;
     bool selected = false;
+    int reading = 0;
+    int slot = -1;
+    bool cheat = false;
+    bool reactor = false;
+    bool engines = false;
+    int gun_power = 10;
+    int turret_power = 10;
+    int shield_power = -1;
+    int gun_charge = -1;
+    int cloak_ms = -1;
 };
 
 int kind_slot(const std::string& name)
@@ -132,6 +155,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
              : word == "--blank"     ? o.blank
              : word == "--personnel" ? o.personnel
                                      : o.stats) = true;
+            continue;
+        }
+        if (word == "--reactor" || word == "--engines" || word == "--cheat") {
+            (word == "--reactor" ? o.reactor : word == "--engines" ? o.engines : o.cheat) = true;
             continue;
         }
         if (word == "--hud-hidden" || word == "--armed" || word == "--mines" || word == "--target-table" ||
@@ -194,6 +221,23 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             ok = parse_int(value, "--revealed", 0, 7, o.revealed);
         } else if (word == "--bays") {
             ok = parse_int(value, "--bays", 0, 3, o.bays);
+        } else if (word == "--reading") {
+            ok = parse_int(value, "--reading", 0, 1000, o.reading) && reading_request(o.reading) != nullptr;
+            if (!ok) std::fprintf(stderr, "frame: --reading: no reading for element '%s'\n", value.c_str());
+        } else if (word == "--slot") {
+            const int first = o.kind == 1 ? 1 : o.kind == 17 ? 17 : o.kind == 33 ? 33 : -1;
+            ok = first > 0 && parse_int(value, "--slot", first, first + 15, o.slot);
+            if (first < 0) std::fprintf(stderr, "frame: --slot: only for a fighter, a shuttle or another craft\n");
+        } else if (word == "--gun-power") {
+            ok = parse_int(value, "--gun-power", 0, 10, o.gun_power);
+        } else if (word == "--turret-power") {
+            ok = parse_int(value, "--turret-power", 0, 10, o.turret_power);
+        } else if (word == "--shield-power") {
+            ok = parse_int(value, "--shield-power", 0, 32767, o.shield_power);
+        } else if (word == "--gun-charge") {
+            ok = parse_int(value, "--gun-charge", 0, 30000, o.gun_charge);
+        } else if (word == "--cloak-ms") {
+            ok = parse_int(value, "--cloak-ms", 0, 0x7fffffff, o.cloak_ms);
         } else if (word == "--notice") {
             o.notice = value;
         } else {
@@ -298,7 +342,7 @@ int tool_frame(const ToolArgs& args)
     const bool on_foot = o.kind == FLEET_ON_FOOT;
     definition.kind = on_foot ? 5 : 0;
     if (!on_foot) definition.cockpit_position = Vector3d(2.0, 0.0, 1.0);
-    ShipRecord* player = &fleet_records[o.kind];
+    ShipRecord* player = &fleet_records[o.slot >= 0 ? o.slot : o.kind];
     player->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
     player->definition = &definition;
     player->radius = on_foot ? 1.0f : 10.0f;
@@ -334,6 +378,15 @@ int tool_frame(const ToolArgs& args)
     player->hud_groups = std::uint8_t(o.groups);
     hud_groups_revealed = std::uint8_t(o.revealed);
     player->weapons_armed = o.armed ? 1 : 0;
+    player->reactor_running = o.reactor ? 1 : 0;
+    player->engines_running = o.engines ? 1 : 0;
+    player->weapon_power = std::uint8_t(o.gun_power);
+    player->pta_setting = std::uint8_t(o.turret_power);
+    if (o.shield_power >= 0) player->shield_setting = std::int16_t(o.shield_power);
+    if (o.gun_charge >= 0) player->weapon_charge = o.gun_charge;
+    if (o.cloak_ms >= 0) player->cloak_reserve = o.cloak_ms;
+    if (o.reading) *reading_request(o.reading) = 1;
+    cheat_mode = o.cheat ? 1 : 0;
     player->bay_display = std::uint8_t(o.bays);
     player->mine_display = o.mines ? 1 : 0;
     centre_notice = o.notice.empty() ? nullptr : o.notice.c_str();
@@ -398,6 +451,8 @@ int tool_frame(const ToolArgs& args)
     player->selected_object = nullptr;
     centre_notice = nullptr;
     hud_groups_revealed = 0;
+    if (o.reading) *reading_request(o.reading) = 0;
+    cheat_mode = 0;
     ship_record_reset(player);
     fleet_records_free_designations();
     return status;

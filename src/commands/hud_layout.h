@@ -11,3 +11,7 @@ struct HudLayoutEntry {
     int flags = 0;
     const char* tooltip = nullptr;
 };
+
+// The layout table of the craft kind the player controls (the capital ship, a fighter, a shuttle or
+// another craft), ended by an entry with element 0; null on foot or without a player.
+HudLayoutEntry* hud_layout_table();

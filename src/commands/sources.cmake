@@ -3,6 +3,7 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/controls.cpp
   commands/key_commands.cpp
   commands/key_long_commands.cpp
+  commands/hud_layout.cpp
   commands/keyboard.cpp
   commands/object_queries.cpp
   commands/recent_objects.cpp

@@ -1,5 +1,6 @@
 // The HUD drawer: the head-up display of the cockpit views and on foot.
 #include "hud/hud_drawer.h"
+#include "hud/hud_gauges.h"
 
 #include "commands/controls.h"
 #include "commands/hud_layout.h"

@@ -3,11 +3,13 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/camera.cpp
   hud/cockpit.cpp
   hud/hud_drawer.cpp
+  hud/hud_gauges.cpp
   hud/hud_panels.cpp
   hud/contact_list.cpp
   hud/contact_markers.cpp
   hud/contact_selection.cpp
   hud/frame_clear.cpp
+  hud/foot_strip.cpp
   hud/g2d.cpp
   hud/panel_text.cpp
   hud/radar_panel.cpp

@@ -57,20 +57,10 @@ void draw_bar_gauge(int, int, int, int, int percent, int)
     ORVAX_PENDING();
     pending_record("draw_bar_gauge", nullptr, nullptr, percent);
 }
-void draw_gauge_column()
-{
-    ORVAX_PENDING();
-    pending_record("draw_gauge_column", nullptr);
-}
 void draw_foot_strip()
 {
     ORVAX_PENDING();
     pending_record("draw_foot_strip", nullptr);
-}
-void draw_button_column()
-{
-    ORVAX_PENDING();
-    pending_record("draw_button_column", nullptr);
 }
 
 void menus_frame()
@@ -104,6 +94,16 @@ bool launchers_alt_available(ShipRecord*)
 {
     ORVAX_PENDING();
     return pending_answer("launchers_alt_available", 0) != 0;
+}
+int capital_hull_condition()
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("capital_hull_condition", 100));
+}
+int capital_turret_condition(int k)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("capital_turret_condition " + std::to_string(k), 100));
 }
 bool slot_on_hard_point(ShipRecord*, int slot)
 {

@@ -29,10 +29,8 @@ void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
 int system_state_colour(const ShipRecord* craft);
 void draw_bar_gauge(int x0, int y0, int x1, int y1, int percent, int style);
 
-// The gauge column, the on-foot strip and the command buttons.
-void draw_gauge_column();
+// The on-foot strip.
 void draw_foot_strip();
-void draw_button_column();
 
 // Menus and the HUD's hot zones.
 void menus_frame();
@@ -46,6 +44,9 @@ extern WorldObject* recent_objects[20];
 void draw_personnel_screen();
 void draw_crew_portrait(int who, int a, int b, int x, int y, int size, int c, int d, int e);
 bool launchers_alt_available(ShipRecord* craft);
+// The condition of the capital ship's hull record and of its turret record k (0..2), percent.
+int capital_hull_condition();
+int capital_turret_condition(int k);
 bool slot_on_hard_point(ShipRecord* craft, int slot);
 bool weapon_slot_class_flagged(ShipRecord* craft, int slot);
 

@@ -397,11 +397,12 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         {"hidden", COMMAND, true, false, 7, {}},
         {"capital ship", COMMAND, false, false, 3,
          {"draw_radar_panel", "draw_info_panel", "draw_display_panel", "menu_dispatch_code", "draw_waypoint_markers",
-          "draw_gauge_column", "draw_button_column"}},
+          // the gauge column's bars: reactor, solar reactor, hull and drive
+          "draw_bar_gauge", "draw_bar_gauge", "draw_bar_gauge", "draw_bar_gauge"}},
         {"window instruments hidden", FIGHTER, false, false, 4,
          {"draw_radar_panel", "draw_info_panel", "draw_display_panel", "menu_dispatch_code"}},
-        {"naval craft with mounts", OTHER, false, true, 3, {"draw_gauge_column", "draw_bar_gauge"}},
-        {"on foot", FOOT, false, false, 2, {"draw_tagged_markers", "menu_dispatch_code", "draw_gauge_column",
+        {"naval craft with mounts", OTHER, false, true, 3, {"draw_bar_gauge"}},
+        {"on foot", FOOT, false, false, 2, {"draw_tagged_markers", "menu_dispatch_code",
                                              "draw_foot_strip", "draw_crew_portrait"}},
     };
     const std::vector<std::string> watched = {"draw_radar_panel",  "draw_info_panel",    "draw_display_panel",

@@ -3,7 +3,9 @@ orvax_test_suite(hud
   hud/cockpit_test.cpp
   hud/contact_list_test.cpp
   hud/contact_selection_test.cpp
+  hud/foot_strip_test.cpp
   hud/g2d_test.cpp
+  hud/hud_gauges_test.cpp
   hud/map_blip_test.cpp
   hud/message_strip_test.cpp
   hud/panel_text_test.cpp

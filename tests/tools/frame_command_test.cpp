@@ -94,6 +94,18 @@ TEST(FrameCommand, PrintsTheCockpitsCaptionsIconsAndNotice)
         {"command --notice Hello", "text \"Hello\" x=320 y=240 placement=265 font=0 colour=0\n"},
         {"fighter --groups 2 --bays 1", "text \"10\" x=174 y=300 placement=9 font=2 colour=0\n"},
         {"foot --groups 2", "text \"01/01/3000 00:00\" x=320 y=415 placement=8 font=0 colour=95\n"},
+        // The gauge column's readings and the command buttons.
+        {"command --groups 2 --reading 39", "text \"PWR:OFF  RLVL:    0\" x=118 y=119 placement=9 font=2 colour=79\n"
+                                             "text \"NREACTOR\" x=27 y=119 placement=9 font=2 colour=10\n"},
+        {"command --groups 2 --reading 39 --screen 1024x768",
+         "text \"PWR:OFF  RLVL:    0\" x=188 y=189 placement=9 font=0 colour=79\n"
+         "text \"NREACTOR\" x=43 y=189 placement=9 font=2 colour=10\n"},
+        {"command --groups 2 --reading 103 --cloak-ms 90000",
+         "text \"TIMER 0:01:30 ILVL:    0\" x=118 y=209 placement=9 font=2 colour=79\n"},
+        {"fighter --groups 2 --reading 45 --gun-power 4", "text \"PWR:40%\" x=118 y=281 placement=9 font=2 colour=79\n"},
+        {"fighter --groups 2 --reading 45 --gun-power 4 --armed", "text \"PWR:40%\" x=118 y=281 placement=9 font=2 colour=10\n"},
+        {"shuttle --slot 32 --cheat --groups 1", "text \"CARGO\" x=611 y=245 placement=9 font=2 colour=40\n"
+                                               "text \"CHEATS\" x=611 y=227 placement=9 font=2 colour=10\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -107,6 +119,12 @@ TEST(FrameCommand, PrintsTheCockpitsCaptionsIconsAndNotice)
         EXPECT_EQ(r.out.find("y=326..338"), std::string::npos) << args;
     }
     EXPECT_EQ(count_lines(run_tool(dir.path(), "frame command --hud-hidden").out, "sprite "), 0);
+    // A reading lasts one frame; without the cheat switch there is no CHEATS button.
+    const std::string two = run_tool(dir.path(), "frame command --groups 3 --reading 39 --frames 2").out;
+    EXPECT_EQ(count_lines(two, "text \"PWR:OFF"), 1);
+    EXPECT_EQ(two.find("CHEATS"), std::string::npos);
+    for (const char* args : {"command --slot 3", "fighter --slot 17", "command --reading 40", "fighter --gun-power 11"})
+        EXPECT_EQ(run_tool(dir.path(), std::string("frame ") + args).status, 2) << args;
 }
 
 TEST(FrameCommand, SavesTheLastFrameDrawnOnTheOpenGLDevice)
