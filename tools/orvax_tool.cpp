@@ -31,6 +31,8 @@ const ToolCommand commands[] = {
     {"dump-regions", "dump-regions", "list the regions of connect.dat with contents and links", tool_dump_regions},
     {"route", "route FROM TO [--limit N] [--connect FILE]", "search the route between two regions (name or index)",
      tool_route},
+    {"kind-rules", "kind-rules [KIND...]", "print the home base kind and the surface base list of definition kinds",
+     tool_kind_rules},
     {"dump-classes", "dump-classes", "list the classes of objclass.dat", tool_dump_classes},
     {"load-region", "load-region NAME", "load a region's group file as a new scenario does and list its statics",
      tool_load_region},

@@ -34,11 +34,6 @@ bool can_acquire_into_fleet(const DynamicObject* object)
     return object && pending_answer("can_acquire_into_fleet", 0) != 0;
 }
 
-bool caste_default_order(DynamicObject*)
-{
-    ORVAX_PENDING();
-    return false;
-}
 void apply_damage_textures(DynamicObject*)
 {
     ORVAX_PENDING();
@@ -46,16 +41,6 @@ void apply_damage_textures(DynamicObject*)
 void player_death(DynamicObject*, int)
 {
     ORVAX_PENDING();
-}
-void order_halt(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("order_halt", object);
-}
-void order_return_to_base(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("order_return_to_base", object);
 }
 const char* explosion_file_for_kind(const ObjectDefinition*)
 {
@@ -87,10 +72,6 @@ const char* vehicle_slot_name(const DynamicObject*)
     ORVAX_PENDING();
     return nullptr;
 }
-void update_mine(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
 void place_on_surface(DynamicObject* object, double, double)
 {
     ORVAX_PENDING();
@@ -107,17 +88,6 @@ std::int16_t cargo_count(const DynamicObject*, int)
     return 0;
 }
 
-void resume_waypoints(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("resume_waypoints", object);
-}
-Vector3d next_patrol_point(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("next_patrol_point", object);
-    return Vector3d();
-}
 // Towing, capture, the scripts' switches and the placement in planet zones.
 DynamicObject* tow_object(DynamicObject* tower, WorldObject* towed, int value, WorldObject* tow_target, int flag)
 {

@@ -87,4 +87,16 @@ TEST(RouteCommand, RoutesOfTheDemoAndOfAGivenFile)
     EXPECT_EQ(none.out, "hops 33\nno route\n");
 }
 
+TEST(KindRulesCommand, HomeBaseAndSurfaceBaseList)
+{
+    TempDir here;
+    CommandResult rules = run_tool(here.path(), "kind-rules 5 19 24 40");
+    EXPECT_EQ(rules.status, 0);
+    EXPECT_EQ(rules.out, "kind=5 home_base=25 rtb_steps=3,8,7\n"
+                         "kind=19 home_base=11 rtb_steps=0,1,2,5\n"
+                         "kind=24 home_base=43 rtb_steps=4\n"
+                         "kind=40 home_base=43 rtb_steps=6\n");
+    EXPECT_EQ(run_tool(here.path(), "kind-rules 43").status, 2);
+}
+
 } // namespace
