@@ -9,10 +9,18 @@
 #include "data/language_texts.h"
 #include "data/object_definitions.h"
 #include "data/resource_access.h"
+#include "data/routes.h"
+#include "dynamics/orders.h"
+#include "tools/tool_numbers.h"
+
+#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,5 +160,111 @@ int tool_lng(const ToolArgs& args)
     language_set(0);
     std::printf("%s\n", message_text(args[0].c_str()));
     message_tree_free();
+    return 0;
+}
+
+// route FROM TO [--limit N] [--connect FILE]: the route search between two regions of connect.dat.
+namespace {
+
+Region* region_by_text(const std::string& text)
+{
+    for (int i = 0; i < region_count; ++i)
+        if (regions[i].name && strcasecmp(regions[i].name, text.c_str()) == 0) return &regions[i];
+    std::int64_t index = 0;
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+        tool_parse_int64(text, "region", 0, region_count - 1, index))
+        return &regions[index];
+    return nullptr;
+}
+
+} // namespace
+
+int tool_route(const ToolArgs& args)
+{
+    std::vector<std::string> names;
+    std::int64_t limit = ROUTE_MAX_STEPS;
+    std::string connect_file;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--limit" && i + 1 < args.size()) {
+            if (!tool_parse_int64(args[++i], "--limit", 0, 1000, limit)) return 2;
+        } else if (args[i] == "--connect" && i + 1 < args.size()) {
+            connect_file = args[++i];
+        } else if (args[i].rfind("--", 0) == 0) {
+            names.clear();
+            break;
+        } else {
+            names.push_back(args[i]);
+        }
+    }
+    if (names.size() != 2) {
+        std::fprintf(stderr, "usage: orvax-tool route FROM TO [--limit N] [--connect FILE]\n");
+        return 2;
+    }
+    static RegionTable table; // the galaxy of --connect, kept while the tool runs
+    if (!connect_file.empty()) {
+        std::ifstream in(connect_file, std::ios::binary);
+        std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.is_open()) {
+            std::fprintf(stderr, "orvax-tool route: cannot read %s\n", connect_file.c_str());
+            return 1;
+        }
+        if (connect_parse(image, table) == ConnectResult::bad_file) {
+            std::fprintf(stderr, "orvax-tool route: %s is not a region file\n", connect_file.c_str());
+            return 1;
+        }
+        regions = table.regions.empty() ? nullptr : table.regions.data();
+        region_count = static_cast<int>(table.regions.size());
+    } else {
+        if (!open_main_set()) return 1;
+        connect_load("connect.dat");
+    }
+    Region* from = region_by_text(names[0]);
+    Region* to = region_by_text(names[1]);
+    for (int k = 0; k < 2; ++k) {
+        if ((k == 0 ? from : to)) continue;
+        std::fprintf(stderr, "orvax-tool route: no region \"%s\"\n", names[static_cast<size_t>(k)].c_str());
+        return 2;
+    }
+    route_clear_visited();
+    Route* route = route_search(from, to, "route", static_cast<int>(limit));
+    std::printf("hops %d\n", route_hop_count);
+    if (!route) {
+        std::printf("no route\n");
+        return 1;
+    }
+    for (int k = 0; k < route->hops; ++k) {
+        const RouteStep& s = route->steps[k];
+        const Region* r = region_at(s.from_region);
+        const int slot = s.content_id - r->first_content_id;
+        const char* name = slot >= 0 && slot < r->content_count && r->contents[slot].name ? r->contents[slot].name : "";
+        std::printf("%d %d %d %d \"%s\"\n", k, s.content_id, s.from_region, s.to_region, name);
+    }
+    route_release(route);
+    route_cache_free();
+    if (!connect_file.empty()) {
+        regions = nullptr;
+        region_count = 0;
+    }
+    return 0;
+}
+
+// kind-rules [KIND...]: what the game decides by a definition kind alone (all kinds 0..42 by default).
+int tool_kind_rules(const ToolArgs& args)
+{
+    std::vector<int> kinds;
+    for (const std::string& a : args) {
+        std::int64_t k = 0;
+        if (!tool_parse_int64(a, "KIND", 0, 42, k)) return 2;
+        kinds.push_back(static_cast<int>(k));
+    }
+    if (kinds.empty())
+        for (int k = 0; k <= 42; ++k) kinds.push_back(k);
+    for (int k : kinds) {
+        ObjectDefinition definition;
+        definition.kind = static_cast<std::int16_t>(k);
+        std::string steps;
+        for (int s : surface_base_steps(k)) steps += (steps.empty() ? "" : ",") + std::to_string(s);
+        std::printf("kind=%d home_base=%d rtb_steps=%s\n", k, definition.HomeBaseKind(), steps.c_str());
+    }
     return 0;
 }

@@ -19,6 +19,8 @@ int tool_dump_definitions(const ToolArgs& args);
 int tool_dump_defs(const ToolArgs& args);
 int tool_dump_regions(const ToolArgs& args);
 int tool_dump_classes(const ToolArgs& args);
+int tool_route(const ToolArgs& args);
+int tool_kind_rules(const ToolArgs& args);
 int tool_lng(const ToolArgs& args);
 int tool_ini_get(const ToolArgs& args);
 int tool_ini_set(const ToolArgs& args);

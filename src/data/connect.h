@@ -141,6 +141,3 @@ void regions_free();
 // Region of index i, or null.
 Region* region_at(int index);
 
-// The nearest active, not disabled object of one of three definition kinds that is friendly both ways
-// with the object, in the active space regions (the capital ship excluded); null when none.
-WorldObject* find_nearest_friendly_of_kind(DynamicObject* object, int kind_a, int kind_b, int kind_c);

@@ -121,6 +121,9 @@ struct ObjectDefinition {
     bool LeavesWreck() const;
     // Persons, kinds 19..23, and carriers (24) with flag 0x8.
     bool IsManned() const;
+    // The kind of base the object returns to: 25 for kind 5, 26 for kind 12, 11 for kind 19, 43 (no
+    // kind) for the rest.
+    int HomeBaseKind() const;
     // The ratings that make up an object's condition: bit 1 structure, 2 weapons, 4 engine, 8 or 16
     // systems.
     int ConditionMask() const;

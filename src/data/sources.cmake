@@ -19,6 +19,7 @@ list(APPEND ORVAX_GAME_SOURCES
   data/nav_data.cpp
   data/object_definitions.cpp
   data/resource_access.cpp
+  data/routes.cpp
   data/string_intern.cpp
   data/system_defs.cpp
   data/weapon_defs.cpp

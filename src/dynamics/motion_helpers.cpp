@@ -7,6 +7,7 @@
 #include "core/render_switches.h"
 #include "core/start_switches.h"
 #include "data/connect.h"
+#include "data/routes.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "crew/craft_status.h"

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/vector3d.h"
 
+#include <span>
+
 struct DynamicObject;
 struct WorldObject;
 
@@ -10,8 +12,25 @@ bool caste_default_order(DynamicObject* object);
 void order_halt(DynamicObject* object);
 // The return-to-base order: home, or a base found by the object's kind.
 void order_return_to_base(DynamicObject* object);
-// Mine behaviour and mine laying.
-void update_mine(DynamicObject* object);
+// The per-frame step of the patrol, mine-laying, sweep and rescue missions: on to the next point of the
+// tour of the region's gates, fields and stations (and of the regions listed in pz), a mine laid at each
+// point of a mine layer, the nearest object of the wanted kind for a sweep; back to base at the end.
+void mission_step(DynamicObject* object);
+inline void update_mine(DynamicObject* object)
+{
+    mission_step(object);
+}
+// The tour of the object's region: its gates, fields, stations and bases in content order, shuffled by
+// eight exchanges.
+void build_content_tour(DynamicObject* object);
+// Frees the patrol points and the tour.
+void clear_point_lists(DynamicObject* object);
+// Go through a gate (or into a field): the route beyond it, the object's lists dropped.
+void order_use_gate(DynamicObject* object, WorldObject* gate);
+// The steps of the base list of a definition kind on a planet surface: 0 the nearest object of kind 11,
+// 1 of kind 25, 2 of kind 24 (not for craft that fly in planet regions), 3 of kind 25, 2 or 3, 8 of
+// kind 28, 4 the base search of space; 5 and 6 the object vanishes, 7 it dies for lack of medkits.
+std::span<const int> surface_base_steps(int kind);
 // Whether the candidate fits the object's mission: SAD any kind or the wanted kind, SEAD and CAP their
 // kind sets, the area missions targets within 240000.
 bool mission_accepts_target(const DynamicObject* object, const WorldObject* candidate);

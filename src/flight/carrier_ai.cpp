@@ -6,6 +6,7 @@
 #include "crew/object_info.h"
 #include "data/alliance.h"
 #include "data/connect.h"
+#include "data/routes.h"
 #include "data/language_texts.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"

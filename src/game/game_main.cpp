@@ -23,6 +23,7 @@
 #include "data/asset_classes.h"
 #include "data/class_database.h"
 #include "data/connect.h"
+#include "data/routes.h"
 #include "data/definition_files.h"
 #include "data/language_texts.h"
 #include "data/object_definitions.h"
@@ -300,6 +301,7 @@ void free_static_data()
     g2d_free();
     contact_list_free();
     objdefs_free();
+    route_cache_free();
     regions_free();
     fleet_records_free_designations();
     intern_tree_free();

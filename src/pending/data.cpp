@@ -1,6 +1,5 @@
 // Placeholders of the game data definitions.
 #include "data/anomalies.h"
-#include "data/connect.h"
 #include "pending/pending.h"
 
 void anomalies_free(Region*)
@@ -18,11 +17,4 @@ bool anomaly_jump_possible(DynamicObject* object)
     ORVAX_PENDING();
     pending_record("anomaly_jump_possible", object);
     return pending_answer("anomaly_jump_possible", 0) != 0;
-}
-// The route search is not built: no station is found in another region.
-WorldObject* find_nearest_friendly_of_kind(DynamicObject* object, int kind_a, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("find_nearest_friendly_of_kind", object, nullptr, kind_a);
-    return nullptr;
 }

@@ -33,29 +33,10 @@ bool can_acquire_into_fleet(const DynamicObject* object)
     return object && pending_answer("can_acquire_into_fleet", 0) != 0;
 }
 
-bool caste_default_order(DynamicObject*)
-{
-    ORVAX_PENDING();
-    return false;
-}
-void order_halt(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("order_halt", object);
-}
-void order_return_to_base(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("order_return_to_base", object);
-}
 const char* vehicle_slot_name(const DynamicObject*)
 {
     ORVAX_PENDING();
     return nullptr;
-}
-void update_mine(DynamicObject*)
-{
-    ORVAX_PENDING();
 }
 void place_on_surface(DynamicObject* object, double, double)
 {
@@ -73,17 +54,6 @@ std::int16_t cargo_count(const DynamicObject*, int)
     return 0;
 }
 
-void resume_waypoints(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("resume_waypoints", object);
-}
-Vector3d next_patrol_point(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("next_patrol_point", object);
-    return Vector3d();
-}
 // Towing, capture, the scripts' switches and the placement in planet zones.
 DynamicObject* tow_object(DynamicObject* tower, WorldObject* towed, int value, WorldObject* tow_target, int flag)
 {

@@ -239,24 +239,6 @@ void tactical_landing_ops(DynamicObject* object, const TacticalStep&)
     ORVAX_PENDING();
     pending_record("tactical_landing_ops", object);
 }
-void order_pursue(DynamicObject* object, WorldObject* other)
-{
-    ORVAX_PENDING();
-    pending_record("order_pursue", static_cast<WorldObject*>(object), other);
-}
-DynamicObject* order_leave_region(DynamicObject* object, int region)
-{
-    ORVAX_PENDING();
-    pending_record("order_leave_region", static_cast<WorldObject*>(object), nullptr, region);
-    return nullptr;
-}
-void add_patrol_point(DynamicObject* object, const Vector3d& position, std::int32_t value, std::uint8_t flag)
-{
-    ORVAX_PENDING();
-    char text[96];
-    std::snprintf(text, sizeof text, "%.3f %.3f %.3f %d", position.x, position.y, position.z, flag);
-    pending_record("add_patrol_point", static_cast<WorldObject*>(object), nullptr, value, text);
-}
 
 // Until the arrivals exist the object arrives where it is, facing along its first axis.
 void pick_arrival_point(DynamicObject* object, Region*, int content, Vector3d* position, Vector3d* facing)

@@ -80,9 +80,6 @@ int frontend_from_game();
 void post_restart_step();
 
 // Services of the motion helpers.
-// The first gate of the route from one region to another, with the object's route fields set; null
-// when there is no route.
-WorldObject* route_first_gate(DynamicObject* object, Region* from, Region* to);
 // The position of the terrain-scene object or debris entry an object was made from.
 Vector3d scenery_source_position(const void* source);
 // The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.

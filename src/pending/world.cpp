@@ -35,12 +35,6 @@ void probes_sync()
     ORVAX_PENDING();
 }
 
-WorldObject* route_first_gate(DynamicObject*, Region*, Region*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
 char probe_report_text[PROBE_REPORT_TEXT_SIZE] = {};
 void probe_report_in_region(int code, Region*)
 {

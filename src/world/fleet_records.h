@@ -87,7 +87,9 @@ struct ShipRecord : DynamicObject {
         Vector3d planet_position;
     };
     Vector3d track_point; // read by the object update, the radar list and the HUD's altitude displays
-    std::uint8_t unused_b[6] = {};
+    // Order flags (FLEET_ORDER_*): set by the gate and pursuit orders, read by the flight area.
+    std::uint8_t order_flags = 0;
+    std::uint8_t unused_b[5] = {};
     union { // court-martial notice of the strategic step, fleet command state, docking at a base
         std::int32_t hearing_date = 0;
         std::int32_t fleet_command_state;
@@ -372,6 +374,14 @@ struct ShipRecord : DynamicObject {
 
     // The dynamic-object constructor, the constructed vectors and the reset values.
     ShipRecord();
+};
+
+// Bits of ShipRecord::order_flags. A pursuit order sets the first (the craft has an order of its own);
+// a gate order sets all three (an order, heading for a gate, travelling on through it).
+enum : std::uint8_t {
+    FLEET_ORDER_GIVEN = 0x01,
+    FLEET_ORDER_GATE = 0x02,
+    FLEET_ORDER_TRAVEL = 0x04,
 };
 
 extern ShipRecord fleet_records[FLEET_RECORD_COUNT];

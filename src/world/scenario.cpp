@@ -17,6 +17,7 @@
 #include "data/alliance.h"
 #include "data/class_database.h"
 #include "data/connect.h"
+#include "data/routes.h"
 #include "data/object_definitions.h"
 #include "dynamics/explosion_files.h"
 #include "dynamics/object_init.h"
@@ -170,6 +171,7 @@ void free_world()
     pte_restart();
     build_personnel_lists();
     hud_route_reset();
+    route_cache_free();
     TacopsResetAll();
     recent_objects_clear();
     command_view_region = nullptr;

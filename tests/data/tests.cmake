@@ -12,4 +12,5 @@ orvax_test_suite(data
   data/language_texts_test.cpp
   data/line_files_test.cpp
   data/object_definitions_test.cpp
+  data/routes_test.cpp
 )

@@ -2,6 +2,7 @@ orvax_test_suite(dynamics
   dynamics/dynamic_object_test.cpp
   dynamics/model_tags_test.cpp
   dynamics/object_init_test.cpp
+  dynamics/orders_test.cpp
   dynamics/object_release_test.cpp
   dynamics/motion_helpers_test.cpp
   dynamics/damage_test.cpp

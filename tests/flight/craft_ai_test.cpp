@@ -533,7 +533,8 @@ TEST_F(CraftAi, LeavingTheRegion)
     o->home = home;
     o->mission = MISSION_STRIKE;
     ai_leave_region(o, 0);
-    EXPECT_EQ(o->mission, MISSION_STRIKE);
+    EXPECT_EQ(o->mission, MISSION_DOCK);
+    EXPECT_EQ(o->dock_target, home);
     EXPECT_TRUE(called("order_return_to_base Raider - 0"));
 
     // No home: through a feature of the region, and only the first chaser reports.

@@ -3,6 +3,7 @@
 
 #include "support/run_command.h"
 #include "support/temp_dir.h"
+#include "tools/write_connect.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,58 @@ TEST(DefinitionCommands, DumpTheBuiltDemoData)
     // Outside a game directory the dumps say so.
     TempDir empty;
     EXPECT_NE(run_tool(empty.path(), "dump-defs").status, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RouteCommand, RoutesOfTheDemoAndOfAGivenFile)
+{
+    TempDir game;
+    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    CommandResult route = run_tool(game.path(), "route velan \"Oruna Sector\"");
+    EXPECT_EQ(route.status, 0);
+    EXPECT_EQ(route.out, "hops 2\n0 1 2 1 \"Tarsis Gate\"\n1 4 1 3 \"Oruna Gate\"\n");
+    // By index, and too short a limit.
+    EXPECT_EQ(run_tool(game.path(), "route 2 3").out, route.out);
+    CommandResult short_limit = run_tool(game.path(), "route Velan \"Oruna Sector\" --limit 2");
+    EXPECT_EQ(short_limit.status, 1);
+    EXPECT_EQ(short_limit.out, "hops 33\nno route\n");
+    EXPECT_EQ(run_tool(game.path(), "route Velan Nowhere").status, 2);
+
+    // A galaxy of its own: a planet entry is no way into the planet's surface.
+    ConnectRegionSource a, b, nul;
+    a.name = "A";
+    a.first_content_id = 10;
+    b.name = "B";
+    b.kind = 1;
+    b.related = 0;
+    ConnectContentSource entry;
+    entry.id = 10;
+    entry.type = 1;
+    entry.links = {1};
+    entry.name = "Entry";
+    entry.gate_text = "B surface";
+    a.contents = {entry};
+    nul.name = "nulspace";
+    const auto image = connect_write({a, b, nul});
+    game.write("galaxy.dat", std::string(image.begin(), image.end()));
+    CommandResult none = run_tool(game.path(), "route A B --connect galaxy.dat");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "hops 33\nno route\n");
+}
+
+TEST(KindRulesCommand, HomeBaseAndSurfaceBaseList)
+{
+    TempDir here;
+    CommandResult rules = run_tool(here.path(), "kind-rules 5 19 24 40");
+    EXPECT_EQ(rules.status, 0);
+    EXPECT_EQ(rules.out, "kind=5 home_base=25 rtb_steps=3,8,7\n"
+                         "kind=19 home_base=11 rtb_steps=0,1,2,5\n"
+                         "kind=24 home_base=43 rtb_steps=4\n"
+                         "kind=40 home_base=43 rtb_steps=6\n");
+    EXPECT_EQ(run_tool(here.path(), "kind-rules 43").status, 2);
 }
 
 } // namespace

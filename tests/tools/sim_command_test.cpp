@@ -214,7 +214,7 @@ TEST_F(SimCommand, HeldSteerPointsGoThroughTheNavigationModes)
     } want[] = {
         {"behind", {2, 3, 4, 2}}, {"above", {2, 3, 4, 2}}, {"side", {2, 3, 4}},  {"ahead", {2}},
         {"ship", {2}},            {"hulk", {4, 6, 2}},     {"barge", {3, 6, 2}}, {"yawer", {6, 2}},
-        {"climber", {6, 4, 2}},   {"dodge", {14, 13}},     {"path", {15, 2}},    {"orbiter", {5, 0, 2}},
+        {"climber", {6, 4, 2}},   {"dodge", {14, 13}},     {"path", {15, 2}},    {"orbiter", {5, 0}},
     };
     for (const auto& w : want) EXPECT_EQ(field_changes(r.out, w.object, "nav"), w.modes) << w.object;
 }

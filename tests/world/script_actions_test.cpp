@@ -59,7 +59,10 @@ TEST_F(Actions, NavigationPointsAreClearedByTheFirstOfARun)
     seed_point();
     craft->target = craft->goal = b;
     run_lines(o, "navigate_near 2050 999 0\nnavigate_near 2050 2051 0\nnavigate_near 2050 2052 1");
-    EXPECT_EQ(craft->pp, nullptr); // cleared once, by the first that found its point
+    // Cleared once, by the first that found its point; the two found points follow.
+    ASSERT_EQ(craft->pp_count, 2);
+    EXPECT_EQ(craft->pp[0].value, 2051);
+    EXPECT_EQ(craft->pp[1].position.x, 4.0);
     EXPECT_EQ(craft->target, nullptr);
     EXPECT_EQ(craft->goal, nullptr);
     EXPECT_EQ(craft->action, ACTION_TARGET_SEARCH);
@@ -74,7 +77,8 @@ TEST_F(Actions, NavigationPointsAreClearedByTheFirstOfARun)
     // Points added after the clearing stay; a second run clears again.
     seed_point();
     run_lines(o, "navigate_near 2050 2051 0");
-    EXPECT_EQ(craft->pp, nullptr);
+    ASSERT_EQ(craft->pp_count, 1);
+    EXPECT_EQ(craft->pp[0].value, 2051);
     EXPECT_EQ(calls("add_patrol_point").size(), 3u);
 }
 
