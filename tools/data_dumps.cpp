@@ -247,24 +247,3 @@ int tool_route(const ToolArgs& args)
     }
     return 0;
 }
-
-// kind-rules [KIND...]: what the game decides by a definition kind alone (all kinds 0..42 by default).
-int tool_kind_rules(const ToolArgs& args)
-{
-    std::vector<int> kinds;
-    for (const std::string& a : args) {
-        std::int64_t k = 0;
-        if (!tool_parse_int64(a, "KIND", 0, 42, k)) return 2;
-        kinds.push_back(static_cast<int>(k));
-    }
-    if (kinds.empty())
-        for (int k = 0; k <= 42; ++k) kinds.push_back(k);
-    for (int k : kinds) {
-        ObjectDefinition definition;
-        definition.kind = static_cast<std::int16_t>(k);
-        std::string steps;
-        for (int s : surface_base_steps(k)) steps += (steps.empty() ? "" : ",") + std::to_string(s);
-        std::printf("kind=%d home_base=%d rtb_steps=%s\n", k, definition.HomeBaseKind(), steps.c_str());
-    }
-    return 0;
-}

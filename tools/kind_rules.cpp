@@ -1,9 +1,11 @@
-// kind-rules: what the dynamic objects derive from a definition's kind, flags and subtype.
+// kind-rules: what the dynamic objects derive from a definition's kind, flags and subtype, and where the
+// kind's craft and persons go home to.
 #include "tools/tool_commands.h"
 #include "tools/tool_numbers.h"
 
 #include "data/object_definitions.h"
 #include "dynamics/hit_effects.h"
+#include "dynamics/orders.h"
 
 #include <cstdio>
 #include <string>
@@ -19,8 +21,11 @@ void print_kind(int kind, std::uint32_t flags, int subtype)
     d.flags = flags;
     d.subtype = static_cast<std::uint8_t>(subtype);
     const char* explosion = explosion_file_for_kind(&d);
-    std::printf("kind %d condition_mask=%d shockwave_class=%d shield_hits=%d explosion=%s\n", kind, d.ConditionMask(),
-                d.ShockwaveClass(), d.ShowsShieldHits() ? 1 : 0, explosion ? explosion : "-");
+    std::string steps;
+    for (int s : surface_base_steps(kind)) steps += (steps.empty() ? "" : ",") + std::to_string(s);
+    std::printf("kind %d condition_mask=%d shockwave_class=%d shield_hits=%d explosion=%s home_base=%d rtb_steps=%s\n",
+                kind, d.ConditionMask(), d.ShockwaveClass(), d.ShowsShieldHits() ? 1 : 0, explosion ? explosion : "-",
+                d.HomeBaseKind(), steps.c_str());
 }
 
 } // namespace

@@ -90,12 +90,19 @@ TEST(RouteCommand, RoutesOfTheDemoAndOfAGivenFile)
 TEST(KindRulesCommand, HomeBaseAndSurfaceBaseList)
 {
     TempDir here;
-    CommandResult rules = run_tool(here.path(), "kind-rules 5 19 24 40");
-    EXPECT_EQ(rules.status, 0);
-    EXPECT_EQ(rules.out, "kind=5 home_base=25 rtb_steps=3,8,7\n"
-                         "kind=19 home_base=11 rtb_steps=0,1,2,5\n"
-                         "kind=24 home_base=43 rtb_steps=4\n"
-                         "kind=40 home_base=43 rtb_steps=6\n");
+    const struct {
+        int kind;
+        const char* rule;
+    } cases[] = {{5, " home_base=25 rtb_steps=3,8,7\n"},
+                 {19, " home_base=11 rtb_steps=0,1,2,5\n"},
+                 {24, " home_base=43 rtb_steps=4\n"},
+                 {40, " home_base=43 rtb_steps=6\n"}};
+    for (const auto& c : cases) {
+        const CommandResult rules = run_tool(here.path(), "kind-rules " + std::to_string(c.kind));
+        EXPECT_EQ(rules.status, 0);
+        EXPECT_EQ(rules.out.rfind("kind " + std::to_string(c.kind) + " ", 0), 0u) << rules.out;
+        EXPECT_NE(rules.out.find(c.rule), std::string::npos) << rules.out;
+    }
     EXPECT_EQ(run_tool(here.path(), "kind-rules 43").status, 2);
 }
 
