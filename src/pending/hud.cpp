@@ -151,16 +151,6 @@ bool launchers_alt_available(ShipRecord*)
     ORVAX_PENDING();
     return pending_answer("launchers_alt_available", 0) != 0;
 }
-bool slot_on_hard_point(ShipRecord*, int slot)
-{
-    ORVAX_PENDING();
-    return pending_answer("slot_on_hard_point " + std::to_string(slot), 0) != 0;
-}
-bool weapon_slot_class_flagged(ShipRecord*, int slot)
-{
-    ORVAX_PENDING();
-    return pending_answer("weapon_slot_class_flagged " + std::to_string(slot), 0) != 0;
-}
 
 const char* pte_region_name_at(const Vector3d&)
 {

@@ -57,8 +57,6 @@ extern WorldObject* recent_objects[20];
 void draw_personnel_screen();
 void draw_crew_portrait(int who, int a, int b, int x, int y, int size, int c, int d, int e);
 bool launchers_alt_available(ShipRecord* craft);
-bool slot_on_hard_point(ShipRecord* craft, int slot);
-bool weapon_slot_class_flagged(ShipRecord* craft, int slot);
 
 // Terrain names at a point; the local time of a planet at the player's x and y.
 const char* pte_region_name_at(const Vector3d& position);
