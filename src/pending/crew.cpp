@@ -84,11 +84,6 @@ void build_base_trading()
 }
 
 
-bool fire_control_ok(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    return pending_answer("fire_control_ok", 1) != 0 && craft != nullptr;
-}
 void Gamer::damage_ship_system(int system, int amount)
 {
     ORVAX_PENDING();

@@ -146,11 +146,6 @@ void draw_crew_portrait(int who, int, int, int, int, int, int, int, int)
     ORVAX_PENDING();
     pending_record("draw_crew_portrait", nullptr, nullptr, who);
 }
-bool launchers_alt_available(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return pending_answer("launchers_alt_available", 0) != 0;
-}
 
 const char* pte_region_name_at(const Vector3d&)
 {

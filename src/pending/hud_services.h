@@ -56,7 +56,6 @@ extern WorldObject* recent_objects[20];
 // The crew's queries.
 void draw_personnel_screen();
 void draw_crew_portrait(int who, int a, int b, int x, int y, int size, int c, int d, int e);
-bool launchers_alt_available(ShipRecord* craft);
 
 // Terrain names at a point; the local time of a planet at the player's x and y.
 const char* pte_region_name_at(const Vector3d& position);
