@@ -688,6 +688,72 @@ TEST_F(ReadinessTest, OnlyGroundWeaponsLeftCountAsOutOfWeapons)
     object_definitions.names = saved;
 }
 
+// Fire control, in its order: alive, not disabled, condition 50, not cloaked, a fighter, cruiser or
+// carrier kind, then the craft's own system (capital ship 13, fighter 2); shuttles and other craft never.
+TEST_F(ReadinessTest, FireControlByStateKindAndSystems)
+{
+    ObjectDefinition carrier;
+    carrier.kind = 24;
+    ship.definition = &carrier;
+    ship.condition = 100;
+    EXPECT_TRUE(fire_control_ok(&ship));
+    struct Case {
+        const char* what;
+        void (*spoil)(ShipRecord&, ObjectDefinition&);
+    } cases[] = {
+        {"dead", [](ShipRecord& s, ObjectDefinition&) { s.life_state = LIFE_DEAD; }},
+        {"disabled", [](ShipRecord& s, ObjectDefinition&) { s.disabled = 1; }},
+        {"condition 49", [](ShipRecord& s, ObjectDefinition&) { s.condition = 49; }},
+        {"cloaking", [](ShipRecord& s, ObjectDefinition&) { s.cloak_state = 1; }},
+        {"a station kind", [](ShipRecord&, ObjectDefinition& d) { d.kind = 26; }},
+        {"no weapons computer", [](ShipRecord&, ObjectDefinition&) { gamer->ship_asset()->excluded_systems = {13}; }},
+    };
+    for (const Case& c : cases) {
+        c.spoil(ship, carrier);
+        EXPECT_FALSE(fire_control_ok(&ship)) << c.what;
+        EXPECT_EQ(fire_control_condition(&ship), 0) << c.what;
+        ship.life_state = LIFE_ACTIVE;
+        ship.disabled = 0;
+        ship.condition = 100;
+        ship.cloak_state = 0;
+        carrier.kind = 24;
+        gamer->ship_asset()->excluded_systems.clear();
+    }
+    ShipRecord shuttle;
+    shuttle.fleet_slot = 20;
+    shuttle.condition = 100;
+    shuttle.definition = &carrier;
+    EXPECT_FALSE(fire_control_ok(&shuttle));
+}
+
+TEST_F(ReadinessTest, LauncherGroupsAndTheDevice)
+{
+    ObjectDefinition def;
+    def.tube_count = 1;
+    def.turret_count = 1;
+    ship.definition = &def;
+    EXPECT_TRUE(launchers_alt_available(&ship));
+    EXPECT_TRUE(system27_group_usable(&ship));
+    EXPECT_TRUE(has_capital_system20(&ship));
+    gamer->ship_asset()->excluded_systems = {20, 25, 26, 27, 61, 62};
+    EXPECT_TRUE(launchers_alt_available(&ship)); // 28 remains
+    EXPECT_FALSE(system27_group_usable(&ship));
+    EXPECT_FALSE(has_capital_system20(&ship));
+
+    // The device needs its state 2, three officers on station (the research engineer able), power 10 for
+    // the engines and drive systems of 51.
+    EXPECT_FALSE(item435_ready(&ship));
+    gamer->stock[435] = 1;
+    gamer->set_item_state(435, 2);
+    for (int roster : {2, 4}) officer(roster, 10);
+    officer(7, 75);
+    gamer->power[0] = 10;
+    EXPECT_EQ(gamer->item_state(435), 2);
+    EXPECT_TRUE(item435_ready(&ship));
+    gamer->systems[52].condition = 50;
+    EXPECT_FALSE(item435_ready(&ship));
+}
+
 // The craft's stores slots behind their hard points and the missile list built from them. Item 262
 // launches definition 3 and the mine 287 definition 4; the probes share one model.
 class CraftWeapons : public ReadinessTest {
