@@ -8,6 +8,7 @@
 #include "crew/crew_member.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
+#include "data/alliance.h"
 #include "data/asset_classes.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
@@ -23,6 +24,7 @@ enum : int {
     ROSTER_TACTICAL_OFFICER = 8,
 };
 
+constexpr int ITEM_SUBSPACE_DEVICE = 435;
 constexpr int ITEM_CLOAK_DETECTOR = 437;
 constexpr int ITEM_RANDOM_WEAPON = 438;
 constexpr int ITEM_RANDOM_DECODER = 439;
@@ -150,6 +152,54 @@ int turret_readiness(int turret)
     case 2: return muldiv_saturating(power(12), condition(62), 5);
     default: return 100;
     }
+}
+
+bool fire_control_ok(DynamicObject* craft)
+{
+    if (!craft || craft->life_state != LIFE_ACTIVE || craft->disabled || craft->condition < 50) return false;
+    if (craft->cloak_state != 0) return false;
+    const ObjectDefinition* d = craft->definition;
+    if (!d || d->kind < 22 || d->kind > 24) return false;
+    if (is_capital(craft)) return has_system(craft, 13);
+    const int slot = craft->fleet_slot;
+    if (slot >= 1 && slot <= 16) return has_system(craft, 2);
+    if (slot >= 17 && slot <= 48) return false;
+    if (definition_is_person(d)) return false;
+    if (object_has_script_id(craft)) return true;
+    const int caste = craft->caste;
+    return caste >= 0 && caste < CASTE_COUNT && caste_levels[caste] > 1;
+}
+
+bool has_capital_system20(ShipRecord* craft)
+{
+    return is_capital(craft) && has_system(craft, 20);
+}
+
+bool launchers_alt_available(ShipRecord* craft)
+{
+    return is_capital(craft) && craft->definition && craft->definition->tube_count > 0 && has_system(craft, 13) &&
+           (has_system(craft, 26) || has_system(craft, 25) || has_system(craft, 28));
+}
+
+bool system27_group_usable(ShipRecord* craft)
+{
+    if (!is_capital(craft) || !craft->definition || craft->definition->turret_count <= 0) return false;
+    // The class of the craft the player controls.
+    const DynamicObject* player = player_object;
+    return has_system(player, 27) || has_system(player, 61) || has_system(player, 62);
+}
+
+bool item435_ready(ShipRecord* craft)
+{
+    if (cheat_mode) return true;
+    if (!is_capital(craft) || !in_stock(ITEM_SUBSPACE_DEVICE) || gamer->item_state(ITEM_SUBSPACE_DEVICE) != 2)
+        return false;
+    const CrewMember* flight = officer(ROSTER_FLIGHT_OFFICER);
+    const CrewMember* research = officer(ROSTER_RESEARCH_ENGINEER);
+    const CrewMember* navigation = officer(ROSTER_NAVIGATION_OFFICER);
+    if (!flight || !research || !navigation || research->ability < 75) return false;
+    if (!on_station(flight) || !on_station(research) || !on_station(navigation)) return false;
+    return power(3) >= 10 && power(6) >= 5 && drive_systems_at(51);
 }
 
 int weapon_boost_cost(ShipRecord* craft)

@@ -24,5 +24,14 @@ int fire_control_condition(ShipRecord* craft);
 bool guns_available(ShipRecord* craft);
 // The craft has launchers and the systems that work them.
 bool launchers_available(ShipRecord* craft);
+// The capital ship's other launchers: its tubes, system 13 and one of 26, 25, 28.
+bool launchers_alt_available(ShipRecord* craft);
+// The capital ship and its class has system 20 (the cloak).
+bool has_capital_system20(ShipRecord* craft);
+// The capital ship has turrets and the class of the player's craft one of the turret systems 27, 61, 62.
+bool system27_group_usable(ShipRecord* craft);
+// The device of item 435 may be used: its state 2, three officers on station, power and drive systems.
+bool item435_ready(ShipRecord* craft);
+
 // A naval other craft whose selected weapon mount can be used.
 bool naval_oc_has_mount(ShipRecord* craft);

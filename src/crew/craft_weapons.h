@@ -1,11 +1,25 @@
 #pragma once
 
+struct DynamicObject;
 struct ShipRecord;
 
 // The fleet craft's weapons as the commander record keeps them: stores slots, the hard points they
 // feed, the power a launch needs and the cost of a boosted volley.
 
-// Rebuilds a craft's weapon slot table from its stores slots.
+// The item in a craft's stores slot: capital ship 0..19 its weapon slots, 20..29 its mine bays;
+// fighters and other craft 0..9; 9999 for an empty slot, a slot outside the craft's range or a craft
+// without slots. stores_slot_content answers -1 for a slot outside the range.
+int craft_stores_slot_item(ShipRecord* craft, int slot);
+int stores_slot_content(ShipRecord* craft, int slot);
+// The item in the stores slot that feeds the hard point (designation), 9999 when none;
+// craft_weapon_slot_class is the same question.
+int hard_point_item(ShipRecord* craft, int hard_point);
+// The item of capital-ship weapon selection n: 20 is the random weapon (item 438 while it and its
+// decoder are in stock), any other n the item of weapon slot n; 9999 when none.
+int weapon_slot_item(int n);
+// Rebuilds a craft's missile list from its stores slots: one entry per slot, count 1 for a loaded slot,
+// with the definition its item launches; the threshold after the count is 10 on the capital ship, 5 on
+// fighters and other craft.
 void build_craft_weapon_slots(ShipRecord* craft);
 // What feeds the hard point: 0 nothing, 4 a weapon slot, 8 a mine-bay slot.
 int weapon_slot_kind(ShipRecord* craft, int hard_point);
@@ -17,6 +31,9 @@ int loadout_slot_class(ShipRecord* craft, int slot);
 int weapon_class_by_item(int item);
 // Reloads (capital ship) or empties (other craft) the slot behind a hard point that fired.
 void refill_fired_slot(ShipRecord* craft, int hard_point);
+// After a craft fired: every spent entry of its missile list is reloaded from the stores (capital
+// ship, when the slot still holds its item) or emptied (fighters and other craft).
+void reload_fired_slots(DynamicObject* craft);
 // Whether the power budget grants the amount to the craft's consumer.
 bool request_craft_power(ShipRecord* craft, int consumer, int amount);
 // True when the craft has nothing left to fire: its weapon slots with the first flag, its mine bay
@@ -30,6 +47,9 @@ bool special_volley_available(ShipRecord* craft);
 bool slot_on_hard_point(int slot);
 // Whether the player's weapon slot holds an orbit-to-surface weapon.
 bool weapon_slot_class_flagged(int slot);
+// The same two questions as the HUD asks them of the player's craft.
+bool slot_on_hard_point(ShipRecord* craft, int slot);
+bool weapon_slot_class_flagged(ShipRecord* craft, int slot);
 // The ammunition reserve of a ground vehicle's guns, and one round of it put into an empty slot.
 int craft_ammo_reserve(ShipRecord* craft);
 void craft_reload_weapon_slot(ShipRecord* craft, int slot, int item);

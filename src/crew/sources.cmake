@@ -2,6 +2,7 @@
 list(APPEND ORVAX_GAME_SOURCES
   crew/craft_energy.cpp
   crew/craft_readiness.cpp
+  crew/craft_weapons.cpp
   crew/craft_records.cpp
   crew/crew_classes.cpp
   crew/crew_life.cpp

@@ -84,16 +84,6 @@ void build_base_trading()
 }
 
 
-bool fire_control_ok(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    return pending_answer("fire_control_ok", 1) != 0 && craft != nullptr;
-}
-void reload_fired_slots(DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    pending_record("reload_fired_slots", craft);
-}
 void Gamer::damage_ship_system(int system, int amount)
 {
     ORVAX_PENDING();
@@ -150,42 +140,6 @@ void Gamer::deck_locations_command(int deck)
     pending_record("Gamer::deck_locations_command", nullptr, nullptr, deck);
 }
 
-// The fleet craft's weapons in the commander record.
-void build_craft_weapon_slots(ShipRecord* craft)
-{
-    ORVAX_PENDING();
-    pending_record("build_craft_weapon_slots", static_cast<WorldObject*>(craft));
-}
-int weapon_slot_kind(ShipRecord*, int hard_point)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("weapon_slot_kind " + std::to_string(hard_point), 0));
-}
-int craft_weapon_slot_class(ShipRecord*, int hard_point)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("craft_weapon_slot_class " + std::to_string(hard_point), 9999));
-}
-int loadout_slot_class(ShipRecord*, int slot)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("loadout_slot_class " + std::to_string(slot), 9999));
-}
-int weapon_class_by_item(int item)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("weapon_class_by_item " + std::to_string(item), 0));
-}
-void refill_fired_slot(ShipRecord* craft, int hard_point)
-{
-    ORVAX_PENDING();
-    pending_record("refill_fired_slot", static_cast<WorldObject*>(craft), nullptr, hard_point);
-}
-bool slot_on_hard_point(int slot)
-{
-    ORVAX_PENDING();
-    return pending_answer("slot_on_hard_point " + std::to_string(slot), 0) != 0;
-}
 int craft_ammo_reserve(ShipRecord*)
 {
     ORVAX_PENDING();

@@ -8,6 +8,7 @@
 #include "crew/crew_messages.h"
 #include "crew/craft_energy.h"
 #include "crew/craft_readiness.h"
+#include "crew/craft_weapons.h"
 #include "crew/launch_control.h"
 
 struct Region;
@@ -85,8 +86,6 @@ Vector3d scenery_source_position(const void* source);
 // The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.
 float stance_height_factor(const DynamicObject* person);
 void object_toggle_cloak(DynamicObject* object);
-// After a craft fired: refills its used weapon slots.
-void reload_fired_slots(DynamicObject* craft);
 // The player may give the object orders.
 bool object_is_commandable(const DynamicObject* object);
 // The share of the region's space that probes cover, 0..100 (0 without a region).

@@ -90,11 +90,6 @@ void draw_crew_portrait(int who, int, int, int, int, int, int, int, int)
     ORVAX_PENDING();
     pending_record("draw_crew_portrait", nullptr, nullptr, who);
 }
-bool launchers_alt_available(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return pending_answer("launchers_alt_available", 0) != 0;
-}
 int capital_hull_condition()
 {
     ORVAX_PENDING();
@@ -104,16 +99,6 @@ int capital_turret_condition(int k)
 {
     ORVAX_PENDING();
     return static_cast<int>(pending_answer("capital_turret_condition " + std::to_string(k), 100));
-}
-bool slot_on_hard_point(ShipRecord*, int slot)
-{
-    ORVAX_PENDING();
-    return pending_answer("slot_on_hard_point " + std::to_string(slot), 0) != 0;
-}
-bool weapon_slot_class_flagged(ShipRecord*, int slot)
-{
-    ORVAX_PENDING();
-    return pending_answer("weapon_slot_class_flagged " + std::to_string(slot), 0) != 0;
 }
 
 const char* pte_region_name_at(const Vector3d&)

@@ -43,12 +43,9 @@ extern WorldObject* recent_objects[20];
 // The crew's queries.
 void draw_personnel_screen();
 void draw_crew_portrait(int who, int a, int b, int x, int y, int size, int c, int d, int e);
-bool launchers_alt_available(ShipRecord* craft);
 // The condition of the capital ship's hull record and of its turret record k (0..2), percent.
 int capital_hull_condition();
 int capital_turret_condition(int k);
-bool slot_on_hard_point(ShipRecord* craft, int slot);
-bool weapon_slot_class_flagged(ShipRecord* craft, int slot);
 
 // Terrain names at a point; the local time of a planet at the player's x and y.
 const char* pte_region_name_at(const Vector3d& position);

@@ -53,6 +53,7 @@ class FleetTest : public CommanderTest {
     void TearDown() override
     {
         for (int k = 0; k < FLEET_RECORD_COUNT; ++k) {
+            delete[] fleet_records[k].missiles; // a missile list the stores rebuilt
             fleet_records[k] = ShipRecord();
             fleet_records[k].designations = saved_designations_[k];
         }

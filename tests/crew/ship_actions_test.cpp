@@ -4,12 +4,15 @@
 #include "data/anomalies.h"
 #include "data/object_definitions.h"
 
+#include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace {
 
 // The capital ship in its fleet slot with its reactor running; the record has no class, so every power
-// consumer shares one allotment, enough for each request.
+// consumer shares one allotment, enough for each request. Its stores slots are empty; item 262 launches
+// definition 7 and the mine 287 definition 8.
 class FleetActions : public FleetTest {
   protected:
     void SetUp() override
@@ -18,7 +21,18 @@ class FleetActions : public FleetTest {
         capital->fleet_slot = FLEET_CAPITAL_SHIP;
         capital->reactor_running = 1;
         gamer->power[19] = 100;
+        saved_names_ = object_definitions.names;
+        object_definitions.names.resize(std::max<std::size_t>(object_definitions.names.size(), 9));
+        object_definitions.names[7].model_file = "ATA_WARRIOR.3D";
+        object_definitions.names[8].model_file = "MINE_CRAB.3D";
+        empty_slots();
     }
+    void TearDown() override
+    {
+        object_definitions.names = saved_names_;
+        FleetTest::TearDown();
+    }
+    std::vector<ObjectDefinitionName> saved_names_;
     // Every weapon slot and mine bay empty: nothing left to fire.
     void empty_slots()
     {
@@ -48,10 +62,7 @@ TEST_F(FleetActions, LaunchesOnlyDesignationsSetToFire)
     designate(designations[2], 2, NONE, &target); // no weapon
     designate(designations[3], 2, 4, &target);
     designate(designations[4], 2, 5, &target); // its slot holds nothing launchable
-    answer("weapon_slot_kind 3", 4);
-    answer("craft_weapon_slot_class 3", 262);
-    answer("weapon_class_by_item 262", 7);
-    empty_slots();
+    gamer->weapon_slot_item[4] = 262;
 
     launch_mtd_missiles();
 
@@ -60,8 +71,8 @@ TEST_F(FleetActions, LaunchesOnlyDesignationsSetToFire)
     EXPECT_EQ(launches()[0].index, 3);
     EXPECT_EQ(launches()[0].target, &target);
     EXPECT_EQ(launches()[0].value, 7);
-    EXPECT_EQ(calls("refill_fired_slot").at(0).value, 3);
-    EXPECT_EQ(calls("build_craft_weapon_slots").size(), 1u);
+    EXPECT_EQ(gamer->weapon_slot_item[4], 9999); // nothing in stock to reload it
+    EXPECT_EQ(capital->n_missiles, 30);             // the missile list rebuilt
     ASSERT_EQ(calls("sound_play").size(), 1u);
     EXPECT_EQ(calls("sound_play")[0].text, "MISSILE_LAUNCH1.WAV");
     EXPECT_EQ(calls("sound_play")[0].object, made().at(0).get());
@@ -82,18 +93,18 @@ TEST_F(FleetActions, AFailedLaunchClearsTheDesignation)
 {
     WorldObject target;
     capital->missiles_ready = 1;
-    answer("weapon_slot_kind 1", 4);
-    answer("weapon_class_by_item 9999", 7); // the slot class the placeholder gives
+    gamer->weapon_slot_item[2] = 262;
     refuse() = true;
 
     designate(designations[1], 2, 2, &target);
     launch_mtd_missiles();
     EXPECT_EQ(designations[1].weapon_index, NONE);
     EXPECT_EQ(messages(), std::vector<std::string>{"8: JXV87STO JXV87STO.WAV 1000 15 4"});
-    EXPECT_TRUE(calls("build_craft_weapon_slots").empty());
+    EXPECT_EQ(capital->n_missiles, 0); // nothing fired: no list rebuilt
 
     // Away from the capital ship the player is not told.
     pending_calls().clear();
+    gamer->weapon_slot_item[2] = 262;
     ShipRecord& fighter = fleet_records[2];
     player_object = &fighter;
     designate(designations[1], 2, 2, &target);
@@ -105,7 +116,7 @@ TEST_F(FleetActions, AFailedLaunchClearsTheDesignation)
 TEST_F(FleetActions, NoMissilesWithoutTheReadyByteOrThePower)
 {
     WorldObject target;
-    answer("weapon_class_by_item 9999", 7);
+    gamer->weapon_slot_item[2] = 262;
     designate(designations[5], 2, 2, &target);
     launch_mtd_missiles(); // missiles not ready
     capital->missiles_ready = 1;
@@ -200,7 +211,6 @@ TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)
     WorldObject target;
     capital->target = &target;
     designate(designations[0], 2, 6, &target);
-    answer("weapon_slot_kind 0", 4);
     capital->reactor_running = 0; // no power
     EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
     EXPECT_EQ(messages(), std::vector<std::string>{"8: JXV87NTO JXV87NTO.WAV 500 15 4"});
@@ -217,22 +227,24 @@ TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)
 
     // No weapon on designation 0, or a designation that is not set up: nothing at all.
     pending_calls().clear();
-    answer("weapon_class_by_item 9999", 7);
+    gamer->weapon_slot_item[6] = 262;
     designations[0].state = 0;
     EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
     designate(designations[0], 2, NONE, &target);
     EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
     EXPECT_TRUE(launches().empty());
-    EXPECT_TRUE(calls("refill_fired_slot").empty());
+    EXPECT_EQ(gamer->weapon_slot_item[6], 262); // not refilled
 }
 
 TEST_F(FleetActions, LauncherFiresAtTheTargetOnlyInStateTwo)
 {
     WorldObject target;
     capital->target = &target;
-    answer("weapon_slot_kind 0", 4);
-    answer("weapon_class_by_item 9999", 7);
-    answer("loadout_slot_class 6", 262);
+    // Slot 6 holds 262 and is reloaded from the stores by the combat officer on station.
+    gamer->weapon_slot_item[6] = 262;
+    gamer->stock[262] = 5;
+    gamer->officers[5] = std::make_unique<TestPerson>(5);
+    gamer->officers[5]->ability = 80;
     for (int state : {2, 1}) {
         designate(designations[0], state, 6, &target);
         EXPECT_NE(ship_fire_weapon(capital, 4), nullptr);
@@ -243,7 +255,9 @@ TEST_F(FleetActions, LauncherFiresAtTheTargetOnlyInStateTwo)
     EXPECT_EQ(launches()[0].target, &target);
     EXPECT_EQ(launches()[1].target, nullptr);
     EXPECT_EQ(calls("select_weapon_by_type").at(0).value, 262);
-    EXPECT_EQ(calls("build_craft_weapon_slots").size(), 2u);
+    EXPECT_EQ(gamer->weapon_slot_item[6], 262);
+    EXPECT_EQ(gamer->stock[262], 3);
+    EXPECT_EQ(capital->n_missiles, 30);
     EXPECT_EQ(messages().at(0), "8: JXV86WTO JXV86WTO.WAV 500 15 4");
     EXPECT_TRUE(calls("cycle_weapon").empty());
 }
@@ -255,17 +269,14 @@ TEST_F(FleetActions, MineLaunchesBehindTheShip)
     std::swap(saved, object_definitions);
     object_definitions.names.resize(9);
     object_definitions.names[8].model_file = "MINE_CRAB.3D";
-    designate(designations[0], 0, 24, nullptr);
-    answer("weapon_slot_kind 0", 8);
-    answer("craft_weapon_slot_class 0", 287);
-    answer("weapon_class_by_item 287", 8);
-    for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, 9999);
+    designate(designations[0], 0, 24, nullptr); // mine bay 4
+    gamer->set_mine_bay_entry(4, 287);
 
     EXPECT_NE(ship_fire_weapon(capital, 8), nullptr);
     ASSERT_EQ(launches().size(), 1u);
     EXPECT_EQ(launches()[0].type, 10);
     EXPECT_EQ(launches()[0].name, "MINE_CRAB.3D");
-    EXPECT_EQ(calls("refill_fired_slot").at(0).value, 0);
+    EXPECT_EQ(gamer->mine_bay_entry(4), 9999); // none in stock to reload
     EXPECT_EQ(messages(), (std::vector<std::string>{"8: MAINLOOP_LNCH_MINE JXV86ZTO.WAV 500 15 0",
                                                      "8: JXV87BTO JXV87BTO.WAV 500 15 0"}));
     std::swap(saved, object_definitions);

@@ -676,7 +676,7 @@ TEST_F(ReadinessTest, OnlyGroundWeaponsLeftCountAsOutOfWeapons)
     const std::vector<ObjectDefinitionName> saved = object_definitions.names;
     object_definitions.names.assign(8, ObjectDefinitionName{});
     object_definitions.names[7].name_flags = 0x1400;
-    pending_set_answers("weapon_class_by_item 262", {7});
+    object_definitions.names[7].model_file = "ata_warrior.3d"; // item 262, found whatever the case
     for (int n = 0; n < 20; ++n) gamer->weapon_slot_item[n] = 262;
     for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, 9999);
     EXPECT_TRUE(craft_out_of_weapons(&ship, 1, 0));
@@ -686,6 +686,213 @@ TEST_F(ReadinessTest, OnlyGroundWeaponsLeftCountAsOutOfWeapons)
     gamer->set_mine_bay_entry(3, 287);
     EXPECT_FALSE(craft_out_of_weapons(&ship, 0, 1));
     object_definitions.names = saved;
+}
+
+// Fire control, in its order: alive, not disabled, condition 50, not cloaked, a fighter, cruiser or
+// carrier kind, then the craft's own system (capital ship 13, fighter 2); shuttles and other craft never.
+TEST_F(ReadinessTest, FireControlByStateKindAndSystems)
+{
+    ObjectDefinition carrier;
+    carrier.kind = 24;
+    ship.definition = &carrier;
+    ship.condition = 100;
+    EXPECT_TRUE(fire_control_ok(&ship));
+    struct Case {
+        const char* what;
+        void (*spoil)(ShipRecord&, ObjectDefinition&);
+    } cases[] = {
+        {"dead", [](ShipRecord& s, ObjectDefinition&) { s.life_state = LIFE_DEAD; }},
+        {"disabled", [](ShipRecord& s, ObjectDefinition&) { s.disabled = 1; }},
+        {"condition 49", [](ShipRecord& s, ObjectDefinition&) { s.condition = 49; }},
+        {"cloaking", [](ShipRecord& s, ObjectDefinition&) { s.cloak_state = 1; }},
+        {"a station kind", [](ShipRecord&, ObjectDefinition& d) { d.kind = 26; }},
+        {"no weapons computer", [](ShipRecord&, ObjectDefinition&) { gamer->ship_asset()->excluded_systems = {13}; }},
+    };
+    for (const Case& c : cases) {
+        c.spoil(ship, carrier);
+        EXPECT_FALSE(fire_control_ok(&ship)) << c.what;
+        EXPECT_EQ(fire_control_condition(&ship), 0) << c.what;
+        ship.life_state = LIFE_ACTIVE;
+        ship.disabled = 0;
+        ship.condition = 100;
+        ship.cloak_state = 0;
+        carrier.kind = 24;
+        gamer->ship_asset()->excluded_systems.clear();
+    }
+    ShipRecord shuttle;
+    shuttle.fleet_slot = 20;
+    shuttle.condition = 100;
+    shuttle.definition = &carrier;
+    EXPECT_FALSE(fire_control_ok(&shuttle));
+}
+
+TEST_F(ReadinessTest, LauncherGroupsAndTheDevice)
+{
+    ObjectDefinition def;
+    def.tube_count = 1;
+    def.turret_count = 1;
+    ship.definition = &def;
+    EXPECT_TRUE(launchers_alt_available(&ship));
+    EXPECT_TRUE(system27_group_usable(&ship));
+    EXPECT_TRUE(has_capital_system20(&ship));
+    gamer->ship_asset()->excluded_systems = {20, 25, 26, 27, 61, 62};
+    EXPECT_TRUE(launchers_alt_available(&ship)); // 28 remains
+    EXPECT_FALSE(system27_group_usable(&ship));
+    EXPECT_FALSE(has_capital_system20(&ship));
+
+    // The device needs its state 2, three officers on station (the research engineer able), power 10 for
+    // the engines and drive systems of 51.
+    EXPECT_FALSE(item435_ready(&ship));
+    gamer->stock[435] = 1;
+    gamer->set_item_state(435, 2);
+    for (int roster : {2, 4}) officer(roster, 10);
+    officer(7, 75);
+    gamer->power[0] = 10;
+    EXPECT_EQ(gamer->item_state(435), 2);
+    EXPECT_TRUE(item435_ready(&ship));
+    gamer->systems[52].condition = 50;
+    EXPECT_FALSE(item435_ready(&ship));
+}
+
+// The craft's stores slots behind their hard points and the missile list built from them. Item 262
+// launches definition 3 and the mine 287 definition 4; the probes share one model.
+class CraftWeapons : public ReadinessTest {
+  protected:
+    void SetUp() override
+    {
+        ReadinessTest::SetUp();
+        saved_names_ = object_definitions.names;
+        object_definitions.names.assign(6, ObjectDefinitionName{});
+        object_definitions.names[3].model_file = "Ata_Warrior.3D";
+        object_definitions.names[4].model_file = "MINE_CRAB.3D";
+        object_definitions.names[5].model_file = "PROBE.3D";
+        for (std::int16_t& item : gamer->weapon_slot_item) item = 9999;
+        for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, 9999);
+        ship.designations = points_;
+        fighter.fleet_slot = 2;
+        fighter.is_fighter = 1;
+        fighter.designations = &fighter_point_;
+        for (std::int16_t& item : gamer->fighters[1].stores) item = 9999;
+    }
+    void TearDown() override
+    {
+        delete[] ship.missiles;
+        delete[] fighter.missiles;
+        ship.missiles = fighter.missiles = nullptr;
+        ship.designations = nullptr;
+        object_definitions.names = saved_names_;
+        ReadinessTest::TearDown();
+    }
+    std::vector<ObjectDefinitionName> saved_names_;
+    MtdState points_[9];
+    MtdState fighter_point_;
+    ShipRecord fighter;
+};
+
+TEST_F(CraftWeapons, ItemsByModelWhateverTheCase)
+{
+    EXPECT_EQ(weapon_class_by_item(262), 3);
+    EXPECT_EQ(weapon_class_by_item(287), 4);
+    for (int probe : {196, 197, 198}) EXPECT_EQ(weapon_class_by_item(probe), 5);
+    EXPECT_EQ(weapon_class_by_item(258), 0); // its model is not among the definitions
+    EXPECT_EQ(weapon_class_by_item(300), 0); // not a weapon
+    EXPECT_EQ(weapon_class_by_item(9999), 0);
+    // Definitions read again (another game's data) are searched again.
+    object_definitions.names[3].model_file = "OTHER.3D";
+    object_definitions.names[1].model_file = "ATA_WARRIOR.3D";
+    EXPECT_EQ(weapon_class_by_item(262), 1);
+}
+
+// Hard point n is fed by the stores slot its designation names: weapon slots give kind 4, mine bays 8.
+TEST_F(CraftWeapons, HardPointsAndTheirSlots)
+{
+    gamer->weapon_slot_item[4] = 262;
+    gamer->set_mine_bay_entry(2, 287);
+    points_[1].weapon_index = 4;
+    points_[2].weapon_index = 22;
+    points_[3].weapon_index = 30; // past the slots
+    struct Case {
+        int hard_point, kind, item;
+    } cases[] = {{0, 0, 9999}, {1, 4, 262}, {2, 8, 287}, {3, 0, 9999}, {9, 0, 9999}, {-1, 0, 9999}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(weapon_slot_kind(&ship, c.hard_point), c.kind) << c.hard_point;
+        EXPECT_EQ(hard_point_item(&ship, c.hard_point), c.item) << c.hard_point;
+        EXPECT_EQ(craft_weapon_slot_class(&ship, c.hard_point), c.item) << c.hard_point;
+    }
+    EXPECT_EQ(stores_slot_content(&ship, 22), 287);
+    EXPECT_EQ(stores_slot_content(&ship, 30), -1);
+    EXPECT_EQ(craft_stores_slot_item(&ship, 30), 9999);
+
+    // Slot 4 feeds hard point 1 of the capital ship the player flies.
+    EXPECT_TRUE(slot_on_hard_point(4));
+    EXPECT_FALSE(slot_on_hard_point(5));
+    player_object = &fighter;
+    EXPECT_FALSE(slot_on_hard_point(4));
+
+    // A fighter's one hard point is fed by its ten stores slots.
+    gamer->fighters[1].stores[7] = 262;
+    fighter_point_.weapon_index = 7;
+    EXPECT_EQ(weapon_slot_kind(&fighter, 0), 4);
+    EXPECT_EQ(hard_point_item(&fighter, 0), 262);
+    EXPECT_EQ(hard_point_item(&fighter, 1), 9999);
+}
+
+TEST_F(CraftWeapons, TheRandomWeaponSelection)
+{
+    gamer->weapon_slot_item[3] = 262;
+    EXPECT_EQ(weapon_slot_item(3), 262);
+    EXPECT_EQ(weapon_slot_item(20), 9999);
+    gamer->stock[438] = 1;
+    EXPECT_EQ(weapon_slot_item(20), 9999); // without its decoder
+    gamer->stock[439] = 1;
+    EXPECT_EQ(weapon_slot_item(20), 438);
+}
+
+// One entry per slot, its count 1 when loaded; a launch refills the capital ship's slot from the stores
+// and spends a fighter's.
+TEST_F(CraftWeapons, MissileListsAndTheirSlotsAfterALaunch)
+{
+    gamer->weapon_slot_item[0] = 262;
+    gamer->set_mine_bay_entry(9, 287);
+    build_craft_weapon_slots(&ship);
+    ASSERT_EQ(ship.n_missiles, 30);
+    EXPECT_EQ(ship.missile_capacity, 10);
+    EXPECT_EQ(ship.missiles[0].count, 1);
+    EXPECT_EQ(ship.missiles[0].definition_index, 3);
+    EXPECT_EQ(ship.missiles[1].count, 0);
+    EXPECT_EQ(ship.missiles[29].count, 1);
+    EXPECT_EQ(ship.missiles[29].definition_index, 4);
+
+    // The combat officer reloads slot 0 from the stores after it fired.
+    officer(5, 80);
+    gamer->stock[262] = 2;
+    points_[1].weapon_index = 0;
+    refill_fired_slot(&ship, 1);
+    EXPECT_EQ(gamer->weapon_slot_item[0], 262);
+    EXPECT_EQ(gamer->stock[262], 1);
+    // A spent entry of the list is reloaded while its slot still holds the item.
+    ship.missiles[0].count = 0;
+    reload_fired_slots(&ship);
+    EXPECT_EQ(gamer->stock[262], 0);
+
+    gamer->fighters[1].stores[3] = 262;
+    build_craft_weapon_slots(&fighter);
+    ASSERT_EQ(fighter.n_missiles, 10);
+    EXPECT_EQ(fighter.missile_capacity, 5);
+    EXPECT_EQ(fighter.missiles[3].count, 1);
+    fighter_point_.weapon_index = 3;
+    refill_fired_slot(&fighter, 0);
+    EXPECT_EQ(gamer->fighters[1].stores[3], 9999); // no reloading in flight
+    gamer->fighters[1].stores[3] = 262;
+    fighter.missiles[3].count = 0;
+    reload_fired_slots(&fighter); // not a fleet record: nothing
+    EXPECT_EQ(gamer->fighters[1].stores[3], 262);
+
+    // A shuttle carries no weapons.
+    ShipRecord shuttle;
+    shuttle.fleet_slot = 17;
+    build_craft_weapon_slots(&shuttle);
+    EXPECT_EQ(shuttle.n_missiles, 0);
 }
 
 } // namespace

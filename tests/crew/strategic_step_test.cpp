@@ -292,14 +292,15 @@ TEST_F(StrategicStep, CapitalShipFiguresFromTheLevels)
 
 TEST_F(StrategicStep, WeaponSlotsRebuiltForRecordsInStateOne)
 {
+    for (int k : {0, 5, 48}) fleet_records[k].fleet_slot = static_cast<std::int16_t>(k);
     fleet_records[5].state = SLOT_IN_FLIGHT;
     fleet_records[48].state = SLOT_IN_USE;
     fleet_records[49].state = SLOT_IN_USE;
     strategic_finish();
-    std::vector<const void*> rebuilt;
-    for (const PendingCall& c : calls("build_craft_weapon_slots")) rebuilt.push_back(c.object);
-    EXPECT_EQ(rebuilt, (std::vector<const void*>{static_cast<WorldObject*>(&fleet_records[0]),
-                                                 static_cast<WorldObject*>(&fleet_records[48])}));
+    // The capital ship's list has its 30 slots, the other craft's its 10; the craft in flight keeps none.
+    EXPECT_EQ(fleet_records[0].n_missiles, 30);
+    EXPECT_EQ(fleet_records[48].n_missiles, 10);
+    EXPECT_EQ(fleet_records[5].n_missiles, 0);
 }
 
 TEST_F(StrategicStep, CourtMartialNoticeGivenOnce)

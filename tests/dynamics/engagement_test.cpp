@@ -158,7 +158,6 @@ TEST_F(Engagement, MissilesFollowTheCensusTheKindTableAndTheTargetsSpeed)
             EXPECT_EQ(o->gun_ready_ms, 3000);
             EXPECT_EQ(o->missile_tubes[0].reload_ms, TUBE_RELOAD);
             EXPECT_EQ(o->missile_tubes[0].lock_ms, 0);
-            EXPECT_EQ(calls("reload_fired_slots").size(), 1u);
         }
         region_free(&region(0));
         record_calls();
@@ -521,7 +520,6 @@ TEST_F(StationWeapons, ATubeAcquiresHoldsItsLockAndFires)
     EXPECT_EQ(o->gun_ready_ms, 3000);
     EXPECT_EQ(tube.target, nullptr);
     EXPECT_EQ(tube.lock_ms, 0);
-    EXPECT_EQ(calls("reload_fired_slots").size(), 1u);
     // A reloading tube does nothing; a target that dies clears the tube.
     update_missile_tubes(o);
     EXPECT_EQ(tube.target, nullptr);

@@ -111,8 +111,7 @@ TEST_F(MissileFlight, TheTargetsMissileDefenceSwitchesOnOneTimeInTenBehindItsGat
         {"only 10 s flown", [](DynamicObject* m, DynamicObject*) { m->lifetime_ms = MISSILE_LIFETIME - 10000; }, false},
         {"still held by its launcher", [](DynamicObject* m, DynamicObject*) { m->launcher_hold_ms = 5; }, false},
         {"no shield", [](DynamicObject*, DynamicObject* t) { t->shield = 0; }, false},
-        {"fire control down", [](DynamicObject*, DynamicObject*) { pending_set_answers("fire_control_ok", {0}); },
-         false},
+        {"fire control down", [](DynamicObject*, DynamicObject* t) { t->condition = 49; }, false},
         {"lead at its limit", [](DynamicObject*, DynamicObject* t) { set_object_position(t, Vector3d(3500, 0, 0)); },
          false},
     };
@@ -121,6 +120,8 @@ TEST_F(MissileFlight, TheTargetsMissileDefenceSwitchesOnOneTimeInTenBehindItsGat
         record_calls();
         DynamicObject* target = craft("Target", Vector3d(2500, 0, 0));
         target->shield = 100;
+        target->condition = 100; // its fire control works: a scripted craft in good condition
+        target->script_id = 1;
         DynamicObject* m = missile(Vector3d());
         m->target = target;
         c.change(m, target);

@@ -4,6 +4,7 @@
 
 #include "commands/hud_layout.h"
 #include "commands/menus.h"
+#include "data/object_definitions.h"
 #include "core/angles.h"
 #include "core/frame_state.h"
 #include "crew/gamer.h"
@@ -439,6 +440,11 @@ TEST_F(Cockpit, StatusIconsAreCentredAndMoveTheirHotZones)
 
     // A fighter that is no flown craft: the disruptor, SOS and friendly-target icons.
     ShipRecord* p = MakePlayer(FIGHTER);
+    ObjectDefinition fighter_definition;
+    fighter_definition.kind = 22;
+    p->definition = &fighter_definition;
+    p->condition = 100; // its fire control works: a scripted fighter in good condition
+    p->script_id = 1;
     std::vector<StatusIcon> list = collect_status_icons();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].icon, 2);
@@ -447,6 +453,11 @@ TEST_F(Cockpit, StatusIconsAreCentredAndMoveTheirHotZones)
 
     // The capital ship: the alert icon's colour by the alert level in the blink phase.
     p = MakePlayer(COMMAND);
+    ObjectDefinition carrier_definition; // its fire control works
+    carrier_definition.kind = 24;
+    p->definition = &carrier_definition;
+    p->fleet_slot = FLEET_CAPITAL_SHIP;
+    p->condition = 100;
     Gamer* saved = gamer;
     auto record = std::make_unique<Gamer>();
     gamer = record.get();

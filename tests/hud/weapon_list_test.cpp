@@ -36,8 +36,8 @@ std::string item_line(const std::string& name)
 }
 
 // The player's capital ship with its nine designations and a missile tube on a 640 x 480 screen, a
-// commander record without a class; the weapon slots are answered by the placeholders of the stores,
-// item names come from a small item table.
+// commander record without a class and with empty stores slots; item names come from a small item
+// table.
 class WeaponListTest : public HudTest {
   protected:
     void SetUp() override
@@ -54,6 +54,8 @@ class WeaponListTest : public HudTest {
         saved_gamer_ = gamer;
         commander_ = std::make_unique<Gamer>();
         gamer = commander_.get();
+        for (std::int16_t& item : gamer->weapon_slot_item) item = 9999;
+        for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, 9999);
         player->is_command_craft = 1;
         player->weapons_armed = 1;
         player_object = player;
@@ -61,7 +63,7 @@ class WeaponListTest : public HudTest {
         object_definitions.names.resize(10);
         std::string items;
         for (int i = 0; i < 310; ++i) {
-            const char* name = i == 300 ? "MSL Hellfire" : i == 301 ? "RKT Swarm" : i == 302 ? "XY" : "ITEM";
+            const char* name = i == 300 || i == 262 ? "MSL Hellfire" : i == 301 ? "RKT Swarm" : i == 302 ? "XY" : "ITEM";
             items += item_line(name);
         }
         items_free();
@@ -85,13 +87,24 @@ class WeaponListTest : public HudTest {
         pending_calls().clear();
         HudTest::TearDown();
     }
+    // The capital ship's stores slots: 0..19 its weapon slots, 20..29 its mine bays.
+    static void set_slot(int i, int item)
+    {
+        if (i < 20)
+            gamer->weapon_slot_item[i] = static_cast<std::int16_t>(item);
+        else
+            gamer->set_mine_bay_entry(i - 20, item);
+    }
     static void slots(const std::vector<int>& items)
     {
-        for (std::size_t i = 0; i < items.size(); ++i)
-            pending_set_answers("loadout_slot_class " + std::to_string(i), {items[i]});
+        for (std::size_t i = 0; i < items.size(); ++i) set_slot(static_cast<int>(i), items[i]);
     }
-    // The item of designation 0's weapon, as the stores answer it.
-    static void designated(int item) { pending_set_answers("craft_weapon_slot_class 0", {item}); }
+    // The item in the slot of designation 0's weapon.
+    void designated(int item)
+    {
+        const int slot = static_cast<std::int8_t>(designations[0].weapon_index);
+        if (slot >= 0) set_slot(slot, item);
+    }
     static Lines list()
     {
         Lines out;
@@ -141,14 +154,13 @@ TEST_F(WeaponListTest, TypesInTheOrderTheyFirstOccurSteppedBothWays)
     EXPECT_EQ(weapon(), 1);
 
     // Hard-point slots, orbit-to-surface weapons and, for rockets only, other items are left out.
-    pending_set_answers("slot_on_hard_point 0", {1});
-    gamer->weapon_slot_item[1] = 301; // an orbit-to-surface weapon
-    pending_set_answers("weapon_class_by_item 301", {7});
+    designations[1].weapon_index = 0; // slot 0 feeds hard point 1
+    gamer->weapon_slot_item[1] = 413; // an orbit-to-surface weapon
+    object_definitions.names[7].model_file = "STO_CENTAUR.3D";
     object_definitions.names[7].name_flags = 0x1400;
     build_weapon_list(0);
     EXPECT_EQ(list(), (Lines{"300@2x1", "302@3x1"}));
-    slots({273, 300, 277, 273});
-    pending_answers_clear();
+    designations[1].weapon_index = 255;
     slots({273, 300, 277, 273});
     build_weapon_list(1);
     EXPECT_EQ(list(), (Lines{"273@0x2", "277@2x1"}));
@@ -235,10 +247,10 @@ TEST_F(WeaponListTest, TheReadoutOfWeaponAndLock)
     target.definition_index = 2;
     object_definitions.names[1].name_flags = 0x1000;
     object_definitions.names[2].name_flags = 0x1000;
-    pending_set_answers("weapon_class_by_item 300", {1});
+    object_definitions.names[1].model_file = "ATA_WARRIOR.3D"; // item 262 launches definition 1
     designations[0].weapon_index = 0;
     designations[0].state = 2;
-    designated(300);
+    designated(262);
     player->hud_target = &target;
     ObjectDefinition definition;
     definition.flags = 0x20;
@@ -265,7 +277,7 @@ TEST_F(WeaponListTest, TheReadoutOfWeaponAndLock)
     hud_blink = 1;
     player->is_command_craft = 0;
     player->is_other_craft = 1;
-    slots({300, 9999, 300, 300});
+    slots({262, 9999, 262, 262});
     designations[0].state = 0;
     draw_missile_lock_panel(100, 400, 600, 420, 620, 440);
     EXPECT_EQ(texts.at(0), "Hellfire X 3 @600,420 6 c10");

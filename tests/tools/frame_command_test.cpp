@@ -85,9 +85,10 @@ TEST(FrameCommand, PrintsTheCockpitsCaptionsIconsAndNotice)
          "text \"SPECTATOR VIEW COCKPIT_VIEW_OF FC-1\" x=1 y=710 placement=0 font=0 colour=15\n"
          "text \"REGION:bare/NONE/NONE/NONE\" x=1 y=729 placement=0 font=0 colour=15\n"
          "text \"HEADING: 000\" x=1 y=748 placement=0 font=0 colour=15\n"},
-        // The capital ship's six status icons from 236, the first two green.
-        {"command", "x=236..263 y=326..338 texels x=128..160 y=72..84 colour=FF3FFF3F\n"},
-        {"command", "x=376..403 y=326..338 texels x=64..96 y=104..116 colour=FF3F3FFF\n"},
+        // The capital ship's five status icons from 250 (no fire-control icon: the frame's ship does not
+        // pass the fire-control test), the first two green.
+        {"command", "x=250..277 y=326..338 texels x=128..160 y=72..84 colour=FF3FFF3F\n"},
+        {"command", "x=362..389 y=326..338 texels x=64..96 y=104..116 colour=FF3F3FFF\n"},
         // The selected page's tab in yellow, the others in blue.
         {"command --pages 1:0:7", "x=201..220 y=377..389 texels x=130..157 y=136..148 colour=FFFFFF3F\n"},
         {"command --pages 1:0:7", "x=423..442 y=450..464 texels x=98..125 y=168..180 colour=FFFFFF3F\n"},
