@@ -56,11 +56,21 @@ TEST(NumericCommands, RefuseBadArguments)
         ToolArgs args;
     };
     const Case cases[] = {
-        {tool_rand, {"4"}},          {tool_rand, {"4", "-1"}},         {tool_rand, {"4294967296", "1"}},
-        {tool_rand, {"seven", "1"}}, {tool_calendar, {"2147483648"}},  {tool_calendar, {"12abc"}},
-        {tool_muldiv, {"1", "2"}},   {tool_muldiv, {"1", "2", "--3"}}, {tool_muldiv, {"1", "2", "0x"}},
-        {tool_sincos, {"-1"}},       {tool_sincos, {"0x100000000"}},   {tool_sincos, {""}},
-        {tool_kind_rules, {"43"}},   {tool_kind_rules, {"0", "4000g"}}, {tool_kind_rules, {"0", "0", "256"}},
+        {tool_rand, {"4"}},
+        {tool_rand, {"4", "-1"}},
+        {tool_rand, {"4294967296", "1"}},
+        {tool_rand, {"seven", "1"}},
+        {tool_calendar, {"2147483648"}},
+        {tool_calendar, {"12abc"}},
+        {tool_muldiv, {"1", "2"}},
+        {tool_muldiv, {"1", "2", "--3"}},
+        {tool_muldiv, {"1", "2", "0x"}},
+        {tool_sincos, {"-1"}},
+        {tool_sincos, {"0x100000000"}},
+        {tool_sincos, {""}},
+        {tool_kind_rules, {"43"}},
+        {tool_kind_rules, {"0", "4000g"}},
+        {tool_kind_rules, {"0", "0", "256"}},
         {tool_kind_rules, {"1", "0", "0", "0"}},
     };
     for (const auto& c : cases) {
@@ -75,16 +85,21 @@ TEST(NumericCommands, KindRulesPrintALinePerKind)
     const ToolRun all = run(tool_kind_rules, {});
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 43);
-    EXPECT_NE(all.out.find("kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=-\n"), std::string::npos);
-    EXPECT_NE(all.out.find("kind 25 condition_mask=15 shockwave_class=3 shield_hits=1 explosion=milit.xpl1\n"),
+    EXPECT_NE(
+        all.out.find("kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=- home_base=43 rtb_steps=6\n"),
+        std::string::npos);
+    EXPECT_NE(all.out.find("kind 25 condition_mask=15 shockwave_class=3 shield_hits=1 explosion=milit.xpl1 "
+                           "home_base=43 rtb_steps=6\n"),
               std::string::npos);
     const struct {
         ToolArgs args;
         const char* out;
     } cases[] = {
-        {{"0", "4000", "10"}, "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=random.xpl\n"},
-        {{"0", "0x4000", "3"}, "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=missile.xpl\n"},
-        {{"5"}, "kind 5 condition_mask=0 shockwave_class=1 shield_hits=0 explosion=-\n"},
+        {{"0", "4000", "10"},
+         "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=random.xpl home_base=43 rtb_steps=6\n"},
+        {{"0", "0x4000", "3"},
+         "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=missile.xpl home_base=43 rtb_steps=6\n"},
+        {{"5"}, "kind 5 condition_mask=0 shockwave_class=1 shield_hits=0 explosion=- home_base=25 rtb_steps=3,8,7\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(run(tool_kind_rules, c.args).out, c.out) << c.args[0];
 }

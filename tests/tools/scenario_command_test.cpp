@@ -113,7 +113,7 @@ TEST_F(ScenarioCommand, PlayerCommandsPrintTheirResultsAndTheCrewsAnswers)
                                      "--set cloak_reserve=0 --player cloak:on --player preset:3");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.rfind("full-stop -> shield 0 level 0\n  delayed JXV15.WAV 1000\n  delayed JXV29.WAV 1000\n"
-                          "cloak:on -> cloak 0\n  message 1 No power for the cloak - 500 4\n"
+                          "cloak:on -> cloak 0\n  voice 1 JXV97CCE 1000 4\n"
                           "preset:3 -> thrust 240 engines 1\n  voice 2 JXV81AFO 500 4\nregion 0 ",
                           0),
               0u)
