@@ -296,11 +296,25 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
              p->armor = 100;
              p->definition->jump_recharge_ms = 1000;
              p->jump_recharge_ms = 500;
+             p->definition->gun_count = 1; // guns on a craft without a class: no system missing
              p->weapons_armed = 1;
              p->weapon_power = 5;
              p->weapon_charge = 15000;
          },
          {40, 50, 50, 50}},
+        {"armed without guns: the guns malfunction and get no bar", FIGHTER,
+         [](ShipRecord* p) {
+             p->shield_max = 100;
+             p->shield = 40;
+             p->armor_max = 200;
+             p->armor = 100;
+             p->definition->jump_recharge_ms = 1000;
+             p->jump_recharge_ms = 500;
+             p->weapons_armed = 1;
+             p->weapon_power = 5;
+             p->weapon_charge = 15000;
+         },
+         {40, 50, 50}},
     };
     for (const Case& c : cases) {
         definition = ObjectDefinition{};
@@ -312,10 +326,14 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
         EXPECT_EQ(Bars(), c.bars) << c.what;
     }
 
-    // Turrets of a definition without turrets read 100.
+    // Turrets of a definition without turrets read 100; the capital ship's guns (its definition has
+    // guns, it holds the capital ship's fleet slot and has no class to lack a system) show the record's
+    // charge of 29999.
     ShipRecord* p = MakePlayer(COMMAND);
     definition = ObjectDefinition{};
+    definition.gun_count = 1;
     p->definition = &definition;
+    p->fleet_slot = FLEET_CAPITAL_SHIP;
     Turret turret;
     p->turrets = &turret;
     p->weapons_armed = 1;

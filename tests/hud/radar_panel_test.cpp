@@ -7,6 +7,7 @@
 #include "core/angles.h"
 #include "core/frame_state.h"
 #include "core/input_queues.h"
+#include "crew/gamer.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,9 +63,15 @@ void record_delayed(const char* wav, int delay_ms)
 constexpr int kTargetKind = 1;
 constexpr int kMissile = 2;
 constexpr int kMine = 3;
+// A missile item whose model the missile definition names, and the item of an empty stores slot.
+constexpr int kMissileItem = 401;
+constexpr const char* kMissileModel = "RKT_ADT.3D";
+constexpr int kEmptySlot = 9999;
 
 // The player's capital ship at the origin of space, looking along +z through an identity camera on a
-// 640 x 480 screen, with a target definition and a missile of range band 300..6000.
+// 640 x 480 screen, with a target definition and a missile of range band 300..6000. A commander record
+// without a ship class holds the stores slots behind the hard points and powers every consumer from its
+// shared slot.
 class Radar : public HudTest {
   protected:
     void SetUp() override
@@ -90,6 +98,7 @@ class Radar : public HudTest {
         object_definitions.names[kMissile].name_flags = 0x1200;
         object_definitions.table[kMissile].engage_range_low = 300.0f;
         object_definitions.table[kMissile].engage_range_high = 6000.0f;
+        object_definitions.names[kMissile].model_file = kMissileModel;
         object_definitions.table[kMine].kind = 10;
 
         player = &fleet_records[FLEET_CAPITAL_SHIP];
@@ -105,13 +114,22 @@ class Radar : public HudTest {
         player->hud_colour_choice = 3;
         player_object = player;
 
+        saved_gamer = gamer;
+        commander = std::make_unique<Gamer>();
+        gamer = commander.get();
+        for (std::int16_t& item : gamer->weapon_slot_item) item = kEmptySlot;
+        for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, kEmptySlot);
+        for (auto& fighter : gamer->fighters)
+            for (std::int16_t& item : fighter.stores) item = kEmptySlot;
+        gamer->power[19] = 100; // no class: every consumer, the radar's 4 included, shares slot 19
+
         target.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
         target.definition_index = kTargetKind;
         target.region = &space;
         target.radius = 0.0f;
         surface.planet_surface = 1;
         contact_list_init();
-        Armed(0, 2);
+        Armed(0, kMissileItem);
     }
     void TearDown() override
     {
@@ -122,6 +140,8 @@ class Radar : public HudTest {
         player_object = nullptr;
         *player = ShipRecord();
         player->designations = saved_designations;
+        gamer = saved_gamer;
+        commander.reset();
         hud_blink = hud_pulse = 0;
         frame_ms = 0;
         open_menu_count = 0;
@@ -148,12 +168,16 @@ class Radar : public HudTest {
         view_centre_y = height / 2;
         reset_clip_window();
     }
-    // Designation i holds the weapon on hard point i, whose item launches the missile.
+    // Designation i holds the weapon on hard point i, fed by stores slot i of the player's craft (the
+    // capital ship's weapon slot, a fighter's stores slot), which is loaded with the item.
     void Armed(int i, int item)
     {
         designations[i].weapon_index = static_cast<std::uint8_t>(i);
-        pending_set_answers("craft_weapon_slot_class " + std::to_string(i), {item == 0 ? 9999 : 500 + item});
-        pending_set_answers("weapon_class_by_item " + std::to_string(500 + item), {item});
+        const int slot = player->fleet_slot;
+        if (slot == FLEET_CAPITAL_SHIP)
+            gamer->weapon_slot_item[i] = static_cast<std::int16_t>(item);
+        else if (slot >= 1 && slot <= 16)
+            gamer->fighters[slot - 1].stores[i] = static_cast<std::int16_t>(item);
     }
     void Designate(int i, int state, double distance)
     {
@@ -182,6 +206,8 @@ class Radar : public HudTest {
     MtdState designations[9];
     MtdState* saved_designations = nullptr;
     ObjectDefinitions saved_definitions;
+    std::unique_ptr<Gamer> commander;
+    Gamer* saved_gamer = nullptr;
     Region space, surface;
     DynamicObject target;
 };
@@ -478,7 +504,7 @@ TEST_F(Radar, LockStatesFollowTheReticleTheRangeBandAndTheView)
     };
     for (const Case& c : cases) {
         for (MtdState& d : designations) d = MtdState();
-        Armed(c.designation, kMissile);
+        Armed(c.designation, kMissileItem);
         Designate(c.designation, c.state, c.distance);
         designations[c.designation].x = static_cast<std::int16_t>(320 + c.reticle_dx);
         outputs.clear();
@@ -511,7 +537,7 @@ TEST_F(Radar, AWeaponGoneClearsItsDesignationAndDisarmedNothingChanges)
     update_target_locks(camera_transform);
     EXPECT_EQ(designations[0].state, 2) << "disarmed, the step does not run";
     player->weapons_armed = 1;
-    Armed(0, 0);
+    Armed(0, kEmptySlot);
     update_target_locks(camera_transform);
     EXPECT_EQ(designations[0].state, 0);
     EXPECT_EQ(designations[0].target, nullptr);
@@ -532,6 +558,7 @@ TEST_F(Radar, LockSoundsByCraftAndRelation)
         player->is_command_craft = c.capital;
         player->is_fighter = c.fighter;
         player->fleet_slot = c.fighter ? 3 : 0;
+        Armed(0, kMissileItem); // the craft's own stores slot (a fighter's in its record) feeds its hard point
         Designate(0, 1, 3000);
         outputs.clear();
         pending_calls().clear();
