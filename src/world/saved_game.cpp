@@ -1109,7 +1109,7 @@ void write_object(Out& out, DynamicObject& o)
     }
     out.w.i16(o.definition_index);
     xfer_header(out, o, nullptr);
-    static const ObjectDefinition none;
+    static const ObjectDefinition none{};
     xfer_body(out, o, def ? def : &none);
     if (craft) xfer_craft_extras(out, static_cast<ShipRecord&>(o), o.fleet_slot);
 }
