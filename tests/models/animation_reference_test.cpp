@@ -32,21 +32,15 @@ class AnimationReference : public TextureFilesTest {
     static void SetUpTestSuite()
     {
         built = new TempDir;
-        fs::path content = fs::path(ORVAX_SOURCE_DIR) / "content";
-        std::ifstream in(content / "textures.txt");
-        std::ostringstream wanted;
-        for (std::string line; std::getline(in, line);)
-            for (const char* name : {"marine.tga", "st_hull.tga", "ks_windows.tga", "gradient.dds", "checker.tga",
-                                     "decay.png", "death_e.png", "normalizer_512"})
-                if (line.find(name) != std::string::npos && line[0] != '#') wanted << line << "\n";
-        built->write("content/textures.txt", wanted.str());
-        ASSERT_TRUE(build_textures(built->path() / "content", built->path() / "tree"));
-        std::vector<BuiltModel> models;
-        ASSERT_TRUE(make_demo_models(content, models));
-        for (const BuiltModel& m : models)
-            if (m.file_name.rfind("MARINE.", 0) == 0 || m.file_name.rfind("STATION.", 0) == 0 ||
-                m.file_name.rfind("st_", 0) == 0)
-                built->write("tree/models/" + m.file_name, std::string(m.bytes.begin(), m.bytes.end()));
+        build_demo_subset(*built,
+                          {"marine.tga", "st_hull.tga", "ks_windows.tga", "gradient.dds", "checker.tga", "decay.png",
+                           "death_e.png", "normalizer_512"},
+                          [](const std::string& file) {
+                              return file.rfind("MARINE.", 0) == 0 || file.rfind("STATION.", 0) == 0 ||
+                                             file.rfind("st_", 0) == 0
+                                         ? "models/" + file
+                                         : std::string();
+                          });
     }
     static void TearDownTestSuite()
     {

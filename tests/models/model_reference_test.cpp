@@ -32,19 +32,8 @@ class ModelReference : public TextureFilesTest {
     static void SetUpTestSuite()
     {
         built = new TempDir;
-        fs::path content = fs::path(ORVAX_SOURCE_DIR) / "content";
-        std::ifstream in(content / "textures.txt");
-        std::ostringstream wanted;
-        for (std::string line; std::getline(in, line);)
-            for (const char* name : {"ks_", "checker.tga", "demosky", "normalizer_512"})
-                if (line.find(name) != std::string::npos && line[0] != '#') wanted << line << "\n";
-        built->write("content/textures.txt", wanted.str());
-        ASSERT_TRUE(build_textures(built->path() / "content", built->path() / "tree"));
-        std::vector<BuiltModel> models;
-        ASSERT_TRUE(make_demo_models(content, models));
-        for (const BuiltModel& m : models)
-            if (m.file_name == "KSTRIDER.3D")
-                built->write("tree/" + m.file_name, std::string(m.bytes.begin(), m.bytes.end()));
+        build_demo_subset(*built, {"ks_", "checker.tga", "demosky", "normalizer_512"},
+                          [](const std::string& file) { return file == "KSTRIDER.3D" ? file : std::string(); });
     }
     static void TearDownTestSuite()
     {
