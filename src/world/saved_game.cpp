@@ -187,6 +187,7 @@ class In {
     std::int16_t get_i16() { return static_cast<std::int16_t>(le(2)); }
     std::int32_t get_i32() { return static_cast<std::int32_t>(le(4)); }
     bool at_end() const { return pos >= data_.size(); }
+    std::size_t remaining() const { return pos < data_.size() ? data_.size() - pos : 0; }
 
     template <class T> void u8(T& v) { v = static_cast<T>(get_u8()); }
     template <class T> void i8(T& v) { v = static_cast<T>(static_cast<std::int8_t>(le(1))); }
@@ -300,10 +301,15 @@ template <class A> void check_definition(A& a, int index)
         if (!definition_of(index)) a.corrupt("Save file Corrupt, invalid definition index");
 }
 
+// A count read from the file: never negative, and never more items than bytes left (every counted item
+// takes at least one byte, so the file would end first), which ends the reading before anything is
+// allocated for a damaged count.
 template <class A> void check_count(A& a, long count, const char* message)
 {
-    if constexpr (A::reading)
+    if constexpr (A::reading) {
         if (count < 0) a.corrupt(message);
+        if (static_cast<unsigned long>(count) > a.remaining()) a.corrupt("Save file Corrupt, unexpected end of file");
+    }
 }
 
 // Reallocates an array for a count read from the file (new[] as the object's arrays are).
