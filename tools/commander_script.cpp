@@ -277,9 +277,7 @@ class CommanderScript {
     {
         set_text(gamer->asset_model, model.c_str());
         gamer->asset_cache = nullptr;
-        for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) gamer->systems[k].init(k, k);
-        gamer->systems[5].set_power_link(&gamer->power[gamer->ship_consumer_slot(2)]);
-        gamer->systems[14].set_power_link(&gamer->power[gamer->ship_consumer_slot(1)]);
+        gamer->init_ship_systems();
         const int other_craft = asset_oc_count(gamer->ship_asset());
         for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
             gamer->fighters[k].fighter_bay_init(k);

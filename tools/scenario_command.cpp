@@ -1028,7 +1028,7 @@ int tool_scenario(const ToolArgs& all_args)
     fill_sine_table();
     gamer = commander.get();
     // The ship's systems whole and its power allotted, as the game's instant action starts.
-    for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) commander->systems[k].init(k, k);
+    commander->init_ship_systems();
     commander->new_game_power();
     contact_list_init();
 

@@ -42,6 +42,7 @@ class Gamer {
     // Operations of the areas that set up, save and run a career.
     void new_game(int value);
     void new_game_power(); // the power allotments and outputs a new game starts with
+    void init_ship_systems(); // every system whole, with its power links
     // Every person object of the roster arrays made anew for the ship's class (the old ones freed).
     void create_crew();
     // 0 when the profile's saved game was loaded.

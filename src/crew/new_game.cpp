@@ -215,6 +215,14 @@ void Gamer::create_crew()
     }
 }
 
+// The capital ship's systems whole, the two that follow a consumer's power linked to it.
+void Gamer::init_ship_systems()
+{
+    for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) systems[k].init(k, k);
+    systems[5].set_power_link(&power[ship_consumer_slot(2)]);
+    systems[14].set_power_link(&power[ship_consumer_slot(1)]);
+}
+
 // The new game's power: every consumer of the class at its maximum, consumers 0 and 3 at half, 18 off;
 // the reactor at full output, no solar intake.
 void Gamer::new_game_power()
@@ -276,9 +284,7 @@ void Gamer::new_game(int value)
     computer_resume_screen = 2;
     std::fill(std::begin(award_counts), std::end(award_counts), std::int16_t{0});
 
-    for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) systems[k].init(k, k);
-    systems[5].set_power_link(&power[ship_consumer_slot(2)]);
-    systems[14].set_power_link(&power[ship_consumer_slot(1)]);
+    init_ship_systems();
 
     std::fill(std::begin(transfer_list), std::end(transfer_list), std::int16_t{0});
     for (int k = 0; k < ITEM_KIND_COUNT; ++k) stock[k] = item_initial_stock(k);

@@ -50,11 +50,6 @@ std::uint8_t target_info_shown = 0;
 
 namespace {
 
-constexpr int kTextVCentre = 1;
-constexpr int kTextBottom = 2;
-constexpr int kTextRight = 4;
-constexpr int kTextHCentre = 8;
-constexpr int kTextBox = 0x100;
 
 // Palette 0 text on a box of the HUD colour.
 int boxed(int colour)

@@ -35,7 +35,6 @@ namespace {
 constexpr int kPlaceLeftVCentre = 1;
 constexpr int kPlaceRightVCentre = 5;
 constexpr int kPlaceHCentreTop = 8;
-constexpr int kPlaceCentred = 9;
 constexpr int kPlaceHCentreBottom = 10;
 constexpr int kPlaceBoxed = 0x100;
 

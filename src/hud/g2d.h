@@ -53,6 +53,12 @@ void capture_screenshot(const char* path);
 // Text. Flags: bits 2..3 horizontal placement (1 right edge at x, 2 centred), bits 0..1 vertical (1
 // centred, 2 bottom at y), 0x100 a box in the second colour behind the text. draw_text takes palette
 // indices (low byte the text, bits 16..23 the second colour) and casts a shadow unless the text index is 0.
+inline constexpr int kTextVCentre = 1;
+inline constexpr int kTextBottom = 2;
+inline constexpr int kTextRight = 4;
+inline constexpr int kTextHCentre = 8;
+inline constexpr int kPlaceCentred = kTextVCentre | kTextHCentre;
+inline constexpr int kTextBox = 0x100;
 void draw_text(const char* text, int x, int y, int flags, int font, int colours, bool clip);
 // Colour words hold red in the low byte, green in the second and blue in the third.
 void draw_text_rgb(const char* text, int x, int y, int flags, int font, std::uint32_t colour, std::uint32_t second,

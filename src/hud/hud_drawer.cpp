@@ -44,10 +44,6 @@ std::uint8_t hud_groups_revealed = 0;
 
 namespace {
 
-constexpr int kTextVCentre = 1;
-constexpr int kTextBottom = 2;
-constexpr int kTextRight = 4;
-constexpr int kTextHCentre = 8;
 
 constexpr std::uint32_t kIconOn = 0xFFFFFF3Fu;
 constexpr std::uint32_t kIconGreen = 0xFF3FFF3Fu;

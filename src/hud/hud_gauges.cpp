@@ -35,8 +35,6 @@ std::uint8_t reading_request_command = 0;
 
 namespace {
 
-constexpr int kTextVCentre = 1;
-constexpr int kTextHCentre = 8;
 constexpr std::uint32_t kGrey = 0xFF606060u; // (96, 96, 96)
 constexpr int kReadingWidth = 120;
 

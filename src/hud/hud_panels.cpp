@@ -31,11 +31,6 @@
 
 namespace {
 
-constexpr int kTextVCentre = 1;
-constexpr int kTextBottom = 2;
-constexpr int kTextRight = 4;
-constexpr int kTextHCentre = 8;
-constexpr int kTextBox = 0x100;
 
 // A closed outline through design-unit points.
 void draw_outline(std::initializer_list<std::pair<int, int>> points, int red, int green, int blue)

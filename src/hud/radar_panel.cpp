@@ -39,7 +39,6 @@ namespace {
 
 constexpr int kPlaceTop = 0;
 constexpr int kPlaceRight = 4;
-constexpr int kPlaceCentred = 9;
 constexpr int kPlaceHCentre = 8;
 constexpr int kPlaceRightBottom = 6;
 

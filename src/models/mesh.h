@@ -284,6 +284,8 @@ class Mesh {
     // the frames do not fit the storage; what was stored of the frames is then overwritten later.
     bool ReadFrames(ByteReader& in, int k);
     bool ReadSkinnedFrames(ByteReader& in, int k);
+    // The k frames just read become the next sequence of the table, from the frame cursor on.
+    void CountSequence(int k);
     // The frames stored (the storage's size) and filled (the running frame cursor).
     int FrameCapacity() const { return static_cast<int>(frame_matrices.size()); }
     // Puts the mesh into the pose between frames a and b: the vertices of a vertex-keyframed mesh, the

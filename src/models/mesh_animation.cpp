@@ -169,6 +169,15 @@ void Mesh::AllocateAnimation(int sequences_wanted, int frames_wanted)
         frame_normals.assign(m * positions_per_frame * 3, 0.0f);
 }
 
+void Mesh::CountSequence(int k)
+{
+    MeshSequence& s = sequences[static_cast<std::size_t>(sequence_count)];
+    s.first_frame = static_cast<std::int16_t>(frame_b);
+    frame_b += k;
+    s.end_frame = static_cast<std::int16_t>(frame_b);
+    ++sequence_count;
+}
+
 bool Mesh::ReadFrames(ByteReader& in, int k)
 {
     if (!in.ok()) return false;
@@ -241,11 +250,7 @@ bool Mesh::ReadFrames(ByteReader& in, int k)
         if (!in.ok()) return false;
     }
     if (!in.ok()) return false;
-    MeshSequence& s = sequences[static_cast<std::size_t>(sequence_count)];
-    s.first_frame = static_cast<std::int16_t>(frame_b);
-    frame_b += k;
-    s.end_frame = static_cast<std::int16_t>(frame_b);
-    ++sequence_count;
+    CountSequence(k);
     return true;
 }
 
@@ -281,11 +286,7 @@ bool Mesh::ReadSkinnedFrames(ByteReader& in, int k)
         frame.sequence = sequence_count;
         if (!in.ok()) return false;
     }
-    MeshSequence& s = sequences[static_cast<std::size_t>(sequence_count)];
-    s.first_frame = static_cast<std::int16_t>(frame_b);
-    frame_b += k;
-    s.end_frame = static_cast<std::int16_t>(frame_b);
-    ++sequence_count;
+    CountSequence(k);
     return true;
 }
 
@@ -421,7 +422,8 @@ void Mesh::MorphStep(int a)
     const std::size_t pc = static_cast<std::size_t>(std::max(position_count, 0));
     if (s >= 0 && static_cast<std::size_t>(s) < sequences.size()) {
         const MeshSequence& q = sequences[static_cast<std::size_t>(s)];
-        if (!q.morph_positions.empty() && q.morph_positions.size() >= pc && q.morph_normals.size() >= pc * 3) morph = &q;
+        if (!q.morph_positions.empty() && q.morph_positions.size() >= pc && q.morph_normals.size() >= pc * 3)
+            morph = &q;
     }
     for (std::size_t v = 0; v < skinned_vertices.size() && v < vertices.size() && v < vertex_positions.size(); ++v) {
         SkinnedVertex& out = skinned_vertices[v];
