@@ -174,6 +174,24 @@ TEST_F(SurfaceOperations, AltitudeReadOut)
     EXPECT_LT(format_altitude(craft, nullptr, 1, 0, 0), 0.0f);
 }
 
+TEST_F(SurfaceOperations, ApproachPointLiesOutsideThePlanetTowardTheCraft)
+{
+    DynamicObject* planet = spawn(tank, "Planet");
+    planet->position = Vector3d(1000, 0, 0);
+    planet->radius = 50000.0f;
+    ShipRecord& craft = fleet_craft(5, jet, "FC-5");
+    craft.position = Vector3d(1000, -300000, 0);
+    set_planet_approach_point(&craft, planet);
+    EXPECT_EQ(craft.planet_position.x, 1000.0);
+    EXPECT_NEAR(craft.planet_approach_point.x, 1000.0, 1e-6);
+    EXPECT_NEAR(craft.planet_approach_point.y, -200000.0, 1e-3);
+    // Only the player's fleet craft remember one.
+    DynamicObject* stranger = spawn(jet, "Stranger");
+    stranger->position = Vector3d(0, 0, 5);
+    set_planet_approach_point(stranger, planet);
+    EXPECT_NEAR(craft.planet_approach_point.y, -200000.0, 1e-3);
+}
+
 class CommanderAboard : public SurfaceOperations {
   protected:
     void SetUp() override
