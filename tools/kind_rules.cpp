@@ -1,9 +1,10 @@
 // kind-rules: what the dynamic objects derive from a definition's kind, flags and subtype, and where the
-// kind's craft and persons go home to.
+// kind's craft and persons go home to; which fleet slot takes the kind when acquired, and by which careers.
 #include "tools/tool_commands.h"
 #include "tools/tool_numbers.h"
 
 #include "data/object_definitions.h"
+#include "dynamics/capture.h"
 #include "dynamics/hit_effects.h"
 #include "dynamics/orders.h"
 
@@ -23,9 +24,15 @@ void print_kind(int kind, std::uint32_t flags, int subtype)
     const char* explosion = explosion_file_for_kind(&d);
     std::string steps;
     for (int s : surface_base_steps(kind)) steps += (steps.empty() ? "" : ",") + std::to_string(s);
-    std::printf("kind %d condition_mask=%d shockwave_class=%d shield_hits=%d explosion=%s home_base=%d rtb_steps=%s\n",
+    const int slot = acquisition_slot(kind);
+    std::string careers;
+    for (int c = 0; c <= 9; ++c)
+        if (career_may_acquire(c, kind)) careers += (careers.empty() ? "" : ",") + std::to_string(c);
+    std::printf("kind %d condition_mask=%d shockwave_class=%d shield_hits=%d explosion=%s home_base=%d rtb_steps=%s "
+                "acquire_slot=%s acquire_careers=%s\n",
                 kind, d.ConditionMask(), d.ShockwaveClass(), d.ShowsShieldHits() ? 1 : 0, explosion ? explosion : "-",
-                d.HomeBaseKind(), steps.c_str());
+                d.HomeBaseKind(), steps.c_str(), slot < 0 ? "-" : std::to_string(slot).c_str(),
+                careers.empty() ? "-" : careers.c_str());
 }
 
 } // namespace

@@ -82,6 +82,8 @@ const ToolCommand commands[] = {
     {"kind-rules", "kind-rules [KIND [FLAGS [SUBTYPE]]]",
      "print what hits, damage, explosions and the way home derive from each definition kind (FLAGS hexadecimal)",
      tool_kind_rules},
+    {"altitude", "altitude HEIGHT [OPTIONS]",
+     "the altitude read-out at HEIGHT units over --floor F, --terrain T (--suffix, --msl, --thousands)", tool_altitude},
     {"frame", "frame KIND [OPTIONS]", "the scene drawing of a few frames: the 3D viewport, the clears and the texts",
      tool_frame},
 };

@@ -14,6 +14,7 @@
 #include "crew/object_info.h"
 #include "pending/frame_services.h"
 #include "world/fleet_records.h"
+#include "world/probes.h"
 
 #include <algorithm>
 #include <cmath>

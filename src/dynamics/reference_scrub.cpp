@@ -72,6 +72,11 @@ bool scrub_object_references(DynamicObject* d, const WorldObject* o, std::uint32
         clear_if(d->towed_by, o);
         clear_if(d->tow_target, o);
     }
+    if (fields & SCRUB_TOW_LINKS) {
+        clear_if(d->towed, o);
+        clear_if(d->towed_by, o);
+        clear_if(d->tow_target, o);
+    }
     if (fields & SCRUB_ROUTE_STEP) clear_if(d->route_step, o);
     if (fields & SCRUB_LAUNCH_SLOTS) empty_launch_slots(d, o);
     const ObjectDefinition* definition = d->definition;

@@ -29,6 +29,7 @@ enum ObjectReferenceField : std::uint32_t {
     SCRUB_ATTACHED = 1u << 14,     // the objects of the attached nodes
     SCRUB_OBJECT_LIST = 1u << 15,  // the entries of the object list pr and the armed TDU device
     SCRUB_WORK_LINKS = 1u << 16,   // the flight, AI and person code's own links (escort threat, locks ...)
+    SCRUB_TOW_LINKS = 1u << 17,    // towed, towed_by, tow_target (the tow itself, not what rides)
 };
 
 // Fields of a fleet record that may hold an object.

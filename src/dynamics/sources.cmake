@@ -1,5 +1,6 @@
 # Sources of src/dynamics/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  dynamics/capture.cpp
   dynamics/collision_avoidance.cpp
   dynamics/collision_responses.cpp
   dynamics/collisions.cpp
@@ -25,6 +26,7 @@ list(APPEND ORVAX_GAME_SOURCES
   dynamics/launch.cpp
   dynamics/missile_flight.cpp
   dynamics/strike.cpp
+  dynamics/surface_operations.cpp
   dynamics/engagement.cpp
   dynamics/weapon_mounts.cpp
   dynamics/person_weapon.cpp

@@ -19,6 +19,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/motion_helpers.h"
 #include "dynamics/object_state_names.h"
+#include "dynamics/surface_operations.h"
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
 #include "hud/camera.h"
@@ -140,7 +141,9 @@ void draw_captions()
     if (target->region && target->region->planet_surface) {
         heading += std::string(" ") + message_text("ALTITUDE") + ": ";
         if (target->IsDynamic()) {
-            heading += format_altitude(static_cast<DynamicObject*>(target));
+            std::string readout;
+            format_altitude(static_cast<DynamicObject*>(target), &readout, 1, 0, 0);
+            heading += readout;
         } else {
             std::snprintf(line, sizeof line, "%d MSL", static_cast<int>(target->position.z / 0.3048));
             heading += line;

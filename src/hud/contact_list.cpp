@@ -8,6 +8,7 @@
 #include "data/connect.h"
 #include "dynamics/dynamic_object.h"
 #include "hud/view_state.h"
+#include "dynamics/capture.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"

@@ -16,6 +16,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/model_geometry.h"
+#include "dynamics/surface_operations.h"
 #include "effects/palette.h"
 #include "gfx/bitmaps.h"
 #include "hud/contact_list.h"
@@ -144,7 +145,11 @@ void draw_target_block(ShipRecord* player, WorldObject* target, const Vector3d& 
     draw_target_range_text(target, x0 + 5, iy0 + h(12), kPlaceTop, x1 - 5, iy0 + h(12), kPlaceRight, 95);
     DynamicObject* dynamic = as_dynamic(target);
     std::string altitude = "A 0";
-    if (player->radar_mode == 0 && dynamic) altitude = std::string("A ") + format_altitude(dynamic);
+    if (player->radar_mode == 0 && dynamic) {
+        std::string readout;
+        format_altitude(dynamic, &readout, 0, 0, 1);
+        altitude = "A " + readout;
+    }
     draw_text(altitude.c_str(), ix1, iy1, kPlaceRightBottom, 0, hud_colour(), false);
 
     // Under EMD an armed player's target flickers: left out in frames with rand() & 2.

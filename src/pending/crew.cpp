@@ -72,11 +72,6 @@ const char* commander_face_record()
 }
 
 
-int probe_coverage(Region*)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("probe_coverage", 0));
-}
 
 void build_base_trading()
 {
@@ -242,3 +237,6 @@ float location_stock_price_level(const LocationStock*)
     ORVAX_PENDING();
     return 100.0f;
 }
+
+std::int32_t fleet_command_state = 0;
+char drone_slot_names[16][45] = {};

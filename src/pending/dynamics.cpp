@@ -22,32 +22,6 @@
 #include <string>
 
 
-bool object_is_commandable(const DynamicObject*)
-{
-    ORVAX_PENDING();
-    return pending_answer("object_is_commandable", 0) != 0;
-}
-bool can_acquire_into_fleet(const DynamicObject* object)
-{
-    ORVAX_PENDING();
-    return object && pending_answer("can_acquire_into_fleet", 0) != 0;
-}
-
-const char* vehicle_slot_name(const DynamicObject*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-void place_on_surface(DynamicObject* object, double, double)
-{
-    ORVAX_PENDING();
-    pending_record("place_on_surface", object);
-}
-float ground_clearance(DynamicObject*)
-{
-    ORVAX_PENDING();
-    return 0.0f;
-}
 std::int16_t cargo_count(const DynamicObject*, int)
 {
     ORVAX_PENDING();
@@ -63,16 +37,6 @@ DynamicObject* tow_object(DynamicObject* tower, WorldObject* towed, int value, W
     pending_record("tow_object", static_cast<WorldObject*>(tower), towed, value, text);
     (void)tow_target;
     return tower;
-}
-void capture_object(DynamicObject* captured, DynamicObject* captor)
-{
-    ORVAX_PENDING();
-    pending_record("capture_object", static_cast<WorldObject*>(captured), static_cast<WorldObject*>(captor));
-}
-void place_in_planet_zone(DynamicObject* object, Region*, const char* zone, float, float, int feet, int)
-{
-    ORVAX_PENDING();
-    pending_record("place_in_planet_zone", static_cast<WorldObject*>(object), nullptr, feet, zone);
 }
 
 void grenade_end(DynamicObject* object)

@@ -21,6 +21,7 @@
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/region_lists.h"
+#include "world/fleet_records.h"
 
 #include "core/vector3d.h"
 #include "data/connect.h"
@@ -296,4 +297,16 @@ bool player_eject(int flag)
     ORVAX_PENDING();
     pending_record("player_eject", nullptr, nullptr, flag);
     return pending_answer("player_eject", 0) != 0;
+}
+
+int LaunchCraft(ShipRecord* craft, ShipRecord* launcher, Region*)
+{
+    ORVAX_PENDING();
+    pending_record("LaunchCraft", static_cast<WorldObject*>(craft), static_cast<WorldObject*>(launcher));
+    return static_cast<int>(pending_answer("LaunchCraft", 0));
+}
+void finish_docking(ShipRecord* carrier, ShipRecord* docking)
+{
+    ORVAX_PENDING();
+    pending_record("finish_docking", static_cast<WorldObject*>(carrier), static_cast<WorldObject*>(docking));
 }

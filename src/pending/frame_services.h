@@ -86,10 +86,21 @@ Vector3d scenery_source_position(const void* source);
 // The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.
 float stance_height_factor(const DynamicObject* person);
 void object_toggle_cloak(DynamicObject* object);
-// The player may give the object orders.
-bool object_is_commandable(const DynamicObject* object);
-// The share of the region's space that probes cover, 0..100 (0 without a region).
-int probe_coverage(Region* region);
+
+// The commander's Fleet Command and Control: 0 none, 1 held (the player's race and caste), 2 granted in
+// cheat mode (any object).
+extern std::int32_t fleet_command_state;
+// The names the commander gave the vehicles of the capital ship's 16 drone slots.
+extern char drone_slot_names[16][45];
+// The on-foot code's shared position; the transporter leaves the person's new place there.
+extern Vector3d onfoot_scratch_position;
+
+struct ShipRecord;
+// Launches a fleet craft from the launching record (a shuttle sets down its other craft): non-zero when
+// it launched.
+int LaunchCraft(ShipRecord* craft, ShipRecord* launcher, Region* region);
+// Takes the docking craft aboard the carrier (or shuttle) record.
+void finish_docking(ShipRecord* carrier, ShipRecord* docking);
 
 // Services the flight keys call.
 // Refreshes the designation list of the information panel's navigation page.

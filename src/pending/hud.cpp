@@ -148,8 +148,3 @@ bool player_turns_by_mouse()
     return pending_answer("player_turns_by_mouse", 0) != 0;
 }
 
-const char* format_altitude(const DynamicObject*)
-{
-    ORVAX_PENDING();
-    return "0 MSL";
-}

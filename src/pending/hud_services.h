@@ -62,5 +62,3 @@ int fp_rounds_available(DynamicObject* person, int item, int mode);
 // The player on foot turns by the mouse this frame.
 bool player_turns_by_mouse();
 
-// The altitude text of an object: above mean sea level or above the ground.
-const char* format_altitude(const DynamicObject* object);

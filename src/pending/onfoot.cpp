@@ -230,3 +230,5 @@ void fp_death_animation(FpCharacter* character, int kind)
     ORVAX_PENDING();
     pending_record("fp_death_animation", character, nullptr, kind);
 }
+
+Vector3d onfoot_scratch_position;

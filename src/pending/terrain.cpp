@@ -34,6 +34,10 @@ void pte_restart()
 {
     ORVAX_PENDING();
 }
+void pte_mark_dirty()
+{
+    ORVAX_PENDING();
+}
 DynamicObject* surface_object_below(Region*, const Vector3d&)
 {
     ORVAX_PENDING();
@@ -121,11 +125,21 @@ void touch_referenced_tags(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-MissionZone* find_mzone(const char*, const char*, double* half_width)
+// No planet has zones until the planets exist; a test gives one zone with the answers "find_mzone" (its
+// two cells as cell_a * 1000 + cell_b) and "find_mzone_half_width".
+MissionZone* find_mzone(const char*, const char* zone, double* half_width)
 {
     ORVAX_PENDING();
+    pending_record("find_mzone", nullptr, nullptr, 0, zone ? zone : "");
     if (half_width) *half_width = 0.0;
-    return nullptr;
+    const std::int64_t cells = pending_answer("find_mzone", -1);
+    if (cells < 0) return nullptr;
+    static MissionZone answered;
+    answered.name = zone;
+    answered.cell_a = static_cast<int>(cells / 1000);
+    answered.cell_b = static_cast<int>(cells % 1000);
+    if (half_width) *half_width = static_cast<double>(pending_answer("find_mzone_half_width", 0));
+    return &answered;
 }
 MzoneScene* scene_at_position(double, double, double, Region*)
 {

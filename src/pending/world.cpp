@@ -30,14 +30,4 @@ int planet_time_offset = 0;
 WorldObject* camera_second_object = nullptr;
 WorldObject* camera_third_object = nullptr;
 char* commlink_speaker_texts[15] = {};
-void probes_sync()
-{
-    ORVAX_PENDING();
-}
 
-char probe_report_text[PROBE_REPORT_TEXT_SIZE] = {};
-void probe_report_in_region(int code, Region*)
-{
-    ORVAX_PENDING();
-    pending_record("probe_report_in_region", nullptr, nullptr, code, probe_report_text);
-}

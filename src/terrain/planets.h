@@ -13,6 +13,8 @@ void planet_init();
 void planet_textures_free();
 // Restarts a running terrain engine (the world was freed).
 void pte_restart();
+// The terrain glue rebuilds its cached planet state on next use.
+void pte_mark_dirty();
 // Forgets the most recently used planet texture names.
 void planet_texture_cache_clear();
 struct Region;

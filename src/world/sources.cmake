@@ -7,6 +7,7 @@ list(APPEND ORVAX_GAME_SOURCES
   world/mission_files.cpp
   world/object_removed.cpp
   world/placement.cpp
+  world/probes.cpp
   world/player_craft.cpp
   world/region_lists.cpp
   world/region_load.cpp

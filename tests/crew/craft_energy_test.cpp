@@ -3,6 +3,7 @@
 #include "fleet_fixture.h"
 
 #include "crew/craft_energy.h"
+#include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/motion_helpers.h"
 
@@ -51,10 +52,9 @@ TEST_F(CraftEnergy, ThePowerPlantTurnsFuelIntoEnergyOnlyWhileOn)
     struct Case {
         int on, time_base, fuel, energy_after, fuel_after;
     } cases[] = {
-        {0, 1000, 2000000, 0, 2000000},
-        {1, 1000, 2000000, 3276, 2000000 - 3276}, // (32767 - 0) x 100 / 1000
-        {1, 1000, 100, 100, 0},                    // no more than the fuel
-        {1, 0, 2000000, 0, 2000000},               // no time base: no conversion
+        {0, 1000, 2000000, 0, 2000000}, {1, 1000, 2000000, 3276, 2000000 - 3276}, // (32767 - 0) x 100 / 1000
+        {1, 1000, 100, 100, 0},                                                   // no more than the fuel
+        {1, 0, 2000000, 0, 2000000},                                              // no time base: no conversion
         {1, -5, 2000000, 0, 2000000},
     };
     for (const Case& c : cases) {
@@ -137,10 +137,12 @@ TEST_F(CraftEnergy, ProbeCoverageQuickensAShuttlesScan)
     contact.position.Set(100000.0, 0.0, 0.0);
     shuttle.selected_target = &contact;
 
+    // The contact's region with the cover its probes gave (kept in the region).
+    Region watched;
+    contact.region = &watched;
     int gained[2] = {};
     for (int coverage : {0, 100}) {
-        pending_answers_clear();
-        pending_set_answers("probe_coverage", {coverage});
+        watched.probe_coverage_cache = coverage;
         contact.progress_ms = 0;
         update_ship_records(&shuttle);
         gained[coverage / 100] = contact.progress_ms;
@@ -149,6 +151,7 @@ TEST_F(CraftEnergy, ProbeCoverageQuickensAShuttlesScan)
     EXPECT_GE(gained[1], 4 * gained[0]);
     EXPECT_LT(gained[1], 4 * gained[0] + 4);
     shuttle.selected_target = nullptr;
+    contact.region = nullptr;
 }
 
 TEST_F(CraftEnergy, AnIdentificationCompletesAtItsEndAndStays)

@@ -587,7 +587,8 @@ TEST_F(ObjectLaunch, ACraftLeavesItsBayAlongTheBay)
     EXPECT_EQ(person->crew_index, 44);
     expect_near(person->velocity, Vector3d(0, 0, 5));
     EXPECT_EQ(calls("choose_person_animation").size(), 1u);
-    EXPECT_EQ(calls("place_on_surface").size(), 1u);
+    EXPECT_EQ(person->on_ground, 1); // on the (flat, zero-level) ground
+    EXPECT_EQ(person->spawn_flags & 1, 1);
 
     // A slot the ship does not have.
     const Snapshot before = snapshot(2);

@@ -20,6 +20,8 @@ orvax_test_suite(dynamics
   dynamics/engagement_test.cpp
   dynamics/weapon_mount_aim_test.cpp
   dynamics/person_weapon_test.cpp
+  dynamics/capture_test.cpp
+  dynamics/surface_operations_test.cpp
 )
 
 # Releasing an object frees all that its initialisation and life allocated: these run again with the

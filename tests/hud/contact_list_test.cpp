@@ -430,9 +430,9 @@ TEST_F(ContactList, ColourRules)
 
     DynamicObject* friend_craft = place(0x1020, FRIEND_CASTE);
     EXPECT_EQ(contact_colour(friend_craft, 0), 101);
-    pending_set_answers("object_is_commandable", {1});
+    friend_craft->leader = player_object; // it follows the player: it takes orders
     EXPECT_EQ(contact_colour(friend_craft, 0), 10);
-    pending_answers_clear();
+    friend_craft->leader = nullptr;
 
     DynamicObject* neutral = place(0x1020);
     EXPECT_EQ(contact_colour(neutral, 0), 9);

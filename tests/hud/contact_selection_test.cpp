@@ -1,6 +1,8 @@
 #include "hud/contact_selection.h"
 
+#include "core/start_switches.h"
 #include "core/vector3d.h"
+#include "data/asset_classes.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
@@ -305,13 +307,21 @@ TEST_F(ContactSelection, ObjectAheadIsTheTouchedObjectClosestToTheNose)
     object_definitions.supply_platform_definition = saved_platform;
     object_definitions.djp_definition = saved_djp;
 
-    // A stranger the ship may take into its fleet, nearer the nose, wins.
-    pending_set_answers("can_acquire_into_fleet", {1});
+    // A stranger the ship may take into its fleet (a shuttle of a class the asset list knows, in cheat
+    // mode), nearer the nose, wins.
+    ObjectDefinition shuttle_kind;
+    shuttle_kind.kind = 20;
+    objects[0].definition = &shuttle_kind;
+    object_definitions.names[1].model_file = "PRIZE.3D";
+    asset_list.Parse("CLASS {\n  ASSET { SHUTTLE, taken shuttle, Prize, PRIZE.3D, 0 }\n}\n");
+    cheat_mode = 1;
     EXPECT_EQ(select_object_ahead(), 1);
     EXPECT_EQ(target(), 0);
+    cheat_mode = 0;
+    asset_list.Free();
+    objects[0].definition = nullptr;
 
     // Out of reach (1 unit beyond the radii, 50 when equipped): nothing, and the target stays.
-    pending_answers_clear();
     fighter.position = Vector3d(30.0, 0.0, 0.0);
     EXPECT_EQ(select_object_ahead(), 0);
     EXPECT_EQ(target(), 0);

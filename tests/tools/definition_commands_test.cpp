@@ -87,16 +87,18 @@ TEST(RouteCommand, RoutesOfTheDemoAndOfAGivenFile)
     EXPECT_EQ(none.out, "hops 33\nno route\n");
 }
 
-TEST(KindRulesCommand, HomeBaseAndSurfaceBaseList)
+TEST(KindRulesCommand, HomeBaseSurfaceBaseListAndAcquisition)
 {
     TempDir here;
     const struct {
         int kind;
         const char* rule;
-    } cases[] = {{5, " home_base=25 rtb_steps=3,8,7\n"},
-                 {19, " home_base=11 rtb_steps=0,1,2,5\n"},
-                 {24, " home_base=43 rtb_steps=4\n"},
-                 {40, " home_base=43 rtb_steps=6\n"}};
+    } cases[] = {{5, " home_base=25 rtb_steps=3,8,7 acquire_slot=- acquire_careers=-\n"},
+                 {19, " home_base=11 rtb_steps=0,1,2,5 acquire_slot=16 acquire_careers=0,1,3,4,5,6,7,8\n"},
+                 {20, " acquire_slot=32 acquire_careers=0,1,2,3,4,5,6,7,8,9\n"},
+                 {24, " home_base=43 rtb_steps=4 acquire_slot=- acquire_careers=-\n"},
+                 {27, " acquire_slot=- acquire_careers=0,3,4,5,6,7,8\n"},
+                 {40, " home_base=43 rtb_steps=6 acquire_slot=- acquire_careers=-\n"}};
     for (const auto& c : cases) {
         const CommandResult rules = run_tool(here.path(), "kind-rules " + std::to_string(c.kind));
         EXPECT_EQ(rules.status, 0);

@@ -72,6 +72,11 @@ TEST(NumericCommands, RefuseBadArguments)
         {tool_kind_rules, {"0", "4000g"}},
         {tool_kind_rules, {"0", "0", "256"}},
         {tool_kind_rules, {"1", "0", "0", "0"}},
+        {tool_altitude, {}},
+        {tool_altitude, {"12x"}},
+        {tool_altitude, {"1", "--floor"}},
+        {tool_altitude, {"1", "--terrain", "nan"}},
+        {tool_altitude, {"1", "--agl"}},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(c.command, c.args);
@@ -85,23 +90,47 @@ TEST(NumericCommands, KindRulesPrintALinePerKind)
     const ToolRun all = run(tool_kind_rules, {});
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 43);
-    EXPECT_NE(
-        all.out.find("kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=- home_base=43 rtb_steps=6\n"),
-        std::string::npos);
+    EXPECT_NE(all.out.find("kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=- home_base=43 "
+                           "rtb_steps=6 acquire_slot=- acquire_careers=-\n"),
+              std::string::npos);
     EXPECT_NE(all.out.find("kind 25 condition_mask=15 shockwave_class=3 shield_hits=1 explosion=milit.xpl1 "
-                           "home_base=43 rtb_steps=6\n"),
+                           "home_base=43 rtb_steps=6 acquire_slot=48 acquire_careers=-\n"),
               std::string::npos);
     const struct {
         ToolArgs args;
         const char* out;
     } cases[] = {
         {{"0", "4000", "10"},
-         "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=random.xpl home_base=43 rtb_steps=6\n"},
+         "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=random.xpl home_base=43 rtb_steps=6 "
+         "acquire_slot=- acquire_careers=-\n"},
         {{"0", "0x4000", "3"},
-         "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=missile.xpl home_base=43 rtb_steps=6\n"},
-        {{"5"}, "kind 5 condition_mask=0 shockwave_class=1 shield_hits=0 explosion=- home_base=25 rtb_steps=3,8,7\n"},
+         "kind 0 condition_mask=0 shockwave_class=0 shield_hits=0 explosion=missile.xpl home_base=43 rtb_steps=6 "
+         "acquire_slot=- acquire_careers=-\n"},
+        {{"5"},
+         "kind 5 condition_mask=0 shockwave_class=1 shield_hits=0 explosion=- home_base=25 rtb_steps=3,8,7 "
+         "acquire_slot=- acquire_careers=-\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(run(tool_kind_rules, c.args).out, c.out) << c.args[0];
+}
+
+TEST(NumericCommands, AltitudeReadOut)
+{
+    const struct {
+        ToolArgs args;
+        const char* out;
+    } cases[] = {
+        {{"3763", "--msl", "--suffix", "--thousands"}, "12.3 MSL\n12345.8\n"},
+        {{"3763", "--msl"}, "12345\n12345.8\n"},
+        {{"3763", "--terrain", "1000", "--suffix", "--thousands"}, "9.0 AGL\n9065.0\n"},
+        {{"310", "--floor", "5", "--thousands"}, "1.0\n1000.7\n"},
+        {{"304", "--thousands", "--suffix"}, "997 AGL\n997.4\n"},
+        {{"50", "--terrain", "100", "--suffix"}, "164 MSL\n164.0\n"}, // below the ground
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = run(tool_altitude, c.args);
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+    }
 }
 
 } // namespace

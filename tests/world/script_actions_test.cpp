@@ -218,8 +218,6 @@ TEST_F(Actions, OrdersToPlaceholdersAndSetters)
         {"fleetrtb 33", "ai_break_off_all_with_id", nullptr, nullptr, true},
         {"deactivate 999", nullptr, nullptr, nullptr},
         {"destroy 2050 0 2", "ai_leave_region", other, nullptr},
-        {"takeover 2050 2051", "capture_object", third, other},
-        {"takeover 2050 999", nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         pending_calls().clear();
@@ -236,6 +234,15 @@ TEST_F(Actions, OrdersToPlaceholdersAndSetters)
             EXPECT_EQ(recorded[0].other, c.other) << c.line;
         }
     }
+    // "takeover": the second object is captured by the first.
+    third->caste = 3;
+    other->caste = 5;
+    run_lines(o, "takeover 2050 999");
+    EXPECT_EQ(third->capture_ms, 0);
+    run_lines(o, "takeover 2050 2051");
+    EXPECT_EQ(third->caste, 5);
+    EXPECT_EQ(third->capture_ms, 600000);
+
     run_lines(o, "fleetrtb 33");
     ASSERT_EQ(calls("ai_break_off_all_with_id").size(), 1u);
     EXPECT_EQ(calls("ai_break_off_all_with_id")[0].value, 33);
@@ -439,9 +446,13 @@ TEST_F(Actions, RelocateBesideAnObjectFacingIt)
     run_lines(o, "relocate 2050 1 7 0 1.5 2.5 100 0");
     EXPECT_EQ(a->region, &region(2));
     EXPECT_EQ(flags_of(2050), 0x40u | SCRIPT_FLAG_CAPTURED);
+    pending_set_answers("find_mzone", {1 * 1000 + 2}); // cells 1 and 2 of a map 819200 wide
+    pending_set_answers("find_mzone_half_width", {409600});
     run_lines(o, "relocate 2050 1 1 0 1.5 2.5 100 0");
     EXPECT_EQ(a->region, &region(1));
-    EXPECT_EQ(calls("place_in_planet_zone").size(), 1u);
+    EXPECT_EQ(a->position.x, 409600 - 2 * 204800 - 2.5);
+    EXPECT_EQ(a->position.y, 1 * 204800 - 409600 + 1.5);
+    EXPECT_EQ(a->position.z, static_cast<double>(100 * 0.3048f));
     EXPECT_EQ(flags_of(2050), 0x40u);
 }
 

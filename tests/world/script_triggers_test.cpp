@@ -522,11 +522,15 @@ TEST_F(Placement, InAPlanetZoneThenTheFirstOrder)
     DynamicObject* o = add_object(2, 2049);
     o->definition = &object_definitions.table[walker];
     set_script(o, assemble_script("place 0 9 2 4 1.5 2.5 100 0\njump 2050\nend_orders"));
+    pending_set_answers("find_mzone", {3 * 1000 + 4}); // cells 3 and 4 of a map 1638400 wide
+    pending_set_answers("find_mzone_half_width", {819200});
     script_start_object(&region(2), o);
-    const auto zone = calls("place_in_planet_zone");
+    const auto zone = calls("find_mzone");
     ASSERT_EQ(zone.size(), 1u);
     EXPECT_EQ(zone[0].text, "North field");
-    EXPECT_EQ(zone[0].value, 100);
+    EXPECT_EQ(o->position.x, 819200 - 4 * 204800 - 2.5);
+    EXPECT_EQ(o->position.y, 3 * 204800 - 819200 + 1.5);
+    EXPECT_EQ(o->position.z, static_cast<double>(100 * 0.3048f));
     const auto pursue = calls("order_pursue");
     ASSERT_EQ(pursue.size(), 1u);
     EXPECT_EQ(pursue[0].other, gate);

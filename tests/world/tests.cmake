@@ -21,4 +21,5 @@ orvax_test_suite(world
   world/script_commander_actions_test.cpp
   world/visitors_test.cpp
   world/saved_game_test.cpp
+  world/probes_test.cpp
 )
