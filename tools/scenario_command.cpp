@@ -683,6 +683,7 @@ const WatchedField watched_fields[] = {
     PLAYER_FIELD("speed_state", std::to_string(r.speed_state)),
     PLAYER_FIELD("autopilot_flags", std::to_string(r.autopilot_flags)),
     PLAYER_FIELD("hold_altitude", std::to_string(r.hold_altitude)),
+    PLAYER_FIELD("ground_flags", std::to_string(r.ground_flags)),
     PLAYER_FIELD("mount", std::to_string(r.mount_group) + ":" + std::to_string(r.mount_index)),
     PLAYER_FIELD("panels", std::to_string(r.radar_panel_on) + " " + std::to_string(r.info_panel_on) + " " +
                                std::to_string(r.display_panel_on)),
@@ -709,6 +710,8 @@ const WatchedField watched_fields[] = {
     GLOBAL_FIELD("entry_mode", std::to_string(entry_mode)),
     GLOBAL_FIELD("question_kind", std::to_string(question_kind)),
     GLOBAL_FIELD("view_mode", std::to_string(view_mode)),
+    GLOBAL_FIELD("free_look", std::to_string(free_look_camera.yaw) + " " + std::to_string(free_look_camera.pitch) + " " +
+                                  std::to_string(free_look_camera.distance_factor)),
     GLOBAL_FIELD("speed_preset", std::to_string(speed_preset)),
     GLOBAL_FIELD("stick_yaw_option", std::to_string(stick_yaw_option)),
     GLOBAL_FIELD("fire_guns_request", std::to_string(fire_guns_request)),

@@ -253,6 +253,7 @@ void lift_off(ShipRecord* p)
     const bool immobile = object_is_immobile(p);
     if (p->on_ground && p->speed_state == 1 && !immobile) p->speed_state = 2;
     if (p->speed_state != 2 || immobile) return;
+    if (p->on_ground) p->ground_flags |= 1;
     if (object_is_afloat(p)) {
         p->position.z = 0.0;
         p->orientation.translation.z = 0.0;
@@ -261,6 +262,9 @@ void lift_off(ShipRecord* p)
     p->on_ground = 0;
     p->speed_state = 1;
     p->nav_mode = NAV_NONE;
+    // The ground contact's hover manoeuvre and its timer end with the lift-off.
+    p->hover_command = 0;
+    p->break_timer_ms = 0;
     p->ground_hold = 0;
 }
 
@@ -437,7 +441,9 @@ void engines_key(ShipRecord* p)
 void autopilot_key(ShipRecord* p)
 {
     if (p->state == 2) return;
-    if (p->autopilot_flags & 1) {
+    if (p->autopilot_lock) {
+        // a locked autopilot stays as it is
+    } else if (p->autopilot_flags & 1) {
         p->autopilot_flags &= static_cast<std::uint8_t>(~3u);
     } else if (!object_is_immobile(p)) {
         engines_start(p);
@@ -651,7 +657,7 @@ Row key_table(ShipRecord* p, int code)
     case 74:
         if (!ground_vehicle(p) && !p->on_foot) --p->thrust_setting;
         break;
-    case 76: break; // the free-look camera keeps no offsets of its own yet
+    case 76: free_look_camera = FreeLookCamera{}; break;
     case 78:
         if (!ground_vehicle(p) && !p->on_foot) ++p->thrust_setting;
         break;

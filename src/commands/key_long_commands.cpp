@@ -124,6 +124,7 @@ void self_destruct_target()
         return;
     d->life_state = LIFE_ACTIVE;
     d->wreck_ms = 0;
+    d->removal_value = -1;
     if (ModelNode* model = model_instance_get(d)) model->ResetEffects();
     repair_object_full(d);
 }

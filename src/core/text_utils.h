@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Text helpers for fixed text buffers and the debug log.
 
@@ -11,3 +12,9 @@ std::int16_t trim_right(char* buffer, int position);
 // The current local date and time in the fixed C-runtime form "Www Mmm dd hh:mm:ss yyyy" (English
 // names whatever the locale). Returns a shared buffer that the next call overwrites.
 const char* time_string();
+
+// The characters of a text object; "" for none.
+inline const char* text_c_str(const std::string* text)
+{
+    return text ? text->c_str() : "";
+}

@@ -222,8 +222,9 @@ void scan_contact_step(WorldObject* contact, ShipRecord* scanner, std::int32_t a
     DynamicObject* t = as_dynamic(contact);
     if (!t || !scanner || t->progress_ms == IDENTIFICATION_COMPLETE) return;
     if (!ignore_cloak && t->cloak_state == CLOAK_CLOAKED) return;
-    // Objects carry no sensor byte or never-identified flag of their own yet: sensor byte 0.
-    const std::int32_t r1 = 1 * frame_ms / (object_is_friendly(t, scanner) ? 8 : 1);
+    if (t->info_flags & OBJECT_NEVER_IDENTIFIED) return;
+    const std::int32_t r1 =
+        (static_cast<std::uint8_t>(t->sensor_byte) + 1) * frame_ms / (object_is_friendly(t, scanner) ? 8 : 1);
     const std::int32_t r2 = muldiv_saturating(static_cast<std::int32_t>(t->radius), r1, 1000);
     const double distance = t->position.Minus(scanner->position).Length() + 31.0;
     const std::int32_t e = muldiv_saturating(amount, r2, static_cast<std::int32_t>(std::clamp(distance, 1.0, 2e9)));

@@ -11,7 +11,11 @@
 #include "data/alliance.h"
 #include "data/asset_classes.h"
 #include "data/object_definitions.h"
+#include "commands/object_queries.h"
+#include "data/connect.h"
 #include "dynamics/dynamic_object.h"
+#include "dynamics/model_tags.h"
+#include "flight/craft_movement.h"
 #include "world/fleet_records.h"
 
 namespace {
@@ -36,11 +40,27 @@ bool is_capital(const DynamicObject* craft)
     return craft && craft->fleet_slot == FLEET_CAPITAL_SHIP;
 }
 
-// The class of a fleet craft: the player's ship class for the capital ship, else the craft's own.
 const AssetClass* class_of(const DynamicObject* craft)
 {
-    if (is_capital(craft) && gamer) return gamer->ship_asset();
-    return craft ? craft->asset : nullptr;
+    return craft_asset_class(craft);
+}
+
+// The class of fleet slot `slot` (see craft_asset_class).
+AssetClass* fleet_slot_asset(int slot)
+{
+    if ((slot == 16 || slot == 32 || slot == 48) && fleet_records[slot].asset) return fleet_records[slot].asset;
+    AssetClass* ship = player_asset_record();
+    if (slot >= 1 && slot <= 48 && ship_record_active(&fleet_records[FLEET_CAPITAL_SHIP])) {
+        if (slot <= 16) return asset_fc_class(ship, slot - 1);
+        if (slot <= 32) return asset_sc_class(ship, slot - 17);
+        return asset_oc_class(ship, slot - 33);
+    }
+    return ship;
+}
+
+const char* slot_class_name(int slot)
+{
+    return asset_name(fleet_slot_asset(slot)).c_str();
 }
 
 // The class has system n; a craft without a class lacks nothing.
@@ -96,6 +116,52 @@ int mean_of(int a, int b)
 }
 
 } // namespace
+
+AssetClass* craft_asset_class(const DynamicObject* craft)
+{
+    return fleet_slot_asset(craft ? craft->fleet_slot : -1);
+}
+
+const char* fc_class_name(int n)
+{
+    return n >= 0 && n < 16 ? slot_class_name(n + 1) : "";
+}
+
+const char* sc_class_name(int n)
+{
+    return n >= 0 && n < 16 ? slot_class_name(n + 17) : "";
+}
+
+const char* oc_class_name(int n)
+{
+    return n >= 0 && n < 16 ? slot_class_name(n + 33) : "";
+}
+
+const char* flight_mode_tag(const ShipRecord* craft)
+{
+    if (!craft) return nullptr;
+    if (is_under_tow(craft)) return " TOWED ";
+    if (!craft->engines_running) return " OFF ";
+    if (craft->anomaly_link) return " H/S ";
+    if (!craft->region || !craft->region->planet_surface) return nullptr;
+    if (!craft->is_other_craft) {
+        if (craft->action == ACTION_LAND) return " LAND ";
+        if (craft->on_ground) return " TAXI "; // standing on the ground a craft taxis
+    }
+    if (object_is_afloat(craft)) return " FLOAT ";
+    if (craft->is_other_craft) return nullptr;
+    if (craft->ground_mode == 1) return " VTOL ";
+    if (craft->ground_mode == 2) return " TAXI ";
+    return nullptr;
+}
+
+bool naval_oc_has_mount(ShipRecord* craft)
+{
+    if (!craft || !craft->iod_option || !craft->is_other_craft || !craft->definition || craft->definition->kind != 17)
+        return false;
+    if (!weapon_mount_exists(craft, craft->mount_group, craft->mount_index)) return false;
+    return weapon_mount_exists(craft, 0, 1);
+}
 
 bool request_craft_power(ShipRecord* craft, int consumer, int amount)
 {

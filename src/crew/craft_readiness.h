@@ -1,7 +1,21 @@
 #pragma once
 
+struct AssetClass;
 struct DynamicObject;
 struct ShipRecord;
+
+// The ship class of a fleet craft: the sixteenth fighter, shuttle and other craft (slots 16, 32, 48) keep
+// a class of their own in their fleet record when one is stored; otherwise, while the capital ship's
+// record is in use, a fighter, shuttle or other craft is entry slot - 1, slot - 17 or slot - 33 of the
+// player's ship class's FC, SC or OC list (null past its end); anything else has the player's ship class.
+AssetClass* craft_asset_class(const DynamicObject* craft);
+// The name of the class of fighter, shuttle or other craft n (0..15) by the same rule; "" for none.
+const char* fc_class_name(int n);
+const char* sc_class_name(int n);
+const char* oc_class_name(int n);
+// The short flight-mode tag of the player's craft beside the speed tape (" TOWED ", " OFF ", " H/S ",
+// and on a planet " LAND ", " TAXI ", " FLOAT ", " VTOL "); null for none.
+const char* flight_mode_tag(const ShipRecord* craft);
 
 // Readiness of the capital ship's equipment; every other craft gets false.
 // The quick jump drive may be used (a hyperjump then costs 10 energy units).
@@ -33,5 +47,6 @@ bool system27_group_usable(ShipRecord* craft);
 // The device of item 435 may be used: its state 2, three officers on station, power and drive systems.
 bool item435_ready(ShipRecord* craft);
 
-// A naval other craft whose selected weapon mount can be used.
+// With the craft's IOD option on, a naval other craft (definition kind 17) whose selected weapon mount
+// exists: whether mount 1 of group 0 exists.
 bool naval_oc_has_mount(ShipRecord* craft);

@@ -2,8 +2,11 @@
 // over the capital ship and its craft.
 #include "crew/craft_records.h"
 
+#include "crew/craft_readiness.h"
 #include "crew/craft_status.h"
+#include "crew/crew_member.h"
 #include "crew/gamer.h"
+#include "data/asset_classes.h"
 #include "data/loadout_defs.h"
 #include "world/fleet_records.h"
 
@@ -248,4 +251,40 @@ int craft_engines_condition(ShipRecord* craft)
     if (!gamer) return 100;
     const ShipSystem* engine = craft_systems(craft->fleet_slot).engine;
     return engine ? engine->condition : 0;
+}
+
+int craft_system_condition(const DynamicObject* craft)
+{
+    if (!craft || !gamer) return 100;
+    const int slot = craft->fleet_slot;
+    if (slot == FLEET_ON_FOOT) {
+        const CrewMember* person = gamer->crew_member(craft->crew_index);
+        return person ? crew_life_factor(person) : 100;
+    }
+    const ShipSystem* systems = nullptr;
+    int count = 0;
+    if (slot == FLEET_CAPITAL_SHIP) {
+        systems = gamer->systems;
+        count = CAPITAL_SYSTEM_COUNT;
+    } else if (slot >= 1 && slot <= 16) {
+        systems = gamer->fighters[slot - 1].systems;
+        count = FighterRecord::system_count;
+    } else if (slot >= 17 && slot <= 32) {
+        systems = gamer->shuttles[slot - 17].systems;
+        count = ShuttleRecord::system_count;
+    } else if (slot >= 33 && slot <= 48) {
+        systems = gamer->other_craft[slot - 33].systems;
+        count = OtherCraftRecord::system_count;
+    } else {
+        return 100;
+    }
+    // Only the systems the craft's class has count; a craft without a class has them all.
+    const AssetClass* c = craft_asset_class(craft);
+    int sum = 0, counted = 0;
+    for (int n = 0; n < count; ++n) {
+        if (c && !c->ExcludesSystem(n)) continue;
+        sum += systems[n].condition;
+        ++counted;
+    }
+    return counted ? sum / counted : 100;
 }

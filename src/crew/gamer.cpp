@@ -320,6 +320,11 @@ AssetClass* player_asset_record()
     return gamer ? gamer->ship_asset() : nullptr;
 }
 
+int record_count_30(const Gamer* commander)
+{
+    return commander ? commander->demerits : 0;
+}
+
 int ship_system_status(int consumer)
 {
     return gamer ? gamer->power[gamer->ship_consumer_slot(consumer)] : 0;

@@ -485,6 +485,8 @@ std::span<const GamerImageField> gamer_image_fields();
 AssetClass* player_asset_record();
 // The power allotted to a consumer of the player's ship (0 without a commander).
 int ship_system_status(int consumer);
+// The commander's points counter (the demerits); 0 without a commander.
+int record_count_30(const Gamer* commander);
 // The person in pilot post n (0..7), the commander's own person for n = 253, else null.
 CrewMember* crew_pilot(int n);
 // The item kind in probe slot i.

@@ -233,6 +233,11 @@ int system_condition(const ShipSystem* system)
     return system->condition;
 }
 
+int record_state_code(const ShipSystem* system)
+{
+    return system ? system->state : 0;
+}
+
 void system_set_condition(ShipSystem* system, int condition)
 {
     system->condition = static_cast<std::int8_t>(condition);

@@ -94,6 +94,8 @@ enum : std::int16_t {
 // The condition and the three tests used throughout: destroyed below 15, damaged below 90,
 // operational above 89.
 int system_condition(const ShipSystem* system);
+// The state (SYSTEM_* above) of a system record; 0 for none.
+int record_state_code(const ShipSystem* system);
 void system_set_condition(ShipSystem* system, int condition);
 bool system_is_destroyed(const ShipSystem* system);
 bool system_is_damaged(const ShipSystem* system);

@@ -318,6 +318,12 @@ int asset_consumer_count(const AssetClass* c)
     return c ? static_cast<int>(c->power_entries.size()) : 0;
 }
 
+const AssetPowerEntry& asset_consumer(const AssetClass* c, int n)
+{
+    if (!c || n < 0 || n >= asset_consumer_count(c)) return asset_default_power_entry();
+    return c->power_entries[static_cast<std::size_t>(n)];
+}
+
 const AssetPowerEntry& asset_power_entry_by_name(const AssetClass* c, std::string_view consumer)
 {
     if (c && !consumer.empty())

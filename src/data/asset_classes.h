@@ -118,6 +118,9 @@ int asset_fuel_start(const AssetClass* c, int kind);
 bool asset_location_allowed(const AssetClass* c, int id);
 bool asset_item_allowed(const AssetClass* c, int item);
 int asset_consumer_count(const AssetClass* c);
+// POWER entry n in the list's order (its consumer, needed power and second figure); the default entry
+// outside the list.
+const AssetPowerEntry& asset_consumer(const AssetClass* c, int n);
 // The power entry of consumer 0..18 (by its name), else the default entry.
 const AssetPowerEntry& asset_power_entry(const AssetClass* c, int consumer);
 const AssetPowerEntry& asset_power_entry_by_name(const AssetClass* c, std::string_view consumer);

@@ -108,6 +108,11 @@ bool systems_loaded()
     return system_table != nullptr;
 }
 
+int record_count_30(const SystemDefinition* definition)
+{
+    return definition ? definition->component_count() : 0;
+}
+
 const SystemDefinition* system_definition_at(int i)
 {
     return system_table && i >= 0 && i < system_definition_count ? &system_table[i] : nullptr;

@@ -30,6 +30,9 @@ void systems_parse(std::string_view body);
 void systems_free();
 
 bool systems_loaded();
+// The component count of a definition; 0 for none.
+int record_count_30(const SystemDefinition* definition);
+
 // Record i, or null outside 0..106 or before loading.
 const SystemDefinition* system_definition_at(int i);
 // The display name of system i (empty outside the table).

@@ -287,8 +287,11 @@ struct DynamicObject : MovingObject {
         std::int32_t ai_think_left_ms = 0;
         std::int32_t ai_think_interval;
     };
-    std::int32_t wreck_ms = 0;             // time left as a wreck; 0x7fffffff while hidden
-    std::int32_t damage_texture_slot = -1; // entry of the damage-texture table; -1 none
+    std::int32_t wreck_ms = 0; // time left as a wreck; 0x7fffffff while hidden
+    union {                    // entry of the damage-texture table; -1 none (the wreck restore's removal value)
+        std::int32_t damage_texture_slot = -1;
+        std::int32_t removal_value;
+    };
     float goal_distance = 0.0f;            // distance to the current steering point
     float ground_clearance = 0.0f;         // height kept above the ground in planet flight
     float ground_reference = 0.0f;         // reference height of planet flight
@@ -414,9 +417,12 @@ struct DynamicObject : MovingObject {
     std::int16_t route_start_region = 0;
     std::uint8_t route_index = 0;
     std::int8_t launch_bay = -1;
-    union { // bit 0 trails attached, 1 no trail found, 2 and 3 per-frame, 4 and 5 further, 6 trails allowed
+    union { // bit 0 trails attached, 1 no trail found, 2 and 3 per-frame, 4 and 5 further, 6 trails allowed;
+            // as the object information's flags, bit 5 (OBJECT_NEVER_IDENTIFIED) keeps sensors from
+            // identifying the object
         std::uint8_t effect_flags = 0;
         std::uint8_t model_status;
+        std::uint8_t info_flags;
     };
     std::uint8_t reserved_byte = 0;
     std::uint8_t cargo_pairs = 0;
@@ -477,6 +483,7 @@ struct DynamicObject : MovingObject {
     union { // bit 0 on the loaded terrain map; bit 1 placed from the fine terrain grid
         std::uint8_t spawn_flags = 0;
         std::uint8_t map_flags;
+        std::uint8_t ground_flags;
     };
     union { // ground height added when the object came onto the terrain map
         float map_height_offset = 0.0f;
@@ -694,7 +701,10 @@ struct DynamicObject : MovingObject {
     std::uint8_t abandoned = 0; // bit 0
     std::uint8_t radar_hidden = 0;
     std::uint8_t missile_threat = 0;
-    std::int8_t signal = 0;
+    union { // the object's sensor signal, 0 none; read as a byte 0..255 it speeds up identification
+        std::int8_t signal = 0;
+        std::int8_t sensor_byte;
+    };
     std::uint8_t swept = 0;
     std::uint8_t equipped = 0;
     std::uint8_t medpak_uses = 0;
@@ -759,6 +769,9 @@ bool object_is_station(const DynamicObject* object); // definition kind 26
 bool object_is_towable(const DynamicObject* object);
 // Cannot move by itself: disabled, beached, sunk, floating or on the seabed as its definition allows.
 bool object_is_immobile(const DynamicObject* object);
+// The object information's flag that keeps it from ever being identified (bit 5 of info_flags).
+inline constexpr std::uint8_t OBJECT_NEVER_IDENTIFIED = 0x20;
+
 // The object sends a distress signal (bit 0 of disabled_flags).
 inline bool object_sends_distress(const DynamicObject* object)
 {

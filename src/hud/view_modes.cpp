@@ -26,6 +26,7 @@ WorldObject* camera_target = nullptr;
 float chase_distance = 0.0f;
 ChaseAngles chase_angles;
 Vector3d chase_point;
+FreeLookCamera free_look_camera;
 Region* spectator_region = nullptr;
 std::uint8_t camera_override = 0;
 std::uint8_t hud_hidden = 0;

@@ -64,6 +64,16 @@ extern Region* spectator_region;
 inline WorldObject*& remote_view_object = camera_target;
 inline Region*& view_focus_region = spectator_region;
 
+// The free-look camera: yaw and pitch offsets (binary angles), a distance factor and two further
+// offsets. Keypad 5 puts it back to these values.
+struct FreeLookCamera {
+    std::int32_t yaw = 0;
+    std::int32_t pitch = 0;
+    float distance_factor = 2.0f;
+    std::int32_t offsets[2] = {};
+};
+extern FreeLookCamera free_look_camera;
+
 // A view sequence or a special view takes the arrow keys: they move the external view.
 extern std::uint8_t camera_override;
 

@@ -146,11 +146,6 @@ void craft_reload_weapon_slot(ShipRecord* craft, int slot, int item)
     pending_record("craft_reload_weapon_slot", static_cast<WorldObject*>(craft), nullptr, slot * 10000 + item);
 }
 
-int craft_system_condition(const DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("craft_system_condition " + std::to_string(craft->fleet_slot), 100));
-}
 bool craft_crew_alive(const DynamicObject* craft)
 {
     ORVAX_PENDING();
@@ -177,11 +172,6 @@ bool fighter_loss_allowed()
     return pending_answer("fighter_loss_allowed", 1) != 0;
 }
 
-bool naval_oc_has_mount(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return pending_answer("naval_oc_has_mount", 0) != 0;
-}
 void build_personnel_lists()
 {
     ORVAX_PENDING();

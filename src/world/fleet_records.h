@@ -236,9 +236,10 @@ struct ShipRecord : DynamicObject {
     };
     std::int16_t pilot_life = 100;
     std::int16_t copilot_life = 100;
-    union { // special volley
+    union { // special volley; the craft's IOD option of the IOD menu (the IOD view, a vehicle's mount view)
         std::uint8_t iod_active = 0;
         std::uint8_t special_volley;
+        std::uint8_t iod_option;
     };
     std::uint8_t unused_o = 0;
     union { // cloak fuel in ms
@@ -272,6 +273,7 @@ struct ShipRecord : DynamicObject {
         std::uint8_t autopilot_state;
         std::uint8_t autopilot_flags;
     };
+    std::uint8_t autopilot_lock = 0; // while set the autopilot key leaves the autopilot as it is
     std::uint8_t sequence_running = 0; // 1 while a view sequence flies the record
     Vector3d sequence_point;           // the point a view sequence flies the record to
     std::uint8_t hover_state = 0;  // 0 flying, 1 hovering or taking off, 2 on the ground

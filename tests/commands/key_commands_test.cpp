@@ -83,6 +83,7 @@ class KeyCommandsTest : public FleetTest {
         weather_condition_index = 0;
         stick_yaw_option = 0;
         speed_preset = 0;
+        free_look_camera = FreeLookCamera{};
     }
 
     // Pushes the codes and makes one call.
@@ -457,6 +458,51 @@ TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
     EXPECT_EQ(capital->automation, 3);
     frame({430});
     EXPECT_EQ(capital->automation, 0);
+    // A locked autopilot stays as it is, engaged or not.
+    capital->autopilot_lock = 1;
+    frame({430});
+    EXPECT_EQ(capital->automation, 0);
+    capital->automation = 1;
+    frame({430});
+    EXPECT_EQ(capital->automation, 1);
+    capital->autopilot_lock = 0;
+    capital->automation = 0;
+
+    // F lifts a craft off the ground: bit 0 of the ground flags while it stood there, the take-off timer,
+    // the hover manoeuvre and its timer cleared; a craft already lifting leaves the ground flags alone.
+    struct LiftOff {
+        std::uint8_t on_ground, speed_state, ground_flags;
+    } lifts[] = {{1, 1, 1}, {0, 2, 0}};
+    for (const LiftOff& l : lifts) {
+        capital->on_ground = l.on_ground;
+        capital->speed_state = l.speed_state;
+        capital->ground_flags = 0;
+        capital->hover_command = 3;
+        capital->break_timer_ms = 750;
+        capital->ground_hold = 1;
+        capital->takeoff_ms = 0;
+        frame({33});
+        EXPECT_EQ(capital->ground_flags, l.ground_flags) << int(l.on_ground);
+        EXPECT_EQ(capital->on_ground, 0);
+        EXPECT_EQ(capital->speed_state, 1);
+        EXPECT_EQ(capital->takeoff_ms, 4000);
+        EXPECT_EQ(capital->hover_command, 0);
+        EXPECT_EQ(capital->break_timer_ms, 0);
+        EXPECT_EQ(capital->ground_hold, 0);
+    }
+    capital->takeoff_ms = 0;
+
+    // Keypad 5 puts the free-look camera back.
+    free_look_camera.yaw = 1000;
+    free_look_camera.pitch = -400;
+    free_look_camera.distance_factor = 5.0f;
+    free_look_camera.offsets[0] = free_look_camera.offsets[1] = 7;
+    frame({76});
+    EXPECT_EQ(free_look_camera.yaw, 0);
+    EXPECT_EQ(free_look_camera.pitch, 0);
+    EXPECT_EQ(free_look_camera.distance_factor, 2.0f);
+    EXPECT_EQ(free_look_camera.offsets[0], 0);
+    EXPECT_EQ(free_look_camera.offsets[1], 0);
 
     // Ctrl+C: with a tractor lock the cloak is refused with a notice; cloaked, the cloak drops.
     DynamicObject towed;
@@ -763,12 +809,14 @@ TEST_F(LongCommandsTest, AltXKillsInCheatModeAndRestoresAWreck)
     wreck.definition = &wreck_definition;
     wreck.life_state = LIFE_DEAD;
     wreck.wreck_ms = 60000;
+    wreck.damage_texture_slot = 2;
     camera_target = &wreck; // the camera target comes before the player's target
     pending_calls().clear();
     self_destruct_target();
     EXPECT_TRUE(calls("kill_object").empty());
     EXPECT_EQ(wreck.life_state, LIFE_ACTIVE);
     EXPECT_EQ(wreck.wreck_ms, 0);
+    EXPECT_EQ(wreck.removal_value, -1); // the wreck texture goes with the wreck
     camera_target = nullptr;
 }
 

@@ -178,4 +178,30 @@ TEST_F(CraftEnergy, AnIdentificationCompletesAtItsEndAndStays)
     EXPECT_GT(contact.progress_ms, 0);
 }
 
+// The contact's sensor byte, read as 0..255, quickens its identification (255 by 256 times); an object
+// flagged never to be identified is not scanned, cloak or not.
+TEST_F(CraftEnergy, TheSensorByteQuickensAScanAndTheNeverIdentifiedFlagStopsIt)
+{
+    ShipRecord& contact = fleet_records[40];
+    contact.flags |= OBJECT_DYNAMIC;
+    contact.radius = 1000.0f;
+    contact.position.Set(969.0, 0.0, 0.0); // 1000 with the 31 added
+    const std::int8_t bytes[2] = {0, -1};  // 0 and 255
+    int gained[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        contact.progress_ms = 0;
+        contact.sensor_byte = bytes[i];
+        scan_contact_step(&contact, &fighter, 1000, false);
+        gained[i] = contact.progress_ms;
+    }
+    ASSERT_GT(gained[0], 0);
+    EXPECT_GE(gained[1], 200 * gained[0]);
+
+    contact.progress_ms = 0;
+    contact.info_flags |= OBJECT_NEVER_IDENTIFIED;
+    scan_contact_step(&contact, &fighter, 1000, false);
+    scan_contact_step(&contact, &fighter, 1000, true);
+    EXPECT_EQ(contact.progress_ms, 0);
+}
+
 } // namespace

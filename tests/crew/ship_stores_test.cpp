@@ -3,6 +3,9 @@
 #include "commander_fixture.h"
 
 #include "crew/report_queue.h"
+#include "crew/craft_status.h"
+#include "data/anomalies.h"
+#include "data/connect.h"
 #include "crew/craft_readiness.h"
 #include "crew/craft_weapons.h"
 #include "crew/crew_messages.h"
@@ -752,6 +755,179 @@ TEST_F(ReadinessTest, LauncherGroupsAndTheDevice)
     EXPECT_TRUE(item435_ready(&ship));
     gamer->systems[52].condition = 50;
     EXPECT_FALSE(item435_ready(&ship));
+}
+
+// Fleet craft classes: the capital ship's class, the carried craft's entries of its FC, SC and OC lists
+// while the capital ship's record is in use, the sixteenth of a kind by a class stored in its record.
+TEST_F(ReadinessTest, EachFleetCraftHasItsShipClass)
+{
+    AssetClass hawk, mule, rover, own;
+    hawk.name = "Hawk";
+    mule.name = "Mule";
+    rover.name = "Rover";
+    own.name = "Own";
+    AssetClass* ship_class = gamer->ship_asset();
+    ship_class->fc_list.assign(16, &hawk);
+    ship_class->fc_list[1] = nullptr; // a bay the class leaves empty
+    ship_class->sc_list = {&mule, &mule};
+    ship_class->oc_list = {&rover};
+    ShipRecord craft;
+    struct Case {
+        int slot;
+        std::uint8_t capital_state;
+        AssetClass* stored;
+        const AssetClass* expected;
+    } cases[] = {
+        {0, SLOT_IN_USE, nullptr, ship_class},   {1, SLOT_IN_USE, nullptr, &hawk},
+        {2, SLOT_IN_USE, nullptr, nullptr},      {18, SLOT_IN_USE, nullptr, &mule},
+        {19, SLOT_IN_USE, nullptr, nullptr},     {33, SLOT_IN_FLIGHT, nullptr, &rover},
+        {1, SLOT_FREE, nullptr, ship_class},     {16, SLOT_IN_USE, nullptr, &hawk},
+        {16, SLOT_FREE, &own, &own},             {5, SLOT_IN_USE, &own, &hawk}, // only 16, 32, 48 keep one
+        {50, SLOT_IN_USE, nullptr, ship_class},
+    };
+    for (const Case& c : cases) {
+        ship.slot_state = c.capital_state;
+        craft.fleet_slot = static_cast<std::int16_t>(c.slot);
+        fleet_records[c.slot].asset = c.stored;
+        EXPECT_EQ(craft_asset_class(&craft), c.expected) << c.slot << " " << int(c.capital_state);
+        fleet_records[c.slot].asset = nullptr;
+    }
+    ship.slot_state = SLOT_IN_USE;
+    fleet_records[48].asset = &own;
+    EXPECT_STREQ(fc_class_name(0), "Hawk");
+    EXPECT_STREQ(fc_class_name(1), "");
+    EXPECT_STREQ(sc_class_name(1), "Mule");
+    EXPECT_STREQ(oc_class_name(0), "Rover");
+    EXPECT_STREQ(oc_class_name(15), "Own");
+    EXPECT_STREQ(oc_class_name(16), "");
+    fleet_records[48].asset = nullptr;
+    ship_class->fc_list.clear();
+    ship_class->sc_list.clear();
+    ship_class->oc_list.clear();
+
+    // The class's POWER list by position; past its end the default entry.
+    EXPECT_EQ(asset_consumer(ship_class, 1).consumer, "tactical systems");
+    EXPECT_EQ(asset_consumer(ship_class, asset_consumer_count(ship_class)).consumer, "default");
+}
+
+// The mean condition of the systems the craft's class has; the commander on foot has his life factor.
+TEST_F(ReadinessTest, SystemConditionIsTheMeanOverTheClassesSystems)
+{
+    for (ShipSystem& s : gamer->systems) s.condition = 100;
+    gamer->systems[5].condition = 0;
+    for (int n = 0; n < 16; ++n) gamer->fighters[2].systems[n].condition = static_cast<std::int8_t>(n < 8 ? 100 : 50);
+    for (ShipSystem& s : gamer->shuttles[0].systems) s.condition = 30;
+    officer(0, 50)->set_life(40);
+    ShipRecord craft;
+    struct Case {
+        int slot;
+        std::vector<int> excluded;
+        int expected;
+    } cases[] = {
+        {0, {}, 6400 / 65}, {0, {5}, 100}, {3, {}, 75}, {3, {0, 1, 2, 3, 4, 5, 6, 7}, 50},
+        {17, {}, 30},       {66, {}, 40},  {55, {}, 100},
+        {3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 100}, // no system counts
+    };
+    for (const Case& c : cases) {
+        gamer->ship_asset()->excluded_systems = c.excluded;
+        craft.fleet_slot = static_cast<std::int16_t>(c.slot);
+        craft.crew_index = 0;
+        EXPECT_EQ(craft_system_condition(&craft), c.expected) << c.slot << " " << c.excluded.size();
+    }
+    gamer->ship_asset()->excluded_systems.clear();
+}
+
+TEST_F(ReadinessTest, FlightModeTagsOfThePlayersCraft)
+{
+    Region space, planet;
+    planet.planet_surface = 1;
+    Anomaly tunnel;
+    DynamicObject tower;
+    tower.flags |= OBJECT_DYNAMIC;
+    struct Case {
+        const char* what;
+        void (*set)(ShipRecord&, Region&, Anomaly&, DynamicObject&);
+        const char* tag;
+    } cases[] = {
+        {"space", [](ShipRecord&, Region&, Anomaly&, DynamicObject&) {}, nullptr},
+        {"towed",
+         [](ShipRecord& c, Region&, Anomaly&, DynamicObject& t) {
+             c.towed_by = &t;
+             t.towed = &c;
+             c.engines_running = 0;
+         },
+         " TOWED "},
+        {"engines off", [](ShipRecord& c, Region&, Anomaly&, DynamicObject&) { c.engines_running = 0; }, " OFF "},
+        {"hyperspace", [](ShipRecord& c, Region&, Anomaly& a, DynamicObject&) { c.anomaly_link = &a; }, " H/S "},
+        {"landing", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.action = ACTION_LAND; }, " LAND "},
+        {"on the ground", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.on_ground = 1; }, " TAXI "},
+        {"afloat", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.nav_mode = NAV_FLOATING; }, " FLOAT "},
+        {"vtol", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.ground_mode = 1; }, " VTOL "},
+        {"taxi mode", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; }, " TAXI "},
+        {"no mode", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.ground_mode = 0; }, nullptr},
+        {"other craft landing",
+         [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) {
+             c.region = &p;
+             c.is_other_craft = 1;
+             c.action = ACTION_LAND;
+         },
+         nullptr},
+        {"other craft afloat",
+         [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) {
+             c.region = &p;
+             c.is_other_craft = 1;
+             c.nav_mode = NAV_FLOATING;
+         },
+         " FLOAT "},
+    };
+    EXPECT_EQ(flight_mode_tag(nullptr), nullptr);
+    for (const Case& c : cases) {
+        ShipRecord craft;
+        craft.region = &space;
+        craft.engines_running = 1;
+        tower.towed = nullptr;
+        c.set(craft, planet, tunnel, tower);
+        const char* tag = flight_mode_tag(&craft);
+        EXPECT_STREQ(tag ? tag : "(none)", c.tag ? c.tag : "(none)") << c.what;
+    }
+}
+
+// A naval other craft's mount view: its IOD option on, definition kind 17, its selected mount and mount 1
+// of group 0.
+TEST_F(ReadinessTest, NavalMountNeedsTheOptionTheKindAndBothMounts)
+{
+    ObjectDefinition naval;
+    naval.kind = 17;
+    ShipRecord craft;
+    const auto ready = [&] {
+        craft.is_other_craft = 1;
+        craft.definition = &naval;
+        naval.kind = 17;
+        craft.iod_option = 1;
+        craft.mounts_built = 1;
+        craft.mount_group = 1;
+        craft.mount_index = 2;
+        for (auto& m : craft.mounts) m.exists = 0;
+        craft.mounts[1 * 4 + 2].exists = 1;
+        craft.mounts[0 * 4 + 1].exists = 1;
+    };
+    ready();
+    EXPECT_TRUE(naval_oc_has_mount(&craft));
+    struct Case {
+        const char* what;
+        void (*spoil)(ShipRecord&, ObjectDefinition&);
+    } cases[] = {
+        {"option off", [](ShipRecord& c, ObjectDefinition&) { c.iod_option = 0; }},
+        {"not an other craft", [](ShipRecord& c, ObjectDefinition&) { c.is_other_craft = 0; }},
+        {"a land vehicle", [](ShipRecord&, ObjectDefinition& d) { d.kind = 18; }},
+        {"no selected mount", [](ShipRecord& c, ObjectDefinition&) { c.mounts[6].exists = 0; }},
+        {"no mount 1 of group 0", [](ShipRecord& c, ObjectDefinition&) { c.mounts[1].exists = 0; }},
+    };
+    for (const Case& c : cases) {
+        ready();
+        c.spoil(craft, naval);
+        EXPECT_FALSE(naval_oc_has_mount(&craft)) << c.what;
+    }
 }
 
 // The craft's stores slots behind their hard points and the missile list built from them. Item 262

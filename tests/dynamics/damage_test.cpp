@@ -1,5 +1,6 @@
 #include "combat_fixture.h"
 
+#include "crew/craft_status.h"
 #include "crew/crew_classes.h"
 #include "data/asset_classes.h"
 #include "dynamics/damage.h"
@@ -269,7 +270,15 @@ TEST_F(Damage, FleetCraftShareTheirHitsWithTheCommanderRecord)
         ShipRecord& r = fleet_craft(c.slot, shuttle_kind, "Craft");
         r.shield = 20;
         r.armor = r.armor_max = 1000;
-        pending_set_answers("craft_system_condition " + std::to_string(c.slot), {70});
+        // The craft's systems average 70: its armour system whole, the one before it at 40, the rest at 70.
+        ShipSystem* systems = c.slot == 0    ? gamer->systems
+                              : c.slot <= 16 ? gamer->fighters[c.slot - 1].systems
+                              : c.slot <= 32 ? gamer->shuttles[c.slot - 17].systems
+                                             : gamer->other_craft[c.slot - 33].systems;
+        const int count = c.slot == 0 ? CAPITAL_SYSTEM_COUNT : c.slot <= 16 ? 16 : c.slot <= 32 ? 12 : 14;
+        for (int n = 0; n < count; ++n) systems[n].condition = 70;
+        systems[c.armour_system].condition = 100;
+        systems[c.armour_system - 1].condition = 40;
         std::fill(std::begin(r.view_shake), std::end(r.view_shake), std::int8_t(-1));
 
         damage_object(&r, 120, nullptr, "laser", 0, 0);
@@ -283,8 +292,10 @@ TEST_F(Damage, FleetCraftShareTheirHitsWithTheCommanderRecord)
         ASSERT_GE(r.last_hit_system, 0);
         EXPECT_TRUE(called(system_hit(c, r.last_hit_system, 100 - armour)));
         EXPECT_EQ(r.hit_highlight_ms, 500);
-        EXPECT_EQ(r.condition, 70);
-        EXPECT_EQ(r.condition_low, 70);
+        // The condition is the mean of the craft's systems after the hit, which the hit did not raise.
+        EXPECT_EQ(r.condition, craft_system_condition(&r));
+        EXPECT_LE(r.condition, 70);
+        EXPECT_EQ(r.condition_low, r.condition);
         // The view shakes by up to the 100 points that passed the shield.
         for (std::int8_t v : r.view_shake) EXPECT_EQ(v >= 0 && v <= 100, c.shakes) << int(v);
         EXPECT_TRUE(r.IsActive());
@@ -385,7 +396,7 @@ TEST_F(Damage, VoicesOfThePlayersCraft)
     // A hit on the player's craft in space flashes the screen; its pilot reports critical systems.
     r.shield = 10;
     r.condition = r.condition_low = 90;
-    pending_set_answers("craft_system_condition 3", {30});
+    for (ShipSystem& system : gamer->fighters[2].systems) system.condition = 30;
     screen_flash_ms = 0;
     damage_object(&r, 30, nullptr, "laser", 0, 0);
     EXPECT_EQ(screen_flash_ms, 500); // a red flash

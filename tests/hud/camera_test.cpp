@@ -160,7 +160,11 @@ TEST_F(Camera, ANavalCraftWithoutBarrelTagsKeepsItsOrientation)
     // line of no length leaves the craft's own orientation rather than an all-zero rotation.
     MakePlayer(OTHER);
     player->orientation.RotateZ(0x20000000u);
-    pending_set_answers("naval_oc_has_mount", {1});
+    definition.kind = 17; // naval, its IOD option on, its selected mount and mount 1 of group 0 there
+    player->definition = &definition;
+    player->iod_option = 1;
+    player->mounts_built = 1;
+    player->mounts[0].exists = player->mounts[1].exists = 1;
     view_mode = 32;
     Place();
     expect_near(Eye(), Vector3d(0.0, 0.0, 3.0), 1e-9, "eye");

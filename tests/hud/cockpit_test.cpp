@@ -416,7 +416,14 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         p->autopilot_state = 3;
         hud_hidden = c.hidden;
         pending_answers_clear();
-        pending_set_answers("naval_oc_has_mount", {c.naval ? 1 : 0});
+        ObjectDefinition naval; // a naval other craft with its IOD option on and its mounts
+        if (c.naval) {
+            naval.kind = 17;
+            p->definition = &naval;
+            p->iod_option = 1;
+            p->mounts_built = 1;
+            p->mounts[0].exists = p->mounts[1].exists = 1;
+        }
         pending_calls().clear();
         texts.clear();
         draw_hud(camera_transform, &region);
