@@ -5,6 +5,9 @@
 #include "commands/hud_layout.h"
 #include "core/frame_state.h"
 #include "core/start_switches.h"
+#include "crew/gamer.h"
+#include "crew/ship_system.h"
+#include "data/asset_names.h"
 #include "data/object_definitions.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_gauges.h"
@@ -328,7 +331,11 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
 
     // Turrets of a definition without turrets read 100; the capital ship's guns (its definition has
     // guns, it holds the capital ship's fleet slot and has no class to lack a system) show the record's
-    // charge of 29999.
+    // charge of 29999; the hull reads the commander record's hull system.
+    Gamer* saved_gamer = gamer;
+    auto commander = std::make_unique<Gamer>();
+    gamer = commander.get();
+    system_set_condition(gamer->ship_system(system_id_by_name("JX_HULL")), 73);
     ShipRecord* p = MakePlayer(COMMAND);
     definition = ObjectDefinition{};
     definition.gun_count = 1;
@@ -342,8 +349,9 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
     pending_calls().clear();
     draw_gauge_column();
     // reactor, solar reactor, hull, drive, guns, turrets
-    EXPECT_EQ(Bars(), (std::vector<std::int64_t>{0, 0, 100, 100, 99, 100}));
+    EXPECT_EQ(Bars(), (std::vector<std::int64_t>{0, 0, 73, 100, 99, 100}));
     p->turrets = nullptr;
+    gamer = saved_gamer;
 }
 
 TEST_F(Gauges, TheButtonsFollowTheCheatSwitchTheCarriedCraftAndTheSlot)
