@@ -177,8 +177,12 @@ Element gauge_element(int code, ShipRecord* player, const HudLayoutEntry& entry)
         e.label = player->definition && player->definition->kind == 19 ? "ENGINE" : "HDRIVE";
         e.malfunction = player->on_foot || !(player->is_capital_ship || player->is_fighter || player->is_shuttle);
         e.bar = true;
-        const long long total = player->definition ? player->definition->jump_recharge_ms : 0;
-        e.percent = total > 0 ? gauge_percent(100 - 100LL * player->jump_recharge_ms / total) : 100;
+        if (player->jump_charge_total_ms > 0) {
+            e.percent = gauge_percent(100 - 100LL * player->jump_charge_elapsed_ms / player->jump_charge_total_ms);
+        } else {
+            const long long total = player->definition ? player->definition->jump_recharge_ms : 0;
+            e.percent = total > 0 ? gauge_percent(100 - 100LL * player->jump_recharge_ms / total) : 100;
+        }
         if (take_request(44)) {
             e.text_mode = true;
             e.reading = player->engines_running ? "ENGINE: ON" : "ENGINE: OFF";

@@ -112,10 +112,17 @@ TEST_F(Gauges, EachCraftKindShowsTheElementsOfItsTable)
         for (const Text& t : texts) labels.push_back(t.text);
         EXPECT_EQ(labels, c.shown) << c.kind;
     }
+    // One element's entry: the fighter's shield row; a shuttle has no gun row.
+    MakePlayer(FIGHTER);
+    ASSERT_NE(hud_layout_for_craft(41), nullptr);
+    EXPECT_EQ(hud_layout_for_craft(41)->y0, 220);
+    MakePlayer(SHUTTLE);
+    EXPECT_EQ(hud_layout_for_craft(45), nullptr);
 
     // On foot there is no table and no column.
     MakePlayer(FIGHTER)->on_foot = 1;
     EXPECT_EQ(hud_layout_table(), nullptr);
+    EXPECT_EQ(hud_layout_for_craft(41), nullptr);
     texts.clear();
     draw_gauge_column();
     EXPECT_TRUE(texts.empty());
@@ -271,7 +278,7 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
         void (*set)(ShipRecord*);
         std::vector<std::int64_t> bars;
     } cases[] = {
-        // shield, armour, drive (the fighter's guns are disarmed)
+        // shield, armour, drive (the fighter's guns are disarmed; no shield or armour maximum: no bar)
         {"no drive recharge time", FIGHTER,
          [](ShipRecord* p) {
              p->shield_max = 100;
@@ -291,6 +298,20 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
              p->jump_recharge_ms = 3000;
          },
          {0, 0, 0}},
+        {"a jump charge running takes the place of the recharge timer", FIGHTER,
+         [](ShipRecord* p) {
+             p->definition->jump_recharge_ms = 1000;
+             p->jump_recharge_ms = 500;
+             p->jump_charge_total_ms = 4000;
+             p->jump_charge_elapsed_ms = 1000;
+         },
+         {75}},
+        {"jump charge elapsed past its total", FIGHTER,
+         [](ShipRecord* p) {
+             p->jump_charge_total_ms = 4000;
+             p->jump_charge_elapsed_ms = 9000;
+         },
+         {0}},
         {"half recharged, guns armed", FIGHTER,
          [](ShipRecord* p) {
              p->shield_max = 100;
