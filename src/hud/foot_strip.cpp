@@ -2,10 +2,10 @@
 #include "hud/foot_strip.h"
 
 #include "core/display_state.h"
-#include "data/connect.h"
 #include "core/frame_state.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
+#include "data/connect.h"
 #include "dynamics/dynamic_object.h"
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
