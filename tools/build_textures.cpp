@@ -69,6 +69,9 @@ void draw_hud_icon_cells(Picture& p, std::uint32_t c)
         {130, 157, 168, 180}, {34, 61, 116, 128},   {34, 61, 168, 180},   {66, 93, 168, 180},   {98, 125, 117, 128},
         {98, 125, 168, 180},  {128, 160, 72, 84},   {160, 192, 72, 84},   {32, 64, 104, 116},   {224, 256, 72, 84},
         {192, 224, 72, 84},   {64, 96, 104, 116},   {96, 128, 104, 116},
+        // The radar panel's target-only and warning lamps and the on-foot scanner modes 4 and 5.
+        {2, 29, 116, 128},    {194, 221, 104, 116}, {162, 189, 104, 116}, {130, 157, 104, 116}, {130, 157, 148, 160},
+        {98, 125, 148, 160},
     };
     // Rows of three bits, top first.
     static const int digits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
@@ -244,6 +247,17 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
                 double a = std::clamp((d - 0.8) / 0.15, 0.0, 1.0);
                 p.at(x, y) = (c & 0x00ffffffu) | std::uint32_t(a * 255.0 + 0.5) << 24;
             }
+        return true;
+    }
+    if (recipe == "label") {
+        // A plain labelled icon (the HUD's weapon and gear icons).
+        std::uint32_t c;
+        if (!colour(0, c)) return false;
+        if (args.size() < 2 || args[1].empty()) return error = "label missing", false;
+        for (char ch : args[1])
+            if (!std::isupper(static_cast<unsigned char>(ch)) && !std::isdigit(static_cast<unsigned char>(ch)))
+                return error = "a label holds capital letters and digits only", false;
+        draw_labelled_icon(p.width, p.height, args[1].c_str(), c, p.argb);
         return true;
     }
     if (recipe == "menu") {

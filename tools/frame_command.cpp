@@ -9,8 +9,12 @@
 #include "core/display_state.h"
 #include "core/frame_state.h"
 #include "core/game_config.h"
+#include "core/resource_set.h"
 #include "core/start_switches.h"
+#include "crew/crew_classes.h"
+#include "crew/gamer.h"
 #include "data/connect.h"
+#include "data/resource_access.h"
 #include "data/object_definitions.h"
 #include "gfx/adapter_modes.h"
 #include "gfx/gfx_device.h"
@@ -18,11 +22,13 @@
 #include "hud/camera.h"
 #include "hud/cockpit.h"
 #include "hud/hud_drawer.h"
+#include "hud/foot_strip.h"
 #include "hud/hud_gauges.h"
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
 #include "hud/screen_effects.h"
 #include "hud/view_state.h"
+#include "pending/fp_gear.h"
 #include "platform/clock.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/recording_device.h"
@@ -34,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,10 +87,18 @@ const char* const usage =
     "  --shield-power N  the shield power setting\n"
     "  --gun-charge N    the gun charge 0..30000\n"
     "  --cloak-ms N      the cloak time left in ms\n"
+    "On foot:\n"
+    "  --commander NAME  a commander record of that name with the commander's own kit (jetpack, field kits)\n"
+    "  --weapon I[:R:M]  item I (0..36) in hand with R rounds in the magazine and M magazines\n"
+    "  --armour N        the person's armour\n"
+    "  --fuel MS         the jetpack fuel in ms (60000 full)\n"
+    "  --status TEXT     the person's status text\n"
+    "  --boxed           the status text is drawn boxed\n"
     "For each frame the tool prints the 3D viewport, every clear (flags and colour), every text drawn\n"
     "(position, placement flags, font and palette colour, or #RRGGBB for a text drawn with a colour word)\n"
     "and every sprite of an icon sheet (screen and texel rectangles, colour).\n"
-    "Headless runs need SDL_VIDEODRIVER=offscreen.\n";
+    "Run in a game directory, the tool takes the HUD's bitmaps (icon sheets, icons, masks) from its\n"
+    "resource sets. Headless runs need SDL_VIDEODRIVER=offscreen.\n";
 
 struct FrameOptions {
     int kind = -1; // fleet slot
@@ -123,6 +138,14 @@ struct FrameOptions {
     int shield_power = -1;
     int gun_charge = -1;
     int cloak_ms = -1;
+    std::string commander;
+    int weapon = -2; // -2: no first-person gear
+    int rounds = 0;
+    int magazines = 0;
+    int armour = 0;
+    int fuel = 0;
+    std::string status;
+    bool boxed = false;
 };
 
 int kind_slot(const std::string& name)
@@ -155,6 +178,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
              : word == "--blank"     ? o.blank
              : word == "--personnel" ? o.personnel
                                      : o.stats) = true;
+            continue;
+        }
+        if (word == "--boxed") {
+            o.boxed = true;
             continue;
         }
         if (word == "--reactor" || word == "--engines" || word == "--cheat") {
@@ -238,6 +265,27 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             ok = parse_int(value, "--gun-charge", 0, 30000, o.gun_charge);
         } else if (word == "--cloak-ms") {
             ok = parse_int(value, "--cloak-ms", 0, 0x7fffffff, o.cloak_ms);
+        } else if (word == "--commander") {
+            o.commander = value;
+            ok = !value.empty() && value.size() < sizeof(Gamer::name);
+            if (!ok) std::fprintf(stderr, "frame: --commander: a name of 1..27 characters\n");
+        } else if (word == "--weapon") {
+            const std::size_t a = value.find(':'), b = a == std::string::npos ? a : value.find(':', a + 1);
+            ok = parse_int(value.substr(0, a), "--weapon", -1, 36, o.weapon);
+            if (ok && a != std::string::npos) {
+                ok = b != std::string::npos &&
+                     parse_int(value.substr(a + 1, b - a - 1), "--weapon", 0, 0x7fffffff, o.rounds) &&
+                     parse_int(value.substr(b + 1), "--weapon", 0, 0x7fffffff, o.magazines);
+                if (b == std::string::npos)
+                    std::fprintf(stderr, "frame: --weapon: expected ITEM or ITEM:ROUNDS:MAGAZINES, got '%s'\n",
+                                 value.c_str());
+            }
+        } else if (word == "--armour") {
+            ok = parse_int(value, "--armour", -0x7fffffff, 0x7fffffff, o.armour);
+        } else if (word == "--fuel") {
+            ok = parse_int(value, "--fuel", 0, 0x7fffffff, o.fuel);
+        } else if (word == "--status") {
+            o.status = value;
         } else if (word == "--notice") {
             o.notice = value;
         } else {
@@ -330,6 +378,14 @@ int tool_frame(const ToolArgs& args)
 
     fill_sine_table();
     fleet_records_init();
+    // In a game directory the bitmaps come from its resource sets; elsewhere they are missing.
+    const bool in_game_dir = std::filesystem::exists(resource_setup_file_name) && resource_setup_read();
+    if (in_game_dir) {
+        const char* names[5];
+        resource_set_names(names);
+        for (int i = 0; i < 5; ++i) resource_handles[i] = resource_open(names[i]);
+        resource_main = resource_handles[0];
+    }
     game_config.SetSettings(game_settings, game_setting_count); // the HUD fonts' names
     screen_width = o.width;
     screen_height = o.height;
@@ -386,6 +442,32 @@ int tool_frame(const ToolArgs& args)
     if (o.gun_charge >= 0) player->weapon_charge = o.gun_charge;
     if (o.cloak_ms >= 0) player->cloak_reserve = o.cloak_ms;
     if (o.reading) *reading_request(o.reading) = 1;
+    player->armor = o.armour;
+    player->jetpack_fuel_ms = o.fuel;
+    player->status_text = o.status.empty() ? nullptr : o.status.c_str();
+    player->status_text_boxed = o.boxed ? "boxed" : nullptr;
+    static FpCharacter gear;
+    if (o.weapon >= -1) {
+        gear = FpCharacter{};
+        gear.in_hand = o.weapon;
+        if (o.weapon >= 0) {
+            gear.owned[o.weapon] = 1;
+            gear.counters[o.weapon][0] = o.rounds;
+            gear.rounds[o.weapon][0] = o.magazines;
+        }
+        player->fp_character = &gear;
+    }
+    Gamer* const saved_gamer = gamer;
+    std::unique_ptr<Gamer> commander;
+    if (!o.commander.empty()) {
+        commander = std::make_unique<Gamer>();
+        std::snprintf(commander->name, sizeof commander->name, "%s", o.commander.c_str());
+        auto self = std::make_unique<AlterEgo>();
+        AlterEgo* person = self.get();
+        commander->officers[0] = std::move(self);
+        gamer = commander.get();
+        person->init(0);
+    }
     cheat_mode = o.cheat ? 1 : 0;
     player->bay_display = std::uint8_t(o.bays);
     player->mine_display = o.mines ? 1 : 0;
@@ -449,11 +531,21 @@ int tool_frame(const ToolArgs& args)
     platform_clock_set_real();
     player_object = nullptr;
     player->selected_object = nullptr;
+    player->fp_character = nullptr;
+    player->status_text = player->status_text_boxed = nullptr;
+    gamer = saved_gamer;
+    foot_weapon_panel = FootWeaponPanel{};
     centre_notice = nullptr;
     hud_groups_revealed = 0;
     if (o.reading) *reading_request(o.reading) = 0;
     cheat_mode = 0;
     ship_record_reset(player);
     fleet_records_free_designations();
+    bitmap_free_all();
+    if (in_game_dir) {
+        resource_close_all();
+        for (int& handle : resource_handles) handle = 0;
+        resource_main = 0;
+    }
     return status;
 }

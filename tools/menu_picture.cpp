@@ -83,9 +83,17 @@ float fbm(float x, float y, std::uint32_t seed)
     return sum / total;
 }
 
-// Upper-case letters, the space and the full stop on a 5 x 7 grid; each row's bit 4 is the left column.
+// Upper-case letters, digits, the space and the full stop on a 5 x 7 grid; each row's bit 4 is the left
+// column.
 const std::uint8_t* glyph(char c)
 {
+    static const std::uint8_t digits[10][7] = {
+        {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},     {14, 17, 1, 2, 4, 8, 31},
+        {30, 1, 1, 14, 1, 1, 30},     {2, 6, 10, 18, 31, 2, 2},    {31, 16, 30, 1, 1, 17, 14},
+        {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},      {14, 17, 17, 14, 17, 17, 14},
+        {14, 17, 17, 15, 1, 2, 12},
+    };
+    if (c >= '0' && c <= '9') return digits[c - '0'];
     static const std::uint8_t letters[26][7] = {
         {14, 17, 17, 31, 17, 17, 17}, {30, 17, 17, 30, 17, 17, 30}, {14, 17, 16, 16, 16, 17, 14},
         {30, 17, 17, 17, 17, 17, 30}, {31, 16, 16, 30, 16, 16, 31}, {31, 16, 16, 30, 16, 16, 16},
@@ -430,4 +438,26 @@ void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::
             density *= std::clamp(std::sin(v * pi) * 1.6f, 0.0f, 1.0f);
             argb[std::size_t(y) * std::size_t(width) + std::size_t(x)] = pack(Rgb{255, 255, 255}, density * 255.0f);
         }
+}
+
+void draw_labelled_icon(int width, int height, const char* label, std::uint32_t colour, std::vector<std::uint32_t>& argb)
+{
+    argb.assign(std::size_t(width) * std::size_t(height), 0u);
+    Canvas c(width, height, argb);
+    const Rgb ink = rgb(colour);
+    // A rounded frame over a dim, half-clear plate.
+    const int r = std::max(2, std::min(width, height) / 8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int dx = std::max({r - x, x - (width - 1 - r), 0}), dy = std::max({r - y, y - (height - 1 - r), 0});
+            const int d2 = dx * dx + dy * dy;
+            if (d2 > r * r) continue;
+            const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= height - 2 || d2 > (r - 2) * (r - 2);
+            argb[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                edge ? pack(ink) : pack(scaled(ink, 0.25f), 128.0f);
+        }
+    int size = 1;
+    while (Canvas::text_width(label, size + 1) <= width - 8 && 7 * (size + 1) <= height - 8) ++size;
+    const int tx = width / 2 - Canvas::text_width(label, size) / 2, ty = height / 2 - 7 * size / 2;
+    c.text(label, tx, ty, size, [&](int, int) { return mix(ink, Rgb{255, 255, 255}, 0.5f); });
 }

@@ -26,3 +26,6 @@ void draw_sky_cube_map(int edge, std::vector<std::uint32_t>& argb);
 void draw_normaliser_cube(int edge, std::vector<std::uint32_t>& argb);
 // A planet cloud map wrapping left to right: white, with the cloud density as alpha.
 void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::uint32_t>& argb);
+// A plain labelled icon: a rounded frame in `colour` over a dim half-clear plate, the label (letters,
+// digits) centred in the largest size that fits.
+void draw_labelled_icon(int width, int height, const char* label, std::uint32_t colour, std::vector<std::uint32_t>& argb);

@@ -14,6 +14,23 @@ constexpr HudLayoutEntry button(int code, int y0, const char* tooltip)
 {
     return HudLayoutEntry{0, code, 584, y0, 639, 12, 1, tooltip};
 }
+// The centre row under the view (group bit 4); the HUD moves these onto its status icons each frame.
+constexpr HudLayoutEntry centre(int code, int x0, int x1, int conditions, const char* tooltip)
+{
+    return HudLayoutEntry{0, code, x0, 326, x1, 11, 4 | conditions, tooltip};
+}
+constexpr HudLayoutEntry disruptor(int conditions = 0)
+{
+    return centre(47, 348, 370, conditions, " Electromagnetic Disruptor ");
+}
+constexpr HudLayoutEntry tractor()
+{
+    return centre(48, 376, 399, 0, " Tractor Beam ");
+}
+constexpr HudLayoutEntry autopilot(int conditions = 0)
+{
+    return centre(50, 403, 426, conditions, " AutoPilot ");
+}
 
 HudLayoutEntry capital_table[] = {
     gauge(39, 112, " Nuclear Reactor Output Level "),
@@ -33,6 +50,9 @@ HudLayoutEntry capital_table[] = {
     button(35, 292, " Fighter Control "),
     button(36, 274, " Shuttle Control "),
     button(174, 256, " Diagnostics Menu "),
+    disruptor(0x1000),
+    tractor(),
+    autopilot(),
     HudLayoutEntry{},
 };
 
@@ -45,6 +65,8 @@ HudLayoutEntry fighter_table[] = {
     gauge(157, 310, " Hyperion Subspace Device "),
     button(109, 310, " Craft Orders/Status "),
     button(174, 292, " Diagnostics Menu "),
+    disruptor(),
+    autopilot(),
     HudLayoutEntry{},
 };
 
@@ -59,6 +81,9 @@ HudLayoutEntry shuttle_table[] = {
     button(106, 256, " Crew Control "),
     button(108, 238, " Cargo Control "),
     button(174, 220, " Diagnostics Menu "),
+    disruptor(),
+    autopilot(),
+    tractor(),
     HudLayoutEntry{},
 };
 
@@ -72,6 +97,8 @@ HudLayoutEntry other_table[] = {
     button(106, 292, " Crew Control "),
     button(108, 274, " Cargo Control "),
     button(174, 256, " Diagnostics Menu "),
+    disruptor(),
+    autopilot(0x2000000),
     HudLayoutEntry{},
 };
 
@@ -85,4 +112,13 @@ HudLayoutEntry* hud_layout_table()
     if (player->is_fighter) return fighter_table;
     if (player->is_shuttle) return shuttle_table;
     return other_table;
+}
+
+HudLayoutEntry* hud_layout_for_craft(int element)
+{
+    HudLayoutEntry* entry = hud_layout_table();
+    if (!entry || element == 0) return nullptr;
+    for (; entry->element != 0; ++entry)
+        if (entry->element == element) return entry;
+    return nullptr;
 }

@@ -15,3 +15,5 @@ struct HudLayoutEntry {
 // The layout table of the craft kind the player controls (the capital ship, a fighter, a shuttle or
 // another craft), ended by an entry with element 0; null on foot or without a player.
 HudLayoutEntry* hud_layout_table();
+// The entry of that element code in that table, null when it has none (or there is no table).
+HudLayoutEntry* hud_layout_for_craft(int element);

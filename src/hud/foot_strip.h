@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+class SpriteBatcher;
+
 // The on-foot strip's weapon panel: the weapon items' icons, names and digit groups, and the panel
 // state kept between frames, which slides the panel out when the weapon is put away and back in when
 // one is drawn again.
@@ -28,6 +30,8 @@ extern FootWeaponPanel foot_weapon_panel;
 // rows below when the panel had been away for more than 500 ms; without one the last weapon stays
 // and slides out.
 void foot_panel_take(FootWeaponPanel& panel, int item, int magazine_rounds, int magazines, int fire_mode);
+// The panel's slide-out offset stops growing here, far off the screen.
+constexpr int kFootPanelHideLimit = 1 << 20;
 // After the panel is drawn: it slides further out and rises by the frame time.
 void foot_panel_advance(FootWeaponPanel& panel, int frame_ms);
 
@@ -36,3 +40,8 @@ struct Digits {
     int hundreds, tens, units;
 };
 Digits display_digits(int value);
+
+// The strip, drawn on foot while the gauge group is shown: the weapon panel (taking the weapon in hand and
+// advancing the slide by the frame time), the jetpack or backpack with the fuel gauges, the armour, the
+// kit counts and the bottom bar with the region, the name line and the person's status text.
+void draw_foot_strip(SpriteBatcher& sprites);

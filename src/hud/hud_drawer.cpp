@@ -26,6 +26,7 @@
 #include "hud/cockpit.h"
 #include "hud/g2d.h"
 #include "hud/contact_markers.h"
+#include "hud/foot_strip.h"
 #include "hud/hud_panels.h"
 #include "hud/radar_panel.h"
 #include "hud/screen_projection.h"
@@ -366,7 +367,7 @@ void draw_hud(const Transform& camera, Region* region)
 
     if (group_visible(player, 2)) {
         draw_gauge_column();
-        if (on_foot) draw_foot_strip();
+        if (on_foot) draw_foot_strip(sprites);
         if (!naval) {
             draw_date_line(player, colour);
             if (launchers_alt_available(player)) draw_mine_slots(50, 268, 36);

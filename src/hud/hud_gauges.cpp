@@ -7,6 +7,7 @@
 #include "crew/craft_readiness.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
+#include "crew/ship_system.h"
 #include "core/start_switches.h"
 #include "data/asset_classes.h"
 #include "data/connect.h"
@@ -77,6 +78,17 @@ struct Element {
     int reading_colour = 10;
 };
 
+// Capital-ship systems the column reads: the hull and the three turret arrays.
+constexpr int kHullSystem = 63;
+constexpr int kTurretSystems[3] = {27, 61, 62};
+
+// The condition of one of the capital ship's systems in the commander record, 0 without one.
+int capital_system_condition(int system)
+{
+    const ShipSystem* record = gamer ? gamer->ship_system(system) : nullptr;
+    return record ? system_condition(record) : 0;
+}
+
 // The mean readiness of the turrets: the sum held at 0 or more over the count; 100 without turrets.
 int turrets_percent(const DynamicObject* craft)
 {
@@ -143,7 +155,7 @@ Element gauge_element(int code, ShipRecord* player, const HudLayoutEntry& entry)
         e.label = "HULL";
         e.bar = true;
         e.style = 0;
-        e.percent = gauge_percent(capital_hull_condition());
+        e.percent = gauge_percent(capital_system_condition(kHullSystem));
         break;
     case 103: {
         if (!player->is_capital_ship) return e;
@@ -165,8 +177,12 @@ Element gauge_element(int code, ShipRecord* player, const HudLayoutEntry& entry)
         e.label = player->definition && player->definition->kind == 19 ? "ENGINE" : "HDRIVE";
         e.malfunction = player->on_foot || !(player->is_capital_ship || player->is_fighter || player->is_shuttle);
         e.bar = true;
-        const long long total = player->definition ? player->definition->jump_recharge_ms : 0;
-        e.percent = total > 0 ? gauge_percent(100 - 100LL * player->jump_recharge_ms / total) : 100;
+        if (player->jump_charge_total_ms > 0) {
+            e.percent = gauge_percent(100 - 100LL * player->jump_charge_elapsed_ms / player->jump_charge_total_ms);
+        } else {
+            const long long total = player->definition ? player->definition->jump_recharge_ms : 0;
+            e.percent = total > 0 ? gauge_percent(100 - 100LL * player->jump_recharge_ms / total) : 100;
+        }
         if (take_request(44)) {
             e.text_mode = true;
             e.reading = player->engines_running ? "ENGINE: ON" : "ENGINE: OFF";
@@ -217,7 +233,7 @@ void draw_turret_readings(ShipRecord* player, const HudLayoutEntry& entry, int c
     int c = player->pta_setting != 0 && player->turrets_enabled != 0 ? 10 : 79;
     if (!player->weapons_armed) c = 79;
     const AssetClass* craft_class = player_asset_record();
-    static const int systems[3] = {27, 61, 62};
+    const int (&systems)[3] = kTurretSystems;
     bool any = false;
     for (int s : systems) any = any || (craft_class && craft_class->ExcludesSystem(s));
     if (!any) return;
@@ -229,7 +245,7 @@ void draw_turret_readings(ShipRecord* player, const HudLayoutEntry& entry, int c
     x += font == 2 ? design_x(45) : text_width(font, text);
     for (int k = 0; k < 3; ++k) {
         if (!craft_class->ExcludesSystem(systems[k])) continue;
-        const int value = ship_system_status(10 + k) * capital_turret_condition(k) / 5;
+        const int value = ship_system_status(10 + k) * capital_system_condition(systems[k]) / 5;
         std::snprintf(text, sizeof text, " %03d ", std::clamp(value, 0, 999));
         const int colour = value < 25 ? 79 : value < 75 ? 14 : c;
         draw_text(text, x, cy, kTextVCentre, font, colour, false);

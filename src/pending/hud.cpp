@@ -57,10 +57,19 @@ void draw_bar_gauge(int, int, int, int, int percent, int)
     ORVAX_PENDING();
     pending_record("draw_bar_gauge", nullptr, nullptr, percent);
 }
-void draw_foot_strip()
+void draw_vertical_gauge(int x0, int bottom, int x1, int top, int percent, int, int, int)
 {
     ORVAX_PENDING();
-    pending_record("draw_foot_strip", nullptr);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", x0, bottom, x1, top);
+    pending_record("draw_vertical_gauge", nullptr, nullptr, percent, text);
+}
+void draw_segment_char(int x, int y, int width, int height, int stroke, int character)
+{
+    ORVAX_PENDING();
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", x, y, width, height, stroke);
+    pending_record("draw_segment_char", nullptr, nullptr, character, text);
 }
 
 void menus_frame()
@@ -73,11 +82,6 @@ void menu_dispatch_code()
     ORVAX_PENDING();
     pending_record("menu_dispatch_code", nullptr);
 }
-HudLayoutEntry* hud_layout_for_craft(int element)
-{
-    ORVAX_PENDING();
-    return reinterpret_cast<HudLayoutEntry*>(pending_answer("hud_layout_for_craft " + std::to_string(element), 0));
-}
 WorldObject* recent_objects[20] = {};
 
 void draw_personnel_screen()
@@ -89,16 +93,6 @@ void draw_crew_portrait(int who, int, int, int, int, int, int, int, int)
 {
     ORVAX_PENDING();
     pending_record("draw_crew_portrait", nullptr, nullptr, who);
-}
-int capital_hull_condition()
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("capital_hull_condition", 100));
-}
-int capital_turret_condition(int k)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("capital_turret_condition " + std::to_string(k), 100));
 }
 
 const char* pte_region_name_at(const Vector3d&)

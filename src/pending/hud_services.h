@@ -28,24 +28,19 @@ void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
 // The palette colour of a fleet craft's state (bay squares).
 int system_state_colour(const ShipRecord* craft);
 void draw_bar_gauge(int x0, int y0, int x1, int y1, int percent, int style);
-
-// The on-foot strip.
-void draw_foot_strip();
+// A vertical bar from bottom up to top; a segmented glyph of a character.
+void draw_vertical_gauge(int x0, int bottom, int x1, int top, int percent, int percent2, int a, int b);
+void draw_segment_char(int x, int y, int width, int height, int stroke, int character);
 
 // Menus and the HUD's hot zones.
 void menus_frame();
 void menu_dispatch_code();
-// The layout entry of that element code in the current craft's HUD table, null when it has none.
-HudLayoutEntry* hud_layout_for_craft(int element);
 // The recently seen objects of the target table (20 entries, null for none).
 extern WorldObject* recent_objects[20];
 
 // The crew's queries.
 void draw_personnel_screen();
 void draw_crew_portrait(int who, int a, int b, int x, int y, int size, int c, int d, int e);
-// The condition of the capital ship's hull record and of its turret record k (0..2), percent.
-int capital_hull_condition();
-int capital_turret_condition(int k);
 
 // Terrain names at a point; the local time of a planet at the player's x and y.
 const char* pte_region_name_at(const Vector3d& position);

@@ -211,8 +211,16 @@ struct ShipRecord : DynamicObject {
     std::uint8_t boarder_race = 0; // race of the last boarding party
     std::uint8_t unused_k[8] = {};
     Vector3d draw_point; // draw pass
-    std::int32_t unused_l = 0;
-    std::int32_t unused_m = 0;
+    // A running jump charge (the HUD's HDRIVE gauge): ms charged so far and ms the charge takes; none
+    // while the total is 0.
+    union {
+        std::int32_t unused_l = 0;
+        std::int32_t jump_charge_elapsed_ms;
+    };
+    union {
+        std::int32_t unused_m = 0;
+        std::int32_t jump_charge_total_ms;
+    };
     std::int32_t shield_drain = 0;
     union { // energy counter of the capital ship's weapon volleys, 0..30000
         std::int32_t weapon_charge = 29999;

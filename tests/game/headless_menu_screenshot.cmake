@@ -1,19 +1,22 @@
-# Runs the game headless at 640x480 in a copy of the game directory and compares the screenshot it asks
-# for with a reference picture. With no keys the screenshot is taken at the start menu and must match the
-# plain menu's picture; KEYS, FRAME_MS, FRAMES and SHOT (the frame of the screenshot) take a run into a
-# game. ORVAX_UPDATE_REFERENCES=1 in the environment makes the reference instead.
+# Runs the game headless at 640x480 (or RESOLUTION) in a copy of the game directory and compares the
+# screenshot it asks for with a reference picture. With no keys the screenshot is taken at the start menu
+# and must match the plain menu's picture; KEYS, FRAME_MS, FRAMES and SHOT (the frame of the screenshot)
+# take a run into a game. ORVAX_UPDATE_REFERENCES=1 in the environment makes the reference instead.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR; optional KEYS, FRAME_MS,
-# FRAMES (default 6), SHOT (default 3).
+# FRAMES (default 6), SHOT (default 3), RESOLUTION (default 640x480).
 if(NOT DEFINED FRAMES)
   set(FRAMES 6)
 endif()
 if(NOT DEFINED SHOT)
   set(SHOT 3)
 endif()
+if(NOT DEFINED RESOLUTION)
+  set(RESOLUTION 640x480)
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
-execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
+execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution ${RESOLUTION} WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")

@@ -65,3 +65,23 @@ add_test(NAME headless_keys
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_keys -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_keys.cmake)
 set_tests_properties(headless_keys PROPERTIES TIMEOUT 600)
+
+# T, T, '/', Backspace and F1: the derelict ahead is the target of the main designation's missiles.
+add_test(NAME headless_target
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target.cmake)
+set_tests_properties(headless_target PROPERTIES TIMEOUT 600)
+
+# The same keys at 640x480 and 1024x768: the screenshot shows the radar panel with the derelict as its
+# target, its marker and labels over the view and the missiles' range ring and scanning reticle.
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_radar_screenshot_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_radar_screenshot_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/radar_panel_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=23,0,0,0,0,0,0,0,0,0,0,0,0,0,0,20,0,20,0,53,0,14,0,59,0 -DFRAME_MS=20 -DSHOT=50 -DFRAMES=54
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_radar_screenshot_${size} PROPERTIES TIMEOUT 600)
+endforeach()

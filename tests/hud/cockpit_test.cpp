@@ -481,20 +481,23 @@ TEST_F(Cockpit, StatusIconsAreCentredAndMoveTheirHotZones)
     gamer = saved;
     blink_fast = 0;
 
-    // Elements 47, 48 and 50 follow icons 2, 5 and 6 (here the second, fifth and no icon).
-    HudLayoutEntry entries[3];
-    for (int i = 0; i < 3; ++i)
-        pending_set_answers("hud_layout_for_craft " + std::to_string(47 + (i == 2 ? 3 : i)),
-                            {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&entries[i]))});
+    // The capital ship's hot zones 47, 48 and 50 follow icons 2, 5 and 6 (here the second, fifth and no
+    // icon); the table keeps them moved.
+    HudLayoutEntry* entries[3] = {hud_layout_for_craft(47), hud_layout_for_craft(48), hud_layout_for_craft(50)};
+    ASSERT_TRUE(entries[0] && entries[1] && entries[2]);
+    const HudLayoutEntry before[3] = {*entries[0], *entries[1], *entries[2]};
+    EXPECT_EQ(before[2].x0, 403);
     p->hud_groups = 0;
     draw_hud(camera_transform, &region);
     const int first = status_icons_first_left(6);
-    EXPECT_EQ(entries[0].x0, first + 28 * 2 - 1);
-    EXPECT_EQ(entries[0].x1, first + 28 * 3);
-    EXPECT_EQ(entries[0].y0, 325);
-    EXPECT_EQ(entries[0].height, 13);
-    EXPECT_EQ(entries[1].x0, first + 28 * 5 - 1);
-    EXPECT_EQ(entries[2].x0, 0); // a capital ship without definition is no flown craft: no autopilot icon
+    EXPECT_EQ(entries[0]->x0, first + 28 * 2 - 1);
+    EXPECT_EQ(entries[0]->x1, first + 28 * 3);
+    EXPECT_EQ(entries[0]->y0, 325);
+    EXPECT_EQ(entries[0]->height, 13);
+    EXPECT_EQ(entries[1]->x0, first + 28 * 5 - 1);
+    EXPECT_EQ(entries[2]->x0, 403); // a capital ship without definition is no flown craft: no autopilot icon
+    EXPECT_EQ(hud_layout_for_craft(49), nullptr);
+    for (int i = 0; i < 3; ++i) *entries[i] = before[i];
 }
 
 TEST_F(Cockpit, RoundFixed16RoundsHalvesAwayFromZero)

@@ -5,6 +5,9 @@
 #include "commands/hud_layout.h"
 #include "core/frame_state.h"
 #include "core/start_switches.h"
+#include "crew/gamer.h"
+#include "crew/ship_system.h"
+#include "data/asset_names.h"
 #include "data/object_definitions.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_gauges.h"
@@ -109,10 +112,17 @@ TEST_F(Gauges, EachCraftKindShowsTheElementsOfItsTable)
         for (const Text& t : texts) labels.push_back(t.text);
         EXPECT_EQ(labels, c.shown) << c.kind;
     }
+    // One element's entry: the fighter's shield row; a shuttle has no gun row.
+    MakePlayer(FIGHTER);
+    ASSERT_NE(hud_layout_for_craft(41), nullptr);
+    EXPECT_EQ(hud_layout_for_craft(41)->y0, 220);
+    MakePlayer(SHUTTLE);
+    EXPECT_EQ(hud_layout_for_craft(45), nullptr);
 
     // On foot there is no table and no column.
     MakePlayer(FIGHTER)->on_foot = 1;
     EXPECT_EQ(hud_layout_table(), nullptr);
+    EXPECT_EQ(hud_layout_for_craft(41), nullptr);
     texts.clear();
     draw_gauge_column();
     EXPECT_TRUE(texts.empty());
@@ -268,7 +278,7 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
         void (*set)(ShipRecord*);
         std::vector<std::int64_t> bars;
     } cases[] = {
-        // shield, armour, drive (the fighter's guns are disarmed)
+        // shield, armour, drive (the fighter's guns are disarmed; no shield or armour maximum: no bar)
         {"no drive recharge time", FIGHTER,
          [](ShipRecord* p) {
              p->shield_max = 100;
@@ -288,6 +298,20 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
              p->jump_recharge_ms = 3000;
          },
          {0, 0, 0}},
+        {"a jump charge running takes the place of the recharge timer", FIGHTER,
+         [](ShipRecord* p) {
+             p->definition->jump_recharge_ms = 1000;
+             p->jump_recharge_ms = 500;
+             p->jump_charge_total_ms = 4000;
+             p->jump_charge_elapsed_ms = 1000;
+         },
+         {75}},
+        {"jump charge elapsed past its total", FIGHTER,
+         [](ShipRecord* p) {
+             p->jump_charge_total_ms = 4000;
+             p->jump_charge_elapsed_ms = 9000;
+         },
+         {0}},
         {"half recharged, guns armed", FIGHTER,
          [](ShipRecord* p) {
              p->shield_max = 100;
@@ -328,7 +352,11 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
 
     // Turrets of a definition without turrets read 100; the capital ship's guns (its definition has
     // guns, it holds the capital ship's fleet slot and has no class to lack a system) show the record's
-    // charge of 29999.
+    // charge of 29999; the hull reads the commander record's hull system.
+    Gamer* saved_gamer = gamer;
+    auto commander = std::make_unique<Gamer>();
+    gamer = commander.get();
+    system_set_condition(gamer->ship_system(system_id_by_name("JX_HULL")), 73);
     ShipRecord* p = MakePlayer(COMMAND);
     definition = ObjectDefinition{};
     definition.gun_count = 1;
@@ -342,8 +370,9 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
     pending_calls().clear();
     draw_gauge_column();
     // reactor, solar reactor, hull, drive, guns, turrets
-    EXPECT_EQ(Bars(), (std::vector<std::int64_t>{0, 0, 100, 100, 99, 100}));
+    EXPECT_EQ(Bars(), (std::vector<std::int64_t>{0, 0, 73, 100, 99, 100}));
     p->turrets = nullptr;
+    gamer = saved_gamer;
 }
 
 TEST_F(Gauges, TheButtonsFollowTheCheatSwitchTheCarriedCraftAndTheSlot)

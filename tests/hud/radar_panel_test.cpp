@@ -230,8 +230,10 @@ TEST(RadarProject, PointsLandOnTheSphereProjection)
         int px = -99, py = -99;
         const bool on = radar_project(c.x, c.y, c.z, px, py, 63);
         EXPECT_EQ(on, c.on) << c.x << "," << c.y << "," << c.z;
-        if (c.on) EXPECT_EQ(px, c.px) << c.x << "," << c.y << "," << c.z;
-        if (c.on) EXPECT_EQ(py, c.py) << c.x << "," << c.y << "," << c.z;
+        if (c.on) {
+            EXPECT_EQ(px, c.px) << c.x << "," << c.y << "," << c.z;
+            EXPECT_EQ(py, c.py) << c.x << "," << c.y << "," << c.z;
+        }
     }
 }
 

@@ -1,11 +1,18 @@
 // frame, run by the built orvax-tool: the viewport, the clears and the texts of the frames drawn.
+#include "tools/tool_commands.h"
+
+#include "platform/image/png_codec.h"
+#include "support/reference_image.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +144,76 @@ TEST(FrameCommand, SavesTheLastFrameDrawnOnTheOpenGLDevice)
     std::string head(8, '\0');
     in.read(head.data(), 8);
     EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+}
+
+TEST(FrameCommand, OnFootTheStripShowsTheWeaponTheArmourAndTheBottomBar)
+{
+    TempDir dir;
+    CommandResult r = run_tool(dir.path(), "frame foot --groups 2 --commander VANCE --weapon 32 --armour 100 --fuel 30000 "
+                                           "--status 'TAKING FIRE' --boxed");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("text \"CMDR VANCE ( 0 ) TDU\" x=3 y=415 placement=1 font=0 colour=95\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("text \" TAKING FIRE \" x=480 y=415 placement=265 font=0 colour=0\n"), std::string::npos)
+        << r.out;
+    // Without a commander record: no name, no rank; without the gauge group no strip.
+    EXPECT_NE(run_tool(dir.path(), "frame foot --groups 2").out.find("text \"  ( 0 ) \" x=3 y=415"), std::string::npos);
+    EXPECT_EQ(run_tool(dir.path(), "frame foot --commander VANCE").out.find("VANCE"), std::string::npos);
+    for (const char* args : {"foot --weapon 37", "foot --weapon 5:10", "foot --commander ''", "foot --fuel -1"})
+        EXPECT_EQ(run_tool(dir.path(), std::string("frame ") + args).status, 2) << args;
+}
+
+// Pictures of the gauge column with a reading and of the on-foot strip, drawn on GL in a game directory
+// with the demo data's icons.
+class FramePictures : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        game = new TempDir;
+        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete game;
+        game = nullptr;
+    }
+    static TempDir* game;
+};
+TempDir* FramePictures::game = nullptr;
+
+TEST_F(FramePictures, ColumnsAndTheOnFootStripMatchTheirReferences)
+{
+    struct Case {
+        const char* name;
+        const char* args;
+    } cases[] = {
+        {"command_column", "command --groups 3 --reading 39 --reactor --armed"},
+        {"fighter_column", "fighter --groups 3 --reading 41 --shield-power 5 --armed"},
+        {"foot_strip", "foot --groups 2 --commander VANCE --weapon 5:23:4 --armour 100 --fuel 45000 "
+                       "--status 'ON THE MOVE' --boxed"},
+    };
+    for (const Case& c : cases) {
+        for (const char* size : {"640x480", "1024x768"}) {
+            const std::string name = std::string(c.name) + "_" + size;
+            SCOPED_TRACE(name);
+            CommandResult r =
+                run_tool(game->path(), std::string("frame ") + c.args + " --screen " + size + " --png " + name + ".png");
+            ASSERT_EQ(r.status, 0);
+            std::ifstream in(game->path() / (name + ".png"), std::ios::binary);
+            const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            Image picture;
+            std::string error;
+            ASSERT_TRUE(png_decode(file, picture, &error)) << error;
+            const ImageLevel& level = picture.at(0, 0);
+            std::vector<std::uint8_t> bgra(std::size_t(level.width) * level.height * 4);
+            for (int y = 0; y < level.height; ++y)
+                std::copy_n(level.data.data() + std::size_t(y) * level.row_pitch, std::size_t(level.width) * 4,
+                            bgra.data() + std::size_t(y) * level.width * 4);
+            const ReferenceResult result =
+                compare_test_reference("tools", name, bgra.data(), level.width, level.height, 8, 200);
+            EXPECT_TRUE(result.ok) << result.message;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+# Keys typed in a headless game: I at the start menu, nothing while the scenario loads, then T, T, '/',
+# Backspace and F1 with a frame between them. '/' takes the contact nearest the nose, the derelict ahead
+# of the capital ship; Backspace puts the main designation on the first missile type, and in the
+# cockpit view (F1) the radar panel hands the designation the target, whose reticle then scans for it.
+# Variables: ORVAX, GAME_DIR, WORK_DIR.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(log ${WORK_DIR}/debug.log)
+set(dump ${WORK_DIR}/world.txt)
+set(ENV{ORVAX_TEST_KEYS} "23,0,0,0,0,0,0,0,0,0,0,0,0,0,0,20,0,20,0,53,0,14,0,59,0")
+set(ENV{ORVAX_TEST_FRAMES} 60)
+set(ENV{ORVAX_TEST_FRAME_MS} 20)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{SDL_AUDIODRIVER} dummy)
+execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the game ended with status ${status}")
+endif()
+file(READ ${log} trace)
+string(FIND "${trace}" "designation 0 target MUL/HAZ Drifting hulk" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the main designation never took the derelict:\n${trace}")
+endif()
+file(READ ${dump} world)
+string(REGEX MATCH "\n  target [^\n]*" target_line "${world}")
+if(NOT target_line STREQUAL "\n  target 2057 hold 0 camera -")
+  message(FATAL_ERROR "'/' did not take the derelict ahead:\n${world}")
+endif()
+# Weapon slot 0 (the missiles the new game loads), scanning for the derelict; the weapon list holds
+# the missile type.
+string(REGEX MATCH "\n  designations [^ ]*" designation "${world}")
+if(NOT designation STREQUAL "\n  designations 0:0:2057")
+  message(FATAL_ERROR "designation 0 is not on the missiles and the derelict:\n${world}")
+endif()
+if(NOT world MATCHES "\n  weapons 269@0\\*5 ")
+  message(FATAL_ERROR "the missiles of slots 0..4 are not on the weapon list:\n${world}")
+endif()
+message(STATUS "the derelict is the target${target_line}${designation}")
