@@ -17,9 +17,7 @@ struct DynamicObject;
 struct ShipRecord;
 struct Event;
 struct WaypointList;
-
-// World: the per-region update, anomalies, the scenario start.
-void anomaly_update(Region* region, int frame_ms);
+struct NavRegion;
 
 // Flight.
 void fleet_slot_timers_step();
@@ -29,6 +27,8 @@ extern int view_sequence_phase; // 0 when no view sequence runs
 void begin_loss_view_sequence();
 void begin_ship_loss_view_sequence();
 void AnnounceProximity();
+// Takes a fleet craft (or a person) that reached its carrier aboard; true when it left its region.
+bool finish_docking(WorldObject* carrier, DynamicObject* craft);
 
 // Commander, ship and crew.
 void update_fleet_command();
@@ -37,6 +37,8 @@ extern std::uint8_t fleet_command_override;
 void export_profile();
 // The commander's face record, which the commander's person model wears (null for none).
 const char* commander_face_record();
+// The navigation-chart region where the commander is (null before the chart places the ship).
+extern const NavRegion* current_nav_region;
 
 // Commands, menus and the tactical display.
 extern int command_menu_mode;
