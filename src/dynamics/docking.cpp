@@ -21,6 +21,7 @@
 #include "flight/cargo_transfer.h"
 #include "flight/orders.h"
 #include "hud/contact_list.h"
+#include "data/connect.h"
 #include "pending/frame_services.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
@@ -96,12 +97,24 @@ DynamicObject* mutual_towed(const DynamicObject* o)
     return towed && towed->towed_by == o ? towed : nullptr;
 }
 
-// The location of the commander's navigation region whose name is the station's name.
-int station_location(const WorldObject* station)
+// The navigation-chart region of a region, by name.
+const NavRegion* chart_region_of(const Region* region)
 {
+    if (!region || !region->name) return nullptr;
+    for (int i = 0; i < nav_region_count(); ++i) {
+        const NavRegion* r = nav_region_at(i);
+        if (r && strcasecmp(r->name.c_str(), region->name) == 0) return r;
+    }
+    return nullptr;
+}
+
+// The chart location of the region whose name is the station's name, or -1.
+int station_location(const Region* region, const WorldObject* station)
+{
+    const NavRegion* chart = chart_region_of(region);
     const auto* s = as_dynamic(station);
-    if (!current_nav_region || !s || !s->display_name) return -1;
-    for (const auto* list : {&current_nav_region->station_locations, &current_nav_region->other_locations}) {
+    if (!chart || !s || !s->display_name) return -1;
+    for (const auto* list : {&chart->station_locations, &chart->other_locations}) {
         for (int index : *list) {
             const NavLocation* location = location_vector_at(index);
             if (location && strcasecmp(location->name.c_str(), s->display_name) == 0) return index;
@@ -181,7 +194,7 @@ void restock_station(DynamicObject* o, WorldObject* target)
     if ((kind != 21 && kind != 23 && kind != 24) || !civil_caste(o->caste) || !station || !station->definition ||
         station->definition->kind != KIND_STATION)
         return;
-    const int location = station_location(target);
+    const int location = station_location(o->region, target);
     if (location >= 0) {
         restock_base_market(location);
         if (debug_log_is_open()) debug_printf("%s resupplied by %s\n", object_name(target), object_name(o));

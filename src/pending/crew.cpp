@@ -242,7 +242,6 @@ float location_stock_price_level(const LocationStock*)
     ORVAX_PENDING();
     return 100.0f;
 }
-const NavRegion* current_nav_region = nullptr;
 void restock_base_market(int location)
 {
     ORVAX_PENDING();

@@ -17,7 +17,6 @@ struct DynamicObject;
 struct ShipRecord;
 struct Event;
 struct WaypointList;
-struct NavRegion;
 
 // Flight.
 void fleet_slot_timers_step();
@@ -37,8 +36,6 @@ extern std::uint8_t fleet_command_override;
 void export_profile();
 // The commander's face record, which the commander's person model wears (null for none).
 const char* commander_face_record();
-// The navigation-chart region where the commander is (null before the chart places the ship).
-extern const NavRegion* current_nav_region;
 
 // Commands, menus and the tactical display.
 extern int command_menu_mode;

@@ -49,7 +49,6 @@ class Docking : public CommanderTest {
     {
         for (int slot : used_slots) fleet_records[slot] = ShipRecord();
         free_events(minute_events);
-        current_nav_region = nullptr;
         navchart_free();
         pending_recording = false;
         pending_calls().clear();
@@ -294,7 +293,7 @@ TEST_F(Docking, ACivilShipRestocksTheMarketOfTheStationItReaches)
     };
     navchart_parse(":Reach,Terran\n.VESTA\n" + location("Vesta Dock", 's') + location("Vesta Town", ' '));
     ASSERT_EQ(nav_location_count(), 2);
-    current_nav_region = nav_region_at(0);
+    region.name = "Vesta";
 
     DynamicObject* base = Make(station);
     char name[] = "VESTA town";
@@ -315,12 +314,16 @@ TEST_F(Docking, ACivilShipRestocksTheMarketOfTheStationItReaches)
         if (c.restocks) EXPECT_EQ(restocked[0]->value, 1);
         EXPECT_EQ(calls("vanish_object").size(), 1u) << "dock delay 0: gone";
     }
-    // A station of no chart location: no restock.
+    // A station of no chart location of its region: no restock.
     char other[] = "Nowhere";
     base->display_name = other;
     DynamicObject* ship = Make(craft);
     ship->caste = 13;
     pending_calls().clear();
+    dock_with(ship, base);
+    base->display_name = name;
+    region.name = "Ceres";
+    ship->life_state = LIFE_ACTIVE;
     dock_with(ship, base);
     EXPECT_TRUE(calls("restock_base_market").empty());
 }
