@@ -10,6 +10,7 @@ int tool_rand(const ToolArgs& args);
 int tool_calendar(const ToolArgs& args);
 int tool_muldiv(const ToolArgs& args);
 int tool_altitude(const ToolArgs& args);
+int tool_hyperjump(const ToolArgs& args);
 int tool_kind_rules(const ToolArgs& args);
 int tool_sincos(const ToolArgs& args);
 int tool_res_ls(const ToolArgs& args);

@@ -8,3 +8,5 @@ struct LocationStock;
 LocationStock* location_stock_touch(int location);
 // The market's price level in percent.
 float location_stock_price_level(const LocationStock* market);
+// Renews the stock of the market of navigation location n (a ship or convoy delivered to it).
+void restock_base_market(int location);

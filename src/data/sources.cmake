@@ -1,6 +1,7 @@
 # Sources of src/data/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   data/alliance.cpp
+  data/anomalies.cpp
   data/asset_classes.cpp
   data/asset_names.cpp
   data/base_defs.cpp

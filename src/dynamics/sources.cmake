@@ -14,7 +14,7 @@ list(APPEND ORVAX_GAME_SOURCES
   dynamics/orders.cpp
   dynamics/riders.cpp
   dynamics/speed_control.cpp
-  dynamics/towing.cpp
+  dynamics/docking.cpp
   dynamics/condition.cpp
   dynamics/explosion_files.cpp
   dynamics/hit_effects.cpp

@@ -6,6 +6,7 @@
 #include "crew/crew_messages.h"
 #include "crew/object_info.h"
 #include "data/anomalies.h"
+#include "data/language_texts.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
@@ -40,15 +41,29 @@ ShipRecord* fighter_after(const DynamicObject* o)
 
 void start_jump(DynamicObject* o, int engines)
 {
-    if (ShipRecord* fighter = fighter_after(o)) pilot_voice_message(fighter->fleet_slot, "PILOT_TARGET_JUMPING");
-    const int g = std::max(muldiv_saturating(engines, tow_speed_percent(o), 100), 25);
-    o->anomaly_link = anomaly_create(o->region, muldiv_saturating(o->definition->jump_time, 100, g));
-    pilot_voice_message(o->fleet_slot, "PILOT_JUMPING");
+    if (ShipRecord* fighter = fighter_after(o))
+        pilot_voice_message(fighter->fleet_slot, message_text("PILOT_TARGET_JUMPING"));
+    o->anomaly_link =
+        anomaly_create(o->region, hyperjump_duration_ms(o->definition->jump_time, engines, tow_speed_percent(o)));
+    pilot_voice_message(o->fleet_slot, message_text("PILOT_JUMPING"));
     o->jump_ms = 0;
     if (debug_log_is_open()) debug_printf("%s entered hyperspace\n", object_name(o));
 }
 
 } // namespace
+
+double hyperjump_distance(float object_radius, float goal_radius)
+{
+    const int c = std::min(truncate_to_int(5.0L * object_radius + 2.0L * goal_radius), 2000);
+    return c * 50.0 + 320000.0;
+}
+
+int hyperjump_duration_ms(int jump_time, int engines_percent, int tow_percent)
+{
+    // A weak drive opens the anomaly slowly, but never slower than at a quarter.
+    const int g = std::max(muldiv_saturating(engines_percent, tow_percent, 100), 25);
+    return muldiv_saturating(jump_time, 100, g);
+}
 
 void update_speed(DynamicObject* o, WorldObject* t, int)
 {
@@ -60,10 +75,8 @@ void update_speed(DynamicObject* o, WorldObject* t, int)
 
     if (o->goal_distance != 0.0f && t) {
         if (o->goal_distance < 4.0f) return;
-        const int c = std::min(truncate_to_int(5.0L * o->radius + 2.0L * t->radius), 2000);
-        const double jump_distance = c * 50.0 + 320000.0;
-        const bool tries = !o->disabled && o->goal_distance > jump_distance && !planet && o->jump_ms == 0 &&
-                           def->jump_time != 0 && e > 74 && (def->kind > 19 || def->kind == 12);
+        const bool tries = !o->disabled && o->goal_distance > hyperjump_distance(o->radius, t->radius) && !planet &&
+                           o->jump_ms == 0 && def->jump_time != 0 && e > 74 && (def->kind > 19 || def->kind == 12);
         if (tries) {
             if (anomaly_jump_possible(o)) {
                 start_jump(o, e);
@@ -82,8 +95,8 @@ void update_speed(DynamicObject* o, WorldObject* t, int)
         float top = static_cast<float>(muldiv_saturating(def->max_speed, tow * e, 10000));
         float cruise = static_cast<float>(muldiv_saturating(def->approach_speed, e, 100));
         if (planet && cruise > 500.0f) {
-            const float h = std::max(static_cast<float>(o->position.z) - terrain_height(o->position.x, o->position.y),
-                                     500.0f);
+            const float h =
+                std::max(static_cast<float>(o->position.z) - terrain_height(o->position.x, o->position.y), 500.0f);
             if (h < 1500.0f) {
                 top *= h / 1500.0f;
                 cruise *= h / 1500.0f;

@@ -6,6 +6,7 @@
 #include "core/debug_log.h"
 #include "core/fatal_error.h"
 #include "core/integer_math.h"
+#include "data/anomalies.h"
 #include "game/game_main.h"
 #include "game/process_start.h"
 #include "core/render_switches.h"

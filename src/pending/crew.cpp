@@ -230,3 +230,8 @@ float location_stock_price_level(const LocationStock*)
 
 std::int32_t fleet_command_state = 0;
 char drone_slot_names[16][45] = {};
+void restock_base_market(int location)
+{
+    ORVAX_PENDING();
+    pending_record("restock_base_market", nullptr, nullptr, location);
+}

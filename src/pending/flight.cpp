@@ -41,6 +41,13 @@ void ai_walk_back_off(DynamicObject* object)
     pending_record("ai_walk_back_off", object);
 }
 
+bool finish_docking(WorldObject* carrier, DynamicObject* craft)
+{
+    ORVAX_PENDING();
+    pending_record("finish_docking", craft, carrier);
+    return pending_answer("finish_docking", 0) != 0;
+}
+
 void fleet_slot_timers_step()
 {
     ORVAX_PENDING();

@@ -18,9 +18,6 @@ struct ShipRecord;
 struct Event;
 struct WaypointList;
 
-// World: the per-region update, anomalies, the scenario start.
-void anomaly_update(Region* region, int frame_ms);
-
 // Flight.
 void fleet_slot_timers_step();
 void view_sequence_step();
@@ -29,6 +26,8 @@ extern int view_sequence_phase; // 0 when no view sequence runs
 void begin_loss_view_sequence();
 void begin_ship_loss_view_sequence();
 void AnnounceProximity();
+// Takes a fleet craft (or a person) that reached its carrier aboard; true when it left its region.
+bool finish_docking(WorldObject* carrier, DynamicObject* craft);
 
 // Commander, ship and crew.
 void update_fleet_command();

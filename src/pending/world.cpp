@@ -20,10 +20,6 @@
 #include "world/scenario.h"
 #include "world/waypoints.h"
 
-void anomaly_update(Region*, int)
-{
-    ORVAX_PENDING();
-}
 std::uint8_t key_command_display_toggle = 0;
 std::uint8_t alternative_control_mode = 0;
 int planet_time_offset = 0;

@@ -656,10 +656,16 @@ class LongCommandsTest : public KeyCommandsTest {
         capital->definition = &definition;
         capital->engines_running = 1;
         target.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+        // Far enough for a jump, and the jump energy for one.
+        target.region = &region;
+        target.position = Vector3d(2000000, 0, 0);
         capital->hud_target = &target;
+        for (int n : {2, 50, 51, 52, 54}) gamer->systems[n].condition = 100;
+        gamer->stock[ITEM_JUMP_ENERGY] = 1000;
     }
     void TearDown() override
     {
+        anomalies_free(&region);
         capital->definition = nullptr;
         game_srand(1);
         KeyCommandsTest::TearDown();
@@ -677,16 +683,17 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
     for (const Case& c : cases) {
         pending_calls().clear();
         gamer->systems[52].condition = static_cast<std::uint8_t>(c.engines); // the capital ship's engines
-        answer("anomaly_jump_possible", 1);
         hyperspace_key();
-        const auto made = calls("anomaly_create");
         if (c.size < 0) {
-            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(region.anomalies, nullptr);
             EXPECT_EQ(messages(), (std::vector<std::string>{"2: JXV81FFO JXV81FFO.WAV 500 15 0"}));
             continue;
         }
-        ASSERT_EQ(made.size(), 1u) << c.engines;
-        EXPECT_EQ(made[0].value, c.size);
+        ASSERT_NE(capital->anomaly_link, nullptr) << c.engines;
+        EXPECT_EQ(region.anomalies, capital->anomaly_link);
+        EXPECT_EQ(capital->anomaly_link->duration_ms, c.size);
+        anomalies_free(&region);
+        capital->anomaly_link = nullptr;
         EXPECT_EQ(messages(), (std::vector<std::string>{"2: JXV81HFO JXV81HFO.WAV 1500 15 0",
                                                         "4: JXV82ENO JXV82ENO.WAV 250 15 0",
                                                         "2: JXV81GFO JXV81GFO.WAV 500 15 0",
@@ -697,7 +704,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
     pending_calls().clear();
     capital->jump_block = 1;
     hyperspace_key();
-    EXPECT_TRUE(calls("anomaly_create").empty());
+    EXPECT_EQ(region.anomalies, nullptr);
     capital->jump_block = 0;
 
     // With an anomaly already there.
@@ -729,8 +736,11 @@ TEST_F(LongCommandsTest, AFighterPilotSaysHeIsJumpingAndTheMainDesignationClears
     fighter.designations = &designation;
     player_object = &fighter;
     gamer->fighters[2].systems[7].condition = 100; // its engines
-    answer("anomaly_jump_possible", 1);
+    fighter.region = &region;
+    fighter.flags |= OBJECT_WORLD | OBJECT_DYNAMIC;
     hyperspace_key();
+    EXPECT_NE(fighter.anomaly_link, nullptr);
+    EXPECT_EQ(gamer->stock[ITEM_JUMP_ENERGY], 1000) << "only the capital ship pays";
     EXPECT_TRUE(messages().empty());
     ASSERT_EQ(calls("pilot_voice_message").size(), 1u);
     EXPECT_EQ(calls("pilot_voice_message")[0].text, "PILOT_JUMPING");

@@ -7,6 +7,9 @@
 #include "data/anomalies.h"
 #include "data/connect.h"
 #include "crew/craft_readiness.h"
+#include "data/anomalies.h"
+#include "data/connect.h"
+#include "dynamics/dynamic_object.h"
 #include "crew/craft_weapons.h"
 #include "crew/crew_messages.h"
 #include "data/object_definitions.h"
@@ -543,6 +546,54 @@ TEST_F(ReadinessTest, JumpCostByTheDriveUpgrades)
         EXPECT_EQ(jump_energy_cost(), 0) << n;
         gamer->systems[n].condition = 20;
     }
+}
+
+TEST_F(ReadinessTest, TheCapitalShipPaysTheJumpEnergyOnlyForAJump)
+{
+    // Far enough from its goal for a jump.
+    Region region, planet;
+    planet.planet_surface = 1;
+    DynamicObject goal;
+    goal.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    goal.region = &region;
+    goal.position = Vector3d(2000000, 0, 0);
+    ship.flags |= OBJECT_WORLD | OBJECT_DYNAMIC;
+    ship.region = &region;
+    ship.target = &goal;
+
+    struct Case {
+        const char* what;
+        int first_upgrade, second_upgrade, drive, energy;
+        bool quick, jumps;
+        int left;
+    } cases[] = {
+        {"cost 10, 9 in stock", 5, 4, 100, 9, false, false, 9},
+        {"cost 10, 10 in stock", 5, 4, 100, 10, false, true, 0},
+        {"a quick jump costs 10", 0, 0, 100, 12, true, true, 2},
+        {"cost 0: no jump", 0, 0, 19, 100, false, false, 100},
+    };
+    for (const Case& c : cases) {
+        gamer->upgrades[0] = static_cast<std::uint8_t>(c.first_upgrade);
+        gamer->upgrades[1] = static_cast<std::uint8_t>(c.second_upgrade);
+        gamer->systems[52].condition = static_cast<std::int8_t>(c.drive);
+        gamer->stock[441] = c.quick ? 1 : 0;
+        officer(2, 50);
+        officer(4, 50);
+        gamer->stock[ITEM_JUMP_ENERGY] = static_cast<std::int16_t>(c.energy);
+        ASSERT_EQ(quick_jump_ready(&ship), c.quick) << c.what;
+        EXPECT_EQ(anomaly_jump_possible(&ship), c.jumps) << c.what;
+        EXPECT_EQ(gamer->stock[ITEM_JUMP_ENERGY], c.left) << c.what;
+    }
+
+    // Never from a planet surface or riding on another object, and nothing is taken.
+    gamer->systems[52].condition = 100;
+    gamer->stock[ITEM_JUMP_ENERGY] = 100;
+    ship.region = goal.region = &planet;
+    EXPECT_FALSE(anomaly_jump_possible(&ship));
+    ship.region = goal.region = &region;
+    ship.attached_to = &goal;
+    EXPECT_FALSE(anomaly_jump_possible(&ship));
+    EXPECT_EQ(gamer->stock[ITEM_JUMP_ENERGY], 100);
 }
 
 TEST_F(ReadinessTest, RandomWeaponSaysOnlyTheFirstFailingCheck)

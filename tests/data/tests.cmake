@@ -1,5 +1,6 @@
 orvax_test_suite(data
   data/alliance_test.cpp
+  data/anomalies_test.cpp
   data/asset_classes_test.cpp
   data/class_database_test.cpp
   data/connect_test.cpp

@@ -3,6 +3,7 @@
 
 #include "commands/menus.h"
 #include "core/angles.h"
+#include "data/anomalies.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
@@ -53,18 +54,14 @@ struct SpeedControl : ::testing::Test {
         pending_calls().clear();
         pending_answers_clear();
         open_menu_count = 0;
-    }
-    std::size_t JumpTries() const
-    {
-        std::size_t n = 0;
-        for (const PendingCall& c : pending_calls()) n += c.name == "anomaly_jump_possible";
-        return n;
+        anomalies_free(&space);
     }
 };
 
 TEST_F(SpeedControl, JumpsAreTriedFarAwayWithEnginesAtThreeQuarters)
 {
     // Radii 100 and 300: c = 1100, a jump beyond 375000; radii 1000 and 1000: c capped at 2000, 420000.
+    // The goal is not the navigation goal, so every try is refused: 1000 ms until the next one.
     struct Case {
         float radius, goal_radius, distance;
         int engines;
@@ -74,33 +71,60 @@ TEST_F(SpeedControl, JumpsAreTriedFarAwayWithEnginesAtThreeQuarters)
         {1000, 1000, 420001, 100, true}, {1000, 1000, 420000, 100, false},
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
         o.radius = c.radius;
         goal.radius = c.goal_radius;
         o.goal_distance = c.distance;
         o.engine_rating = static_cast<std::uint8_t>(c.engines);
         o.jump_ms = 0;
         update_speed(&o, &goal, 20);
-        EXPECT_EQ(JumpTries(), c.tries ? 1u : 0u) << c.distance << " " << c.engines;
-        // Refused (no jump is possible yet): 1000 ms before the next try.
-        EXPECT_EQ(o.jump_ms, c.tries ? 1000 : 0);
+        EXPECT_EQ(o.jump_ms, c.tries ? 1000 : 0) << c.distance << " " << c.engines;
     }
+    EXPECT_EQ(space.anomalies, nullptr);
     // Not while the next try waits, not on a planet surface, not for kinds up to 19 but 12.
     o.engine_rating = 100;
     o.goal_distance = 500000;
     o.jump_ms = 500;
-    pending_calls().clear();
     update_speed(&o, &goal, 20);
+    EXPECT_EQ(o.jump_ms, 500);
     o.jump_ms = 0;
     o.region = &planet;
     update_speed(&o, &goal, 20);
     o.region = &space;
     craft.kind = 19;
     update_speed(&o, &goal, 20);
-    EXPECT_EQ(JumpTries(), 0u);
+    EXPECT_EQ(o.jump_ms, 0);
     craft.kind = 12;
     update_speed(&o, &goal, 20);
-    EXPECT_EQ(JumpTries(), 1u);
+    EXPECT_EQ(o.jump_ms, 1000);
+    update_speed(&o, &goal, 20);
+    EXPECT_EQ(o.jump_ms, 1000) << "the refused try waits";
+}
+
+TEST_F(SpeedControl, AJumpOpensAnAnomalyThatGrowsSlowerOnWeakEngines)
+{
+    // The goal far away is the navigation goal: the jump is possible.
+    o.target = &goal;
+    goal.position = Vector3d(2000000, 0, 0);
+    o.goal_distance = 2000000;
+    o.engine_rating = 80;
+    o.thrust = 55;
+    update_speed(&o, &goal, 20);
+    ASSERT_NE(o.anomaly_link, nullptr);
+    EXPECT_EQ(space.anomalies, o.anomaly_link);
+    EXPECT_EQ(o.anomaly_link->duration_ms, 10000); // 8000 x 100 / 80
+    EXPECT_EQ(o.anomaly_link->state, ANOMALY_NEW);
+    EXPECT_EQ(o.jump_ms, 0);
+    EXPECT_EQ(o.thrust, 55.0f) << "nothing more this frame";
+    anomalies_free(&space);
+    o.anomaly_link = nullptr;
+
+    // The growth time: jump time x 100 / (engines x tow / 100), the divisor at least 25.
+    struct Case {
+        int jump_time, engines, tow, duration;
+    } cases[] = {{8000, 100, 100, 8000}, {8000, 75, 100, 10666}, {8000, 75, 30, 32000}, {8000, 24, 100, 32000},
+                 {0, 100, 100, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(hyperjump_duration_ms(c.jump_time, c.engines, c.tow), c.duration) << c.engines << " " << c.tow;
 }
 
 TEST_F(SpeedControl, TheChangeOfSpeedTowardTheWantedSpeed)

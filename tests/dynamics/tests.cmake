@@ -13,6 +13,7 @@ orvax_test_suite(dynamics
   dynamics/riders_test.cpp
   dynamics/collision_avoidance_test.cpp
   dynamics/speed_control_test.cpp
+  dynamics/docking_test.cpp
   dynamics/collisions_test.cpp
   dynamics/collision_responses_test.cpp
   dynamics/launch_test.cpp

@@ -466,9 +466,8 @@ TEST_F(CraftAi, RescueShuttlesForLaunchedCraftInTrouble)
     ai_send_rescue(c);
     EXPECT_EQ(slot_states(c), "1210");
     EXPECT_EQ(calls("order_halt"), std::vector<std::string>{"order_halt Wreck - 0"});
-    ASSERT_EQ(pending_calls().back().name, "tow_object");
-    EXPECT_EQ(pending_calls().back().object, c->launch_slots[2].object);
-    EXPECT_EQ(pending_calls().back().other, wreck);
+    EXPECT_EQ(as_dynamic(c->launch_slots[2].object)->towed, wreck);
+    EXPECT_EQ(as_dynamic(c->launch_slots[2].object)->tow_target, c);
     // Once another launched craft tows it, no second shuttle goes.
     as_dynamic(c->launch_slots[2].object)->towed = wreck;
     ai_send_rescue(c);
@@ -483,8 +482,8 @@ TEST_F(CraftAi, RescueShuttlesForLaunchedCraftInTrouble)
     record_calls();
     ai_tow_disabled_to_station(tug);
     EXPECT_EQ(calls("order_halt"), std::vector<std::string>{"order_halt Fine - 0"});
-    EXPECT_EQ(calls("tow_object"), std::vector<std::string>{"tow_object Tug Fine 0 0"});
-    (void)depot;
+    EXPECT_EQ(tug->towed, fine);
+    EXPECT_EQ(tug->tow_target, depot);
     // Nothing to tow: home.
     fine->disabled = 0;
     record_calls();

@@ -77,6 +77,10 @@ TEST(NumericCommands, RefuseBadArguments)
         {tool_altitude, {"1", "--floor"}},
         {tool_altitude, {"1", "--terrain", "nan"}},
         {tool_altitude, {"1", "--agl"}},
+        {tool_hyperjump, {"100", "300"}},
+        {tool_hyperjump, {"100", "300", "1000000", "--engines", "75"}},
+        {tool_hyperjump, {"100", "300", "1000000", "--seed"}},
+        {tool_hyperjump, {"-1", "300", "1000000"}},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(c.command, c.args);
@@ -131,6 +135,24 @@ TEST(NumericCommands, AltitudeReadOut)
         EXPECT_EQ(r.status, 0) << c.args[0];
         EXPECT_EQ(r.out, c.out) << c.args[0];
     }
+}
+
+TEST(NumericCommands, HyperjumpPrintsTheJumpOfAnObjectTowardItsGoal)
+{
+    // A goal of radius 250000: the exit lies 400000 short of it, whatever the seed.
+    const ToolRun large = run(tool_hyperjump, {"100", "250000", "1200001", "--seed", "9", "--jump-time", "8000",
+                                               "--engines", "75", "--tow", "30"});
+    EXPECT_EQ(large.status, 0);
+    EXPECT_EQ(large.out, "jump_distance 420000\nentry 500.000 0.000 0.000\nexit 800000.995 0.000 0.000\n"
+                         "possible 1\nduration 32000\n");
+    const ToolRun near = run(tool_hyperjump, {"100", "250000", "1199999"});
+    EXPECT_NE(near.out.find("possible 0\n"), std::string::npos);
+
+    // A small goal: the exit takes a random offset; the same seed gives the same point.
+    const ToolRun small = run(tool_hyperjump, {"100", "300", "1000000", "--seed", "4"});
+    EXPECT_EQ(small.out.rfind("jump_distance 375000\nentry 500.000 0.000 0.000\nexit ", 0), 0u) << small.out;
+    EXPECT_EQ(run(tool_hyperjump, {"100", "300", "1000000", "--seed", "4"}).out, small.out);
+    EXPECT_NE(run(tool_hyperjump, {"100", "300", "1000000", "--seed", "5"}).out, small.out);
 }
 
 } // namespace

@@ -295,12 +295,12 @@ TEST_F(Actions, TowCutsTheOldLinkFirst)
     o->towed = towed;
     towed->towed_by = o;
     run_lines(o, "tow 2051 0 2050 17");
-    EXPECT_EQ(o->towed, nullptr);
     EXPECT_EQ(towed->towed_by, nullptr);
-    const auto tow = calls("tow_object");
-    ASSERT_EQ(tow.size(), 1u);
-    EXPECT_EQ(tow[0].other, next);
-    EXPECT_EQ(tow[0].text, "2"); // kind 17 is tow kind 2
+    // The new tow: the tower goes after the object, to take it to 2050.
+    EXPECT_EQ(o->towed, next);
+    EXPECT_EQ(o->goal, next);
+    EXPECT_EQ(o->tow_target, towed);
+    EXPECT_EQ(o->tow_order, 2); // kind 17 is tow kind 2
 }
 
 TEST_F(Actions, SwitchesOnObjects)
