@@ -182,6 +182,19 @@ TEST_F(PlayerControl, ARefusedLaunchSaysWhyAndLeavesTheRecord)
     carrier->anomaly = nullptr;
 }
 
+TEST_F(PlayerControl, AStolenFighterLaunchedInHyperspaceIsDestroyed)
+{
+    ShipRecord* fighter = &fleet(1);
+    fighter->slot_state = 4;
+    gamer->fighters[0].state = CRAFT_STOLEN;
+    carrier->anomaly = reinterpret_cast<Anomaly*>(carrier); // any non-null link: in hyperspace
+    launch_fighter_craft(0);
+    carrier->anomaly = nullptr;
+    bool killed = false;
+    for (const PendingCall& c : pending_calls()) killed |= c.name == "kill_object" && c.text == "Launch in Hyperspace";
+    EXPECT_TRUE(killed) << "it leaves although the carrier is in hyperspace, and is destroyed";
+}
+
 TEST_F(PlayerControl, SwitchingToAFleetSlot)
 {
     ShipRecord* flying = &fleet(2);
