@@ -22,6 +22,10 @@ inline bool command_number(const std::string& text, const char* what, std::int64
     return true;
 }
 
+// One command of commander-script on the present commander record (the simulation's `commander`
+// directive runs it); false with the reason when it fails.
+bool commander_script_line(const std::string& line, std::string& error);
+
 // Runs the operation and prints the crew reports it queued (they stay queued).
 template <class F> void with_reports(F operation)
 {

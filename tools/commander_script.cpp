@@ -2,6 +2,7 @@
 // line each (a listing prints one line per item), in the game directory of the current folder.
 #include "tools/tool_commands.h"
 #include "tools/commander_craft.h"
+#include "tools/commander_helpers.h"
 #include "tools/commander_stores.h"
 #include "tools/tool_numbers.h"
 
@@ -878,6 +879,12 @@ class CommanderScript {
 };
 
 } // namespace
+
+bool commander_script_line(const std::string& line, std::string& error)
+{
+    static CommanderScript script;
+    return script.Run(line, error);
+}
 
 int tool_commander_script(const ToolArgs& args)
 {

@@ -33,6 +33,15 @@
 #include "flight/player_controls.h"
 #include "flight/orders.h"
 #include "flight/steering.h"
+#include "flight/launch_craft.h"
+#include "flight/player_control.h"
+#include "flight/region_transit.h"
+#include "crew/gamer.h"
+#include "crew/launch_control.h"
+#include "crew/ship_location.h"
+#include "data/asset_classes.h"
+#include "hud/view_state.h"
+#include "tools/commander_helpers.h"
 #include "commands/object_queries.h"
 #include "models/model_node.h"
 #include "pending/pending.h"
@@ -88,7 +97,8 @@ bool parse_int(const std::string& text, std::int64_t& out)
 
 struct FieldRef {
     // name, tracked (the count of tracked contacts) and slots (the launch slots' states): read only
-    enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name, tracked, slots } kind = none;
+    // region (the object's region by name) and player (the fleet slot the player controls): read only
+    enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name, tracked, slots, region, player } kind = none;
     void* p = nullptr;
 };
 
@@ -314,6 +324,12 @@ const Field fields[] = {
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
     {"tracked", [](DynamicObject* o) { return FieldRef{FieldRef::tracked, o}; }},
     {"slots", [](DynamicObject* o) { return FieldRef{FieldRef::slots, o}; }},
+    RECORD_FIELD(slot_state),
+    RECORD_FIELD(environment),
+    RECORD_FIELD(radar_filter),
+    OBJECT_FIELD(crew_level),
+    {"region", [](DynamicObject* o) { return FieldRef{FieldRef::region, o}; }},
+    {"player", [](DynamicObject* o) { return FieldRef{FieldRef::player, o}; }},
 };
 
 #undef OBJECT_FIELD
@@ -527,6 +543,9 @@ void run_frame(Region* region, int ms)
     if (active_run && active_run->straight_mover) object_update_step = straight_mover;
     collision_counters_clear();
     update_region_objects(ms, region, 1);
+    // A region the run's objects jumped or were moved into runs after the run's own.
+    for (Region* other = active_regions; other; other = other->next_active)
+        if (other != region && other->objects) update_region_objects(ms, other, 1);
     object_update_step = saved_step;
     if (active_run && active_run->fleet_update)
         for (ShipRecord& record : fleet_records)
@@ -979,8 +998,45 @@ bool do_vanish(SimRun& run, const Words& w, std::string& error)
 }
 
 // launch LAUNCHER TYPE INDEX [target NAME] [definition CLASS]
+// A fleet record the script has not named yet joins the run as fleetN once it is in a region.
+void name_fleet_record(SimRun& run, ShipRecord* record)
+{
+    if (!record->region) return;
+    for (const SimRun::Named& n : run.objects)
+        if (n.object == record) return;
+    run.objects.push_back({"fleet" + std::to_string(record->fleet_slot), record, record, true, {}});
+}
+
+bool fleet_slot_arg(const std::string& text, std::int64_t min, int& slot, std::string& error)
+{
+    std::int64_t v;
+    if (!int_arg(text, "fleet slot", min, FLEET_RECORD_COUNT - 1, v, error)) return false;
+    slot = static_cast<int>(v);
+    return true;
+}
+
+// launch SLOT: the craft of a fleet slot leaves the capital ship (fleet 0) as the game launches it
+bool do_launch_slot(SimRun& run, const Words& w, std::string& error)
+{
+    int slot = 0;
+    if (!fleet_slot_arg(w[1], 1, slot, error)) return false;
+    if (!fleet_records[FLEET_CAPITAL_SHIP].region) {
+        error = "the capital ship is in no region (give `fleet MODEL` first)";
+        return false;
+    }
+    count_pilots_aboard_craft(); // as every frame of the game rebuilds it before the menus act
+    if (ShipRecord* craft = LaunchCraft(&fleet_records[slot], &fleet_records[FLEET_CAPITAL_SHIP], nullptr))
+        name_fleet_record(run, craft);
+    return true;
+}
+
 bool do_launch(SimRun& run, const Words& w, std::string& error)
 {
+    if (w.size() == 2) return do_launch_slot(run, w, error);
+    if (w.size() < 4) {
+        error = "expected `launch SLOT` or `launch NAME TYPE INDEX ...`";
+        return false;
+    }
     DynamicObject* launcher = object_arg(run, w[1], error);
     if (!launcher) return false;
     std::int64_t type, index;
@@ -1300,6 +1356,134 @@ bool do_records(SimRun& run, const Words&, std::string&)
     return true;
 }
 
+// The words from `first` on, joined by single blanks (names of regions and features hold blanks).
+std::string joined(const Words& w, std::size_t first, std::size_t end)
+{
+    std::string text;
+    for (std::size_t i = first; i < end && i < w.size(); ++i) text += (text.empty() ? "" : " ") + w[i];
+    return text;
+}
+
+Region* region_named(const std::string& name)
+{
+    for (int i = 0; i < region_count; ++i)
+        if (regions[i].name && strcasecmp(regions[i].name, name.c_str()) == 0) return &regions[i];
+    return nullptr;
+}
+
+// fleet MODEL: the capital ship of that class as fleet record 0 at the origin, facing +x, controlled by
+// the player, with a commander record set up as commander-script sets one up (the class with its rooms
+// and craft records, a new game's crew) and pilot k seated in fighter k
+bool do_fleet(SimRun& run, const Words& w, std::string& error)
+{
+    if (!need_region(run, error)) return false;
+    if (fleet_records[FLEET_CAPITAL_SHIP].region) {
+        error = "the capital ship is placed already";
+        return false;
+    }
+    int definition = -1;
+    for (int i = 1; i < object_definitions.count && i < static_cast<int>(object_definitions.names.size()); ++i)
+        if (strcasecmp(object_definitions.names[static_cast<std::size_t>(i)].model_file.c_str(), w[1].c_str()) == 0) {
+            definition = i;
+            break;
+        }
+    if (definition < 0) {
+        error = "no object definition of the model \"" + w[1] + "\"";
+        return false;
+    }
+    if (asset_list.count() == 0) asset_list.Load("assets.ini");
+    if (!gamer) {
+        gamer = new Gamer;
+        run.own_commander = true;
+    }
+    if (!commander_script_line("class " + w[1], error) || !commander_script_line("new-game 0", error)) return false;
+    for (int k = 0; k < CRAFT_RECORD_COUNT && k < 8; ++k) {
+        CrewMember* pilot = gamer->pilots[k].get();
+        ShipLocation* cockpit = list_nth(gamer->locations.get(), 59 + k);
+        if (!pilot || !cockpit || k >= asset_fc_count(gamer->ship_asset())) continue;
+        if (pilot->location_record()) pilot->location_record()->remove_person(pilot);
+        pilot->location_code = static_cast<std::int16_t>(745 + k);
+        pilot->enter_location(cockpit);
+    }
+    ShipRecord* ship = &fleet_records[FLEET_CAPITAL_SHIP];
+    ship->fleet_slot = FLEET_CAPITAL_SHIP;
+    init_dynamic(ship, run.region, definition, nullptr, true);
+    ship->slot_state = 1;
+    region_add_object(run.region, ship, nullptr);
+    matrix_from_direction(ship->orientation, Vector3d(1, 0, 0));
+    set_object_position(ship, Vector3d());
+    ship->previous_position = ship->frame_start_position = ship->position;
+    player_object = ship;
+    view_mode = VIEW_COMMAND_CRAFT;
+    run.objects.push_back({"ship", ship, ship, true, {}});
+    return true;
+}
+
+// commander LINE: one commander-script command on the run's commander record
+bool do_commander(SimRun&, const Words& w, std::string& error)
+{
+    if (!gamer) {
+        error = "no commander record (give `fleet MODEL` first)";
+        return false;
+    }
+    std::fflush(stdout);
+    const bool ok = commander_script_line(joined(w, 1, w.size()), error);
+    std::fflush(stdout);
+    return ok;
+}
+
+// switch SLOT: the player takes fleet slot SLOT as the in-flight menu gives it
+bool do_switch(SimRun& run, const Words& w, std::string& error)
+{
+    int slot = 0;
+    if (!fleet_slot_arg(w[1], 0, slot, error)) return false;
+    count_pilots_aboard_craft();
+    switch_to_fleet_slot(slot);
+    name_fleet_record(run, &fleet_records[slot]);
+    return true;
+}
+
+// jump NAME REGION|FEATURE: the object jumps into the region of that name, else through the content of
+// its region of that name (a gate, flux field or wormhole)
+bool do_jump(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    const std::string target = joined(w, 2, w.size());
+    if (Region* r = region_named(target)) {
+        RegionJump(o, nullptr, r->name);
+        return true;
+    }
+    for (int i = 0; o->region && o->region->contents && i < o->region->content_count; ++i) {
+        RegionContent& entry = o->region->contents[i];
+        if (entry.name && strcasecmp(entry.name, target.c_str()) == 0) {
+            RegionJump(o, &entry, nullptr);
+            return true;
+        }
+    }
+    error = "no region or feature named \"" + target + "\"";
+    return false;
+}
+
+// transfer NAME REGION x y z: the object moves into the region at the point, facing along its nose
+bool do_transfer(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    const std::size_t at_index = w.size() - 3;
+    Vector3d at;
+    if (!vector_args(w, at_index, at, error)) return false;
+    const std::string name = joined(w, 2, at_index);
+    Region* r = region_named(name);
+    if (!r) {
+        error = "no region named \"" + name + "\"";
+        return false;
+    }
+    const Vector3d nose = matrix_column(o->orientation.rotation, 0);
+    transfer_object_to_region(o, at, at.Plus(nose.Times(1000.0)), o->region, r);
+    return true;
+}
+
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
     {"region", 1, 2, do_region},
@@ -1321,7 +1505,12 @@ const DirectiveKind directive_kinds[] = {
     {"keys", 4, -1, do_keys},
     {"axis", 5, 5, do_axis},
     {"throttle", 4, 4, do_throttle},
-    {"launch", 3, 7, do_launch},
+    {"launch", 1, 7, do_launch},
+    {"fleet", 1, 1, do_fleet},
+    {"commander", 1, -1, do_commander},
+    {"switch", 1, 1, do_switch},
+    {"jump", 2, -1, do_jump},
+    {"transfer", 5, -1, do_transfer},
     {"engage", 1, 2, do_engage},
     {"tracked", 1, -1, do_tracked},
     {"records", 0, 0, do_records},
@@ -1332,7 +1521,7 @@ bool setup_only(const std::string& name)
 {
     return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print" ||
            name == "mover" || name == "quiet" || name == "keys" || name == "axis" || name == "throttle" ||
-           name == "records";
+           name == "records" || name == "fleet";
 }
 
 const DirectiveKind* find_kind(const std::string& name)
@@ -1381,6 +1570,12 @@ SimRun::~SimRun()
     }
     shots.clear();
     active_regions = nullptr;
+    if (own_commander) {
+        player_object = nullptr;
+        init_message_queue();
+        delete gamer;
+        gamer = nullptr;
+    }
     for (BoxModel& box : box_models) {
         group_free(box.group);
         delete box.model;
@@ -1649,6 +1844,12 @@ void SimRun::Print(std::FILE* out)
             case FieldRef::name: value = quoted(object_name(static_cast<DynamicObject*>(ref.p))); break;
             case FieldRef::tracked: value = std::to_string(tracked_count(static_cast<DynamicObject*>(ref.p))); break;
             case FieldRef::slots: value = slot_states(static_cast<DynamicObject*>(ref.p)); break;
+            case FieldRef::region: {
+                const Region* r = static_cast<DynamicObject*>(ref.p)->region;
+                value = r && r->name ? quoted(r->name) : "-";
+                break;
+            }
+            case FieldRef::player: value = std::to_string(player_object ? player_object->fleet_slot : -1); break;
             }
             std::fprintf(out, " %s %s", name.c_str(), value.c_str());
         }
@@ -1801,6 +2002,17 @@ const char* sim_help_text()
            "                                    launches from NAME (launch types 1..18; INDEX the gun, turret,\n"
            "                                    tube, launch slot or pod exit; CLASS the missile, probe or\n"
            "                                    created object)\n"
+           "  fleet MODEL                       (game directory) the capital ship of that class as fleet 0,\n"
+           "                                    object 'ship' at the origin facing +x, the player's; the\n"
+           "                                    commander record as commander-script's `class MODEL` and\n"
+           "                                    `new-game 0` set it up, pilot k seated in fighter k (745 + k)\n"
+           "  commander LINE                    one commander-script command on that record\n"
+           "  launch SLOT                       the craft of fleet slot SLOT leaves the capital ship; once\n"
+           "                                    out it joins the trace as fleetSLOT\n"
+           "  switch SLOT                       the player takes fleet slot SLOT (launching it when aboard)\n"
+           "  jump NAME REGION|FEATURE          a region jump: into the region of that name, else through\n"
+           "                                    the gate, flux field or wormhole of that name\n"
+           "  transfer NAME REGION x y z        moves the object into the region at the point\n"
            "  engage NAME [off]                 under the straight mover: the work values aim the object at\n"
            "                                    its target and it engages every frame (guns, missiles)\n"
            "  tracked NAME [CONTACT...]         the object's sensor contacts, in order\n"
@@ -1816,6 +2028,9 @@ const char* sim_help_text()
            "                                    before the region update, as in the game\n"
            "  print every N [precision P] [FIELD...]\n"
            "                                    prints every N frames with P decimals (default 1 and 3)\n"
+           "                                    (fields of note: region, the object's region; player, the\n"
+           "                                    fleet slot the player controls; slot_state, environment,\n"
+           "                                    radar_filter, crew_level)\n"
            "\n"
            "Trace: for frame 0 (after the set-up) and every N-th frame a line 'frame F', the line\n"
            "'  region flags 0xWWWW collision_pairs_tested T collision_pairs_close C' (the region's flag word\n"

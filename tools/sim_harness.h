@@ -102,7 +102,8 @@ class SimRun {
     std::string own_region_name;
     bool straight_mover = false; // `mover straight`: objects only fly along their velocity
     bool fleet_update = false;   // `records`: the fleet records' energy update runs each frame
-    bool no_collide = false;     // the command line's --no-collide: the collision pass is switched off
+    bool no_collide = false;
+    bool own_commander = false;  // `fleet` made the commander record, which goes with the run     // the command line's --no-collide: the collision pass is switched off
     // The box models the objects and shots collide with, freed with the run.
     struct BoxModel {
         ModelNode* model = nullptr;

@@ -30,6 +30,7 @@
 #include "flight/orders.h"
 #include "flight/player_controls.h"
 #include "flight/player_flight.h"
+#include "flight/region_transit.h"
 #include "hud/contact_list.h"
 #include "hud/contact_selection.h"
 #include "hud/scene_draw.h"

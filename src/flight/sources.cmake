@@ -5,9 +5,13 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/craft_movement.cpp
   flight/manoeuvres.cpp
   flight/object_update.cpp
+  flight/launch_craft.cpp
   flight/orders.cpp
+  flight/player_control.cpp
   flight/player_controls.cpp
   flight/player_flight.cpp
+  flight/region_jumps.cpp
+  flight/region_transfer.cpp
   flight/resupply.cpp
   flight/sensors.cpp
   flight/steering.cpp

@@ -166,11 +166,6 @@ void ground_contact(DynamicObject* object, int frame_ms)
     ORVAX_PENDING();
     pending_record("ground_contact", object, nullptr, frame_ms);
 }
-RegionContent* planet_data_of_object(ShipRecord*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
 void begin_planetfall(const Vector3d&)
 {
     ORVAX_PENDING();
@@ -248,14 +243,6 @@ void tactical_landing_ops(DynamicObject* object, const TacticalStep&)
     pending_record("tactical_landing_ops", object);
 }
 
-// Until the arrivals exist the object arrives where it is, facing along its first axis.
-void pick_arrival_point(DynamicObject* object, Region*, int content, Vector3d* position, Vector3d* facing)
-{
-    ORVAX_PENDING();
-    pending_record("pick_arrival_point", object, nullptr, content);
-    *position = object->position;
-    *facing = object->position.Plus(Vector3d(1000.0, 0.0, 0.0));
-}
 void object_set_crew_link(DynamicObject* object, int id, int second_id)
 {
     ORVAX_PENDING();
@@ -266,11 +253,6 @@ void begin_launch_view_sequence(int view, int ms)
     ORVAX_PENDING();
     pending_record("begin_launch_view_sequence", nullptr, nullptr, view, std::to_string(ms).c_str());
 }
-void set_person_eye_offset(ShipRecord* record)
-{
-    ORVAX_PENDING();
-    pending_record("set_person_eye_offset", record);
-}
 
 // Services of the flight keys.
 bool waypoint_set_advance(WaypointList* list)
@@ -279,25 +261,10 @@ bool waypoint_set_advance(WaypointList* list)
     pending_record("waypoint_set_advance", list);
     return false;
 }
-float craft_ceiling(DynamicObject*)
-{
-    ORVAX_PENDING();
-    return 4267.2f;
-}
 void RequestDocking()
 {
     ORVAX_PENDING();
     pending_record("RequestDocking", nullptr);
-}
-void check_jump_ready()
-{
-    ORVAX_PENDING();
-    pending_record("check_jump_ready", nullptr);
-}
-void jump_via_region_feature()
-{
-    ORVAX_PENDING();
-    pending_record("jump_via_region_feature", nullptr);
 }
 bool player_eject(int flag)
 {

@@ -40,6 +40,15 @@ const char* commander_face_record();
 // Commands, menus and the tactical display.
 extern int command_menu_mode;
 extern Region* tacops_region; // the region the tactical screen shows, null when it is closed
+extern WorldObject* tacops_follow_object; // the object the tactical screen follows, null for none
+// Resets the tactical-operations view (no follow target, mode 0); full also resets its camera.
+void TacopsResetView(int full);
+// Points the waypoint panel's route index at the current region.
+void hud_route_sync();
+// The commander record keeps the name of the player's current region.
+void player_store_location();
+// The cached level of the target palette pulse; -1 rebuilds the palette.
+extern int palette_pulse_level;
 extern int tacops_display_flags; // bit 3: flight-path trails in the fleet-command view
 // The radar categories the fleet-command view lists, in place of the player's radar filter.
 extern int tacops_object_filter;
@@ -106,14 +115,8 @@ void finish_docking(ShipRecord* carrier, ShipRecord* docking);
 void hud_refresh_designation_list();
 // Steps a waypoint list forward; false when there is no next waypoint.
 bool waypoint_set_advance(WaypointList* list);
-// The flight ceiling of a craft in a planet region, metres.
-float craft_ceiling(DynamicObject* object);
 // Validates and starts a docking request of the player's craft.
 void RequestDocking();
-// The pre-checks of a hyperspace jump order.
-void check_jump_ready();
-// Jumps the ship through the region feature it is at.
-void jump_via_region_feature();
 // With 0 whether the player may eject (or die by command); with 1 carries it out.
 bool player_eject(int flag);
 // The commander steps out of the controlled craft into the region.

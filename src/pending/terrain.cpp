@@ -77,6 +77,7 @@ void planet_textures_free()
 void planet_texture_cache_clear()
 {
     ORVAX_PENDING();
+    pending_record("planet_texture_cache_clear", nullptr);
 }
 bool config_optimize_models()
 {

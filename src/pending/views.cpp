@@ -43,6 +43,23 @@ std::int32_t speed_preset = 0;
 std::uint8_t stick_yaw_option = 0;
 float command_delays[10] = {};
 Region* tacops_region = nullptr;
+WorldObject* tacops_follow_object = nullptr;
+int palette_pulse_level = -1;
+void TacopsResetView(int full)
+{
+    ORVAX_PENDING();
+    pending_record("TacopsResetView", nullptr, nullptr, full);
+}
+void hud_route_sync()
+{
+    ORVAX_PENDING();
+    pending_record("hud_route_sync", nullptr);
+}
+void player_store_location()
+{
+    ORVAX_PENDING();
+    pending_record("player_store_location", nullptr);
+}
 Region* tacops_drawn_region = nullptr;
 WorldObject* tacops_selected_object = nullptr;
 int personnel_screen_open = 0;

@@ -43,7 +43,10 @@ struct ProbeSlot {
     std::int32_t launched_at = 0;   // game minute of the launch
     std::int32_t state = 0;         // 0 none, 1 ready, 2 launched, 3 in orbit
     std::int32_t busy = 0;          // non-zero keeps the probe out of reports and cover
-    std::int32_t spare = 0;
+    union { // the jumps the probe has made
+        std::int32_t spare = 0;
+        std::int32_t jump_count;
+    };
     std::int32_t kind = 9999; // item kind: 196 long, 197 medium, 198 short range; 9999 empty
     std::int32_t number = 0;  // the slot's own index
 };

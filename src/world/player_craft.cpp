@@ -27,6 +27,7 @@
 #include "dynamics/person_weapon.h"
 #include "dynamics/riders.h"
 #include "flight/autopilot.h"
+#include "flight/launch_craft.h"
 #include "flight/orders.h"
 #include "flight/region_transit.h"
 #include "flight/view_sequences.h"

@@ -4,7 +4,9 @@ orvax_test_suite(flight
   flight/manoeuvres_test.cpp
   flight/object_update_test.cpp
   flight/orders_test.cpp
+  flight/player_control_test.cpp
   flight/player_flight_test.cpp
+  flight/region_transit_test.cpp
   flight/resupply_test.cpp
   flight/steering_test.cpp
   flight/tactical_flight_test.cpp

@@ -1,5 +1,6 @@
 orvax_test_suite(hud
   hud/camera_test.cpp
+  hud/clipped_point_test.cpp
   hud/cockpit_test.cpp
   hud/contact_list_test.cpp
   hud/contact_selection_test.cpp

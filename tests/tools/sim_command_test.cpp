@@ -423,6 +423,44 @@ TEST_F(SimCommand, LaunchesFromTaggedModels)
     }
 }
 
+// The demo carrier launches fighter 1 beside itself and the fighter jumps through the Velan gate.
+TEST_F(SimCommand, AFighterLeavesTheCarrierAndCrossesAGate)
+{
+    CommandResult r = Sim("region Tarsis\n"
+                          "fleet KSTRIDER.3D\n"
+                          "launch 1\n"
+                          "frames 2\n"
+                          "at 2 jump fleet1 Velan Gate\n"
+                          "print every 1 precision 10 region slot_state environment player\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t first = r.out.find("frame 0\n");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  fleet1 pos -1280.0000607967 640.0000303984 0.0000000000 ", first), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("fwd 1.0000000000 0.0000000000 0.0000000000", r.out.find("  fleet1 pos", first)),
+              std::string::npos)
+        << r.out;
+    const std::size_t second = r.out.find("frame 2\n");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    const std::size_t line = r.out.find("  fleet1 pos", second);
+    ASSERT_NE(line, std::string::npos) << r.out;
+    const std::string after = r.out.substr(line, r.out.find('\n', line) - line);
+    EXPECT_NE(after.find(" region \"Velan\" slot_state 1 environment 2 player 0"), std::string::npos) << after;
+    EXPECT_EQ(r.out.find("TRANSIT_QUAD_PREFIX"), std::string::npos) << "only the player's own jump is reported";
+}
+
+// The fleet directives refuse what they cannot do.
+TEST_F(SimCommand, FleetDirectivesRefuseWhatTheyCannotDo)
+{
+    for (const char* bad : {"region Tarsis\nlaunch 1\n", "region Tarsis\nfleet NO_SUCH.3D\n",
+                            "region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\njump a Nowhere\n",
+                            "region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\ntransfer a Nowhere 0 0 0\n",
+                            "region Tarsis\ncommander rooms\n"}) {
+        CommandResult r = Sim(bad);
+        EXPECT_EQ(r.status, 1) << bad << r.out;
+    }
+}
+
 TEST_F(SimCommand, StrikeCameraTable)
 {
     CommandResult r = run_tool(game->path(), "strike-camera 1 2 100 600");

@@ -412,9 +412,8 @@ TEST_F(Scenario, CraftsInSpace)
         EXPECT_EQ(player_object->speed, c.speed) << c.craft_class << " " << c.region;
         expect_near(player_object->velocity,
                     matrix_column(player_object->orientation.rotation, 0).Times(c.speed), 1e-9, c.craft_class);
-        int arrivals = 0;
-        for (const PendingCall& call : pending_calls()) arrivals += call.name == "pick_arrival_point";
-        EXPECT_EQ(arrivals, c.arrival ? 1 : 0) << c.craft_class << " " << c.region;
+        // Beta has no contents: its arrival point is the origin.
+        EXPECT_EQ(player_object->position.Length() == 0.0, c.arrival) << c.craft_class << " " << c.region;
     }
     // The fighter takes its fuel from the commander's first fighter record; the rover's commander boards it.
     gamer->fighters[0].charge = 80;
