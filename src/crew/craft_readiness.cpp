@@ -45,19 +45,6 @@ const AssetClass* class_of(const DynamicObject* craft)
     return craft_asset_class(craft);
 }
 
-// The class of fleet slot `slot` (see craft_asset_class).
-AssetClass* fleet_slot_asset(int slot)
-{
-    if ((slot == 16 || slot == 32 || slot == 48) && fleet_records[slot].asset) return fleet_records[slot].asset;
-    AssetClass* ship = player_asset_record();
-    if (slot >= 1 && slot <= 48 && ship_record_active(&fleet_records[FLEET_CAPITAL_SHIP])) {
-        if (slot <= 16) return asset_fc_class(ship, slot - 1);
-        if (slot <= 32) return asset_sc_class(ship, slot - 17);
-        return asset_oc_class(ship, slot - 33);
-    }
-    return ship;
-}
-
 const char* slot_class_name(int slot)
 {
     return asset_name(fleet_slot_asset(slot)).c_str();
@@ -116,6 +103,18 @@ int mean_of(int a, int b)
 }
 
 } // namespace
+
+AssetClass* fleet_slot_asset(int slot)
+{
+    if ((slot == 16 || slot == 32 || slot == 48) && fleet_records[slot].asset) return fleet_records[slot].asset;
+    AssetClass* ship = player_asset_record();
+    if (slot >= 1 && slot <= 48 && ship_record_active(&fleet_records[FLEET_CAPITAL_SHIP])) {
+        if (slot <= 16) return asset_fc_class(ship, slot - 1);
+        if (slot <= 32) return asset_sc_class(ship, slot - 17);
+        return asset_oc_class(ship, slot - 33);
+    }
+    return ship;
+}
 
 AssetClass* craft_asset_class(const DynamicObject* craft)
 {

@@ -9,6 +9,8 @@ struct ShipRecord;
 // record is in use, a fighter, shuttle or other craft is entry slot - 1, slot - 17 or slot - 33 of the
 // player's ship class's FC, SC or OC list (null past its end); anything else has the player's ship class.
 AssetClass* craft_asset_class(const DynamicObject* craft);
+// The same rule for the craft of fleet slot `slot`.
+AssetClass* fleet_slot_asset(int slot);
 // The name of the class of fighter, shuttle or other craft n (0..15) by the same rule; "" for none.
 const char* fc_class_name(int n);
 const char* sc_class_name(int n);

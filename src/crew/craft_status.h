@@ -26,12 +26,3 @@ void commander_add_kill();
 int evacuation_setting();
 bool fighter_loss_allowed();
 
-struct AssetClass;
-// The ship class of the craft of a fleet slot: the sixteenth fighter, shuttle and other craft (slots
-// 16, 32, 48) keep their own when one is stored; while the capital ship is in use any other craft takes
-// its entry of the player's ship class's craft lists; otherwise the player's ship class.
-AssetClass* craft_asset_class(int slot);
-// The name of the class of fighter, shuttle or other craft n (0..15); "" without one.
-const char* fc_class_name(int n);
-const char* sc_class_name(int n);
-const char* oc_class_name(int n);

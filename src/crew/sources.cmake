@@ -1,6 +1,5 @@
 # Sources of src/crew/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
-  crew/craft_classes.cpp
   crew/craft_energy.cpp
   crew/craft_readiness.cpp
   crew/craft_weapons.cpp

@@ -4,6 +4,7 @@
 #include "commands/craft_orders.h"
 #include "core/integer_math.h"
 #include "core/vector3d.h"
+#include "crew/craft_readiness.h"
 #include "crew/craft_status.h"
 #include "crew/craft_weapons.h"
 #include "crew/crew_classes.h"
@@ -188,7 +189,7 @@ bool fill_craft(ShipRecord* record, ShipRecord* carrier, Region* region, int& co
                 return false;
             }
         }
-        const int definition = craft_definition(fc_class_name(u), craft_asset_class(slot));
+        const int definition = craft_definition(fc_class_name(u), fleet_slot_asset(slot));
         if (definition <= 0) return false;
         take_planet_data(record, carrier);
         init_dynamic(record, region, definition, carrier, false);
@@ -213,7 +214,7 @@ bool fill_craft(ShipRecord* record, ShipRecord* carrier, Region* region, int& co
                 return false;
             }
         }
-        const int definition = craft_definition(sc_class_name(u), craft_asset_class(slot));
+        const int definition = craft_definition(sc_class_name(u), fleet_slot_asset(slot));
         if (definition <= 0) return false;
         take_planet_data(record, carrier);
         init_dynamic(record, region, definition, carrier, false);
@@ -235,7 +236,7 @@ bool fill_craft(ShipRecord* record, ShipRecord* carrier, Region* region, int& co
             gamer->deploy_carried_oc(carrier->fleet_slot - 17, planet_content_of_region(carrier->region));
             take_planet_data(record, carrier);
         }
-        const int definition = craft_definition(oc_class_name(u), craft_asset_class(slot));
+        const int definition = craft_definition(oc_class_name(u), fleet_slot_asset(slot));
         if (definition <= 0) return false;
         init_dynamic(record, region, definition, carrier, false);
         record->armor = muldiv_saturating(vehicle.systems[SYSTEM_HULL_OTHER_CRAFT].condition, record->armor_max, 100);
