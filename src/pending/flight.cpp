@@ -273,12 +273,6 @@ bool player_eject(int flag)
     return pending_answer("player_eject", 0) != 0;
 }
 
-int LaunchCraft(ShipRecord* craft, ShipRecord* launcher, Region*)
-{
-    ORVAX_PENDING();
-    pending_record("LaunchCraft", static_cast<WorldObject*>(craft), static_cast<WorldObject*>(launcher));
-    return static_cast<int>(pending_answer("LaunchCraft", 0));
-}
 void finish_docking(ShipRecord* carrier, ShipRecord* docking)
 {
     ORVAX_PENDING();

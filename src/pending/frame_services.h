@@ -104,9 +104,6 @@ extern char drone_slot_names[16][45];
 extern Vector3d onfoot_scratch_position;
 
 struct ShipRecord;
-// Launches a fleet craft from the launching record (a shuttle sets down its other craft): non-zero when
-// it launched.
-int LaunchCraft(ShipRecord* craft, ShipRecord* launcher, Region* region);
 // Takes the docking craft aboard the carrier (or shuttle) record.
 void finish_docking(ShipRecord* carrier, ShipRecord* docking);
 

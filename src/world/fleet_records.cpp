@@ -190,14 +190,3 @@ int fleet_slot_index_in_class(int slot)
     const int c = fleet_slot_class(slot);
     return c == 0 ? 0 : slot - first[c];
 }
-
-int probe_kind_rating(const ProbeSlot* slot)
-{
-    if (!slot) return 0;
-    switch (slot->kind) {
-    case 196: return 8;
-    case 197: return 6;
-    case 198: return 4;
-    default: return 0;
-    }
-}
