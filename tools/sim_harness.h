@@ -119,6 +119,11 @@ class SimRun {
     int precision = 3;
     std::vector<std::string> print_fields;
     std::vector<std::string> quiet_calls; // placeholders whose calls the trace leaves out
+    std::vector<int> waypoint_lists;      // the order lists the run wrote, emptied at its end
+    int question = 0;                     // the prompt of the question last asked, 0 none
+    int screen = 0;                       // the front-end screen last seen, and its text
+    std::string screen_text;
+    bool commander = false; // a commander record was made for the run
     int frame = 0; // the frame being run, 0 during the set-up
     std::map<std::string, int> made_names; // the last number given to the objects made from a name
 

@@ -27,6 +27,12 @@ int tool_ini_set(const ToolArgs& args);
 int tool_key_binding(const ToolArgs& args);
 int tool_load_region(const ToolArgs& args);
 int tool_commander_script(const ToolArgs& args);
+// The commander-script language on a commander record made for another tool (the simulation): begin
+// makes the record in the game directory, each line runs one command (its output on standard output),
+// end frees the record.
+void commander_script_begin();
+bool commander_script_line(const std::string& line, std::string& error);
+void commander_script_end();
 int tool_sim(const ToolArgs& args);
 int tool_strike_camera(const ToolArgs& args);
 int tool_geom(const ToolArgs& args);

@@ -31,8 +31,6 @@
 #include <string>
 
 int view_sequence_phase = 0;
-// The docking requests of the transit code.
-WorldObject* dock_candidate = nullptr;
 
 void ai_walk_back_off(DynamicObject* object)
 {
@@ -40,10 +38,6 @@ void ai_walk_back_off(DynamicObject* object)
     pending_record("ai_walk_back_off", object);
 }
 
-void fleet_slot_timers_step()
-{
-    ORVAX_PENDING();
-}
 void view_sequence_step()
 {
     ORVAX_PENDING();
@@ -169,24 +163,6 @@ void begin_planetfall(const Vector3d&)
     pending_record("begin_planetfall", nullptr);
 }
 
-// Goals, waypoints and planet entry.
-void goal_reached(DynamicObject* object, WorldObject* reached)
-{
-    ORVAX_PENDING();
-    pending_record("goal_reached", object, reached);
-}
-bool enter_planet(DynamicObject* object, WorldObject* planet, int distance, WaypointList*)
-{
-    ORVAX_PENDING();
-    pending_record("enter_planet", object, planet, distance);
-    return false;
-}
-int autopilot_next_waypoint(DynamicObject* object, WaypointList*, int previous)
-{
-    ORVAX_PENDING();
-    pending_record("autopilot_next_waypoint", object, nullptr, previous);
-    return 1;
-}
 
 // The AI states of the tactical step that have their own files.
 void tactical_enter_orbit(DynamicObject* object, const TacticalStep&)
@@ -248,11 +224,6 @@ void pick_arrival_point(DynamicObject* object, Region*, int content, Vector3d* p
     *position = object->position;
     *facing = object->position.Plus(Vector3d(1000.0, 0.0, 0.0));
 }
-void object_set_crew_link(DynamicObject* object, int id, int second_id)
-{
-    ORVAX_PENDING();
-    pending_record("object_set_crew_link", object, nullptr, id * 65536LL + second_id);
-}
 void begin_launch_view_sequence(int view, int ms)
 {
     ORVAX_PENDING();
@@ -265,21 +236,10 @@ void set_person_eye_offset(ShipRecord* record)
 }
 
 // Services of the flight keys.
-bool waypoint_set_advance(WaypointList* list)
-{
-    ORVAX_PENDING();
-    pending_record("waypoint_set_advance", list);
-    return false;
-}
 float craft_ceiling(DynamicObject*)
 {
     ORVAX_PENDING();
     return 4267.2f;
-}
-void RequestDocking()
-{
-    ORVAX_PENDING();
-    pending_record("RequestDocking", nullptr);
 }
 void check_jump_ready()
 {

@@ -22,7 +22,6 @@ struct WaypointList;
 void anomaly_update(Region* region, int frame_ms);
 
 // Flight.
-void fleet_slot_timers_step();
 void view_sequence_step();
 extern int view_sequence_phase; // 0 when no view sequence runs
 // The view sequences of a lost craft (the one the player controls) and of the lost capital ship.
@@ -94,12 +93,8 @@ int probe_coverage(Region* region);
 // Services the flight keys call.
 // Refreshes the designation list of the information panel's navigation page.
 void hud_refresh_designation_list();
-// Steps a waypoint list forward; false when there is no next waypoint.
-bool waypoint_set_advance(WaypointList* list);
 // The flight ceiling of a craft in a planet region, metres.
 float craft_ceiling(DynamicObject* object);
-// Validates and starts a docking request of the player's craft.
-void RequestDocking();
 // The pre-checks of a hyperspace jump order.
 void check_jump_ready();
 // Jumps the ship through the region feature it is at.
