@@ -8,6 +8,7 @@
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "crew/ship_system.h"
+#include "data/class_database.h"
 #include "flight/flight_fixture.h"
 #include "world/fleet_records.h"
 
@@ -294,6 +295,47 @@ TEST_F(Docking, IntrudersCostExperienceAndCredits)
     player_object = &fighter2.record;
     release_detainees();
     EXPECT_EQ(gamer->experience, 4000);
+}
+
+
+TEST_F(Docking, TheCapitalShipDocksAtAStationAfterItsQuestion)
+{
+    // A station whose class names its dock, within 500 plus both radii of the capital ship.
+    ClassEntry starbase;
+    starbase.variables.push_back({24, std::make_unique<ClassValue>()});
+    starbase.variables[0].value->tag = class_tag_string;
+    starbase.variables[0].value->text = "STARBASE";
+    starbase.variables[0].value->has_text = true;
+    ObjectDefinition station_def;
+    station_def.kind = 26;
+    DynamicObject* station = Make(&station_def, Vector3d(600, 0, 0));
+    station->class_entry = &starbase;
+    EXPECT_STREQ(dock_name_of_object(station), "STARBASE");
+    EXPECT_EQ(docking_target_kind(station), 2);
+    EXPECT_EQ(docking_station, station);
+
+    // Open to capture and of another race: the capture question first.
+    player_object = &ship.record;
+    ship.record.selected_target = station;
+    station->disabled_state = 1;
+    station->race = 3;
+    RequestDocking();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"0 TRANSIT_CAPTURE? BEEP12.WAV 0 271 14"});
+    EXPECT_EQ(active_screen, 0);
+    EXPECT_STREQ(gamer->dock_location, "STARBASE");
+    // Declined: the ship docks; a station releases the detainees and opens its screen.
+    answer_capture(false);
+    EXPECT_TRUE(Calls("capture_object").empty());
+    EXPECT_EQ(active_screen, 5);
+    EXPECT_EQ(screen_message, "STARBASE");
+
+    // A base of kind 25 is no place for the capital ship.
+    pending_calls().clear();
+    active_screen = 0;
+    station_def.kind = 25;
+    RequestDocking();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"0 TRANSIT_INVALID_DOCK_TARGET - 500 15 0"});
+    EXPECT_EQ(active_screen, 0);
 }
 
 } // namespace
