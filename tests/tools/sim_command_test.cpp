@@ -54,7 +54,7 @@ TEST_F(SimCommand, OrdersTargetsAndQuestionsOfTheFleet)
         << r.out;
     // Out of range: the request is refused with its reason.
     EXPECT_NE(r.out.find("  M 1 0 "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("TRANSIT_DOCK_RANGE_EXCEEDED"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Out of docking range"), std::string::npos) << r.out;
 
     // Refused lines: no question asked, no such answer, a waypoint past the eighth or in no region, an
     // autopilot neither on nor off.
