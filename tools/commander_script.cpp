@@ -276,28 +276,7 @@ class CommanderScript {
   private:
     bool Class(const std::string& model)
     {
-        set_text(gamer->asset_model, model.c_str());
-        gamer->asset_cache = nullptr;
-        gamer->init_ship_systems();
-        const int other_craft = asset_oc_count(gamer->ship_asset());
-        for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
-            gamer->fighters[k].fighter_bay_init(k);
-            gamer->bay_fighter[k] = static_cast<std::uint8_t>(k);
-            gamer->shuttles[k].shuttle_bay_init(k);
-            // As a new game loads them: drone k aboard shuttle k, and other craft k while the class has it.
-            gamer->shuttles[k].carried_drone = static_cast<std::uint8_t>(k);
-            if (k < other_craft) gamer->shuttles[k].carried_oc = static_cast<std::uint8_t>(k);
-            gamer->other_craft[k].oc_bay_init(k);
-            gamer->drones[k].drone_bay_init();
-        }
-        // The people leave the rooms that go.
-        for (int index = 0; index < ROSTER_SIZE; ++index) Unplace(gamer->crew_member(index));
-        for (int post = 20; post < 30; ++post) Unplace(gamer->system_engineers[post].get());
-        gamer->locations.reset();
-        gamer->build_ship_locations();
-        gamer->attach_ship_systems();
-        commander_new_game_power();
-        gamer->reset_ship_stores();
+        commander_fit_class(model.c_str());
         const AssetClass* cls = gamer->ship_asset();
         if (cls)
             std::printf("class %s \"%s\" fighters %d shuttles %d other-craft %d\n", gamer->asset_model,
@@ -305,14 +284,6 @@ class CommanderScript {
         else
             std::printf("class %s none (rooms without links)\n", gamer->asset_model);
         return true;
-    }
-
-    static void Unplace(CrewMember* person)
-    {
-        if (!person) return;
-        person->clear_room();
-        person->target_room = nullptr;
-        person->target_room_id = -1;
     }
 
     bool WriteImage(const std::string& file, std::string& error)

@@ -5,7 +5,9 @@
 
 #include "crew/craft_readiness.h"
 #include "crew/craft_weapons.h"
+#include "crew/crew_member.h"
 #include "crew/crew_messages.h"
+#include "crew/record_image.h"
 #include "crew/gamer.h"
 #include "world/fleet_records.h"
 #include "crew/report_queue.h"
@@ -49,6 +51,38 @@ ShipRecord* capital_record()
 }
 
 } // namespace
+
+void commander_fit_class(const char* model)
+{
+    set_text(gamer->asset_model, model);
+    gamer->asset_cache = nullptr;
+    gamer->init_ship_systems();
+    const int other_craft = asset_oc_count(gamer->ship_asset());
+    for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
+        gamer->fighters[k].fighter_bay_init(k);
+        gamer->bay_fighter[k] = static_cast<std::uint8_t>(k);
+        gamer->shuttles[k].shuttle_bay_init(k);
+        // As a new game loads them: drone k aboard shuttle k, and other craft k while the class has it.
+        gamer->shuttles[k].carried_drone = static_cast<std::uint8_t>(k);
+        if (k < other_craft) gamer->shuttles[k].carried_oc = static_cast<std::uint8_t>(k);
+        gamer->other_craft[k].oc_bay_init(k);
+        gamer->drones[k].drone_bay_init();
+    }
+    // The people leave the rooms that go.
+    auto unplace = [](CrewMember* person) {
+        if (!person) return;
+        person->clear_room();
+        person->target_room = nullptr;
+        person->target_room_id = -1;
+    };
+    for (int index = 0; index < ROSTER_SIZE; ++index) unplace(gamer->crew_member(index));
+    for (int post = 20; post < 30; ++post) unplace(gamer->system_engineers[post].get());
+    gamer->locations.reset();
+    gamer->build_ship_locations();
+    gamer->attach_ship_systems();
+    commander_new_game_power();
+    gamer->reset_ship_stores();
+}
 
 void commander_new_game_power()
 {

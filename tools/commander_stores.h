@@ -10,3 +10,6 @@ bool commander_stores_command(const std::vector<std::string>& words, std::string
 // Every power slot of the class at its new-game allotment: the maximum, the solar reactor and the
 // engine half of it, the cloning module none.
 void commander_new_game_power();
+// The commander record takes the ship class of a model: its systems whole, every craft in its bay, the
+// rooms rebuilt with their systems, the new game's power and empty stores.
+void commander_fit_class(const char* model);

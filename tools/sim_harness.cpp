@@ -13,6 +13,7 @@
 #include "data/class_database.h"
 #include "data/alliance.h"
 #include "data/connect.h"
+#include "data/crew_reports.h"
 #include "data/language_texts.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
@@ -29,6 +30,7 @@
 #include "dynamics/weapon_mounts.h"
 #include "dynamics/region_update.h"
 #include "core/game_config.h"
+#include "flight/docking.h"
 #include "flight/object_update.h"
 #include "flight/player_controls.h"
 #include "flight/orders.h"
@@ -48,7 +50,9 @@
 #include "world/fleet_records.h"
 #include "world/group.h"
 #include "world/region_lists.h"
+#include "world/waypoints.h"
 #include "tools/box_model.h"
+#include "tools/tool_commands.h"
 #include "tools/definition_sources.h"
 #include "tools/write_objclass.h"
 #include "tools/write_objdefs.h"
@@ -320,6 +324,12 @@ const Field fields[] = {
     RECORD_FIELD(weapon_charge),
     RECORD_FIELD(solar_intake),
     RECORD_FIELD(power_plant_on),
+    RECORD_FIELD(hold_timer_ms),
+    OBJECT_FIELD(dock_stay_ms),
+    {"waypoint", [](DynamicObject* o) {
+         WaypointList* list = waypoint_list(o->fleet_slot);
+         return list && is_fleet_record(o) ? field_ref(list->current) : FieldRef{};
+     }},
     {"id_progress", [](DynamicObject* o) { return field_ref(o->progress_ms); }},
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
     {"tracked", [](DynamicObject* o) { return FieldRef{FieldRef::tracked, o}; }},
@@ -537,6 +547,7 @@ void run_frame(Region* region, int ms)
     player_input_source = sim_player_input;
     player_dynamics_step();
     player_input_source = saved_source;
+    fleet_slot_timers_step();
     // As the frame update does: the region is simulated, and the moving-shots bit is the frame's own.
     region->flags = static_cast<std::int16_t>((region->flags & ~REGION_MOVING_SHOTS) | REGION_SIMULATED);
     void (*const saved_step)(DynamicObject*, int) = object_update_step;
@@ -1371,6 +1382,26 @@ Region* region_named(const std::string& name)
     return nullptr;
 }
 
+// The run's commander record, made in the game directory at its first use and freed with the run (with
+// the ship classes and the crew report table it reads).
+bool ensure_commander(SimRun& run, std::string& error)
+{
+    if (gamer) return true;
+    if (run.HasInlineData()) {
+        error = "a commander record needs the game directory";
+        return false;
+    }
+    if (asset_list.count() == 0) {
+        asset_list.Load("assets.ini");
+        run.own_assets = true;
+    }
+    soundfx_load();
+    load_station_names();
+    gamer = new Gamer;
+    run.own_commander = true;
+    return true;
+}
+
 // fleet MODEL: the capital ship of that class as fleet record 0 at the origin, facing +x, controlled by
 // the player, with a commander record set up as commander-script sets one up (the class with its rooms
 // and craft records, a new game's crew) and pilot k seated in fighter k
@@ -1391,11 +1422,7 @@ bool do_fleet(SimRun& run, const Words& w, std::string& error)
         error = "no object definition of the model \"" + w[1] + "\"";
         return false;
     }
-    if (asset_list.count() == 0) asset_list.Load("assets.ini");
-    if (!gamer) {
-        gamer = new Gamer;
-        run.own_commander = true;
-    }
+    if (!ensure_commander(run, error)) return false;
     if (!commander_script_line("class " + w[1], error) || !commander_script_line("new-game 0", error)) return false;
     for (int k = 0; k < CRAFT_RECORD_COUNT && k < 8; ++k) {
         CrewMember* pilot = gamer->pilots[k].get();
@@ -1420,12 +1447,9 @@ bool do_fleet(SimRun& run, const Words& w, std::string& error)
 }
 
 // commander LINE: one commander-script command on the run's commander record
-bool do_commander(SimRun&, const Words& w, std::string& error)
+bool do_commander(SimRun& run, const Words& w, std::string& error)
 {
-    if (!gamer) {
-        error = "no commander record (give `fleet MODEL` first)";
-        return false;
-    }
+    if (!ensure_commander(run, error)) return false;
     std::fflush(stdout);
     const bool ok = commander_script_line(joined(w, 1, w.size()), error);
     std::fflush(stdout);
@@ -1484,6 +1508,99 @@ bool do_transfer(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
+
+// waypoint SLOT I x y z ACTION [REGION]
+bool do_waypoint(SimRun& run, const Words& w, std::string& error)
+{
+    std::int64_t slot, i, action;
+    Vector3d at;
+    if (!need_region(run, error) || !int_arg(w[1], "fleet slot", 0, WAYPOINT_LIST_COUNT - 1, slot, error) ||
+        !int_arg(w[2], "waypoint", 0, 7, i, error) || !vector_args(w, 3, at, error) ||
+        !int_arg(w[6], "action", 176, 245, action, error))
+        return false;
+    Region* region = run.region;
+    if (w.size() > 7) {
+        region = nullptr;
+        for (int r = 0; r < region_count && !region; ++r)
+            if (regions[r].name && strcasecmp(regions[r].name, w[7].c_str()) == 0) region = &regions[r];
+        if (!region) {
+            error = "no region named \"" + w[7] + "\"";
+            return false;
+        }
+    }
+    WaypointList& list = waypoint_table[slot];
+    list.positions[i] = at;
+    list.targets[i] = nullptr;
+    list.regions[i] = region;
+    list.flags[i] = 0;
+    list.kinds[i] = 1;
+    list.actions[i] = static_cast<std::uint8_t>(action);
+    run.waypoint_lists.push_back(static_cast<int>(slot));
+    return true;
+}
+
+// dock: the player's docking request on its selected target
+bool do_dock(SimRun&, const Words&, std::string& error)
+{
+    if (!player_object) {
+        error = "no player object";
+        return false;
+    }
+    RequestDocking();
+    return true;
+}
+
+// select NAME OTHER|-
+bool do_select(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    ShipRecord* record = record_of(o);
+    if (!record) {
+        error = "\"" + w[1] + "\" is no fleet craft";
+        return false;
+    }
+    WorldObject* other = nullptr;
+    if (w[2] != "-" && !(other = object_arg(run, w[2], error))) return false;
+    record->selected_target = other;
+    return true;
+}
+
+// answer y|n: the question last asked
+bool do_answer(SimRun& run, const Words& w, std::string& error)
+{
+    if (w[1] != "y" && w[1] != "n") {
+        error = "answer y or n";
+        return false;
+    }
+    const bool yes = w[1] == "y";
+    const int prompt = run.question;
+    run.question = 0;
+    if (prompt == 14)
+        answer_capture(yes);
+    else if (prompt == 6)
+        answer_delivery(yes);
+    else {
+        error = "no question to answer";
+        return false;
+    }
+    return true;
+}
+
+// autopilot NAME on|off
+bool do_autopilot(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    ShipRecord* record = record_of(o);
+    if (!record || (w[2] != "on" && w[2] != "off")) {
+        error = "autopilot needs a fleet craft and on or off";
+        return false;
+    }
+    record->automation = static_cast<std::uint8_t>(w[2] == "on" ? record->automation | 1 : record->automation & ~1);
+    return true;
+}
+
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
     {"region", 1, 2, do_region},
@@ -1514,6 +1631,11 @@ const DirectiveKind directive_kinds[] = {
     {"engage", 1, 2, do_engage},
     {"tracked", 1, -1, do_tracked},
     {"records", 0, 0, do_records},
+    {"waypoint", 6, 7, do_waypoint},
+    {"dock", 0, 0, do_dock},
+    {"select", 2, 2, do_select},
+    {"answer", 1, 1, do_answer},
+    {"autopilot", 2, 2, do_autopilot},
 };
 
 // Directives that only make sense before the first frame.
@@ -1553,6 +1675,7 @@ SimRun::~SimRun()
         }
     }
     objects.clear();
+    for (int list : waypoint_lists) waypoint_list_reset(list);
     if (region) {
         // Shots and anything else the run made are the region's.
         if (own_region) {
@@ -1575,7 +1698,9 @@ SimRun::~SimRun()
         init_message_queue();
         delete gamer;
         gamer = nullptr;
+        soundfx_free();
     }
+    if (own_assets) asset_list.Free();
     for (BoxModel& box : box_models) {
         group_free(box.group);
         delete box.model;
@@ -1730,12 +1855,15 @@ bool SimRun::Quiet(const std::string& name) const
     return std::find(quiet_calls.begin(), quiet_calls.end(), name) != quiet_calls.end();
 }
 
+// The crew messages and screens seen since the last printed frame.
+static std::vector<std::string> queued_messages;
+
 bool SimRun::CallsDue() const
 {
     const std::vector<PendingCall>& calls = pending_calls();
     for (std::size_t i = calls_printed_; i < calls.size(); ++i)
         if (!Quiet(calls[i].name)) return true;
-    return false;
+    return !queued_messages.empty();
 }
 
 void SimRun::Adopt(MovingObject* m)
@@ -1763,13 +1891,24 @@ void SimRun::AdoptNew()
 }
 
 // The crew messages queued since the last printed frame, as "M <frame> <speaker> <display_ms> <prompt> <text>".
-static std::vector<std::string> queued_messages;
 
 static void note_queued_message(const CrewMessage& m)
 {
     char line[400];
     std::snprintf(line, sizeof line, "M %d %d %d %d %s", active_run ? active_run->frame : 0, m.speaker, m.display_ms,
                   m.prompt, m.text ? m.text : "");
+    queued_messages.emplace_back(line);
+    if (active_run && m.display_ms == 0 && m.prompt != 0) active_run->question = m.prompt;
+}
+
+// A front-end screen opened since the last look: "S FRAME SCREEN TEXT".
+static void note_screen(SimRun& run)
+{
+    if (active_screen == run.screen && screen_message == run.screen_text) return;
+    run.screen = active_screen;
+    run.screen_text = screen_message;
+    char line[200];
+    std::snprintf(line, sizeof line, "S %d %d %s", run.frame, active_screen, screen_message.c_str());
     queued_messages.emplace_back(line);
 }
 
@@ -1896,6 +2035,9 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     const MessageObserver was_observing = message_observer;
     message_observer = note_queued_message;
     queued_messages.clear();
+    screen = active_screen;
+    screen_text = screen_message;
+    question = 0;
     const std::uint8_t was_off = collision_detect_off;
     collision_detect_off = no_collide ? 1 : 0;
 
@@ -1904,6 +2046,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         if (d.frame != 0) continue;
         if (!(ok = Execute(d, error))) break;
         AdoptNew();
+        note_screen(*this);
     }
     if (ok && !region) {
         error = "no region given";
@@ -1924,9 +2067,11 @@ bool SimRun::Run(std::FILE* out, std::string& error)
                 AdoptNew();
             }
             if (!ok) break;
+            note_screen(*this);
             run_frame(region, frame_ms);
             ForgetSwept();
             AdoptNew();
+            note_screen(*this);
             // A frame shows when it is due or when something was called that the trace observes.
             const bool due = frame % print_every == 0;
             if (!due && !CallsDue()) {
@@ -2016,6 +2161,16 @@ const char* sim_help_text()
            "  engage NAME [off]                 under the straight mover: the work values aim the object at\n"
            "                                    its target and it engages every frame (guns, missiles)\n"
            "  tracked NAME [CONTACT...]         the object's sensor contacts, in order\n"
+           "  waypoint SLOT I x y z ACTION [REGION]\n"
+           "                                    waypoint I (0..7) of fleet slot SLOT's order list: a point with\n"
+           "                                    an action code (176..245), in the run's region or REGION\n"
+           "  select NAME OTHER|-               the fleet craft's selected target\n"
+           "  dock                              the player asks to dock with its selected target\n"
+           "  answer y|n                        answers the question last asked (capture or delivery)\n"
+           "  autopilot NAME on|off             engages or ends the fleet craft's autopilot\n"
+           "  commander WORDS...                a line of orvax-tool commander-script on the run's commander\n"
+           "                                    record, made at the first (game directory only; its output\n"
+           "                                    comes before the trace)\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  records                           the fleet records' energy update runs each frame: fuel into\n"
@@ -2044,7 +2199,8 @@ const char* sim_help_text()
            "  region's sweep removed shows as '  NAME gone'. Objects and shots that launches and destructions\n"
            "  put into the world join the trace, after the others, as LAUNCHER.N (new.N without a launcher).\n"
            "  Crew messages queued since the last printed frame come first, as '  M FRAME SPEAKER DISPLAY_MS\n"
-           "  PROMPT TEXT'. Calls of operations not built yet that the trace observes, and the kills and\n"
+           "  PROMPT TEXT', and a front-end screen opened as '  S FRAME SCREEN TEXT'. Calls of operations not\n"
+           "  built yet that the trace observes, and the kills and\n"
            "  vanishes, come next, as '  call FUNCTION OBJECT OTHER NUMBER\n"
            "  [TEXT]'; a frame that is not due shows only when it has calls. The last line is 'rand_draws N':\n"
            "  the values drawn from the game's generator after the set-up.\n"
@@ -2070,7 +2226,8 @@ const char* sim_help_text()
            "  engines_running orbit_state hover_state thrust_flags reverse_held thrust_setting throttle_percent\n"
            "  pitch_input roll_input yaw_input pitch_rate_cmd roll_rate_cmd yaw_rate_cmd pitch_rate_smooth\n"
            "  roll_rate_smooth yaw_rate_smooth pitch_rate_applied roll_rate_applied yaw_rate_applied energy\n"
-           "  energy_charge shield_level shield_setting weapon_charge solar_intake power_plant_on; id_progress\n"
+           "  energy_charge shield_level shield_setting weapon_charge solar_intake power_plant_on hold_timer_ms\n"
+           "  waypoint (the index of the order list's last waypoint reached); dock_stay_ms; id_progress\n"
            "  (the object's identification progress); name (print\n"
            "  only: the object's display name with its race and caste prefix, quoted). Of a shot (set only):\n"
            "  position velocity lifetime_ms launcher_hold_ms spin_rate spin_axis flags damage life_state home\n"

@@ -102,8 +102,9 @@ class SimRun {
     std::string own_region_name;
     bool straight_mover = false; // `mover straight`: objects only fly along their velocity
     bool fleet_update = false;   // `records`: the fleet records' energy update runs each frame
-    bool no_collide = false;
-    bool own_commander = false;  // `fleet` made the commander record, which goes with the run     // the command line's --no-collide: the collision pass is switched off
+    bool no_collide = false;     // the command line's --no-collide: the collision pass is switched off
+    bool own_commander = false;  // the run made the commander record (`fleet`, `commander`); it goes with the run
+    bool own_assets = false;     // the run loaded the ship classes for it
     // The box models the objects and shots collide with, freed with the run.
     struct BoxModel {
         ModelNode* model = nullptr;
@@ -120,6 +121,10 @@ class SimRun {
     int precision = 3;
     std::vector<std::string> print_fields;
     std::vector<std::string> quiet_calls; // placeholders whose calls the trace leaves out
+    std::vector<int> waypoint_lists;      // the order lists the run wrote, emptied at its end
+    int question = 0;                     // the prompt of the question last asked, 0 none
+    int screen = 0;                       // the front-end screen last seen, and its text
+    std::string screen_text;
     int frame = 0; // the frame being run, 0 during the set-up
     std::map<std::string, int> made_names; // the last number given to the objects made from a name
 

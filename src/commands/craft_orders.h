@@ -11,8 +11,8 @@ void shields_off(DynamicObject* craft);
 // The shield power of a craft with a shield maximum: mode 0 percent n of the maximum, 1 up a quarter,
 // 2 full, 3 down a quarter, 4 zero.
 void craft_set_throttle(ShipRecord* craft, int mode, int n);
-// The player is asked what the object should do.
-void ask_for_orders(DynamicObject* object);
+// The player is asked what the object should do (flight/goals.h).
+int ask_for_orders(DynamicObject* object);
 // Arms the craft's weapons.
 void weapons_arm(ShipRecord* craft);
 // A fleet craft starts its engines, or its reactor.

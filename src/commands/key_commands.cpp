@@ -26,6 +26,8 @@
 #include "dynamics/destruction.h"
 #include "dynamics/dynamic_object.h"
 #include "flight/craft_movement.h"
+#include "flight/docking.h"
+#include "flight/goals.h"
 #include "flight/manoeuvres.h"
 #include "flight/orders.h"
 #include "flight/player_controls.h"

@@ -239,7 +239,7 @@ void dock_one(DynamicObject* o, WorldObject* target)
     if (in_slots(slot, FIRST_FIGHTER_SLOT, LAST_VEHICLE_SLOT)) {
         if (in_slots(slot, FIRST_SHUTTLE_SLOT, LAST_SHUTTLE_SLOT) && !dock_allowed(o, target)) return;
         detach_trail_effects(o);
-        finish_docking(target, o);
+        finish_docking(as_dynamic(target), o);
         return;
     }
 

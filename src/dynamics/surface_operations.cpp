@@ -195,7 +195,7 @@ float format_altitude(DynamicObject* o, std::string* text, int suffix, int msl, 
     return msl_feet;
 }
 
-void set_planet_approach_point(DynamicObject* o, DynamicObject* planet)
+void set_planet_approach_point(DynamicObject* o, const WorldObject* planet)
 {
     if (!o || !planet || o->fleet_slot < 0 || o->fleet_slot >= FLEET_RECORD_COUNT) return;
     ShipRecord& record = fleet_records[o->fleet_slot];

@@ -5,6 +5,7 @@
 
 struct DynamicObject;
 struct Region;
+struct WorldObject;
 
 // Objects on planet surfaces: the depth of a model below its origin, placement in mission zones and on the
 // map, the altitude read-out, the approach point of a fleet craft, whether the commander is aboard a craft,
@@ -34,7 +35,7 @@ void place_on_surface(DynamicObject* object, double x, double y);
 float format_altitude(DynamicObject* object, std::string* text, int suffix, int msl, int thousands);
 // A fleet craft remembers the planet it approaches and the point 150000 units outside its radius on the
 // line from the planet to the craft.
-void set_planet_approach_point(DynamicObject* object, DynamicObject* planet);
+void set_planet_approach_point(DynamicObject* object, const WorldObject* planet);
 // Whether the commander's own crew member is aboard the craft.
 bool commander_is_aboard(const DynamicObject* craft);
 // A shuttle's work on a planet surface: setting down and taking back its ground vehicle and its drone.

@@ -3,6 +3,9 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/carrier_ai.cpp
   flight/craft_ai.cpp
   flight/craft_movement.cpp
+  flight/docking.cpp
+  flight/goals.cpp
+  flight/autopilot.cpp
   flight/manoeuvres.cpp
   flight/object_update.cpp
   flight/launch_craft.cpp

@@ -12,6 +12,7 @@
 #include "core/render_switches.h"
 #include "core/start_switches.h"
 #include "game/window_proc.h"
+#include "flight/docking.h"
 #include "flight/object_update.h"
 #include "data/alliance.h"
 #include "data/connect.h"

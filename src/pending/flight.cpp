@@ -32,8 +32,6 @@
 #include <string>
 
 int view_sequence_phase = 0;
-// The docking requests of the transit code.
-WorldObject* dock_candidate = nullptr;
 
 void ai_walk_back_off(DynamicObject* object)
 {
@@ -41,17 +39,6 @@ void ai_walk_back_off(DynamicObject* object)
     pending_record("ai_walk_back_off", object);
 }
 
-bool finish_docking(WorldObject* carrier, DynamicObject* craft)
-{
-    ORVAX_PENDING();
-    pending_record("finish_docking", craft, carrier);
-    return pending_answer("finish_docking", 0) != 0;
-}
-
-void fleet_slot_timers_step()
-{
-    ORVAX_PENDING();
-}
 void view_sequence_step()
 {
     ORVAX_PENDING();
@@ -172,24 +159,6 @@ void begin_planetfall(const Vector3d&)
     pending_record("begin_planetfall", nullptr);
 }
 
-// Goals, waypoints and planet entry.
-void goal_reached(DynamicObject* object, WorldObject* reached)
-{
-    ORVAX_PENDING();
-    pending_record("goal_reached", object, reached);
-}
-bool enter_planet(DynamicObject* object, WorldObject* planet, int distance, WaypointList*)
-{
-    ORVAX_PENDING();
-    pending_record("enter_planet", object, planet, distance);
-    return false;
-}
-int autopilot_next_waypoint(DynamicObject* object, WaypointList*, int previous)
-{
-    ORVAX_PENDING();
-    pending_record("autopilot_next_waypoint", object, nullptr, previous);
-    return 1;
-}
 
 // The AI states of the tactical step that have their own files.
 void tactical_enter_orbit(DynamicObject* object, const TacticalStep&)
@@ -243,10 +212,6 @@ void tactical_landing_ops(DynamicObject* object, const TacticalStep&)
     pending_record("tactical_landing_ops", object);
 }
 
-void object_set_crew_link(DynamicObject* object, int id, int second_id)
-{
-    ORVAX_PENDING();
-    pending_record("object_set_crew_link", object, nullptr, id * 65536LL + second_id);
 }
 void begin_launch_view_sequence(int view, int ms)
 {
@@ -255,17 +220,6 @@ void begin_launch_view_sequence(int view, int ms)
 }
 
 // Services of the flight keys.
-bool waypoint_set_advance(WaypointList* list)
-{
-    ORVAX_PENDING();
-    pending_record("waypoint_set_advance", list);
-    return false;
-}
-void RequestDocking()
-{
-    ORVAX_PENDING();
-    pending_record("RequestDocking", nullptr);
-}
 bool player_eject(int flag)
 {
     ORVAX_PENDING();
@@ -273,8 +227,3 @@ bool player_eject(int flag)
     return pending_answer("player_eject", 0) != 0;
 }
 
-void finish_docking(ShipRecord* carrier, ShipRecord* docking)
-{
-    ORVAX_PENDING();
-    pending_record("finish_docking", static_cast<WorldObject*>(carrier), static_cast<WorldObject*>(docking));
-}

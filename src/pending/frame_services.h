@@ -19,15 +19,12 @@ struct Event;
 struct WaypointList;
 
 // Flight.
-void fleet_slot_timers_step();
 void view_sequence_step();
 extern int view_sequence_phase; // 0 when no view sequence runs
 // The view sequences of a lost craft (the one the player controls) and of the lost capital ship.
 void begin_loss_view_sequence();
 void begin_ship_loss_view_sequence();
 void AnnounceProximity();
-// Takes a fleet craft (or a person) that reached its carrier aboard; true when it left its region.
-bool finish_docking(WorldObject* carrier, DynamicObject* craft);
 
 // Commander, ship and crew.
 void update_fleet_command();
@@ -104,16 +101,10 @@ extern char drone_slot_names[16][45];
 extern Vector3d onfoot_scratch_position;
 
 struct ShipRecord;
-// Takes the docking craft aboard the carrier (or shuttle) record.
-void finish_docking(ShipRecord* carrier, ShipRecord* docking);
 
 // Services the flight keys call.
 // Refreshes the designation list of the information panel's navigation page.
 void hud_refresh_designation_list();
-// Steps a waypoint list forward; false when there is no next waypoint.
-bool waypoint_set_advance(WaypointList* list);
-// Validates and starts a docking request of the player's craft.
-void RequestDocking();
 // With 0 whether the player may eject (or die by command); with 1 carries it out.
 bool player_eject(int flag);
 // The commander steps out of the controlled craft into the region.

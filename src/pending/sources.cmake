@@ -13,4 +13,5 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/onfoot.cpp
   pending/dynamics.cpp
   pending/data.cpp
+  pending/transit.cpp
 )

@@ -182,11 +182,6 @@ std::uint8_t disable_missile_tracking = 0;
 std::uint8_t disable_turret_tracking = 0;
 const char* action_caption = nullptr;
 
-void ask_for_orders(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("ask_for_orders", object);
-}
 void TacopsExit()
 {
     ORVAX_PENDING();

@@ -8,6 +8,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/reference_scrub.h"
 #include "effects/scenery.h"
+#include "flight/docking.h"
 #include "flight/region_transit.h"
 #include "hud/view_state.h"
 #include "world/events.h"
@@ -77,6 +78,8 @@ void object_removed(WorldObject* o, int leaving)
 
     clear_if(tacops_selected_object, o);
     clear_if(dock_candidate, o);
+    clear_if(docking_station, o);
+    clear_if(boarding_target, o);
     views_forget_object(o, leaving);
     if (leaving) camera_forget_focus(o, menu_selected_region != nullptr);
 

@@ -377,7 +377,7 @@ TEST_F(ShuttleOperations, GroundVehicles)
     EXPECT_EQ(reports(), std::vector<std::string>(2, text("TRANSIT_ATV_DISTANT")));
     record_calls();
     retrieve_atv(shuttle, 1);
-    EXPECT_EQ(calls("finish_docking"), std::vector<std::string>{"finish_docking SC-3 OC-2 0"});
+    EXPECT_EQ(calls("finish_docking"), std::vector<std::string>{"finish_docking OC-2 SC-3 0"});
     EXPECT_EQ(reports(), std::vector<std::string>{"SC-3 " + text("TRANSIT_RETRIEVED_ATV") + " 2"});
 }
 

@@ -271,8 +271,9 @@ TEST_F(Tactical, HaltsAndTheMissionsThatCollide)
         o->mission = MISSION_RECOVER;
         o->status_flags = 0x10;
         tactical_flight(o, 20);
-        EXPECT_EQ(o->action, ACTION_COLLIDE);
-        EXPECT_EQ(Calls("goal_reached").size(), d < 120 ? 1u : 0u);
+        // Reached: the craft picks its target up and follows its orders again.
+        EXPECT_EQ(o->action, d < 120 ? ACTION_WAYFOLLOW : ACTION_COLLIDE);
+        EXPECT_EQ(o->target, d < 120 ? nullptr : t);
         EXPECT_EQ(o->status_flags & 0x10, d < 120 ? 0x10 : 0); // the speed control ran
     }
 
@@ -437,7 +438,8 @@ TEST_F(Tactical, DustOffCountdown)
         "DUST-OFF IN 1... - 500 15 0",
     };
     EXPECT_EQ(texts, want);
-    EXPECT_EQ(Calls("autopilot_next_waypoint"), std::vector<std::string>{"? - -1"});
+    // Its one waypoint used up, the craft heads home.
+    EXPECT_EQ(Calls("pilot_voice_message"), std::vector<std::string>{"- - 5 PILOT_RTB1"});
     EXPECT_EQ(Calls("resume_waypoints").size(), 1u);
 
     // A disabled craft docking (mission 0) counts down in its halt but does not resume its waypoints.
@@ -448,7 +450,7 @@ TEST_F(Tactical, DustOffCountdown)
     tactical_flight(o, 20);
     tactical_flight(o, 20);
     EXPECT_EQ(o->dust_off_ms, 0);
-    EXPECT_EQ(Calls("autopilot_next_waypoint").size(), 1u);
+    EXPECT_EQ(Calls("pilot_voice_message").size(), 1u);
     EXPECT_TRUE(Calls("resume_waypoints").empty());
 
     // Without a list nothing is called.
@@ -458,7 +460,7 @@ TEST_F(Tactical, DustOffCountdown)
     tactical_flight(o, 20);
     tactical_flight(o, 20);
     EXPECT_EQ(o->dust_off_ms, 0);
-    EXPECT_TRUE(Calls("autopilot_next_waypoint").empty());
+    EXPECT_TRUE(Calls("pilot_voice_message").empty());
     waypoint_table[5] = saved_list;
 }
 

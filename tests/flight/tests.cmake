@@ -1,6 +1,8 @@
 orvax_test_suite(flight
   flight/craft_ai_test.cpp
   flight/craft_movement_test.cpp
+  flight/docking_test.cpp
+  flight/goals_test.cpp
   flight/manoeuvres_test.cpp
   flight/object_update_test.cpp
   flight/orders_test.cpp

@@ -36,6 +36,35 @@ class SimCommand : public ::testing::Test {
 };
 TempDir* SimCommand::game = nullptr;
 
+TEST_F(SimCommand, OrdersTargetsAndQuestionsOfTheFleet)
+{
+    CommandResult r = Sim("region Tarsis\n"
+                          "frames 1\n"
+                          "object ship KAVRENSTRIDER 0 0 0 fleet 0\n"
+                          "object a RAPTOR_FIGHTER 9000 0 0 fleet 2 player\n"
+                          "waypoint 2 0 100 200 300 201\n"
+                          "waypoint 2 1 400 500 600 237 Tarsis\n"
+                          "select a ship\n"
+                          "autopilot a on\n"
+                          "at 1 dock\n"
+                          "print every 1 precision 1 selected_target automation waypoint hold_timer_ms dock_stay_ms\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(" selected_target ship automation 1 waypoint -1 hold_timer_ms 0 dock_stay_ms 0\n"),
+              std::string::npos)
+        << r.out;
+    // Out of range: the request is refused with its reason.
+    EXPECT_NE(r.out.find("  M 1 0 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Out of docking range"), std::string::npos) << r.out;
+
+    // Refused lines: no question asked, no such answer, a waypoint past the eighth or in no region, an
+    // autopilot neither on nor off.
+    for (const char* line : {"answer y", "answer maybe", "waypoint 2 8 0 0 0 201", "waypoint 2 0 0 0 0 201 Nowhere",
+                             "autopilot ship sideways"})
+        EXPECT_EQ(Sim(std::string("region Tarsis\nobject ship KAVRENSTRIDER 0 0 0 fleet 0 player\n") + line + "\n").status,
+                  1)
+            << line;
+}
+
 TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
 {
     CommandResult r = Sim("region Tarsis   # a space region\n"
@@ -172,10 +201,10 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 // Runs over the demo data against their stored traces: a timer kill, a stranded kill, a tow and a
 // rebuilt station; the navigation modes of held steer points; a seeded dogfight of two fighters; a fighter
 // the player flies with the keys; a station that launches its fighters against two raiders, which pursue
-// them and break off for home once they are gone.
+// them and break off for home once they are gone; a fighter that holds, lands and is booked into its bay.
 TEST_F(SimCommand, StoredTraces)
 {
-    for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish"}) {
+    for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);

@@ -450,7 +450,7 @@ TEST_F(Scenario, ThePlayerOnFoot)
 TEST_F(Scenario, APlanetStartAtAFriendlyPlace)
 {
     // The pad carries the start place's name and two tags: the craft starts at the first one, on the
-    // ground, through the planet's entry.
+    // ground.
     set_text(gamer->start_region, "Surface");
     restart();
     ASSERT_EQ(player_object, &fleet_records[0]);
@@ -462,9 +462,6 @@ TEST_F(Scenario, APlanetStartAtAFriendlyPlace)
     EXPECT_EQ(player_object->ground_clearance, -1.0f);
     EXPECT_EQ(player_object->max_speed, 400.0f);
     EXPECT_EQ(player_object->speed, 225.0f);
-    int entries = 0;
-    for (const PendingCall& call : pending_calls()) entries += call.name == "enter_planet";
-    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(Scenario, APlanetWithoutAFriendlyPlaceIsNotSupported)

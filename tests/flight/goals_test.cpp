@@ -1,0 +1,417 @@
+// Goals reached, waypoint actions and advancing, the end of the autopilot's list and the entry into a
+// planet's surface.
+#include "flight/autopilot.h"
+#include "flight/goals.h"
+
+#include "core/frame_state.h"
+#include "core/game_random.h"
+#include "crew/crew_messages.h"
+#include "data/object_definitions.h"
+#include "flight/orders.h"
+#include "flight_fixture.h"
+#include "world/waypoints.h"
+
+#include <cmath>
+
+namespace {
+
+struct Goals : FlightFixture {
+    WaypointList* list = waypoint_list(5);
+    ObjectDefinition station;
+
+    Goals()
+    {
+        waypoint_list_reset(5);
+        game_clock_minutes = 1000;
+        station.kind = 26;
+    }
+    ~Goals() override
+    {
+        waypoint_list_reset(5);
+        init_message_queue();
+    }
+    void Waypoints(std::initializer_list<int> actions)
+    {
+        int i = 0;
+        for (int a : actions) {
+            list->kinds[i] = 1;
+            list->actions[i] = static_cast<std::uint8_t>(a);
+            list->regions[i] = &space;
+            ++i;
+        }
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> out;
+        for (const PendingCall& c : pending_calls())
+            if (c.name == "crew_message") out.push_back(std::to_string(c.value) + " " + c.text);
+        return out;
+    }
+};
+
+TEST_F(Goals, AdvancingNeedsTwoMoreWaypointsOrARepeat)
+{
+    struct Case {
+        std::initializer_list<int> actions;
+        int current;
+        bool advanced;
+        int after;
+    };
+    const Case cases[] = {
+        {{201}, -1, false, -1},           // a one-waypoint list finishes at its waypoint
+        {{201, 202}, -1, true, 0},        // the next two exist
+        {{201, 202}, 0, false, 0},        // the last one
+        {{201, 211, 202}, 0, true, -1},   // REPEAT next: start again
+        {{201, 202, 203}, 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        waypoint_list_reset(5);
+        Waypoints(c.actions);
+        list->current = static_cast<std::int8_t>(c.current);
+        EXPECT_EQ(waypoint_set_advance(list), c.advanced) << c.current << " of " << c.actions.size();
+        EXPECT_EQ(list->current, c.after) << c.current << " of " << c.actions.size();
+    }
+}
+
+TEST_F(Goals, DwellTimeByActionOnlyOnAPlanet)
+{
+    const std::pair<int, int> cases[] = {{176, 300000}, {199, 300000}, {216, 300000}, {230, 300000},
+                                         {202, 10000},  {212, 10000},  {215, 10000},  {245, 10000},
+                                         {201, 0},      {231, 0},      {237, 0}};
+    for (auto [action, ms] : cases) {
+        Waypoints({201, action});
+        list->current = 0;
+        list->regions[1] = &planet;
+        EXPECT_EQ(waypoint_next_action(list), action);
+        EXPECT_EQ(waypoint_dwell_ms(list), ms) << action;
+        list->regions[1] = &space;
+        EXPECT_EQ(waypoint_dwell_ms(list), 0) << action;
+    }
+}
+
+TEST_F(Goals, WaypointActions)
+{
+    struct Case {
+        int action;
+        int result;
+        const char* call;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {176, 1, "retrieve_drone", "o0 - 4"},  {187, 1, "retrieve_drone", "o0 - 15"},
+        {188, 1, "retrieve_atv", "o0 - 4"},    {218, 1, "retrieve_drone", "o0 - 0"},
+        {225, 1, "retrieve_atv", "o0 - 3"},    {212, 2, "deliver_cargo", "o0 - 0"},
+        {214, 2, "deploy_drone", "o0 - 0"},    {215, 2, "deploy_atv", "o0 - 0"},
+        {201, 1, nullptr, nullptr},            {233, 1, nullptr, nullptr},
+    };
+    DynamicObject* o = Make(&fighter);
+    for (const Case& c : cases) {
+        pending_calls().clear();
+        Waypoints({c.action});
+        EXPECT_EQ(waypoint_action_step(o, list), c.result) << c.action;
+        if (c.call) EXPECT_EQ(Calls(c.call), std::vector<std::string>{c.expected}) << c.action;
+    }
+    // HALT stops the craft and lands as LAND does: no distance left, half the speed.
+    for (int action : {237, 245}) {
+        o->action = ACTION_WAYFOLLOW;
+        o->velocity = Vector3d(100, 0, -40);
+        o->goal_distance = 500;
+        Waypoints({action});
+        EXPECT_EQ(waypoint_action_step(o, list), 0);
+        EXPECT_EQ(o->action, action == 237 ? ACTION_HALT : ACTION_WAYFOLLOW);
+        EXPECT_EQ(o->goal_distance, 0.0f);
+        ExpectNear(o->velocity, Vector3d(50, 0, -20), 1e-9);
+    }
+}
+
+TEST_F(Goals, AWaitingCraftAsksForOrdersOnceAGameMinute)
+{
+    RecordGuard guard(3);
+    DynamicObject* o = &guard.record;
+    o->fleet_slot = 3;
+    Waypoints({202});
+    EXPECT_EQ(waypoint_action_step(o, list), 0);
+    EXPECT_EQ(waypoint_action_step(o, list), 0);
+    EXPECT_EQ(list->wait_until, 1001);
+    EXPECT_EQ(Calls("craft_group_label"), std::vector<std::string>{"- - 3"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"0  DYN_TAC_ORDERS? - 1000 15 0"});
+    game_clock_minutes = 1002;
+    EXPECT_EQ(waypoint_action_step(o, list), 0);
+    EXPECT_EQ(Messages().size(), 2u);
+    // Only fleet craft ask.
+    EXPECT_EQ(ask_for_orders(Make(&fighter)), 0);
+    EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(Goals, TheEndOfTheListByWhoFliesIt)
+{
+    RecordGuard fighter_record(2), ship(0);
+    // A new waypoint: its target becomes the craft's; 2 when the index moved, else 1.
+    DynamicObject* beacon = Make(&station);
+    Waypoints({201, 202, 203});
+    list->kinds[1] = 2;
+    list->targets[1] = beacon;
+    list->current = -1;
+    DynamicObject* ai = Make(&fighter);
+    EXPECT_EQ(autopilot_next_waypoint(ai, list, -1), 2);
+    EXPECT_EQ(ai->target, beacon);
+    EXPECT_EQ(autopilot_next_waypoint(ai, list, 1), 1);
+
+    // The list used up: an AI craft flies home and its pilot reports.
+    list->current = 1;
+    ai->fleet_slot = 4;
+    EXPECT_EQ(autopilot_next_waypoint(ai, list, 1), 1);
+    EXPECT_EQ(Calls("order_return_to_base"), std::vector<std::string>{"o1 - 0"});
+    EXPECT_EQ(Calls("pilot_voice_message"), std::vector<std::string>{"- - 4 PILOT_RTB1"});
+    // A crew member halts and its flag turns over.
+    DynamicObject* person = Make(&fighter);
+    person->crew_index = 80;
+    EXPECT_EQ(autopilot_next_waypoint(person, list, 1), 1);
+    EXPECT_EQ(person->action, ACTION_HALT);
+    EXPECT_EQ(person->flags & 0x08000000u, 0x08000000u);
+
+    // The player's fighter: the autopilot disengages.
+    player_object = &fighter_record.record;
+    player_object->automation = 3;
+    EXPECT_EQ(autopilot_next_waypoint(player_object, list, 1), 0);
+    EXPECT_EQ(player_object->automation, 0);
+    // The capital ship with the commander away from the bridge (no commander at all here) halts instead.
+    player_object = &ship.record;
+    player_object->is_capital_ship = 1;
+    player_object->automation = 1;
+    EXPECT_EQ(autopilot_next_waypoint(player_object, list, 1), 0);
+    EXPECT_EQ(player_object->automation, 1);
+    EXPECT_EQ(player_object->action, ACTION_HALT);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"0 No More Waypoints, A/P disengaged - 750 15 0",
+                                                    "0 No More Waypoints. - 750 15 0"}));
+}
+
+TEST_F(Goals, EnteringAPlanet)
+{
+    // A planet feature: a static object of the content's definition index.
+    static Region* links[1] = {&planet};
+    RegionContent content;
+    content.type = 1;
+    content.links = links;
+    content.link_count = 1;
+    space.contents = &content;
+    space.content_count = 1;
+    space.first_content_id = 500;
+    WorldObject feature;
+    feature.definition_index = 500;
+    feature.region = &space;
+    feature.radius = 1000.0f;
+    feature.position = Vector3d(0, 0, 0);
+
+    fighter.ceiling = 3000.0f;
+    DynamicObject* o = Make(&fighter, Vector3d(47000, 0, 0));
+    o->radius = 1.0f;
+    o->mission = MISSION_ENTER_ATMOSPHERE;
+    o->thrust = 5.0f;
+    o->map_flags = 1;
+    o->status_flags = 0x11;
+    // 45000 after both radii does not enter, 44999 does.
+    EXPECT_FALSE(enter_planet(o, &feature, 46001, nullptr));
+    EXPECT_TRUE(Calls("transfer_object_to_region").empty());
+    game_srand(7);
+    EXPECT_TRUE(enter_planet(o, &feature, 46000, nullptr));
+    game_srand(7);
+    const double dx = 1066.8 + game_rand() % 304;
+    const double dy = 1066.8 + game_rand() % 304;
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "o0 ? 0 %.1f %.1f 3000.0 facing 0.0 0.0 2970.0", dx, dy);
+    EXPECT_EQ(Calls("transfer_object_to_region"), std::vector<std::string>{expected});
+    EXPECT_EQ(o->mission, MISSION_SAD);
+    EXPECT_EQ(o->thrust, 0.0f);
+    EXPECT_EQ(o->map_flags & 1, 0);
+    EXPECT_EQ(o->status_flags, 0x01);
+    // Facing the unspread point, slightly down, at 250 along the new nose.
+    const Vector3d nose = Column(o, 0);
+    const Vector3d to(-dx, -dy, -30.0);
+    const double length = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+    ExpectNear(nose, Vector3d(to.x / length, to.y / length, to.z / length), 1e-5);
+    ExpectNear(o->velocity, nose.Times(250.0f), 1e-3);
+
+    // A craft leaving the region vanishes at the planet instead.
+    DynamicObject* leaving = Make(&fighter, Vector3d(2000, 0, 0));
+    leaving->mission = MISSION_LEAVE;
+    EXPECT_TRUE(enter_planet(leaving, &feature, 2000, nullptr));
+    EXPECT_EQ(leaving->life_state, LIFE_DEAD);
+    // No surface behind the feature: nothing.
+    content.link_count = 0;
+    DynamicObject* other = Make(&fighter, Vector3d(2000, 0, 0));
+    EXPECT_FALSE(enter_planet(other, &feature, 2000, nullptr));
+    space.contents = nullptr;
+    space.content_count = 0;
+}
+
+
+TEST_F(Goals, ReachingTheRouteStepJumpsWhateverTheMission)
+{
+    RegionContent gate;
+    gate.type = 7;
+    space.contents = &gate;
+    space.content_count = 1;
+    space.first_content_id = 500;
+    WorldObject step;
+    step.definition_index = 500;
+    step.region = &space;
+    DynamicObject* o = Make(&fighter);
+    o->mission = MISSION_DOCK;
+    o->route_step = &step;
+    goal_reached(o, &step);
+    EXPECT_EQ(Calls("RegionJump"), std::vector<std::string>{"o0 ? 0"});
+    EXPECT_TRUE(Calls("dock_with").empty());
+    EXPECT_EQ(o->route_step, nullptr);
+    // A JUMP mission whose target is the gate halts there.
+    o->mission = MISSION_JUMP;
+    o->target = &step;
+    goal_reached(o, &step);
+    EXPECT_EQ(o->action, ACTION_HALT);
+    EXPECT_EQ(o->target, nullptr);
+    space.contents = nullptr;
+    space.content_count = 0;
+}
+
+TEST_F(Goals, CaptureOnlyWithoutARunningLock)
+{
+    DynamicObject* o = Make(&fighter);
+    DynamicObject* x = Make(&fighter, Vector3d(100, 0, 0));
+    x->disabled_state = 1;
+    for (int lock : {0, 1}) {
+        pending_calls().clear();
+        o->mission = MISSION_CAPTURE;
+        o->goal = o->dock_target = x;
+        o->dock_stay_ms = 0;
+        x->capture_lock_ms = lock;
+        goal_reached(o, x);
+        EXPECT_EQ(Calls("capture_object").size(), lock ? 0u : 1u);
+        EXPECT_EQ(Calls("dock_with"), std::vector<std::string>{"o0 o1 0"});
+        EXPECT_EQ(o->dock_stay_ms, lock ? 0 : 900000);
+        EXPECT_EQ(Calls("order_return_to_base").size(), lock ? 0u : 1u);
+    }
+}
+
+TEST_F(Goals, ARecoveredPersonFreesItsHomeSlot)
+{
+    fighter.recovery_time = 240000;
+    DynamicObject* o = Make(&fighter);
+    o->condition = 60;
+    o->mission = MISSION_RECOVER;
+    DynamicObject* home = Make(&station);
+    home->n_launch_slots = 2;
+    home->launch_slots = new LaunchSlot[2];
+    ObjectDefinition person_def;
+    person_def.kind = 5;
+    DynamicObject* person = Make(&person_def, Vector3d(10, 0, 0));
+    person->home = home;
+    home->launch_slots[1].object = person;
+    home->launch_slots[1].state = 1;
+    o->target = person;
+    goal_reached(o, person);
+    EXPECT_EQ(home->launch_slots[1].object, nullptr);
+    EXPECT_EQ(home->launch_slots[1].state, 3);
+    EXPECT_EQ(home->launch_slots[1].timer, 1000 + 240000 * 60 / 120000);
+    EXPECT_EQ(person->life_state, LIFE_DEAD);
+    EXPECT_EQ(Calls("order_return_to_base"), std::vector<std::string>{"o0 - 0"});
+    delete[] home->launch_slots;
+    home->launch_slots = nullptr;
+}
+
+TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
+{
+    struct Case {
+        int tow_order;
+        int mission;
+        int action;
+        bool escorts;
+    };
+    const Case cases[] = {
+        {1, MISSION_HOLD, ACTION_HALT, false},
+        {3, -1, -1, true},
+        {4, MISSION_HOLD, ACTION_HALT, false},
+        {0, -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        objects.clear();
+        pending_calls().clear();
+        DynamicObject* o = Make(&fighter);
+        DynamicObject* x = Make(&station, Vector3d(100, 0, 0));
+        DynamicObject* towed = Make(&fighter, Vector3d(-50, 0, 0));
+        o->mission = MISSION_TOW;
+        o->action = ACTION_DRIFT;
+        o->towed = towed;
+        towed->towed_by = o;
+        o->tow_destination = x;
+        o->mission_parameter = 0;
+        o->tow_order = static_cast<std::int16_t>(c.tow_order);
+        goal_reached(o, x);
+        // The towed object is handed over and docks with the destination.
+        EXPECT_EQ(Calls("dock_with"), std::vector<std::string>{"o2 o1 0"}) << c.tow_order;
+        EXPECT_EQ(o->towed, nullptr);
+        EXPECT_EQ(towed->towed_by, nullptr);
+        EXPECT_EQ(o->tow_destination, nullptr);
+        EXPECT_EQ(o->mission_parameter, 0);
+        EXPECT_EQ(o->tow_order, 0);
+        if (c.mission >= 0) EXPECT_EQ(o->mission, c.mission) << c.tow_order;
+        if (c.action >= 0) EXPECT_EQ(o->action, c.action) << c.tow_order;
+        EXPECT_EQ(o->escorted, c.escorts ? x : nullptr) << c.tow_order;
+        EXPECT_EQ(Calls("order_return_to_base").size(), c.tow_order == 0 ? 1u : 0u) << c.tow_order;
+    }
+    // A refused docking keeps the tow for the next contact.
+    objects.clear();
+    pending_set_answers("dock_allowed", {0});
+    DynamicObject* o = Make(&fighter);
+    DynamicObject* x = Make(&station);
+    DynamicObject* towed = Make(&fighter);
+    o->mission = MISSION_TOW;
+    o->towed = towed;
+    towed->towed_by = o;
+    o->tow_destination = x;
+    o->tow_order = 1;
+    goal_reached(o, x);
+    EXPECT_EQ(o->towed, towed);
+    EXPECT_EQ(o->tow_destination, x);
+    EXPECT_EQ(o->tow_order, 1);
+}
+
+TEST_F(Goals, LeavingForADestinationRegion)
+{
+    // The destination is region 1 of a table of two; the new region's features are where it arrives.
+    Region table[2];
+    Region* saved_regions = regions;
+    const int saved_count = region_count;
+    regions = table;
+    region_count = 2;
+    MovingObject feature;
+    feature.position = Vector3d(5, 6, 7);
+    RegionContent content;
+    content.type = 4;
+    content.object = &feature;
+    space.contents = &content;
+    space.content_count = 1;
+
+    DynamicObject* o = Make(&fighter, Vector3d(1, 2, 3));
+    o->mission = MISSION_LEAVE;
+    o->destination_region = 1;
+    goal_reached(o, Make(&station));
+    ASSERT_EQ(Calls("transfer_object_to_region").size(), 1u);
+    EXPECT_EQ(Calls("transfer_object_to_region")[0].substr(0, 5), "o0 ? ");
+    ExpectNear(o->position, Vector3d(5, 6, 7), 0);
+    ExpectNear(o->orientation.translation, Vector3d(5, 6, 7), 0);
+    EXPECT_EQ(o->destination_region, -1);
+    EXPECT_EQ(o->action, ACTION_TARGET_SEARCH);
+    // Without a destination a craft with a target vanishes.
+    DynamicObject* gone = Make(&fighter);
+    gone->mission = MISSION_LEAVE;
+    gone->target = o;
+    goal_reached(gone, o);
+    EXPECT_EQ(gone->life_state, LIFE_DEAD);
+
+    space.contents = nullptr;
+    space.content_count = 0;
+    regions = saved_regions;
+    region_count = saved_count;
+}
+
+} // namespace
