@@ -3,13 +3,17 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/carrier_ai.cpp
   flight/craft_ai.cpp
   flight/craft_movement.cpp
+  flight/ground_contact.cpp
   flight/manoeuvres.cpp
   flight/object_update.cpp
   flight/orders.cpp
+  flight/person_movement.cpp
   flight/player_controls.cpp
   flight/player_flight.cpp
   flight/resupply.cpp
   flight/sensors.cpp
   flight/steering.cpp
   flight/tactical_flight.cpp
+  flight/tactical_orbit_landing.cpp
+  flight/terrain_following.cpp
 )

@@ -21,6 +21,8 @@
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/region_lists.h"
+#include "world/waypoints.h"
+#include "dynamics/motion_helpers.h"
 
 #include "core/vector3d.h"
 #include "data/connect.h"
@@ -77,16 +79,7 @@ void ai_update_person(DynamicObject* object)
     ORVAX_PENDING();
     pending_record("ai_update_person", object);
 }
-void follow_terrain(DynamicObject* object, int ms)
-{
-    ORVAX_PENDING();
-    pending_record("follow_terrain", object, nullptr, ms);
-}
 void keep_clear_of_bases(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void move_person(DynamicObject*, int)
 {
     ORVAX_PENDING();
 }
@@ -153,11 +146,6 @@ void float_and_sink(DynamicObject* object, int frame_ms)
     ORVAX_PENDING();
     pending_record("float_and_sink", object, nullptr, frame_ms);
 }
-void ground_contact(DynamicObject* object, int frame_ms)
-{
-    ORVAX_PENDING();
-    pending_record("ground_contact", object, nullptr, frame_ms);
-}
 RegionContent* planet_data_of_object(ShipRecord*)
 {
     ORVAX_PENDING();
@@ -167,6 +155,18 @@ void begin_planetfall(const Vector3d&)
 {
     ORVAX_PENDING();
     pending_record("begin_planetfall", nullptr);
+}
+
+// A person in water and its air supply.
+void wade_and_swim(DynamicObject* object, int ms)
+{
+    ORVAX_PENDING();
+    pending_record("wade_and_swim", object, nullptr, ms);
+}
+void breathe(DynamicObject* object, int ms, int rate)
+{
+    ORVAX_PENDING();
+    pending_record("breathe", object, nullptr, ms, std::to_string(rate).c_str());
 }
 
 // Goals, waypoints and planet entry.
@@ -181,39 +181,48 @@ bool enter_planet(DynamicObject* object, WorldObject* planet, int distance, Wayp
     pending_record("enter_planet", object, planet, distance);
     return false;
 }
-int autopilot_next_waypoint(DynamicObject* object, WaypointList*, int previous)
+// Until the autopilot exists a list moves on to its next waypoint when there is one (2), else the
+// object keeps flying toward the one it has (1).
+int autopilot_next_waypoint(DynamicObject* object, WaypointList* list, int previous)
 {
     ORVAX_PENDING();
     pending_record("autopilot_next_waypoint", object, nullptr, previous);
-    return 1;
+    if (!list) return 1;
+    const int next = list->current + 1;
+    if (next < 0 || next + 1 >= 8 || list->kinds[next + 1] == WAYPOINT_NONE) return 1;
+    list->current = static_cast<std::int8_t>(next);
+    return 2;
+}
+int waypoint_action_step(DynamicObject* object, WaypointList* list)
+{
+    ORVAX_PENDING();
+    pending_record("waypoint_action_step", object, nullptr, list ? list->current + 1 : -1);
+    return static_cast<int>(pending_answer("waypoint_action_step", 1));
+}
+// A test or the simulation gives the ground time of waypoint I of list L with the answer
+// "waypoint_dwell_ms L I".
+int waypoint_dwell_ms(const WaypointList* list)
+{
+    ORVAX_PENDING();
+    if (!list) return 0;
+    const std::string key =
+        "waypoint_dwell_ms " + std::to_string(waypoint_list_index(list)) + " " + std::to_string(list->current + 1);
+    return static_cast<int>(pending_answer(key, 0));
+}
+
+// Moving between regions: until it exists the object is only placed at the position, facing the point.
+void transfer_object_to_region(DynamicObject* object, const Vector3d& position, const Vector3d& facing, Region*,
+                               Region* to)
+{
+    ORVAX_PENDING();
+    pending_record("transfer_object_to_region", object, nullptr, to ? to->index : -1);
+    object->position = object->previous_position = object->frame_start_position = position;
+    object->orientation.translation = position;
+    own_position = position;
+    (void)facing;
 }
 
 // The AI states of the tactical step that have their own files.
-void tactical_enter_orbit(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_enter_orbit", object);
-}
-void tactical_orbit(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_orbit", object);
-}
-void tactical_wayfollow(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_wayfollow", object);
-}
-void tactical_leave_planet(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_leave_planet", object);
-}
-void tactical_land(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_land", object);
-}
 void tactical_deploy_team(DynamicObject* object, const TacticalStep&)
 {
     ORVAX_PENDING();

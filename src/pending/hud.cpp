@@ -153,3 +153,9 @@ const char* format_altitude(const DynamicObject*)
     ORVAX_PENDING();
     return "0 MSL";
 }
+
+void hud_set_terrain_warning(float depth)
+{
+    ORVAX_PENDING();
+    pending_record("hud_set_terrain_warning", nullptr, nullptr, static_cast<std::int64_t>(depth));
+}

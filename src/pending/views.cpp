@@ -45,6 +45,7 @@ float command_delays[10] = {};
 Region* tacops_region = nullptr;
 Region* tacops_drawn_region = nullptr;
 WorldObject* tacops_selected_object = nullptr;
+Vector3d tacops_camera;
 int personnel_screen_open = 0;
 void menu_hint_draw()
 {
