@@ -148,6 +148,7 @@ bool commander_airborne(const DynamicObject* o)
 
 void person_ground_contact(DynamicObject* o, float dt)
 {
+    if (!o->definition) return;
     WorldObject* support = o->attached_to;
     const float c = ground_clearance(o);
     const Vector3d up = matrix_column(o->orientation.rotation, 2);

@@ -149,8 +149,10 @@ void tactical_enter_orbit(DynamicObject* o, const TacticalStep& step)
         o->status_flags &= static_cast<std::uint8_t>(~STATUS_THRUST_SPENT);
         o->thrust = ORBIT_THRUST;
         o->action = ACTION_ORBIT;
+        // The centre reached is told to the scripts even when the orbit entry lets it go.
+        WorldObject* centre = o->orbit_center;
         orbit_reached(o);
-        tactical_signal_reach(o, o->orbit_center);
+        tactical_signal_reach(o, centre);
     }
     update_speed(o, nullptr, step.frame_ms);
     steer_craft(o, step.seconds);

@@ -371,3 +371,40 @@ TEST_F(Walking, CeilingAndThinAir)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Walking, MovingAPerson)
+{
+    // A person in the water is the swimming step's.
+    DynamicObject* swimmer = Person(Vector3d(0, 0, -1));
+    swimmer->nav_mode = NAV_FLOATING;
+    move_person(swimmer, 20);
+    EXPECT_EQ(Calls("wade_and_swim"), std::vector<std::string>{"o0 - 20"});
+
+    // Climbing out on the flight pack: the person stands again and walks.
+    gear.stance = 4;
+    DynamicObject* flier = Person(Vector3d(0, 0, 5), Vector3d(0, 0, 2));
+    flier->nav_mode = NAV_FLOATING;
+    flier->jetpack_mode = 1;
+    move_person(flier, 20);
+    EXPECT_EQ(gear.stance, 0);
+    EXPECT_EQ(flier->nav_mode, NAV_FOLLOW);
+    EXPECT_EQ(Calls("wade_and_swim").size(), 1u);
+
+    // In space without a floor the thrust walks it along its nose; a person whose posture before was
+    // neither standing nor flying stops its gait.
+    gear = FpCharacter();
+    gear.previous_stance = 2;
+    DynamicObject* walker = Person(Vector3d());
+    walker->region = &space;
+    walker->on_ground = 1;
+    walker->thrust = 5.0f;
+    move_person(walker, 20);
+    ExpectNear(walker->velocity, Vector3d(5, 0, 0), 1e-6);
+    ExpectNear(own_position, Vector3d(0.1, 0, 0), 1e-6);
+    EXPECT_EQ(walker->on_ground, 0);
+    EXPECT_EQ(Calls("fp_set_gait").size(), 1u);
+}
+
+} // namespace

@@ -80,15 +80,21 @@ TEST_F(Orders, OrbitEntry)
     ObjectDefinition wide = fighter;
     wide.arrival_distance = 10000.0f; // the entry point lies on the 8000 sphere
     wide.acceleration = 0.0f;         // no speed control: the entry's thrust shows
+    DynamicObject* centre = Make(&fighter, Vector3d(0, 0, -60000));
+    centre->script_id = 2100;
     for (std::uint8_t ordered : {0, 1}) {
         pending_calls().clear();
         ShipRecord* r = Record(1, &wide, Vector3d(), &space);
+        r->reach_id = -1;
         player_object = r;
         r->orbit_state = ordered;
         r->action = ACTION_ENTER_ORBIT;
         r->orbit_point = Vector3d(500, 0, 0);
-        r->orbit_center = r;
+        r->orbit_center = centre;
         tactical_flight(r, 20);
+        // The scripts hear of the centre reached, also when the entry lets it go.
+        EXPECT_EQ(r->reach_id, 2100);
+        EXPECT_EQ(r->orbit_center, ordered ? centre : nullptr);
         EXPECT_EQ(r->action, ACTION_ORBIT);
         EXPECT_EQ(r->thrust, 150.0f);
         EXPECT_EQ(r->nav_mode, ordered ? NAV_FIXED_ORBIT : NAV_FOLLOW);
@@ -297,6 +303,27 @@ TEST_F(Orders, TheAltitudeBandSetsTheHeightToHold)
         else
             EXPECT_LT(Column(o, 0).z, 0.0) << height;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Orders, LevelRollEasesTheWingsLevel)
+{
+    DynamicObject* o = Make(&fighter);
+    o->orientation.RotateX(0x15555555); // 30 degrees of roll, the nose level
+    const double start = std::fabs(Column(o, 1).z);
+    for (int i = 0; i < 200; ++i) level_roll(o, 20);
+    EXPECT_LT(std::fabs(Column(o, 1).z), start * 0.5);
+
+    // With the nose steeper than about 64 degrees nothing happens.
+    DynamicObject* steep = Make(&fighter);
+    steep->orientation.RotateY(0xD0000000u); // nose 67.5 degrees up
+    steep->orientation.RotateX(0x15555555);
+    const Vector3d left = Column(steep, 1);
+    level_roll(steep, 20);
+    ExpectNear(Column(steep, 1), left, 0);
 }
 
 } // namespace
