@@ -29,7 +29,7 @@ constexpr std::uint32_t DEF_NOT_GROUND_BOUND = 0x100;
 constexpr std::uint32_t DEF_FLOATS = 0x80000;
 constexpr std::uint8_t MAP_PLACED = 0x1;
 constexpr std::uint8_t THRUST_FINAL_DESCENT = 0x2;
-constexpr float LOW_HOVER = 304.8f;    // 1000 feet: the hover manoeuvres end below it
+constexpr float LOW_HOVER = 304.8f;     // 1000 feet: the hover manoeuvres end below it
 constexpr float GRAVITY_RATE = 1.2192f; // per ms of frame time at full weight
 constexpr std::int32_t FULL_WEIGHT = 85000;
 constexpr std::int32_t SINK_AFTER_MS = 120000;
@@ -135,7 +135,8 @@ void gravity_and_lift(DynamicObject* o, float h, float c, int frame_ms)
         // A ceiling below 1 truncates to 0: the weight saturates, as for any tiny ceiling.
         weight = muldiv_saturating(FULL_WEIGHT, alt, truncate_to_int(ceiling));
         if (o->action != ACTION_LEAVE_PLANET && alt > 0.9f * ceiling)
-            o->velocity.z += frame_ms * -GRAVITY_RATE * physics_ramp * (alt - 0.9f * ceiling) / (ceiling - 0.9f * ceiling);
+            o->velocity.z +=
+                frame_ms * -GRAVITY_RATE * physics_ramp * (alt - 0.9f * ceiling) / (ceiling - 0.9f * ceiling);
     }
     if (lift > weight) return;
     const bool exempt = (is_player(o) && player_object->hover_state != 0) || o->action == ACTION_HALT ||
@@ -156,10 +157,18 @@ Vector3d plane_normal(const Vector3d corner[4], int left_out)
     const Vector3d& c3 = corner[3];
     Vector3d n;
     switch (left_out) {
-    case 0: n = c3.Minus(c2).Cross(c2.Minus(c1)); break;
-    case 1: n = c0.Minus(c3).Cross(c3.Minus(c2)); break;
-    case 2: n = c1.Minus(c0).Cross(c0.Minus(c3)); break;
-    default: n = c2.Minus(c1).Cross(c1.Minus(c0)); break;
+    case 0:
+        n = c3.Minus(c2).Cross(c2.Minus(c1));
+        break;
+    case 1:
+        n = c0.Minus(c3).Cross(c3.Minus(c2));
+        break;
+    case 2:
+        n = c1.Minus(c0).Cross(c0.Minus(c3));
+        break;
+    default:
+        n = c2.Minus(c1).Cross(c1.Minus(c0));
+        break;
     }
     if (n.z < 0.0) n = n.Negated();
     return n.Normalized();

@@ -31,10 +31,10 @@ constexpr std::uint8_t STATUS_THRUST_SPENT = 0x10;
 constexpr std::uint8_t RECORD_AIR_SUPPLY = 0x80;
 constexpr std::uint8_t THRUST_FINAL_DESCENT = 0x2;
 constexpr int POSTURE_STAND = 0, POSTURE_CROUCH = 1, POSTURE_PRONE = 2, POSTURE_JUMP = 3, POSTURE_FLY = 7;
-constexpr float FALL_RATE = 9.7536f;        // 32 feet per second squared
-constexpr float THIN_AIR_FROM = 152.4f;     // 500 feet above the ground
-constexpr float DEEP_WATER = -2.2f;         // ground this far below the surface: the person floats
-constexpr double STEEP_UP = 0.81;           // an up axis below this is steep ground (about 36 degrees)
+constexpr float FALL_RATE = 9.7536f;    // 32 feet per second squared
+constexpr float THIN_AIR_FROM = 152.4f; // 500 feet above the ground
+constexpr float DEEP_WATER = -2.2f;     // ground this far below the surface: the person floats
+constexpr double STEEP_UP = 0.81;       // an up axis below this is steep ground (about 36 degrees)
 constexpr std::int32_t TAKEOFF_MS = 4000;
 
 bool is_player(const DynamicObject* o)

@@ -296,7 +296,8 @@ void tactical_land(DynamicObject* o, const TacticalStep& step)
     tactical_steer_to(o, landing_steer_point(o));
     const float c = ground_clearance(o);
     const Vector3d reach(0.0, 0.0, o->radius);
-    const float ground = std::max(ray_test(o->region, own_position.Plus(reach), own_position.Minus(reach), nullptr) - c, 0.0f);
+    const float ground =
+        std::max(ray_test(o->region, own_position.Plus(reach), own_position.Minus(reach), nullptr) - c, 0.0f);
     const float height = std::max(static_cast<float>(own_position.z) - c - ground, 0.0f);
     const float arrival = o->definition->arrival_distance;
     if (o->nav_mode != NAV_NONE && o->goal_distance <= 2.0f * arrival) o->nav_mode = NAV_NONE;
@@ -315,7 +316,8 @@ void tactical_land(DynamicObject* o, const TacticalStep& step)
     if (across > top || height > LAND_FLARE_HEIGHT) {
         // Too fast or too high: brake, the harder the lower, and keep at least some way on.
         if (height > 0.0f)
-            o->velocity = o->velocity.Minus(o->velocity.Times(step.seconds * std::min(0.5f, 304.80002f / (2.0f * height))));
+            o->velocity =
+                o->velocity.Minus(o->velocity.Times(step.seconds * std::min(0.5f, 304.80002f / (2.0f * height))));
         else
             o->velocity = o->velocity.Minus(o->velocity.Times(step.damping));
         if (across < top) o->velocity.Scale(1.0f + step.seconds * (top - across));

@@ -106,8 +106,7 @@ void follow_terrain(DynamicObject* o, int step_ms)
     if (player && o->hold_altitude > 0.0f) {
         const double dt = step_ms * 0.001;
         path.z += ((o->hold_altitude - alt) - 20.0 * dt * path.z) * vx * dt * 0.1;
-        if (std::fabs(forward.z) > 0.001 || std::fabs(left.z) > 0.001)
-            turn_upright(o, truncate_to_int(step_ms * 0.3));
+        if (std::fabs(forward.z) > 0.001 || std::fabs(left.z) > 0.001) turn_upright(o, truncate_to_int(step_ms * 0.3));
     } else {
         const float target = altitude_target(o);
         if (target > 0.0f) {
@@ -118,8 +117,8 @@ void follow_terrain(DynamicObject* o, int step_ms)
     }
     turn_toward(o, 0, path.Cross(left).Normalized(), up, 2.0f * static_cast<float>(step_ms), 1024, false, nullptr);
     // A fixed world direction 1.79 degrees from the vertical, tilted toward -x.
-    turn_toward(o, 2, Vector3d(-0.0312339999, 0.0, 0.9995120168), up, static_cast<float>(step_ms) * 0.005f, 1024,
-                false, nullptr);
+    turn_toward(o, 2, Vector3d(-0.0312339999, 0.0, 0.9995120168), up, static_cast<float>(step_ms) * 0.005f, 1024, false,
+                nullptr);
 }
 
 void level_roll(DynamicObject* o, int ms)
