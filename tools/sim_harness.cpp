@@ -46,11 +46,15 @@
 #include "tools/commander_helpers.h"
 #include "commands/object_queries.h"
 #include "models/model_node.h"
+#include "pending/fp_gear.h"
 #include "pending/pending.h"
+#include "terrain/terrain_height.h"
+#include "world/waypoints.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 #include "world/region_lists.h"
 #include "world/waypoints.h"
+#include "world/region_load.h"
 #include "tools/box_model.h"
 #include "tools/tool_commands.h"
 #include "tools/definition_sources.h"
@@ -102,7 +106,9 @@ bool parse_int(const std::string& text, std::int64_t& out)
 struct FieldRef {
     // name, tracked (the count of tracked contacts) and slots (the launch slots' states): read only
     // region (the object's region by name) and player (the fleet slot the player controls): read only
-    enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name, tracked, slots, region, player } kind = none;
+    // height (over the ground under the object) and posture (a person's): read only
+    enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name, tracked, slots, region, player, height,
+                posture } kind = none;
     void* p = nullptr;
 };
 
@@ -331,6 +337,18 @@ const Field fields[] = {
          return list && is_fleet_record(o) ? field_ref(list->current) : FieldRef{};
      }},
     {"id_progress", [](DynamicObject* o) { return field_ref(o->progress_ms); }},
+    OBJECT_FIELD(map_flags),
+    OBJECT_FIELD(map_height_offset),
+    OBJECT_FIELD(terrain_clearance),
+    OBJECT_FIELD(hold_altitude),
+    OBJECT_FIELD(ordered_speed),
+    OBJECT_FIELD(orbit_point),
+    OBJECT_FIELD(landing_point),
+    OBJECT_FIELD(landing_reach_id),
+    OBJECT_FIELD(sink_timer_ms),
+    OBJECT_FIELD(jetpack_mode),
+    {"height", [](DynamicObject* o) { return FieldRef{FieldRef::height, o}; }},
+    {"posture", [](DynamicObject* o) { return FieldRef{FieldRef::posture, o}; }},
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
     {"tracked", [](DynamicObject* o) { return FieldRef{FieldRef::tracked, o}; }},
     {"slots", [](DynamicObject* o) { return FieldRef{FieldRef::slots, o}; }},
@@ -612,18 +630,22 @@ DynamicObject* object_arg(SimRun& run, const std::string& name, std::string& err
     return o;
 }
 
-// region NAME [surface]: a region of the galaxy, or without one a region of the run's own
+// region NAME [surface]: a region of the galaxy (its name may have several words), or without one a region
+// of the run's own
 bool do_region(SimRun& run, const Words& w, std::string& error)
 {
     if (run.region) {
         error = "one region per run";
         return false;
     }
-    const bool surface = w.size() > 2;
-    if (surface && w[2] != "surface") {
+    const bool surface = w.size() > 2 && w.back() == "surface";
+    const std::size_t name_end = w.size() - (surface ? 1 : 0);
+    if (region_count == 0 && name_end > 2) {
         error = "unexpected \"" + w[2] + "\"";
         return false;
     }
+    std::string name = w[1];
+    for (std::size_t i = 2; i < name_end; ++i) name += " " + w[i];
     if (region_count == 0) {
         run.own_region = std::make_unique<Region>();
         run.own_region_name = w[1];
@@ -632,19 +654,22 @@ bool do_region(SimRun& run, const Words& w, std::string& error)
         run.region = run.own_region.get();
     } else {
         for (int i = 0; i < region_count; ++i)
-            if (regions[i].name && strcasecmp(regions[i].name, w[1].c_str()) == 0) run.region = &regions[i];
+            if (regions[i].name && strcasecmp(regions[i].name, name.c_str()) == 0) run.region = &regions[i];
         if (!run.region) {
-            error = "no region named \"" + w[1] + "\"";
+            error = "no region named \"" + name + "\"";
             return false;
         }
         if (surface && !run.region->planet_surface) {
-            error = "region \"" + w[1] + "\" is no planet surface";
+            error = "region \"" + name + "\" is no planet surface";
             run.region = nullptr;
             return false;
         }
     }
     region_append_active(run.region);
     run.region->flags |= REGION_SIMULATED;
+    // A planet surface of the galaxy: the space region above it has its contents (the planet's feature,
+    // where a craft leaving the planet comes out), though it is not simulated.
+    if (surface && region_count != 0 && run.region->related) region_load(run.region->related, 0, 0);
     return true;
 }
 
@@ -1111,7 +1136,8 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
             error = "no field \"" + w[2] + "\"" + (field ? " on this object" : "");
             return false;
         }
-        if (ref.kind == FieldRef::name || ref.kind == FieldRef::tracked || ref.kind == FieldRef::slots) {
+        if (ref.kind == FieldRef::name || ref.kind == FieldRef::tracked || ref.kind == FieldRef::slots ||
+            ref.kind == FieldRef::height || ref.kind == FieldRef::posture) {
             error = "field \"" + w[2] + "\" can only be printed";
             return false;
         }
@@ -1510,8 +1536,12 @@ bool do_transfer(SimRun& run, const Words& w, std::string& error)
 
 
 // waypoint SLOT I x y z ACTION [REGION]
-bool do_waypoint(SimRun& run, const Words& w, std::string& error)
+bool do_waypoint_at(SimRun& run, const Words& w, std::string& error)
 {
+    if (w.size() < 7 || w.size() > 8) {
+        error = "waypoint SLOT I x y z ACTION [REGION]";
+        return false;
+    }
     std::int64_t slot, i, action;
     Vector3d at;
     if (!need_region(run, error) || !int_arg(w[1], "fleet slot", 0, WAYPOINT_LIST_COUNT - 1, slot, error) ||
@@ -1598,12 +1628,137 @@ bool do_autopilot(SimRun& run, const Words& w, std::string& error)
         return false;
     }
     record->automation = static_cast<std::uint8_t>(w[2] == "on" ? record->automation | 1 : record->automation & ~1);
+// terrain flat H | slope H RISE | ridge H AT RISE WIDTH | basin H AT DEPTH RADIUS, then [off-map FROM TO]:
+// the ground under the planet surface (heights below 0 are water)
+bool do_terrain(SimRun&, const Words& w, std::string& error)
+{
+    TestGround g;
+    std::size_t numbers = 0;
+    if (w[1] == "flat") {
+        g.shape = TestGround::flat, numbers = 1;
+    } else if (w[1] == "slope") {
+        g.shape = TestGround::slope, numbers = 2;
+    } else if (w[1] == "ridge") {
+        g.shape = TestGround::ridge, numbers = 4;
+    } else if (w[1] == "basin") {
+        g.shape = TestGround::basin, numbers = 4;
+    } else {
+        error = "unknown terrain \"" + w[1] + "\" (flat, slope, ridge or basin)";
+        return false;
+    }
+    double v[4] = {};
+    for (std::size_t i = 0; i < numbers; ++i) {
+        if (2 + i >= w.size() || !parse_double(w[2 + i], v[i])) {
+            error = "expected " + std::to_string(numbers) + " numbers after \"" + w[1] + "\"";
+            return false;
+        }
+    }
+    g.height = static_cast<float>(v[0]);
+    if (g.shape == TestGround::slope) g.rise = static_cast<float>(v[1]);
+    if (g.shape == TestGround::ridge || g.shape == TestGround::basin) {
+        g.at = v[1];
+        g.rise = static_cast<float>(v[2]);
+        g.width = static_cast<float>(v[3]);
+        if (!(g.width > 0.0f)) {
+            error = "the width of a ridge or basin must be above 0";
+            return false;
+        }
+    }
+    std::size_t i = 2 + numbers;
+    if (i < w.size()) {
+        if (w[i] != "off-map" || i + 3 != w.size() || !parse_double(w[i + 1], g.off_map_from) ||
+            !parse_double(w[i + 2], g.off_map_to)) {
+            error = "expected `off-map FROM TO` after the shape";
+            return false;
+        }
+        g.off_map = true;
+    }
+    test_ground = g;
+    return true;
+}
+
+// waypoint NAME x y z [action CODE]: appends a position waypoint in the run's region to the order list
+// of NAME's fleet slot (its ground time follows from the action)
+bool do_waypoint_append(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    if (!is_fleet_record(o)) {
+        error = "\"" + w[1] + "\" has no order list (give it a fleet slot)";
+        return false;
+    }
+    Vector3d at;
+    if (!vector_args(w, 2, at, error)) return false;
+    std::int64_t action = 200;
+    for (std::size_t i = 5; i < w.size(); i += 2) {
+        if (i + 1 >= w.size()) {
+            error = "expected a number after \"" + w[i] + "\"";
+            return false;
+        }
+        if (w[i] == "action") {
+            if (!int_arg(w[i + 1], "waypoint action", 176, 245, action, error)) return false;
+        } else {
+            error = "unexpected \"" + w[i] + "\"";
+            return false;
+        }
+    }
+    const int slot = o->fleet_slot;
+    WaypointList* list = waypoint_list(slot);
+    int n = 0;
+    while (n < WAYPOINTS_PER_LIST && list->kinds[n] != WAYPOINT_NONE) ++n;
+    if (n == WAYPOINTS_PER_LIST) {
+        error = "the order list of \"" + w[1] + "\" is full";
+        return false;
+    }
+    list->positions[n] = at;
+    list->kinds[n] = WAYPOINT_POSITION;
+    list->regions[n] = run.region;
+    list->actions[n] = static_cast<std::uint8_t>(action);
+    run.waypoint_lists.push_back(slot);
+    return true;
+}
+
+// gear NAME [posture P] [weapon ITEM]: a person gets a first-person gear record with that posture (0 stand,
+// 1 crouch, 2 prone ...) and weapon in hand
+bool do_gear(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    if (!object_is_person(o)) {
+        error = "\"" + w[1] + "\" is not a person";
+        return false;
+    }
+    if (!o->fp_character) {
+        run.gear.push_back(std::make_unique<FpCharacter>());
+        o->fp_character = run.gear.back().get();
+    }
+    for (std::size_t i = 2; i < w.size(); i += 2) {
+        std::int64_t v;
+        if (i + 1 >= w.size() || (w[i] != "posture" && w[i] != "weapon")) {
+            error = "expected `posture P` or `weapon ITEM`";
+            return false;
+        }
+        if (w[i] == "posture") {
+            if (!int_arg(w[i + 1], "posture", 0, 7, v, error)) return false;
+            o->fp_character->stance = static_cast<std::int32_t>(v);
+        } else {
+            if (!int_arg(w[i + 1], "item", -1, FpCharacter::item_count - 1, v, error)) return false;
+            o->fp_character->in_hand = static_cast<std::int32_t>(v);
+        }
+    }
+
+// waypoint SLOT I ... sets waypoint I of a fleet slot's list; waypoint NAME ... appends to NAME's list
+bool do_waypoint(SimRun& run, const Words& w, std::string& error)
+{
+    const bool slot_form = std::all_of(w[1].begin(), w[1].end(), [](char c) { return c >= '0' && c <= '9'; });
+    return slot_form ? do_waypoint_at(run, w, error) : do_waypoint_append(run, w, error);
+}
     return true;
 }
 
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
-    {"region", 1, 2, do_region},
+    {"region", 1, -1, do_region},
     {"frame_ms", 1, 1, do_frame_ms},
     {"frames", 1, 1, do_frames},
     {"seed", 1, 1, do_seed},
@@ -1631,11 +1786,13 @@ const DirectiveKind directive_kinds[] = {
     {"engage", 1, 2, do_engage},
     {"tracked", 1, -1, do_tracked},
     {"records", 0, 0, do_records},
-    {"waypoint", 6, 7, do_waypoint},
+    {"waypoint", 4, 7, do_waypoint},
     {"dock", 0, 0, do_dock},
     {"select", 2, 2, do_select},
     {"answer", 1, 1, do_answer},
     {"autopilot", 2, 2, do_autopilot},
+    {"terrain", 2, 9, do_terrain},
+    {"gear", 1, 5, do_gear},
 };
 
 // Directives that only make sense before the first frame.
@@ -1661,9 +1818,14 @@ SimRun::~SimRun()
 {
     if (active_run == this) active_run = nullptr;
     if (tactical_step_hook == held_tactical_step && !active_run) tactical_step_hook = nullptr;
+    test_ground = TestGround();
     for (Named& n : objects) {
         DynamicObject* o = n.object;
         if (!o) continue; // swept and freed by its region
+        if (o->fp_character) {
+            for (const auto& g : gear)
+                if (g.get() == o->fp_character) o->fp_character = nullptr;
+        }
         if (o->region) region_remove_object(o->region, o, 0);
         release_dynamic(o, false);
         if (n.fleet) {
@@ -1989,6 +2151,16 @@ void SimRun::Print(std::FILE* out)
                 break;
             }
             case FieldRef::player: value = std::to_string(player_object ? player_object->fleet_slot : -1); break;
+            case FieldRef::height: {
+                const DynamicObject* d = static_cast<DynamicObject*>(ref.p);
+                value = number_text(d->position.z - terrain_height(d->position.x, d->position.y), precision);
+                break;
+            }
+            case FieldRef::posture: {
+                const FpCharacter* gear = static_cast<DynamicObject*>(ref.p)->fp_character;
+                value = gear ? std::to_string(gear->stance) : "-";
+                break;
+            }
             }
             std::fprintf(out, " %s %s", name.c_str(), value.c_str());
         }
@@ -2108,7 +2280,8 @@ const char* sim_help_text()
            "  definitions ... end               object definitions in the form of content/definitions/objdefs.txt\n"
            "  classes ... end                   classes in the form of content/definitions/classes.txt (both\n"
            "                                    blocks together, or neither)\n"
-           "  region NAME [surface]             the region of the run (first): a region of the galaxy, or\n"
+           "  region NAME [surface]             the region of the run (first): a region of the galaxy (the\n"
+           "                                    contents of the space region above a surface are loaded), or\n"
            "                                    without a game directory one of the run's own (surface: a planet\n"
            "                                    surface)\n"
            "  frame_ms N                        the frame time in ms (default 20)\n"
@@ -2151,7 +2324,9 @@ const char* sim_help_text()
            "                                    object 'ship' at the origin facing +x, the player's; the\n"
            "                                    commander record as commander-script's `class MODEL` and\n"
            "                                    `new-game 0` set it up, pilot k seated in fighter k (745 + k)\n"
-           "  commander LINE                    one commander-script command on that record\n"
+           "  commander LINE                    one commander-script command on the run's commander record,\n"
+           "                                    made at the first (game directory only; its output comes\n"
+           "                                    before the trace)\n"
            "  launch SLOT                       the craft of fleet slot SLOT leaves the capital ship; once\n"
            "                                    out it joins the trace as fleetSLOT\n"
            "  switch SLOT                       the player takes fleet slot SLOT (launching it when aboard)\n"
@@ -2164,13 +2339,19 @@ const char* sim_help_text()
            "  waypoint SLOT I x y z ACTION [REGION]\n"
            "                                    waypoint I (0..7) of fleet slot SLOT's order list: a point with\n"
            "                                    an action code (176..245), in the run's region or REGION\n"
+           "  waypoint NAME x y z [action CODE] appends a waypoint of the run's region to the order list of\n"
+           "                                    NAME's fleet slot (action 200 when none is given)\n"
            "  select NAME OTHER|-               the fleet craft's selected target\n"
            "  dock                              the player asks to dock with its selected target\n"
            "  answer y|n                        answers the question last asked (capture or delivery)\n"
            "  autopilot NAME on|off             engages or ends the fleet craft's autopilot\n"
-           "  commander WORDS...                a line of orvax-tool commander-script on the run's commander\n"
-           "                                    record, made at the first (game directory only; its output\n"
-           "                                    comes before the trace)\n"
+           "  terrain flat H | slope H RISE | ridge H AT RISE WIDTH | basin H AT DEPTH RADIUS [off-map FROM TO]\n"
+           "                                    the ground of a planet surface: flat at H; rising by RISE per unit\n"
+           "                                    of x; a ridge along y at x = AT, RISE over H, WIDTH each side; a\n"
+           "                                    round basin at (AT, 0), DEPTH below H, of radius WIDTH (heights\n"
+           "                                    below 0 are water); x in FROM..TO lies off the loaded map\n"
+           "  gear NAME [posture P] [weapon ITEM] a person's gear record: its posture (0 stand, 1 crouch, 2\n"
+           "                                    prone, 3 jump, 4 float, 5 swim, 7 fly) and weapon in hand\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  records                           the fleet records' energy update runs each frame: fuel into\n"
@@ -2228,7 +2409,10 @@ const char* sim_help_text()
            "  roll_rate_smooth yaw_rate_smooth pitch_rate_applied roll_rate_applied yaw_rate_applied energy\n"
            "  energy_charge shield_level shield_setting weapon_charge solar_intake power_plant_on hold_timer_ms\n"
            "  waypoint (the index of the order list's last waypoint reached); dock_stay_ms; id_progress\n"
-           "  (the object's identification progress); name (print\n"
+           "  (the object's identification progress); map_flags map_height_offset terrain_clearance\n"
+           "  hold_altitude ordered_speed orbit_point landing_point landing_reach_id sink_timer_ms jetpack_mode;\n"
+           "  height and posture (print only: the height over the ground under the object; a person's\n"
+           "  posture, '-' without gear); name (print\n"
            "  only: the object's display name with its race and caste prefix, quoted). Of a shot (set only):\n"
            "  position velocity lifetime_ms launcher_hold_ms spin_rate spin_axis flags damage life_state home\n"
            "  launcher.\n";

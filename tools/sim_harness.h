@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/connect.h"
+#include "pending/fp_gear.h"
 
 // The headless simulation harness behind `orvax-tool sim`: a script of directives sets up objects in a
 // region, then the frames run the world's dynamics as the game's frame loop runs them, and a trace of
@@ -127,6 +128,7 @@ class SimRun {
     std::string screen_text;
     int frame = 0; // the frame being run, 0 during the set-up
     std::map<std::string, int> made_names; // the last number given to the objects made from a name
+    std::vector<std::unique_ptr<FpCharacter>> gear; // the persons' gear records that `gear` made
 
   private:
     bool Execute(const SimDirective& d, std::string& error);

@@ -27,6 +27,11 @@ bool player_reactor_stop();
 // Disarms a craft other than the capital ship, a fighter or a ground vehicle; the capital ship and
 // fighters drop the player's extra designations while the player is in the capital ship.
 void weapons_stand_down(ShipRecord* craft);
+// The movement code's name for weapons_stand_down.
+inline void weapons_disarm(ShipRecord* craft)
+{
+    weapons_stand_down(craft);
+}
 // Drops the craft's cloak unless it is off.
 void cloak_off(ShipRecord* craft);
 // Releases the tractor lock.

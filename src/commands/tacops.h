@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/vector3d.h"
+
 struct Region;
 struct WorldObject;
 
@@ -11,6 +13,8 @@ void TacopsResetAll();
 void TacopsExit();
 // The object chosen on the tactical screen or from a menu; null when none.
 extern WorldObject* tacops_selected_object;
+// The tactical-operations screen's camera position.
+extern Vector3d tacops_camera;
 // The region the tactical screen last drew; only that screen sets it.
 extern Region* tacops_drawn_region;
 // A key code on the tactical-operations screen: the code the key commands go on with (0 when taken).

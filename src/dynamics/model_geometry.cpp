@@ -351,6 +351,7 @@ float ray_test(Region*, const Vector3d& from, const Vector3d& to, WorldObject* o
     const Vector3d normal(contact_normal.x, contact_normal.y, contact_normal.z);
     surface_normal = frame.RotateVector(from_model_axes(normal)).Normalized();
     surface_found = true;
+    terrain_on_map = 1;
     ray_hit = true;
     return static_cast<float>(contact_point.z);
 }

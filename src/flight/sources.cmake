@@ -6,11 +6,13 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/docking.cpp
   flight/goals.cpp
   flight/autopilot.cpp
+  flight/ground_contact.cpp
   flight/manoeuvres.cpp
   flight/object_update.cpp
   flight/launch_craft.cpp
   flight/orders.cpp
   flight/player_control.cpp
+  flight/person_movement.cpp
   flight/player_controls.cpp
   flight/player_flight.cpp
   flight/region_jumps.cpp
@@ -19,4 +21,6 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/sensors.cpp
   flight/steering.cpp
   flight/tactical_flight.cpp
+  flight/tactical_orbit_landing.cpp
+  flight/terrain_following.cpp
 )

@@ -22,6 +22,8 @@
 #include "pending/pending.h"
 #include "world/region_lists.h"
 #include "world/fleet_records.h"
+#include "world/waypoints.h"
+#include "dynamics/motion_helpers.h"
 
 #include "core/vector3d.h"
 #include "data/connect.h"
@@ -72,16 +74,7 @@ void ai_update_person(DynamicObject* object)
     ORVAX_PENDING();
     pending_record("ai_update_person", object);
 }
-void follow_terrain(DynamicObject* object, int ms)
-{
-    ORVAX_PENDING();
-    pending_record("follow_terrain", object, nullptr, ms);
-}
 void keep_clear_of_bases(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void move_person(DynamicObject*, int)
 {
     ORVAX_PENDING();
 }
@@ -148,44 +141,25 @@ void float_and_sink(DynamicObject* object, int frame_ms)
     ORVAX_PENDING();
     pending_record("float_and_sink", object, nullptr, frame_ms);
 }
-void ground_contact(DynamicObject* object, int frame_ms)
-{
-    ORVAX_PENDING();
-    pending_record("ground_contact", object, nullptr, frame_ms);
-}
 void begin_planetfall(const Vector3d&)
 {
     ORVAX_PENDING();
     pending_record("begin_planetfall", nullptr);
 }
 
+// A person in water and its air supply.
+void wade_and_swim(DynamicObject* object, int ms)
+{
+    ORVAX_PENDING();
+    pending_record("wade_and_swim", object, nullptr, ms);
+}
+void breathe(DynamicObject* object, int ms, int rate)
+{
+    ORVAX_PENDING();
+    pending_record("breathe", object, nullptr, ms, std::to_string(rate).c_str());
+}
 
 // The AI states of the tactical step that have their own files.
-void tactical_enter_orbit(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_enter_orbit", object);
-}
-void tactical_orbit(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_orbit", object);
-}
-void tactical_wayfollow(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_wayfollow", object);
-}
-void tactical_leave_planet(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_leave_planet", object);
-}
-void tactical_land(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_land", object);
-}
 void tactical_deploy_team(DynamicObject* object, const TacticalStep&)
 {
     ORVAX_PENDING();

@@ -142,3 +142,8 @@ bool player_turns_by_mouse()
     return pending_answer("player_turns_by_mouse", 0) != 0;
 }
 
+void hud_set_terrain_warning(float depth)
+{
+    ORVAX_PENDING();
+    pending_record("hud_set_terrain_warning", nullptr, nullptr, static_cast<std::int64_t>(depth));
+}

@@ -15,6 +15,9 @@ struct Transform;
 struct WorldObject;
 struct DynamicObject;
 
+// The terrain threat depth the HUD shows as a warning (0 or negative: none).
+void hud_set_terrain_warning(float depth);
+
 // The panels and instruments of the HUD.
 void draw_info_panel(int x0, int x1, int y0, int y1, const Transform& camera);
 void draw_display_panel(int x0, int x1, int y0, int y1);

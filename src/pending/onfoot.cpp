@@ -32,9 +32,10 @@ bool person_gesture(DynamicObject*, int, int)
     ORVAX_PENDING();
     return false;
 }
-void person_set_animation(DynamicObject*, int, int)
+void person_set_animation(DynamicObject* person, int type, int variant)
 {
     ORVAX_PENDING();
+    pending_record("person_set_animation", static_cast<WorldObject*>(person), nullptr, type * 65536LL + variant);
 }
 bool needs_medpak(DynamicObject*, int)
 {
@@ -79,9 +80,10 @@ void fp_set_posture(FpCharacter*, int)
 {
     ORVAX_PENDING();
 }
-void fp_set_gait(FpCharacter*, int)
+void fp_set_gait(FpCharacter* character, int gait)
 {
     ORVAX_PENDING();
+    pending_record("fp_set_gait", character, nullptr, gait);
 }
 void fp_place_weapon(FpCharacter*, float)
 {
@@ -182,10 +184,14 @@ void person_hook_animation(DynamicObject* person, ModelNode* model)
     ORVAX_PENDING();
     pending_record("person_hook_animation", person, model);
 }
+// Until the postures exist the person simply takes the one asked for.
 void set_stance(DynamicObject* person, int posture)
 {
     ORVAX_PENDING();
     pending_record("set_stance", static_cast<WorldObject*>(person), nullptr, posture);
+    if (!person || !person->fp_character) return;
+    person->fp_character->previous_stance = person->fp_character->stance;
+    person->fp_character->stance = posture;
 }
 void person_engagement_step(DynamicObject* person)
 {

@@ -7,6 +7,7 @@
 #include "terrain/mission_zones.h"
 #include "data/connect.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -103,12 +104,62 @@ bool local_planet_time(Region*, double, double, double, int& minutes)
 std::uint8_t terrain_on_map = 0;
 std::uint8_t terrain_fine_grid = 0;
 
-// No planet is loaded until the terrain engine exists. A test lays a flat ground with the answer
-// "terrain_height": its height in thousandths of a unit; "terrain_fine_grid" says whether the answer
-// came from the fine grid.
-float terrain_height(double, double)
+TestGround test_ground;
+
+namespace {
+
+bool off_test_map(double x)
+{
+    return test_ground.off_map && x >= test_ground.off_map_from && x <= test_ground.off_map_to;
+}
+
+// The test ground's height at (x, y) and its upward normal.
+float test_ground_height(double x, double y, Vector3d& normal)
+{
+    const TestGround& g = test_ground;
+    normal = Vector3d(0.0, 0.0, 1.0);
+    const double width = g.width > 0.0f ? g.width : 1.0;
+    switch (g.shape) {
+    case TestGround::slope:
+        normal = Vector3d(-g.rise, 0.0, 1.0).Normalized();
+        return static_cast<float>(g.height + g.rise * x);
+    case TestGround::ridge: {
+        const double d = x - g.at;
+        const double k = 1.0 - std::fabs(d) / width;
+        if (k <= 0.0) return g.height;
+        const double dzdx = (d < 0.0 ? 1.0 : -1.0) * g.rise / width;
+        normal = Vector3d(-dzdx, 0.0, 1.0).Normalized();
+        return static_cast<float>(g.height + g.rise * k);
+    }
+    case TestGround::basin: {
+        const double dx = x - g.at, r = std::sqrt(dx * dx + y * y);
+        const double k = 1.0 - r / width;
+        if (k <= 0.0) return g.height;
+        if (r > 0.0) normal = Vector3d(-dx / r * g.rise / width, -y / r * g.rise / width, 1.0).Normalized();
+        return static_cast<float>(g.height - g.rise * k);
+    }
+    default: return g.height;
+    }
+}
+
+} // namespace
+
+// No planet is loaded until the terrain engine exists: the test ground answers when one is laid, else
+// a test lays a flat ground with the answer "terrain_height": its height in thousandths of a unit;
+// "terrain_fine_grid" says whether the answer came from the fine grid.
+float terrain_height(double x, double y)
 {
     ORVAX_PENDING();
+    if (test_ground.shape != TestGround::none) {
+        const bool on_map = !off_test_map(x);
+        Vector3d normal;
+        const float h = on_map ? test_ground_height(x, y, normal) : 0.0f;
+        surface_normal = on_map ? normal : Vector3d(0.0, 0.0, 1.0);
+        surface_found = on_map;
+        terrain_on_map = on_map ? 1 : 0;
+        terrain_fine_grid = on_map ? 1 : 0;
+        return h;
+    }
     constexpr std::int64_t no_ground = INT64_MIN;
     const std::int64_t ground = pending_answer("terrain_height", no_ground);
     surface_normal = Vector3d(0.0, 0.0, 1.0);
@@ -117,9 +168,10 @@ float terrain_height(double, double)
     terrain_fine_grid = static_cast<std::uint8_t>(pending_answer("terrain_fine_grid", 0));
     return surface_found ? static_cast<float>(ground) / 1000.0f : 0.0f;
 }
-bool terrain_loaded_at(double, double)
+bool terrain_loaded_at(double x, double)
 {
     ORVAX_PENDING();
+    if (test_ground.shape != TestGround::none) return !off_test_map(x);
     return pending_answer("terrain_loaded_at", 0) != 0;
 }
 void touch_referenced_tags(DynamicObject*)

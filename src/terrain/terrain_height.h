@@ -21,6 +21,21 @@ extern std::uint8_t terrain_fine_grid;
 // Whether the terrain under the world point lies in the terrain engine's loaded window.
 bool terrain_loaded_at(double x, double y);
 
+// Until the terrain engine exists, tests and `orvax-tool sim` lay a ground of a simple shape under the
+// queries above. Set, it answers for every point: height, normal, on the map, fine grid and valid; a
+// point in the off-map strip lies off the loaded map (height 0, nothing loaded). Heights below 0 are
+// water. Shape none leaves the queries as before (no planet).
+struct TestGround {
+    enum Shape { none, flat, slope, ridge, basin } shape = none;
+    float height = 0.0f; // flat: the ground's height; slope: its height at x = 0; ridge, basin: around them
+    float rise = 0.0f;   // slope: the rise per unit of x; ridge: the crest above `height`; basin: its depth
+    double at = 0.0;     // ridge: the crest's x (it runs along y); basin: its centre's x (y = 0)
+    float width = 1.0f;  // ridge: half its base along x; basin: its radius
+    bool off_map = false;
+    double off_map_from = 0.0, off_map_to = 0.0; // the strip of x that lies off the map
+};
+extern TestGround test_ground;
+
 struct DynamicObject;
 struct Region;
 // The nearest object of the region (not the player's) whose model a ray down from the point meets; null

@@ -105,7 +105,7 @@ TEST_F(Movement, OnTheGroundOnlyAlongTheNose)
     g->velocity = Vector3d(0, 100, 0);
     move_craft(g, 20);
     ExpectNear(g->velocity, Vector3d(100, 0, 0), 1e-4);
-    EXPECT_EQ(Calls("ground_contact"), std::vector<std::string>{"o3 - 20"});
+    EXPECT_EQ(g->on_ground, 1); // the ground contact holds what does not fly on the ground
 }
 
 TEST_F(Movement, FixedInstallationsWaitForTheFineGrid)

@@ -17,6 +17,7 @@
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "support/temp_dir.h"
+#include "terrain/terrain_height.h"
 #include "terrain/surface_records.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
@@ -521,20 +522,23 @@ TEST_F(Update, TerrainFollowingRunsInSlices)
     ObjectDefinition aircraft;
     aircraft.kind = 22;
     aircraft.flags = 0x8;
-    DynamicObject* o = Make(&aircraft, &planet);
+    // The terrain clearance decays by 1 - clearance x slice / 500 per slice: 50, 50 and 30 ms take -1000
+    // to -899, -809 and -760 (one slice of 130 would give -739).
+    test_ground.shape = TestGround::flat;
+    DynamicObject* o = Make(&aircraft, &planet, Vector3d(0, 0, 1000));
+    o->terrain_clearance = -1000.0f;
     update_dynamic_object(o, 130);
-    auto slices = Calls("follow_terrain");
-    ASSERT_EQ(slices.size(), 3u);
-    EXPECT_EQ(slices[0].value, 50);
-    EXPECT_EQ(slices[1].value, 50);
-    EXPECT_EQ(slices[2].value, 30);
+    EXPECT_EQ(o->terrain_clearance, -760.0f);
 
-    pending_calls().clear();
+    // On the ground, or in space, nothing follows the terrain.
     o->on_ground = 1;
     update_dynamic_object(o, 130);
-    Make(&aircraft)->on_ground = 0;
-    update_dynamic_object(objects.back().get(), 130); // in space
-    EXPECT_TRUE(Calls("follow_terrain").empty());
+    EXPECT_EQ(o->terrain_clearance, -760.0f);
+    DynamicObject* away = Make(&aircraft, nullptr, Vector3d(0, 0, 1000));
+    away->terrain_clearance = -1000.0f;
+    update_dynamic_object(away, 130);
+    EXPECT_EQ(away->terrain_clearance, -1000.0f);
+    test_ground = TestGround();
 }
 
 TEST_F(Update, TurretBeamsWithoutReloadTimeOrRoundLifetime)

@@ -3,8 +3,10 @@ orvax_test_suite(flight
   flight/craft_movement_test.cpp
   flight/docking_test.cpp
   flight/goals_test.cpp
+  flight/ground_contact_test.cpp
   flight/manoeuvres_test.cpp
   flight/object_update_test.cpp
+  flight/orbit_landing_test.cpp
   flight/orders_test.cpp
   flight/player_control_test.cpp
   flight/player_flight_test.cpp

@@ -201,10 +201,13 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 // Runs over the demo data against their stored traces: a timer kill, a stranded kill, a tow and a
 // rebuilt station; the navigation modes of held steer points; a seeded dogfight of two fighters; a fighter
 // the player flies with the keys; a station that launches its fighters against two raiders, which pursue
-// them and break off for home once they are gone; a fighter that holds, lands and is booked into its bay.
+// them and break off for home once they are gone; a fighter that holds, lands and is booked into its bay; on
+// a planet's surface a shuttle that flies its waypoints and lands, a marine dropped to the ground and a
+// fighter climbing out to space.
 TEST_F(SimCommand, StoredTraces)
 {
-    for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking"}) {
+    for (const char* name :
+         {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking", "planet_surface"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);
