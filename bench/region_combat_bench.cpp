@@ -23,7 +23,7 @@ constexpr int warm_frames = 50;
 constexpr int timed_frames = 200;
 
 // Two fighter sides of the same race, one loyal and one insurgent (hostile to each other), with guns and
-// missiles; the first object of each side's class carries the tags every object of the class takes.
+// missiles; the first object of the process carries the tags every object of the class takes.
 const char* const data_blocks = R"(definitions
 [file]
 depleted_definition = NULL.3D
@@ -93,6 +93,8 @@ var = 3 list(struct(short 4, class SEEKER))
 end
 )";
 
+bool tags_given = false;
+
 // The script: n craft in two blocks 6 km apart, each side on a grid facing the other.
 std::string combat_script(int n)
 {
@@ -109,10 +111,13 @@ std::string combat_script(int n)
         const std::string name = "c" + std::to_string(i);
         s += "object " + name + " DART " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) +
              " facing " + (team == 0 ? "1 0 0" : "-1 0 0") + " radius 8";
-        if (i < 2) s += " tag gun 1.5 0 2.5 1.5 0 5 tag gun -1.5 0 2.5 -1.5 0 5 tag tube 0 -0.7 1 0 -0.7 4";
+        // The class's model keeps its tags for the later runs of the process.
+        if (i == 0 && !tags_given)
+            s += " tag gun 1.5 0 2.5 1.5 0 5 tag gun -1.5 0 2.5 -1.5 0 5 tag tube 0 -0.7 1 0 -0.7 4";
         s += "\nset " + name + " race 1\nset " + name + " caste " + (team == 0 ? "0" : "7") + "\n";
     }
     s += "print every 1000000\n";
+    tags_given = true;
     return s;
 }
 
