@@ -9,6 +9,7 @@
 #include "data/anomalies.h"
 #include "game/game_main.h"
 #include "game/process_start.h"
+#include "game/test_hooks.h"
 #include "core/render_switches.h"
 #include "core/start_switches.h"
 #include "game/window_proc.h"
@@ -244,10 +245,12 @@ Pass game_pass()
     if (loaded_profile == -1 || !player_object) {
         if (active_screen != SCREEN_FLIGHT) return Pass::next;
         close_frame();
+        test_hooks_game_starting();
         restart();
         open_frame();
         export_profile();
         post_restart_step();
+        test_hooks_game_started();
         if (!player_object || player_object->slot_state == 0) {
             session_result = 2;
             return Pass::leave;

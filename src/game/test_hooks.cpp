@@ -3,15 +3,23 @@
 #include "commands/keyboard.h"
 #include "game/game_update.h"
 #include "game/window_proc.h"
+#include "crew/gamer.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
+#include "platform/keyboard_map.h"
+#include "platform/keyboard_state.h"
+#include "platform/paths.h"
+#include "core/working_dir.h"
 #include "world/fleet_records.h"
+#include "world/saved_game.h"
 #include "world/world_dump.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +29,27 @@ long frame_limit = 0;      // 0: no limit
 long screenshot_frame = 0; // 0: none
 long frames = 0;
 unsigned fixed_frame_ms = 0; // 0: real time
-std::vector<int> keys;       // the codes to give, one per frame
+// One entry of ORVAX_TEST_KEYS: a key code for the key ring, or a key held down for some frames.
+struct TestKey {
+    int code = 0;        // key code (0: nothing) or, with `hold_frames`, the set-1 scan code held
+    long hold_frames = 0; // 0: a code for the key ring
+};
+std::vector<TestKey> keys; // the entries to give, one per frame
 std::size_t next_key_index = 0;
+// The keys held down now: USB usage and the frames left.
+struct HeldKey {
+    int usage = 0;
+    long frames_left = 0;
+};
+std::vector<HeldKey> held_keys;
+
+// The USB usage of the key with this set-1 scan code, 0 when no key has it.
+int usage_of_scan_code(int scan_code)
+{
+    for (int usage = 1; usage < 512; ++usage)
+        if (key_codes_from_usage(usage, platform_num_lock_on()).scan == scan_code) return usage;
+    return 0;
+}
 
 // A whole positive number from the environment, 0 when unset; a malformed value is reported and ignored.
 long env_count(const char* name)
@@ -39,29 +66,62 @@ long env_count(const char* name)
     return value;
 }
 
-// A comma-separated list of key codes (whole numbers 0..999); empty when unset. A malformed list is
-// reported and ignored as a whole.
-std::vector<int> env_keys(const char* name)
+// A whole number 0..max that is all of `item`, or -1.
+long whole_number(std::string_view item, long max)
+{
+    long value = -1;
+    auto r = std::from_chars(item.data(), item.data() + item.size(), value);
+    if (item.empty() || r.ec != std::errc() || r.ptr != item.data() + item.size() || value < 0 || value > max) return -1;
+    return value;
+}
+
+// A comma-separated list of key codes (whole numbers 0..999) and held keys ("S*N": the key with set-1
+// scan code S, 1..255, held down for N frames); empty when unset. A malformed list is reported and
+// ignored as a whole.
+std::vector<TestKey> env_keys(const char* name)
 {
     const char* text = std::getenv(name);
     if (!text || !*text) return {};
-    std::vector<int> out;
+    std::vector<TestKey> out;
     std::string_view rest(text);
     for (;;) {
         std::size_t comma = rest.find(',');
         std::string_view item = rest.substr(0, comma);
-        int code = -1;
-        auto r = std::from_chars(item.data(), item.data() + item.size(), code);
-        if (item.empty() || r.ec != std::errc() || r.ptr != item.data() + item.size() || code < 0 || code > 999) {
-            std::fprintf(stderr, "%s=%s is not a list of key codes (0..999, separated by commas); ignored\n", name,
-                         text);
+        TestKey key;
+        const std::size_t star = item.find('*');
+        if (star == std::string_view::npos) {
+            key.code = int(whole_number(item, 999));
+        } else {
+            key.code = int(whole_number(item.substr(0, star), 255));
+            key.hold_frames = whole_number(item.substr(star + 1), 1000000);
+            if (key.code == 0 || key.hold_frames <= 0 || usage_of_scan_code(key.code) == 0) key.code = -1;
+        }
+        if (key.code < 0) {
+            std::fprintf(stderr,
+                         "%s=%s is not a list of key codes (0..999) and held keys (scan code*frames), separated by "
+                         "commas; ignored\n",
+                         name, text);
             return {};
         }
-        out.push_back(code);
+        out.push_back(key);
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
     return out;
+}
+
+// The world dump into `path`; false when it cannot be written.
+bool write_world_dump(const char* path)
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    if (!out) return false;
+    world_dump(out);
+    std::fclose(out);
+    const bool written = write_file_atomic(path, std::string_view(text, size));
+    std::free(text);
+    return written;
 }
 
 } // namespace
@@ -77,17 +137,35 @@ void test_hooks_init()
     if (fixed_frame_ms) platform_clock_set_manual(0);
     keys = env_keys("ORVAX_TEST_KEYS");
     next_key_index = 0;
+    held_keys.clear();
 }
 
 void test_hooks_frame_done()
 {
-    if (!frame_limit && !fixed_frame_ms && !screenshot_frame && next_key_index >= keys.size()) return;
+    if (!frame_limit && !fixed_frame_ms && !screenshot_frame && next_key_index >= keys.size() && held_keys.empty())
+        return;
     ++frames;
     if (fixed_frame_ms) platform_clock_advance(fixed_frame_ms);
     if (screenshot_frame && frames == screenshot_frame) screenshot_request();
+    for (std::size_t i = 0; i < held_keys.size();) {
+        if (--held_keys[i].frames_left > 0) {
+            ++i;
+            continue;
+        }
+        platform_test_key(held_keys[i].usage, false);
+        held_keys.erase(held_keys.begin() + std::ptrdiff_t(i));
+    }
     if (next_key_index < keys.size()) {
-        int code = keys[next_key_index++];
-        if (code != 0) push_key(code);
+        const TestKey key = keys[next_key_index++];
+        if (key.hold_frames > 0) {
+            const int usage = usage_of_scan_code(key.code);
+            // A person holding a key has the window in the foreground (a headless window never gets it).
+            platform_test_focus(true);
+            platform_test_key(usage, true);
+            held_keys.push_back({usage, key.hold_frames});
+        } else if (key.code != 0) {
+            push_key(key.code);
+        }
     }
     if (frame_limit && frames >= frame_limit) request_window_close();
 }
@@ -113,6 +191,26 @@ std::string fleet_dump_text()
     return text;
 }
 
+void test_hooks_game_started()
+{
+    const char* path = std::getenv("ORVAX_TEST_START_DUMP");
+    if (path && *path && !write_world_dump(path))
+        std::fprintf(stderr, "ORVAX_TEST_START_DUMP=%s cannot be written\n", path);
+}
+
+void test_hooks_game_starting()
+{
+    static bool restored = false;
+    const char* from = std::getenv("ORVAX_TEST_RESTORE");
+    if (restored || !from || !*from) return;
+    restored = true;
+    std::string bytes;
+    std::error_code ec;
+    std::filesystem::create_directories(path_resolve(save_path("")), ec);
+    if (!read_file(from, bytes) || !write_file_atomic(save_path("player.sav"), bytes))
+        std::fprintf(stderr, "ORVAX_TEST_RESTORE=%s cannot be put in place of the saved game\n", from);
+}
+
 void test_hooks_game_done()
 {
     const char* fleet_path = std::getenv("ORVAX_TEST_FLEET_DUMP");
@@ -120,14 +218,17 @@ void test_hooks_game_done()
         std::fprintf(stderr, "ORVAX_TEST_FLEET_DUMP=%s cannot be written\n", fleet_path);
 
     const char* path = std::getenv("ORVAX_TEST_WORLD_DUMP");
-    if (!path || !*path) return;
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    if (!out) return;
-    world_dump(out);
-    std::fclose(out);
-    if (!write_file_atomic(path, std::string_view(text, size)))
+    if (path && *path && !write_world_dump(path))
         std::fprintf(stderr, "ORVAX_TEST_WORLD_DUMP=%s cannot be written\n", path);
-    std::free(text);
+
+    const char* save = std::getenv("ORVAX_TEST_SAVE");
+    if (!save || !*save) return;
+    // The game never saves an instant action; the hook writes what a saved career would hold.
+    std::vector<std::uint8_t> image;
+    const std::int32_t kind = gamer ? gamer->instant_action_kind : 0;
+    if (gamer) gamer->instant_action_kind = 0;
+    const bool built = save_build_image(image) != 0;
+    if (gamer) gamer->instant_action_kind = kind;
+    if (!built || !write_file_atomic(save, std::span<const std::uint8_t>(image)))
+        std::fprintf(stderr, "ORVAX_TEST_SAVE=%s cannot be written\n", save);
 }

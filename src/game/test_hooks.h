@@ -7,10 +7,19 @@
 //   ORVAX_TEST_SCREENSHOT=N  after N frames a screenshot is asked for, as with its key; the frames of
 //                          the start menu count, so a run with no keys saves the menu.
 //   ORVAX_TEST_KEYS=C,C,.. key codes pushed into the key ring one per frame, from the end of the first
-//                          frame on (0: no key that frame); "23" starts a game at the start menu.
+//                          frame on (0: no key that frame); "23" starts a game at the start menu. An
+//                          entry "S*N" instead holds the key with set-1 scan code S (extended keys
+//                          0x80 | code) down for N frames, as if a person held it.
 //   ORVAX_TEST_FLEET_DUMP=FILE  when a game ends, FILE gets the fleet records in use (fleet_dump_text).
 //   ORVAX_TEST_WORLD_DUMP=FILE  when a game ends (before it is saved and its world freed) the world dump
 //                          of orvax-tool scenario is written to FILE.
+//   ORVAX_TEST_START_DUMP=FILE  after the scenario start (a new scenario or a restored game) the world
+//                          dump is written to FILE.
+//   ORVAX_TEST_SAVE=FILE   when a game ends, the saved game of its world is written to FILE, for an
+//                          instant action too (which the game itself never saves).
+//   ORVAX_TEST_RESTORE=FILE  just before the first scenario start (after the start-up and the new
+//                          commander have cleared the saved game) FILE takes its place, so that start
+//                          restores it.
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
 void test_hooks_init();
 
@@ -19,6 +28,13 @@ void test_hooks_frame_done();
 
 // The frames counted since test_hooks_init.
 long test_hooks_frames();
+
+// The scenario start has built or restored the world: writes the start dump when it is asked for.
+void test_hooks_game_started();
+
+// A scenario start is about to restore or build the world: the first time, puts the saved game to
+// restore in place of the running game's.
+void test_hooks_game_starting();
 
 // A game has ended (before it is saved and its world freed): writes the fleet dump and the world dump
 // when they are asked for.

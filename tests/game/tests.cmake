@@ -85,3 +85,12 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_radar_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
+
+# The demo scenario played as a person would for five minutes of game time, then resumed from its saved
+# game, twice over: the runs must fight, save, resume and repeat themselves byte for byte. Long: 15000
+# frames drawn on llvmpipe in each of the two played runs.
+add_test(NAME headless_demo_fight
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_fight -DREPEAT=1
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_fight.cmake)
+set_tests_properties(headless_demo_fight PROPERTIES TIMEOUT 3600 COST 2000)

@@ -82,8 +82,8 @@ TEST_F(ScenarioCommand, DemoStartsBesideTheDock)
               std::string::npos)
         << start.out;
     EXPECT_NE(start.out.find("flags\n  2049 0x00000041\n  2050 0x00000001\n  2053 0x00000001\n  2054 0x00000041\n"
-                             "  2055 0x00000001\n  2056 0x00000001\n  2057 0x00000001\nminute_events\n"
-                             "  \"one-off\" due 1 number 7 object -\n"
+                             "  2055 0x00000001\n  2056 0x00000001\n  2057 0x00000001\n  2058 0x00000001\n"
+                             "  2059 0x00000001\n  2060 0x00000001\nminute_events\n  \"one-off\" due 1 number 7 object -\n"
                              "  \"one-off\" due 2 number 8 object -\n  \"AG\" due 30 number 0 object -\nms_events\n"),
               std::string::npos)
         << start.out;

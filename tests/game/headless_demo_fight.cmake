@@ -1,0 +1,165 @@
+cmake_minimum_required(VERSION 3.16)
+# The demo scenario played headless as a person would, five minutes of game time at 20 ms a frame: I at the
+# start menu, the throttle up, a turn on the held yaw key (Q), the nearest hostile craft selected and held,
+# guns and a missile asked for, the view changed, then the normal quit. The world dumps of the start and
+# the end, the debug log and the saved game of the end must show the flight, the keys taken, the fight
+# on both sides and a kill. A second run restores that saved game with its I: its world at the start must
+# be the first run's world at the end.
+# With REPEAT the two runs are made twice and their saved games and dumps must be byte-identical.
+# Variables: ORVAX, GAME_DIR, WORK_DIR; optional REPEAT.
+set(load_frames 15)
+set(frames 15000)
+
+# The keys, one entry a frame: nothing while the scenario loads, the throttle up three steps (keypad +),
+# Q held for five seconds, then, once the raiders close in, the nearest hostile craft selected (K) and held
+# (\\), the weapons armed (Backspace), guns (Enter) and a missile (Space), and the view of F2.
+string(REPEAT "0," ${load_frames} wait_load)
+string(REPEAT "0," 2200 wait_raiders)
+string(REPEAT "0,28," 25 guns)
+set(keys "23,${wait_load}78,0,78,0,78,0,16*250,${wait_raiders}37,0,43,0,14,0,${guns}57,0,0,0,57,0,60")
+
+function(run_game dir keys frames)
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  set(ENV{ORVAX_TEST_KEYS} "${keys}")
+  set(ENV{ORVAX_TEST_FRAMES} ${frames})
+  set(ENV{ORVAX_TEST_FRAME_MS} 20)
+  set(ENV{ORVAX_TEST_DEBUG_LOG} ${dir}/debug.log)
+  set(ENV{ORVAX_TEST_START_DUMP} ${dir}/start.txt)
+  set(ENV{ORVAX_TEST_WORLD_DUMP} ${dir}/end.txt)
+  set(ENV{ORVAX_TEST_SAVE} ${dir}/player.sav)
+  set(ENV{SDL_VIDEODRIVER} offscreen)
+  set(ENV{SDL_AUDIODRIVER} dummy)
+  execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the game in ${dir} ended with status ${status}")
+  endif()
+  foreach(file debug.log start.txt end.txt player.sav)
+    if(NOT EXISTS ${dir}/${file})
+      message(FATAL_ERROR "the game in ${dir} wrote no ${file}")
+    endif()
+  endforeach()
+endfunction()
+
+# The player's object line of a dump: its position and axis as lists of three numbers.
+function(player_pose dump prefix)
+  file(READ ${dump} text)
+  string(REGEX MATCH "\n  object 0 \"COMMAND CRAFT\"[^\n]* pos ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) axis ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)"
+    line "${text}")
+  if(NOT line)
+    message(FATAL_ERROR "${dump} lists no COMMAND CRAFT")
+  endif()
+  set(${prefix}_pos ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} PARENT_SCOPE)
+  set(${prefix}_axis ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} ${CMAKE_MATCH_6} PARENT_SCOPE)
+endfunction()
+
+# Every "pos X Y Z" of the object lines of a dump, in order.
+function(dump_positions dump out)
+  file(STRINGS ${dump} lines REGEX "^  object ")
+  set(result "")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^  object ([0-9]+) \"([^\"]*)\".* pos ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) " m "${line}")
+    list(APPEND result "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${CMAKE_MATCH_3}|${CMAKE_MATCH_4}|${CMAKE_MATCH_5}")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+function(play_and_check tag)
+  set(a ${WORK_DIR}/${tag}-played)
+  set(b ${WORK_DIR}/${tag}-resumed)
+  run_game(${a} "${keys}" ${frames})
+
+  file(READ ${a}/debug.log log)
+  # The ship flew ahead and turned as the keys asked.
+  player_pose(${a}/start.txt first)
+  player_pose(${a}/end.txt last)
+  # Printed with three decimals, the numbers compare as whole thousandths.
+  set(moved 0)
+  foreach(i 0 1 2)
+    list(GET first_pos ${i} p0)
+    list(GET last_pos ${i} p1)
+    string(REPLACE "." "" p0 "${p0}")
+    string(REPLACE "." "" p1 "${p1}")
+    math(EXPR d "${p1} - ${p0}")
+    if(d GREATER 500000 OR d LESS -500000)
+      set(moved 1)
+    endif()
+  endforeach()
+  if(NOT moved)
+    message(FATAL_ERROR "the capital ship did not move: ${first_pos} -> ${last_pos}")
+  endif()
+  if(first_axis STREQUAL last_axis)
+    message(FATAL_ERROR "the capital ship did not turn: ${first_axis}")
+  endif()
+  # Every key reached the key commands.
+  file(STRINGS ${a}/debug.log taken REGEX "^key ")
+  list(REMOVE_DUPLICATES taken)
+  foreach(code 78 37 43 14 28 57 60)
+    if(NOT "key ${code}" IN_LIST taken)
+      message(FATAL_ERROR "the key commands did not take key ${code}: ${taken}")
+    endif()
+  endforeach()
+  # The raider selected and held is still the target when the game ends, unless it was destroyed.
+  file(READ ${a}/end.txt world)
+  string(REGEX MATCH "\n  target ([0-9]+) hold 1 " held "${world}")
+  if(NOT held AND NOT log MATCHES "Gammulan raider destroyed")
+    message(FATAL_ERROR "no raider was selected and held")
+  endif()
+  # The raiders went for the capital ship and hit it, the defenders hit the raiders, and a craft was
+  # destroyed.
+  foreach(pattern "unit hit on Unnamed Ship by GAM/RAI Gammulan raider" "unit hit on GAM/RAI Gammulan raider by "
+          "\n[^\n]* destroyed\n")
+    string(REGEX MATCH "${pattern}" found "${log}")
+    if(NOT found)
+      message(FATAL_ERROR "the debug log of ${a} has no line that matches \"${pattern}\"")
+    endif()
+  endforeach()
+
+  # The resumed game starts where the played one ended.
+  set(ENV{ORVAX_TEST_RESTORE} ${a}/player.sav)
+  run_game(${b} 23 ${load_frames})
+  unset(ENV{ORVAX_TEST_RESTORE})
+  dump_positions(${a}/end.txt ended)
+  dump_positions(${b}/start.txt resumed)
+  list(LENGTH ended n_ended)
+  list(LENGTH resumed n_resumed)
+  if(NOT n_ended EQUAL n_resumed)
+    message(FATAL_ERROR "the resumed world has ${n_resumed} objects, the played one ended with ${n_ended}")
+  endif()
+  math(EXPR last "${n_ended} - 1")
+  foreach(i RANGE ${last})
+    list(GET ended ${i} e)
+    list(GET resumed ${i} r)
+    string(REPLACE "|" ";" e "${e}")
+    string(REPLACE "|" ";" r "${r}")
+    list(SUBLIST e 0 2 e_id)
+    list(SUBLIST r 0 2 r_id)
+    if(NOT e_id STREQUAL r_id)
+      message(FATAL_ERROR "object ${i} ended as ${e_id} and resumed as ${r_id}")
+    endif()
+    foreach(k 2 3 4)
+      list(GET e ${k} x0)
+      list(GET r ${k} x1)
+      # Positions are printed to three decimals: equal within 1e-3 is equal text up to one last digit.
+      string(REPLACE "." "" i0 "${x0}")
+      string(REPLACE "." "" i1 "${x1}")
+      math(EXPR diff "${i1} - ${i0}")
+      if(diff GREATER 1 OR diff LESS -1)
+        message(FATAL_ERROR "object ${e_id} ended at ${x0} and resumed at ${x1}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+play_and_check(first)
+if(REPEAT)
+  play_and_check(second)
+  foreach(file played/player.sav played/end.txt played/start.txt resumed/start.txt resumed/end.txt resumed/player.sav)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/first-${file} ${WORK_DIR}/second-${file}
+      RESULT_VARIABLE differ)
+    if(differ)
+      message(FATAL_ERROR "two runs with the same keys wrote different ${file}")
+    endif()
+  endforeach()
+endif()
+message(STATUS "the demo fight played, saved and resumed")
