@@ -1628,6 +1628,9 @@ bool do_autopilot(SimRun& run, const Words& w, std::string& error)
         return false;
     }
     record->automation = static_cast<std::uint8_t>(w[2] == "on" ? record->automation | 1 : record->automation & ~1);
+    return true;
+}
+
 // terrain flat H | slope H RISE | ridge H AT RISE WIDTH | basin H AT DEPTH RADIUS, then [off-map FROM TO]:
 // the ground under the planet surface (heights below 0 are water)
 bool do_terrain(SimRun&, const Words& w, std::string& error)
@@ -1746,14 +1749,14 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
             o->fp_character->in_hand = static_cast<std::int32_t>(v);
         }
     }
+    return true;
+}
 
 // waypoint SLOT I ... sets waypoint I of a fleet slot's list; waypoint NAME ... appends to NAME's list
 bool do_waypoint(SimRun& run, const Words& w, std::string& error)
 {
     const bool slot_form = std::all_of(w[1].begin(), w[1].end(), [](char c) { return c >= '0' && c <= '9'; });
     return slot_form ? do_waypoint_at(run, w, error) : do_waypoint_append(run, w, error);
-}
-    return true;
 }
 
 // The directive table: add a directive of the language here.

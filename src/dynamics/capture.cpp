@@ -20,6 +20,7 @@
 #include "dynamics/orders.h"
 #include "dynamics/reference_scrub.h"
 #include "dynamics/riders.h"
+#include "flight/docking.h"
 #include "flight/orders.h"
 #include "pending/frame_services.h"
 #include "world/fleet_records.h"

@@ -19,6 +19,7 @@
 #include "dynamics/orders.h"
 #include "dynamics/towing.h"
 #include "flight/cargo_transfer.h"
+#include "flight/docking.h"
 #include "flight/orders.h"
 #include "hud/contact_list.h"
 #include "data/connect.h"

@@ -17,6 +17,7 @@
 #include "dynamics/model_geometry.h"
 #include "dynamics/orders.h"
 #include "dynamics/riders.h"
+#include "flight/docking.h"
 #include "flight/launch_craft.h"
 #include "flight/orders.h"
 #include "hud/contact_selection.h"

@@ -31,6 +31,7 @@
 #include "hud/contact_selection.h"
 #include "hud/view_state.h"
 #include "onfoot/person_actions.h"
+#include "pending/pending.h"
 #include "pending/transit_services.h"
 #include "world/awards.h"
 #include "world/fleet_records.h"

@@ -186,7 +186,6 @@ void tactical_landing_ops(DynamicObject* object, const TacticalStep&)
     pending_record("tactical_landing_ops", object);
 }
 
-}
 void begin_launch_view_sequence(int view, int ms)
 {
     ORVAX_PENDING();
