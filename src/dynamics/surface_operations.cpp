@@ -25,6 +25,7 @@
 #include "terrain/mission_zones.h"
 #include "terrain/planets.h"
 #include "terrain/terrain_height.h"
+#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/placement.h"
 #include "world/region_lists.h"
@@ -239,6 +240,7 @@ bool commander_is_aboard(const DynamicObject* c)
 
 void deploy_atv(DynamicObject* s)
 {
+    pending_record("deploy_atv", s);
     if (!s) return;
     if (!on_planet_surface(s)) {
         report(message_text("TRANSIT_ATV_SPACE_DEPLOY"));
@@ -259,6 +261,7 @@ void deploy_atv(DynamicObject* s)
 
 void deploy_drone(DynamicObject* s)
 {
+    pending_record("deploy_drone", s);
     if (!is_shuttle(s) || !gamer) return;
     const int k = s->fleet_slot - FIRST_SHUTTLE;
     const int n = gamer->shuttles[k].carried_drone;
@@ -316,6 +319,7 @@ void deploy_drone(DynamicObject* s)
 
 void retrieve_drone(DynamicObject* s, int n)
 {
+    pending_record("retrieve_drone", s, nullptr, n);
     if (!is_shuttle(s) || !gamer) return;
     const int k = s->fleet_slot - FIRST_SHUTTLE;
     char text[256];
@@ -346,6 +350,7 @@ void retrieve_drone(DynamicObject* s, int n)
 
 void retrieve_atv(DynamicObject* s, int n)
 {
+    pending_record("retrieve_atv", s, nullptr, n);
     if (!is_shuttle(s) || !gamer) return;
     const int k = s->fleet_slot - FIRST_SHUTTLE;
     char text[256];

@@ -10,6 +10,7 @@
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "terrain/planets.h"
+#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <climits>
@@ -44,6 +45,7 @@ void take_control_of_object(ShipRecord* previous, int previous_view_mode)
 
 void switch_to_fleet_slot(int n)
 {
+    pending_record("switch_to_fleet_slot", nullptr, nullptr, n);
     if (n < 0 || n >= FLEET_RECORD_COUNT) return;
     ShipRecord* previous = player_object;
     tacops_region = nullptr;

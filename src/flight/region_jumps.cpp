@@ -23,6 +23,7 @@
 #include "hud/panel_text.h"
 #include "hud/screen_effects.h"
 #include "pending/frame_services.h"
+#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/probes.h"
 #include "world/region_load.h"
@@ -182,6 +183,7 @@ void pick_arrival_point(DynamicObject* o, Region* region, int i, Vector3d* a, Ve
 
 void RegionJump(DynamicObject* o, RegionContent* e, const char* name)
 {
+    pending_record("RegionJump", o, e, 0, name);
     if (!o) return;
     if (e && (e->link_count <= 0 || !e->links)) return;
     Region* old = o->region;

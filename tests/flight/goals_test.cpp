@@ -203,6 +203,7 @@ TEST_F(Goals, EnteringAPlanet)
     feature.radius = 1000.0f;
     feature.position = Vector3d(0, 0, 0);
 
+    planet.loaded = 1; // the surface is in memory: the move into it loads nothing
     fighter.ceiling = 3000.0f;
     DynamicObject* o = Make(&fighter, Vector3d(47000, 0, 0));
     o->radius = 1.0f;
