@@ -117,7 +117,7 @@ TEST_F(Orders, ADwellWaypointLandsAShuttleAndSlowsAGroundVehicle)
         list.kinds[0] = WAYPOINT_POSITION;
         list.positions[0] = Vector3d(100, 0, 0);
         list.regions[0] = &planet;
-        pending_set_answers("waypoint_dwell_ms " + std::to_string(slot) + " 0", {10000});
+        list.actions[0] = 202; // ten seconds on the ground there
         ShipRecord* r = Record(slot, &fighter, Vector3d(0, 0, 0), &planet);
         r->action = ACTION_WAYFOLLOW;
         r->velocity = Vector3d(100, 0, 0);
@@ -194,6 +194,7 @@ TEST_F(Orders, LeavingAPlanet)
     space.contents = &feature;
     space.content_count = 1;
     planet.related = &space;
+    space.loaded = 1; // the way out leads into a region in memory
 
     DynamicObject* target = Make(&fighter, Vector3d(1000000, 1000000, 0));
     DynamicObject* o = Make(&fighter, Vector3d(0, 0, 15240.5), &planet);

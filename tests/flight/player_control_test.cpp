@@ -145,7 +145,8 @@ TEST_F(PlayerControl, AFighterLeavesBesideTheCarrierWithItsCrewArmourAndRadar)
     EXPECT_EQ(fighter->environment, 2);
     EXPECT_EQ(fighter->radar_filter & 0x7F1E00, 0x7F1000);
     EXPECT_EQ(fighter->nav_mode, NAV_FOLLOW);
-    EXPECT_EQ(Texts("object_set_crew_link"), std::vector<std::string>{std::to_string(4100) + " "});
+    EXPECT_EQ(fighter->script_id, 0);
+    EXPECT_EQ(fighter->script_id2, 4100) << "the crew link of its pilot";
     EXPECT_EQ(player_object, carrier) << "the commander stays aboard";
 }
 
