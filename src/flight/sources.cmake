@@ -6,6 +6,7 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/manoeuvres.cpp
   flight/object_update.cpp
   flight/orders.cpp
+  flight/person_ai.cpp
   flight/player_controls.cpp
   flight/player_flight.cpp
   flight/resupply.cpp

@@ -34,11 +34,6 @@ int view_sequence_phase = 0;
 // The docking requests of the transit code.
 WorldObject* dock_candidate = nullptr;
 
-void ai_walk_back_off(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("ai_walk_back_off", object);
-}
 
 void fleet_slot_timers_step()
 {
@@ -71,11 +66,6 @@ void gaseous_atmosphere_check(DynamicObject*)
 void burning_effects(DynamicObject*)
 {
     ORVAX_PENDING();
-}
-void ai_update_person(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("ai_update_person", object);
 }
 void follow_terrain(DynamicObject* object, int ms)
 {

@@ -4,6 +4,7 @@ orvax_test_suite(flight
   flight/manoeuvres_test.cpp
   flight/object_update_test.cpp
   flight/orders_test.cpp
+  flight/person_ai_test.cpp
   flight/player_flight_test.cpp
   flight/resupply_test.cpp
   flight/steering_test.cpp
