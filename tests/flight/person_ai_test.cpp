@@ -206,7 +206,6 @@ TEST_F(PersonAi, TheWarningSoundsOnceWhenAHostileTurnsOnThePlayer)
 {
     ShipRecord& player = fleet_craft(1, person, "Player");
     set_object_position(&player, Vector3d(3000, 0, 0));
-    region_add_object(&region(0), &player, nullptr);
     player_object = &player;
     player.caste = HOSTILE;
     DynamicObject* o = make(person, "Raider");
