@@ -13,6 +13,7 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/orders.cpp
   flight/player_control.cpp
   flight/person_movement.cpp
+  flight/person_ai.cpp
   flight/player_controls.cpp
   flight/player_flight.cpp
   flight/region_jumps.cpp

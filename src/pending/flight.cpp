@@ -35,12 +35,6 @@
 
 int view_sequence_phase = 0;
 
-void ai_walk_back_off(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("ai_walk_back_off", object);
-}
-
 void view_sequence_step()
 {
     ORVAX_PENDING();
@@ -68,11 +62,6 @@ void gaseous_atmosphere_check(DynamicObject*)
 void burning_effects(DynamicObject*)
 {
     ORVAX_PENDING();
-}
-void ai_update_person(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("ai_update_person", object);
 }
 void keep_clear_of_bases(DynamicObject*)
 {

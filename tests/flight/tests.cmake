@@ -9,6 +9,7 @@ orvax_test_suite(flight
   flight/orbit_landing_test.cpp
   flight/orders_test.cpp
   flight/player_control_test.cpp
+  flight/person_ai_test.cpp
   flight/player_flight_test.cpp
   flight/region_transit_test.cpp
   flight/resupply_test.cpp
