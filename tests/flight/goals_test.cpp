@@ -276,20 +276,29 @@ TEST_F(Goals, ReachingTheRouteStepJumpsWhateverTheMission)
 
 TEST_F(Goals, CaptureOnlyWithoutARunningLock)
 {
-    DynamicObject* o = Make(&fighter);
-    DynamicObject* x = Make(&fighter, Vector3d(100, 0, 0));
-    x->disabled_state = 1;
     for (int lock : {0, 1}) {
+        objects.clear();
         pending_calls().clear();
+        DynamicObject* o = Make(&fighter);
+        DynamicObject* x = Make(&fighter, Vector3d(100, 0, 0));
+        o->race = 3;
+        x->race = 5;
+        x->disabled_state = 1;
         o->mission = MISSION_CAPTURE;
         o->goal = o->dock_target = x;
         o->dock_stay_ms = 0;
         x->capture_lock_ms = lock;
         goal_reached(o, x);
-        EXPECT_EQ(Calls("capture_object").size(), lock ? 0u : 1u);
-        EXPECT_EQ(Calls("dock_with"), std::vector<std::string>{"o0 o1 0"});
-        EXPECT_EQ(o->dock_stay_ms, lock ? 0 : 900000);
-        EXPECT_EQ(Calls("order_return_to_base").size(), lock ? 0u : 1u);
+        // Captured: the prize takes the captor's side and is locked for ten minutes.
+        EXPECT_EQ(x->race, lock ? 5 : 3) << lock;
+        EXPECT_EQ(x->capture_lock_ms, lock ? 1 : 600000) << lock;
+        // Either way the craft docks with it: a captor stays docked fifteen minutes, otherwise it is gone.
+        EXPECT_EQ(Calls("dock_with"), std::vector<std::string>{"o0 o1 0"}) << lock;
+        EXPECT_EQ(o->life_state, lock ? LIFE_DEAD : LIFE_WRECK) << lock;
+        if (!lock) {
+            EXPECT_EQ(o->wreck_ms, 900000);
+        }
+        EXPECT_EQ(Calls("order_return_to_base").size(), lock ? 0u : 1u) << lock;
     }
 }
 
@@ -349,6 +358,7 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
         goal_reached(o, x);
         // The towed object is handed over and docks with the destination.
         EXPECT_EQ(Calls("dock_with"), std::vector<std::string>{"o2 o1 0"}) << c.tow_order;
+        EXPECT_EQ(towed->life_state, LIFE_DEAD) << c.tow_order;
         EXPECT_EQ(o->towed, nullptr);
         EXPECT_EQ(towed->towed_by, nullptr);
         EXPECT_EQ(o->tow_destination, nullptr);
@@ -359,12 +369,14 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
         EXPECT_EQ(o->escorted, c.escorts ? x : nullptr) << c.tow_order;
         EXPECT_EQ(Calls("order_return_to_base").size(), c.tow_order == 0 ? 1u : 0u) << c.tow_order;
     }
-    // A refused docking keeps the tow for the next contact.
+    // A shuttle towing a stranger may not dock at the capital ship: the tow is kept for the next contact.
     objects.clear();
-    pending_set_answers("dock_allowed", {0});
+    pending_calls().clear();
     DynamicObject* o = Make(&fighter);
     DynamicObject* x = Make(&station);
     DynamicObject* towed = Make(&fighter);
+    o->fleet_slot = 17;
+    x->fleet_slot = FLEET_CAPITAL_SHIP;
     o->mission = MISSION_TOW;
     o->towed = towed;
     towed->towed_by = o;
@@ -372,8 +384,13 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
     o->tow_order = 1;
     goal_reached(o, x);
     EXPECT_EQ(o->towed, towed);
+    EXPECT_EQ(towed->towed_by, o);
+    EXPECT_TRUE(towed->IsActive());
     EXPECT_EQ(o->tow_destination, x);
     EXPECT_EQ(o->tow_order, 1);
+    EXPECT_TRUE(Calls("dock_with").empty());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("0 SC-1 Cannot dock while towing ", 0), 0u) << Messages()[0];
 }
 
 TEST_F(Goals, LeavingForADestinationRegion)
@@ -389,15 +406,16 @@ TEST_F(Goals, LeavingForADestinationRegion)
     RegionContent content;
     content.type = 4;
     content.object = &feature;
-    space.contents = &content;
-    space.content_count = 1;
+    table[1].contents = &content;
+    table[1].content_count = 1;
+    table[1].loaded = 1; // in memory: the move into it loads nothing
 
     DynamicObject* o = Make(&fighter, Vector3d(1, 2, 3));
     o->mission = MISSION_LEAVE;
     o->destination_region = 1;
     goal_reached(o, Make(&station));
     ASSERT_EQ(Calls("transfer_object_to_region").size(), 1u);
-    EXPECT_EQ(Calls("transfer_object_to_region")[0].substr(0, 5), "o0 ? ");
+    EXPECT_EQ(o->region, &table[1]);
     ExpectNear(o->position, Vector3d(5, 6, 7), 0);
     ExpectNear(o->orientation.translation, Vector3d(5, 6, 7), 0);
     EXPECT_EQ(o->destination_region, -1);
