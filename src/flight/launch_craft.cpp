@@ -412,18 +412,29 @@ ShipRecord* LaunchCraft(ShipRecord* record, ShipRecord* carrier, Region* region)
     return record;
 }
 
+namespace {
+
+// A stolen craft (slot state 4) leaves as a hostile bound for its new home; launched in hyperspace it
+// is lost at once.
+void launch_stolen_craft(ShipRecord* record, ShipRecord* ship)
+{
+    LaunchCraft(record, ship, nullptr);
+    if (record->slot_state != 5) return;
+    record->home = nullptr;
+    object_assign_race_caste(record, RACE_SELECT_HOSTILE, CASTE_SELECT_AGGRESSIVE);
+    order_return_to_base(record);
+    if (ship->anomaly) kill_object(record, nullptr, 0, "Launch in Hyperspace");
+}
+
+} // namespace
+
 void launch_fighter_craft(int k)
 {
     if (k < 0 || k > 15) return;
     ShipRecord* record = &fleet_records[k + 1];
     ShipRecord* ship = &fleet_records[FLEET_CAPITAL_SHIP];
     if (record->slot_state == 4) {
-        LaunchCraft(record, ship, nullptr);
-        if (record->slot_state != 5) return;
-        record->home = nullptr;
-        object_assign_race_caste(record, RACE_SELECT_HOSTILE, CASTE_SELECT_AGGRESSIVE);
-        order_return_to_base(record);
-        if (ship->anomaly) kill_object(record, nullptr, 0, "Launch in Hyperspace");
+        launch_stolen_craft(record, ship);
         return;
     }
     if (record->slot_state != 0 || ship->anomaly || !fighter_has_pilot(k)) return;
@@ -438,12 +449,7 @@ void launch_shuttle_craft(int k)
     ShipRecord* record = &fleet_records[k + 17];
     ShipRecord* ship = &fleet_records[FLEET_CAPITAL_SHIP];
     if (record->slot_state == 4) {
-        LaunchCraft(record, ship, nullptr);
-        if (record->slot_state != 5) return;
-        record->home = nullptr;
-        object_assign_race_caste(record, RACE_SELECT_HOSTILE, CASTE_SELECT_AGGRESSIVE);
-        order_return_to_base(record);
-        if (ship->anomaly) kill_object(record, nullptr, 0, "Launch in Hyperspace");
+        launch_stolen_craft(record, ship);
         return;
     }
     if (!gamer || gamer->shuttles[k].state != CRAFT_READY || ship->anomaly || !shuttle_has_pilot(k)) return;
