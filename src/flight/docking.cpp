@@ -288,6 +288,7 @@ void dock_at_base()
 
 void RequestDocking()
 {
+    pending_record("RequestDocking", nullptr);
     ShipRecord* p = player_object;
     if (!p) return;
     WorldObject* t = p->selected_target;

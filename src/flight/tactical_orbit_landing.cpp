@@ -264,6 +264,7 @@ void tactical_leave_planet(DynamicObject* o, const TacticalStep& step)
                 }
             }
             transfer_object_to_region(o, p, p.Times(2.0f), planet, space);
+            own_position = o->position; // the rest of the frame flies on from the exit point
         }
     }
     tactical_fly_with(o, nullptr, step);

@@ -26,6 +26,7 @@ class SurfaceOperations : public CombatTest {
     void TearDown() override
     {
         std::memset(drone_slot_names, 0, sizeof drone_slot_names);
+        asset_list.Free();
         CombatTest::TearDown();
     }
     static ObjectDefinition& def(int index) { return object_definitions.table[static_cast<size_t>(index)]; }
@@ -349,16 +350,36 @@ TEST_F(ShuttleOperations, DeployedDroneAndItsRetrieval)
     EXPECT_EQ(reports(), std::vector<std::string>{"SC-3 " + text("TRANSIT_DRONE_DOCK_CONFLICT")});
 }
 
+// The capital ship's class carries ground vehicles of the tank's model.
+const char vehicle_classes[] = R"(
+CLASS {
+  ASSET { CARRIER, test carrier, Mothership, MOTHER.3D, 0 }
+  CRAFTS { gv, rover, TANK.3D, 0, 2 }
+}
+CLASS {
+  ASSET { GV, rover, Rover, TANK.3D, 0 }
+}
+)";
+
 TEST_F(ShuttleOperations, GroundVehicles)
 {
-    ShipRecord& vehicle = fleet_craft(34, tank, "OC-2", 0); // other craft 2, out in space
+    asset_list.Parse(vehicle_classes);
+    std::strcpy(gamer->asset_model, "MOTHER.3D");
+    gamer->asset_cache = nullptr;
+    fleet(FLEET_CAPITAL_SHIP).state = SLOT_IN_USE;
+    region(SURFACE).loaded = 1; // the surface is up already: nothing to read
     gamer->shuttles[2].carried_oc = 1;
     gamer->other_craft[1].state = 6;
-    pending_set_answers("LaunchCraft", {1});
+    // Other craft 2 rolls out of the shuttle onto the surface and leaves the shuttle's hold.
     deploy_atv(shuttle);
-    EXPECT_EQ(calls("LaunchCraft"), std::vector<std::string>{"LaunchCraft OC-2 SC-3 0"});
+    ShipRecord& vehicle = fleet(34);
     EXPECT_TRUE(reports().empty());
-    gamer->other_craft[1].state = 10;
+    EXPECT_EQ(vehicle.region, &region(SURFACE));
+    EXPECT_EQ(vehicle.definition_index, tank);
+    EXPECT_EQ(vehicle.fleet_slot, 34);
+    EXPECT_EQ(gamer->other_craft[1].state, 10);
+    EXPECT_EQ(gamer->shuttles[2].carried_oc, 99);
+    gamer->shuttles[2].carried_oc = 1; // still booked aboard, but out
     deploy_atv(shuttle);
     gamer->shuttles[2].carried_oc = 99;
     deploy_atv(shuttle);
@@ -370,6 +391,9 @@ TEST_F(ShuttleOperations, GroundVehicles)
 
     // Taking a vehicle back: one in use in the shuttle's region.
     record_calls();
+    set_name(&vehicle, "OC-2");
+    region_remove_object(&region(SURFACE), &vehicle, 0);
+    region_add_object(&region(0), &vehicle, nullptr);
     retrieve_atv(shuttle, -1);
     retrieve_atv(shuttle, 1);
     region_remove_object(&region(0), &vehicle, 0);
