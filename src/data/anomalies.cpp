@@ -24,7 +24,7 @@ namespace {
 // A goal at least this large (a star or a large planet) takes the exit point outside its body.
 constexpr int LARGE_GOAL_RADIUS = 190001;
 
-Vector3d goal_point(const DynamicObject* o, const WorldObject* goal)
+Vector3d jump_goal_point(const DynamicObject* o, const WorldObject* goal)
 {
     if (!goal) return o->position;
     if (const DynamicObject* d = as_dynamic(goal); d && d->anomaly_link && d->anomaly_link->state != ANOMALY_NEW)
@@ -38,7 +38,7 @@ JumpPoints anomaly_jump_points(DynamicObject* o)
 {
     const WorldObject* goal = navigation_goal(o);
     JumpPoints p;
-    p.goal = goal_point(o, goal);
+    p.goal = jump_goal_point(o, goal);
     const Vector3d d = p.goal.Minus(o->position).Normalized();
     p.entry = o->position.Plus(d.Times(o->radius).Times(5.0f));
     const int r = goal ? truncate_to_int(goal->radius) : 0;
