@@ -171,6 +171,11 @@ class Gamer {
     // The slow processes of the record and the ship's power and stores.
     // One fifth of a game minute of the record's work; 5 when the capital ship has been lost.
     std::int16_t minute_step();
+    // Once a game minute: escaped people aboard take craft (an event number, 0 for none), then the pay and
+    // the rank and salary.
+    std::int16_t escaped_take_craft();
+    void pay_step();
+    void update_rank_and_salary();
     // A location operation on the deck's (0..3) aft corridor, 0 when it applied; on every room of the deck.
     std::int16_t deck_corridor_command(int deck);
     void deck_locations_command(int deck);

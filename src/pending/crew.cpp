@@ -123,6 +123,19 @@ std::int16_t Gamer::minute_step()
     pending_record("Gamer::minute_step", nullptr, nullptr, 0, states.c_str());
     return static_cast<std::int16_t>(pending_answer("Gamer::minute_step", 0));
 }
+std::int16_t Gamer::escaped_take_craft()
+{
+    ORVAX_PENDING();
+    return 0; // nobody takes a craft
+}
+void Gamer::pay_step()
+{
+    ORVAX_PENDING();
+}
+void Gamer::update_rank_and_salary()
+{
+    ORVAX_PENDING();
+}
 std::int16_t Gamer::deck_corridor_command(int deck)
 {
     ORVAX_PENDING();
