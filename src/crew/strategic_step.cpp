@@ -6,13 +6,14 @@
 #include "core/game_random.h"
 #include "core/integer_math.h"
 #include "core/start_switches.h"
+#include "crew/craft_records.h"
 #include "crew/craft_weapons.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
 #include "data/asset_classes.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
-#include "flight/hyperspace_transit.h"
+#include "flight/launch_craft.h"
 #include "pending/frame_services.h"
 #include "screens/profiles.h"
 #include "world/fleet_records.h"
@@ -32,7 +33,6 @@ constexpr int LOCATION_SHUTTLE_0 = 75;
 
 // Craft states of the commander record (CRAFT_DEPLOYED is the shared code of crew/craft_records.h).
 constexpr int CRAFT_DEPLOYED_OFFLINE = 9;
-constexpr int CRAFT_WAITING_IN_HYPERSPACE = 16;
 
 // Exposure beyond which the cloak may contaminate a deck.
 constexpr int DECK_EXPOSURE_LIMIT = 379980;
@@ -97,16 +97,16 @@ bool launch_waiting_craft()
     const int location = commander_location();
     for (int i = 0; i < shuttle_count(); ++i) {
         ShipRecord& record = fleet_records[17 + i];
-        if (gamer->shuttles[i].state != CRAFT_WAITING_IN_HYPERSPACE || record.state != SLOT_FREE) continue;
+        if (gamer->shuttles[i].state != CRAFT_STOLEN || record.state != SLOT_FREE) continue;
         record.state = SLOT_FROM_HYPERSPACE;
-        launch_team_in_hyperspace(i);
+        launch_shuttle_craft(i);
         if (location == LOCATION_SHUTTLE_0 + i) lost = true;
     }
     for (int i = 0; i < fighter_count(); ++i) {
         ShipRecord& record = fleet_records[1 + i];
-        if (gamer->fighters[i].state != CRAFT_WAITING_IN_HYPERSPACE || record.state != SLOT_FREE) continue;
+        if (gamer->fighters[i].state != CRAFT_STOLEN || record.state != SLOT_FREE) continue;
         record.state = SLOT_FROM_HYPERSPACE;
-        launch_craft_in_hyperspace(i);
+        launch_fighter_craft(i);
         if (location == LOCATION_FIGHTER_0 + i) lost = true;
     }
     return lost;

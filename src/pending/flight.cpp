@@ -81,16 +81,6 @@ void begin_ship_loss_view_sequence()
     ORVAX_PENDING();
     pending_record("begin_ship_loss_view_sequence", nullptr);
 }
-void launch_craft_in_hyperspace(int i)
-{
-    ORVAX_PENDING();
-    pending_record("launch_craft_in_hyperspace", nullptr, nullptr, i);
-}
-void launch_team_in_hyperspace(int i)
-{
-    ORVAX_PENDING();
-    pending_record("launch_team_in_hyperspace", nullptr, nullptr, i);
-}
 
 std::int16_t cargo_transfer_buffer[COMMODITY_COUNT] = {};
 void clear_cargo_buffer()

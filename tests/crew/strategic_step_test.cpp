@@ -192,8 +192,6 @@ TEST_F(StrategicStep, CraftWaitingInHyperspaceAreLaunched)
     gamer->shuttles[3].state = WAITING;    // beyond the class's three
     gamer->fighters[1].state = WAITING;
     elapse_time();
-    EXPECT_EQ(values("launch_team_in_hyperspace"), std::vector<std::int64_t>{2});
-    EXPECT_EQ(values("launch_craft_in_hyperspace"), std::vector<std::int64_t>{1});
     EXPECT_EQ(fleet_records[19].state, SLOT_FROM_HYPERSPACE);
     EXPECT_EQ(fleet_records[2].state, SLOT_FROM_HYPERSPACE);
     EXPECT_EQ(fleet_records[20].state, SLOT_FREE);
@@ -203,11 +201,14 @@ TEST_F(StrategicStep, CraftWaitingInHyperspaceAreLaunched)
     EXPECT_EQ(gamer->status, 4);
     EXPECT_EQ(values("save_profile"), std::vector<std::int64_t>{0});
 
-    // Marked launched, they are not launched again.
-    pending_calls().clear();
+    // Marked launched (the launch itself, the stolen craft's, is the launch control's), they are not taken
+    // again, and the commander is not lost twice.
+    gamer->status = 0;
+    screen_message.clear();
     elapse_time();
-    EXPECT_TRUE(calls("launch_team_in_hyperspace").empty());
-    EXPECT_TRUE(calls("launch_craft_in_hyperspace").empty());
+    EXPECT_EQ(fleet_records[19].state, SLOT_FROM_HYPERSPACE);
+    EXPECT_EQ(gamer->status, 0);
+    EXPECT_EQ(screen_message, "");
 }
 
 TEST_F(StrategicStep, CommanderAboardAWaitingFighterIsLostWithoutSavingInInstantAction)
@@ -227,7 +228,7 @@ TEST_F(StrategicStep, CommanderAboardAWaitingFighterIsLostWithoutSavingInInstant
     fleet_records[2].state = SLOT_FREE;
     commander_in(&bridge);
     elapse_time();
-    EXPECT_EQ(values("launch_craft_in_hyperspace"), std::vector<std::int64_t>{1});
+    EXPECT_EQ(fleet_records[2].state, SLOT_FROM_HYPERSPACE);
     EXPECT_EQ(screen_message, "");
     EXPECT_EQ(gamer->status, 0);
 }
