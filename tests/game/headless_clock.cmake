@@ -1,18 +1,14 @@
 # Runs the game headless for a number of frames of a fixed length and checks where the game clock
 # stood when the game loop ended, from the debug log's last line of the loop.
 # Variables: ORVAX, GAME_DIR, LOG, FRAMES, FRAME_MS, MINUTE, MS_LOW, MS_HIGH.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(ENV{ORVAX_TEST_FRAMES} ${FRAMES})
 set(ENV{ORVAX_TEST_FRAME_MS} ${FRAME_MS})
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${LOG})
 # I at the start menu starts the game.
 set(ENV{ORVAX_TEST_KEYS} 23)
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{SDL_AUDIODRIVER} dummy)
 file(REMOVE ${LOG})
-execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the game ended with status ${status}")
-endif()
+run_orvax_game(${GAME_DIR})
 file(STRINGS ${LOG} lines REGEX "^Leaving game_update")
 list(LENGTH lines count)
 if(NOT count EQUAL 1)

@@ -4,6 +4,7 @@
 # the capital ship flies in Tarsis with both of the lead's flags set; the dump lists Tarsis's radar
 # contacts and the recent-object tables.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(log ${WORK_DIR}/debug.log)
@@ -13,12 +14,7 @@ set(ENV{ORVAX_TEST_FRAMES} 250)
 set(ENV{ORVAX_TEST_FRAME_MS} 200)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{SDL_AUDIODRIVER} dummy)
-execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the game ended with status ${status}")
-endif()
+run_orvax_game(${GAME_DIR})
 file(READ ${log} trace)
 foreach(line "Entering restart() @ 'Tarsis'" "Adding AG events"
         "broadcast -34,Patrol the Tarsis system and report to Tarsis Station.,")

@@ -3,18 +3,14 @@
 # shield 20000), its armour whole and its shield, down at the scenario start, charged by the fleet
 # record's update over the minute to within the few hits the raiders' first passes took from it.
 # Variables: ORVAX, GAME_DIR, DUMP.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(ENV{ORVAX_TEST_FRAMES} 301)
 set(ENV{ORVAX_TEST_FRAME_MS} 200)
 set(ENV{ORVAX_TEST_FLEET_DUMP} ${DUMP})
 # I at the start menu starts the game.
 set(ENV{ORVAX_TEST_KEYS} 23)
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{SDL_AUDIODRIVER} dummy)
 file(REMOVE ${DUMP})
-execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the game ended with status ${status}")
-endif()
+run_orvax_game(${GAME_DIR})
 file(STRINGS ${DUMP} lines)
 list(LENGTH lines count)
 if(NOT count EQUAL 1)

@@ -3,6 +3,7 @@
 # dump of the game's end shows the radar panel's mode the two T keys left, the target '.' stepped to (the
 # first radar contact, the patrol craft, which the camera follows too) and the weapons Backspace armed.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(log ${WORK_DIR}/debug.log)
@@ -12,12 +13,7 @@ set(ENV{ORVAX_TEST_FRAMES} 40)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{SDL_AUDIODRIVER} dummy)
-execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the game ended with status ${status}")
-endif()
+run_orvax_game(${GAME_DIR})
 file(STRINGS ${log} keys REGEX "^key ")
 set(expected "key 20;key 20;key 52;key 14;key 28")
 if(NOT keys STREQUAL expected)

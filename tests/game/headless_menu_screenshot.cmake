@@ -4,6 +4,7 @@
 # take a run into a game. ORVAX_UPDATE_REFERENCES=1 in the environment makes the reference instead.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR; optional KEYS, FRAME_MS,
 # FRAMES (default 6), SHOT (default 3), RESOLUTION (default 640x480).
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 if(NOT DEFINED FRAMES)
   set(FRAMES 6)
 endif()
@@ -33,12 +34,7 @@ if(DEFINED FRAME_MS)
 else()
   unset(ENV{ORVAX_TEST_FRAME_MS})
 endif()
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{SDL_AUDIODRIVER} dummy)
-execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the game ended with status ${status}")
-endif()
+run_orvax_game(${WORK_DIR})
 set(shot ${WORK_DIR}/SHOTS/PHOTO000.PNG)
 if(NOT EXISTS ${shot})
   message(FATAL_ERROR "no screenshot at ${shot}")

@@ -3,6 +3,7 @@
 # of the capital ship; Backspace puts the main designation on the first missile type, and in the
 # cockpit view (F1) the radar panel hands the designation the target, whose reticle then scans for it.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(log ${WORK_DIR}/debug.log)
@@ -12,12 +13,7 @@ set(ENV{ORVAX_TEST_FRAMES} 60)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{SDL_AUDIODRIVER} dummy)
-execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the game ended with status ${status}")
-endif()
+run_orvax_game(${GAME_DIR})
 file(READ ${log} trace)
 string(FIND "${trace}" "designation 0 target MUL/HAZ Drifting hulk" at)
 if(at EQUAL -1)

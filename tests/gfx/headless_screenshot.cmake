@@ -1,6 +1,7 @@
 # Runs the game headless in a copy of the game directory, asks for a screenshot after a few frames and
 # checks that SHOTS\PHOTO000.PNG is a PNG picture of the whole frame (the resolution of qxconfig.ini).
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
@@ -8,12 +9,7 @@ set(ENV{ORVAX_TEST_FRAMES} 10)
 set(ENV{ORVAX_TEST_SCREENSHOT} 4)
 # I at the start menu starts the game.
 set(ENV{ORVAX_TEST_KEYS} 23)
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{SDL_AUDIODRIVER} dummy)
-execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the game ended with status ${status}")
-endif()
+run_orvax_game(${WORK_DIR})
 set(shot ${WORK_DIR}/SHOTS/PHOTO000.PNG)
 if(NOT EXISTS ${shot})
   message(FATAL_ERROR "no screenshot at ${shot}")
