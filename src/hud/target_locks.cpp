@@ -14,6 +14,7 @@
 #include "crew/object_info.h"
 #include "data/alliance.h"
 #include "data/connect.h"
+#include "data/language_texts.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "hud/contact_markers.h"
@@ -81,7 +82,7 @@ void lock_sounds(ShipRecord* player, WorldObject* target)
         if (object_is_hostile(player, target, false)) beep();
         else ship_voice(3, "JXV83CCM");
     } else if (player->is_fighter) {
-        pilot_voice_message(player->fleet_slot, "PILOT_LOCK");
+        pilot_voice_message(player->fleet_slot, message_text("PILOT_LOCK"));
         beep();
     }
 }

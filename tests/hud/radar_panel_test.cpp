@@ -11,6 +11,7 @@
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
+#include "data/language_texts.h"
 #include "hud/camera.h"
 #include "hud/contact_list.h"
 #include "hud/contact_markers.h"
@@ -548,6 +549,8 @@ TEST_F(Radar, AWeaponGoneClearsItsDesignationAndDisarmedNothingChanges)
 
 TEST_F(Radar, LockSoundsByCraftAndRelation)
 {
+    message_tree_free();
+    message_body_merge("PILOT_LOCK 12b\n");
     struct Case {
         bool capital, fighter, hostile;
         std::vector<std::string> expected;
@@ -567,15 +570,18 @@ TEST_F(Radar, LockSoundsByCraftAndRelation)
         update_target_locks(camera_transform);
         EXPECT_EQ(designations[0].state, 2);
         EXPECT_EQ(outputs, c.expected);
-        int pilot = 0;
-        for (const PendingCall& call : pending_calls()) pilot += call.name == "pilot_voice_message";
-        EXPECT_EQ(pilot, c.fighter ? 1 : 0);
+        std::vector<std::string> pilot;
+        for (const PendingCall& call : pending_calls())
+            if (call.name == "pilot_voice_message") pilot.push_back(call.text);
+        // The pilot is given the key's text (its voice code), never the key itself.
+        EXPECT_EQ(pilot, c.fighter ? std::vector<std::string>{"12b"} : std::vector<std::string>{});
         // Dropping to tracking and locking again sounds again.
         designations[0].state = 1;
         outputs.clear();
         update_target_locks(camera_transform);
         EXPECT_EQ(outputs, c.expected);
     }
+    message_tree_free();
 }
 
 TEST_F(Radar, TheScanningReticleWandersUnlessAMenuIsOpen)
