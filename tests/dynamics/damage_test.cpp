@@ -401,7 +401,7 @@ TEST_F(Damage, VoicesOfThePlayersCraft)
     damage_object(&r, 30, nullptr, "laser", 0, 0);
     EXPECT_EQ(screen_flash_ms, 500); // a red flash
     EXPECT_EQ(screen_flash_colour, 0xFF0000FFu);
-    EXPECT_TRUE(called("pilot_voice_message - - 3 Critical systems damaged!"));
+    EXPECT_TRUE(called("pilot_voice_message - - 3 2,1"));
     EXPECT_EQ(r.shield_level, 0);
 
     // Another craft says nothing, but its shield display follows the shield.

@@ -499,7 +499,7 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     EXPECT_EQ(tracked_missile, nullptr); // not the player's
     EXPECT_TRUE(called("sound_play Missile - 0 MISSILE_LAUNCH1.WAV"));
     // The target has no pilot to warn: its marine speaks.
-    EXPECT_TRUE(called("marine_voice_message - - -1 We are under attack!"));
+    EXPECT_TRUE(called("marine_voice_message - - -1 1,1"));
     EXPECT_TRUE(log_lines("MUL/MIL Missile launched from MUL/MIL Ship at MUL/MIL Target").size() == 1);
     EXPECT_EQ(contact_count, -1);
 
@@ -511,7 +511,7 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     m = as_dynamic(launch_object(&region(0), LAUNCH_MISSILE, 0, &player, ship, missile, nullptr, 0, -1));
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(called("sound_queue_delayed - - 4000 JXV13.WAV"));
-    EXPECT_TRUE(called("pilot_voice_message - - 5 Incoming missile!"));
+    EXPECT_TRUE(called("pilot_voice_message - - 5 11,1"));
     EXPECT_TRUE(calls("marine_voice_message").empty());
     player_object = nullptr;
     ShipRecord& own = make_fleet(6, carrier, "Own");
@@ -814,6 +814,6 @@ TEST_F(PersonLaunch, RocketsAndThrows)
     expect_near(rocket_object->position, Vector3d(1, 0, 1.5), 1e-5);
     expect_near(rocket_object->velocity, Vector3d(60, 0, 0), 1e-4);
     EXPECT_EQ(rocket_object->target, target);
-    EXPECT_TRUE(called("marine_voice_message - - -1 We are under attack!"));
+    EXPECT_TRUE(called("marine_voice_message - - -1 1,1"));
     EXPECT_EQ(person->gun_ready_ms, 3 * 250);
 }
