@@ -29,16 +29,21 @@ TEST_F(Visitors, GuestsComeAboardOnceByNameAndKey)
     EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
     EXPECT_STREQ(gamer->crew_member(118)->crew_member_name(), "Tomas");
 
-    // The same key again: its earlier person leaves first.
+    // The same key again: its earlier person leaves first, so that post is the first free one again.
     EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, ""), 1);
-    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 119}}));
-    EXPECT_FALSE(gamer->crew_member(118)->is_aboard());
-    EXPECT_STREQ(gamer->crew_member(118)->crew_member_name(), "- - -");
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
+    EXPECT_TRUE(gamer->crew_member(118)->is_aboard());
+    EXPECT_STREQ(gamer->crew_member(118)->crew_member_name(), "");
+    EXPECT_FALSE(gamer->crew_member(119)->is_aboard());
 
-    // No post free: nobody is listed (the earlier person of the key has left all the same).
+    // No post free: nobody is added under a new key.
     for (auto& guest : gamer->guests) guest->state = CREW_PRESENT;
-    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "Mira"), 0);
-    EXPECT_TRUE(visitors(VISITOR_GUESTS).empty());
+    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 6, 12, "Mira"), 0);
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
+    // Under the key of a guest aboard, that guest leaves and frees the post the new one takes.
+    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "Mira"), 1);
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
+    EXPECT_STREQ(gamer->crew_member(118)->crew_member_name(), "Mira");
 
     EXPECT_EQ(visitor_add(3, 1, 12, nullptr), 0);
     EXPECT_EQ(visitor_add(-1, 1, 12, nullptr), 0);
