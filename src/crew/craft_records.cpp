@@ -258,7 +258,7 @@ int craft_system_condition(const DynamicObject* craft)
     if (!craft || !gamer) return 100;
     const int slot = craft->fleet_slot;
     if (slot == FLEET_ON_FOOT) {
-        const CrewMember* person = gamer->crew_member(craft->crew_index);
+        const CrewMember* person = crew_member_by_index(craft->crew_index);
         return person ? crew_life_factor(person) : 100;
     }
     const ShipSystem* systems = nullptr;

@@ -140,6 +140,15 @@ class CrewMember {
     // In a room and that room is the target.
     bool has_arrived() const { return room && room_id == target_room_id; }
 
+    // The medical state as the roster lists it ("RA/IN/RD" ... "VACANT"), and the list colours (ARGB),
+    // green when nothing is wrong; list_colour is the first of the others that is not green.
+    const char* medical_state_text() const;
+    std::uint32_t state_colour() const;
+    std::uint32_t life_colour() const;
+    std::uint32_t fatigue_colour() const;
+    std::uint32_t location_colour() const;
+    std::uint32_t list_colour() const;
+
     // The person's fields in save order (after the fields of a class's own); walked by the image
     // visitors of record_image.h.
     template <class V, class R> static void fields(V& v, R& r)
@@ -196,6 +205,9 @@ class CrewMember {
     std::int16_t deploy_nav_code_ = 0;
     std::int16_t roster_index_ = 0;
 };
+
+// Present and at its station (744).
+bool is_on_station(const CrewMember* person);
 
 // The life factor, the fatigue factor and the id of the room a person is in (-1 none).
 int crew_life_factor(const CrewMember* person);

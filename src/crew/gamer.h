@@ -168,6 +168,60 @@ class Gamer {
     // The game minute at which the repair of a system will be done, 0 when nobody works on it.
     int repair_minutes(int system);
 
+    // Repair crews (crew/repair_crews.cpp). A job code is a system 0..736 or a deck job 738..741.
+    // Engineers 0..19 (the roster's) and the extra posts 20..29 on a job, and free for work.
+    int count_engineers_at(int job);
+    int count_spare_engineers_at(int job);
+    int count_engineers_on_station();
+    int count_spare_engineers_on_station();
+    // Puts engineers on the job or takes them off it until `wanted` work on it.
+    void assign_repair_crew(int job, int wanted);
+    void assign_spare_repair_crew(int job, int wanted);
+    // `more` engineers on the job; a system's repair is then under way (4), or suspended (5) without any.
+    void add_repair_crew(int job, int more);
+    void add_spare_repair_crew(int job, int more);
+    // The current base market's stock of an item kind, and a change of it (the new stock).
+    int market_count(int item);
+    int add_market_count(int item, int change);
+
+    // Roster queries (crew/roster_queries.cpp). The per-index operations accept 0..236 and 255 (nobody);
+    // they ignore any other index.
+    static int group_first_index(int index);
+    std::uint16_t crew_flags_of(int index);  // 255: vacant
+    std::int16_t crew_location_of(int index); // 255: off duty
+    int count_active_officers();
+    int count_pilots();
+    int count_on_errand();
+    // Neither vacant nor dead, in a room the room graph reaches from the bridge.
+    bool crew_aboard_ship(int index);
+    int count_escaped_aboard();
+    int count_intruders_aboard();
+    bool commander_in_service();
+    // The code of a free seat (842 + k, 883 + m, 745 + k or 761 + k), 0x7fff when there is none.
+    int free_shuttle_seat();
+    int free_carried_oc_seat();
+    int free_fighter_seat();
+    void crew_order(int index, int code);
+    void send_off_duty(int index);
+    void kill_roster_member(int index);
+    void heal_roster_member(int index);
+    void cure_infection(int index);
+    void injure_roster_member(int index, int amount);
+    void set_roster_flags(int index, int bits);
+    std::uint32_t crew_list_colour(int index);
+    void add_to_location(int index, int room);
+
+    // Roster and career texts (crew/roster_texts.cpp). The duty text and the slot name each live in a
+    // buffer of their own that the next call overwrites.
+    const char* crew_duty_text(int index);
+    const char* crew_slot_name(int index);
+    const char* rank_name();
+    const char* status_name();
+    const char* caste_name();
+    const char* career_name();
+    const char* game_mode_name();
+    int commander_age();
+
     // The slow processes of the record and the ship's power and stores.
     // One fifth of a game minute of the record's work; 5 when the capital ship has been lost.
     std::int16_t minute_step();

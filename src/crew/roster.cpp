@@ -3,6 +3,7 @@
 #include "crew/gamer.h"
 #include "data/language_texts.h"
 
+#include <cassert>
 #include <cstdio>
 
 namespace {
@@ -58,6 +59,8 @@ constexpr NumberedGroup numbered_groups[] = {
 
 CrewMember* Gamer::crew_member(int index)
 {
+    // Callers pass a roster index or nobody (255); anything else is a caller's fault.
+    assert(((index >= 0 && index < ROSTER_SIZE) || index == ROSTER_NOBODY) && "a roster index is 0..236 or 255");
     if (index < 0 || index >= ROSTER_SIZE) return nullptr;
     if (index <= 8) return officers[index].get();
     if (index <= 16) return pilots[index - 9].get();
@@ -72,7 +75,7 @@ CrewMember* Gamer::crew_member(int index)
 
 CrewMember* crew_member_by_index(int index)
 {
-    return gamer ? gamer->crew_member(index) : nullptr;
+    return gamer && index >= 0 && index < ROSTER_SIZE ? gamer->crew_member(index) : nullptr;
 }
 
 bool is_officer_index(int index)

@@ -1,5 +1,6 @@
 # Sources of src/crew/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  crew/career_pay.cpp
   crew/craft_energy.cpp
   crew/craft_readiness.cpp
   crew/craft_weapons.cpp
@@ -13,8 +14,11 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/launch_control.cpp
   crew/new_game.cpp
   crew/object_info.cpp
+  crew/repair_crews.cpp
   crew/report_queue.cpp
   crew/roster.cpp
+  crew/roster_queries.cpp
+  crew/roster_texts.cpp
   crew/ship_actions.cpp
   crew/ship_location.cpp
   crew/ship_power.cpp

@@ -26,30 +26,6 @@ std::int16_t Gamer::load_last_game()
     return 1; // nothing loaded
 }
 
-void Gamer::vacate_guest_post(int index)
-{
-    ORVAX_PENDING();
-    pending_record("vacate_guest_post", nullptr, nullptr, index);
-}
-void Gamer::vacate_prisoner_post(int index)
-{
-    ORVAX_PENDING();
-    pending_record("vacate_prisoner_post", nullptr, nullptr, index);
-}
-void Gamer::vacate_intruder_post(int index)
-{
-    ORVAX_PENDING();
-    pending_record("vacate_intruder_post", nullptr, nullptr, index);
-}
-// Until the statistics texts exist: the race's text of the commander record's table.
-const char* Gamer::race_title()
-{
-    ORVAX_PENDING();
-    static const char* const titles[] = {"",          "TERRAN",    "EMPIRIAN", "VESPERON", "CREDIAN",
-                                         "KANDORIAN", "MANDORIAN", "ZELON",    "VALKERIE", "FALKERIE",
-                                         "GAMMULAN",  "SYRION",    "DROIDAN"};
-    return race >= 0 && race < 13 ? titles[race] : "";
-}
 void set_fighter_mission(FighterRecord*, int mission)
 {
     ORVAX_PENDING();
@@ -86,24 +62,12 @@ void Gamer::damage_ship_system(int system, int amount)
 }
 // The minute step's phase, which the minute step keeps.
 std::int16_t minute_step_phase = 0;
-// Repair crews: nobody works on a repair until they exist; a test sets the minute of a system.
-int Gamer::repair_minutes(int system)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::repair_minutes " + std::to_string(system), 0));
-}
 // The navigation place names: every code is unknown until the tree is read.
 NavNameNode* nav_name_tree = nullptr;
 const char* nav_name_by_code(NavNameNode*, int)
 {
     ORVAX_PENDING();
     return "SPACE";
-}
-// Repair parts: what a repair takes from the stores or a base's market.
-void Gamer::take_repair_parts(int n, bool from_market)
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::take_repair_parts", nullptr, nullptr, n, from_market ? "market" : "stores");
 }
 
 // The record's minute step, decks, power and stores. The minute step's call records the fighter
@@ -122,19 +86,6 @@ std::int16_t Gamer::minute_step()
     for (const FighterRecord& f : fighters) states += (states.empty() ? "" : " ") + std::to_string(f.state);
     pending_record("Gamer::minute_step", nullptr, nullptr, 0, states.c_str());
     return static_cast<std::int16_t>(pending_answer("Gamer::minute_step", 0));
-}
-std::int16_t Gamer::escaped_take_craft()
-{
-    ORVAX_PENDING();
-    return 0; // nobody takes a craft
-}
-void Gamer::pay_step()
-{
-    ORVAX_PENDING();
-}
-void Gamer::update_rank_and_salary()
-{
-    ORVAX_PENDING();
 }
 std::int16_t Gamer::deck_corridor_command(int deck)
 {
@@ -189,46 +140,20 @@ void build_personnel_lists()
 {
     ORVAX_PENDING();
 }
-bool Gamer::move_crew_to_location(CrewMember*, int room)
-{
-    ORVAX_PENDING();
-    pending_record("move_crew_to_location", nullptr, nullptr, room);
-    return true;
-}
 
-// The people present of each kind.
-int Gamer::count_system_engineers()
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::count_system_engineers", 0));
-}
-int Gamer::count_flight_engineers()
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::count_flight_engineers", 0));
-}
-int Gamer::count_medics()
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::count_medics", 0));
-}
-int Gamer::count_marines()
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::count_marines", 0));
-}
-int Gamer::count_guests()
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::count_guests", 0));
-}
-int Gamer::count_prisoners()
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::count_prisoners", 0));
-}
 
-// The markets of the navigation locations.
+// The markets of the navigation locations. Until they exist the current market offers nothing.
+int Gamer::market_count(int item)
+{
+    ORVAX_PENDING();
+    return static_cast<int>(pending_answer("Gamer::market_count " + std::to_string(item), 0));
+}
+int Gamer::add_market_count(int item, int change)
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::add_market_count", nullptr, nullptr, change, std::to_string(item).c_str());
+    return 0;
+}
 LocationStock* location_stock_touch(int location)
 {
     ORVAX_PENDING();

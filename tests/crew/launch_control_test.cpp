@@ -334,7 +334,9 @@ TEST_F(LaunchControl, ReadyingAndChargingOverTheMinutes)
     gamer->fighter_minute_step(0, 1);
     EXPECT_EQ(f.systems[3].state, SYSTEM_SUSPENDED);
     EXPECT_EQ(f.systems[4].state, SYSTEM_UNDER_REPAIR);
-    pending_set_answers("Gamer::repair_minutes " + std::to_string(f.systems[4].system_index), {1234});
+    // Its one engineer finishes the repair's minutes from the present minute on.
+    gamer->clock = 1000;
+    f.systems[4].minutes_left_ = 234;
     EXPECT_EQ(gamer->fighter_readiness(0), 1234);
 }
 

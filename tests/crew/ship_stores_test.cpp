@@ -188,7 +188,9 @@ TEST_F(StoresTest, AdditionsAndRemovalsAnswerWhatWasNotApplied)
 
 TEST_F(StoresTest, PeopleAreCountedByTheirPosts)
 {
-    pending_set_answers("Gamer::count_marines", {1});
+    auto present = std::make_unique<InfantryMarine>();
+    present->init(77 + 1);
+    gamer->marines[1] = std::move(present);
     EXPECT_EQ(gamer->item_count(454), 8);
     EXPECT_EQ(gamer->item_count(445), 1);
     EXPECT_EQ(gamer->item_count(458), 1);

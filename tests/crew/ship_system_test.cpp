@@ -272,7 +272,7 @@ TEST_F(SystemDamageAndRepair, RepairSteps)
 
 TEST_F(SystemDamageAndRepair, ARepairHitOnTheWayTakesItsPartsAgain)
 {
-    pending_recording = true;
+    for (int item : {83, 128, 139, 42}) gamer->stock[item] = 10;
     ShipSystem& s = system(TWELVE_UNITS);
     s.state = SYSTEM_UNDER_REPAIR;
     s.repair_kind = 1;
@@ -286,10 +286,12 @@ TEST_F(SystemDamageAndRepair, ARepairHitOnTheWayTakesItsPartsAgain)
     EXPECT_EQ(s.reorder_parts, 0);
     EXPECT_EQ(s.repair_kind, 1);
     EXPECT_EQ(s.condition, 90);
-    ASSERT_EQ(pending_calls().size(), 1u);
-    EXPECT_EQ(pending_calls()[0].name, "Gamer::take_repair_parts");
-    EXPECT_EQ(pending_calls()[0].value, TWELVE_UNITS);
-    EXPECT_EQ(pending_calls()[0].text, "stores");
+    // The broken units came out of the stores and the repair of them has begun.
+    const int broken = 40 - gamer->stock[83] - gamer->stock[128] - gamer->stock[139] - gamer->stock[42];
+    EXPECT_GT(broken, 0);
+    EXPECT_EQ(broken_units(s), 0);
+    EXPECT_GT(s.minutes_left(), 0);
+    EXPECT_EQ(s.target_condition, 100);
 }
 
 TEST_F(SystemDamageAndRepair, EngineersInTheRoomWorkInParallel)

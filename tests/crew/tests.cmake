@@ -9,7 +9,9 @@ orvax_test_suite(crew
   crew/new_game_test.cpp
   crew/object_info_test.cpp
   crew/ptr_list_test.cpp
+  crew/repair_crews_test.cpp
   crew/report_queue_test.cpp
+  crew/roster_queries_test.cpp
   crew/roster_test.cpp
   crew/ship_actions_test.cpp
   crew/ship_location_test.cpp

@@ -216,6 +216,7 @@ TEST_F(Docking, AShuttleTowingAStrangerCannotDockWithTheCapitalShip)
 
 TEST_F(Docking, APersonBoardsAFleetCraftOnlyWhereASeatIsFree)
 {
+    build_ship("TESTER.3D");
     DynamicObject* shuttle = Make(craft, 18); // shuttle 2
     DynamicObject* vehicle = Make(craft, 33); // ground vehicle 1
     TestPerson* crew = Person(77, LOCATION_ON_STATION);
@@ -236,8 +237,7 @@ TEST_F(Docking, APersonBoardsAFleetCraftOnlyWhereASeatIsFree)
     dock_with(walker, shuttle);
     EXPECT_TRUE(calls("order_halt").empty());
     EXPECT_EQ(crew->location(), 843);
-    ASSERT_EQ(calls("move_crew_to_location").size(), 1u);
-    EXPECT_EQ(calls("move_crew_to_location")[0]->value, 76); // the cabin of shuttle 2
+    EXPECT_EQ(crew->room_id, 76); // the cabin of shuttle 2
     EXPECT_EQ(calls("vanish_object").size(), 1u);
 
     // A ground vehicle is full when its fourth seat is taken.
@@ -252,8 +252,7 @@ TEST_F(Docking, APersonBoardsAFleetCraftOnlyWhereASeatIsFree)
     pending_calls().clear();
     dock_with(walker, vehicle);
     EXPECT_EQ(crew->location(), 883);
-    ASSERT_EQ(calls("move_crew_to_location").size(), 1u);
-    EXPECT_EQ(calls("move_crew_to_location")[0]->value, 91);
+    EXPECT_EQ(crew->room_id, 91);
 }
 
 TEST_F(Docking, ACraftIsStowedInItsCarriersLaunchSlotAndRearms)

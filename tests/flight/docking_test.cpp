@@ -290,7 +290,7 @@ TEST_F(Docking, IntrudersCostExperienceAndCredits)
     // 5000 credits each while more than 5000 are left; the third finds 2000 and costs 250 more.
     EXPECT_EQ(gamer->experience, 4000);
     EXPECT_EQ(gamer->finances, 2000);
-    EXPECT_EQ(Calls("vacate_intruder_post"), (std::vector<std::string>{"- - 197", "- - 198", "- - 199"}));
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(gamer->intruders[k]->is_aboard()) << k; // their posts emptied
     // Only for the capital ship.
     player_object = &fighter2.record;
     release_detainees();

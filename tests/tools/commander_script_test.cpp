@@ -276,6 +276,47 @@ TEST_F(CommanderScript, NewGameRecordAndRoster)
     EXPECT_NE(restart.out.find("record clock 15914700 "), std::string::npos) << restart.out;
 }
 
+TEST_F(CommanderScript, RosterTextsPayRankAgeAndRepairCrews)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "roster-texts\n"
+                                "set experience 1000\n"
+                                "set pay_counter 719\n"
+                                "rank\n"
+                                "pay-step\n"
+                                "set clock 537121\n"
+                                "age\n"
+                                "set systems.condition 14 40\n"
+                                "set systems.damaged_parts 14 0 1\n"
+                                "take-parts 14 2 market\n"
+                                "set systems.minutes_left 14 90\n"
+                                "assign-crew 14 2\n"
+                                "repair-minutes 14\n"
+                                "assign-crew 739 1\n"
+                                "assign-crew 14 0\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {
+             "roster-text 1 \"Tobias Marrow\" duty \"ON-STATION\" medical \"ACTIVE\" colour 0xff55ffff",
+             "roster-text 10 \"NIGHTWING\" duty \"FC1 COPILOT\" medical \"ACTIVE\" colour 0xff55ffff",
+             "roster-text 11 \"Empty Pilot\" duty \"- - - - -\" medical \"DEAD\" colour 0xff555555",
+             "roster-text 17 \"SYSTEM ENG. #1\" duty \"ON-STATION\" medical \"ACTIVE\" colour 0xff55ffff",
+             "roster-text 87 \"MARINE #11\" duty \"TROOP QTRS\" medical \"ACTIVE\" colour 0xff55ff55",
+             "roster-text 117 \"- - -\" duty \"- - - - -\" medical \"VACANT\" colour 0xffaaaaaa",
+             "roster-text 236 \"INTRUDER #40\" duty \"- - - - -\" medical \"VACANT\" colour 0xffaaaaaa",
+             "rank 0 \"COMMANDER\" salary 75000",
+             "pay-step counter 0 finances 40000",
+             "age 26",
+             // No unit at the market: the replacement begins nothing.
+             "repair 14 state 1 condition 40 target 0 minutes 0 kind 2 engineers 0 spare 0 due 0 parts 1 0 0",
+             "repair 14 state 1 condition 40 target 0 minutes 90 kind 2 engineers 2 spare 0 due 537166 parts 1 0 0",
+             "repair-minutes 14 537166",
+             "deck-job 739 engineers 1",
+             "repair 14 state 1 condition 40 target 0 minutes 90 kind 2 engineers 0 spare 0 due 0 parts 1 0 0",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+}
+
 TEST_F(CommanderScript, SystemsAreDamagedAndRepairedAndCraftTakeMissions)
 {
     const CommandResult r = Run("class KSTRIDER.3D\n"

@@ -29,16 +29,21 @@ TEST_F(Visitors, GuestsComeAboardOnceByNameAndKey)
     EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
     EXPECT_STREQ(gamer->crew_member(118)->crew_member_name(), "Tomas");
 
-    // The same key again: its earlier person leaves first.
+    // The same key again: its earlier person leaves first, so that post is the first free one again.
     EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, ""), 1);
-    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 119}}));
-    ASSERT_EQ(calls("vacate_guest_post").size(), 1u);
-    EXPECT_EQ(calls("vacate_guest_post")[0].value, 118);
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
+    EXPECT_TRUE(gamer->crew_member(118)->is_aboard());
+    EXPECT_STREQ(gamer->crew_member(118)->crew_member_name(), "");
+    EXPECT_FALSE(gamer->crew_member(119)->is_aboard());
 
-    // No post free: nobody is listed (the earlier person of the key has left all the same).
+    // No post free: nobody is added under a new key.
     for (auto& guest : gamer->guests) guest->state = CREW_PRESENT;
-    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "Mira"), 0);
-    EXPECT_TRUE(visitors(VISITOR_GUESTS).empty());
+    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 6, 12, "Mira"), 0);
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
+    // Under the key of a guest aboard, that guest leaves and frees the post the new one takes.
+    EXPECT_EQ(visitor_add(VISITOR_GUESTS, 5, 12, "Mira"), 1);
+    EXPECT_EQ(visitors(VISITOR_GUESTS), (Pairs{{5, 118}}));
+    EXPECT_STREQ(gamer->crew_member(118)->crew_member_name(), "Mira");
 
     EXPECT_EQ(visitor_add(3, 1, 12, nullptr), 0);
     EXPECT_EQ(visitor_add(-1, 1, 12, nullptr), 0);
@@ -57,18 +62,21 @@ TEST_F(Visitors, PrisonersAndIntrudersArePushedAtTheHead)
     // Roster 198 goes whatever its key; the key -5 matches nobody.
     EXPECT_EQ(visitor_remove(VISITOR_INTRUDERS, -5, 198), 1);
     EXPECT_EQ(visitors(VISITOR_INTRUDERS), (Pairs{{8, 199}, {3, 197}}));
-    ASSERT_EQ(calls("vacate_intruder_post").size(), 1u);
-    EXPECT_EQ(calls("vacate_intruder_post")[0].value, 198);
+    EXPECT_FALSE(gamer->crew_member(198)->is_aboard());
+    EXPECT_TRUE(gamer->crew_member(197)->is_aboard());
+    EXPECT_TRUE(gamer->crew_member(199)->is_aboard());
     // By key, the first match only; the prisoner's post is the one vacated.
     EXPECT_EQ(visitor_remove(VISITOR_PRISONERS, 1, -1), 1);
-    EXPECT_EQ(calls("vacate_prisoner_post").at(0).value, 157);
+    EXPECT_FALSE(gamer->crew_member(157)->is_aboard());
+    EXPECT_TRUE(gamer->crew_member(158)->is_aboard());
     EXPECT_EQ(visitor_remove(VISITOR_PRISONERS, 1, -1), 0);
     EXPECT_EQ(visitor_remove(3, 8, -1), 0);
 
     // Clearing forgets the nodes and leaves the posts alone.
     visitor_clear_all();
     for (int list = 0; list < VISITOR_LIST_COUNT; ++list) EXPECT_TRUE(visitors(list).empty());
-    EXPECT_EQ(calls("vacate_intruder_post").size(), 1u);
+    EXPECT_TRUE(gamer->crew_member(197)->is_aboard());
+    EXPECT_TRUE(gamer->crew_member(199)->is_aboard());
 }
 
 TEST_F(Visitors, SavedListsLoadInTheirOrder)
