@@ -241,6 +241,7 @@ const Field fields[] = {
     OBJECT_FIELD(break_timer_ms),
     OBJECT_FIELD(align_timer_ms),
     OBJECT_FIELD(dust_off_ms),
+    OBJECT_FIELD(deploy_timer_ms),
     OBJECT_FIELD(gun_reload_ms),
     OBJECT_FIELD(jump_recharge_ms),
     OBJECT_FIELD(tow_time_ms),
@@ -2391,6 +2392,10 @@ const char* sim_help_text()
            "  jump NAME REGION|FEATURE          a region jump: into the region of that name, else through\n"
            "                                    the gate, flux field or wormhole of that name\n"
            "  transfer NAME REGION x y z        moves the object into the region at the point\n"
+           "  hyperspace NAME MS                the object starts a jump through a new anomaly of its region\n"
+           "                                    that opens in MS\n"
+           "  contents                          the run's region of the galaxy loads its planets, stations\n"
+           "                                    and gates (setup)\n"
            "  engage NAME [off]                 under the straight mover: the work values aim the object at\n"
            "                                    its target and it engages every frame (guns, missiles)\n"
            "  tracked NAME [CONTACT...]         the object's sensor contacts, in order\n"
@@ -2450,7 +2455,7 @@ const char* sim_help_text()
            "  roll_turn yaw_turn break_point aim_offset avoid_vector avoid_timer_ms orbit_center orbit_radius\n"
            "  hover_command hyperspace_timer_s lifetime_ms stranded_ms wreck_ms disabled_timer_ms designation_ms\n"
            "  beam_timer_ms contact_timer_ms takeoff_timer_ms sweep_timer_ms capture_lock_ms break_timer_ms\n"
-           "  align_timer_ms dust_off_ms gun_reload_ms jump_recharge_ms tow_time_ms ai_think_ms\n"
+           "  align_timer_ms dust_off_ms deploy_timer_ms gun_reload_ms jump_recharge_ms tow_time_ms ai_think_ms\n"
            "  ai_think_interval flight_ms tumble_rate tumble_axis cloak_state status_flags effect_flags\n"
            "  blip_fade condition condition_mark disabled_state shield shield_max armor armor_max engine_rating\n"
            "  weapons_rating structure_rating systems_rating on_ground n_missiles condition_low disabled_flags\n"
@@ -2470,7 +2475,9 @@ const char* sim_help_text()
            "  (the object's identification progress); map_flags map_height_offset terrain_clearance\n"
            "  hold_altitude ordered_speed orbit_point landing_point landing_reach_id sink_timer_ms jetpack_mode;\n"
            "  height and posture (print only: the height over the ground under the object; a person's\n"
-           "  posture, '-' without gear); name (print\n"
+           "  posture, '-' without gear); view_phase view_timer chase_heading chase_elevation chase_distance\n"
+           "  proximity_ms wormhole_pull (the view sequence, its camera and the approach reports);\n"
+           "  anomaly_state anomaly_timer, and path_fraction (print only) of a jump under way; name (print\n"
            "  only: the object's display name with its race and caste prefix, quoted). Of a shot (set only):\n"
            "  position velocity lifetime_ms launcher_hold_ms spin_rate spin_axis flags damage life_state home\n"
            "  launcher.\n";
