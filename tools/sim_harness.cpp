@@ -38,6 +38,10 @@
 #include "flight/launch_craft.h"
 #include "flight/player_control.h"
 #include "flight/region_transit.h"
+#include "data/anomalies.h"
+#include "flight/hyperspace_transit.h"
+#include "flight/proximity.h"
+#include "flight/view_sequences.h"
 #include "crew/gamer.h"
 #include "crew/launch_control.h"
 #include "crew/ship_location.h"
@@ -107,8 +111,9 @@ struct FieldRef {
     // name, tracked (the count of tracked contacts) and slots (the launch slots' states): read only
     // region (the object's region by name) and player (the fleet slot the player controls): read only
     // height (over the ground under the object) and posture (a person's): read only
+    // path_fraction (of the object's hyperspace transit): read only
     enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name, tracked, slots, region, player, height,
-                posture } kind = none;
+                posture, path_fraction } kind = none;
     void* p = nullptr;
 };
 
@@ -236,6 +241,7 @@ const Field fields[] = {
     OBJECT_FIELD(break_timer_ms),
     OBJECT_FIELD(align_timer_ms),
     OBJECT_FIELD(dust_off_ms),
+    OBJECT_FIELD(deploy_timer_ms),
     OBJECT_FIELD(gun_reload_ms),
     OBJECT_FIELD(jump_recharge_ms),
     OBJECT_FIELD(tow_time_ms),
@@ -358,6 +364,18 @@ const Field fields[] = {
     OBJECT_FIELD(crew_level),
     {"region", [](DynamicObject* o) { return FieldRef{FieldRef::region, o}; }},
     {"player", [](DynamicObject* o) { return FieldRef{FieldRef::player, o}; }},
+    // The view sequence, its chase camera, the approach reports and the object's hyperspace transit.
+    {"view_phase", [](DynamicObject*) { return field_ref(view_sequence_phase); }},
+    {"view_timer", [](DynamicObject*) { return field_ref(view_sequence_timer); }},
+    {"chase_heading", [](DynamicObject*) { return field_ref(chase_heading); }},
+    {"chase_elevation", [](DynamicObject*) { return field_ref(chase_elevation); }},
+    {"chase_distance", [](DynamicObject*) { return field_ref(chase_distance); }},
+    {"proximity_ms", [](DynamicObject*) { return field_ref(proximity_report_ms); }},
+    {"wormhole_pull", [](DynamicObject*) { return field_ref(wormhole_pull); }},
+    {"anomaly_state", [](DynamicObject* o) { return o->anomaly ? field_ref(o->anomaly->state) : FieldRef{}; }},
+    {"anomaly_timer", [](DynamicObject* o) { return o->anomaly ? field_ref(o->anomaly->timer_ms) : FieldRef{}; }},
+    {"path_fraction",
+     [](DynamicObject* o) { return o->anomaly ? FieldRef{FieldRef::path_fraction, o} : FieldRef{}; }},
 };
 
 #undef OBJECT_FIELD
@@ -566,6 +584,9 @@ void run_frame(Region* region, int ms)
     player_dynamics_step();
     player_input_source = saved_source;
     fleet_slot_timers_step();
+    proximity_timer_step(ms);
+    view_sequence_step();
+    if (view_sequence_phase == 0) AnnounceProximity();
     // As the frame update does: the region is simulated, and the moving-shots bit is the frame's own.
     region->flags = static_cast<std::int16_t>((region->flags & ~REGION_MOVING_SHOTS) | REGION_SIMULATED);
     void (*const saved_step)(DynamicObject*, int) = object_update_step;
@@ -576,6 +597,7 @@ void run_frame(Region* region, int ms)
     for (Region* other = active_regions; other; other = other->next_active)
         if (other != region && other->objects) update_region_objects(ms, other, 1);
     object_update_step = saved_step;
+    for (Region* r = active_regions; r; r = r->next_active) anomaly_update(r, ms);
     if (active_run && active_run->fleet_update)
         for (ShipRecord& record : fleet_records)
             if (ship_record_active(&record)) update_ship_records(&record);
@@ -1137,7 +1159,7 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
             return false;
         }
         if (ref.kind == FieldRef::name || ref.kind == FieldRef::tracked || ref.kind == FieldRef::slots ||
-            ref.kind == FieldRef::height || ref.kind == FieldRef::posture) {
+            ref.kind == FieldRef::height || ref.kind == FieldRef::posture || ref.kind == FieldRef::path_fraction) {
             error = "field \"" + w[2] + "\" can only be printed";
             return false;
         }
@@ -1515,6 +1537,33 @@ bool do_jump(SimRun& run, const Words& w, std::string& error)
     return false;
 }
 
+// contents: the run's region of the galaxy loads its static contents (planets, stations, gates), as
+// a region the player enters does
+bool do_contents(SimRun& run, const Words&, std::string& error)
+{
+    if (!run.region || region_count == 0) {
+        error = "contents needs a region of the galaxy";
+        return false;
+    }
+    region_load(run.region, 0, 0);
+    return true;
+}
+
+// hyperspace NAME MS: the object starts a jump through a new anomaly of its region that takes MS to open
+bool do_hyperspace(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    if (!o->region) {
+        error = "the object is in no region";
+        return false;
+    }
+    std::int64_t ms;
+    if (!int_arg(w[2], "duration", 0, 100000000, ms, error)) return false;
+    o->anomaly = anomaly_create(o->region, static_cast<int>(ms));
+    return true;
+}
+
 // transfer NAME REGION x y z: the object moves into the region at the point, facing along its nose
 bool do_transfer(SimRun& run, const Words& w, std::string& error)
 {
@@ -1785,6 +1834,8 @@ const DirectiveKind directive_kinds[] = {
     {"commander", 1, -1, do_commander},
     {"switch", 1, 1, do_switch},
     {"jump", 2, -1, do_jump},
+    {"hyperspace", 2, 2, do_hyperspace},
+    {"contents", 0, 0, do_contents},
     {"transfer", 5, -1, do_transfer},
     {"engage", 1, 2, do_engage},
     {"tracked", 1, -1, do_tracked},
@@ -1803,7 +1854,7 @@ bool setup_only(const std::string& name)
 {
     return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print" ||
            name == "mover" || name == "quiet" || name == "keys" || name == "axis" || name == "throttle" ||
-           name == "records" || name == "fleet";
+           name == "records" || name == "fleet" || name == "contents";
 }
 
 const DirectiveKind* find_kind(const std::string& name)
@@ -2164,6 +2215,11 @@ void SimRun::Print(std::FILE* out)
                 value = gear ? std::to_string(gear->stance) : "-";
                 break;
             }
+            case FieldRef::path_fraction: {
+                const Anomaly* a = static_cast<DynamicObject*>(ref.p)->anomaly;
+                value = number_text(hyperspace_path_fraction(a->timer_ms, a->duration_ms), 4);
+                break;
+            }
             }
             std::fprintf(out, " %s %s", name.c_str(), value.c_str());
         }
@@ -2336,6 +2392,10 @@ const char* sim_help_text()
            "  jump NAME REGION|FEATURE          a region jump: into the region of that name, else through\n"
            "                                    the gate, flux field or wormhole of that name\n"
            "  transfer NAME REGION x y z        moves the object into the region at the point\n"
+           "  hyperspace NAME MS                the object starts a jump through a new anomaly of its region\n"
+           "                                    that opens in MS\n"
+           "  contents                          the run's region of the galaxy loads its planets, stations\n"
+           "                                    and gates (setup)\n"
            "  engage NAME [off]                 under the straight mover: the work values aim the object at\n"
            "                                    its target and it engages every frame (guns, missiles)\n"
            "  tracked NAME [CONTACT...]         the object's sensor contacts, in order\n"
@@ -2395,7 +2455,7 @@ const char* sim_help_text()
            "  roll_turn yaw_turn break_point aim_offset avoid_vector avoid_timer_ms orbit_center orbit_radius\n"
            "  hover_command hyperspace_timer_s lifetime_ms stranded_ms wreck_ms disabled_timer_ms designation_ms\n"
            "  beam_timer_ms contact_timer_ms takeoff_timer_ms sweep_timer_ms capture_lock_ms break_timer_ms\n"
-           "  align_timer_ms dust_off_ms gun_reload_ms jump_recharge_ms tow_time_ms ai_think_ms\n"
+           "  align_timer_ms dust_off_ms deploy_timer_ms gun_reload_ms jump_recharge_ms tow_time_ms ai_think_ms\n"
            "  ai_think_interval flight_ms tumble_rate tumble_axis cloak_state status_flags effect_flags\n"
            "  blip_fade condition condition_mark disabled_state shield shield_max armor armor_max engine_rating\n"
            "  weapons_rating structure_rating systems_rating on_ground n_missiles condition_low disabled_flags\n"
@@ -2415,7 +2475,9 @@ const char* sim_help_text()
            "  (the object's identification progress); map_flags map_height_offset terrain_clearance\n"
            "  hold_altitude ordered_speed orbit_point landing_point landing_reach_id sink_timer_ms jetpack_mode;\n"
            "  height and posture (print only: the height over the ground under the object; a person's\n"
-           "  posture, '-' without gear); name (print\n"
+           "  posture, '-' without gear); view_phase view_timer chase_heading chase_elevation chase_distance\n"
+           "  proximity_ms wormhole_pull (the view sequence, its camera and the approach reports);\n"
+           "  anomaly_state anomaly_timer, and path_fraction (print only) of a jump under way; name (print\n"
            "  only: the object's display name with its race and caste prefix, quoted). Of a shot (set only):\n"
            "  position velocity lifetime_ms launcher_hold_ms spin_rate spin_axis flags damage life_state home\n"
            "  launcher.\n";

@@ -2,6 +2,7 @@
 
 class ExplosionEmitter;
 class Mesh;
+struct Transform;
 
 // Runs the live emitters. Owners register their emitters and remove them again before deleting them.
 class SpecialFxManager {
@@ -30,4 +31,6 @@ class SpecialFxManager {
     void ClearBeamQueue();
     // The hyperspace tunnel while it is requested; otherwise only its time stamps move on.
     void DrawHyperspaceTunnel();
+    // Has the tunnel drawn around the object of that model matrix in this frame.
+    void ShowTunnel(const Transform& matrix);
 };

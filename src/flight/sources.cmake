@@ -24,4 +24,8 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/tactical_flight.cpp
   flight/tactical_orbit_landing.cpp
   flight/terrain_following.cpp
+  flight/view_sequences.cpp
+  flight/proximity.cpp
+  flight/hyperspace_transit.cpp
+  flight/team_operations.cpp
 )

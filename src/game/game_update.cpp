@@ -15,6 +15,7 @@
 #include "game/window_proc.h"
 #include "flight/docking.h"
 #include "flight/object_update.h"
+#include "flight/proximity.h"
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
@@ -302,6 +303,7 @@ Pass game_pass()
     fleet_slot_timers_step();
     hud_timers_step();
     tick_step();
+    proximity_timer_step(frame_ms);
     view_sequence_step();
     end_conditions_step();
     if (view_sequence_phase == 0) AnnounceProximity();

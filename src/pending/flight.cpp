@@ -33,16 +33,6 @@
 #include <cstring>
 #include <string>
 
-int view_sequence_phase = 0;
-
-void view_sequence_step()
-{
-    ORVAX_PENDING();
-}
-void AnnounceProximity()
-{
-    ORVAX_PENDING();
-}
 
 void object_toggle_cloak(DynamicObject* object)
 {
@@ -70,16 +60,6 @@ void keep_clear_of_bases(DynamicObject*)
 void tactical_walk(DynamicObject*, int)
 {
     ORVAX_PENDING();
-}
-void begin_loss_view_sequence()
-{
-    ORVAX_PENDING();
-    pending_record("begin_loss_view_sequence", nullptr);
-}
-void begin_ship_loss_view_sequence()
-{
-    ORVAX_PENDING();
-    pending_record("begin_ship_loss_view_sequence", nullptr);
 }
 
 std::int16_t cargo_transfer_buffer[COMMODITY_COUNT] = {};
@@ -110,20 +90,10 @@ void cargo_unpack_hold(DynamicObject*)
 }
 
 // The movement steps of other places: hyperspace, water, the ground of planets.
-void hyperspace_transit(DynamicObject* object, int frame_ms)
-{
-    ORVAX_PENDING();
-    pending_record("hyperspace_transit", object, nullptr, frame_ms);
-}
 void float_and_sink(DynamicObject* object, int frame_ms)
 {
     ORVAX_PENDING();
     pending_record("float_and_sink", object, nullptr, frame_ms);
-}
-void begin_planetfall(const Vector3d&)
-{
-    ORVAX_PENDING();
-    pending_record("begin_planetfall", nullptr);
 }
 
 // A person in water and its air supply.
@@ -136,33 +106,6 @@ void breathe(DynamicObject* object, int ms, int rate)
 {
     ORVAX_PENDING();
     pending_record("breathe", object, nullptr, ms, std::to_string(rate).c_str());
-}
-
-// The AI states of the tactical step that have their own files.
-void tactical_deploy_team(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_deploy_team", object);
-}
-void tactical_beam_up(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_beam_up", object);
-}
-void tactical_beam_down(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_beam_down", object);
-}
-void tactical_drive(DynamicObject* object, int state, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_drive", object, nullptr, state);
-}
-void tactical_landing_ops(DynamicObject* object, const TacticalStep&)
-{
-    ORVAX_PENDING();
-    pending_record("tactical_landing_ops", object);
 }
 
 void begin_launch_view_sequence(int view, int ms)

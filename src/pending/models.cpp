@@ -66,10 +66,11 @@ std::vector<std::string> ReadInstanceNames(const char*)
     return {};
 }
 
+// Effects finish at once unless a test holds the progress lower (its answer in thousandths).
 float ModelNode::EffectProgress() const
 {
     ORVAX_PENDING();
-    return 1.0f;
+    return static_cast<float>(pending_answer("ModelNode::EffectProgress", 1000)) / 1000.0f;
 }
 
 void model_start_breakup(ModelNode*, float scale, float fall_acceleration)

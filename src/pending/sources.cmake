@@ -14,4 +14,5 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/dynamics.cpp
   pending/data.cpp
   pending/transit.cpp
+  pending/sequences.cpp
 )

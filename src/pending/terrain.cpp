@@ -38,6 +38,7 @@ void pte_restart()
 void pte_mark_dirty()
 {
     ORVAX_PENDING();
+    pending_record("pte_mark_dirty", nullptr);
 }
 DynamicObject* surface_object_below(Region*, const Vector3d&)
 {

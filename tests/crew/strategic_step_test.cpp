@@ -3,6 +3,7 @@
 #include "core/game_random.h"
 #include "crew/ship_location.h"
 #include "crew/strategic_step.h"
+#include "pending/frame_services.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 
@@ -101,8 +102,12 @@ TEST_F(StrategicStep, ShipLostInAnyMinuteStep)
 {
     gamer->pending_minutes = 2;
     pending_set_answers("Gamer::minute_step", {0, 0, 5, 0});
+    const std::uint8_t slot_state = fleet_records[0].slot_state;
     elapse_time();
-    EXPECT_EQ(calls("begin_ship_loss_view_sequence").size(), 1u);
+    EXPECT_EQ(view_sequence_phase, 4) << "the capital ship's loss sequence runs";
+    EXPECT_EQ(fleet_records[0].slot_state, 3);
+    view_sequence_phase = 0;
+    fleet_records[0].slot_state = slot_state;
 }
 
 // The cloak's exposure contaminates a deck only above 379980 ms, with one chance in 20 each step; the

@@ -177,9 +177,9 @@ TEST_F(Movement, WaterHyperspaceAndPlanetfall)
     record.anomaly = &anomaly;
     record.status_byte = 0x40 | 0x01;
     move_craft(&record, 20);
-    EXPECT_EQ(Calls("hyperspace_transit").size(), 1u);
+    EXPECT_TRUE(record.status_flags & 0x10) << "the transit ran";
     EXPECT_EQ(record.status_byte, 0x01);
-    EXPECT_TRUE(Calls("begin_planetfall").empty());
+    EXPECT_EQ(view_sequence_phase, 0);
 
     EXPECT_FALSE(is_under_tow(boat));
     DynamicObject* tug = Make(&fighter);

@@ -3,6 +3,7 @@ orvax_test_suite(flight
   flight/craft_movement_test.cpp
   flight/docking_test.cpp
   flight/goals_test.cpp
+  flight/hyperspace_transit_test.cpp
   flight/ground_contact_test.cpp
   flight/manoeuvres_test.cpp
   flight/object_update_test.cpp
@@ -11,8 +12,11 @@ orvax_test_suite(flight
   flight/player_control_test.cpp
   flight/person_ai_test.cpp
   flight/player_flight_test.cpp
+  flight/proximity_test.cpp
   flight/region_transit_test.cpp
   flight/resupply_test.cpp
   flight/steering_test.cpp
   flight/tactical_flight_test.cpp
+  flight/team_operations_test.cpp
+  flight/view_sequences_test.cpp
 )

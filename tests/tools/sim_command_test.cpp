@@ -203,11 +203,13 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 // the player flies with the keys; a station that launches its fighters against two raiders, which pursue
 // them and break off for home once they are gone; a fighter that holds, lands and is booked into its bay; on
 // a planet's surface a shuttle that flies its waypoints and lands, a marine dropped to the ground and a
-// fighter climbing out to space.
+// fighter climbing out to space; the player's fighter near a planet hearing the near report once and the
+// close report every 5000 ms, then going down in the planetfall's three phases into the planet region; a
+// fighter's hyperspace jump, halfway along its path at half the anomaly's time.
 TEST_F(SimCommand, StoredTraces)
 {
-    for (const char* name :
-         {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking", "planet_surface"}) {
+    for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking",
+                             "planet_surface", "planetfall", "hyperspace"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);

@@ -1,0 +1,195 @@
+// The camera sequences that fly the player's craft: losses, planetfall and the climb back to orbit.
+#include "flight/sequence_fixture.h"
+
+#include "core/frame_state.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+struct Sequences : SequenceFixture {
+    // Steps the sequence until the phase changes; the ms it took.
+    int RunPhase(int ms = 500)
+    {
+        const int phase = view_sequence_phase;
+        frame_ms = ms;
+        int elapsed = 0;
+        while (view_sequence_phase == phase && elapsed < 100000) {
+            view_sequence_step();
+            elapsed += ms;
+        }
+        return elapsed;
+    }
+};
+
+TEST_F(Sequences, CraftLossStartsOnceAndBooksTheFighterUnlessItsCrewIsInAPod)
+{
+    struct Case {
+        std::uint8_t state_at_end;
+        bool booked;
+    };
+    for (const Case c : {Case{3, true}, Case{2, false}}) {
+        pending_calls().clear();
+        ShipRecord* f = Control(fighter1, Vector3d());
+        begin_loss_view_sequence();
+        EXPECT_EQ(view_sequence_phase, SEQUENCE_CRAFT_LOSS);
+        EXPECT_EQ(f->slot_state, 3);
+        EXPECT_EQ(camera_target, f);
+        frame_ms = 1000;
+        view_sequence_step();
+        const int timer = view_sequence_timer;
+        begin_loss_view_sequence_2(); // already lost: nothing restarts
+        EXPECT_EQ(view_sequence_timer, timer);
+
+        f->slot_state = c.state_at_end;
+        RunPhase(1000);
+        EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
+        EXPECT_EQ(Calls("lose_fighter").size(), c.booked ? 1u : 0u);
+        EXPECT_EQ(f->slot_state, c.booked ? 0 : 2);
+        EXPECT_EQ(external_view, 1) << "the loss leaves the camera where it is";
+    }
+}
+
+TEST_F(Sequences, ShipLossPassesControlToTheCapitalShipAndWritesOffItsCraft)
+{
+    ShipRecord* s = Control(ship, Vector3d());
+    s->is_capital_ship = 1;
+    Control(fighter1, Vector3d(100, 0, 0));
+    begin_ship_loss_view_sequence();
+    EXPECT_EQ(player_object, s);
+    EXPECT_EQ(s->slot_state, 3);
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_SHIP_LOSS);
+    begin_ship_loss_view_sequence();
+    EXPECT_EQ(Calls("switch_to_fleet_slot").size(), 1u);
+    RunPhase(1000);
+    EXPECT_EQ(s->slot_state, 0);
+    EXPECT_EQ(Calls("Gamer::lose_craft_aboard").size(), 1u);
+}
+
+// The chase turns are 32-bit binary angles: a long frame wraps them instead of overflowing.
+TEST_F(Sequences, ChaseTurnsWrapAsBinaryAngles)
+{
+    Control(ship, Vector3d());
+    begin_ship_loss_view_sequence();
+    chase_heading = chase_elevation = 0;
+    frame_ms = 20000;
+    view_sequence_step();
+    EXPECT_EQ(chase_heading, static_cast<std::int32_t>(0u - 20000u * 0x30000u));
+    EXPECT_EQ(chase_elevation, static_cast<std::int32_t>(0u - 20000u * 0x10000u));
+}
+
+TEST_F(Sequences, WithoutACameraTargetThePhaseEndsAtTheNextFrame)
+{
+    Control(fighter1, Vector3d());
+    begin_loss_view_sequence();
+    camera_target = nullptr;
+    view_sequence_step();
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
+}
+
+TEST_F(Sequences, PlanetfallRunsOrbitEntryDescentAndLanding)
+{
+    struct Case {
+        RecordGuard* guard;
+        int thrust_setting; // at the end
+        int view;
+    };
+    for (const Case c : {Case{&fighter1, 100, VIEW_FIGHTER}, Case{&ship, 10, VIEW_COMMAND_CRAFT},
+                         Case{&oc33, 7, VIEW_OTHER_CRAFT}}) {
+        pending_calls().clear();
+        ShipRecord* craft = Control(*c.guard, Vector3d(600000, 0, 0));
+        craft->thrust_setting = 7;
+        craft->planet_data = &planet_feature;
+        begin_planetfall(planet_object.position);
+        EXPECT_EQ(view_sequence_phase, SEQUENCE_ORBIT_ENTRY);
+        EXPECT_EQ(craft->orbit_center, &planet_object);
+        EXPECT_EQ(craft->orbit_radius, 55000);
+        ExpectNear(craft->saved_position, Vector3d(1000000 - 55000, 0, 0), 1e-2);
+        EXPECT_EQ(craft->action, ACTION_ORBIT);
+        EXPECT_EQ(view_mode, VIEW_EXTERNAL);
+        EXPECT_EQ(Calls("attach_cockpit_emitter").size(), 1u);
+
+        // The orbit shrinks with the remaining time: radius + 50000 + 40 x ms left.
+        frame_ms = 1000;
+        view_sequence_step();
+        view_sequence_step();
+        EXPECT_EQ(craft->orbit_radius, 5000 + 50000 + 40 * 5000);
+
+        EXPECT_EQ(RunPhase(1000) + 2000, 6000);
+        EXPECT_EQ(view_sequence_phase, SEQUENCE_DESCENT);
+        EXPECT_EQ(craft->region, &planet) << "the craft entered the planet region";
+        EXPECT_EQ(RunPhase(500), 4000);
+        EXPECT_EQ(view_sequence_phase, SEQUENCE_LANDING);
+        EXPECT_EQ(RunPhase(500), 1500);
+        EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
+        EXPECT_EQ(craft->thrust_setting, c.thrust_setting);
+        EXPECT_EQ(view_mode, c.view);
+        EXPECT_EQ(camera_target, nullptr);
+        EXPECT_EQ(craft->sequence_running, 0);
+        EXPECT_EQ(Calls("remove_cockpit_emitter").size(), 1u);
+    }
+}
+
+TEST_F(Sequences, NoPlanetObjectStartsNothingAndACraftAtTheCentreStaysFinite)
+{
+    ShipRecord* craft = Control(fighter1, planet_object.position);
+    planet_feature.object = nullptr;
+    craft->planet_data = &planet_feature;
+    begin_planetfall(planet_object.position);
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
+    craft->region = &planet;
+    climb_to_space();
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
+    EXPECT_EQ(craft->region, &planet);
+
+    planet_feature.object = &planet_object;
+    craft->region = &space;
+    begin_planetfall(planet_object.position);
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_ORBIT_ENTRY);
+    ExpectNear(craft->saved_position, planet_object.position, 0);
+}
+
+TEST_F(Sequences, ClimbFliesTowardTheStartPointThenPlacesTheCraft)
+{
+    ShipRecord* craft = Control(fighter1, Vector3d(0, 0, 20000), &planet);
+    craft->planet_data = &planet_feature;
+    climb_to_space();
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_CLIMB);
+    EXPECT_EQ(craft->region, &space);
+    ExpectNear(craft->position, Vector3d(1000000, 55000, 0), 1e-6);
+    ExpectNear(craft->velocity, Vector3d(0, 500, 0), 1e-3);
+    ExpectNear(craft->sequence_point, Vector3d(1000000, 80000, 0), 1e-6);
+    EXPECT_EQ(view_sub_mode, CHASE_STATIC);
+    EXPECT_EQ(Calls("pte_mark_dirty").size(), 1u);
+
+    EXPECT_EQ(RunPhase(500), 7000);
+    ExpectNear(craft->position, Vector3d(1000000, 80000, 0), 1e-6);
+    EXPECT_EQ(craft->sequence_running, 0);
+    EXPECT_EQ(craft->ordered_speed, static_cast<float>(fighter.max_speed));
+    EXPECT_EQ(view_mode, VIEW_FIGHTER);
+}
+
+TEST_F(Sequences, ReturnToSpaceOnlyForTheCareersThatFlyThemselvesOnAPlanet)
+{
+    struct Case {
+        int career;
+        bool on_planet;
+        bool climbs;
+    };
+    for (const Case c : {Case{0, true, true}, Case{2, true, true}, Case{9, true, true}, Case{3, true, false},
+                         Case{0, false, false}}) {
+        view_sequence_phase = SEQUENCE_NONE;
+        gamer->career = static_cast<std::int16_t>(c.career);
+        ShipRecord* craft = Control(fighter1, Vector3d(0, 0, 20000), c.on_planet ? &planet : &space);
+        craft->planet_data = &planet_feature;
+        answer_return_to_space(1);
+        EXPECT_EQ(view_sequence_phase == SEQUENCE_CLIMB, c.climbs) << c.career << " " << c.on_planet;
+    }
+    view_sequence_phase = SEQUENCE_NONE;
+    Control(fighter1, Vector3d(0, 0, 20000), &planet)->planet_data = &planet_feature;
+    answer_return_to_space(0);
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
+}
+
+} // namespace
