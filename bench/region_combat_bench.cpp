@@ -1,8 +1,8 @@
 // The per-region update of one region with 100, 300 and 1000 armed computer craft of two hostile sides
 // in combat, run through the simulation harness (the flight code's per-object update, the collision
 // pass and the sweep, as the game's frame runs them). Prints the milliseconds a frame of the whole
-// update, of the per-object updates and of the collision pass (the frame's time with the pass less the
-// same run's time without it), and the growth from 100 to 1000 craft. One core, Release:
+// update, of the per-object updates and of the collision pass (each timed through its hook in the
+// region update), and the growth from 100 to 1000 craft. One core, Release:
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVAX_TESTS=OFF -DORVAX_BENCH=ON
 //   cmake --build build/bench && taskset -c 0 build/bench/bench/bench_region_combat
@@ -121,10 +121,12 @@ std::string combat_script(int n)
     return s;
 }
 
-// The per-object updates' time over the frames after the warm-up.
+// The per-object updates' and the collision pass's time over the frames after the warm-up.
 const SimRun* timed_run = nullptr;
 double object_seconds = 0.0;
+double collision_seconds = 0.0;
 void (*real_update)(DynamicObject*, int) = nullptr;
+void (*real_collisions)(Region*) = nullptr;
 
 void timed_update(DynamicObject* o, int ms)
 {
@@ -137,9 +139,20 @@ void timed_update(DynamicObject* o, int ms)
     object_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Seconds of a whole run of the script of n craft over `frames` frames; the per-object time of the
-// frames after the warm-up in `objects`.
-double run_seconds(int n, int frames, bool collide, double& objects)
+void timed_collisions(Region* region)
+{
+    if (!timed_run || timed_run->frame <= warm_frames) {
+        real_collisions(region);
+        return;
+    }
+    const auto t0 = Clock::now();
+    real_collisions(region);
+    collision_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Seconds of a whole run of the script of n craft over `frames` frames; the per-object and collision
+// times of the frames after the warm-up in `objects` and `collisions`.
+double run_seconds(int n, int frames, double& objects, double& collisions)
 {
     SimRun run;
     std::string error;
@@ -147,24 +160,28 @@ double run_seconds(int n, int frames, bool collide, double& objects)
         std::fprintf(stderr, "bench_region_combat: %s\n", error.c_str());
         std::exit(1);
     }
-    run.no_collide = !collide;
     run.forced_frames = frames;
     std::FILE* sink = std::fopen("/dev/null", "w");
     real_update = object_update_step;
     object_update_step = timed_update;
+    real_collisions = collision_pass_step;
+    collision_pass_step = timed_collisions;
     timed_run = &run;
     object_seconds = 0.0;
+    collision_seconds = 0.0;
     const auto t0 = Clock::now();
     const bool ok = run.Run(sink, error);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     timed_run = nullptr;
     object_update_step = real_update;
+    collision_pass_step = real_collisions;
     std::fclose(sink);
     if (!ok) {
         std::fprintf(stderr, "bench_region_combat: %s\n", error.c_str());
         std::exit(1);
     }
     objects = object_seconds;
+    collisions = collision_seconds;
     return seconds;
 }
 
@@ -175,18 +192,16 @@ struct Figures {
 };
 
 // A frame's figures: the run's time past the warm-up (the same run cut after the warm-up gives the
-// set-up's and the warm-up's share), with and without the collision pass.
+// set-up's and the warm-up's share) and the hooks' times.
 Figures measure(int n)
 {
-    double objects = 0.0, unused = 0.0;
-    const double warm = run_seconds(n, warm_frames, true, unused);
-    const double whole = run_seconds(n, warm_frames + timed_frames, true, objects);
-    const double warm_off = run_seconds(n, warm_frames, false, unused);
-    const double whole_off = run_seconds(n, warm_frames + timed_frames, false, unused);
+    double objects = 0.0, collisions = 0.0, unused = 0.0;
+    const double warm = run_seconds(n, warm_frames, unused, unused);
+    const double whole = run_seconds(n, warm_frames + timed_frames, objects, collisions);
     Figures f;
     f.frame_ms = (whole - warm) * 1000.0 / timed_frames;
     f.objects_ms = objects * 1000.0 / timed_frames;
-    f.collision_ms = f.frame_ms - (whole_off - warm_off) * 1000.0 / timed_frames;
+    f.collision_ms = collisions * 1000.0 / timed_frames;
     return f;
 }
 

@@ -71,6 +71,7 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <unordered_set>
 
 namespace {
 
@@ -2089,6 +2090,11 @@ void SimRun::Adopt(MovingObject* m)
         if (n.object == m) return;
     for (const NamedShot& n : shots)
         if (n.shot == m) return;
+    AdoptUnknown(m);
+}
+
+void SimRun::AdoptUnknown(MovingObject* m)
+{
     std::string base = NameOf(m->launcher);
     if (base == "-" || base == "?") base = "new";
     const std::string name = base + "." + std::to_string(++made_names[base]);
@@ -2100,9 +2106,19 @@ void SimRun::Adopt(MovingObject* m)
 
 void SimRun::AdoptNew()
 {
+    // Known by address, as Adopt tells them, without a walk over every name for each object.
+    std::unordered_set<const void*> known;
+    known.reserve(objects.size() + shots.size());
+    for (const Named& n : objects)
+        if (n.object) known.insert(n.object);
+    for (const NamedShot& n : shots)
+        if (n.shot) known.insert(n.shot);
+    const auto adopt = [&](MovingObject* m) {
+        if (known.insert(m).second) AdoptUnknown(m);
+    };
     for (Region* r = active_regions; r; r = r->next_active) {
-        for (DynamicObject* o = r->objects; o; o = next_dynamic(o)) Adopt(o);
-        for (WorldObject* s = r->shots; s; s = s->next) Adopt(static_cast<MovingObject*>(s));
+        for (DynamicObject* o = r->objects; o; o = next_dynamic(o)) adopt(o);
+        for (WorldObject* s = r->shots; s; s = s->next) adopt(static_cast<MovingObject*>(s));
     }
 }
 
@@ -2144,20 +2160,15 @@ void SimRun::PrintCalls(std::FILE* out)
 
 void SimRun::ForgetSwept()
 {
-    for (Named& n : objects) {
-        if (!n.object || n.fleet) continue;
-        bool listed = false;
-        for (Region* r = active_regions; r && !listed; r = r->next_active)
-            for (const DynamicObject* o = r->objects; o && !listed; o = next_dynamic(o)) listed = o == n.object;
-        if (!listed) n.object = nullptr;
+    std::unordered_set<const void*> listed_objects, listed_shots;
+    for (Region* r = active_regions; r; r = r->next_active) {
+        for (const DynamicObject* o = r->objects; o; o = next_dynamic(o)) listed_objects.insert(o);
+        for (const WorldObject* s = r->shots; s; s = s->next) listed_shots.insert(s);
     }
-    for (NamedShot& n : shots) {
-        if (!n.shot) continue;
-        bool listed = false;
-        for (Region* r = active_regions; r && !listed; r = r->next_active)
-            for (const WorldObject* s = r->shots; s && !listed; s = s->next) listed = s == n.shot;
-        if (!listed) n.shot = nullptr;
-    }
+    for (Named& n : objects)
+        if (n.object && !n.fleet && !listed_objects.count(n.object)) n.object = nullptr;
+    for (NamedShot& n : shots)
+        if (n.shot && !listed_shots.count(n.shot)) n.shot = nullptr;
 }
 
 void SimRun::Print(std::FILE* out)

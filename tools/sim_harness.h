@@ -57,6 +57,8 @@ class SimRun {
     // An object or shot that a launch (or anything else) put into the world joins the run under a name
     // made from its launcher's: LAUNCHER.N, or new.N without a known launcher.
     void Adopt(MovingObject* object);
+    // Adopt for an object the run is known not to hold.
+    void AdoptUnknown(MovingObject* object);
     // Adopts every object and shot of the active regions that the run does not know yet.
     void AdoptNew();
 

@@ -16,7 +16,9 @@
 #include "world/region_lists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <vector>
 
 std::int32_t collision_pairs_tested = 0;
 std::int32_t collision_pairs_close = 0;
@@ -122,6 +124,82 @@ bool boxes_overlap(const Box& a, const Box& b)
     return true;
 }
 
+// The frame's motions of the region's objects in list order, kept in one array so that the pair and shot
+// searches run over hot data instead of the objects themselves. A table stands for the list only while
+// nothing moved: every response that may move, add or relink an object marks it stale, and the next
+// search builds it again from the list. Its storage is kept from frame to frame.
+struct Motion {
+    DynamicObject* object;
+    double lo[3]; // the bounds of the motion from sweep_start to previous_position
+    double hi[3];
+    double shot_widen; // what the shot search widens the object's box by
+    double reach;      // at least half the widest pair distance collision_test_pair can use, and rounding
+    bool takes_part;
+};
+
+struct MotionTable {
+    Region* region = nullptr;
+    bool current = false;
+    std::vector<Motion> rows;
+};
+
+MotionTable motions;
+
+Motion motion_of(DynamicObject* o)
+{
+    Motion m;
+    m.object = o;
+    const double pa[3] = {o->sweep_start.x, o->sweep_start.y, o->sweep_start.z};
+    const double pb[3] = {o->previous_position.x, o->previous_position.y, o->previous_position.z};
+    double magnitude = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        m.lo[i] = std::min(pa[i], pb[i]);
+        m.hi[i] = std::max(pa[i], pb[i]);
+        magnitude = std::max({magnitude, std::fabs(pa[i]), std::fabs(pb[i])});
+    }
+    m.shot_widen = 1.1 * o->radius;
+    // The pair distance is twice the sum of the radii (a mine's grown by 50), at most four times more; the
+    // test compares in single precision, hence the room for its rounding.
+    const double extent = static_cast<double>(o->radius) + (object_is_mine_kind(o) ? 50.0 : 0.0);
+    m.reach = 8.0 * extent + 1.0 + 1e-6 * magnitude;
+    m.takes_part = (o->state_flags & COLLISION_TAKES_PART) != 0;
+    return m;
+}
+
+const std::vector<Motion>& current_motions(Region* region)
+{
+    if (!motions.current || motions.region != region) {
+        motions.rows.clear();
+        for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) motions.rows.push_back(motion_of(o));
+        motions.region = region;
+        motions.current = true;
+    }
+    return motions.rows;
+}
+
+void motions_stale()
+{
+    motions.current = false;
+}
+
+// Whether a pair lies too far apart on some axis for collision_test_pair to find anything: the cheap
+// reject before the exact test. A NaN bound never rejects.
+bool too_far_apart(const Motion& a, const Motion& b)
+{
+    const double room = a.reach + b.reach;
+    for (int i = 0; i < 3; ++i)
+        if (b.lo[i] - a.hi[i] > room || a.lo[i] - b.hi[i] > room) return true;
+    return false;
+}
+
+// The shot search's box test of c against the probe's box, as motion_box(c's motion, 1.1 x radius) gives it.
+bool shot_box_overlaps(const Box& probe, const Motion& c)
+{
+    for (int i = 0; i < 3; ++i)
+        if (probe.hi[i] < c.lo[i] - c.shot_widen || c.hi[i] + c.shot_widen < probe.lo[i]) return false;
+    return true;
+}
+
 float squared_distance_single(const Vector3d& a, const Vector3d& b)
 {
     const float x = static_cast<float>(a.x - b.x);
@@ -157,19 +235,33 @@ Strike nearest_strike(Region* region, MovingObject* probe, Candidates candidates
     const Box probe_box = motion_box(probe->sweep_start, probe->previous_position, 1.1 * probe->radius);
     float best = 1152921504606846976.0f; // (2^30)^2
     Strike strike;
-    for (DynamicObject* c = region->objects; c; c = next_dynamic(c)) {
-        if (candidates == Candidates::shot) {
-            ++collision_pairs_tested;
+    if (candidates == Candidates::shot) {
+        // The same search over the motion table: the box test first, as it reads no object.
+        const std::vector<Motion>& rows = current_motions(region);
+        collision_pairs_tested += static_cast<std::int32_t>(rows.size());
+        for (const Motion& m : rows) {
+            if (!shot_box_overlaps(probe_box, m)) continue;
+            DynamicObject* c = m.object;
             if (shot_passes(probe, c)) continue;
-        } else {
-            if (c->life_state != LIFE_ACTIVE || (candidates == Candidates::beam_of_gun && c == owner)) continue;
-            ++collision_pairs_tested;
+            ++collision_pairs_close;
+            const float q = squared_distance_single(c->position, probe->sweep_start);
+            if (q > best) continue;
+            if (!sweep_test_object(c, probe, c->sweep_start, 1, false, 0.0f)) continue;
+            strike.object = c;
+            strike.point = contact_point;
+            strike.normal = world_normal();
+            best = q;
         }
+        if (strike.object) contact_point = strike.point;
+        return strike;
+    }
+    for (DynamicObject* c = region->objects; c; c = next_dynamic(c)) {
+        if (c->life_state != LIFE_ACTIVE || (candidates == Candidates::beam_of_gun && c == owner)) continue;
+        ++collision_pairs_tested;
         if (!boxes_overlap(probe_box, motion_box(c->sweep_start, c->previous_position, 1.1 * c->radius))) continue;
-        if (candidates == Candidates::shot) ++collision_pairs_close;
         const float q = squared_distance_single(c->position, probe->sweep_start);
         if (q > best) continue;
-        if (candidates != Candidates::shot) ++collision_pairs_close;
+        ++collision_pairs_close;
         if (!sweep_test_object(c, probe, c->sweep_start, 1, false, 0.0f)) continue;
         strike.object = c;
         strike.point = contact_point;
@@ -210,25 +302,31 @@ void beam_hits(DynamicObject* owner, DynamicObject* c, const Strike& strike, std
     if (!object_is_person(owner)) show_shield_hit(c, strike.point, strike.normal.Normalized(), 0);
 }
 
-void gun_beams(Region* region, DynamicObject* a)
+// The beams of a's gun points; whether one struck something.
+bool gun_beams(Region* region, DynamicObject* a)
 {
     const ObjectDefinition* def = a->definition;
-    if (!a->gun_points || !def) return;
+    if (!a->gun_points || !def) return false;
+    bool struck = false;
     const int count = std::min<int>(def->gun_count, static_cast<int>(def->gun_points.size()));
     for (int i = 0; i < count; ++i) {
         GunPoint& gun = a->gun_points[i];
         if (gun.fire_ms == 0) continue;
         const Strike strike = beam_strike(region, 10.0f, gun.start, gun.end, Candidates::beam_of_gun, a);
         if (!strike.object) continue;
+        struck = true;
         gun.end = strike.point;
         beam_hits(a, strike.object, strike, beam_rate(gun.definition_index), "beam", gun.hold_ms);
     }
+    return struck;
 }
 
-void turret_beams(Region* region, DynamicObject* a)
+// The beams of a's turrets; whether one struck something.
+bool turret_beams(Region* region, DynamicObject* a)
 {
     const ObjectDefinition* def = a->definition;
-    if (!a->turrets || !def) return;
+    if (!a->turrets || !def) return false;
+    bool struck = false;
     const int count = std::min<int>(def->turret_count, static_cast<int>(def->turret_points.size()));
     for (int i = 0; i < count; ++i) {
         Turret& turret = a->turrets[i];
@@ -236,6 +334,7 @@ void turret_beams(Region* region, DynamicObject* a)
         const Strike strike =
             beam_strike(region, 1.0f, turret.beam_start, turret.beam_end, Candidates::beam_of_turret, a);
         if (!strike.object) continue;
+        struck = true;
         if (strike.object == a) {
             // The turret shot its own ship: the beam stops and the turret waits before it looks again.
             turret.beam_ms = 0;
@@ -246,20 +345,22 @@ void turret_beams(Region* region, DynamicObject* a)
         turret.beam_end = strike.point;
         beam_hits(a, strike.object, strike, beam_rate(turret.round_definition), "turret beam", turret.hold_ms);
     }
+    return struck;
 }
 
-// Pass 2 for one pair: the rules that keep a pair apart, the test and the response by the pair's kind.
-void collide_pair(DynamicObject* a, DynamicObject* b)
+// Pass 2 for one pair: the rules that keep a pair apart, the test and the response by the pair's kind;
+// whether the pair touched (and so went to its response).
+bool collide_pair(DynamicObject* a, DynamicObject* b)
 {
     const bool weapon_a = is_weapon(a);
     const bool weapon_b = is_weapon(b);
     // A weapon never meets its home, a craft closing in on its target (docking) never meets the target.
-    if (weapon_a ? b == a->home : (b == a->target && a->action == ACTION_COLLIDE)) return;
-    if (weapon_b ? a == b->home : (a == b->target && b->action == ACTION_COLLIDE)) return;
-    if ((a->towed == b && b->towed_by == a) || (b->towed == a && a->towed_by == b)) return;
+    if (weapon_a ? b == a->home : (b == a->target && a->action == ACTION_COLLIDE)) return false;
+    if (weapon_b ? a == b->home : (a == b->target && b->action == ACTION_COLLIDE)) return false;
+    if ((a->towed == b && b->towed_by == a) || (b->towed == a && a->towed_by == b)) return false;
     const int kind = (weapon_a && !is_grenade(a) ? 1 : 0) + (weapon_b && !is_grenade(b) ? 2 : 0);
-    if (kind == 3 && kind_code(a) != KIND_MINE && kind_code(b) != KIND_MINE) return;
-    if (object_is_anchored(a) && object_is_anchored(b)) return;
+    if (kind == 3 && kind_code(a) != KIND_MINE && kind_code(b) != KIND_MINE) return false;
+    if (object_is_anchored(a) && object_is_anchored(b)) return false;
 
     bool hit;
     if (kind != 0) {
@@ -284,7 +385,7 @@ void collide_pair(DynamicObject* a, DynamicObject* b)
             hit = collision_test_pair(a, b, 2, false, coarse);
         }
     }
-    if (!hit) return;
+    if (!hit) return false;
 
     switch (kind) {
     case 0: resolve_contact(a, b); break;
@@ -301,6 +402,36 @@ void collide_pair(DynamicObject* a, DynamicObject* b)
         weapon_hits_object(a, nullptr);
         weapon_hits_object(b, nullptr);
         break;
+    }
+    return true;
+}
+
+// Pass 2 for a against every other object taking part, in list order.
+void collide_with_all(Region* region, DynamicObject* a)
+{
+    Motion mine = motion_of(a);
+    const std::vector<Motion>* rows = &current_motions(region);
+    for (std::size_t k = 0; k < rows->size(); ++k) {
+        const Motion& m = (*rows)[k];
+        if (m.object == a || !m.takes_part) continue;
+        if (too_far_apart(mine, m)) {
+            near_miss = false;
+            continue;
+        }
+        DynamicObject* b = m.object;
+        if (!collide_pair(a, b)) continue;
+        // The contact may have moved or relinked a and b: the walk goes on behind b as the list stands.
+        motions_stale();
+        rows = &current_motions(region);
+        mine = motion_of(a);
+        const auto at = std::find_if(rows->begin(), rows->end(), [b](const Motion& r) { return r.object == b; });
+        if (at == rows->end()) {
+            for (DynamicObject* c = next_dynamic(b); c; c = next_dynamic(c))
+                if (c != a && (c->state_flags & COLLISION_TAKES_PART)) collide_pair(a, c);
+            motions_stale();
+            return;
+        }
+        k = static_cast<std::size_t>(at - rows->begin());
     }
 }
 
@@ -464,16 +595,24 @@ void collide_region_objects(Region* region)
     // list during the pass), and an object met again further down is not taken twice. The inner walk
     // goes on from the object it stands at; only the two objects of a contact move, and only forward,
     // so it never meets an object twice, and may pass some by for this frame.
+    // The pairs are met in list order through the motion table, with the cheap reject before each; the
+    // table is built again after every contact, and the walk goes on behind b as the list then stands.
+    // The look-ahead of craft on a planet surface acts before the exact test, so there every pair is tested.
+    motions_stale();
+    const bool reject_early = !(debug_flag_A && region->planet_surface);
     const std::uint32_t pass = ++pass_count;
     for (DynamicObject* a = region->objects; a;) {
         DynamicObject* next = next_dynamic(a);
         if (a->collision_pass != pass) {
             a->collision_pass = pass;
             if ((a->state_flags & COLLISION_TAKES_PART) && !pauses_or_turns(a)) {
-                for (DynamicObject* b = region->objects; b; b = next_dynamic(b))
-                    if (b != a && (b->state_flags & COLLISION_TAKES_PART)) collide_pair(a, b);
-                gun_beams(region, a);
-                turret_beams(region, a);
+                if (reject_early)
+                    collide_with_all(region, a);
+                else
+                    for (DynamicObject* b = region->objects; b; b = next_dynamic(b))
+                        if (b != a && (b->state_flags & COLLISION_TAKES_PART)) collide_pair(a, b);
+                if (gun_beams(region, a)) motions_stale();
+                if (turret_beams(region, a)) motions_stale();
             }
         }
         a = next;
@@ -484,10 +623,17 @@ void collide_region_objects(Region* region)
         auto* s = static_cast<MovingObject*>(w);
         if (s->damage == 0 || has_flag(s, DEFINITION_NEVER_COLLIDES)) continue;
         const Strike strike = nearest_strike(region, s, Candidates::shot, nullptr);
-        if (strike.object) shot_strikes(strike.object, s, strike);
+        if (!strike.object) continue;
+        shot_strikes(strike.object, s, strike);
+        motions_stale();
     }
+    motions_stale();
 
-    // Pass 4: shots against the debris particles of asteroid fields.
+    // Pass 4: shots against the debris particles of asteroid fields (none outside a field).
+    bool debris = false;
+    for (WorldObject* w = region->shots; w && !debris; w = w->next)
+        debris = (w->flags & DEBRIS_PARTICLE) && static_cast<MovingObject*>(w)->lifetime_ms >= 0;
+    if (!debris) return;
     for (WorldObject* w = region->shots; w; w = w->next) {
         auto* s = static_cast<MovingObject*>(w);
         if (s->flags & DEBRIS_PARTICLE) continue;

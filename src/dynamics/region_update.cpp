@@ -30,6 +30,7 @@ std::uint8_t launchers_fired_latch = 0;
 std::uint8_t collision_detect_off = 0;
 
 void (*object_update_step)(DynamicObject* object, int frame_ms) = update_dynamic_object;
+void (*collision_pass_step)(Region* region) = collide_region_objects;
 
 namespace {
 
@@ -263,7 +264,7 @@ void update_region_objects(int frame_ms, Region* region, int focus)
 
     for (WorldObject* s = region->shots; s; s = s->next) update_shot(static_cast<MovingObject*>(s), frame_ms);
 
-    if (!collision_detect_off) collide_region_objects(region);
+    if (!collision_detect_off) collision_pass_step(region);
     sweep_dead_objects(region, 1);
     if (region == strike_view_region) strike_camera_step(frame_ms);
 }

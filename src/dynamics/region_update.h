@@ -29,6 +29,9 @@ extern std::uint8_t collision_detect_off; // the diagnostic switch: no collision
 // The per-object update the region update runs for each object that is not towed: the flight area's
 // update_dynamic_object. Tests and the simulation tool put straight_line_update in its place.
 extern void (*object_update_step)(DynamicObject* object, int frame_ms);
+// The collision pass the region update runs after the objects and shots moved: collide_region_objects.
+// The combat benchmark times it through this pointer.
+extern void (*collision_pass_step)(Region* region);
 // Moves an object along its velocity for one frame and counts its launcher credit down, nothing more.
 void straight_line_update(DynamicObject* object, int frame_ms);
 

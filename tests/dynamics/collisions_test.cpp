@@ -275,6 +275,41 @@ TEST_F(Collisions, ANearMissSpreadsTheAimPoints)
     }
 }
 
+// The widest distances a pair can act at, just inside and just outside: a mine's added room, a weapon's
+// small-target room and the room of two craft after one target.
+TEST_F(Collisions, PairsActUpToTheirWidestDistanceAndNoFurther)
+{
+    DynamicObject* t = body(craft, "Target", 10, {5000, 0, 0}, {5000, 0, 0});
+    struct Case {
+        const char* what;
+        int kind_a;
+        float radius_a, radius_b;
+        double widest;
+    };
+    const Case cases[] = {
+        {"a mine beside a craft", mine, 1, 1, 2 * (1 + 1 + 50)},
+        {"a missile closing on a small target", missile, 1, 10, 2 * (1 + 10) * 3},
+        {"two craft after one target", craft, 10, 10, 2 * (10 + 10) * 4},
+    };
+    for (const Case& c : cases)
+        for (double gap : {c.widest - 1.0, c.widest + 1.0}) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << gap);
+            DynamicObject* a = body(c.kind_a, "A", c.radius_a, {0, 0, 0}, {0, 0, 0});
+            DynamicObject* b = body(craft, "B", c.radius_b, {0, gap, 0}, {0, gap, 0});
+            if (c.kind_a == missile) {
+                a->target = b;
+                a->velocity = Vector3d(1000, 0, 0);
+            } else if (c.kind_a == craft) {
+                a->target = b->target = t;
+            }
+            collide();
+            const bool acted = c.kind_a == craft ? a->aim_point.y != 0.0 : !a->IsActive();
+            EXPECT_EQ(acted, gap < c.widest);
+            a->life_state = b->life_state = LIFE_DEAD;
+            sweep_dead_objects(&region(0), 0);
+        }
+}
+
 // On a planet surface a ground craft looks ahead along its nose; only with "-A" does it steer round what
 // it sees, and the look never makes a contact.
 TEST_F(Collisions, ThePlanetLookAheadStartsAvoidanceOnlyWithTheSwitch)
