@@ -2,6 +2,7 @@
 // line each (a listing prints one line per item), in the game directory of the current folder.
 #include "tools/tool_commands.h"
 #include "tools/commander_craft.h"
+#include "tools/commander_ship.h"
 #include "tools/commander_helpers.h"
 #include "tools/commander_roster.h"
 #include "tools/commander_stores.h"
@@ -272,6 +273,8 @@ class CommanderScript {
         if (handled) return craft_ok;
         const bool roster_ok = commander_roster_command(w, error, handled);
         if (handled) return roster_ok;
+        const bool ship_ok = commander_ship_command(w, error, handled);
+        if (handled) return ship_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -867,6 +870,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_stores_usage, stdout);
         std::fputs(commander_craft_usage, stdout);
         std::fputs(commander_roster_usage, stdout);
+        std::fputs(commander_ship_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

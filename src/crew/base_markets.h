@@ -10,3 +10,5 @@ LocationStock* location_stock_touch(int location);
 float location_stock_price_level(const LocationStock* market);
 // Renews the stock of the market of navigation location n (a ship or convoy delivered to it).
 void restock_base_market(int location);
+// A number of game minutes pass for every base market.
+void markets_minute_step(int minutes);

@@ -232,9 +232,46 @@ class Gamer {
     std::int16_t escaped_take_craft();
     void pay_step();
     void update_rank_and_salary();
-    // A location operation on the deck's (0..3) aft corridor, 0 when it applied; on every room of the deck.
+    // The phase-0 check of the decontamination jobs: a deck clean again sends its crew back.
+    void deck_decon_step();
+    // Once a game minute: repairs without a crew suspended, the chief engineer's system reports, the
+    // leaking core and hazardous cargo, the weapon pods reloaded. 5 when a core breach lost the ship.
+    std::int16_t systems_watch();
+    // The officers' rounds (once a game minute), each officer's duty, and the three rotas.
+    void officers_at_work();
+    void flight_officer_duty();
+    void navigation_officer_duty();
+    void comms_officer_duty();
+    void tactical_officer_duty();
+    void combat_officer_duty();
+    void medical_officer_duty();
+    void chief_engineer_duty();
+    void research_engineer_duty();
+    void marines_rota();
+    void medics_rota();
+    void engineers_rota();
+    // The medibay's minute: cloning and treatment.
+    void medibay_step();
+    // Decks 0..3. 0 when the deck is clean (so the caller may contaminate it), else 1.
     std::int16_t deck_corridor_command(int deck);
+    // Every room of the deck contaminated, then the condition level updated.
     void deck_locations_command(int deck);
+    // Room 1 for deck 0, then any room the deck's aft corridor reaches without the turbo shaft.
+    bool deck_contaminated(int deck);
+    bool any_deck_contaminated();
+    // Clears the deck's contaminated rooms; the medical officer on station says when the ship is clean.
+    void clear_deck_corridor(int deck);
+    // The alert: 4 critical .. 1 all well, from the vital systems, the decks and hostile people.
+    void update_condition_level();
+    // Repair crews: engineers (posts 0..19, or the extra posts 20..29) working on a job code, and
+    // the number on a job brought to `wanted`.
+    int count_engineers_at(int job);
+    int count_spare_engineers_at(int job);
+    void assign_repair_crew(int job, int wanted);
+    void assign_spare_repair_crew(int job, int wanted);
+    // Escaped guests and prisoners, and intruders, aboard the ship.
+    int count_escaped_aboard();
+    int count_intruders_aboard();
 
     // Power. Slots are positions in the class's POWER list (19: a consumer the class lacks, always 0).
     // The reactors' output: the rating times the lowest of the three reactor systems' conditions.

@@ -12,9 +12,11 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/fighter_pilots.cpp
   crew/gamer.cpp
   crew/launch_control.cpp
+  crew/minute_step.cpp
   crew/new_game.cpp
   crew/object_info.cpp
   crew/repair_crews.cpp
+  crew/officer_duties.cpp
   crew/report_queue.cpp
   crew/roster.cpp
   crew/roster_queries.cpp
@@ -25,6 +27,8 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/ship_rooms.cpp
   crew/ship_stores.cpp
   crew/ship_system.cpp
+  crew/ship_damage.cpp
   crew/shuttle_control.cpp
   crew/strategic_step.cpp
+  crew/systems_watch.cpp
 )

@@ -55,48 +55,12 @@ void build_base_trading()
 }
 
 
-void Gamer::damage_ship_system(int system, int amount)
-{
-    ORVAX_PENDING();
-    pending_record("damage_ship_system", nullptr, nullptr, system * 1000 + amount);
-}
-// The minute step's phase, which the minute step keeps.
-std::int16_t minute_step_phase = 0;
 // The navigation place names: every code is unknown until the tree is read.
 NavNameNode* nav_name_tree = nullptr;
 const char* nav_name_by_code(NavNameNode*, int)
 {
     ORVAX_PENDING();
     return "SPACE";
-}
-
-// The record's minute step, decks, power and stores. The minute step's call records the fighter
-// states it found, so traces show what the strategic step handed it.
-std::int16_t Gamer::minute_step()
-{
-    ORVAX_PENDING();
-    // Until the minute step exists: its clock, one game minute of the record's clock every fifth call (the
-    // first of each five), so the minute events keyed to that clock come due.
-    if (minute_step_phase == 0) {
-        ++clock;
-        ++career_minutes;
-    }
-    minute_step_phase = static_cast<std::int16_t>((minute_step_phase + 1) % 5);
-    std::string states;
-    for (const FighterRecord& f : fighters) states += (states.empty() ? "" : " ") + std::to_string(f.state);
-    pending_record("Gamer::minute_step", nullptr, nullptr, 0, states.c_str());
-    return static_cast<std::int16_t>(pending_answer("Gamer::minute_step", 0));
-}
-std::int16_t Gamer::deck_corridor_command(int deck)
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::deck_corridor_command", nullptr, nullptr, deck);
-    return static_cast<std::int16_t>(pending_answer("Gamer::deck_corridor_command " + std::to_string(deck), 1));
-}
-void Gamer::deck_locations_command(int deck)
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::deck_locations_command", nullptr, nullptr, deck);
 }
 
 int craft_ammo_reserve(ShipRecord*)
@@ -172,4 +136,65 @@ void restock_base_market(int location)
 {
     ORVAX_PENDING();
     pending_record("restock_base_market", nullptr, nullptr, location);
+}
+
+// The base markets' minute and the medibay's minute, until the markets and the medibay exist.
+void markets_minute_step(int minutes)
+{
+    ORVAX_PENDING();
+    pending_record("markets_minute_step", nullptr, nullptr, minutes);
+}
+void Gamer::medibay_step()
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::medibay_step", nullptr);
+}
+// Repair crews: the engineers whose location code is the job; an assignment is only recorded.
+int Gamer::count_engineers_at(int job)
+{
+    ORVAX_PENDING();
+    int n = 0;
+    for (int i = 0; i < 20; ++i) n += system_engineers[i] && system_engineers[i]->location() == job;
+    return n;
+}
+int Gamer::count_spare_engineers_at(int job)
+{
+    ORVAX_PENDING();
+    int n = 0;
+    for (int i = 20; i < 30; ++i) n += system_engineers[i] && system_engineers[i]->location() == job;
+    return n;
+}
+void Gamer::assign_repair_crew(int job, int wanted)
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::assign_repair_crew", nullptr, nullptr, job * 100 + wanted);
+}
+void Gamer::assign_spare_repair_crew(int job, int wanted)
+{
+    ORVAX_PENDING();
+    pending_record("Gamer::assign_spare_repair_crew", nullptr, nullptr, job * 100 + wanted);
+}
+// Hostile people aboard: the present escaped guests and prisoners, and the present intruders, that
+// stand in a room of the ship.
+namespace {
+int count_in_ship_rooms(Gamer& g, int first, int last, int code)
+{
+    int n = 0;
+    for (int i = first; i <= last; ++i) {
+        const CrewMember* p = g.crew_member(i);
+        const ShipLocation* room = p ? p->location_record() : nullptr;
+        n += p && p->is_aboard() && room && room->id < LOCATION_PLANET && (code < 0 || p->location() == code);
+    }
+    return n;
+}
+} // namespace
+int Gamer::count_escaped_aboard()
+{
+    ORVAX_PENDING();
+    return count_in_ship_rooms(*this, 117, 196, LOCATION_ESCAPED);
+}
+int Gamer::count_intruders_aboard()
+{
+    ORVAX_PENDING();
+    return count_in_ship_rooms(*this, 197, 236, -1);
 }

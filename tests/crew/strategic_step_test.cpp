@@ -1,6 +1,7 @@
 #include "fleet_fixture.h"
 
 #include "core/game_random.h"
+#include "crew/launch_control.h"
 #include "crew/ship_location.h"
 #include "crew/strategic_step.h"
 #include "pending/frame_services.h"
@@ -75,18 +76,23 @@ class StrategicStep : public FleetTest {
 
 TEST_F(StrategicStep, SkippedMinutesRunFiveStepsAMinute)
 {
+    gamer->init_ship_systems();
     struct Case {
         int pending, steps, minutes;
     } cases[] = {{120, 601, 120}, {0, 1, 0}, {-5, 1, 0}, {1, 6, 1}};
     for (const Case& c : cases) {
-        pending_calls().clear();
+        minute_step_phase = 0;
+        gamer->clock = 0;
         game_clock_minutes = 1000;
         gamer->pending_minutes = static_cast<std::int16_t>(c.pending);
         elapse_time();
-        EXPECT_EQ(calls("Gamer::minute_step").size(), std::size_t(c.steps)) << c.pending;
+        // The first of each five steps moves the record's clock.
+        EXPECT_EQ(gamer->clock, (c.steps + 4) / 5) << c.pending;
+        EXPECT_EQ(minute_step_phase, c.steps % 5) << c.pending;
         EXPECT_EQ(game_clock_minutes, 1000 + c.minutes) << c.pending;
         EXPECT_EQ(gamer->pending_minutes, 0) << c.pending;
     }
+    minute_step_phase = 0;
 }
 
 TEST_F(StrategicStep, NothingWithoutAPlayerOrACommander)
@@ -98,47 +104,52 @@ TEST_F(StrategicStep, NothingWithoutAPlayerOrACommander)
     EXPECT_TRUE(pending_calls().empty());
 }
 
+// A breached core while the reactors still give power loses the ship in the clock's step.
 TEST_F(StrategicStep, ShipLostInAnyMinuteStep)
 {
-    gamer->pending_minutes = 2;
-    pending_set_answers("Gamer::minute_step", {0, 0, 5, 0});
+    gamer->init_ship_systems();
+    gamer->reactor_output = 1000;
+    system_set_condition(&gamer->systems[54], 10);
+    minute_step_phase = 3;
+    gamer->pending_minutes = 1;
     const std::uint8_t slot_state = fleet_records[0].slot_state;
     elapse_time();
     EXPECT_EQ(view_sequence_phase, 4) << "the capital ship's loss sequence runs";
     EXPECT_EQ(fleet_records[0].slot_state, 3);
     view_sequence_phase = 0;
     fleet_records[0].slot_state = slot_state;
+    minute_step_phase = 0;
 }
 
 // The cloak's exposure contaminates a deck only above 379980 ms, with one chance in 20 each step; the
-// decks are tried in the order 1, 2, 0, 3 and the first whose corridor takes it is contaminated.
+// decks are tried in the order 1, 2, 0, 3 and the first one still clean is contaminated.
 TEST_F(StrategicStep, DeckEventsAboveTheExposureLimit)
 {
+    gamer->init_ship_systems();
+    gamer->build_ship_locations();
+    auto contaminated = [] {
+        std::vector<int> decks;
+        for (int deck : {1, 2, 0, 3})
+            if (gamer->deck_contaminated(deck)) decks.push_back(deck);
+        return decks;
+    };
     capital->cloak_exposure_ms = 379980;
     game_srand(7);
     for (int n = 0; n < 100; ++n) elapse_time();
-    EXPECT_TRUE(calls("Gamer::deck_corridor_command").empty());
+    EXPECT_TRUE(contaminated().empty());
 
-    game_srand(7);
-    int expected = 0;
-    for (int n = 0; n < 200; ++n) expected += game_rand() % 20 == 0 ? 1 : 0;
-    ASSERT_GT(expected, 0);
-    game_srand(7);
+    const std::vector<int> order{1, 2, 0, 3};
     capital->cloak_exposure_ms = 379981;
-    answer("Gamer::deck_corridor_command 0", 0);
-    for (int n = 0; n < 200; ++n) elapse_time();
-    const auto tried = values("Gamer::deck_corridor_command");
-    ASSERT_EQ(tried.size(), std::size_t(3 * expected));
-    EXPECT_EQ(std::vector<std::int64_t>(tried.begin(), tried.begin() + 3), (std::vector<std::int64_t>{1, 2, 0}));
-    EXPECT_EQ(values("Gamer::deck_locations_command"), std::vector<std::int64_t>(std::size_t(expected), 0));
-
-    // No corridor takes it: nothing is contaminated.
-    pending_calls().clear();
-    pending_answers_clear();
-    for (int n = 0; n < 200; ++n) elapse_time();
-    EXPECT_EQ(values("Gamer::deck_corridor_command").size() % 4, 0u);
-    EXPECT_FALSE(values("Gamer::deck_corridor_command").empty());
-    EXPECT_TRUE(calls("Gamer::deck_locations_command").empty());
+    std::size_t seen = 0;
+    for (int n = 0; n < 400; ++n) {
+        elapse_time();
+        const std::vector<int> now = contaminated();
+        ASSERT_LE(now.size(), seen + 1) << n; // at most one deck a step
+        EXPECT_EQ(now, std::vector<int>(order.begin(), order.begin() + static_cast<long>(now.size()))) << n;
+        seen = now.size();
+    }
+    EXPECT_EQ(seen, 4u);
+    minute_step_phase = 0;
 }
 
 // A deployed fighter is offline (9) during the minute steps unless it stands on a planet's ground
@@ -166,8 +177,6 @@ TEST_F(StrategicStep, DeployedFightersOfflineDuringTheSteps)
     gamer->fighters[5].state = 6;
 
     elapse_time();
-    ASSERT_EQ(calls("Gamer::minute_step").size(), 1u);
-    EXPECT_EQ(calls("Gamer::minute_step")[0].text.substr(0, 16), "10 9 9 9 10 6 0 ");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(gamer->fighters[i].state, 10) << i;
     EXPECT_EQ(gamer->fighters[5].state, 6);
 }

@@ -6,16 +6,20 @@ orvax_test_suite(crew
   crew/crew_messages_test.cpp
   crew/gamer_test.cpp
   crew/launch_control_test.cpp
+  crew/minute_step_test.cpp
   crew/new_game_test.cpp
   crew/object_info_test.cpp
+  crew/officer_duties_test.cpp
   crew/ptr_list_test.cpp
   crew/repair_crews_test.cpp
   crew/report_queue_test.cpp
   crew/roster_queries_test.cpp
   crew/roster_test.cpp
   crew/ship_actions_test.cpp
+  crew/ship_damage_test.cpp
   crew/ship_location_test.cpp
   crew/ship_stores_test.cpp
   crew/ship_system_test.cpp
   crew/strategic_step_test.cpp
+  crew/systems_watch_test.cpp
 )

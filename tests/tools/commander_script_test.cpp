@@ -548,3 +548,65 @@ TEST_F(CommanderScript, MessagesQuestionsAndReports)
          })
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }
+
+// A hit that leaves the reactor core at 40: deck 2 at the next watch, then decks 1, 0 and 3 every half
+// hour, the leak counter stopping at 100.
+TEST_F(CommanderScript, LeakingCoreContaminatesTheDecksInTurn)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "hit 54 60\n"
+                                "minutes 100\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, "hit 54 60 condition 40 state 2 level 3")) << r.out;
+    for (const char* line : {
+             "minute 15914701 decks 2 condition 3 core-leak 1 cargo-leak 0",
+             "minute 15914730 decks 2 condition 3 core-leak 30 cargo-leak 0",
+             "minute 15914731 decks 1 2 condition 3 core-leak 31 cargo-leak 0",
+             "minute 15914761 decks 0 1 2 condition 3 core-leak 61 cargo-leak 0",
+             "minute 15914791 decks 0 1 2 3 condition 3 core-leak 91 cargo-leak 0",
+             "minute 15914800 decks 0 1 2 3 condition 3 core-leak 100 cargo-leak 0",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+}
+
+TEST_F(CommanderScript, PhaseStepsHitsDecksAndDuties)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "phase-step\n"
+                                "phase-step\n"
+                                "hit 64 70\n"
+                                "clear-deck 3\n"
+                                "duties\n"
+                                "hit 65 10\n");
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has_line(r.out, "phase-step 0 answer 0 clock 15914701")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "phase-step 1 answer 0 clock 15914701")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "hit 64 70 condition 30 state 2 level 3")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "clear-deck 3 decks none condition 2")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "duties")) << r.out; // the last line, a system out of range, fails
+}
+
+// Three seeded days with scripted hits against the stored trace of reports and hits.
+TEST_F(CommanderScript, ThreeDaysAboardMatchTheStoredTrace)
+{
+    auto source = [](const char* name) {
+        std::ifstream file(std::string(ORVAX_SOURCE_DIR) + "/tests/tools/commander/" + name);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    const CommandResult r = Run(source("ship_days.script"));
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    std::istringstream out(r.out);
+    std::string got;
+    for (std::string line; std::getline(out, line);)
+        if (line.rfind("R ", 0) == 0 || line.rfind("hit ", 0) == 0 || line.rfind("answer ", 0) == 0 ||
+            line.rfind("clear-deck ", 0) == 0 || line.rfind("report ", 0) == 0 ||
+            line.rfind("minute 15919020 ", 0) == 0)
+            got += line + "\n";
+    const std::string want = source("ship_days.trace");
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(got, want);
+}

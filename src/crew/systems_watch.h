@@ -1,0 +1,8 @@
+#pragma once
+
+// The report code that names capital system n (0..64) in the chief engineer's reports; 0 for any other n.
+int system_report_code(int n);
+
+// The item kind that belongs in each of the 20 weapon-pod slots (a new game fills the pods from it too).
+inline constexpr int default_pod_loadout[20] = {269, 269, 269, 269, 269, 277, 277, 277, 277, 277,
+                                                275, 275, 275, 275, 275, 272, 272, 272, 272, 272};
