@@ -263,15 +263,6 @@ class Gamer {
     void clear_deck_corridor(int deck);
     // The alert: 4 critical .. 1 all well, from the vital systems, the decks and hostile people.
     void update_condition_level();
-    // Repair crews: engineers (posts 0..19, or the extra posts 20..29) working on a job code, and
-    // the number on a job brought to `wanted`.
-    int count_engineers_at(int job);
-    int count_spare_engineers_at(int job);
-    void assign_repair_crew(int job, int wanted);
-    void assign_spare_repair_crew(int job, int wanted);
-    // Escaped guests and prisoners, and intruders, aboard the ship.
-    int count_escaped_aboard();
-    int count_intruders_aboard();
 
     // Power. Slots are positions in the class's POWER list (19: a consumer the class lacks, always 0).
     // The reactors' output: the rating times the lowest of the three reactor systems' conditions.
