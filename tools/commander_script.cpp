@@ -3,6 +3,7 @@
 #include "tools/tool_commands.h"
 #include "tools/commander_craft.h"
 #include "tools/commander_helpers.h"
+#include "tools/commander_save_commands.h"
 #include "tools/commander_stores.h"
 #include "tools/tool_numbers.h"
 
@@ -269,6 +270,8 @@ class CommanderScript {
         if (handled) return ok;
         const bool craft_ok = commander_craft_command(w, error, handled);
         if (handled) return craft_ok;
+        const bool save_ok = commander_save_command(w, error, handled);
+        if (handled) return save_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -863,6 +866,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(usage, stdout);
         std::fputs(commander_stores_usage, stdout);
         std::fputs(commander_craft_usage, stdout);
+        std::fputs(commander_save_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {
@@ -899,6 +903,7 @@ int tool_commander_script(const ToolArgs& args)
             break;
         }
     }
+    if (status == 0 && commander_save_refused) status = 1;
     init_message_queue();
     player_object = nullptr;
     delete gamer;
