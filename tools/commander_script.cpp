@@ -5,6 +5,7 @@
 #include "tools/commander_ship.h"
 #include "tools/commander_helpers.h"
 #include "tools/commander_roster.h"
+#include "tools/commander_save_commands.h"
 #include "tools/commander_stores.h"
 #include "tools/tool_numbers.h"
 
@@ -275,6 +276,8 @@ class CommanderScript {
         if (handled) return roster_ok;
         const bool ship_ok = commander_ship_command(w, error, handled);
         if (handled) return ship_ok;
+        const bool save_ok = commander_save_command(w, error, handled);
+        if (handled) return save_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -871,6 +874,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_craft_usage, stdout);
         std::fputs(commander_roster_usage, stdout);
         std::fputs(commander_ship_usage, stdout);
+        std::fputs(commander_save_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {
@@ -907,6 +911,7 @@ int tool_commander_script(const ToolArgs& args)
             break;
         }
     }
+    if (status == 0 && commander_save_refused) status = 1;
     init_message_queue();
     player_object = nullptr;
     delete gamer;

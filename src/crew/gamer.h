@@ -17,6 +17,8 @@ struct AssetPowerEntry;
 struct CrewReport;
 struct ChecklistEntry;
 struct LocationStock;
+class ByteReader;
+class ByteWriter;
 
 // Values of Gamer::assignment, the game mode.
 enum : std::int16_t { GAME_MODE_ROAM = 0, GAME_MODE_CAMPAIGN = 1, GAME_MODE_INSTANT_ACTION = 2 };
@@ -45,8 +47,25 @@ class Gamer {
     void init_ship_systems(); // every system whole, with its power links
     // Every person object of the roster arrays made anew for the ship's class (the old ones freed).
     void create_crew();
+    // The commander save file (crew/commander_save.cpp). save_game_file answers 0 when the file was
+    // written, 1 when not (profile 99 writes nothing); the old file stays whole on any failure.
+    std::int16_t save_game_file(int profile);
+    std::int16_t save_current_slot();
+    // The record part: finishes the minute step's cycle, then the record, its lists and the markets.
+    std::int16_t save_to_stream(ByteWriter& out);
+    void write_record(ByteWriter& out) const;
+    void save_lists(ByteWriter& out) const;
+    // 0 when the file was loaded; 1 when it was refused, the record, log and world file untouched.
+    std::int16_t load_game_file(int profile);
     // 0 when the profile's saved game was loaded.
     std::int16_t load_last_game();
+    // Reads the record part over this record (everything it owns made anew); 1 when refused, with the
+    // record then half read: only a fresh record is read this way before the live one.
+    std::int16_t load_from_stream(ByteReader& in);
+    std::int16_t load_lists(ByteReader& in);
+    // A record that load_game_file reads a file into first: no definitions loaded, nothing global changed.
+    struct Staging {};
+    explicit Gamer(Staging);
     // The queue of crew reports waiting to be shown: count rewinds it, drop removes the current one.
     int crew_report_count();
     int crew_report_speaker();
@@ -356,6 +375,8 @@ class Gamer {
 
     // The rooms: built for the class (`build_ship_locations` then `attach_ship_systems`).
     void build_ship_locations();
+    // Room `id` (0..108) made as the build makes it, on the record's counters and systems; not linked.
+    ShipLocation* make_ship_location(int id);
     bool link_rooms(int a, int b);
     void attach_ship_systems();
 

@@ -136,59 +136,60 @@ int craft_count(int count)
 
 } // namespace
 
-void Gamer::build_ship_locations()
+ShipLocation* Gamer::make_ship_location(int id)
 {
-    if (!locations) locations = std::make_unique<PtrList<ShipLocation>>();
     // The space left in the bay class that stores an item kind; none when the class is not one of the four.
     auto bay_counter = [this](int kind) -> std::int16_t* {
         const int bay = item_cargo_bay(kind);
         return bay >= 0 && bay < 4 ? &pod_capacity[bay] : nullptr;
     };
-    for (int id = 0; id < SHIP_LOCATION_COUNT; ++id) {
-        ShipLocation* room;
-        if (id >= FIRST_FIGHTER_CABIN && id < LOCATION_PLANET) {
-            std::string text;
-            ShipSystem* supply;
-            int capacity;
-            if (id < FIRST_SHUTTLE_CABIN) {
-                text = "FC " + std::to_string(id - FIRST_FIGHTER_CABIN + 1);
-                supply = &fighters[id - FIRST_FIGHTER_CABIN].systems[9];
-                capacity = 2;
-            } else if (id < FIRST_OC_CABIN) {
-                text = "SHUTTLE " + std::to_string(id - FIRST_SHUTTLE_CABIN + 1);
-                supply = &shuttles[id - FIRST_SHUTTLE_CABIN].systems[9];
-                capacity = 20;
-            } else {
-                text = "OC " + std::to_string(id - FIRST_OC_CABIN + 1);
-                supply = &other_craft[id - FIRST_OC_CABIN].systems[12];
-                capacity = 4;
-            }
-            room =
-                ORVAX_CHECK_ALLOC(new (std::nothrow) ShipLocation(id, capacity, 0, text.c_str(), -1, nullptr, supply));
-        } else if (id >= FIRST_FIGHTER_BAY && id < FIRST_FIGHTER_BAY + CRAFT_RECORD_COUNT) {
-            const int k = id - FIRST_FIGHTER_BAY;
-            const std::string text = "FC BAY " + std::to_string(k + 1);
-            room = ORVAX_CHECK_ALLOC(new (std::nothrow)
-                                         ShipLocation(id, 15, 0, text.c_str(), 34 + k, &condition, &systems[5]));
-        } else if (id == LOCATION_PLANET || id == LOCATION_SPACE) {
-            room = ORVAX_CHECK_ALLOC(new (std::nothrow) ShipLocation(
-                id, 0, 0, id == LOCATION_PLANET ? "PLANET" : "SPACE", -1, nullptr, nullptr));
+    ShipLocation* room;
+    if (id >= FIRST_FIGHTER_CABIN && id < LOCATION_PLANET) {
+        std::string text;
+        ShipSystem* supply;
+        int capacity;
+        if (id < FIRST_SHUTTLE_CABIN) {
+            text = "FC " + std::to_string(id - FIRST_FIGHTER_CABIN + 1);
+            supply = &fighters[id - FIRST_FIGHTER_CABIN].systems[9];
+            capacity = 2;
+        } else if (id < FIRST_OC_CABIN) {
+            text = "SHUTTLE " + std::to_string(id - FIRST_SHUTTLE_CABIN + 1);
+            supply = &shuttles[id - FIRST_SHUTTLE_CABIN].systems[9];
+            capacity = 20;
         } else {
-            const RoomEntry& e = id < FIRST_FIGHTER_BAY ? fore_rooms[id] : aft_rooms[id - 49];
-            std::int16_t* alert = e.supply < 0 ? nullptr : &condition;
-            ShipSystem* supply = e.supply < 0 ? nullptr : &systems[e.supply];
-            if (id == 8 || id == 17 || id == 19)
-                room = ORVAX_CHECK_ALLOC(new (std::nothrow) SuppliedLocation(
-                    id, e.capacity, e.flags, e.name, e.primary, alert, supply, &stock[26], bay_counter(26)));
-            else if (id == 54)
-                room = ORVAX_CHECK_ALLOC(new (std::nothrow) TroopBayLocation(id, e.capacity, e.flags, e.name, e.primary,
-                                                                             alert, supply, &stock[6], bay_counter(6)));
-            else
-                room = ORVAX_CHECK_ALLOC(new (std::nothrow)
-                                             ShipLocation(id, e.capacity, e.flags, e.name, e.primary, alert, supply));
+            text = "OC " + std::to_string(id - FIRST_OC_CABIN + 1);
+            supply = &other_craft[id - FIRST_OC_CABIN].systems[12];
+            capacity = 4;
         }
-        locations->append(room);
+        room = ORVAX_CHECK_ALLOC(new (std::nothrow) ShipLocation(id, capacity, 0, text.c_str(), -1, nullptr, supply));
+    } else if (id >= FIRST_FIGHTER_BAY && id < FIRST_FIGHTER_BAY + CRAFT_RECORD_COUNT) {
+        const int k = id - FIRST_FIGHTER_BAY;
+        const std::string text = "FC BAY " + std::to_string(k + 1);
+        room = ORVAX_CHECK_ALLOC(new (std::nothrow) ShipLocation(id, 15, 0, text.c_str(), 34 + k, &condition, &systems[5]));
+    } else if (id == LOCATION_PLANET || id == LOCATION_SPACE) {
+        room = ORVAX_CHECK_ALLOC(
+            new (std::nothrow) ShipLocation(id, 0, 0, id == LOCATION_PLANET ? "PLANET" : "SPACE", -1, nullptr, nullptr));
+    } else {
+        const RoomEntry& e = id < FIRST_FIGHTER_BAY ? fore_rooms[id] : aft_rooms[id - 49];
+        std::int16_t* alert = e.supply < 0 ? nullptr : &condition;
+        ShipSystem* supply = e.supply < 0 ? nullptr : &systems[e.supply];
+        if (id == 8 || id == 17 || id == 19)
+            room = ORVAX_CHECK_ALLOC(new (std::nothrow) SuppliedLocation(id, e.capacity, e.flags, e.name, e.primary, alert,
+                                                                         supply, &stock[26], bay_counter(26)));
+        else if (id == 54)
+            room = ORVAX_CHECK_ALLOC(new (std::nothrow) TroopBayLocation(id, e.capacity, e.flags, e.name, e.primary, alert,
+                                                                         supply, &stock[6], bay_counter(6)));
+        else
+            room = ORVAX_CHECK_ALLOC(new (std::nothrow)
+                                         ShipLocation(id, e.capacity, e.flags, e.name, e.primary, alert, supply));
     }
+    return room;
+}
+
+void Gamer::build_ship_locations()
+{
+    if (!locations) locations = std::make_unique<PtrList<ShipLocation>>();
+    for (int id = 0; id < SHIP_LOCATION_COUNT; ++id) locations->append(make_ship_location(id));
 
     for (const auto& l : deck_links) link_rooms(l[0], l[1]);
     AssetClass* cls = ship_asset();

@@ -9,7 +9,9 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/crew_life.cpp
   crew/crew_member.cpp
   crew/crew_messages.cpp
+  crew/commander_save.cpp
   crew/fighter_pilots.cpp
+  crew/fleet_command.cpp
   crew/gamer.cpp
   crew/launch_control.cpp
   crew/minute_step.cpp

@@ -20,21 +20,10 @@
 
 #include <string>
 
-std::int16_t Gamer::load_last_game()
-{
-    ORVAX_PENDING();
-    return 1; // nothing loaded
-}
-
 void set_fighter_mission(FighterRecord*, int mission)
 {
     ORVAX_PENDING();
     pending_record("set_fighter_mission", nullptr, nullptr, mission);
-}
-std::uint8_t fleet_command_override = 0;
-void update_fleet_command()
-{
-    ORVAX_PENDING();
 }
 void export_profile()
 {
@@ -130,7 +119,6 @@ float location_stock_price_level(const LocationStock*)
     return 100.0f;
 }
 
-std::int32_t fleet_command_state = 0;
 char drone_slot_names[16][45] = {};
 void restock_base_market(int location)
 {

@@ -9,6 +9,7 @@
 #include "crew/craft_energy.h"
 #include "crew/craft_readiness.h"
 #include "crew/craft_weapons.h"
+#include "crew/fleet_command.h"
 #include "crew/launch_control.h"
 
 struct Region;
@@ -27,9 +28,6 @@ void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
 // Commander, ship and crew.
-void update_fleet_command();
-// Set by a mission script: Fleet Command holds without its tests.
-extern std::uint8_t fleet_command_override;
 void export_profile();
 // The commander's face record, which the commander's person model wears (null for none).
 const char* commander_face_record();
@@ -92,9 +90,6 @@ Vector3d scenery_source_position(const void* source);
 float stance_height_factor(const DynamicObject* person);
 void object_toggle_cloak(DynamicObject* object);
 
-// The commander's Fleet Command and Control: 0 none, 1 held (the player's race and caste), 2 granted in
-// cheat mode (any object).
-extern std::int32_t fleet_command_state;
 // The names the commander gave the vehicles of the capital ship's 16 drone slots.
 extern char drone_slot_names[16][45];
 // The on-foot code's shared position; the transporter leaves the person's new place there.

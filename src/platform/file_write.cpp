@@ -2,32 +2,81 @@
 
 #include "platform/paths.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
 
 bool (*write_file_atomic_before_rename)(const char* temporary_path) = nullptr;
+bool (*write_file_atomic_fault)(WriteFileStage stage) = nullptr;
 
-bool write_file_atomic(std::string_view path, std::span<const std::uint8_t> bytes)
+namespace {
+
+bool fault_at(WriteFileStage stage)
+{
+    return write_file_atomic_fault && write_file_atomic_fault(stage);
+}
+
+std::string errno_text()
+{
+    return std::strerror(errno);
+}
+
+} // namespace
+
+bool write_file_atomic(std::string_view path, std::span<const std::uint8_t> bytes, std::string& cause)
 {
     std::filesystem::path target = path_resolve(path);
     std::filesystem::path tmp = target;
     tmp += ".tmp~";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && write_file_atomic_before_rename) ok = write_file_atomic_before_rename(tmp.c_str());
+    errno = 0;
+    std::FILE* f = fault_at(WRITE_STAGE_CREATE) ? nullptr : std::fopen(tmp.c_str(), "wb");
+    if (!f) {
+        cause = "cannot create the temporary file: " + (errno ? errno_text() : std::string("injected failure"));
+        return false;
+    }
+    errno = 0;
+    bool ok;
+    if (fault_at(WRITE_STAGE_WRITE)) {
+        std::fwrite(bytes.data(), 1, bytes.size() / 2, f);
+        ok = false;
+        cause = "short write (injected failure)";
+    } else {
+        ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (!ok) cause = "short write: " + errno_text();
+    }
+    if (std::fflush(f) != 0 && ok) {
+        ok = false;
+        cause = "cannot flush: " + errno_text();
+    }
+    if (fsync(fileno(f)) != 0 && ok) {
+        ok = false;
+        cause = "cannot sync: " + errno_text();
+    }
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        cause = "cannot close: " + errno_text();
+    }
+    if (ok && write_file_atomic_before_rename && !write_file_atomic_before_rename(tmp.c_str())) {
+        ok = false;
+        cause = "cannot rename (injected failure)";
+    }
     std::error_code ec;
     if (ok) {
         std::filesystem::rename(tmp, target, ec);
         if (!ec) return true;
+        cause = "cannot rename: " + ec.message();
     }
     std::filesystem::remove(tmp, ec);
     return false;
+}
+
+bool write_file_atomic(std::string_view path, std::span<const std::uint8_t> bytes)
+{
+    std::string cause;
+    return write_file_atomic(path, bytes, cause);
 }
 
 bool write_file_atomic(std::string_view path, std::string_view text)

@@ -1,3 +1,4 @@
 # Sources of src/screens/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  screens/save_slot_tag.cpp
 )

@@ -1,9 +1,11 @@
 orvax_test_suite(crew
+  crew/commander_save_test.cpp
   crew/craft_energy_test.cpp
   crew/craft_records_test.cpp
   crew/crew_classes_test.cpp
   crew/crew_life_test.cpp
   crew/crew_messages_test.cpp
+  crew/fleet_command_test.cpp
   crew/gamer_test.cpp
   crew/launch_control_test.cpp
   crew/minute_step_test.cpp

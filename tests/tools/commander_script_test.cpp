@@ -610,3 +610,31 @@ TEST_F(CommanderScript, ThreeDaysAboardMatchTheStoredTrace)
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(got, want);
 }
+
+TEST_F(CommanderScript, ACareerSavedAndCheckedAndADamagedFileRefused)
+{
+    const CommandResult saved = Run("class KSTRIDER.3D\n"
+                                    "new-game 3\n"
+                                    "seed 7\n"
+                                    "crew-minutes 60\n"
+                                    "save 3\n"
+                                    "check-save save/player3.sgd\n"
+                                    "load 3\n");
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    EXPECT_TRUE(has_line(saved.out, "save 3 0")) << saved.out;
+    EXPECT_NE(saved.out.find("check-save save/player3.sgd tag 0x"), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find(" label \"AUTOSAVE\"\n"), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find("rooms 109 "), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find(" people 247 markets 0 log-lines 0 world 0 bytes\n"), std::string::npos) << saved.out;
+    EXPECT_TRUE(has_line(saved.out, "load 3 0")) << saved.out;
+
+    std::vector<std::uint8_t> file = Read("save/player3.sgd");
+    ASSERT_GT(file.size(), 1000u);
+    file[500] ^= 0x10;
+    game->write("save/player3.sgd", std::string(file.begin(), file.end()));
+    const CommandResult refused = Run("check-save save/player3.sgd\nload 3\n");
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_TRUE(has_line(refused.out, "check-save save/player3.sgd refused: authenticity verification failed"))
+        << refused.out;
+    EXPECT_TRUE(has_line(refused.out, "load 3 1 refused: authenticity verification failed")) << refused.out;
+}
