@@ -1,6 +1,12 @@
 #include "tools/sim_harness.h"
 
+#include "flight/cargo_transfer.h"
+#include "pending/terrain_engine.h"
+#include "platform/clock.h"
+
 #include "core/angles.h"
+#include "core/message_pump.h"
+#include "core/render_switches.h"
 #include "core/game_random.h"
 #include "core/frame_state.h"
 #include "data/resource_access.h"
@@ -1681,8 +1687,9 @@ bool do_autopilot(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-// terrain flat H | slope H RISE | ridge H AT RISE WIDTH | basin H AT DEPTH RADIUS, then [off-map FROM TO]:
-// the ground under the planet surface (heights below 0 are water)
+// terrain flat H | slope H RISE | ridge H AT RISE WIDTH | basin H AT DEPTH RADIUS, then [gaseous] [off-map
+// FROM TO]: the ground under the planet surface (heights below 0 are water); gaseous: the planet engine
+// runs a gaseous planet
 bool do_terrain(SimRun&, const Words& w, std::string& error)
 {
     TestGround g;
@@ -1718,6 +1725,11 @@ bool do_terrain(SimRun&, const Words& w, std::string& error)
         }
     }
     std::size_t i = 2 + numbers;
+    terrain_engine_stand_in = {};
+    if (i < w.size() && w[i] == "gaseous") {
+        terrain_engine_stand_in = {true, true};
+        ++i;
+    }
     if (i < w.size()) {
         if (w[i] != "off-map" || i + 3 != w.size() || !parse_double(w[i + 1], g.off_map_from) ||
             !parse_double(w[i + 2], g.off_map_to)) {
@@ -1809,6 +1821,52 @@ bool do_waypoint(SimRun& run, const Words& w, std::string& error)
     return slot_form ? do_waypoint_at(run, w, error) : do_waypoint_append(run, w, error);
 }
 
+// leak_damage_fx on|off: the setting that lets badly damaged objects burn
+bool do_leak_damage_fx(SimRun&, const Words& w, std::string& error)
+{
+    if (w[1] != "on" && w[1] != "off") {
+        error = "expected on or off";
+        return false;
+    }
+    render_switches[SWITCH_LEAK_DAMAGE_FX] = w[1] == "on" ? 1 : 0;
+    return true;
+}
+
+// instance NAME: the object has a model instance of its own (a box of its radius), as a drawn object has,
+// which the object owns
+bool do_instance(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    if (o->model) return true;
+    const double r = o->radius;
+    const double lo[3] = {-r, -r, -r}, hi[3] = {r, r, r};
+    o->model = box_model(lo, hi, false);
+    return true;
+}
+
+// cargo NAME KIND COUNT ...: the object's hold becomes these (kind, count) pairs
+bool do_cargo(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    if (w.size() % 2 != 0) {
+        error = "expected pairs of KIND COUNT";
+        return false;
+    }
+    clear_cargo_buffer();
+    for (std::size_t i = 2; i + 1 < w.size(); i += 2) {
+        std::int64_t kind, count;
+        if (!int_arg(w[i], "kind", 0, COMMODITY_COUNT - 1, kind, error) ||
+            !int_arg(w[i + 1], "count", -32767, 32767, count, error))
+            return false;
+        cargo_transfer_buffer[kind] = static_cast<std::int16_t>(count);
+    }
+    cargo_from_buffer(o);
+    clear_cargo_buffer();
+    return true;
+}
+
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
     {"region", 1, -1, do_region},
@@ -1848,6 +1906,9 @@ const DirectiveKind directive_kinds[] = {
     {"autopilot", 2, 2, do_autopilot},
     {"terrain", 2, 9, do_terrain},
     {"gear", 1, 5, do_gear},
+    {"leak_damage_fx", 1, 1, do_leak_damage_fx},
+    {"cargo", 1, -1, do_cargo},
+    {"instance", 1, 1, do_instance},
 };
 
 // Directives that only make sense before the first frame.
@@ -2282,6 +2343,13 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     question = 0;
     const std::uint8_t was_off = collision_detect_off;
     collision_detect_off = no_collide ? 1 : 0;
+    // The wall clock is a manual one that starts the run at time_ms 0 and moves by the frame time, so
+    // that what it paces repeats.
+    const bool clock_was_manual = platform_clock_is_manual();
+    const std::uint32_t clock_was = platform_clock_ms();
+    platform_clock_set_manual(0);
+    platform_clock_set_manual(0u - static_cast<std::uint32_t>(time_ms()));
+    const std::uint8_t leak_fx_was = render_switches[SWITCH_LEAK_DAMAGE_FX];
 
     bool ok = true;
     for (const SimDirective& d : directives) {
@@ -2310,6 +2378,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
             }
             if (!ok) break;
             note_screen(*this);
+            platform_clock_advance(static_cast<std::uint32_t>(frame_ms));
             run_frame(region, frame_ms);
             ForgetSwept();
             AdoptNew();
@@ -2329,6 +2398,12 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     pending_recording = was_recording;
     message_observer = was_observing;
     collision_detect_off = was_off;
+    if (clock_was_manual)
+        platform_clock_set_manual(clock_was);
+    else
+        platform_clock_set_real();
+    render_switches[SWITCH_LEAK_DAMAGE_FX] = leak_fx_was;
+    terrain_engine_stand_in = {};
     if (own_settings) game_config.SetSettings(nullptr, 0);
     return ok;
 }
@@ -2419,11 +2494,17 @@ const char* sim_help_text()
            "  dock                              the player asks to dock with its selected target\n"
            "  answer y|n                        answers the question last asked (capture or delivery)\n"
            "  autopilot NAME on|off             engages or ends the fleet craft's autopilot\n"
-           "  terrain flat H | slope H RISE | ridge H AT RISE WIDTH | basin H AT DEPTH RADIUS [off-map FROM TO]\n"
-           "                                    the ground of a planet surface: flat at H; rising by RISE per unit\n"
+           "  terrain flat H | slope H RISE | ridge H AT RISE WIDTH | basin H AT DEPTH RADIUS [gaseous]\n"
+           "          [off-map FROM TO]         the ground of a planet surface: flat at H; rising by RISE per unit\n"
            "                                    of x; a ridge along y at x = AT, RISE over H, WIDTH each side; a\n"
            "                                    round basin at (AT, 0), DEPTH below H, of radius WIDTH (heights\n"
-           "                                    below 0 are water); x in FROM..TO lies off the loaded map\n"
+           "                                    below 0 are water); gaseous: the planet engine runs a gaseous\n"
+           "                                    planet; x in FROM..TO lies off the loaded map\n"
+           "  leak_damage_fx on|off             badly damaged objects burn (the game's LeakDamageFX setting); the\n"
+           "                                    wall clock that paces them moves by the frame time\n"
+           "  cargo NAME KIND COUNT ...         the object's hold holds these item kinds and counts\n"
+           "  instance NAME                     the object gets a model instance of its own (a box of its\n"
+           "                                    radius), as an object that is drawn has\n"
            "  gear NAME [posture P] [weapon ITEM] a person's gear record: its posture (0 stand, 1 crouch, 2\n"
            "                                    prone, 3 jump, 4 float, 5 swim, 7 fly) and weapon in hand\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"

@@ -656,7 +656,7 @@ void random_pod_cargo(DynamicObject* pod, int items, int count)
     delete[] pod->cargo_packed;
     pod->cargo_packed = new (std::nothrow) CargoPair[items > 0 ? items : 1];
     if (!pod->cargo_packed) out_of_memory("Cargo", __LINE__);
-    pod->cargo_pairs = static_cast<std::uint8_t>(items > 0 ? items : 0);
+    pod->cargo_pairs = items > 0 ? items : 0;
     int budget = 150 + game_rand() % 500;
     for (int i = 0; i < pod->cargo_pairs; ++i) {
         CargoPair& pair = pod->cargo_packed[i];

@@ -425,7 +425,7 @@ struct DynamicObject : MovingObject {
         std::uint8_t info_flags;
     };
     std::uint8_t reserved_byte = 0;
-    std::uint8_t cargo_pairs = 0;
+    std::int32_t cargo_pairs = 0; // pairs of cargo_packed; the saved game keeps at most 255
 
     // Point lists, status bytes and ratings.
     std::int16_t pz_count = 0;

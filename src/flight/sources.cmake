@@ -1,5 +1,7 @@
 # Sources of src/flight/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  flight/burning_effects.cpp
+  flight/cargo_transfer.cpp
   flight/carrier_ai.cpp
   flight/craft_ai.cpp
   flight/craft_movement.cpp

@@ -316,6 +316,10 @@ class ModelNode {
                         int height_from_y = 0, int third = 0);
     void SetTimedEffectDuration(float seconds);
     void SetElectricity(bool on);
+    // Switches the beam effect of the node tree on or off, restarting its timers.
+    void SetTurretBeam(bool on);
+    // Creates (on) or drops the node tree's shared effect controller.
+    void SetEffectController(bool on);
     // How far the timed effect has run, 0..1 (1 when it is over).
     float EffectProgress() const;
     // Advances the break-up clocks of the tree's active nodes by `amount` ms.

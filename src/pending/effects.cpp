@@ -8,6 +8,9 @@
 #include "dynamics/moving_object.h"
 #include "pending/pending.h"
 #include "effects/shield_effect.h"
+#include "effects/particle_effects.h"
+
+#include <cmath>
 
 EffectList effect_list;
 SkyCube* current_skybox = nullptr;
@@ -30,6 +33,7 @@ ParticleEffect* create_plain_effect(const Vector&, const char*, int)
 ParticleEffect* EffectList::Add(ParticleEffect* effect)
 {
     ORVAX_PENDING();
+    pending_record("EffectList::Add", nullptr);
     return effect;
 }
 
@@ -260,4 +264,78 @@ void impact_effect_create(ModelNode*, const Vector&, const Vector&)
 {
     ORVAX_PENDING();
     pending_record("impact_effect_create", nullptr);
+}
+
+// The sparks and smoke effects record what they are given, so tests and traces see how a burning
+// object's fire was shaped (factors x 1000, rounded). Until the effects exist no effect is made.
+namespace {
+std::int64_t thousandths(float v)
+{
+    return std::llround(static_cast<double>(v) * 1000.0);
+}
+std::string vector_words(const Vector& v)
+{
+    return std::to_string(thousandths(v.x)) + " " + std::to_string(thousandths(v.y)) + " " +
+           std::to_string(thousandths(v.z));
+}
+} // namespace
+ParticleEffect* sparks_effect_create(const Vector& position, const char* texture)
+{
+    ORVAX_PENDING();
+    pending_record("sparks_effect_create", nullptr, nullptr, 0, (vector_words(position) + " " + texture).c_str());
+    return nullptr;
+}
+ParticleEffect* smoke_effect_create(const Vector& position, const char* texture)
+{
+    ORVAX_PENDING();
+    pending_record("smoke_effect_create", nullptr, nullptr, 0, (vector_words(position) + " " + texture).c_str());
+    return nullptr;
+}
+void particle_effect_read_definition(ParticleEffect*, const char* owner, const char* instance)
+{
+    ORVAX_PENDING();
+    pending_record("particle_effect_read_definition", nullptr, nullptr, 0,
+                   (std::string(owner) + " " + instance).c_str());
+}
+bool particle_effect_set_texture(ParticleEffect*, const char* name)
+{
+    ORVAX_PENDING();
+    pending_record("particle_effect_set_texture", nullptr, nullptr, 0, name);
+    return false;
+}
+void particle_effect_scale_count(ParticleEffect*, float factor)
+{
+    ORVAX_PENDING();
+    pending_record("particle_effect_scale_count", nullptr, nullptr, thousandths(factor));
+}
+void particle_effect_scale_setting(ParticleEffect*, const char* key, float factor)
+{
+    ORVAX_PENDING();
+    pending_record("particle_effect_scale_setting", nullptr, nullptr, thousandths(factor), key);
+}
+void sparks_effect_set_direction(ParticleEffect*, const Vector& direction)
+{
+    ORVAX_PENDING();
+    pending_record("sparks_effect_set_direction", nullptr, nullptr, 0, vector_words(direction).c_str());
+}
+void sparks_effect_set_extras(ParticleEffect*, float first, float second)
+{
+    ORVAX_PENDING();
+    pending_record("sparks_effect_set_extras", nullptr, nullptr, thousandths(first),
+                   std::to_string(thousandths(second)).c_str());
+}
+void smoke_effect_set_extra(ParticleEffect*, float value)
+{
+    ORVAX_PENDING();
+    pending_record("smoke_effect_set_extra", nullptr, nullptr, thousandths(value));
+}
+void effect_set_parent_handle(ParticleEffect*, EffectLink* handle)
+{
+    ORVAX_PENDING();
+    pending_record("effect_set_parent_handle", nullptr, handle);
+}
+void effect_set_parent_node(ParticleEffect*, ModelNode* node)
+{
+    ORVAX_PENDING();
+    pending_record("effect_set_parent_node", nullptr, node);
 }

@@ -45,46 +45,11 @@ float stance_height_factor(const DynamicObject*)
     return 1.2f;
 }
 
-void gaseous_atmosphere_check(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void burning_effects(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
 void keep_clear_of_bases(DynamicObject*)
 {
     ORVAX_PENDING();
 }
 void tactical_walk(DynamicObject*, int)
-{
-    ORVAX_PENDING();
-}
-
-std::int16_t cargo_transfer_buffer[COMMODITY_COUNT] = {};
-void clear_cargo_buffer()
-{
-    ORVAX_PENDING();
-    std::memset(cargo_transfer_buffer, 0, sizeof cargo_transfer_buffer);
-}
-// Until the holds are built, an object's unpacked counts (when it has them) stand for its cargo.
-void cargo_to_buffer(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("cargo_to_buffer", object);
-    if (!object || !object->cargo_unpacked) return;
-    for (int i = 0; i < COMMODITY_COUNT; ++i)
-        cargo_transfer_buffer[i] = static_cast<std::int16_t>(cargo_transfer_buffer[i] + object->cargo_unpacked[i]);
-}
-void cargo_from_buffer(DynamicObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("cargo_from_buffer", object);
-    if (!object || !object->cargo_unpacked) return;
-    std::memcpy(object->cargo_unpacked, cargo_transfer_buffer, sizeof cargo_transfer_buffer);
-}
-void cargo_unpack_hold(DynamicObject*)
 {
     ORVAX_PENDING();
 }

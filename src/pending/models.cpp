@@ -54,6 +54,17 @@ void ModelNode::SetElectricity(bool)
 {
     ORVAX_PENDING();
 }
+// Recorded, so tests and traces see the shimmer switched and the fire's controller made.
+void ModelNode::SetTurretBeam(bool on)
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::SetTurretBeam", this, nullptr, on ? 1 : 0);
+}
+void ModelNode::SetEffectController(bool on)
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::SetEffectController", this, nullptr, on ? 1 : 0);
+}
 
 std::vector<ModelNode*> LoadInstanceList(const char*)
 {

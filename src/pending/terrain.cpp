@@ -205,3 +205,15 @@ bool scene_contains_position(const MzoneScene*, double, double, double, Region*)
     ORVAX_PENDING();
     return false;
 }
+
+TerrainEngineStandIn terrain_engine_stand_in;
+bool terrain_engine_running()
+{
+    ORVAX_PENDING();
+    return terrain_engine_stand_in.running;
+}
+bool terrain_planet_gaseous()
+{
+    ORVAX_PENDING();
+    return terrain_engine_stand_in.running && terrain_engine_stand_in.gaseous;
+}

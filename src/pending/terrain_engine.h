@@ -26,3 +26,14 @@ extern TerrainEngine* terrain_engine;
 struct MzoneScene;
 MzoneScene* scene_at_position(double x, double y, double z, Region* region);
 bool scene_contains_position(const MzoneScene* scene, double x, double y, double z, Region* region);
+
+// Whether the terrain engine runs a planet, and whether its current planet is gaseous (the planet
+// type's flag). No engine runs yet: both answer the stand-in, which only tests and `orvax-tool sim`
+// (`terrain ... gaseous`) set.
+struct TerrainEngineStandIn {
+    bool running = false;
+    bool gaseous = false;
+};
+extern TerrainEngineStandIn terrain_engine_stand_in;
+bool terrain_engine_running();
+bool terrain_planet_gaseous();

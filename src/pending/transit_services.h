@@ -7,6 +7,7 @@
 #include "dynamics/docking.h"
 #include "dynamics/surface_operations.h"
 #include "dynamics/towing.h"
+#include "flight/cargo_transfer.h"
 #include "flight/player_control.h"
 #include "flight/region_transit.h"
 
@@ -17,9 +18,5 @@ struct ShipRecord;
 struct Vector3d;
 struct WorldObject;
 
-// Moves goods between a craft and the object it reached, leaving out the kinds from..to (0, 0: none).
-void load_cargo_craft(DynamicObject* craft, DynamicObject* other, int from, int to);
-// Drops the whole hold of a shuttle or other craft as a cargo pod.
-void deliver_cargo(DynamicObject* craft);
 // The label of a craft group number ("CC", "FC1", "SC1", "OC1", "TEAM1" ...).
 const char* craft_group_label(int group);

@@ -8,6 +8,7 @@
 #include "core/working_dir.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
+#include "crew/object_info.h"
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
@@ -40,12 +41,14 @@
 #include "world/waypoints.h"
 #include "world/wing_generation.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 
@@ -428,7 +431,16 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
     a.i32(o.jink_ms);
     a.i32(o.capture_ms);
     a.i32(o.disabled_timer_ms);
-    a.u8(o.cargo_pairs);
+    // The file keeps the pair count in one byte: a larger hold keeps its first 255 kinds, and says so.
+    if constexpr (!A::reading)
+        if (is_npc_person(&o)) cargo_pack_hold(&o);
+    int pairs = std::clamp(o.cargo_pairs, 0, 255);
+    if constexpr (!A::reading)
+        if (o.cargo_pairs > 255)
+            append_debug_log(std::string("Saved game: ") + object_name_plain(&o) + " holds " +
+                             std::to_string(o.cargo_pairs) + " item kinds; only 255 are saved");
+    a.u8(pairs);
+    if constexpr (A::reading) o.cargo_pairs = pairs;
     a.ref(o.target);
     a.ref(o.leader);
     a.ref(o.goal);
@@ -582,7 +594,7 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
         if constexpr (A::reading) t.retarget_ms = t.reload_ms = t.beam_ms = 0;
     }
     if constexpr (A::reading) reallocate(o.cargo_packed, o.cargo_pairs);
-    for (int i = 0; i < o.cargo_pairs; ++i) {
+    for (int i = 0; i < pairs; ++i) {
         CargoPair dummy;
         CargoPair& p = o.cargo_packed ? o.cargo_packed[i] : dummy;
         a.i16(p.commodity);

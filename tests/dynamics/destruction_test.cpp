@@ -266,10 +266,11 @@ class Pods : public Destruction {
         o->class_entry = class_for_object_def(freighter_kind);
         o->escape_pods = static_cast<std::uint8_t>(exits);
     }
+    // Forty of kind 12 in the hold (a craft's pairs).
     static void give_cargo(DynamicObject* o)
     {
-        o->cargo_unpacked = new std::int16_t[COMMODITY_COUNT]();
-        o->cargo_unpacked[12] = 40;
+        o->cargo_packed = new CargoPair[1]{{12, 40}};
+        o->cargo_pairs = 1;
     }
     // Kills the ship with the pods flag; what its destruction launched into its region.
     std::vector<DynamicObject*> kill_with_pods(DynamicObject* ship)
@@ -303,9 +304,11 @@ TEST_F(Pods, ACargoCarrierWithoutPodsLeavesItsHoldBehind)
     EXPECT_LT(drop->position.x, -19.0); // behind
     EXPECT_EQ(drop->lifetime_ms, 0);    // never expires
     EXPECT_TRUE(called("order_halt " + std::string(object_name_plain(drop)) + " - 0"));
-    EXPECT_EQ(calls("cargo_to_buffer"), std::vector<std::string>{"cargo_to_buffer Freighter - 0"});
-    EXPECT_EQ(calls("cargo_from_buffer").size(), 1u);
-    EXPECT_EQ(freighter->cargo_unpacked[12], 0); // the hold went into the drop
+    // The hold went into the drop.
+    ASSERT_EQ(drop->cargo_pairs, 1);
+    EXPECT_EQ(drop->cargo_packed[0].commodity, 12);
+    EXPECT_EQ(drop->cargo_packed[0].count, 40);
+    EXPECT_EQ(freighter->cargo_packed[0].count, 0);
 
     // Without the pods flag, or as a cargo pod itself, nothing is dropped.
     for (const bool pod_itself : {false, true}) {

@@ -330,9 +330,12 @@ TEST_F(Docking, ACivilShipRestocksTheMarketOfTheStationItReaches)
 TEST_F(Docking, ASupplyRunQueuesTheResupplyAndHandsOverItsCargo)
 {
     DynamicObject* base = Make(station);
-    std::int16_t base_hold[462] = {}, run_hold[462] = {};
-    base->cargo_unpacked = base_hold;
-    base_hold[5] = 2;
+    // Each holds kind 5 in its pairs.
+    const auto give = [](DynamicObject* o, int count) {
+        delete[] o->cargo_packed;
+        o->cargo_packed = new CargoPair[1]{{5, static_cast<std::int16_t>(count)}};
+        o->cargo_pairs = 1;
+    };
     struct Case {
         std::uint32_t flags;
         bool event, cargo;
@@ -340,11 +343,10 @@ TEST_F(Docking, ASupplyRunQueuesTheResupplyAndHandsOverItsCargo)
         {0x01, true, false}, {0x08, true, false}, {0x20, true, false}, {0x10, false, true}, {0x39, true, true}};
     for (const Case& c : cases) {
         DynamicObject* run = Make(craft);
-        run->cargo_unpacked = run_hold;
-        run_hold[5] = 3;
+        give(run, 3);
         run->mission_parameter_word = c.flags;
         free_events(minute_events);
-        base_hold[5] = 2;
+        give(base, 2);
         dock_with(run, base);
         if (c.event) {
             ASSERT_NE(minute_events, nullptr) << c.flags;
@@ -355,8 +357,8 @@ TEST_F(Docking, ASupplyRunQueuesTheResupplyAndHandsOverItsCargo)
         } else {
             EXPECT_EQ(minute_events, nullptr) << c.flags;
         }
-        EXPECT_EQ(base_hold[5], c.cargo ? 5 : 2) << c.flags;
-        EXPECT_EQ(run_hold[5], c.cargo ? 0 : 3) << c.flags;
+        EXPECT_EQ(cargo_count(base, 5), c.cargo ? 5 : 2) << c.flags;
+        EXPECT_EQ(cargo_count(run, 5), c.cargo ? 0 : 3) << c.flags;
         EXPECT_EQ(run->mission_parameter_word, 0u);
     }
 }

@@ -100,7 +100,7 @@ TEST_F(Goals, WaypointActions)
     const Case cases[] = {
         {176, 1, "retrieve_drone", "o0 - 4"},  {187, 1, "retrieve_drone", "o0 - 15"},
         {188, 1, "retrieve_atv", "o0 - 4"},    {218, 1, "retrieve_drone", "o0 - 0"},
-        {225, 1, "retrieve_atv", "o0 - 3"},    {212, 2, "deliver_cargo", "o0 - 0"},
+        {225, 1, "retrieve_atv", "o0 - 3"},    {212, 2, nullptr, nullptr},
         {214, 2, "deploy_drone", "o0 - 0"},    {215, 2, "deploy_atv", "o0 - 0"},
         {201, 1, nullptr, nullptr},            {233, 1, nullptr, nullptr},
     };

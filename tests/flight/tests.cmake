@@ -1,4 +1,6 @@
 orvax_test_suite(flight
+  flight/burning_effects_test.cpp
+  flight/cargo_transfer_test.cpp
   flight/craft_ai_test.cpp
   flight/craft_movement_test.cpp
   flight/docking_test.cpp

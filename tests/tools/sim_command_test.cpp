@@ -205,11 +205,12 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 // a planet's surface a shuttle that flies its waypoints and lands, a marine dropped to the ground and a
 // fighter climbing out to space; the player's fighter near a planet hearing the near report once and the
 // close report every 5000 ms, then going down in the planetfall's three phases into the planet region; a
-// fighter's hyperspace jump, halfway along its path at half the anomaly's time.
+// fighter's hyperspace jump, halfway along its path at half the anomaly's time; a gaseous planet's
+// atmosphere and a burning fighter; a shuttle that recovers a cargo pod and delivers it at its waypoint.
 TEST_F(SimCommand, StoredTraces)
 {
     for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking",
-                             "planet_surface", "planetfall", "hyperspace"}) {
+                             "planet_surface", "planetfall", "hyperspace", "atmosphere", "cargo"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -308,6 +309,30 @@ TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
     EXPECT_TRUE(std::all_of(second.begin() + static_cast<std::ptrdiff_t>(block),
                             second.begin() + static_cast<std::ptrdiff_t>(block + 4042),
                             [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(SavedGame, AHoldOfMoreKindsThanTheFileCountsKeepsItsFirst255AndSaysSo)
+{
+    restart();
+    DynamicObject* scout = find(0, 2050);
+    ASSERT_NE(scout, nullptr);
+    delete[] scout->cargo_packed;
+    scout->cargo_packed = new CargoPair[300];
+    for (int k = 0; k < 300; ++k) scout->cargo_packed[k] = {static_cast<std::int16_t>(k), static_cast<std::int16_t>(k + 1)};
+    scout->cargo_pairs = 300;
+    loaded_profile = 0;
+    ASSERT_EQ(save_game(), 1);
+
+    std::ifstream log(game_.path() / "jxpapidebug.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("holds 300 item kinds; only 255 are saved"), std::string::npos) << text;
+
+    restart();
+    scout = find(0, 2050);
+    ASSERT_NE(scout, nullptr);
+    ASSERT_EQ(scout->cargo_pairs, 255);
+    EXPECT_EQ(scout->cargo_packed[254].commodity, 254);
+    EXPECT_EQ(scout->cargo_packed[254].count, 255);
 }
 
 TEST_F(SavedGame, AReferenceIntoARegionThatIsNotLoadedIsNull)

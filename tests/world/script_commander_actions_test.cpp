@@ -35,10 +35,12 @@ class CommanderActions : public CommanderWorldTest {
         gear_free();
         CommanderWorldTest::TearDown();
     }
-    // A scripted object of region 0 with a hold (its unpacked counts stand for its cargo).
+    // A scripted person of region 0 who stands for no crew member: its unpacked counts are its hold.
     DynamicObject* holder(int id)
     {
-        DynamicObject* o = add_object(0, id);
+        DynamicObject* o = new_object(person_);
+        o->script_id = static_cast<std::int16_t>(id);
+        region_add_object(&region(0), o, nullptr);
         o->cargo_unpacked = new std::int16_t[COMMODITY_COUNT]();
         return o;
     }
