@@ -24,4 +24,7 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/tactical_flight.cpp
   flight/tactical_orbit_landing.cpp
   flight/terrain_following.cpp
+  flight/float_and_sink.cpp
+  flight/swimming.cpp
+  flight/keep_clear_of_bases.cpp
 )

@@ -63,10 +63,6 @@ void burning_effects(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-void keep_clear_of_bases(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
 void tactical_walk(DynamicObject*, int)
 {
     ORVAX_PENDING();
@@ -109,33 +105,16 @@ void cargo_unpack_hold(DynamicObject*)
     ORVAX_PENDING();
 }
 
-// The movement steps of other places: hyperspace, water, the ground of planets.
+// The movement steps of other places: hyperspace, the ground of planets.
 void hyperspace_transit(DynamicObject* object, int frame_ms)
 {
     ORVAX_PENDING();
     pending_record("hyperspace_transit", object, nullptr, frame_ms);
 }
-void float_and_sink(DynamicObject* object, int frame_ms)
-{
-    ORVAX_PENDING();
-    pending_record("float_and_sink", object, nullptr, frame_ms);
-}
 void begin_planetfall(const Vector3d&)
 {
     ORVAX_PENDING();
     pending_record("begin_planetfall", nullptr);
-}
-
-// A person in water and its air supply.
-void wade_and_swim(DynamicObject* object, int ms)
-{
-    ORVAX_PENDING();
-    pending_record("wade_and_swim", object, nullptr, ms);
-}
-void breathe(DynamicObject* object, int ms, int rate)
-{
-    ORVAX_PENDING();
-    pending_record("breathe", object, nullptr, ms, std::to_string(rate).c_str());
 }
 
 // The AI states of the tactical step that have their own files.

@@ -15,4 +15,6 @@ orvax_test_suite(flight
   flight/resupply_test.cpp
   flight/steering_test.cpp
   flight/tactical_flight_test.cpp
+  flight/water_test.cpp
+  flight/base_avoidance_test.cpp
 )

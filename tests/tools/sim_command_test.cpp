@@ -203,11 +203,12 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 // the player flies with the keys; a station that launches its fighters against two raiders, which pursue
 // them and break off for home once they are gone; a fighter that holds, lands and is booked into its bay; on
 // a planet's surface a shuttle that flies its waypoints and lands, a marine dropped to the ground and a
-// fighter climbing out to space.
+// fighter climbing out to space; a shuttle that splashes down and sinks, the commander wading, swimming and
+// choking on the bottom, and fighters kept clear of the planet in space.
 TEST_F(SimCommand, StoredTraces)
 {
-    for (const char* name :
-         {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking", "planet_surface"}) {
+    for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking",
+                             "planet_surface", "sinking", "swimming", "bases"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);
