@@ -30,4 +30,7 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/proximity.cpp
   flight/hyperspace_transit.cpp
   flight/team_operations.cpp
+  flight/float_and_sink.cpp
+  flight/swimming.cpp
+  flight/keep_clear_of_bases.cpp
 )

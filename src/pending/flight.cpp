@@ -45,33 +45,11 @@ float stance_height_factor(const DynamicObject*)
     return 1.2f;
 }
 
-void keep_clear_of_bases(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
 void tactical_walk(DynamicObject*, int)
 {
     ORVAX_PENDING();
 }
 
-// The movement steps of other places: hyperspace, water, the ground of planets.
-void float_and_sink(DynamicObject* object, int frame_ms)
-{
-    ORVAX_PENDING();
-    pending_record("float_and_sink", object, nullptr, frame_ms);
-}
-
-// A person in water and its air supply.
-void wade_and_swim(DynamicObject* object, int ms)
-{
-    ORVAX_PENDING();
-    pending_record("wade_and_swim", object, nullptr, ms);
-}
-void breathe(DynamicObject* object, int ms, int rate)
-{
-    ORVAX_PENDING();
-    pending_record("breathe", object, nullptr, ms, std::to_string(rate).c_str());
-}
 
 void begin_launch_view_sequence(int view, int ms)
 {

@@ -209,10 +209,11 @@ int choose_person_animation(DynamicObject* person, int)
     pending_record("choose_person_animation", person);
     return -1;
 }
+// A test makes an object naval with the answer "object_is_naval".
 bool object_is_naval(const DynamicObject*)
 {
     ORVAX_PENDING();
-    return false;
+    return pending_answer("object_is_naval", 0) != 0;
 }
 
 void leave_craft(Region* region, int force)

@@ -164,8 +164,9 @@ TEST_F(Movement, WaterHyperspaceAndPlanetfall)
     boat->nav_mode = NAV_LISTING;
     boat->velocity = Vector3d(100, 0, 0);
     move_craft(boat, 20);
-    EXPECT_EQ(Calls("float_and_sink"), std::vector<std::string>{"o0 - 20"});
-    ExpectNear(own_position, Vector3d(), 0);
+    // Moved by the water (a craft that does not float is braked to 0.15 of its speed), not by itself.
+    EXPECT_NEAR(boat->velocity.x, 15.0, 1e-9);
+    EXPECT_NEAR(own_position.x, 15.0 * 0.02, 1e-6);
 
     // A fleet craft whose jump ends clears its planetfall request (no planet known here: no planetfall).
     Anomaly anomaly;

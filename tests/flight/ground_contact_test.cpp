@@ -348,12 +348,12 @@ TEST_F(Walking, CeilingAndThinAir)
     struct Case {
         float ceiling;
         double height;
-        const char* breathes; // the breathe call, or null
+        int air_used; // at the rate of the height, in a 20 ms frame
     } cases[] = {
-        {1000.0f, 551.0, "o0 - 20 49"},
-        {1000.0f, 100.0, nullptr},
-        {160.42f, 150.0, nullptr},
-        {160.0f, 150.0, nullptr},
+        {1000.0f, 551.0, 9}, // 49 percent
+        {1000.0f, 100.0, 0},
+        {160.42f, 150.0, 0},
+        {160.0f, 150.0, 0},
     };
     for (const Case& c : cases) {
         objects.clear();
@@ -361,11 +361,9 @@ TEST_F(Walking, CeilingAndThinAir)
         person.ceiling = c.ceiling;
         DynamicObject* p = Person(Vector3d(0, 0, c.height));
         p->map_flags = 1;
+        p->oxygen_ms = 1000;
         person_ground_contact(p, 0.02f);
-        if (c.breathes)
-            EXPECT_EQ(Calls("breathe"), std::vector<std::string>{c.breathes}) << c.ceiling;
-        else
-            EXPECT_TRUE(Calls("breathe").empty()) << c.ceiling;
+        EXPECT_EQ(p->oxygen_ms, 1000 - c.air_used) << c.ceiling;
         EXPECT_TRUE(std::isfinite(p->velocity.z));
     }
 }
@@ -380,7 +378,8 @@ TEST_F(Walking, MovingAPerson)
     DynamicObject* swimmer = Person(Vector3d(0, 0, -1));
     swimmer->nav_mode = NAV_FLOATING;
     move_person(swimmer, 20);
-    EXPECT_EQ(Calls("wade_and_swim"), std::vector<std::string>{"o0 - 20"});
+    EXPECT_EQ(swimmer->nav_mode, NAV_FOLLOW) << "the swimming step: in the shallows the person stands";
+    EXPECT_EQ(swimmer->on_ground, 1);
 
     // Climbing out on the flight pack: the person stands again and walks.
     gear.stance = 4;
@@ -390,12 +389,13 @@ TEST_F(Walking, MovingAPerson)
     move_person(flier, 20);
     EXPECT_EQ(gear.stance, 0);
     EXPECT_EQ(flier->nav_mode, NAV_FOLLOW);
-    EXPECT_EQ(Calls("wade_and_swim").size(), 1u);
+    EXPECT_EQ(flier->on_ground, 0) << "not the swimming step's";
 
     // In space without a floor the thrust walks it along its nose; a person whose posture before was
     // neither standing nor flying stops its gait.
     gear = FpCharacter();
     gear.previous_stance = 2;
+    pending_calls().clear();
     DynamicObject* walker = Person(Vector3d());
     walker->region = &space;
     walker->on_ground = 1;

@@ -21,4 +21,6 @@ orvax_test_suite(flight
   flight/tactical_flight_test.cpp
   flight/team_operations_test.cpp
   flight/view_sequences_test.cpp
+  flight/water_test.cpp
+  flight/base_avoidance_test.cpp
 )
