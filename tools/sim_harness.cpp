@@ -1,4 +1,5 @@
 #include "tools/sim_harness.h"
+#include "tools/plain_walker.h"
 
 #include "core/angles.h"
 #include "core/game_random.h"
@@ -2215,6 +2216,9 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     question = 0;
     const std::uint8_t was_off = collision_detect_off;
     collision_detect_off = no_collide ? 1 : 0;
+    // Until the on-foot code is built, persons walk as the plain walker makes them.
+    const WalkServices was_walking = walk_services;
+    walk_services = plain_walk_services();
 
     bool ok = true;
     for (const SimDirective& d : directives) {
@@ -2262,6 +2266,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     pending_recording = was_recording;
     message_observer = was_observing;
     collision_detect_off = was_off;
+    walk_services = was_walking;
     if (own_settings) game_config.SetSettings(nullptr, 0);
     return ok;
 }

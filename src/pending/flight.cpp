@@ -1,7 +1,6 @@
 // Placeholders of the flight, movement and craft AI, the dynamic objects' collision tests, effects and
 // orders, the models' effects and the persons on foot.
 #include "flight/terrain_following.h"
-#include "flight/tactical_walk.h"
 #include "flight/person_movement.h"
 #include "flight/person_ai.h"
 #include "flight/base_avoidance.h"
@@ -64,10 +63,6 @@ void burning_effects(DynamicObject*)
     ORVAX_PENDING();
 }
 void keep_clear_of_bases(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
-void tactical_walk(DynamicObject*, int)
 {
     ORVAX_PENDING();
 }

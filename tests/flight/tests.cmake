@@ -15,4 +15,5 @@ orvax_test_suite(flight
   flight/resupply_test.cpp
   flight/steering_test.cpp
   flight/tactical_flight_test.cpp
+  flight/tactical_walk_test.cpp
 )
