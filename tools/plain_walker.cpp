@@ -9,6 +9,8 @@
 namespace {
 
 constexpr double AIM_TRACE_LENGTH = 100.0;
+constexpr double POST_REACH = 0.5;
+constexpr std::uint8_t THRUST_SPENT = 0x10;
 
 void face_steer_point(DynamicObject* person)
 {
@@ -25,12 +27,28 @@ void halt_on_ground(DynamicObject* person)
     person->velocity = Vector3d(0.0, 0.0, person->on_ground ? 0.0 : person->velocity.z);
 }
 
-void plain_combat_step(DynamicObject* person, WorldObject*)
+void plain_combat_step(DynamicObject* person, WorldObject* goal)
 {
-    face_steer_point(person);
-    // The movement step adds the thrust along the forward axis.
     halt_on_ground(person);
+    // A person sent to a post walks to its slot and stands there facing where the slot faces.
+    if (goal && goal == person->route_step && person->post_slot >= 0) {
+        const Vector3d slot = goal->position.Plus(goal->orientation.RotateVector(person->aim_offset));
+        Vector3d d = slot.Minus(person->position);
+        d.z = 0.0;
+        if (d.Length() < POST_REACH) {
+            Vector3d facing = goal->orientation.RotateVector(person->post_facing.Minus(person->aim_offset));
+            facing.z = 0.0;
+            if (facing.Length() > 0.0) matrix_from_direction(person->orientation, facing);
+            person->thrust = 0.0f;
+            return;
+        }
+        steer_point = slot;
+        steer_point_valid = 1;
+    }
+    face_steer_point(person);
+    // The movement step adds the thrust along the forward axis; a thrust set here survives the frame.
     person->thrust = plain_walk_speed;
+    person->status_flags &= static_cast<std::uint8_t>(~THRUST_SPENT);
 }
 
 void plain_stop(DynamicObject* person, WorldObject*, int)

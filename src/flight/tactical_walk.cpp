@@ -127,6 +127,8 @@ void walk_to_pad(DynamicObject* o)
     if (!beside_leader || !own_pad) return;
     // The move clears the follower's pad time, so it does not walk back to the old pad.
     beam_to_position(o, own_pad, beside_leader->position);
+    // The frame's work position follows the move, or the end of the update would put the person back.
+    own_position = o->position;
 }
 
 void state_break(DynamicObject* o)

@@ -29,7 +29,7 @@ class TacticalWalk : public CombatTest {
         object_definitions.table.reserve(256); // objects keep pointers to their definitions
         person = add_definition(5, 0, 0, "PERSON.3D");
         object_definitions.table[static_cast<std::size_t>(person)].arrival_distance = 2.0f;
-        object_definitions.djp_definition = pad_definition = add_definition(40, 0, 0, "DJP.3D");
+        object_definitions.djp_definition = pad_definition = add_definition(14, 0, 0, "DJP.3D");
         saved_services_ = walk_services;
         walk_services = plain_walk_services();
         view_sequence_phase = 0;
@@ -116,6 +116,7 @@ TEST_F(TacticalWalk, FollowerWaitsFacingThePadThenWalksToItAndIsBeamedBesideItsL
     f->position.z = 2.5;
     step(f);
     EXPECT_NEAR(f->position.Minus(near_leader->position).Length(), 3.0, 1e-6) << "3 short of the leader's pad";
+    EXPECT_EQ(own_position.Minus(f->position).Length(), 0.0) << "the end of the update keeps the move";
     EXPECT_EQ(f->pad_timer_ms, 0) << "does not walk back to the old pad";
     EXPECT_EQ(behind->pad_timer_ms, 2000) << "its own follower comes after it";
     EXPECT_EQ(calls("sound_play").size(), 1u);

@@ -207,7 +207,8 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 TEST_F(SimCommand, StoredTraces)
 {
     for (const char* name :
-         {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking", "planet_surface"}) {
+         {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking", "planet_surface",
+          "persons"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);
