@@ -1,4 +1,5 @@
 #include "tools/sim_harness.h"
+#include "tools/plain_walker.h"
 
 #include "flight/cargo_transfer.h"
 #include "pending/terrain_engine.h"
@@ -7,6 +8,8 @@
 #include "core/angles.h"
 #include "core/message_pump.h"
 #include "core/render_switches.h"
+#include "dynamics/surface_operations.h"
+#include "flight/person_ai.h"
 #include "core/game_random.h"
 #include "core/frame_state.h"
 #include "data/resource_access.h"
@@ -251,6 +254,8 @@ const Field fields[] = {
     OBJECT_FIELD(sweep_timer_ms),
     OBJECT_FIELD(capture_lock_ms),
     OBJECT_FIELD(break_timer_ms),
+    OBJECT_FIELD(pad_timer_ms),
+    OBJECT_FIELD(post_slot),
     OBJECT_FIELD(align_timer_ms),
     OBJECT_FIELD(dust_off_ms),
     OBJECT_FIELD(deploy_timer_ms),
@@ -849,7 +854,8 @@ int tag_key(const std::string& word)
     static const struct {
         const char* name;
         int key;
-    } keys[] = {{"pod", TAG_POD}, {"tube", TAG_MISSILE}, {"bay", TAG_SHIP}, {"turret", TAG_TURRET}, {"gun", TAG_GUN}};
+    } keys[] = {{"pod", TAG_POD}, {"tube", TAG_MISSILE}, {"bay", TAG_SHIP}, {"turret", TAG_TURRET}, {"gun", TAG_GUN},
+                  {"post", TAG_TEAM}};
     for (const auto& k : keys)
         if (word == k.name || word == std::to_string(k.key)) return k.key;
     return 0;
@@ -889,6 +895,22 @@ bool put_tag_model(int definition_index, const std::vector<SimTag>& tags, std::s
     load_group_children(group, root);
     group_link(group);
     return true;
+}
+
+// An object whose class's tag model marks post slots (a supply platform) reads them from its own model
+// instance, as in the game: it gets a copy of that model, which goes with the object.
+void give_post_slots(DynamicObject* o)
+{
+    if (o->model || !o->definition_index) return;
+    const std::string model = object_definitions.names[static_cast<std::size_t>(o->definition_index)].model_file;
+    for (Group* g = group_list; g; g = g->next) {
+        if (!g->name || strcasecmp(g->name, model.c_str()) != 0 || !g->model) continue;
+        for (int i = 0; i < g->model->tag_count; ++i) {
+            if (g->model->GetTag(i)->kind != TAG_TEAM) continue;
+            o->model = ModelNode::CopyConstruct(*g->model);
+            return;
+        }
+    }
 }
 
 // object NAME CLASS x y z [facing x y z] [velocity x y z] [fleet SLOT] [player] [on CARRIER] [radius R]
@@ -971,6 +993,7 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
     o->previous_position = o->frame_start_position = o->position;
     o->velocity = velocity;
     give_box(run, o, box);
+    give_post_slots(o);
     if (carrier) {
         // A rider: its place kept in the carrier's frame.
         auto* node = new AttachedNode;
@@ -1839,6 +1862,26 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
+// post NAME: the person goes to a free post slot of a supply platform, as the order menu sends it.
+bool do_post(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    ai_choose_post_slot(o);
+    return true;
+}
+
+// beam NAME PAD OTHER: the person steps on PAD and is beamed beside OTHER, as the pad menu beams it.
+bool do_beam(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    DynamicObject* pad = o ? object_arg(run, w[2], error) : nullptr;
+    DynamicObject* other = pad ? object_arg(run, w[3], error) : nullptr;
+    if (!other) return false;
+    beam_to_position(o, pad, other->position);
+    return true;
+}
+
 // waypoint SLOT I ... sets waypoint I of a fleet slot's list; waypoint NAME ... appends to NAME's list
 bool do_waypoint(SimRun& run, const Words& w, std::string& error)
 {
@@ -1934,6 +1977,8 @@ const DirectiveKind directive_kinds[] = {
     {"leak_damage_fx", 1, 1, do_leak_damage_fx},
     {"cargo", 1, -1, do_cargo},
     {"instance", 1, 1, do_instance},
+    {"post", 1, 1, do_post},
+    {"beam", 3, 3, do_beam},
 };
 
 // Directives that only make sense before the first frame.
@@ -2384,6 +2429,9 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     platform_clock_set_manual(0);
     platform_clock_set_manual(0u - static_cast<std::uint32_t>(time_ms()));
     const std::uint8_t leak_fx_was = render_switches[SWITCH_LEAK_DAMAGE_FX];
+    // Until the on-foot code is built, persons walk as the plain walker makes them.
+    const WalkServices was_walking = walk_services;
+    walk_services = plain_walk_services();
 
     bool ok = true;
     for (const SimDirective& d : directives) {
@@ -2438,6 +2486,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         platform_clock_set_real();
     render_switches[SWITCH_LEAK_DAMAGE_FX] = leak_fx_was;
     terrain_engine_stand_in = {};
+    walk_services = was_walking;
     if (own_settings) game_config.SetSettings(nullptr, 0);
     return ok;
 }
@@ -2452,7 +2501,8 @@ const char* sim_help_text()
            "the current folder, or from the script's own `definitions` and `classes` blocks (no game directory\n"
            "is needed then). --frames and --frame-ms take the place of the script's; --log writes the debug log\n"
            "to standard output among the trace; --no-collide switches the collision pass off (the diagnostic\n"
-           "switch of the game). Every object and shot of the script collides as a box model of its own: half-\n"
+           "switch of the game). Persons on foot walk as a plain walker moves them: they turn toward their steer\n"
+           "point and walk ahead at 2 units a second, or stand. Every object and shot of the script collides as a box model of its own: half-\n"
            "extents along its own axes, its radius on every axis unless `box` gives them.\n"
            "\n"
            "Directives, one a line; '#' starts a comment:\n"
@@ -2480,9 +2530,10 @@ const char* sim_help_text()
            "                                    is made); box: the half-extents of its box model; box-mode: the\n"
            "                                    collision code takes the model as its box; tag: a tag pair\n"
            "                                    (position, direction point) in the object's frame, KIND pod, tube,\n"
-           "                                    bay, turret or gun (or 2, 3, 4, 6, 8), put on the class's model (a\n"
-           "                                    box of radius 1) from which its objects take their muzzles, tubes,\n"
-           "                                    bays and exits (only with the first object of its class)\n"
+           "                                    bay, turret, gun or post (or 2, 3, 4, 6, 8, 5), put on the class's\n"
+           "                                    model (a box of radius 1) from which its objects take their\n"
+           "                                    muzzles, tubes, bays, exits and the post slots of a supply\n"
+           "                                    platform (only with the first object of its class)\n"
            "  shot NAME CLASS x y z [facing x y z] [velocity x y z] [radius R] [box HX HY HZ] [box-mode]\n"
            "                                    a round of a class in the region's shot list\n"
            "  set NAME FIELD VALUE              writes a field: a number, three numbers for a vector, an\n"
@@ -2541,6 +2592,10 @@ const char* sim_help_text()
            "                                    radius), as an object that is drawn has\n"
            "  gear NAME [posture P] [weapon ITEM] a person's gear record: its posture (0 stand, 1 crouch, 2\n"
            "                                    prone, 3 jump, 4 float, 5 swim, 7 fly) and weapon in hand\n"
+           "  post NAME                         the person goes to the lowest free post slot of a supply\n"
+           "                                    platform of its region (as the order menu sends it)\n"
+           "  beam NAME PAD OTHER               the person is beamed from PAD to beside OTHER (a pad): the\n"
+           "                                    persons escorting it follow 2000, 4000 .. ms later\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  records                           the fleet records' energy update runs each frame: fuel into\n"
@@ -2581,8 +2636,9 @@ const char* sim_help_text()
            "  roll_turn yaw_turn break_point aim_offset avoid_vector avoid_timer_ms orbit_center orbit_radius\n"
            "  hover_command hyperspace_timer_s lifetime_ms stranded_ms wreck_ms disabled_timer_ms designation_ms\n"
            "  beam_timer_ms contact_timer_ms takeoff_timer_ms sweep_timer_ms capture_lock_ms break_timer_ms\n"
-           "  align_timer_ms dust_off_ms deploy_timer_ms gun_reload_ms jump_recharge_ms tow_time_ms ai_think_ms\n"
-           "  ai_think_interval flight_ms tumble_rate tumble_axis cloak_state status_flags effect_flags\n"
+           "  align_timer_ms dust_off_ms deploy_timer_ms pad_timer_ms post_slot gun_reload_ms jump_recharge_ms\n"
+           "  tow_time_ms ai_think_ms ai_think_interval flight_ms tumble_rate tumble_axis cloak_state status_flags\n"
+           "  effect_flags\n"
            "  blip_fade condition condition_mark disabled_state shield shield_max armor armor_max engine_rating\n"
            "  weapons_rating structure_rating systems_rating on_ground n_missiles condition_low disabled_flags\n"
            "  attack_count invulnerable crew_index escape_pods launcher launcher_hold_ms attached_to speed\n"

@@ -391,7 +391,7 @@ void beam_to_position(DynamicObject* o, DynamicObject* destination, const Vector
     int wait = 0;
     for (DynamicObject* f = o->region->objects; f; f = next_dynamic(f)) {
         if (f == o || f == player_object) continue;
-        if (f->life_state != LIFE_ACTIVE || f->disabled || f->leader != o) continue;
+        if (f->life_state != LIFE_ACTIVE || f->disabled || f->escorted != o) continue;
         wait += 2000;
         f->attack_offset = destination->position;
         f->transport_timer_ms = wait;

@@ -45,5 +45,5 @@ void deploy_drone(DynamicObject* shuttle);
 void retrieve_drone(DynamicObject* shuttle, int number);
 void retrieve_atv(DynamicObject* shuttle, int number);
 // The transporter: the person appears 3 units short of the point along its forward axis; its followers in
-// the region beam after it to the destination one by one.
+// the region (those escorting it) beam after it to the destination one by one.
 void beam_to_position(DynamicObject* person, DynamicObject* destination, const Vector3d& point);

@@ -25,6 +25,7 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/steering.cpp
   flight/tactical_flight.cpp
   flight/tactical_orbit_landing.cpp
+  flight/tactical_walk.cpp
   flight/terrain_following.cpp
   flight/view_sequences.cpp
   flight/proximity.cpp

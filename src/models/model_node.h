@@ -321,7 +321,10 @@ class ModelNode {
     // Creates (on) or drops the node tree's shared effect controller.
     void SetEffectController(bool on);
     // How far the timed effect has run, 0..1 (1 when it is over).
-    float EffectProgress() const;
+    float GetTimedEffectProgress() const;
+    float EffectProgress() const { return GetTimedEffectProgress(); }
+    // The transporter spiral over the model.
+    void SpawnSpiral();
     // Advances the break-up clocks of the tree's active nodes by `amount` ms.
     void AdvanceBreakup(float amount);
     // Adds the explosion points of the named section of an explosion definition stream to the tree,

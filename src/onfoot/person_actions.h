@@ -9,6 +9,10 @@ class ModelNode;
 // What a person on foot does with itself: stopping, gestures, animations, self-care and the weapon in
 // its hand.
 void stop_person(DynamicObject* person, WorldObject* facing, int dt);
+// The movement and combat step of a person on foot toward a goal object, or standing without one.
+void person_combat_step(DynamicObject* person, WorldObject* goal);
+// Turns the person's body and weapon toward the frame's steer point.
+void person_aim_and_fire(DynamicObject* person);
 // Starts a gesture; false when it cannot start.
 bool person_gesture(DynamicObject* person, int gesture, int variant);
 void person_set_animation(DynamicObject* person, int type, int variant);

@@ -1,7 +1,6 @@
 // Placeholders of the flight, movement and craft AI, the dynamic objects' collision tests, effects and
 // orders, the models' effects and the persons on foot.
 #include "flight/terrain_following.h"
-#include "flight/tactical_walk.h"
 #include "flight/person_movement.h"
 #include "flight/person_ai.h"
 #include "flight/base_avoidance.h"
@@ -45,10 +44,6 @@ float stance_height_factor(const DynamicObject*)
     return 1.2f;
 }
 
-void tactical_walk(DynamicObject*, int)
-{
-    ORVAX_PENDING();
-}
 
 
 void begin_launch_view_sequence(int view, int ms)

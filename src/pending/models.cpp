@@ -77,11 +77,16 @@ std::vector<std::string> ReadInstanceNames(const char*)
     return {};
 }
 
-// Effects finish at once unless a test holds the progress lower (its answer in thousandths).
-float ModelNode::EffectProgress() const
+// Until the timed effects run, an effect is over at once; a test or a run may hold it, in thousandths.
+float ModelNode::GetTimedEffectProgress() const
 {
     ORVAX_PENDING();
-    return static_cast<float>(pending_answer("ModelNode::EffectProgress", 1000)) / 1000.0f;
+    return static_cast<float>(pending_answer("ModelNode::GetTimedEffectProgress", 1000)) * 0.001f;
+}
+void ModelNode::SpawnSpiral()
+{
+    ORVAX_PENDING();
+    pending_record("ModelNode::SpawnSpiral", this);
 }
 
 void model_start_breakup(ModelNode*, float scale, float fall_acceleration)

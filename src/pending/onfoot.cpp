@@ -27,6 +27,16 @@ void stop_person(DynamicObject* person, WorldObject* facing, int dt)
     ORVAX_PENDING();
     pending_record("stop_person", person, facing, dt);
 }
+void person_combat_step(DynamicObject* person, WorldObject* goal)
+{
+    ORVAX_PENDING();
+    pending_record("person_combat_step", person, goal);
+}
+void person_aim_and_fire(DynamicObject* person)
+{
+    ORVAX_PENDING();
+    pending_record("person_aim_and_fire", person);
+}
 bool person_gesture(DynamicObject*, int, int)
 {
     ORVAX_PENDING();

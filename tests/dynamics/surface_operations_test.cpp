@@ -415,7 +415,8 @@ TEST_F(SurfaceOperations, TransporterAndFollowers)
     DynamicObject* third = spawn(person, "Third", 1);
     DynamicObject* pad = spawn(tank, "Pad", 1);
     pad->position = Vector3d(7, 8, 9);
-    for (DynamicObject* f : {first, hurt, second, third}) f->leader = leader;
+    for (DynamicObject* f : {first, hurt, second, third}) f->escorted = leader;
+    stray->leader = leader; // a formation slot alone does not make a follower
     hurt->disabled = 1;
     leader->transport_timer_ms = 1234;
     beam_to_position(leader, pad, Vector3d(100, 50, 10));

@@ -100,10 +100,10 @@ TEST_F(Hyperspace, TheObjectTurnsUntilAlignedThenShimmersWithItsTow)
     EXPECT_TRUE(towed->status_flags & 0x20);
 
     // The shimmer must finish on the whole chain first.
-    pending_set_answers("ModelNode::EffectProgress", {500});
+    pending_set_answers("ModelNode::GetTimedEffectProgress", {500});
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 2);
-    pending_set_answers("ModelNode::EffectProgress", {1000});
+    pending_set_answers("ModelNode::GetTimedEffectProgress", {1000});
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 3);
     EXPECT_EQ(o->beam_timer_ms, 5000);

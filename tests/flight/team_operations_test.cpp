@@ -131,10 +131,10 @@ TEST_F(Drive, BeamingWaitsForTheEffectThenHaltsOrFollowsItsWaypoints)
         o->mission = static_cast<std::uint8_t>(c.mission);
         o->action = ACTION_BEAM_DOWN;
         o->status_flags = 0x20;
-        pending_set_answers("ModelNode::EffectProgress", {999});
+        pending_set_answers("ModelNode::GetTimedEffectProgress", {999});
         tactical_beam_down(o, Step(20));
         EXPECT_EQ(o->action, ACTION_BEAM_DOWN);
-        pending_set_answers("ModelNode::EffectProgress", {1000});
+        pending_set_answers("ModelNode::GetTimedEffectProgress", {1000});
         tactical_beam_down(o, Step(20));
         EXPECT_EQ(o->action, c.action) << c.mission;
         EXPECT_EQ(o->beam_timer_ms, 5000);

@@ -23,4 +23,5 @@ orvax_test_suite(flight
   flight/view_sequences_test.cpp
   flight/water_test.cpp
   flight/base_avoidance_test.cpp
+  flight/tactical_walk_test.cpp
 )
