@@ -3,8 +3,8 @@ cmake_minimum_required(VERSION 3.16)
 # start menu, the throttle up, a turn on the held yaw key (Q), the nearest hostile craft selected and held,
 # guns and a missile asked for, the view changed, then the normal quit. The world dumps of the start and
 # the end, the debug log and the saved game of the end must show the flight, the keys taken, the fight
-# on both sides and a kill. A second run restores that saved game with its I: its world at the start must
-# be the first run's world at the end.
+# on both sides, the capital ship's rounds and a kill. A second run restores that saved game with its I:
+# its world at the start must be the first run's world at the end.
 # With REPEAT the two runs are made twice and their saved games and dumps must be byte-identical.
 # Variables: ORVAX, GAME_DIR, WORK_DIR; optional REPEAT.
 set(load_frames 15)
@@ -12,11 +12,16 @@ set(frames 15000)
 
 # The keys, one entry a frame: nothing while the scenario loads, the throttle up three steps (keypad +),
 # Q held for five seconds, then, once the raiders close in, the nearest hostile craft selected (K) and held
-# (\\), the weapons armed (Backspace), guns (Enter) and a missile (Space), and the view of F2.
+# (\\), the weapons armed (Backspace), guns (Enter) and a missile (Space), and the view of F2. A volley
+# takes the whole weapon charge, which builds up again in about 17 frames. Near the end the guns fire
+# twice more, so that their rounds are still in flight when the world is dumped (a round lives 200
+# frames).
 string(REPEAT "0," ${load_frames} wait_load)
 string(REPEAT "0," 2200 wait_raiders)
 string(REPEAT "0,28," 25 guns)
-set(keys "23,${wait_load}78,0,78,0,78,0,16*250,${wait_raiders}37,0,43,0,14,0,${guns}57,0,0,0,57,0,60")
+string(REPEAT "0," 12600 wait_end)
+string(REPEAT "0," 40 recharge)
+set(keys "23,${wait_load}78,0,78,0,78,0,16*250,${wait_raiders}37,0,43,0,14,0,${guns}57,0,0,0,57,0,60,${wait_end}28,${recharge}28")
 
 function(run_game dir keys frames)
   file(REMOVE_RECURSE ${dir})
@@ -99,8 +104,12 @@ function(play_and_check tag)
       message(FATAL_ERROR "the key commands did not take key ${code}: ${taken}")
     endif()
   endforeach()
-  # The raider selected and held is still the target when the game ends, unless it was destroyed.
+  # Rounds left the capital ship: the last volleys are in flight at the end, or one of them hit.
   file(READ ${a}/end.txt world)
+  if(NOT world MATCHES "\n    shot LASERBOLT.3D launcher \"COMMAND CRAFT\"" AND NOT log MATCHES " by Unnamed Ship\n")
+    message(FATAL_ERROR "no round of the capital ship's guns is in flight at the end and none hit")
+  endif()
+  # The raider selected and held is still the target when the game ends, unless it was destroyed.
   string(REGEX MATCH "\n  target ([0-9]+) hold 1 " held "${world}")
   if(NOT held AND NOT log MATCHES "Gammulan raider destroyed")
     message(FATAL_ERROR "no raider was selected and held")
