@@ -3,6 +3,8 @@
 #include "crew/crew_classes.h"
 #include "data/class_database.h"
 #include "dynamics/destruction.h"
+#include "hud/view_state.h"
+#include "pending/frame_services.h"
 #include "models/model_node.h"
 #include "world/group.h"
 #include "dynamics/object_release.h"
@@ -191,9 +193,11 @@ TEST_F(Destruction, PlayersFleetCraftAreLost)
     player_object = &shuttle;
     kill_object(&shuttle, nullptr, 1, "Excessive Damage");
     EXPECT_TRUE(called("lose_shuttle - - 3"));
-    EXPECT_EQ(shuttle.slot_state, SLOT_FREE);
     EXPECT_EQ(shuttle.velocity.x, 0.0);
-    EXPECT_TRUE(called("begin_loss_view_sequence - - 0"));
+    // The loss sequence of the controlled craft runs, the record marked lost until it ends.
+    EXPECT_EQ(view_sequence_phase, 3);
+    EXPECT_EQ(shuttle.slot_state, 3);
+    view_sequence_phase = 0;
 
     // A fighter without a pod is lost.
     ShipRecord& fighter = fleet_craft(2, craft_kind, "Fighter");
@@ -217,7 +221,11 @@ TEST_F(Destruction, PlayersFleetCraftAreLost)
     tacops_region = &region(0);
     kill_object(&ship, nullptr, 0, "Reactor Breach");
     EXPECT_TRUE(called("TacopsExit - - 0"));
-    EXPECT_TRUE(called("begin_ship_loss_view_sequence - - 0"));
+    EXPECT_EQ(view_sequence_phase, 4) << "the capital ship's loss sequence";
+    EXPECT_EQ(ship.slot_state, 3);
+    view_sequence_phase = 0;
+    camera_target = nullptr;
+    external_view = 0;
 }
 
 TEST_F(Destruction, ACrewMemberDiesInTheRosterAndLeavesItsOrderList)

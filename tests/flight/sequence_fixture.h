@@ -8,11 +8,14 @@
 #include "flight/proximity.h"
 #include "flight/view_sequences.h"
 #include "hud/view_state.h"
+#include "support/temp_dir.h"
 
 #include <string>
 #include <vector>
 
 struct SequenceFixture : FlightFixture {
+    TempDir dir; // the commander record logs the files it misses here
+    ScopedCwd cwd{dir.path()};
     RecordGuard ship{0}, fighter1{1}, shuttle17{17}, oc33{33}, foot{66};
     DynamicObject planet_object;
     Region* planet_links[1] = {&planet};

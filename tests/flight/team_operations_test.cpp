@@ -13,6 +13,7 @@
 #include "world/probes.h"
 #include "world/waypoints.h"
 #include "world/world_fixture.h"
+#include "support/temp_dir.h"
 
 #include <cmath>
 #include <cstdint>
@@ -155,6 +156,7 @@ class TeamOperations : public WorldTest {
         craft_definition = add_definition(22, 0);
         for (const char* model : {"MARINE_SFORCE.3D", "MARINE_INFANTRY.3D", "MARINE_EFORCE.3D"})
             add_definition(5, 0, 0, model);
+        cwd_ = std::make_unique<ScopedCwd>(scratch_.path()); // the commander record logs what it misses
         gamer = new Gamer;
         pending_calls().clear();
         pending_answers_clear();
@@ -170,6 +172,7 @@ class TeamOperations : public WorldTest {
         init_message_queue();
         delete gamer;
         gamer = nullptr;
+        cwd_.reset();
         player_object = nullptr;
         waypoint_list_reset(17);
         WorldTest::TearDown();
@@ -222,6 +225,8 @@ class TeamOperations : public WorldTest {
         return s;
     }
     int craft_definition = 0;
+    TempDir scratch_;
+    std::unique_ptr<ScopedCwd> cwd_;
 };
 
 TEST_F(TeamOperations, AShuttleLetsOnePersonOutEvery500Ms)
