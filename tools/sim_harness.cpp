@@ -40,6 +40,7 @@
 #include "dynamics/weapon_mounts.h"
 #include "dynamics/region_update.h"
 #include "core/game_config.h"
+#include "flight/base_avoidance.h"
 #include "flight/docking.h"
 #include "flight/floating.h"
 #include "flight/object_update.h"
@@ -124,9 +125,10 @@ struct FieldRef {
     // region (the object's region by name) and player (the fleet slot the player controls): read only
     // height (over the ground under the object) and posture (a person's): read only
     // path_fraction (of the object's hyperspace transit): read only
-    // water_level and life_factor (of the person's crew member): read only
+    // water_level, life_factor (of the person's crew member) and base_distance (to the nearest base of
+    // its region): read only
     enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name, tracked, slots, region, player, height,
-                posture, path_fraction, water_level, life_factor } kind = none;
+                posture, path_fraction, water_level, life_factor, base_distance } kind = none;
     void* p = nullptr;
 };
 
@@ -373,6 +375,7 @@ const Field fields[] = {
     OBJECT_FIELD(choke_timer_ms),
     {"water_level", [](DynamicObject* o) { return FieldRef{FieldRef::water_level, o}; }},
     {"life_factor", [](DynamicObject* o) { return FieldRef{FieldRef::life_factor, o}; }},
+    {"base_distance", [](DynamicObject* o) { return FieldRef{FieldRef::base_distance, o}; }},
     {"height", [](DynamicObject* o) { return FieldRef{FieldRef::height, o}; }},
     {"posture", [](DynamicObject* o) { return FieldRef{FieldRef::posture, o}; }},
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
@@ -470,6 +473,18 @@ std::string quoted(const char* text)
 std::string vector_text(const Vector3d& v, int precision)
 {
     return number_text(v.x, precision) + " " + number_text(v.y, precision) + " " + number_text(v.z, precision);
+}
+
+// The distance between the centres of the object and the nearest base of its region; "-" for none.
+std::string base_distance_text(const DynamicObject* o, int precision)
+{
+    double nearest = -1.0;
+    for (int i = 0; o->region && i < o->region->content_count; ++i)
+        if (const WorldObject* base = base_at(o->region->contents[i])) {
+            const double d = o->position.Minus(base->orientation.translation).Length();
+            if (nearest < 0.0 || d < nearest) nearest = d;
+        }
+    return nearest < 0.0 ? "-" : number_text(nearest, precision);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1198,7 +1213,8 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
         }
         if (ref.kind == FieldRef::name || ref.kind == FieldRef::tracked || ref.kind == FieldRef::slots ||
             ref.kind == FieldRef::height || ref.kind == FieldRef::posture || ref.kind == FieldRef::path_fraction ||
-            ref.kind == FieldRef::water_level || ref.kind == FieldRef::life_factor) {
+            ref.kind == FieldRef::water_level || ref.kind == FieldRef::life_factor ||
+            ref.kind == FieldRef::base_distance) {
             error = "field \"" + w[2] + "\" can only be printed";
             return false;
         }
@@ -2354,6 +2370,7 @@ void SimRun::Print(std::FILE* out)
                 value = crew ? std::to_string(crew_life_factor(crew)) : "-";
                 break;
             }
+            case FieldRef::base_distance: value = base_distance_text(static_cast<DynamicObject*>(ref.p), precision); break;
             }
             std::fprintf(out, " %s %s", name.c_str(), value.c_str());
         }
@@ -2639,9 +2656,9 @@ const char* sim_help_text()
            "  waypoint (the index of the order list's last waypoint reached); dock_stay_ms; id_progress\n"
            "  (the object's identification progress); map_flags map_height_offset terrain_clearance\n"
            "  hold_altitude ordered_speed orbit_point landing_point landing_reach_id sink_timer_ms jetpack_mode;\n"
-           "  seabed_timer_ms oxygen_ms choke_timer_ms; water_level and life_factor (print only: the level\n"
-           "  against the floating line, above 0 riding above it; the life factor of the person's crew\n"
-           "  member, '-' for none);\n"
+           "  seabed_timer_ms oxygen_ms choke_timer_ms; water_level, life_factor and base_distance (print only:\n"
+           "  the level against the floating line, above 0 riding above it; the life factor of the person's\n"
+           "  crew member, '-' for none; the distance to the nearest base of the region, '-' for none);\n"
            "  height and posture (print only: the height over the ground under the object; a person's\n"
            "  posture, '-' without gear); view_phase view_timer chase_heading chase_elevation chase_distance\n"
            "  proximity_ms wormhole_pull (the view sequence, its camera and the approach reports);\n"

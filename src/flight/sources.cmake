@@ -33,4 +33,5 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/team_operations.cpp
   flight/float_and_sink.cpp
   flight/swimming.cpp
+  flight/keep_clear_of_bases.cpp
 )

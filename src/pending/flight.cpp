@@ -44,10 +44,6 @@ float stance_height_factor(const DynamicObject*)
     return 1.2f;
 }
 
-void keep_clear_of_bases(DynamicObject*)
-{
-    ORVAX_PENDING();
-}
 
 
 void begin_launch_view_sequence(int view, int ms)

@@ -22,5 +22,6 @@ orvax_test_suite(flight
   flight/team_operations_test.cpp
   flight/view_sequences_test.cpp
   flight/water_test.cpp
+  flight/base_avoidance_test.cpp
   flight/tactical_walk_test.cpp
 )

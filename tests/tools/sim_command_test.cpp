@@ -207,13 +207,13 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 // close report every 5000 ms, then going down in the planetfall's three phases into the planet region; a
 // fighter's hyperspace jump, halfway along its path at half the anomaly's time; a gaseous planet's
 // atmosphere and a burning fighter; a shuttle that recovers a cargo pod and delivers it at its waypoint; a
-// shuttle that splashes down and sinks, the commander wading, swimming and choking on the bottom; persons
-// on foot patrolling, following through transport pads and taking a post.
+// shuttle that splashes down and sinks, the commander wading, swimming and choking on the bottom, and
+// fighters kept clear of the planet in space.
 TEST_F(SimCommand, StoredTraces)
 {
     for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking",
                              "planet_surface", "planetfall", "hyperspace", "atmosphere", "cargo", "sinking",
-                             "swimming", "persons"}) {
+                             "swimming", "bases", "persons"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);
