@@ -306,9 +306,7 @@ Pass game_pass()
     proximity_timer_step(frame_ms);
     view_sequence_step();
     end_conditions_step();
-    // The approach reports (AnnounceProximity, flight/proximity.h) stay off in the frame loop until the
-    // demo's start lies outside the planet's zones: started inside them, the capital ship goes down to
-    // the planet at once.
+    if (view_sequence_phase == 0) AnnounceProximity();
     if (player_object) std::fill(std::begin(player_object->frame_bytes), std::end(player_object->frame_bytes), 0);
     region_flags_step();
     threat_distance = 1073741824.0f;
