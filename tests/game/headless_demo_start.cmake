@@ -33,4 +33,8 @@ foreach(line "region 1 Tarsis\n" "  object 2053 \"Tarsis Dock\" model STATION.3D
     message(FATAL_ERROR "the world dump lacks \"${line}\":\n${world}")
   endif()
 endforeach()
+# The capital ship is still in Tarsis's own list of objects: no planetfall or jump took it elsewhere.
+if(NOT world MATCHES "\nregion 1 Tarsis\n(  object [^\n]*\n)*  object 0 \"COMMAND CRAFT\"")
+  message(FATAL_ERROR "the capital ship left Tarsis:\n${world}")
+endif()
 message(STATUS "the demo scenario started and ran")
