@@ -57,10 +57,16 @@ TEST_F(OfficerDuties, TacticalOfficerCutsLaunchControlOncePerIntrusion)
 {
     const int slot = gamer->ship_consumer_slot(14);
     gamer->tactical_all_clear = 1;
-    CrewMember* intruder = person(197);
+    int intruder = ROSTER_NOBODY;
     auto intrusion = [&](bool aboard) {
-        intruder->state = aboard ? CREW_PRESENT : CREW_VACANT;
-        if (aboard) put(intruder, 10);
+        if (aboard) {
+            intruder = gamer->take_aboard_intruders(10);
+            ASSERT_NE(intruder, ROSTER_NOBODY);
+            ASSERT_EQ(gamer->count_intruders_aboard(), 1);
+        } else {
+            gamer->vacate_intruder_post(intruder);
+            ASSERT_EQ(gamer->count_intruders_aboard(), 0);
+        }
     };
     intrusion(true);
     gamer->power[slot] = 7;
@@ -103,9 +109,7 @@ TEST_F(OfficerDuties, MarinesWithoutFitSearchersReport302)
         m->location_code = LOCATION_ON_STATION;
         m->fatigue = 50;
     }
-    CrewMember* intruder = person(197);
-    intruder->state = CREW_PRESENT;
-    put(intruder, 10);
+    ASSERT_NE(gamer->take_aboard_intruders(10), ROSTER_NOBODY);
     const std::vector<int> said = reports_of([] { gamer->marines_rota(); });
     EXPECT_TRUE(has(said, 300));
     EXPECT_TRUE(has(said, 302));
