@@ -138,23 +138,30 @@ TEST_F(OfficerDuties, RotaDrawAtTheTopTakesTheLastPost)
 TEST_F(OfficerDuties, CarriedCraftOfAReadyingShuttleGetsTheRepairJob)
 {
     on_station(1, 30, 50);
-    for (int i = 17; i <= 36; ++i) {
-        person(i)->location_code = LOCATION_ON_STATION;
-        person(i)->fatigue = 0;
-        person(i)->life = 100;
-    }
+    auto engineers_on_station = [this] {
+        for (int i = 17; i <= 36; ++i) {
+            person(i)->location_code = LOCATION_ON_STATION;
+            person(i)->fatigue = 0;
+            person(i)->life = 100;
+        }
+    };
+    engineers_on_station();
     gamer->shuttles[0].state = CRAFT_READYING;
     gamer->shuttles[0].carried_oc = 0;
     gamer->other_craft[0].state = CRAFT_READY;
+    constexpr int job = 513 + 13;
     ShipSystem& last = gamer->other_craft[0].systems[13];
     system_set_condition(&last, 50);
     gamer->engineers_rota();
     EXPECT_EQ(last.repair_kind, 1);
-    EXPECT_EQ(calls("Gamer::assign_repair_crew"), std::vector<std::int64_t>{(513 + 13) * 100 + 20});
+    // Every fit engineer on station is put on the craft's system.
+    EXPECT_EQ(gamer->count_engineers_at(job), 20);
+    for (int i = 17; i <= 36; ++i) EXPECT_EQ(person(i)->location(), job) << i;
 
-    // Nothing damaged and nothing to install: no job.
+    // Nothing damaged and nothing to install: no job, the engineers stay at their posts.
     system_set_condition(&last, 100);
-    pending_calls().clear();
+    engineers_on_station();
     gamer->engineers_rota();
-    EXPECT_TRUE(calls("Gamer::assign_repair_crew").empty());
+    EXPECT_EQ(gamer->count_engineers_at(job), 0);
+    for (int i = 17; i <= 36; ++i) EXPECT_EQ(person(i)->location(), LOCATION_ON_STATION) << i;
 }
