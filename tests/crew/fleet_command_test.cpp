@@ -53,7 +53,9 @@ class FleetCommand : public CrewRecordTest {
     void TearDown() override
     {
         player_object = nullptr;
-        fleet_records_init();
+        // The records go back to the untouched state the next test expects, not to a set-up fleet.
+        fleet_records_free_designations();
+        for (ShipRecord& record : fleet_records) record = ShipRecord();
         fleet_command_state = 0;
         fleet_command_override = 0;
         cheat_mode = 0;

@@ -57,10 +57,16 @@ TEST_F(OfficerDuties, TacticalOfficerCutsLaunchControlOncePerIntrusion)
 {
     const int slot = gamer->ship_consumer_slot(14);
     gamer->tactical_all_clear = 1;
-    CrewMember* intruder = person(197);
+    int intruder = ROSTER_NOBODY;
     auto intrusion = [&](bool aboard) {
-        intruder->state = aboard ? CREW_PRESENT : CREW_VACANT;
-        if (aboard) put(intruder, 10);
+        if (aboard) {
+            intruder = gamer->take_aboard_intruders(10);
+            ASSERT_NE(intruder, ROSTER_NOBODY);
+            ASSERT_EQ(gamer->count_intruders_aboard(), 1);
+        } else {
+            gamer->vacate_intruder_post(intruder);
+            ASSERT_EQ(gamer->count_intruders_aboard(), 0);
+        }
     };
     intrusion(true);
     gamer->power[slot] = 7;
@@ -103,9 +109,7 @@ TEST_F(OfficerDuties, MarinesWithoutFitSearchersReport302)
         m->location_code = LOCATION_ON_STATION;
         m->fatigue = 50;
     }
-    CrewMember* intruder = person(197);
-    intruder->state = CREW_PRESENT;
-    put(intruder, 10);
+    ASSERT_NE(gamer->take_aboard_intruders(10), ROSTER_NOBODY);
     const std::vector<int> said = reports_of([] { gamer->marines_rota(); });
     EXPECT_TRUE(has(said, 300));
     EXPECT_TRUE(has(said, 302));
@@ -134,23 +138,30 @@ TEST_F(OfficerDuties, RotaDrawAtTheTopTakesTheLastPost)
 TEST_F(OfficerDuties, CarriedCraftOfAReadyingShuttleGetsTheRepairJob)
 {
     on_station(1, 30, 50);
-    for (int i = 17; i <= 36; ++i) {
-        person(i)->location_code = LOCATION_ON_STATION;
-        person(i)->fatigue = 0;
-        person(i)->life = 100;
-    }
+    auto engineers_on_station = [this] {
+        for (int i = 17; i <= 36; ++i) {
+            person(i)->location_code = LOCATION_ON_STATION;
+            person(i)->fatigue = 0;
+            person(i)->life = 100;
+        }
+    };
+    engineers_on_station();
     gamer->shuttles[0].state = CRAFT_READYING;
     gamer->shuttles[0].carried_oc = 0;
     gamer->other_craft[0].state = CRAFT_READY;
+    constexpr int job = 513 + 13;
     ShipSystem& last = gamer->other_craft[0].systems[13];
     system_set_condition(&last, 50);
     gamer->engineers_rota();
     EXPECT_EQ(last.repair_kind, 1);
-    EXPECT_EQ(calls("Gamer::assign_repair_crew"), std::vector<std::int64_t>{(513 + 13) * 100 + 20});
+    // Every fit engineer on station is put on the craft's system.
+    EXPECT_EQ(gamer->count_engineers_at(job), 20);
+    for (int i = 17; i <= 36; ++i) EXPECT_EQ(person(i)->location(), job) << i;
 
-    // Nothing damaged and nothing to install: no job.
+    // Nothing damaged and nothing to install: no job, the engineers stay at their posts.
     system_set_condition(&last, 100);
-    pending_calls().clear();
+    engineers_on_station();
     gamer->engineers_rota();
-    EXPECT_TRUE(calls("Gamer::assign_repair_crew").empty());
+    EXPECT_EQ(gamer->count_engineers_at(job), 0);
+    for (int i = 17; i <= 36; ++i) EXPECT_EQ(person(i)->location(), LOCATION_ON_STATION) << i;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -613,6 +614,8 @@ TEST_F(CommanderScript, ThreeDaysAboardMatchTheStoredTrace)
 
 TEST_F(CommanderScript, ACareerSavedAndCheckedAndADamagedFileRefused)
 {
+    // The career starts without a captain's log: one an earlier script of the suite wrote is not its own.
+    std::filesystem::remove(game->path() / "save" / "player.log");
     const CommandResult saved = Run("class KSTRIDER.3D\n"
                                     "new-game 3\n"
                                     "seed 7\n"
