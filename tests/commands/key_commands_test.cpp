@@ -43,6 +43,7 @@ class KeyCommandsTest : public FleetTest {
         capital->is_command_craft = 1;
         capital->fleet_slot = FLEET_CAPITAL_SHIP;
         capital->reactor_running = 1;
+        capital->weapons_armed = 0; // another suite may leave the shared record armed
         capital->flags |= OBJECT_WORLD | OBJECT_DYNAMIC;
         for (std::int16_t& p : gamer->power) p = 100;
         reset_globals();
