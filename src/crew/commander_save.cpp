@@ -54,11 +54,6 @@ bool refuse(std::string text)
     return false;
 }
 
-template <std::size_t N> void free_roster(std::unique_ptr<CrewMember> (&roster)[N])
-{
-    for (auto& person : roster) person.reset();
-}
-
 void write_short_text(ByteWriter& out, const std::string& text)
 {
     const std::size_t n = text.size() < 255 ? text.size() : 255;
@@ -262,18 +257,7 @@ std::int16_t Gamer::load_from_stream(ByteReader& in)
         return 1;
     }
     // Everything the record owns goes; the rooms first, since they name the people.
-    crew_reports.reset();
-    checklist.reset();
-    locations.reset();
-    free_roster(officers);
-    free_roster(pilots);
-    free_roster(system_engineers);
-    free_roster(flight_engineers);
-    free_roster(medics);
-    free_roster(marines);
-    free_roster(guests);
-    free_roster(prisoners);
-    free_roster(intruders);
+    free_owned();
     read_image(image);
     asset_cache = nullptr;
     market = nullptr;

@@ -163,6 +163,11 @@ Gamer::Gamer()
 
 Gamer::~Gamer()
 {
+    free_owned();
+}
+
+void Gamer::free_owned()
+{
     crew_reports.reset();
     checklist.reset();
     locations.reset();

@@ -38,6 +38,8 @@ class Gamer {
   public:
     Gamer();
     ~Gamer();
+    // Frees the reports, the checklist, the rooms and every roster (the rooms first: they name the people).
+    void free_owned();
     Gamer(const Gamer&) = delete;
     Gamer& operator=(const Gamer&) = delete;
 
