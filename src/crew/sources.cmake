@@ -1,6 +1,7 @@
 # Sources of src/crew/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   crew/career_pay.cpp
+  crew/profile_export.cpp
   crew/craft_energy.cpp
   crew/craft_readiness.cpp
   crew/craft_weapons.cpp

@@ -12,6 +12,8 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/foot_strip.cpp
   hud/g2d.cpp
   hud/panel_text.cpp
+  hud/person_panel.cpp
+  hud/personnel_screen.cpp
   hud/radar_panel.cpp
   hud/screen_batchers.cpp
   hud/scene_draw.cpp

@@ -57,11 +57,6 @@ void music_next_track()
     ORVAX_PENDING();
     pending_record("music_next_track", nullptr);
 }
-void open_personnel_screen()
-{
-    ORVAX_PENDING();
-    pending_record("open_personnel_screen", nullptr);
-}
 int sound_play(const char* wav, const char* follow_up, WorldObject* source, float, float, float)
 {
     ORVAX_PENDING();

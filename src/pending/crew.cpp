@@ -25,10 +25,6 @@ void set_fighter_mission(FighterRecord*, int mission)
     ORVAX_PENDING();
     pending_record("set_fighter_mission", nullptr, nullptr, mission);
 }
-void export_profile()
-{
-    ORVAX_PENDING();
-}
 const char* commander_face_record()
 {
     ORVAX_PENDING();
@@ -89,10 +85,6 @@ bool fighter_loss_allowed()
     return pending_answer("fighter_loss_allowed", 1) != 0;
 }
 
-void build_personnel_lists()
-{
-    ORVAX_PENDING();
-}
 
 
 // The markets of the navigation locations. Until they exist the current market offers nothing.

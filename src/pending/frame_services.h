@@ -11,6 +11,8 @@
 #include "crew/craft_weapons.h"
 #include "crew/fleet_command.h"
 #include "crew/launch_control.h"
+#include "crew/profile_export.h"
+#include "hud/personnel_screen.h"
 
 struct Region;
 struct WorldObject;
@@ -28,7 +30,6 @@ void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
 // Commander, ship and crew.
-void export_profile();
 // The commander's face record, which the commander's person model wears (null for none).
 const char* commander_face_record();
 
@@ -104,8 +105,6 @@ void hud_refresh_designation_list();
 bool player_eject(int flag);
 // The commander steps out of the controlled craft into the region.
 void leave_craft(Region* region, int force);
-// Opens the personnel scanner screen.
-void open_personnel_screen();
 
 // Values the saved game keeps for areas not built yet.
 extern std::uint8_t key_command_display_toggle; // the display toggle of key command 18

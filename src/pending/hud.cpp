@@ -57,6 +57,13 @@ void draw_bar_gauge(int, int, int, int, int percent, int)
     ORVAX_PENDING();
     pending_record("draw_bar_gauge", nullptr, nullptr, percent);
 }
+void draw_bar_gauge(int xa, int ya, int xb, int yb, int value, int, int, int, int show_value, const char* text, int)
+{
+    ORVAX_PENDING();
+    char call[96];
+    std::snprintf(call, sizeof call, "%d,%d,%d,%d %s", xa, ya, xb, yb, text ? text : show_value ? "#" : "-");
+    pending_record("draw_bar_gauge", nullptr, nullptr, value, call);
+}
 void draw_vertical_gauge(int x0, int bottom, int x1, int top, int percent, int, int, int)
 {
     ORVAX_PENDING();
@@ -84,16 +91,6 @@ void menu_dispatch_code()
 }
 WorldObject* recent_objects[20] = {};
 
-void draw_personnel_screen()
-{
-    ORVAX_PENDING();
-    pending_record("draw_personnel_screen", nullptr);
-}
-void draw_crew_portrait(int who, int, int, int, int, int, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_crew_portrait", nullptr, nullptr, who);
-}
 
 const char* pte_region_name_at(const Vector3d&)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/vector3d.h"
+#include "hud/personnel_screen.h"
 
 class SpriteBatcher;
 struct HudLayoutEntry;
@@ -31,6 +32,10 @@ void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
 // The palette colour of a fleet craft's state (bay squares).
 int system_state_colour(const ShipRecord* craft);
 void draw_bar_gauge(int x0, int y0, int x1, int y1, int percent, int style);
+// The gauge with every argument: the 0 % end at xa, the 100 % end at xb; `text` (or, with show_value, the
+// number) drawn over it.
+void draw_bar_gauge(int xa, int ya, int xb, int yb, int value, int value2, int style, int fine_ticks, int show_value,
+                    const char* text, int filled);
 // A vertical bar from bottom up to top; a segmented glyph of a character.
 void draw_vertical_gauge(int x0, int bottom, int x1, int top, int percent, int percent2, int a, int b);
 void draw_segment_char(int x, int y, int width, int height, int stroke, int character);
@@ -41,9 +46,6 @@ void menu_dispatch_code();
 // The recently seen objects of the target table (20 entries, null for none).
 extern WorldObject* recent_objects[20];
 
-// The crew's queries.
-void draw_personnel_screen();
-void draw_crew_portrait(int who, int a, int b, int x, int y, int size, int c, int d, int e);
 
 // Terrain names at a point; the local time of a planet at the player's x and y.
 const char* pte_region_name_at(const Vector3d& position);

@@ -63,7 +63,6 @@ void player_store_location()
 Region* tacops_drawn_region = nullptr;
 WorldObject* tacops_selected_object = nullptr;
 Vector3d tacops_camera;
-int personnel_screen_open = 0;
 void menu_hint_draw()
 {
     ORVAX_PENDING();

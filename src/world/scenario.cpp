@@ -292,6 +292,7 @@ void restart()
     load_mission_ag();
     show_loading_text("LOADING GAME KERNEL, PLEASE WAIT...", nullptr);
     init_message_queue();
+    personnel_screen_open = 0;
 
     if (!restore_game()) start_new_scenario();
 

@@ -11,6 +11,7 @@ orvax_test_suite(crew
   crew/minute_step_test.cpp
   crew/new_game_test.cpp
   crew/object_info_test.cpp
+  crew/profile_export_test.cpp
   crew/officer_duties_test.cpp
   crew/ptr_list_test.cpp
   crew/repair_crews_test.cpp

@@ -60,6 +60,12 @@ add_test(NAME headless_demo_start
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_start -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_start.cmake)
 set_tests_properties(headless_demo_start PROPERTIES TIMEOUT 600)
 
+# A new career's profile keys in the configuration file, as the front end reads them.
+add_test(NAME headless_profile_keys
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_profile_keys.cmake)
+set_tests_properties(headless_profile_keys PROPERTIES TIMEOUT 600)
+
 # Keys typed in a game: the debug log and the world dump show what they did.
 add_test(NAME headless_keys
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,8 @@ TEST_F(Cockpit, TheViewModeChoosesHudPersonnelScreenOrCaptions)
         texts.clear();
         pending_calls().clear();
         draw_cockpit_view(&region, camera_transform);
-        EXPECT_EQ(Count("draw_personnel_screen"), c.personnel_screen ? 1 : 0) << c.mode;
+        const bool exit_box = std::any_of(texts.begin(), texts.end(), [](const Text& t) { return t.text == "EXIT"; });
+        EXPECT_EQ(exit_box, c.personnel_screen) << c.mode;
         EXPECT_EQ(Count("draw_radar_panel"), c.hud ? 1 : 0) << c.mode;
         if (!c.caption) continue;
         if (*c.caption == '\0') {
@@ -403,13 +405,12 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         {"window instruments hidden", FIGHTER, false, false, 4,
          {"draw_radar_panel", "draw_info_panel", "draw_display_panel", "menu_dispatch_code"}},
         {"naval craft with mounts", OTHER, false, true, 3, {"draw_bar_gauge"}},
-        {"on foot", FOOT, false, false, 2, {"draw_tagged_markers", "menu_dispatch_code",
-                                             "draw_foot_strip", "draw_crew_portrait"}},
+        {"on foot", FOOT, false, false, 2, {"draw_tagged_markers", "menu_dispatch_code", "draw_foot_strip"}},
     };
     const std::vector<std::string> watched = {"draw_radar_panel",  "draw_info_panel",    "draw_display_panel",
                                               "draw_tagged_markers", "menu_dispatch_code", "draw_waypoint_markers",
                                               "draw_gauge_column", "draw_foot_strip",    "draw_button_column",
-                                              "draw_bar_gauge",    "draw_crew_portrait"};
+                                              "draw_bar_gauge"};
     for (const Case& c : cases) {
         ShipRecord* p = MakePlayer(c.kind);
         p->hud_groups = static_cast<std::uint8_t>(c.groups);

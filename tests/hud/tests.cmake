@@ -10,6 +10,7 @@ orvax_test_suite(hud
   hud/map_blip_test.cpp
   hud/message_strip_test.cpp
   hud/panel_text_test.cpp
+  hud/personnel_screen_test.cpp
   hud/radar_panel_test.cpp
   hud/scene_draw_test.cpp
   hud/screen_batchers_test.cpp
