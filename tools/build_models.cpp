@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <strings.h>
 #include <system_error>
 #include <tuple>
 
@@ -246,6 +247,7 @@ struct Recipe {
     bool skinned = false;
     std::vector<std::pair<std::string, ModelSourceMaterial>> materials;
     std::vector<RecipeNode> nodes;
+    std::vector<std::string> also; // further names the same model and its animation files are written under
 };
 
 std::uint32_t bits(float f)
@@ -352,11 +354,29 @@ bool recipe_line(std::vector<Recipe>& recipes, const std::vector<std::string>& w
     const std::string& key = w[0];
     if (key == "model") {
         if (w.size() < 2) return error = "model: a name is needed", false;
-        recipes.push_back(Recipe{w[1], w.size() > 2 && w[2] == "skinned", {}, {}});
+        recipes.push_back(Recipe{w[1], w.size() > 2 && w[2] == "skinned", {}, {}, {}});
         return true;
     }
     if (recipes.empty()) return error = "a model line comes first", false;
     Recipe& r = recipes.back();
+    if (key == "also") {
+        if (w.size() < 2) return error = "also: a name is needed", false;
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            const std::string& name = w[i];
+            const std::size_t dot = name.rfind('.');
+            const std::size_t own_dot = r.name.rfind('.');
+            if (dot == std::string::npos || dot == 0 || own_dot == std::string::npos ||
+                strcasecmp(name.c_str() + dot, r.name.c_str() + own_dot) != 0)
+                return error = "also: " + name + " needs the model's own extension", false;
+            for (const Recipe& other : recipes) {
+                bool taken = strcasecmp(other.name.c_str(), name.c_str()) == 0;
+                for (const std::string& a : other.also) taken = taken || strcasecmp(a.c_str(), name.c_str()) == 0;
+                if (taken) return error = "also: " + name + " names a model already", false;
+            }
+            r.also.push_back(name);
+        }
+        return true;
+    }
     if (key == "material") {
         if (w.size() < 2) return error = "material: a name is needed", false;
         ModelSourceMaterial m;
@@ -490,8 +510,23 @@ bool make_demo_models(const fs::path& content, std::vector<BuiltModel>& out)
         ModelSource source_model;
         source_model.skinned = r.skinned;
         source_model.root = source_node(r, 0);
+        const std::size_t first = out.size();
         out.push_back(BuiltModel{r.name, models_folder, model_file_write(source_model)});
         make_demo_animation(r.name, source_model, models_folder, out);
+        // Each further name gets a copy of the model and of its animation files named after the model,
+        // renamed (the animation list and frame data are found by the model's base name); files that go
+        // by their own names, such as a sequence's own file, are shared.
+        const std::string base = r.name.substr(0, r.name.rfind('.'));
+        const std::size_t made = out.size();
+        for (const std::string& name : r.also) {
+            const std::string other_base = name.substr(0, name.rfind('.'));
+            for (std::size_t i = first; i < made; ++i) {
+                if (strncasecmp(out[i].file_name.c_str(), (base + ".").c_str(), base.size() + 1) != 0) continue;
+                BuiltModel copy = out[i];
+                copy.file_name = other_base + copy.file_name.substr(base.size());
+                out.push_back(std::move(copy));
+            }
+        }
     }
     return ok;
 }

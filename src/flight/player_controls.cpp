@@ -16,6 +16,7 @@
 #include "dynamics/motion_helpers.h"
 #include "flight/manoeuvres.h"
 #include "flight/player_flight.h"
+#include "flight/proximity.h"
 #include "hud/view_state.h"
 #include "onfoot/person_actions.h"
 #include "pending/frame_services.h"
@@ -371,7 +372,8 @@ void update_player_dynamics(ShipRecord* r, int frame_ms)
         }
         r->pitch_input = static_cast<std::int16_t>(in.axis[1]);
     }
-    if (!grounded) r->roll_input = static_cast<std::int16_t>(r->roll_input + control_roll_offset);
+    // The controller's offset and the pull of a wormhole close by roll the craft.
+    if (!grounded) r->roll_input = static_cast<std::int16_t>(r->roll_input + control_roll_offset + wormhole_pull);
 
     // 8. The turn keys.
     turn_keys(r, in, k, grounded, frame_ms);

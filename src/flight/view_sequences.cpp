@@ -151,6 +151,14 @@ void begin_ship_loss_view_sequence()
     view_sequence_timer = 8000;
 }
 
+void begin_launch_view_sequence(int view, int ms)
+{
+    if (!player_object) return;
+    set_chase_view(view, 1, 2.0f);
+    view_sequence_phase = SEQUENCE_LAUNCH;
+    view_sequence_timer = ms;
+}
+
 void begin_planetfall(const Vector3d& planet)
 {
     ShipRecord* craft = player_object;

@@ -44,14 +44,6 @@ float stance_height_factor(const DynamicObject*)
     return 1.2f;
 }
 
-
-
-void begin_launch_view_sequence(int view, int ms)
-{
-    ORVAX_PENDING();
-    pending_record("begin_launch_view_sequence", nullptr, nullptr, view, std::to_string(ms).c_str());
-}
-
 // Services of the flight keys.
 bool player_eject(int flag)
 {

@@ -4,6 +4,9 @@
 #include "data/connect.h"
 #include "data/language_texts.h"
 #include "data/object_definitions.h"
+#include "dynamics/dynamic_object.h"
+#include "dynamics/launch.h"
+#include "support/crew_model_names.h"
 #include "support/temp_dir.h"
 #include "tools/build_definitions.h"
 
@@ -102,6 +105,15 @@ TEST_F(DemoData, DestructionFindsItsFragmentsPodsAndCargo)
     ClassEntry* pod = class_list_item(pods->value.get(), 0)->class_ref;
     ASSERT_NE(pod, nullptr);
     EXPECT_EQ(object_definitions.names[pod->definition_index].model_file, "EJECTPOD.3D");
+}
+
+TEST_F(DemoData, EveryCrewModelNameHasAPersonDefinition)
+{
+    for (const char* name : crew_model_names) {
+        const int definition = definition_by_model_name(name);
+        ASSERT_GT(definition, 0) << name;
+        EXPECT_TRUE(definition_is_person(object_definition_at(definition))) << name;
+    }
 }
 
 TEST_F(DemoData, GalaxyHasNulspaceASurfaceAndGatesThatPairUp)

@@ -8,6 +8,7 @@
 #include "core/start_switches.h"
 #include "crew/gamer.h"
 #include "flight/flight_fixture.h"
+#include "flight/proximity.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"
 #include "support/temp_dir.h"
@@ -68,6 +69,7 @@ struct PlayerFlight : FlightFixture {
         chase_distance = 0.0f;
         camera_target = nullptr;
         control_roll_offset = 0;
+        wormhole_pull = 0;
     }
 
     // The record of a fleet slot as a craft in flight along +x at 300, engines running, the player's.
@@ -208,6 +210,26 @@ TEST_F(PlayerFlight, TheStickRollsOrYawsAndTheRudderYaws)
     Frame();
     EXPECT_EQ(r.roll_input, 307);
     EXPECT_EQ(r.yaw_input, -120);
+}
+
+TEST_F(PlayerFlight, AWormholeCloseByRollsTheCraftUnlessItIsGrounded)
+{
+    wormhole_pull = 120;
+    Frame();
+    EXPECT_EQ(r.roll_input, 120);
+    Frame();
+    EXPECT_EQ(r.roll_input, 180) << "half of the last frame's roll stays and the pull adds again";
+    Frame({SCAN_LEFT});
+    EXPECT_EQ(r.roll_input, -500) << "a held roll key holds against it";
+    wormhole_pull = -40; // beyond 20000 units the pull turns the other way
+    r.roll_input = 0;
+    Frame();
+    EXPECT_EQ(r.roll_input, -40);
+    r.roll_input = 0;
+    r.on_ground = 1;
+    wormhole_pull = 120;
+    Frame();
+    EXPECT_EQ(r.roll_input, 0);
 }
 
 TEST_F(PlayerFlight, HoverStateHasHysteresis)

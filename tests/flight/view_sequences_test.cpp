@@ -67,6 +67,38 @@ TEST_F(Sequences, ShipLossPassesControlToTheCapitalShipAndWritesOffItsCraft)
     EXPECT_EQ(Calls("Gamer::lose_craft_aboard").size(), 1u);
 }
 
+TEST_F(Sequences, ALaunchLooksFromItsPresetThenLevelsTheCameraAndHandsTheCraftBack)
+{
+    player_object = nullptr;
+    begin_launch_view_sequence(3, 5500);
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE) << "nobody to look at";
+
+    ShipRecord* s = Control(ship, Vector3d());
+    s->is_capital_ship = 1;
+    begin_launch_view_sequence(2, 5500);
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_LAUNCH);
+    EXPECT_EQ(view_sequence_timer, 5500);
+    EXPECT_EQ(camera_target, s);
+    EXPECT_EQ(external_view, 1);
+    EXPECT_EQ(view_mode, VIEW_EXTERNAL);
+    EXPECT_EQ(chase_heading, static_cast<std::int32_t>(0xA0000000u)) << "from behind on the left";
+    frame_ms = 400;
+    view_sequence_step();
+    view_sequence_step();
+    EXPECT_EQ(chase_heading, static_cast<std::int32_t>(0xA0000000u)) << "the first 500 ms keep the preset";
+    view_sequence_step(); // 4700 ms left
+    EXPECT_EQ(chase_heading, 0);
+    EXPECT_EQ(chase_elevation, 0);
+    EXPECT_EQ(view_sub_mode, CHASE_STATIC);
+
+    RunPhase(400);
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
+    EXPECT_EQ(external_view, 0);
+    EXPECT_EQ(camera_target, nullptr);
+    EXPECT_EQ(view_mode, VIEW_COMMAND_CRAFT);
+    EXPECT_EQ(s->thrust_setting, 10);
+}
+
 // The chase turns are 32-bit binary angles: a long frame wraps them instead of overflowing.
 TEST_F(Sequences, ChaseTurnsWrapAsBinaryAngles)
 {

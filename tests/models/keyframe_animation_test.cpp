@@ -4,6 +4,7 @@
 
 #include "models/keyframe_animation.h"
 #include "models/mesh.h"
+#include "support/crew_model_names.h"
 #include "tools/build_models.h"
 
 #include <cmath>
@@ -432,4 +433,22 @@ TEST_F(KeyframeFiles, TheDemoMarineAndStationCarryTheirSequences)
               MESH_VERTEX_KEYFRAMES | MESH_PACKED | MESH_INDEXED_NORMALS);
     EXPECT_EQ(lamp.frame_packed_positions.size(), 17u * std::size_t(lamp.position_count));
     EXPECT_GT(lamp.frame_box_max[13 * 3], lamp.frame_box_max[9 * 3]) << "the lamp swells";
+}
+
+TEST_F(KeyframeFiles, EveryCrewModelNameLoadsTheFigureWithItsSequences)
+{
+    std::vector<BuiltModel> built;
+    ASSERT_TRUE(make_demo_models(std::string(ORVAX_SOURCE_DIR) + "/content", built));
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const BuiltModel& m : built) named.emplace_back(m.file_name, text(m.bytes));
+    files(named);
+    // Found in the model set by any case, each reads as the skinned figure with its own idle and walk.
+    for (const char* name : crew_model_names) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<ModelNode> person(ModelNode::CreateFromFile(name, nullptr, false));
+        ASSERT_NE(person->GetMesh(), nullptr);
+        EXPECT_EQ(person->skinned, 1);
+        EXPECT_EQ(ranges(*person), (std::vector<Range>{{"idle", 0, 12}, {"walk", 12, 28}}));
+        EXPECT_NE(person->FindNodeByMeshName("~rweapon"), nullptr);
+    }
 }
