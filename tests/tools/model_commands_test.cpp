@@ -123,7 +123,7 @@ TEST_F(ModelCommands, PlayModelStepsASequenceAndRenderModelPosesIt)
 TEST_F(ModelCommands, DumpTagEffectsFollowsTheLampsAndThePictureFrames)
 {
     CommandResult r = run_tool(game->path(), "dump-tag-effects KSTRIDER.3D --at 0,400,600,2000");
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.out;
     // The strobe is lit 200 ms of every 1200, the flare 500 of every 1000; the banner's frame follows the
     // tick (one per 100 ms) over frames 0..14.
     const std::string at0 = r.out.substr(0, r.out.find("at 400"));
