@@ -124,10 +124,12 @@ void tool_use_game_settings()
 int tool_dump_model(const ToolArgs& args)
 {
     std::string name, file;
-    bool twice = false;
+    bool twice = false, optimize = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--twice") {
             twice = true;
+        } else if (args[i] == "--optimize") {
+            optimize = true;
         } else if (args[i] == "--file" && i + 1 < args.size()) {
             file = args[++i];
         } else if (name.empty() && args[i][0] != '-') {
@@ -138,7 +140,7 @@ int tool_dump_model(const ToolArgs& args)
         }
     }
     if (name.empty()) {
-        std::fprintf(stderr, "usage: orvax-tool dump-model NAME [--twice] [--file PATH]\n");
+        std::fprintf(stderr, "usage: orvax-tool dump-model NAME [--twice] [--optimize] [--file PATH]\n");
         return 2;
     }
     tool_use_game_settings();
@@ -159,10 +161,10 @@ int tool_dump_model(const ToolArgs& args)
         archive_fallback = resource_open("RESLIB2.RES");
     }
     auto load = [&]() {
-        if (file.empty()) return std::unique_ptr<ModelNode>(ModelNode::CreateFromFile(name.c_str(), nullptr, false));
+        if (file.empty()) return std::unique_ptr<ModelNode>(ModelNode::CreateFromFile(name.c_str(), nullptr, optimize));
         auto root = std::make_unique<ModelNode>();
         ByteReader in(bytes.data(), bytes.size());
-        root->Read(in, name.c_str(), nullptr, false);
+        root->Read(in, name.c_str(), nullptr, optimize);
         return root;
     };
     std::unique_ptr<ModelNode> first = load();

@@ -1,5 +1,9 @@
 #include "tools/render_model.h"
 
+#include "core/frame_state.h"
+#include "core/game_random.h"
+#include "effects/effect_list.h"
+#include "effects/particle_effects.h"
 #include "effects/scene_lighting.h"
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
@@ -8,6 +12,7 @@
 #include "models/mesh.h"
 #include "models/model_node.h"
 #include "models/skinned_mesh_renderer.h"
+#include "models/tag_effects.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
 #include "platform/image/pixel_format.h"
@@ -262,6 +267,16 @@ RenderModelFrame ModelRenderer::Frame()
     g.LoadIdentityMWM();
     g.SetWVM(view_);
     if (options_.prepare) options_.prepare(*model_);
+    if (options_.tick >= 0) tick_count = options_.tick;
+    if (options_.arc && !model_->bolt_arc_on) {
+        game_srand(options_.arc_seed);
+        model_->SetBoltArc(true);
+    }
+    if (options_.electricity) {
+        game_srand(options_.electricity_seed);
+        model_->SetElectricity(true);
+    }
+    const std::size_t effects_before = effect_list.Count();
     if (!options_.sequence.empty()) pose(*model_);
     tracing = &frame;
     mesh_draw_trace = trace_material;
@@ -279,6 +294,18 @@ RenderModelFrame ModelRenderer::Frame()
         ShaderManager::constant_trace = nullptr;
     } else {
         model_->Draw(true, true, 0.0f, options_.opaque);
+    }
+    if (options_.tick >= 0)
+        g.DrawQueuedQuads();
+    else
+        g.ForgetQueuedQuads();
+    for (std::size_t i = effects_before; i < effect_list.Count(); ++i) {
+        const ParticleEffect& e = *effect_list.Effects()[i];
+        char line[160];
+        std::snprintf(line, sizeof line, "effect kind %d texture %s at %.2f,%.2f,%.2f", e.kind,
+                      e.texture_name.c_str(), double(e.transform.offset.x), double(e.transform.offset.y),
+                      double(e.transform.offset.z));
+        frame.effects.push_back(line);
     }
     model_lighting = lighting;
     mesh_draw_trace = nullptr;
@@ -340,6 +367,7 @@ void ModelRenderer::Close()
     model_.reset();
     sky_.reset();
     if (device_) {
+        free_tag_picture_tables();
         ShaderManager& m = *ShaderManager::Instance();
         m.ClearQueues();
         m.ReleaseShaders();

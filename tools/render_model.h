@@ -51,6 +51,14 @@ struct RenderModelOptions {
     int model_lighting = 1;
     // Below 0: a normal draw; else a skinned root is drawn dissolving by this amount.
     float dissolve = -1.0f;
+    // 0 or more: the animation tick the tags' pictures follow, and their quads are drawn; below 0 the
+    // quads the tags queue are dropped.
+    int tick = -1;
+    // The bolt arc over the model, with the game generator seeded first; the discharges likewise.
+    bool arc = false;
+    std::uint32_t arc_seed = 0;
+    bool electricity = false;
+    std::uint32_t electricity_seed = 0;
 };
 
 // What one frame drew: each material's program and glow (one line each, in drawing order), the four
@@ -63,6 +71,8 @@ struct RenderModelFrame {
     std::vector<std::string> glow;
     // A skinned root's program file and bone count, and with a dissolve its constants and references.
     std::vector<std::string> skinned;
+    // The particle effects the frame added (the discharges among them), one line each.
+    std::vector<std::string> effects;
     int width = 0, height = 0;
     std::vector<std::uint8_t> bgra;
 };

@@ -20,7 +20,7 @@ const char kUsage[] =
     "usage: orvax-tool render-model NAME OUT.png [--size WxH] [--eye X,Y,Z --at X,Y,Z --up X,Y,Z] [--fov DEG]\n"
     "                               [--opaque 0|1] [--sky NAME] [--time MS] [--light X,Y,Z] [--quality 0|1|2]\n"
     "                               [--glow] [--sequence NAME --frame N [--blend T]] [--model-lighting 0|1]\n"
-    "                               [--dissolve A]\n";
+    "                               [--dissolve A] [--tick N] [--arc SEED] [--electricity SEED]\n";
 
 const char kHelp[] =
     "Run in a game directory (headless: SDL_VIDEODRIVER=offscreen). Draws model NAME of the model sets as the\n"
@@ -35,7 +35,10 @@ const char kHelp[] =
     "--sequence poses the model at frame N of that sequence, T of the way to the next frame; --model-lighting 0\n"
     "draws as the navigation outline does (plain program, skinned meshes unlit); --dissolve draws a skinned\n"
     "model dissolving by A. For a skinned model it prints the program file and bone count, and with a\n"
-    "dissolve the entropy constant and the alpha references of the renderer and of the mesh draw.\n";
+    "dissolve the entropy constant and the alpha references of the renderer and of the mesh draw.\n"
+    "--tick sets the animation tick and draws the pictures and lamps of the model's tags; --arc seeds the game's\n"
+    "generator and switches the bolt arc on, --electricity seeds it and switches the discharges on (each\n"
+    "discharge made is printed as an effect line).\n";
 
 // Three numbers separated by commas.
 bool parse_vector(const std::string& text, Vector& out)
@@ -127,6 +130,15 @@ int tool_render_model(const ToolArgs& args)
             std::int64_t lighting = 1;
             ok = tool_parse_int64(args[++i], "model-lighting", 0, 1, lighting);
             options.model_lighting = int(lighting);
+        } else if (a == "--tick" && has_value) {
+            std::int64_t tick = 0;
+            ok = tool_parse_int64(args[++i], "tick", 0, 0x7fffffffll, tick);
+            options.tick = int(tick);
+        } else if ((a == "--arc" || a == "--electricity") && has_value) {
+            std::int64_t seed = 0;
+            ok = tool_parse_int64(args[++i], "seed", 0, 0xffffffffll, seed);
+            (a == "--arc" ? options.arc : options.electricity) = true;
+            (a == "--arc" ? options.arc_seed : options.electricity_seed) = std::uint32_t(seed);
         } else if (a == "--light" && has_value) {
             ok = options.light_given = parse_vector(args[++i], options.light);
         } else if (a.rfind("--", 0) != 0 && name.empty()) {
@@ -172,6 +184,7 @@ int tool_render_model(const ToolArgs& args)
                         frame.glow_materials, frame.glow_callbacks, frame.beam_nodes);
             for (const std::string& line : frame.glow) std::printf("%s\n", line.c_str());
             for (const std::string& line : frame.skinned) std::printf("%s\n", line.c_str());
+            for (const std::string& line : frame.effects) std::printf("%s\n", line.c_str());
             if (!write_png_file(out, frame.bgra, frame.width, frame.height)) {
                 std::fprintf(stderr, "orvax-tool render-model: cannot write %s\n", out.c_str());
                 status = 1;

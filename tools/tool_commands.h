@@ -43,6 +43,7 @@ int tool_play_model(const ToolArgs& args);
 int tool_tag_text(const ToolArgs& args);
 int tool_normal_table(const ToolArgs& args);
 int tool_render_model(const ToolArgs& args);
+int tool_dump_tag_effects(const ToolArgs& args);
 int tool_dump_video(const ToolArgs& args);
 int tool_dump_sequence(const ToolArgs& args);
 int tool_scenario(const ToolArgs& args);

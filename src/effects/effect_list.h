@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <vector>
 
 struct Vector;
 class ParticleEffect;
@@ -10,6 +12,11 @@ ParticleEffect* create_plain_effect(const Vector& position, const char* name, in
 // The live particle effects. The list owns what it is given: Remove deletes the effect.
 class EffectList {
   public:
+    EffectList() = default;
+    EffectList(const EffectList&) = delete;
+    EffectList& operator=(const EffectList&) = delete;
+    // Deletes the effects still live.
+    ~EffectList();
     // Appends the effect and returns it.
     ParticleEffect* Add(ParticleEffect* effect);
     // Deletes the effect when it is in the list and erases it; nothing happens otherwise.
@@ -20,6 +27,13 @@ class EffectList {
     void UpdateAll();
     void BuildAll();
     void DrawAll();
+
+    bool Contains(const ParticleEffect* effect) const;
+    std::size_t Count() const { return live_.size(); }
+    const std::vector<ParticleEffect*>& Effects() const { return live_; }
+
+  private:
+    std::vector<ParticleEffect*> live_;
 };
 
 extern EffectList effect_list;

@@ -12,6 +12,10 @@ class SpecialFxManager {
     void AddEmitter(ExplosionEmitter* emitter);
     // Removes every occurrence of the emitter; the caller deletes it.
     void RemoveEmitter(ExplosionEmitter* emitter);
+    // Puts the emitter on the finished list (once); the manager deletes it at the end of its update.
+    void RetireEmitter(ExplosionEmitter* emitter);
+    // The texture of the bolt arc over a model ("bolt.png"), -1 while there is none.
+    int BoltTexture();
     // The cloak and hyperjump programs and the effect textures.
     void CreateShaders();
     void ReleaseShaders();

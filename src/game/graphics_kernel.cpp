@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "terrain/planets.h"
+#include "models/tag_effects.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,7 @@ void graphics_shutdown()
 {
     free_preloaded_models();
     free_crew_models();
+    free_tag_picture_tables();
     free_bitmap_texture_cache();
     texture_size_probe = nullptr;
     if (!gfx_device) return;

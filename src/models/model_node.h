@@ -235,8 +235,23 @@ class ModelNode {
     void RewriteTags(std::vector<std::uint8_t>& file) const;
     // After a model file is read: optimisation when asked for, then the device buffers of every mesh.
     int Finish(bool optimise);
-    // Merges the tree below a root (model optimisation).
+    // Merges the tree below a root into one mesh held by the root (model optimisation); false in every
+    // case. A tree with an animated mesh, or too big for 16-bit indices, stays as it is.
     bool Optimize();
+    // The mesh names the next merge leaves out (case ignored); the merge empties the list.
+    static void SetOptimizeExclusions(const char* const* names, int count);
+    static bool IsOptimizeExcluded(const char* mesh_name);
+    // Depth-first in pre-order, own tags before the children's: the first /COCKPIT tag and its node.
+    ModelNodeTag* FindCockpitNode(ModelNode** node);
+    // The node emitter of the cockpit node, when the tree has one.
+    void StartCockpitEmitter();
+    void StopCockpitEmitter();
+    // The node's own emitter of the special-effects manager (made once; taken out and deleted again).
+    void AttachEmitter();
+    void DetachEmitter();
+    // Emitters drawn with the node (explosions, shockwaves); an emitter's destruction detaches it.
+    void AttachEffect(ExplosionEmitter* emitter);
+    void DetachEffect(ExplosionEmitter* emitter);
     // Returns the tree to its unbroken state.
     void ResetEffects();
     // Tag effects on or off for the node and its subtree; switching them off drops their particle
@@ -280,6 +295,45 @@ class ModelNode {
     void DrawTurretBeam();
     // Creates, updates or queues what each tag shows; returns 0.
     int SpawnEffect(bool effects);
+    // The picture of a tag as a quad in the device's quad queue (and a tag emitter's draw); returns 0.
+    int DrawAviTexture(ModelNodeTag* tag, const Matrix& model_view, bool queued);
+    // A contrail tag's emitter into the current viewport's deferred effects; returns 0.
+    int QueueEffect(ModelNodeTag* tag, const Matrix& model_view);
+    // True when a model-area file of that name is in the main or the fallback set.
+    static bool FindModelFile(const char* file_name);
+    // The bolt arc on or off, node before children; switching it on restarts it.
+    void SetBoltArc(bool on);
+    // Discharges between neighbouring vertices (about one frame in ten); 1 when one was made.
+    int SpawnElectricity();
+    // The spark stream between the parts of a tree.
+    void SetStream(bool on, float rate, float period, float speed, float size, float variation, float gravity,
+                   const char* texture);
+    int EmitStream();
+    // The particle effect attached with AttachSparks, AttachSmoke or AttachLaser, removed; returns 0.
+    int DropAttachedEffect();
+    // Each replaces the attached particle effect.
+    void AttachSparks(const Vector& position, const Vector& direction, const char* texture, bool bind, int count,
+                      float speed, float size, float variation, bool colourify, float decay_speed);
+    struct SmokeAttachment {
+        Vector position{0.0f, 0.0f, 0.0f};
+        Vector direction{0.0f, 1.0f, 0.0f};
+        const char* texture = "";
+        bool bind = false;
+        int count = 0;
+        float wind_distortion = 0.0f, init_energy_max = 0.0f, init_energy_min = 0.0f, init_size_max = 0.0f,
+              init_size_min = 0.0f, energy_speed = 0.0f, scale_speed = 0.0f, wind_strength = 0.0f;
+    };
+    struct LaserAttachment {
+        Vector position{0.0f, 0.0f, 0.0f};
+        Vector direction{0.0f, 0.0f, 1.0f};
+        const char* texture = "";
+        float length = 0.0f, scroll_speed = 0.0f, thickness = 0.0f, tiling = 0.0f;
+        bool flare_on = false;
+        const char* flare_texture = "";
+        bool fade_flare = false;
+    };
+    void AttachSmoke(const SmokeAttachment& p);
+    void AttachLaser(const LaserAttachment& p);
     // On the root: advances the tree's timed effect at the clock `now`; t (seconds since the effect's
     // start) becomes 0 when the effect starts in this call.
     void StepTimedEffect(std::uint32_t now, float& t);
@@ -315,16 +369,17 @@ class ModelNode {
     void SetTimedEffect(int mode, float size, int strength, const char* texture, int reverse = 0,
                         int height_from_y = 0, int third = 0);
     void SetTimedEffectDuration(float seconds);
-    void SetElectricity(bool on);
-    // Switches the beam effect of the node tree on or off, restarting its timers.
+    // The discharges on every node of the tree; true.
+    bool SetElectricity(bool on);
+    // The bolt arc of the node tree on or off, restarting its timers (SetBoltArc).
     void SetTurretBeam(bool on);
     // Creates (on) or drops the node tree's shared effect controller.
     void SetEffectController(bool on);
     // How far the timed effect has run, 0..1 (1 when it is over).
     float GetTimedEffectProgress() const;
     float EffectProgress() const { return GetTimedEffectProgress(); }
-    // The transporter spiral over the model.
-    void SpawnSpiral();
+    // The transporter spiral over the model: on makes it, off lets it run out; true.
+    bool SpawnSpiral(bool on = true);
     // Advances the break-up clocks of the tree's active nodes by `amount` ms.
     void AdvanceBreakup(float amount);
     // Adds the explosion points of the named section of an explosion definition stream to the tree,

@@ -9,6 +9,9 @@ list(APPEND ORVAX_GAME_SOURCES
   models/model_draw.cpp
   models/model_file.cpp
   models/model_node.cpp
+  models/model_optimize.cpp
+  models/bolt_arc.cpp
+  models/tag_effects.cpp
   models/model_tag.cpp
   models/normal_table.cpp
   models/skinned_mesh_renderer.cpp

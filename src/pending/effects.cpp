@@ -10,7 +10,13 @@
 #include "effects/shield_effect.h"
 #include "effects/particle_effects.h"
 
+#include "gfx/gfx_device.h"
+#include "models/effect_link.h"
+#include "models/model_node.h"
+
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 EffectList effect_list;
 SkyCube* current_skybox = nullptr;
@@ -30,16 +36,34 @@ ParticleEffect* create_plain_effect(const Vector&, const char*, int)
     return nullptr;
 }
 
+// Until the effects run, the list only keeps what it is given (it never ends an effect by itself), so
+// that every effect has one owner.
 ParticleEffect* EffectList::Add(ParticleEffect* effect)
 {
     ORVAX_PENDING();
     pending_record("EffectList::Add", nullptr);
+    if (effect && !Contains(effect)) live_.push_back(effect);
     return effect;
 }
 
-void EffectList::Remove(ParticleEffect*)
+void EffectList::Remove(ParticleEffect* effect)
 {
     ORVAX_PENDING();
+    const auto it = std::find(live_.begin(), live_.end(), effect);
+    if (it == live_.end()) return;
+    live_.erase(it);
+    delete effect;
+}
+
+bool EffectList::Contains(const ParticleEffect* effect) const
+{
+    return effect && std::find(live_.begin(), live_.end(), effect) != live_.end();
+}
+
+EffectList::~EffectList()
+{
+    for (ParticleEffect* e : live_) delete e;
+    live_.clear();
 }
 
 void EffectList::AnimateAll()
@@ -99,20 +123,168 @@ void pulse_target_palette()
 ExplosionEmitter::~ExplosionEmitter()
 {
     ORVAX_PENDING();
+    if (tag) {
+        if (tag->emitter == this) tag->emitter = nullptr;
+        tag->finished = 1;
+        tag = nullptr;
+    }
 }
 
 void ExplosionEmitter::Draw()
 {
     ORVAX_PENDING();
-    pending_record("ExplosionEmitter::Draw", this);
+    pending_record("ExplosionEmitter::Draw", this, nullptr, use_captured_matrix ? 1 : 0);
 }
 
-void SpecialFxManager::AddEmitter(ExplosionEmitter*)
+void ExplosionEmitter::BuildVertices()
+{
+    ORVAX_PENDING();
+    pending_record("ExplosionEmitter::BuildVertices", this);
+}
+
+NodeEmitter::NodeEmitter(ModelNode* owner, int particle_count, int emitter_mode)
+    : node(owner), particles(particle_count), mode(emitter_mode)
+{
+    ORVAX_PENDING();
+    pending_record("NodeEmitter", this, owner, particle_count, std::to_string(emitter_mode).c_str());
+}
+
+FireballEmitter::FireballEmitter(ModelNode* owner, ModelNodeTag* for_tag, int emitter_mode)
+    : node(owner), mode(emitter_mode), life_ms(owner && owner->large_explosion ? 1250 : 100)
+{
+    ORVAX_PENDING();
+    tag = for_tag;
+    pending_record("FireballEmitter", this, owner, emitter_mode);
+}
+
+FireballEmitter::FireballEmitter(ModelNode* owner) : node(owner)
+{
+    ORVAX_PENDING();
+    pending_record("FireballEmitter", this, owner, 0);
+}
+
+void SpecialFxManager::AddEmitter(ExplosionEmitter* emitter)
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::AddEmitter", emitter);
+}
+
+void SpecialFxManager::RemoveEmitter(ExplosionEmitter* emitter)
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::RemoveEmitter", emitter);
+}
+
+// Nothing is deleted until the manager runs its emitters: the holder (a tag) still deletes it.
+void SpecialFxManager::RetireEmitter(ExplosionEmitter* emitter)
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::RetireEmitter", emitter);
+}
+
+int SpecialFxManager::BoltTexture()
+{
+    ORVAX_PENDING();
+    return gfx_device ? gfx_device->LoadTexture("bolt.png", 21, 0, 0, 0) : -1;
+}
+
+// ---- The effect classes: they keep what they were made with ----
+
+EffectTransform::~EffectTransform()
+{
+    ORVAX_PENDING();
+    if (parent_handle) {
+        if (parent_handle->count > 0) --parent_handle->count;
+        parent_handle->Release();
+        parent_handle = nullptr;
+    }
+}
+
+void EffectTransform::SetParentNode(ModelNode* node)
+{
+    ORVAX_PENDING();
+    parent_node = node;
+}
+
+void EffectTransform::SetParentHandle(EffectLink* link)
+{
+    ORVAX_PENDING();
+    if (link == parent_handle) return;
+    if (parent_handle) {
+        if (parent_handle->count > 0) --parent_handle->count;
+        parent_handle->Release();
+    }
+    parent_handle = link;
+    if (link) ++link->count;
+}
+
+ParticleEffect::ParticleEffect(int particles, const Vector& position, int blend, const char* texture, int kind_code)
+    : particle_count(particles), blend_mode(blend), texture_name(texture ? texture : ""), kind(kind_code)
+{
+    ORVAX_PENDING();
+    transform.offset = position;
+}
+
+ParticleEffect::~ParticleEffect()
 {
     ORVAX_PENDING();
 }
 
-void SpecialFxManager::RemoveEmitter(ExplosionEmitter*)
+void ParticleEffect::ReadDefinition(const char* owner, const char* instance)
+{
+    ORVAX_PENDING();
+    definition = std::string(owner ? owner : "") + " " + (instance ? instance : "");
+}
+
+SparksEffect::SparksEffect(int particles, const Vector& position, const SparksSettings* s, int blend,
+                           const char* texture, int kind_code)
+    : ParticleEffect(particles, position, blend, texture, kind_code), settings(s ? *s : SparksSettings{})
+{
+    ORVAX_PENDING();
+}
+
+SmokeEffect::SmokeEffect(int particles, const Vector& position, const SmokeSettings* s, int blend,
+                         const char* texture, int kind_code)
+    : ParticleEffect(particles, position, blend, texture, kind_code), settings(s ? *s : SmokeSettings{})
+{
+    ORVAX_PENDING();
+}
+
+ShockWaveEffect::ShockWaveEffect(const Vector& position, const char* texture, const char* second, int kind_code)
+    : ParticleEffect(0, position, 0, texture, kind_code), second_texture(second ? second : "")
+{
+    ORVAX_PENDING();
+}
+
+ShockWave3DEffect::ShockWave3DEffect(const Vector& position, const char* texture, int kind_code)
+    : ParticleEffect(0, position, 0, texture, kind_code)
+{
+    ORVAX_PENDING();
+}
+
+LightEffect::LightEffect(const Vector& position, const LightSettings* s, const char* texture, int kind_code)
+    : ParticleEffect(0, position, 0, texture, kind_code), settings(s ? *s : LightSettings{})
+{
+    ORVAX_PENDING();
+}
+
+ElectricityEffect::ElectricityEffect(const Vector& position, const ElectricitySettings* s, int blend,
+                                     const char* texture, int kind_code)
+    : ParticleEffect(0, position, blend, texture, kind_code), settings(s ? *s : ElectricitySettings{})
+{
+    ORVAX_PENDING();
+}
+
+SpiralEffect::SpiralEffect(int particles, const Vector& position, const SpiralSettings* s, int blend,
+                           const char* texture, int kind_code)
+    : ParticleEffect(particles, position, blend, texture, kind_code), settings(s ? *s : SpiralSettings{})
+{
+    ORVAX_PENDING();
+}
+
+LaserEffect::LaserEffect(const Vector& position, const LaserSettings* s, int blend, const char* texture,
+                         int kind_code)
+    : ParticleEffect(0, position, blend, texture, kind_code), settings(s ? *s : LaserSettings{})
 {
     ORVAX_PENDING();
 }

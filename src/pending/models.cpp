@@ -10,20 +10,9 @@
 
 #include <string>
 
-bool ModelNode::Optimize()
-{
-    ORVAX_PENDING();
-    return false;
-}
 void ModelNode::ResetEffects()
 {
     ORVAX_PENDING();
-}
-
-void ModelNode::SetVisible(bool on)
-{
-    ORVAX_PENDING();
-    pending_record("ModelNode::SetVisible", this, nullptr, on ? 1 : 0);
 }
 
 void preload_all_models()
@@ -50,16 +39,7 @@ void ModelNode::SetTimedEffectDuration(float)
 {
     ORVAX_PENDING();
 }
-void ModelNode::SetElectricity(bool)
-{
-    ORVAX_PENDING();
-}
-// Recorded, so tests and traces see the shimmer switched and the fire's controller made.
-void ModelNode::SetTurretBeam(bool on)
-{
-    ORVAX_PENDING();
-    pending_record("ModelNode::SetTurretBeam", this, nullptr, on ? 1 : 0);
-}
+// Recorded, so tests and traces see the fire's controller made.
 void ModelNode::SetEffectController(bool on)
 {
     ORVAX_PENDING();
@@ -83,11 +63,6 @@ float ModelNode::GetTimedEffectProgress() const
     ORVAX_PENDING();
     return static_cast<float>(pending_answer("ModelNode::GetTimedEffectProgress", 1000)) * 0.001f;
 }
-void ModelNode::SpawnSpiral()
-{
-    ORVAX_PENDING();
-    pending_record("ModelNode::SpawnSpiral", this);
-}
 
 void model_start_breakup(ModelNode*, float scale, float fall_acceleration)
 {
@@ -97,28 +72,6 @@ void model_start_breakup(ModelNode*, float scale, float fall_acceleration)
     pending_record("model_start_breakup", nullptr, nullptr, 0, line);
 }
 
-// The node's effects in its drawing.
-void ModelNode::DrawAttachedEffects()
-{
-    ORVAX_PENDING();
-    pending_record("ModelNode::DrawAttachedEffects", this);
-}
-void ModelNode::DrawBoltArc()
-{
-    ORVAX_PENDING();
-    pending_record("ModelNode::DrawBoltArc", this);
-}
-void ModelNode::DrawTurretBeam()
-{
-    ORVAX_PENDING();
-    pending_record("ModelNode::DrawTurretBeam", this);
-}
-int ModelNode::SpawnEffect(bool effects)
-{
-    ORVAX_PENDING();
-    pending_record("ModelNode::SpawnEffect", this, nullptr, effects ? 1 : 0);
-    return 0;
-}
 void ModelNode::StepTimedEffect(std::uint32_t now, float&)
 {
     ORVAX_PENDING();

@@ -32,7 +32,8 @@ class ModelReference : public TextureFilesTest {
     static void SetUpTestSuite()
     {
         built = new TempDir;
-        build_demo_subset(*built, {"ks_", "checker.tga", "demosky", "normalizer_512"},
+        build_demo_subset(*built, {"ks_", "checker.tga", "demosky", "normalizer_512", "strobe.tga", "flare.tga",
+                                   "ksbanner.tga", "bolt.png"},
                           [](const std::string& file) { return file == "KSTRIDER.3D" ? file : std::string(); });
     }
     static void TearDownTestSuite()
@@ -198,5 +199,35 @@ TEST_F(ModelReference, TheWindowsGlowInEachPassAndOverAFrameOfAnySize)
     RenderModelFrame f = render("KSTRIDER.3D", large);
     ASSERT_EQ(f.width, 640);
     result = compare_test_reference("models", "kstrider_glow_640", f.bgra.data(), 640, 480, 3, 200);
+    EXPECT_TRUE(result.ok) << result.message;
+}
+
+TEST_F(ModelReference, TheShipWithItsLampsAndBannerAndWithTheBoltArc)
+{
+    // The strobe and the flare lit at 100 ms, the banner at cell 6; the arc of seed 1 at 1000 ms.
+    RenderModelOptions lamps;
+    lamps.camera_given = true;
+    lamps.eye = Vector(-110.0f, 40.0f, -150.0f);
+    lamps.at = Vector(0.0f, 15.0f, -80.0f);
+    lamps.time_ms = 100;
+    lamps.tick = 6;
+    RenderModelOptions arc;
+    arc.camera_given = true;
+    arc.eye = Vector(-50.0f, 45.0f, -100.0f);
+    arc.at = Vector(0.0f, 20.0f, -60.0f);
+    arc.time_ms = 1000;
+    arc.arc = true;
+    arc.arc_seed = 1;
+    std::vector<std::uint8_t> montage(640 * 240 * 4, 0);
+    int cell = 0;
+    for (const RenderModelOptions* o : {&lamps, &arc}) {
+        RenderModelFrame f = render("KSTRIDER.3D", *o);
+        ASSERT_EQ(f.width, 320);
+        for (int y = 0; y < 240; ++y)
+            std::memcpy(&montage[(std::size_t(y) * 640 + std::size_t(cell) * 320) * 4],
+                        &f.bgra[std::size_t(y) * 320 * 4], 320 * 4);
+        ++cell;
+    }
+    auto result = compare_test_reference("models", "kstrider_tag_effects", montage.data(), 640, 240, 3, 100);
     EXPECT_TRUE(result.ok) << result.message;
 }

@@ -1,5 +1,6 @@
 orvax_test_suite(models
   models/animation_reference_test.cpp
+  models/bolt_arc_test.cpp
   models/demo_models_test.cpp
   models/keyframe_animation_test.cpp
   models/mesh_animation_test.cpp
@@ -9,7 +10,9 @@ orvax_test_suite(models
   models/model_draw_test.cpp
   models/model_file_test.cpp
   models/model_node_test.cpp
+  models/model_optimize_test.cpp
   models/model_reference_test.cpp
   models/model_tag_test.cpp
   models/skinned_draw_test.cpp
+  models/tag_effects_test.cpp
 )

@@ -119,3 +119,34 @@ TEST_F(ModelCommands, PlayModelStepsASequenceAndRenderModelPosesIt)
     EXPECT_TRUE(has(gone.out, "dissolve 0.050 entropy 0.400 alpha-ref renderer 12 mesh 102\n")) << gone.out;
     EXPECT_EQ(run_tool(game->path(), "render-model MARINE.3D m.png --sequence jump --frame 4").status, 1);
 }
+
+TEST_F(ModelCommands, DumpTagEffectsFollowsTheLampsAndThePictureFrames)
+{
+    CommandResult r = run_tool(game->path(), "dump-tag-effects KSTRIDER.3D --at 0,400,600,2000");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The strobe is lit 200 ms of every 1200, the flare 500 of every 1000; the banner's frame follows the
+    // tick (one per 100 ms) over frames 0..14.
+    const std::string at0 = r.out.substr(0, r.out.find("at 400"));
+    EXPECT_TRUE(has(at0, "hull tag 6 STROBE STROBE.TGA lit source_state 0 texture STROBE.TGA")) << r.out;
+    EXPECT_TRUE(has(at0, "hull tag 5 ANIMATE KSBANNER anim_frame 0 source_state 0 texture KSBANNER.tga uv 0.00,0.00"))
+        << r.out;
+    EXPECT_TRUE(has(at0, "bridge tag 1 SPOTLIGHT effect kind 9 texture flare3.bmp")) << r.out;
+    const std::string at600 = r.out.substr(r.out.find("at 600"), r.out.find("at 2000") - r.out.find("at 600"));
+    EXPECT_TRUE(has(at600, "hull tag 6 STROBE STROBE.TGA dark")) << r.out;
+    EXPECT_TRUE(has(at600, "hull tag 7 FLARE FLARE.TGA dark")) << r.out;
+    EXPECT_TRUE(has(at600, "anim_frame 6 source_state 0 texture KSBANNER.tga uv 0.50,0.25")) << r.out;
+    const std::string at2000 = r.out.substr(r.out.find("at 2000"));
+    EXPECT_TRUE(has(at2000, "hull tag 7 FLARE FLARE.TGA lit")) << r.out;
+    EXPECT_TRUE(has(at2000, "anim_frame 5 ")) << r.out;
+
+    CommandResult station = run_tool(game->path(), "dump-tag-effects STATION.3D --at 0 --tick 3");
+    EXPECT_TRUE(has(station.out, "SINGLEFRAME BLINK anim_frame 3 source_state 2")) << station.out;
+    EXPECT_TRUE(has(station.out, "SINGLEFRAME COUNT24 anim_frame 3 source_state 1")) << station.out;
+    EXPECT_EQ(run_tool(game->path(), "dump-tag-effects KSTRIDER.3D").status, 2);
+    EXPECT_EQ(run_tool(game->path(), "dump-tag-effects NOTHING.3D --at 0").status, 1);
+
+    CommandResult merged = run_tool(game->path(), "dump-model KSTRIDER.3D --optimize");
+    EXPECT_EQ(merged.status, 0);
+    EXPECT_TRUE(has(merged.out, "  node \"Optimized\"")) << merged.out;
+    EXPECT_FALSE(has(merged.out, "node \"gun1\"")) << merged.out;
+}
