@@ -34,4 +34,6 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/float_and_sink.cpp
   flight/swimming.cpp
   flight/keep_clear_of_bases.cpp
+  flight/transporter_beam.cpp
+  flight/team_on_foot.cpp
 )

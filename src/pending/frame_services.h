@@ -38,6 +38,8 @@ extern Region* tacops_region; // the region the tactical screen shows, null when
 extern WorldObject* tacops_follow_object; // the object the tactical screen follows, null for none
 // Resets the tactical-operations view (no follow target, mode 0); full also resets its camera.
 void TacopsResetView(int full);
+// Sets the tactical-operations camera's distance from the followed object.
+void TacopsSetZoom(float distance);
 // Points the waypoint panel's route index at the current region.
 void hud_route_sync();
 // The commander record keeps the name of the player's current region.

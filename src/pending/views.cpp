@@ -50,6 +50,11 @@ void TacopsResetView(int full)
     ORVAX_PENDING();
     pending_record("TacopsResetView", nullptr, nullptr, full);
 }
+void TacopsSetZoom(float distance)
+{
+    ORVAX_PENDING();
+    pending_record("TacopsSetZoom", nullptr, nullptr, static_cast<std::int64_t>(distance));
+}
 void hud_route_sync()
 {
     ORVAX_PENDING();
