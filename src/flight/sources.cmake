@@ -36,4 +36,5 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/keep_clear_of_bases.cpp
   flight/transporter_beam.cpp
   flight/team_on_foot.cpp
+  flight/supply_platforms.cpp
 )

@@ -106,6 +106,8 @@ void hud_refresh_designation_list();
 bool player_eject(int flag);
 // The commander steps out of the controlled craft into the region.
 void leave_craft(Region* region, int force);
+// The person starts a self-care action at a supply platform: 0 heal, 1 reload, 2 armour.
+void request_self_care(DynamicObject* person, int kind);
 // Opens the personnel scanner screen.
 void open_personnel_screen();
 
