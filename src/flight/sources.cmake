@@ -37,4 +37,5 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/transporter_beam.cpp
   flight/team_on_foot.cpp
   flight/supply_platforms.cpp
+  flight/player_eject.cpp
 )

@@ -52,11 +52,4 @@ void begin_launch_view_sequence(int view, int ms)
     pending_record("begin_launch_view_sequence", nullptr, nullptr, view, std::to_string(ms).c_str());
 }
 
-// Services of the flight keys.
-bool player_eject(int flag)
-{
-    ORVAX_PENDING();
-    pending_record("player_eject", nullptr, nullptr, flag);
-    return pending_answer("player_eject", 0) != 0;
-}
 

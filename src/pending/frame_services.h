@@ -102,8 +102,6 @@ struct ShipRecord;
 // Services the flight keys call.
 // Refreshes the designation list of the information panel's navigation page.
 void hud_refresh_designation_list();
-// With 0 whether the player may eject (or die by command); with 1 carries it out.
-bool player_eject(int flag);
 // The commander steps out of the controlled craft into the region.
 void leave_craft(Region* region, int force);
 // The person starts a self-care action at a supply platform: 0 heal, 1 reload, 2 armour.

@@ -1,6 +1,7 @@
 // The transporter's beams, a landed craft's team set down on foot, people moved to and from a carried
 // craft, and a carried drone's cargo unloaded into the shuttle.
 #include "flight/transporter_beam.h"
+#include "flight/player_eject.h"
 
 #include "core/angles.h"
 #include "core/game_random.h"
@@ -12,6 +13,7 @@
 #include "data/item_defs.h"
 #include "dynamics/dynamic_object.h"
 #include "flight/cargo_transfer.h"
+#include "flight/view_sequences.h"
 #include "pending/pending.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"
@@ -180,6 +182,13 @@ class Beams : public WorldTest {
         for (DynamicObject* o : objects(region_index, true))
             if (o->crew_index == crew) return o;
         return nullptr;
+    }
+    static std::vector<std::int64_t> calls_of(const char* name)
+    {
+        std::vector<std::int64_t> out;
+        for (const PendingCall& c : pending_calls())
+            if (c.name == name) out.push_back(c.value);
+        return out;
     }
     static std::vector<std::string> messages()
     {
@@ -433,6 +442,112 @@ TEST_F(Beams, PeopleMoveBetweenAShuttleAndItsCarriedCraft)
     EXPECT_EQ(craft_transfer_from_carried_oc(shuttle, 78), 1);
     EXPECT_EQ(ship_location_id(gamer->crew_member(78)->location_record()), 75);
     EXPECT_EQ(craft_transfer_to_carried_oc(&fleet(1), 78), 0) << "not a shuttle";
+}
+
+// The player gives up his craft.
+class Eject : public Beams {
+  protected:
+    void TearDown() override
+    {
+        player_object = nullptr;
+        view_sequence_phase = 0;
+        Beams::TearDown();
+    }
+    ShipRecord* fly(int slot, int region_index, int on_ground = 0)
+    {
+        for (int i = 0; i < 4; ++i) region_remove_object(&region(i), &fleet_records[slot], 0); // listed once
+        ShipRecord* r = craft(slot, region_index, Vector3d(100.0, 200.0, 0.0));
+        r->on_ground = static_cast<std::uint8_t>(on_ground);
+        r->nav_mode = 0;
+        r->anomaly = nullptr;
+        r->life_state = LIFE_ACTIVE;
+        view_sequence_phase = 0; // a loss of the player's craft before starts one
+        player_object = r;
+        return r;
+    }
+    static std::vector<std::string> kills()
+    {
+        std::vector<std::string> out;
+        for (const PendingCall& c : pending_calls())
+            if (c.name == "kill_object") out.push_back(c.text);
+        return out;
+    }
+};
+
+TEST_F(Eject, WhatEachCraftDoesWhere)
+{
+    struct Case {
+        int slot;
+        int region;
+        int on_ground;
+        bool possible;
+        const char* reason; // null: nothing destroyed
+        int status;
+    };
+    const Case cases[] = {
+        {1, SPACE, 0, true, "Player Eject", 0},   {1, PLANET, 1, true, "Self Destruct", 0},
+        {1, PLANET, 0, true, "Self Destruct", 0}, {0, SPACE, 0, true, "Self Destruct", 4},
+        {17, SPACE, 0, true, "Self Destruct", 4}, {33, SPACE, 0, false, nullptr, 0},
+        {49, SPACE, 0, false, nullptr, 0},        {17, PLANET, 0, true, "Self Destruct", 0},
+    };
+    for (const Case& c : cases) {
+        gamer->status = 0;
+        fly(c.slot, c.region, c.on_ground);
+        pending_calls().clear();
+        EXPECT_EQ(player_eject(0), c.possible) << c.slot;
+        EXPECT_TRUE(kills().empty()) << "asking destroys nothing";
+        EXPECT_EQ(player_eject(1), c.possible) << c.slot;
+        EXPECT_EQ(kills(), c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{}) << c.slot;
+        EXPECT_EQ(gamer->status, c.status) << c.slot;
+        EXPECT_TRUE(calls_of("leave_craft").empty()) << c.slot;
+    }
+}
+
+TEST_F(Eject, RefusedSilentlyInHyperspaceOrDuringAViewSequence)
+{
+    ShipRecord* fighter = fly(1, SPACE);
+    Anomaly* some = reinterpret_cast<Anomaly*>(&region(3)); // never looked into
+    fighter->anomaly = some;
+    EXPECT_FALSE(player_eject(0));
+    EXPECT_FALSE(player_eject(1));
+    fighter->anomaly = nullptr;
+    view_sequence_phase = 2;
+    EXPECT_FALSE(player_eject(1));
+    EXPECT_TRUE(kills().empty());
+}
+
+TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
+{
+    for (int afloat = 0; afloat < 2; ++afloat) {
+        ShipRecord* shuttle = fly(17, PLANET, afloat ? 0 : 1);
+        if (afloat) shuttle->nav_mode = NAV_FLOATING;
+        const int base = afloat ? 100 : 78;
+        for (int i = 0; i < 3; ++i) marine(base + i, 2, 842, 75); // in the cabin
+        marine(base + 3, 2, 842, 53);                           // assigned, but in the launch bay
+        gamer->shuttles[0].carried_oc = 1;
+        for (int i = 4; i < 6; ++i) marine(base + i, 2, 884, 92); // in the carried craft's cabin
+        pending_calls().clear();
+
+        EXPECT_TRUE(player_eject(1));
+        EXPECT_EQ(calls_of("leave_craft"), std::vector<std::int64_t>{0});
+        EXPECT_EQ(kills(), std::vector<std::string>{"Self Destruct"});
+        int set_down = 0;
+        for (int i = 0; i < 6; ++i) {
+            DynamicObject* o = person_object(PLANET, base + i);
+            if (i == 3) {
+                EXPECT_EQ(o, nullptr) << "outside the cabin";
+                EXPECT_EQ(gamer->crew_member(base + i)->location(), 842);
+                continue;
+            }
+            ASSERT_NE(o, nullptr) << afloat << " " << i;
+            ++set_down;
+            EXPECT_EQ(crew_waypoint_map[base + i], 49);
+            EXPECT_EQ(o->escorted, i == 0 ? nullptr : person_object(PLANET, base));
+        }
+        EXPECT_EQ(set_down, 5);
+        region_remove_object(&region(PLANET), shuttle, 0);
+        for (DynamicObject* o : objects(PLANET, true)) region_remove_object(&region(PLANET), o, 0), delete o;
+    }
 }
 
 } // namespace
