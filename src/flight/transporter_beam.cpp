@@ -26,7 +26,7 @@
 #include "world/placement.h"
 #include "world/region_lists.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 
 namespace {

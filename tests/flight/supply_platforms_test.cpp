@@ -12,6 +12,7 @@
 #include "pending/planet_defs.h"
 #include "world/world_fixture.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -78,6 +79,7 @@ class Pads : public WorldTest {
         player_->pad_timer_ms = 0;
         region_add_object(&region(2), player_, nullptr);
         player_object = player_;
+        saved_screen_ = {screen_width, screen_height, mouse_x};
         screen_width = 800;
         screen_height = 600;
         mouse_x = 10;
@@ -100,6 +102,9 @@ class Pads : public WorldTest {
         fixture_lists().clear();
         player_object = nullptr;
         init_message_queue();
+        screen_width = saved_screen_[0];
+        screen_height = saved_screen_[1];
+        mouse_x = saved_screen_[2];
         WorldTest::TearDown();
     }
 
@@ -141,6 +146,7 @@ class Pads : public WorldTest {
     SceneObjectPlacement first_, second_;
     ShipRecord* player_ = nullptr;
     InstanceListReader saved_reader_ = portal_instance_reader;
+    std::array<int, 3> saved_screen_{};
 };
 
 TEST_F(Pads, AWaitingTimeRefusesWithTheMinutesLeft)
