@@ -63,6 +63,10 @@
 #include "commands/object_queries.h"
 #include "models/model_node.h"
 #include "pending/fp_gear.h"
+#include "pending/menu_services.h"
+#include "pending/planet_defs.h"
+#include "flight/supply_platforms.h"
+#include "commands/menus.h"
 #include "pending/pending.h"
 #include "terrain/terrain_height.h"
 #include "world/waypoints.h"
@@ -81,6 +85,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <sstream>
 #include <unordered_set>
@@ -1882,6 +1887,107 @@ bool do_beam(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
+// The crew messages and screens seen since the last printed frame.
+static std::vector<std::string> queued_messages;
+
+// The planet of `padscene`: one terrain region, one mission zone and one scene placement at the map's
+// centre (engine and game coordinates then differ by nothing), whose instance list holds the run's pads.
+struct PadPlanet {
+    PlanetDef planet;
+    TerrainRegion region;
+    Mzone zone;
+    MzoneScene placement;
+    SceneDef scene;
+    PteObjectDef list_object;
+    SceneObjectPlacement entry;
+    std::vector<ListedInstance> pads;
+    InstanceListReader game_reader = nullptr; // given back at the run's end
+};
+static std::unique_ptr<PadPlanet> pad_planet;
+
+static std::vector<ListedInstance> read_pad_list(const char* name)
+{
+    if (!pad_planet || std::strcmp(name, "pads.3dg") != 0) return {};
+    return pad_planet->pads;
+}
+
+static void end_pad_planet()
+{
+    if (!pad_planet) return;
+    menu_close_all();
+    root_menu = nullptr;
+    current_planet = nullptr;
+    portal_instance_reader = pad_planet->game_reader;
+    pad_planet.reset();
+}
+
+// padscene PAD ...: the region's planet gets one region "North", one zone "Landing" and one scene
+// "Outpost" whose instance list holds these pads (at their positions), as the terrain engine describes
+// a planet's sites
+bool do_padscene(SimRun& run, const Words& w, std::string& error)
+{
+    auto p = std::make_unique<PadPlanet>();
+    std::snprintf(p->planet.name, sizeof p->planet.name, "Surface");
+    p->planet.size = 4;
+    std::snprintf(p->region.name, sizeof p->region.name, "North");
+    p->planet.first_region = &p->region;
+    std::snprintf(p->zone.name, sizeof p->zone.name, "Landing");
+    p->zone.region = &p->region;
+    p->planet.first_mzone = &p->zone;
+    const double h = p->planet.size * 800.0 * 256.0 * 0.5;
+    p->placement.x = p->placement.z = h;
+    p->placement.scene = &p->scene;
+    p->zone.first_scene = &p->placement;
+    std::snprintf(p->scene.name, sizeof p->scene.name, "Outpost");
+    p->scene.extents[0] = p->scene.extents[1] = -h;
+    p->scene.extents[2] = p->scene.extents[3] = h;
+    std::snprintf(p->list_object.name, sizeof p->list_object.name, "pads");
+    p->entry.definition = &p->list_object;
+    p->scene.objects = &p->entry;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        DynamicObject* pad = object_arg(run, w[i], error);
+        if (!pad) return false;
+        const int index = pad->definition_index;
+        const std::string model =
+            index >= 0 && index < static_cast<int>(object_definitions.names.size()) ? object_definitions.names[index].model_file : "";
+        p->pads.push_back({model, pad->position, true});
+    }
+    p->game_reader = pad_planet ? pad_planet->game_reader : portal_instance_reader;
+    pad_planet = std::move(p);
+    current_planet = &pad_planet->planet;
+    portal_instance_reader = read_pad_list;
+    return true;
+}
+
+// menu djp|supply|CHOICE: the player answers yes to the pad's or the supply platform's question, or
+// chooses item CHOICE (from 1) of the deepest open menu; the menu then shown joins the trace
+bool do_menu(SimRun&, const Words& w, std::string& error)
+{
+    if (w[1] == "djp") {
+        open_region_menu();
+    } else if (w[1] == "supply") {
+        use_supply_station();
+    } else {
+        std::int64_t choice;
+        if (!int_arg(w[1], "choice", 1, 99, choice, error)) return false;
+        Menu* menu = menu_deepest();
+        if (!menu || !menu->handler) {
+            error = "no menu is open";
+            return false;
+        }
+        menu->handler(menu, static_cast<int>(choice));
+    }
+    std::string shown = "menu -";
+    if (Menu* menu = menu_deepest()) {
+        shown = "menu " + std::to_string(menu->item_count) + " ";
+        std::string text = menu->text;
+        for (std::size_t at; (at = text.find("\x1b" "c" "\x0f")) != std::string::npos;) text.replace(at, 3, "<c>");
+        shown += text;
+    }
+    queued_messages.push_back(shown);
+    return true;
+}
+
 // waypoint SLOT I ... sets waypoint I of a fleet slot's list; waypoint NAME ... appends to NAME's list
 bool do_waypoint(SimRun& run, const Words& w, std::string& error)
 {
@@ -1979,6 +2085,8 @@ const DirectiveKind directive_kinds[] = {
     {"instance", 1, 1, do_instance},
     {"post", 1, 1, do_post},
     {"beam", 3, 3, do_beam},
+    {"padscene", 2, -1, do_padscene},
+    {"menu", 1, 1, do_menu},
 };
 
 // Directives that only make sense before the first frame.
@@ -2003,6 +2111,7 @@ const DirectiveKind* find_kind(const std::string& name)
 SimRun::~SimRun()
 {
     if (active_run == this) active_run = nullptr;
+    end_pad_planet();
     if (tactical_step_hook == held_tactical_step && !active_run) tactical_step_hook = nullptr;
     test_ground = TestGround();
     for (Named& n : objects) {
@@ -2203,8 +2312,6 @@ bool SimRun::Quiet(const std::string& name) const
     return std::find(quiet_calls.begin(), quiet_calls.end(), name) != quiet_calls.end();
 }
 
-// The crew messages and screens seen since the last printed frame.
-static std::vector<std::string> queued_messages;
 
 bool SimRun::CallsDue() const
 {
@@ -2596,6 +2703,11 @@ const char* sim_help_text()
            "                                    platform of its region (as the order menu sends it)\n"
            "  beam NAME PAD OTHER               the person is beamed from PAD to beside OTHER (a pad): the\n"
            "                                    persons escorting it follow 2000, 4000 .. ms later\n"
+           "  padscene PAD...                   the region's planet gets one region, zone and scene whose\n"
+           "                                    instance list holds these pads, for the pad menus\n"
+           "  menu djp|supply|CHOICE            the player answers yes at a pad or supply platform, or\n"
+           "                                    chooses item CHOICE of the deepest menu; a `menu` line shows\n"
+           "                                    the menu then open (its item count and text, <c> the colour)\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  records                           the fleet records' energy update runs each frame: fuel into\n"

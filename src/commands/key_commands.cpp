@@ -25,6 +25,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/destruction.h"
 #include "dynamics/dynamic_object.h"
+#include "flight/player_eject.h"
 #include "flight/craft_movement.h"
 #include "flight/docking.h"
 #include "flight/goals.h"

@@ -191,6 +191,14 @@ class Gamer {
     // The game minute at which the repair of a system will be done, 0 when nobody works on it.
     int repair_minutes(int system);
 
+    // The transporter (crew/transporter.cpp). Sets down everyone waiting in the transporter room at the
+    // navigation place, or takes up everyone waiting at it; the text for the player (each in a buffer of
+    // its own that the next call overwrites), null when nobody was waiting to be set down.
+    const char* transporter_deploy(int place);
+    const char* transporter_extract(int place);
+    // The n-th person (roster order) who holds the transporter code 841 among his three codes; 255 none.
+    int transporter_occupant(int n);
+
     // Repair crews (crew/repair_crews.cpp). A job code is a system 0..736 or a deck job 738..741.
     // Engineers 0..19 (the roster's) and the extra posts 20..29 on a job, and free for work.
     int count_engineers_at(int job);

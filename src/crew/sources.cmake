@@ -34,4 +34,5 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/shuttle_control.cpp
   crew/strategic_step.cpp
   crew/systems_watch.cpp
+  crew/transporter.cpp
 )

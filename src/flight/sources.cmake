@@ -34,4 +34,8 @@ list(APPEND ORVAX_GAME_SOURCES
   flight/float_and_sink.cpp
   flight/swimming.cpp
   flight/keep_clear_of_bases.cpp
+  flight/transporter_beam.cpp
+  flight/team_on_foot.cpp
+  flight/supply_platforms.cpp
+  flight/player_eject.cpp
 )

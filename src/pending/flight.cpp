@@ -44,11 +44,4 @@ float stance_height_factor(const DynamicObject*)
     return 1.2f;
 }
 
-// Services of the flight keys.
-bool player_eject(int flag)
-{
-    ORVAX_PENDING();
-    pending_record("player_eject", nullptr, nullptr, flag);
-    return pending_answer("player_eject", 0) != 0;
-}
 

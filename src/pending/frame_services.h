@@ -39,6 +39,8 @@ extern Region* tacops_region; // the region the tactical screen shows, null when
 extern WorldObject* tacops_follow_object; // the object the tactical screen follows, null for none
 // Resets the tactical-operations view (no follow target, mode 0); full also resets its camera.
 void TacopsResetView(int full);
+// Sets the tactical-operations camera's distance from the followed object.
+void TacopsSetZoom(float distance);
 // Points the waypoint panel's route index at the current region.
 void hud_route_sync();
 // The commander record keeps the name of the player's current region.
@@ -101,10 +103,10 @@ struct ShipRecord;
 // Services the flight keys call.
 // Refreshes the designation list of the information panel's navigation page.
 void hud_refresh_designation_list();
-// With 0 whether the player may eject (or die by command); with 1 carries it out.
-bool player_eject(int flag);
 // The commander steps out of the controlled craft into the region.
 void leave_craft(Region* region, int force);
+// The person starts a self-care action at a supply platform: 0 heal, 1 reload, 2 armour.
+void request_self_care(DynamicObject* person, int kind);
 
 // Values the saved game keeps for areas not built yet.
 extern std::uint8_t key_command_display_toggle; // the display toggle of key command 18

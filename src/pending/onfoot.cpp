@@ -231,6 +231,11 @@ void leave_craft(Region* region, int force)
     ORVAX_PENDING();
     pending_record("leave_craft", region, nullptr, force);
 }
+void request_self_care(DynamicObject* person, int kind)
+{
+    ORVAX_PENDING();
+    pending_record("request_self_care", person, nullptr, kind);
+}
 
 bool fp_animation_locked(const FpCharacter*)
 {

@@ -15,4 +15,6 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/data.cpp
   pending/transit.cpp
   pending/sequences.cpp
+  pending/menus.cpp
+  pending/planet_defs.cpp
 )

@@ -2,6 +2,7 @@
 #include "commands/craft_orders.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
+#include "pending/menu_services.h"
 #include "commands/object_queries.h"
 #include "commands/tacops.h"
 #include "hud/cockpit.h"
@@ -49,6 +50,11 @@ void TacopsResetView(int full)
 {
     ORVAX_PENDING();
     pending_record("TacopsResetView", nullptr, nullptr, full);
+}
+void TacopsSetZoom(float distance)
+{
+    ORVAX_PENDING();
+    pending_record("TacopsSetZoom", nullptr, nullptr, static_cast<std::int64_t>(distance));
 }
 void hud_route_sync()
 {
@@ -102,6 +108,7 @@ void menu_close_all()
 {
     ORVAX_PENDING();
     pending_record("menu_close_all", nullptr);
+    menu_stand_in_close_all();
 }
 int TacopsKey(int code)
 {

@@ -25,4 +25,5 @@ orvax_test_suite(crew
   crew/ship_system_test.cpp
   crew/strategic_step_test.cpp
   crew/systems_watch_test.cpp
+  crew/transporter_test.cpp
 )

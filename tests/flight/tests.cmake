@@ -20,6 +20,8 @@ orvax_test_suite(flight
   flight/steering_test.cpp
   flight/tactical_flight_test.cpp
   flight/team_operations_test.cpp
+  flight/transporter_beam_test.cpp
+  flight/supply_platforms_test.cpp
   flight/view_sequences_test.cpp
   flight/water_test.cpp
   flight/base_avoidance_test.cpp
