@@ -2,11 +2,15 @@
 // digest line), which the target stamps, so that damage reaches the parts behind the digest; it is read
 // into a fresh record as the game reads a file before using it. With ORVAX_FUZZ_WRITE_SEED=FILE the
 // target writes the body of a small career there instead (the seed of fuzz/corpus/commander_save/).
+// A two-place navigation chart is loaded first, so that the markets' part meets names it knows, one of
+// them beginning with digits.
 #include "core/file_digest.h"
+#include "crew/base_markets.h"
 #include "crew/commander_save.h"
 #include "crew/gamer.h"
 #include "crew/record_image.h"
 #include "crew/report_queue.h"
+#include "data/nav_chart.h"
 #include "fuzz_support.h"
 #include "platform/byte_reader.h"
 #include "screens/save_slot_tag.h"
@@ -21,6 +25,13 @@
 #include <vector>
 
 namespace {
+
+void load_chart()
+{
+    navchart_parse(":Reach,Terran\n.VESTA\n"
+                   ",Vesta Dock     s   2CM    50\n"
+                   ",3RD GATE           0MI    01\n");
+}
 
 // A record with its rooms, people, two reports and a checklist note, a log line and a few world bytes.
 void write_seed(const char* path)
@@ -39,6 +50,7 @@ void write_seed(const char* path)
     g.crew_reports->append(new CrewReport(12, 3, "report", "R12.WAV", nullptr));
     g.crew_reports->append(new CrewReport(40, 5, "another", nullptr, nullptr));
     g.checklist->append(new ChecklistEntry{164, 0, 0});
+    build_base_markets();
     ByteWriter body;
     body.u32(save_slot_tag());
     body.fixed_string("AUTOSAVE", 32);
@@ -55,6 +67,7 @@ void write_seed(const char* path)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    load_chart();
     if (const char* seed = std::getenv("ORVAX_FUZZ_WRITE_SEED")) write_seed(seed);
     fuzz_enter_scratch_dir(argc, argv); // stray bytes write lines to the error log
     return 0;

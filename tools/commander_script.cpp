@@ -3,6 +3,7 @@
 #include "tools/tool_commands.h"
 #include "tools/commander_craft.h"
 #include "tools/commander_ship.h"
+#include "tools/commander_markets.h"
 #include "tools/commander_helpers.h"
 #include "tools/commander_roster.h"
 #include "tools/commander_save_commands.h"
@@ -278,6 +279,8 @@ class CommanderScript {
         if (handled) return ship_ok;
         const bool save_ok = commander_save_command(w, error, handled);
         if (handled) return save_ok;
+        const bool markets_ok = commander_markets_command(w, error, handled);
+        if (handled) return markets_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -875,6 +878,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_roster_usage, stdout);
         std::fputs(commander_ship_usage, stdout);
         std::fputs(commander_save_usage, stdout);
+        std::fputs(commander_markets_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

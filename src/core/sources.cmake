@@ -16,6 +16,7 @@ list(APPEND ORVAX_GAME_SOURCES
   core/program_shutdown.cpp
   core/render_switches.cpp
   core/start_switches.cpp
+  core/text_line_reader.cpp
   core/text_utils.cpp
   core/transform.cpp
   core/vector.cpp

@@ -1,6 +1,7 @@
 // The commander save file: writing it whole or not at all, and reading it into a fresh record that
 // replaces the live one only once every part has been read and checked.
 #include "crew/commander_save.h"
+#include "crew/base_markets.h"
 
 #include "core/error_log.h"
 #include "core/file_digest.h"
@@ -201,7 +202,7 @@ std::int16_t Gamer::save_to_stream(ByteWriter& out)
     frontend_state = computer_resume_screen;
     write_record(out);
     save_lists(out);
-    out.u8('0'); // the markets: none stored yet, only their end mark
+    save_markets(out);
     return 0;
 }
 
@@ -274,27 +275,20 @@ std::int16_t Gamer::load_from_stream(ByteReader& in)
     locations = std::make_unique<PtrList<ShipLocation>>();
     create_crew();
     if (load_lists(in) != 0) return 1;
-    // The markets: a decimal length and a named record each, up to the length 0. A length never starts
-    // with 0 unless it is 0, so the log that follows is never taken for digits.
-    for (;;) {
-        const std::uint8_t first = in.u8();
-        if (!in.ok()) return refuse("file ends inside the markets"), 1;
-        if (first == '0') break;
-        if (first < '1' || first > '9') return refuse("market length"), 1;
-        std::size_t length = first - '0';
-        while (in.remaining() > 0) {
-            const std::uint8_t c = in.view(1)[0];
-            if (c < '0' || c > '9') {
-                in.seek(in.pos() - 1);
-                break;
-            }
-            length = length * 10 + (c - '0');
-            if (length > 65535) return refuse("market length"), 1;
-        }
-        // The markets are not kept yet: each record is passed over.
-        if (!in.skip(length + 3720)) return refuse("file ends inside the markets"), 1;
-        if (active_contents) ++active_contents->markets;
+    // The markets. A parse only checks them (into blank records: no draws, the live markets unchanged);
+    // the load of a whole file makes every market fresh and then reads the stored ones over them.
+    int records = 0;
+    std::string reason;
+    bool markets_ok;
+    if (active_contents) {
+        std::vector<LocationStock> scratch(static_cast<std::size_t>(location_markets.size()));
+        markets_ok = load_markets(in, scratch, records, reason);
+        active_contents->markets = records;
+    } else {
+        build_base_markets();
+        markets_ok = load_markets(in, location_markets, records, reason);
     }
+    if (!markets_ok) return refuse(reason), 1;
     return 0;
 }
 

@@ -213,6 +213,7 @@ class Gamer {
     void add_spare_repair_crew(int job, int more);
     // The current base market's stock of an item kind, and a change of it (the new stock).
     int market_count(int item);
+    int market_price(int item);
     int add_market_count(int item, int change);
 
     // Roster queries (crew/roster_queries.cpp). The per-index operations accept 0..236 and 255 (nobody);
@@ -281,6 +282,9 @@ class Gamer {
     void engineers_rota();
     // The medibay's minute: cloning and treatment.
     void medibay_step();
+    // People of roster 0..196 in the medibay (code 860, room 17), not cloning, whose treatment the
+    // stores allow.
+    int count_medibay_patients();
     // Decks 0..3. 0 when the deck is clean (so the caller may contaminate it), else 1.
     std::int16_t deck_corridor_command(int deck);
     // Every room of the deck contaminated, then the condition level updated.

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/nav_names.h"
 #include <cstdint>
 
 // Launch control's view of who is aboard the craft, and the services it reads from other parts of the
@@ -22,8 +23,3 @@ bool craft_place_manned(int n);
 // Between its phases 1 and 2 it is 2.
 extern std::int16_t minute_step_phase;
 
-// The navigation place-name tree: the name of a place code searched from a node, "SPACE" when the
-// code is not in the tree.
-struct NavNameNode;
-extern NavNameNode* nav_name_tree;
-const char* nav_name_by_code(NavNameNode* node, int code);

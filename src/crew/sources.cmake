@@ -15,6 +15,8 @@ list(APPEND ORVAX_GAME_SOURCES
   crew/fleet_command.cpp
   crew/gamer.cpp
   crew/launch_control.cpp
+  crew/markets.cpp
+  crew/medibay.cpp
   crew/minute_step.cpp
   crew/new_game.cpp
   crew/object_info.cpp

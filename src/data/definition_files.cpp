@@ -68,7 +68,7 @@ int definitions_load()
     weapons_free();
     itemmgr_load();
     fpgear_load();
-    build_base_trading();
+    build_base_markets();
     return 0;
 }
 

@@ -169,6 +169,13 @@ const NavLocation* location_vector_at(int i)
     return i >= 0 && i < nav_location_count() ? &locations[i] : nullptr;
 }
 
+int location_index_by_name(std::string_view name)
+{
+    for (int i = 0; i < nav_location_count(); ++i)
+        if (text_equals_nocase(locations[static_cast<size_t>(i)].name, name)) return i;
+    return -1;
+}
+
 int region_location_count_a(const NavRegion* region)
 {
     return region ? static_cast<int>(region->station_locations.size()) : 0;

@@ -61,6 +61,8 @@ int nav_location_count();
 const NavSector* nav_sector_at(int i);
 const NavRegion* nav_region_at(int i);
 const NavLocation* location_vector_at(int i);
+// The index of the first location of that name (ignoring case), -1 when the chart lacks it.
+int location_index_by_name(std::string_view name);
 
 // Locations of a region's station list (a) and other list (b).
 int region_location_count_a(const NavRegion* region);

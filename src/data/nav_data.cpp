@@ -2,6 +2,7 @@
 
 #include "data/definition_files.h"
 #include "data/definition_reader.h"
+#include "data/nav_names.h"
 
 #include <memory>
 #include <new>
@@ -45,6 +46,10 @@ void navdata_parse(std::string_view body)
         table->push_back({std::string(trim(line.substr(a + 1, b - a - 1))), text_to_int(third)});
     }
     navdata_table = std::move(table);
+    // The place-name tree follows the table: the root first, then every place in file order.
+    nav_name_tree_free(nav_name_tree);
+    nav_name_tree = nav_name_node_init();
+    for (const NavDataEntry& entry : *navdata_table) nav_name_insert(nav_name_tree, entry.name, entry.code);
 }
 
 int navdata_load_bytes(std::span<const std::uint8_t> file)
@@ -71,6 +76,8 @@ int navdata_load()
 void navdata_free()
 {
     navdata_table.reset();
+    nav_name_tree_free(nav_name_tree);
+    nav_name_tree = nullptr;
 }
 
 bool navdata_loaded()

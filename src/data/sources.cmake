@@ -18,6 +18,7 @@ list(APPEND ORVAX_GAME_SOURCES
   data/loadout_defs.cpp
   data/nav_chart.cpp
   data/nav_data.cpp
+  data/nav_names.cpp
   data/object_definitions.cpp
   data/resource_access.cpp
   data/routes.cpp

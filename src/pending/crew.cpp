@@ -34,19 +34,8 @@ const char* commander_face_record()
 
 
 
-void build_base_trading()
-{
-    ORVAX_PENDING();
-}
 
 
-// The navigation place names: every code is unknown until the tree is read.
-NavNameNode* nav_name_tree = nullptr;
-const char* nav_name_by_code(NavNameNode*, int)
-{
-    ORVAX_PENDING();
-    return "SPACE";
-}
 
 int craft_ammo_reserve(ShipRecord*)
 {
@@ -87,45 +76,7 @@ bool fighter_loss_allowed()
 
 
 
-// The markets of the navigation locations. Until they exist the current market offers nothing.
-int Gamer::market_count(int item)
-{
-    ORVAX_PENDING();
-    return static_cast<int>(pending_answer("Gamer::market_count " + std::to_string(item), 0));
-}
-int Gamer::add_market_count(int item, int change)
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::add_market_count", nullptr, nullptr, change, std::to_string(item).c_str());
-    return 0;
-}
-LocationStock* location_stock_touch(int location)
-{
-    ORVAX_PENDING();
-    pending_record("location_stock_touch", nullptr, nullptr, location);
-    return nullptr;
-}
-float location_stock_price_level(const LocationStock*)
-{
-    ORVAX_PENDING();
-    return 100.0f;
-}
 
 char drone_slot_names[16][45] = {};
-void restock_base_market(int location)
-{
-    ORVAX_PENDING();
-    pending_record("restock_base_market", nullptr, nullptr, location);
-}
 
-// The base markets' minute and the medibay's minute, until the markets and the medibay exist.
-void markets_minute_step(int minutes)
-{
-    ORVAX_PENDING();
-    pending_record("markets_minute_step", nullptr, nullptr, minutes);
-}
-void Gamer::medibay_step()
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::medibay_step", nullptr);
-}
+

@@ -3,6 +3,7 @@ orvax_test_suite(core
   core/game_calendar_test.cpp
   core/game_random_test.cpp
   core/integer_math_test.cpp
+  core/text_line_reader_test.cpp
   core/start_switches_test.cpp
   core/text_and_log_test.cpp
   core/transform_test.cpp

@@ -2,6 +2,8 @@
 // research and the court martial.
 #include "ship_watch_fixture.h"
 
+#include "crew/base_markets.h"
+
 #include <filesystem>
 
 namespace {
@@ -10,8 +12,18 @@ using MinuteStep = ShipWatchTest;
 
 } // namespace
 
+// A cloning officer, with the cloning module unpowered: the medibay's minute suspends him.
+void start_unpowered_cloning(CrewMember* officer)
+{
+    gamer->power[gamer->ship_consumer_slot(18)] = 0;
+    officer->state = CREW_DEAD | CREW_CLONING;
+}
+
 TEST_F(MinuteStep, FiveCallsMakeOneMinute)
 {
+    location_markets.assign(1, LocationStock{});
+    location_markets[0].renewal_minutes = 100;
+    start_unpowered_cloning(person(1));
     const int clock = gamer->clock;
     const int career = gamer->career_minutes;
     for (int call = 1; call <= 5; ++call) {
@@ -20,8 +32,9 @@ TEST_F(MinuteStep, FiveCallsMakeOneMinute)
         EXPECT_EQ(minute_step_phase, call % 5);
     }
     EXPECT_EQ(gamer->career_minutes, career + 1);
-    EXPECT_EQ(calls("markets_minute_step"), std::vector<std::int64_t>{1});
-    EXPECT_EQ(calls("Gamer::medibay_step").size(), 1u);
+    EXPECT_EQ(location_markets[0].renewal_minutes, 99);
+    EXPECT_EQ(person(1)->state, CREW_DEAD | CREW_CLONING_SUSPENDED);
+    location_markets.clear();
 }
 
 TEST_F(MinuteStep, DayHeaderAtMidnight)
@@ -62,9 +75,10 @@ TEST_F(MinuteStep, LoneInstantActionSkipsTheCrewPhases)
     CrewMember* walker = person(20);
     put(walker, 30);
     walker->go_to_room(3);
+    start_unpowered_cloning(person(1));
     for (int call = 0; call < 10; ++call) EXPECT_EQ(gamer->minute_step(), 0);
     EXPECT_EQ(gamer->clock, 15914702);
-    EXPECT_TRUE(calls("Gamer::medibay_step").empty());
+    EXPECT_EQ(person(1)->state, CREW_DEAD | CREW_CLONING); // no medibay minute
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(walker->location_record(), room(30));
     EXPECT_EQ(gamer->status, 0);

@@ -1,5 +1,6 @@
 // Repairs: the parts taken from the stores or a base's market, the repair begun, and the systems
 // engineers put on the job or taken off it.
+#include "crew/base_markets.h"
 #include "crew/repair_crews.h"
 
 #include "core/game_random.h"
@@ -175,18 +176,19 @@ TEST_F(Repairs, DelaysOfEngineeringAndAnAbsentChiefEngineer)
 
 TEST_F(Repairs, FromABaseMarketHalfTheTime)
 {
-    pending_recording = true;
-    pending_set_answers("Gamer::market_count 42", {5});
+    location_markets.assign(1, LocationStock{});
+    location_markets[0].stock[42] = 5;
+    gamer->market = &location_markets[0];
     ShipSystem& s = damaged(PARTS, 1, {1, 2, 0, 0});
     gamer->stock[42] = 0;
     gamer->take_repair_parts(PARTS, true);
+    const int left = location_markets[0].stock[42];
+    gamer->market = nullptr;
+    location_markets.clear();
     EXPECT_EQ(s.minutes_left(), 36);
     EXPECT_EQ(s.damaged_parts[0], 0);
     EXPECT_EQ(gamer->stock[42], 0); // the stores are not touched
-    std::vector<std::int64_t> taken;
-    for (const PendingCall& c : pending_calls())
-        if (c.name == "Gamer::add_market_count" && c.text == "42") taken.push_back(c.value);
-    EXPECT_EQ(taken, (std::vector<std::int64_t>{-2}));
+    EXPECT_EQ(left, 3);
 }
 
 TEST_F(Repairs, AWholeUnitOnlyWhenItIsThere)

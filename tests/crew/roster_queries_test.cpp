@@ -4,6 +4,7 @@
 
 #include "crew/launch_control.h"
 #include "data/item_defs.h"
+#include "data/nav_data.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +102,12 @@ TEST_F(RosterQueries, DutyTexts)
         if (auto* marine = dynamic_cast<Marine*>(person(c.index))) marine->prep_minutes = static_cast<std::int8_t>(c.prep);
         EXPECT_STREQ(gamer->crew_duty_text(c.index), c.text);
     }
+    // Set down on a planet: the place's name once NAVDATA.INI has been read.
+    navdata_parse("0,VELAN,110\n");
+    placed(OFFICER, CREW_PRESENT, 859);
+    person(OFFICER)->set_deploy_region(110);
+    EXPECT_STREQ(gamer->crew_duty_text(OFFICER), "VELAN");
+    navdata_free();
     // Off duty: the room the person is in.
     placed(OFFICER, CREW_PRESENT, LOCATION_OFF_DUTY);
     put(person(OFFICER), 18);

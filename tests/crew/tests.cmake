@@ -8,6 +8,8 @@ orvax_test_suite(crew
   crew/fleet_command_test.cpp
   crew/gamer_test.cpp
   crew/launch_control_test.cpp
+  crew/markets_test.cpp
+  crew/medibay_test.cpp
   crew/minute_step_test.cpp
   crew/new_game_test.cpp
   crew/object_info_test.cpp

@@ -12,6 +12,7 @@ orvax_test_suite(data
   data/gear_files_test.cpp
   data/language_texts_test.cpp
   data/line_files_test.cpp
+  data/nav_names_test.cpp
   data/object_definitions_test.cpp
   data/routes_test.cpp
 )

@@ -1,5 +1,6 @@
 // Docking, resupply, tow links and cargo counts.
 #include "dynamics/docking.h"
+#include "crew/base_markets.h"
 
 #include "crew/commander_fixture.h"
 #include "crew/object_info.h"
@@ -15,6 +16,7 @@
 #include "world/events.h"
 #include "world/fleet_records.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -301,16 +303,22 @@ TEST_F(Docking, ACivilShipRestocksTheMarketOfTheStationItReaches)
         int kind, caste;
         bool restocks;
     } cases[] = {{21, 13, true}, {23, 1, true}, {24, 18, true}, {22, 13, false}, {21, 3, false}};
+    // Two markets with every stock at 100000: a restock moves each restocked kind by at least 10.
+    location_markets.assign(2, LocationStock{});
+    auto stock_full = [] {
+        for (LocationStock& m : location_markets) std::fill(std::begin(m.stock), std::end(m.stock), 100000);
+    };
+    auto restocked = [](int location) { return location_markets[static_cast<std::size_t>(location)].stock[0] != 100000; };
     for (const Case& c : cases) {
         ObjectDefinition trader;
         trader.kind = static_cast<std::int16_t>(c.kind);
         DynamicObject* ship = Make(trader);
         ship->caste = static_cast<std::uint8_t>(c.caste);
         pending_calls().clear();
+        stock_full();
         dock_with(ship, base);
-        const auto restocked = calls("restock_base_market");
-        ASSERT_EQ(restocked.size(), c.restocks ? 1u : 0u) << c.kind << " " << c.caste;
-        if (c.restocks) EXPECT_EQ(restocked[0]->value, 1);
+        EXPECT_EQ(restocked(1), c.restocks) << c.kind << " " << c.caste;
+        EXPECT_FALSE(restocked(0));
         EXPECT_EQ(calls("vanish_object").size(), 1u) << "dock delay 0: gone";
     }
     // A station of no chart location of its region: no restock.
@@ -319,12 +327,15 @@ TEST_F(Docking, ACivilShipRestocksTheMarketOfTheStationItReaches)
     DynamicObject* ship = Make(craft);
     ship->caste = 13;
     pending_calls().clear();
+    stock_full();
     dock_with(ship, base);
     base->display_name = name;
     region.name = "Ceres";
     ship->life_state = LIFE_ACTIVE;
     dock_with(ship, base);
-    EXPECT_TRUE(calls("restock_base_market").empty());
+    EXPECT_FALSE(restocked(0));
+    EXPECT_FALSE(restocked(1));
+    location_markets.clear();
 }
 
 TEST_F(Docking, ASupplyRunQueuesTheResupplyAndHandsOverItsCargo)
