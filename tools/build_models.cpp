@@ -501,12 +501,15 @@ bool build_models(const fs::path& content, const fs::path& tree)
     std::vector<BuiltModel> models;
     if (!make_demo_models(content, models)) return false;
     for (const BuiltModel& m : models) {
-        const fs::path target = tree / m.folder / m.file_name;
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        if (ec || !write_file_atomic(target.string(), m.bytes)) {
-            std::fprintf(stderr, "build-content: cannot write %s\n", target.c_str());
-            return false;
+        // The object models are also listed in the game directory's Models folder, which the model
+        // preloading searches (it reads the data from the model set).
+        for (const fs::path& target : {tree / m.folder / m.file_name, tree / "Models" / m.file_name}) {
+            std::error_code ec;
+            fs::create_directories(target.parent_path(), ec);
+            if (ec || !write_file_atomic(target.string(), m.bytes)) {
+                std::fprintf(stderr, "build-content: cannot write %s\n", target.c_str());
+                return false;
+            }
         }
     }
     return true;

@@ -8,6 +8,7 @@
 #include "models/model_node.h"
 #include "tools/render_model.h"
 #include "tools/tool_numbers.h"
+#include "platform/clock.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,7 @@ const char kUsage[] =
     "usage: orvax-tool render-model NAME OUT.png [--size WxH] [--eye X,Y,Z --at X,Y,Z --up X,Y,Z] [--fov DEG]\n"
     "                               [--opaque 0|1] [--sky NAME] [--time MS] [--light X,Y,Z] [--quality 0|1|2]\n"
     "                               [--glow] [--sequence NAME --frame N [--blend T]] [--model-lighting 0|1]\n"
-    "                               [--dissolve A]\n";
+    "                               [--dissolve A] [--effect MODE --at MS]\n";
 
 const char kHelp[] =
     "Run in a game directory (headless: SDL_VIDEODRIVER=offscreen). Draws model NAME of the model sets as the\n"
@@ -35,7 +36,8 @@ const char kHelp[] =
     "--sequence poses the model at frame N of that sequence, T of the way to the next frame; --model-lighting 0\n"
     "draws as the navigation outline does (plain program, skinned meshes unlit); --dissolve draws a skinned\n"
     "model dissolving by A. For a skinned model it prints the program file and bone count, and with a\n"
-    "dissolve the entropy constant and the alpha references of the renderer and of the mesh draw.\n";
+    "dissolve the entropy constant and the alpha references of the renderer and of the mesh draw. --effect\n"
+    "starts timed effect MODE (1..6, 5 s) in a first frame and draws the picture MS milliseconds later.\n";
 
 // Three numbers separated by commas.
 bool parse_vector(const std::string& text, Vector& out)
@@ -75,6 +77,7 @@ int tool_render_model(const ToolArgs& args)
     std::string name, out;
     RenderModelOptions options;
     bool eye = false, at = false;
+    std::int64_t effect_mode = 0, effect_at = -1;
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
@@ -127,6 +130,10 @@ int tool_render_model(const ToolArgs& args)
             std::int64_t lighting = 1;
             ok = tool_parse_int64(args[++i], "model-lighting", 0, 1, lighting);
             options.model_lighting = int(lighting);
+        } else if (a == "--effect" && has_value) {
+            ok = tool_parse_int64(args[++i], "effect", 1, 6, effect_mode);
+        } else if (a == "--at" && has_value) {
+            ok = tool_parse_int64(args[++i], "at", 0, 3600000, effect_at);
         } else if (a == "--light" && has_value) {
             ok = options.light_given = parse_vector(args[++i], options.light);
         } else if (a.rfind("--", 0) != 0 && name.empty()) {
@@ -141,7 +148,15 @@ int tool_render_model(const ToolArgs& args)
             return 2;
         }
     }
-    if (name.empty() || out.empty() || eye != at) {
+    if (effect_mode > 0) {
+        // The effect starts in a first frame; the picture is the frame `effect_at` ms later.
+        options.prepare = [mode = int(effect_mode), started = false](ModelNode& model) mutable {
+            if (started) return;
+            started = true;
+            model.SetTimedEffect(mode, 100.0f, 100, "particle_silver.tga", 0, 0, 0);
+        };
+    }
+    if (name.empty() || out.empty() || eye != at || (effect_mode > 0) != (effect_at >= 0)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -166,6 +181,10 @@ int tool_render_model(const ToolArgs& args)
                          options.sequence.c_str());
             status = 1;
         } else {
+            if (effect_mode > 0) {
+                renderer.Frame();
+                platform_clock_advance(std::uint32_t(effect_at));
+            }
             const RenderModelFrame frame = renderer.Frame();
             for (const std::string& line : frame.materials) std::printf("%s\n", line.c_str());
             std::printf("queues occluders %zu glow-materials %zu glow-callbacks %zu beam-nodes %zu\n", frame.occluders,

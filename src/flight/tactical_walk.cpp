@@ -372,7 +372,7 @@ void state_beam_up(DynamicObject* o, int ms)
     o->goal_distance = 0.0f;
     walk_services.stop(o, nullptr, ms);
     if (!transporter_done(o)) return;
-    if (o->model) o->model->SpawnSpiral();
+    if (o->model) o->model->SpawnSpiral(true);
     // The departure itself (report, removal, the commander's return aboard) is the transporter's own.
     TacticalStep step;
     step.frame_ms = ms;
