@@ -37,7 +37,8 @@ const char kHelp[] =
     "draws as the navigation outline does (plain program, skinned meshes unlit); --dissolve draws a skinned\n"
     "model dissolving by A. For a skinned model it prints the program file and bone count, and with a\n"
     "dissolve the entropy constant and the alpha references of the renderer and of the mesh draw. --effect\n"
-    "starts timed effect MODE (1..6, 5 s) in a first frame and draws the picture MS milliseconds later.\n";
+    "starts timed effect MODE (1..6, 5 s) in a first frame and draws the picture MS milliseconds later (--at\n"
+    "with one number is that time; with three it is the camera's target).\n";
 
 // Three numbers separated by commas.
 bool parse_vector(const std::string& text, Vector& out)
@@ -91,6 +92,9 @@ int tool_render_model(const ToolArgs& args)
             ok = parse_size(args[++i], options.width, options.height);
         } else if (a == "--eye" && has_value) {
             ok = eye = parse_vector(args[++i], options.eye);
+        } else if (a == "--at" && has_value && args[i + 1].find(',') == std::string::npos) {
+            // A single number: the time of the effect's picture; three: the camera's target.
+            ok = tool_parse_int64(args[++i], "at", 0, 3600000, effect_at);
         } else if (a == "--at" && has_value) {
             ok = at = parse_vector(args[++i], options.at);
         } else if (a == "--up" && has_value) {
@@ -132,8 +136,6 @@ int tool_render_model(const ToolArgs& args)
             options.model_lighting = int(lighting);
         } else if (a == "--effect" && has_value) {
             ok = tool_parse_int64(args[++i], "effect", 1, 6, effect_mode);
-        } else if (a == "--at" && has_value) {
-            ok = tool_parse_int64(args[++i], "at", 0, 3600000, effect_at);
         } else if (a == "--light" && has_value) {
             ok = options.light_given = parse_vector(args[++i], options.light);
         } else if (a.rfind("--", 0) != 0 && name.empty()) {

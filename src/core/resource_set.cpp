@@ -177,9 +177,7 @@ void ResourceSet::Clear()
 ResourceEntry* ResourceSet::Find(const char* file_name)
 {
     if (!opened || !file_name) return nullptr;
-    // Looked up by the base name: the folder, written with either separator, is dropped.
     const char* base = std::strrchr(file_name, '\\');
-    if (const char* slash = std::strrchr(file_name, '/'); slash && (!base || slash > base)) base = slash;
     std::string key = lower(base ? base + 1 : file_name);
     if (key.empty()) return nullptr;
     auto it = index.find(key);

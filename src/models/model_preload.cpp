@@ -45,12 +45,15 @@ void free_list(std::vector<ModelNode*>& list)
 
 void preload_all_models()
 {
-    const std::string folder = std::string(saved_working_dir ? saved_working_dir : ".") + "/Models/";
-    const std::vector<FileSearchResult> found = file_search(folder + "*.3D");
+    const std::string game_dir = saved_working_dir ? saved_working_dir : ".";
+    const std::vector<FileSearchResult> found = file_search(game_dir + "/Models/*.3D");
     set_loading_mode(1);
     for (std::size_t i = 0; i < found.size(); ++i) {
         if (found[i].is_directory) continue;
-        preloaded_models.push_back(ModelNode::CreateFromFile((folder + found[i].name).c_str(), nullptr, false));
+        // The name is the model's key, not a path to open: the model sets look up what follows its last
+        // backslash, and the mesh keys keep it whole.
+        const std::string model_name = game_dir + "\\Models\\" + found[i].name;
+        preloaded_models.push_back(ModelNode::CreateFromFile(model_name.c_str(), nullptr, false));
         // The second line names the file that comes next; after the last one it stays on the last.
         const std::string& next = i + 1 < found.size() ? found[i + 1].name : found[i].name;
         show_loading_text("PRELOADING 3D MODELS, PLEASE WAIT...", upper(next).c_str());
