@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <strings.h>
 #include <system_error>
@@ -535,13 +536,25 @@ bool build_models(const fs::path& content, const fs::path& tree)
 {
     std::vector<BuiltModel> models;
     if (!make_demo_models(content, models)) return false;
+    // The model files proper (not their animation files) are also listed in the game directory's
+    // Models folder, which the model preloading searches (it reads the data from the model set).
+    std::set<std::string> model_files;
+    std::ifstream recipes(content / "models.txt");
+    for (std::string line; std::getline(recipes, line);) {
+        std::istringstream words(line);
+        std::string word, name;
+        if (words >> word >> name && word == "model") model_files.insert(name);
+    }
     for (const BuiltModel& m : models) {
-        const fs::path target = tree / m.folder / m.file_name;
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        if (ec || !write_file_atomic(target.string(), m.bytes)) {
-            std::fprintf(stderr, "build-content: cannot write %s\n", target.c_str());
-            return false;
+        std::vector<fs::path> targets{tree / m.folder / m.file_name};
+        if (model_files.count(m.file_name)) targets.push_back(tree / "Models" / m.file_name);
+        for (const fs::path& target : targets) {
+            std::error_code ec;
+            fs::create_directories(target.parent_path(), ec);
+            if (ec || !write_file_atomic(target.string(), m.bytes)) {
+                std::fprintf(stderr, "build-content: cannot write %s\n", target.c_str());
+                return false;
+            }
         }
     }
     return true;

@@ -8,6 +8,7 @@
 #include "models/model_node.h"
 #include "tools/render_model.h"
 #include "tools/tool_numbers.h"
+#include "platform/clock.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,8 @@ const char kUsage[] =
     "usage: orvax-tool render-model NAME OUT.png [--size WxH] [--eye X,Y,Z --at X,Y,Z --up X,Y,Z] [--fov DEG]\n"
     "                               [--opaque 0|1] [--sky NAME] [--time MS] [--light X,Y,Z] [--quality 0|1|2]\n"
     "                               [--glow] [--sequence NAME --frame N [--blend T]] [--model-lighting 0|1]\n"
-    "                               [--dissolve A] [--tick N] [--arc SEED] [--electricity SEED]\n";
+    "                               [--dissolve A] [--tick N] [--arc SEED] [--electricity SEED]\n"
+    "                               [--effect MODE --at MS]\n";
 
 const char kHelp[] =
     "Run in a game directory (headless: SDL_VIDEODRIVER=offscreen). Draws model NAME of the model sets as the\n"
@@ -38,7 +40,9 @@ const char kHelp[] =
     "dissolve the entropy constant and the alpha references of the renderer and of the mesh draw.\n"
     "--tick sets the animation tick and draws the pictures and lamps of the model's tags; --arc seeds the game's\n"
     "generator and switches the bolt arc on, --electricity seeds it and switches the discharges on (each\n"
-    "discharge made is printed as an effect line).\n";
+    "discharge made is printed as an effect line). --effect starts timed effect MODE (1..6, 5 s) in a first\n"
+    "frame and draws the picture MS milliseconds later (--at with one number is that time; with three it is the\n"
+    "camera's target).\n";
 
 // Three numbers separated by commas.
 bool parse_vector(const std::string& text, Vector& out)
@@ -78,6 +82,7 @@ int tool_render_model(const ToolArgs& args)
     std::string name, out;
     RenderModelOptions options;
     bool eye = false, at = false;
+    std::int64_t effect_mode = 0, effect_at = -1;
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
@@ -91,6 +96,9 @@ int tool_render_model(const ToolArgs& args)
             ok = parse_size(args[++i], options.width, options.height);
         } else if (a == "--eye" && has_value) {
             ok = eye = parse_vector(args[++i], options.eye);
+        } else if (a == "--at" && has_value && args[i + 1].find(',') == std::string::npos) {
+            // A single number: the time of the effect's picture; three: the camera's target.
+            ok = tool_parse_int64(args[++i], "at", 0, 3600000, effect_at);
         } else if (a == "--at" && has_value) {
             ok = at = parse_vector(args[++i], options.at);
         } else if (a == "--up" && has_value) {
@@ -139,6 +147,8 @@ int tool_render_model(const ToolArgs& args)
             ok = tool_parse_int64(args[++i], "seed", 0, 0xffffffffll, seed);
             (a == "--arc" ? options.arc : options.electricity) = true;
             (a == "--arc" ? options.arc_seed : options.electricity_seed) = std::uint32_t(seed);
+        } else if (a == "--effect" && has_value) {
+            ok = tool_parse_int64(args[++i], "effect", 1, 6, effect_mode);
         } else if (a == "--light" && has_value) {
             ok = options.light_given = parse_vector(args[++i], options.light);
         } else if (a.rfind("--", 0) != 0 && name.empty()) {
@@ -153,7 +163,15 @@ int tool_render_model(const ToolArgs& args)
             return 2;
         }
     }
-    if (name.empty() || out.empty() || eye != at) {
+    if (effect_mode > 0) {
+        // The effect starts in a first frame; the picture is the frame `effect_at` ms later.
+        options.prepare = [mode = int(effect_mode), started = false](ModelNode& model) mutable {
+            if (started) return;
+            started = true;
+            model.SetTimedEffect(mode, 100.0f, 100, "particle_silver.tga", 0, 0, 0);
+        };
+    }
+    if (name.empty() || out.empty() || eye != at || (effect_mode > 0) != (effect_at >= 0)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -178,6 +196,10 @@ int tool_render_model(const ToolArgs& args)
                          options.sequence.c_str());
             status = 1;
         } else {
+            if (effect_mode > 0) {
+                renderer.Frame();
+                platform_clock_advance(std::uint32_t(effect_at));
+            }
             const RenderModelFrame frame = renderer.Frame();
             for (const std::string& line : frame.materials) std::printf("%s\n", line.c_str());
             std::printf("queues occluders %zu glow-materials %zu glow-callbacks %zu beam-nodes %zu\n", frame.occluders,

@@ -204,13 +204,13 @@ void player_death(DynamicObject* o, int t)
 
 void start_beam_down_effect(DynamicObject* o)
 {
-    if (o->model) o->model->SetTimedEffect(4, 100.0f, 100, "particle_fire1.tga", 1, 1);
+    if (o->model) o->model->SetTimedEffect(4, 100.0f, 100, "particle_fire1.tga", 1, 1, 0);
     o->action = 13;
 }
 
 void start_beam_up_effect(DynamicObject* o)
 {
-    if (o->model) o->model->SetTimedEffect(5, 100.0f, 100, "particle_fire1.tga", 0, 1);
+    if (o->model) o->model->SetTimedEffect(5, 100.0f, 100, "particle_fire1.tga", 0, 1, 0);
     o->action = 12;
 }
 
@@ -218,7 +218,7 @@ void start_burn_effect(DynamicObject* o)
 {
     if (!o->model) return;
     o->model->SetTimedEffectDuration(30.0f);
-    o->model->SetTimedEffect(6, 100.0f, 100, "particle_fire1.tga", 0, 1);
+    o->model->SetTimedEffect(6, 100.0f, 100, "particle_fire1.tga", 0, 1, 0);
 }
 
 const char* explosion_file_for_kind(const ObjectDefinition* definition)

@@ -416,7 +416,7 @@ void cloak_engage(DynamicObject* o)
     detach_trail_effects(o);
     if (o->cloak_state == CLOAK_CLOAKING || o->cloak_state == CLOAK_CLOAKED) return;
     if (cloak_effect_shown(o)) {
-        if (o->model) o->model->SetTimedEffect(2, 100.0f, 100, CLOAK_TEXTURE);
+        if (o->model) o->model->SetTimedEffect(2, 100.0f, 100, CLOAK_TEXTURE, 0, 0, 0);
         o->state_flags |= CLOAK_EFFECT_STARTED;
         if (o->model) o->model->SetTimedEffectDuration(o->cloak_state == CLOAK_REENGAGE ? 0.1f : 3.0f);
         o->cloak_state = CLOAK_CLOAKING;
@@ -435,7 +435,7 @@ void cloak_disengage(DynamicObject* o)
     if (o->state_flags & CLOAK_EFFECT_STARTED) {
         o->cloak_state = CLOAK_DECLOAKING;
         if (o->model) {
-            o->model->SetTimedEffect(3, 100.0f, 100, CLOAK_TEXTURE);
+            o->model->SetTimedEffect(3, 100.0f, 100, CLOAK_TEXTURE, 0, 0, 0);
             o->model->SetTimedEffectDuration(1.5f);
         }
     } else {

@@ -935,7 +935,7 @@ void update_dynamic_object(DynamicObject* o, int dt)
     // 7-8: the silver shimmer after a cloak.
     if ((o->status_flags & STATUS_SHIMMER) && !o->anomaly && o->cloak_state == 0 &&
         !(o->towed_by && tow_chain_in_hyperspace(o))) {
-        if (o->model) o->model->SetTimedEffect(0, 100.0f, 100, "particle_silver.tga");
+        if (o->model) o->model->SetTimedEffect(0, 100.0f, 100, "particle_silver.tga", 1, 0, 0);
         o->status_flags &= static_cast<std::uint8_t>(~STATUS_SHIMMER);
         o->beam_timer_ms = 5000;
     }

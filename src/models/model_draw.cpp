@@ -44,8 +44,11 @@ ModelNode* ModelNode::Draw(bool effects, bool meshes, float cull_factor, std::ui
                   timed_mode != 0;
     }
 
+    // The whole tree runs its timed effect on the root's clock and phase.
+    const ModelNode* top = this;
+    while (top->parent) top = top->parent;
     const std::uint32_t now = platform_clock_ms();
-    float t = float(now - std::uint32_t(timed_start)) * 0.001f;
+    float t = float(now - std::uint32_t(top->timed_start)) * 0.001f;
     if (!parent) StepTimedEffect(now, t);
 
     // Each child's world_tm holds its whole model-space matrix: children are drawn from the placement.
@@ -88,7 +91,7 @@ ModelNode* ModelNode::Draw(bool effects, bool meshes, float cull_factor, std::ui
 
     g.GetMWM(last_world_tm);
 
-    const bool effect_over = timed_phase == 1 && t >= effect_duration;
+    const bool effect_over = top->timed_phase == 1 && t >= effect_duration;
     const bool effect_draws_mesh = timed_mode == 1 || timed_mode == 2 || timed_mode == 3 || timed_mode == 6;
     if (!effect_over && !bounds_from_tags && meshes && !effect_draws_mesh) mesh->Draw(opaque);
 

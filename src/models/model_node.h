@@ -185,6 +185,7 @@ class ModelNode {
     std::string timed_texture;
     float timed_number_a = 0.0f;
     std::int32_t timed_number_b = 0;
+    std::uint8_t dissolve_on = 0; // mode 6: the dissolve is running
     // The spark stream.
     std::uint8_t stream_on = 0;
     float stream_rate = 0.0f;
@@ -254,6 +255,9 @@ class ModelNode {
     void DetachEffect(ExplosionEmitter* emitter);
     // Returns the tree to its unbroken state.
     void ResetEffects();
+    // Prepares the break-up of the node and its subtree (draws from game_rand, parents first); returns
+    // the node.
+    ModelNode* StartBreakup();
     // Tag effects on or off for the node and its subtree; switching them off drops their particle
     // effects, which the drawing makes again once they are on.
     void SetVisible(bool on);
@@ -366,8 +370,8 @@ class ModelNode {
 
     // A timed effect over the whole tree (mode 2 cloaking and 3 decloaking run on a timer), its
     // duration, and the electricity flicker.
-    void SetTimedEffect(int mode, float size, int strength, const char* texture, int reverse = 0,
-                        int height_from_y = 0, int third = 0);
+    void SetTimedEffect(int mode, float size, int strength, const char* texture, int reverse, int height_from_y,
+                        int third);
     void SetTimedEffectDuration(float seconds);
     // The discharges on every node of the tree; true.
     bool SetElectricity(bool on);
@@ -375,6 +379,9 @@ class ModelNode {
     void SetTurretBeam(bool on);
     // Creates (on) or drops the node tree's shared effect controller.
     void SetEffectController(bool on);
+    void SetEffectLink(EffectLink* link) { effect_link = link; }
+    // The tree's alpha-ramp texture, the root's, made on first use.
+    int GetAlphaRampTexture();
     // How far the timed effect has run, 0..1 (1 when it is over).
     float GetTimedEffectProgress() const;
     float EffectProgress() const { return GetTimedEffectProgress(); }
@@ -385,6 +392,8 @@ class ModelNode {
     // Adds the explosion points of the named section of an explosion definition stream to the tree,
     // after removing earlier ones with `remove_first`: 0 when the section was found, 1 when not.
     int ReadExplosionPoints(std::istream& stream, const char* section, bool remove_first);
+    // Removes the node's explosion points (not its children's); returns 0.
+    int RemoveExplosionPoints();
 
     // Playback of the keyframe sequences. Starts sequence `index` (-1 stops) on the node and its
     // subtree: the sequence playing only takes the loop flag; another one is blended into, or entered

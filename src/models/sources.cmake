@@ -1,5 +1,7 @@
 # Sources of src/models/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  models/breakup.cpp
+  models/instance_list.cpp
   models/keyframe_animation.cpp
   models/mesh.cpp
   models/mesh_animation.cpp
@@ -12,7 +14,9 @@ list(APPEND ORVAX_GAME_SOURCES
   models/model_optimize.cpp
   models/bolt_arc.cpp
   models/tag_effects.cpp
+  models/model_preload.cpp
   models/model_tag.cpp
   models/normal_table.cpp
   models/skinned_mesh_renderer.cpp
+  models/timed_effects.cpp
 )

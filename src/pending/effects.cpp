@@ -1,5 +1,6 @@
 // Placeholders of the particle effects, the emitters and the effect definitions.
 #include "effects/effect_definitions.h"
+#include "effects/model_effect_seams.h"
 #include "effects/effect_list.h"
 #include "effects/scenery.h"
 #include "effects/explosion_emitter.h"
@@ -510,4 +511,39 @@ void effect_set_parent_node(ParticleEffect*, ModelNode* node)
 {
     ORVAX_PENDING();
     pending_record("effect_set_parent_node", nullptr, node);
+}
+
+// The whole-model effect seams of the model drawing.
+void draw_cloaked_mesh(float progress, Mesh* mesh, Matrix)
+{
+    ORVAX_PENDING();
+    pending_record("draw_cloaked_mesh", mesh, nullptr, std::int64_t(progress * 1000.0f));
+}
+void draw_hyperjump_mesh(float signed_progress, Mesh* mesh, Matrix)
+{
+    ORVAX_PENDING();
+    pending_record("draw_hyperjump_mesh", mesh, nullptr, std::int64_t(signed_progress * 1000.0f));
+}
+void hyperjump_set_direction(bool reverse)
+{
+    ORVAX_PENDING();
+    pending_record("hyperjump_set_direction", nullptr, nullptr, reverse ? 1 : 0);
+}
+int hyperjump_flare_texture()
+{
+    ORVAX_PENDING();
+    return -1;
+}
+// Recorded, so a break-up shows which parts would burn and smoke.
+ExplosionEmitter* make_breakup_fireball(ModelNode* node)
+{
+    ORVAX_PENDING();
+    pending_record("make_breakup_fireball", node);
+    return nullptr;
+}
+ExplosionEmitter* make_node_emitter(ModelNode* node, int rate, int kind)
+{
+    ORVAX_PENDING();
+    pending_record("make_node_emitter", node, nullptr, rate * 10 + kind);
+    return nullptr;
 }

@@ -9,7 +9,6 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/terrain.cpp
   pending/audio.cpp
   pending/flight.cpp
-  pending/models.cpp
   pending/onfoot.cpp
   pending/dynamics.cpp
   pending/data.cpp

@@ -95,7 +95,7 @@ TEST_F(Destruction, AMissileBreaksUpWithoutScoreOrSignals)
         EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_DESTROYED, 2102), 0u);
         EXPECT_TRUE(calls("sound_play").empty());
         EXPECT_TRUE(calls("probe_report_in_region").empty()); // a round or missile is not reported
-        EXPECT_EQ(with_model, !calls("model_start_breakup").empty());
+        if (with_model) EXPECT_EQ(missile->model->breakup_clock, -1) << "its break-up started";
     }
     EXPECT_EQ(log_lines("MUL/MIL Missile destroyed").size(), 2u);
     EXPECT_TRUE(log_lines("MUL/MIL Missile destroyed by").empty());
@@ -109,7 +109,10 @@ TEST_F(Destruction, ModelsBreakUpByKindAndPlace)
     region(2).flags = REGION_SIMULATED;
     kill_object(craft, nullptr, 0, "Ground Impact");
     EXPECT_EQ(craft->life_state, -127);
-    EXPECT_TRUE(called("model_start_breakup - - 0 0.65 9.8"));
+    ASSERT_NE(craft->model, nullptr);
+    EXPECT_EQ(craft->model->scale, 0.65f);
+    EXPECT_EQ(craft->model->breakup_gravity, 9.8f);
+    EXPECT_EQ(craft->model->breakup_clock, -1) << "started just before its lead";
     ASSERT_EQ(calls("sound_play").size(), 1u);
     EXPECT_EQ(calls("sound_play")[0].rfind("sound_play Fighter - 0 explode_planet", 0), 0u);
     EXPECT_TRUE(log_lines("MUL/MIL Fighter destroyed by Ground Impact").size() == 1);

@@ -222,10 +222,10 @@ TEST_F(ObjectDecline, ExplosionSettingsAreReadOnceAndKept)
     give_model(o);
     EXPECT_EQ(start_explosion_effect(o, nullptr), 0);
     std::istream* first = &explosion_definition_stream();
-    start_explosion_effect(o, "fighter.xpl");
-    start_explosion_effect(o, "carrier.xpl");
+    // The settings hold no sections here: the reader answers "not found".
+    EXPECT_EQ(start_explosion_effect(o, "fighter.xpl"), 1);
+    EXPECT_EQ(start_explosion_effect(o, "carrier.xpl"), 1);
     EXPECT_EQ(&explosion_definition_stream(), first);
-    EXPECT_EQ(texts("ReadExplosionPoints"), (std::vector<std::string>{"fighter.xpl", "carrier.xpl"}));
 }
 
 TEST_F(ObjectDecline, WrecksShareAtMostFourDamageTextures)

@@ -180,8 +180,7 @@ TEST_F(Burning, FireIsScaledByConditionAndModelSizeEveryThreeSeconds)
                                         "- - 500 Speed", "- - 5000 Variation"}));
     EXPECT_EQ(Calls("sparks_effect_set_extras")[0], "- - 1800 25000");
     EXPECT_EQ(Count("EffectList::Add"), 2);
-    EXPECT_EQ(Count("ModelNode::SetEffectController"), 2);
-    EXPECT_EQ(Count("effect_set_parent_node"), 2);
+    EXPECT_EQ(Count("effect_set_parent_handle"), 2) << "the fire follows the model's effect link";
     EXPECT_EQ(Count("smoke_effect_create"), 0);
 }
 

@@ -5,12 +5,20 @@
 #include "data/anomalies.h"
 #include "flight/hyperspace_transit.h"
 #include "models/model_node.h"
+#include "platform/clock.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The model's timed effect has run that share of a one-second course (1: over).
+inline void hold_effect_progress(ModelNode* m, float share)
+{
+    m->effect_duration = 1.0f;
+    m->timed_start = std::int32_t(platform_clock_ms()) - std::int32_t(share * 1000.0f);
+}
 
 struct Hyperspace : SequenceFixture {
     Anomaly anomaly;
@@ -100,10 +108,10 @@ TEST_F(Hyperspace, TheObjectTurnsUntilAlignedThenShimmersWithItsTow)
     EXPECT_TRUE(towed->status_flags & 0x20);
 
     // The shimmer must finish on the whole chain first.
-    pending_set_answers("ModelNode::GetTimedEffectProgress", {500});
+    for (ModelNode* m : models) hold_effect_progress(m, 0.5f);
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 2);
-    pending_set_answers("ModelNode::GetTimedEffectProgress", {1000});
+    for (ModelNode* m : models) hold_effect_progress(m, 1.0f);
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 3);
     EXPECT_EQ(o->beam_timer_ms, 5000);
@@ -147,6 +155,7 @@ TEST_F(Hyperspace, ACloakThatIsChangingHoldsTheAlignedAndTheOpenStates)
     o->status_flags |= 0x20;
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 5) << "the reverse shimmer";
+    hold_effect_progress(o->model, 1.0f);
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 6);
     EXPECT_FALSE(o->status_flags & 0x20);
@@ -230,11 +239,13 @@ TEST_F(Hyperspace, ALoopedTowChainDoesNotHoldTheStep)
     c->towed = b; // c points back at b, which o still tows
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 2);
+    for (ModelNode* m : models) hold_effect_progress(m, 1.0f);
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 3);
     anomaly.state = 4;
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 5);
+    for (ModelNode* m : models) hold_effect_progress(m, 1.0f);
     hyperspace_transit(o, 20);
     EXPECT_EQ(anomaly.state, 6);
 }

@@ -8,6 +8,7 @@
 #include "dynamics/object_init.h"
 #include "flight/tactical_walk.h"
 #include "models/model_node.h"
+#include "platform/clock.h"
 #include "pending/fp_gear.h"
 #include "tools/plain_walker.h"
 
@@ -17,6 +18,13 @@
 #include <string>
 
 namespace {
+
+// The model's timed effect has run that share of a one-second course (1: over).
+inline void hold_effect_progress(ModelNode* m, float share)
+{
+    m->effect_duration = 1.0f;
+    m->timed_start = std::int32_t(platform_clock_ms()) - std::int32_t(share * 1000.0f);
+}
 
 constexpr int HOSTILE = 7;
 
@@ -223,11 +231,11 @@ TEST_F(TacticalWalk, BeamingInEndsWhenTheTransporterEffectIsDone)
         o->mission = static_cast<std::uint8_t>(mission);
         o->action = ACTION_BEAM_DOWN;
         o->status_flags = 0x21;
-        pending_set_answers("ModelNode::GetTimedEffectProgress", {500});
+        hold_effect_progress(o->model, 0.5f);
         step(o);
         EXPECT_EQ(o->action, ACTION_BEAM_DOWN) << mission;
         EXPECT_EQ(o->beam_timer_ms, 0);
-        pending_set_answers("ModelNode::GetTimedEffectProgress", {1000});
+        hold_effect_progress(o->model, 1.0f);
         step(o);
         EXPECT_EQ(o->action, mission == MISSION_SAD ? ACTION_WAYFOLLOW : ACTION_HALT) << mission;
         EXPECT_EQ(o->beam_timer_ms, 5000);

@@ -2,6 +2,7 @@
 #include "flight/tactical_flight.h"
 #include "flight/tactical_states.h"
 #include "models/model_node.h"
+#include "platform/clock.h"
 
 #include "commands/tacops.h"
 #include "crew/crew_classes.h"
@@ -22,6 +23,13 @@
 #include <string>
 
 namespace {
+
+// The model's timed effect has run that share of a one-second course (1: over).
+inline void hold_effect_progress(ModelNode* m, float share)
+{
+    m->effect_duration = 1.0f;
+    m->timed_start = std::int32_t(platform_clock_ms()) - std::int32_t(share * 1000.0f);
+}
 
 // A marine of any kind at a location code, in the room of that id.
 class Passenger : public Marine {
@@ -132,10 +140,10 @@ TEST_F(Drive, BeamingWaitsForTheEffectThenHaltsOrFollowsItsWaypoints)
         o->mission = static_cast<std::uint8_t>(c.mission);
         o->action = ACTION_BEAM_DOWN;
         o->status_flags = 0x20;
-        pending_set_answers("ModelNode::GetTimedEffectProgress", {999});
+        hold_effect_progress(o->model, 0.9f);
         tactical_beam_down(o, Step(20));
         EXPECT_EQ(o->action, ACTION_BEAM_DOWN);
-        pending_set_answers("ModelNode::GetTimedEffectProgress", {1000});
+        hold_effect_progress(o->model, 1.0f);
         tactical_beam_down(o, Step(20));
         EXPECT_EQ(o->action, c.action) << c.mission;
         EXPECT_EQ(o->beam_timer_ms, 5000);

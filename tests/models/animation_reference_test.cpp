@@ -7,6 +7,7 @@
 #include "core/game_config.h"
 #include "gfx/shader_manager.h"
 #include "models/skinned_mesh_renderer.h"
+#include "platform/clock.h"
 #include "platform/render/render_device_factory.h"
 #include "support/reference_image.h"
 #include "tools/build_models.h"
@@ -161,5 +162,31 @@ TEST_F(AnimationReference, TheStationDoorHalfOpenAndTheBeaconLampHalfwayBetweenT
     const std::vector<std::uint8_t> picture =
         montage({render("STATION.3D", door), render("STATION.3D", lamp), render("STATION.3D", rest)});
     auto result = compare_test_reference("models", "station_animated", picture.data(), 960, 240, 3, 100);
+    EXPECT_TRUE(result.ok) << result.message;
+}
+
+TEST_F(AnimationReference, TheMarineDissolvesThroughItsTimedEffect)
+{
+    // The dissolve started as the game starts it, drawn through its two seconds.
+    RenderModelOptions o = walking();
+    bool started = false;
+    o.prepare = [&](ModelNode& m) {
+        if (started) return;
+        started = true;
+        m.SetTimedEffectDuration(2.0f);
+        m.SetTimedEffect(6, 100.0f, 100, "particle_fire1.tga", 0, 1, 0);
+    };
+    ModelRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Open("MARINE.3D", o, error)) << error;
+    renderer.Frame();
+    // Spots at 0.05 of the way, nothing left at half time, as the direct dissolve draws them.
+    platform_clock_advance(100);
+    const RenderModelFrame spots = renderer.Frame();
+    platform_clock_advance(900);
+    const RenderModelFrame half = renderer.Frame();
+    EXPECT_NEAR(renderer.model()->GetTimedEffectProgress(), 0.5f, 1e-3f);
+    const std::vector<std::uint8_t> picture = montage({spots, half});
+    auto result = compare_test_reference("models", "marine_timed_dissolve", picture.data(), 640, 240, 3, 100);
     EXPECT_TRUE(result.ok) << result.message;
 }

@@ -152,7 +152,14 @@ TEST_F(ModelDraw, VisibleNodesDrawChildrenFirstAndRecordTheirMatrices)
     draw(place);
     EXPECT_EQ(meshes_drawn(), (Names{"a", "c", "b", "hull"}));
     EXPECT_EQ(calls("ModelNode::SpawnEffect"), (Names{"a", "c", "b", "hull"}));
-    EXPECT_EQ(calls("ModelNode::StepTimedEffect"), (Names{"hull"})) << "the root only";
+    // The timed effect's step runs on the root only: it alone takes the start and the running phase.
+    root->SetTimedEffect(4, 100.0f, 100, "particle_fire1.tga", 1, 1, 0);
+    draw(place);
+    EXPECT_EQ(node("hull")->timed_phase, 18);
+    EXPECT_GE(node("hull")->timed_start, 0);
+    EXPECT_EQ(node("c")->timed_phase, 2);
+    EXPECT_EQ(node("c")->timed_start, -1);
+    root->SetTimedEffect(0, 100.0f, 100, "particle_silver.tga", 1, 0, 0);
     EXPECT_TRUE(same(node("c")->last_world_tm, translation(-2, 2, 20)));
 
     // Without meshes the effects still run; a node without a mesh hides its subtree.
@@ -181,19 +188,21 @@ TEST_F(ModelDraw, CulledNodesRecordThePlacementForTheirTaggedDescendants)
     // A running timed effect counts as visible; its pass comes before the mesh, whose draw modes 1, 2,
     // 3 and 6 leave to the effect.
     node("hull")->timed_mode = 4;
+    rec().ClearLog();
     draw(behind);
     EXPECT_EQ(meshes_drawn(), (Names{"hull"}));
-    EXPECT_EQ(calls("ModelNode::BuildTimedEffectCoordinates"), (Names{"hull"}));
-    EXPECT_EQ(calls("ModelNode::DrawTimedEffect"), (Names{"hull"}));
+    EXPECT_TRUE(node("hull")->draw_flags & 0x1000) << "height coordinates built";
+    EXPECT_FALSE(rec().LogLines("SetRenderState(57,").empty()) << "the stencil pass ran";
     std::uint32_t stencil = 1;
     rec().GetRenderState(kRsStencilEnable, &stencil);
     EXPECT_EQ(stencil, 0u);
     node("hull")->timed_mode = 2;
     draw(behind);
     EXPECT_TRUE(drawn.empty());
-    EXPECT_EQ(calls("ModelNode::DrawTimedEffect"), (Names{"hull"}));
+    node("hull")->timed_mode = 4;
+    rec().ClearLog();
     draw(behind, false);
-    EXPECT_TRUE(calls("ModelNode::DrawTimedEffect").empty()) << "only with effects";
+    EXPECT_TRUE(rec().LogLines("SetRenderState(57,").empty()) << "only with effects";
 }
 
 TEST_F(ModelDraw, AGroupNodeIsNeverDrawnButItsChildrenAlwaysAre)

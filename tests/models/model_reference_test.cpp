@@ -231,3 +231,36 @@ TEST_F(ModelReference, TheShipWithItsLampsAndBannerAndWithTheBoltArc)
     auto result = compare_test_reference("models", "kstrider_tag_effects", montage.data(), 640, 240, 3, 100);
     EXPECT_TRUE(result.ok) << result.message;
 }
+
+TEST_F(ModelReference, TheShipCloakedAndBeamedInAtHalfTime)
+{
+    // Each effect started in a first frame and drawn halfway through: the cloak's falling ramp over the
+    // height of the ship, and the transporter's uniform alpha masked through the stencil.
+    std::vector<std::uint8_t> montage(640 * 240 * 4, 0);
+    int cell = 0;
+    for (int mode : {2, 4}) {
+        RenderModelOptions o;
+        o.sky = "demosky";
+        bool started = false;
+        o.prepare = [&](ModelNode& m) {
+            if (started) return;
+            started = true;
+            m.SetTimedEffect(mode, 100.0f, 100, mode == 2 ? "particle_silver.tga" : "particle_fire1.tga",
+                             mode == 4, mode == 4, 0);
+            m.SetTimedEffectDuration(2.0f);
+        };
+        ModelRenderer renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.Open("KSTRIDER.3D", o, error)) << error;
+        renderer.Frame();
+        platform_clock_advance(1000);
+        const RenderModelFrame f = renderer.Frame();
+        EXPECT_NEAR(renderer.model()->GetTimedEffectProgress(), 0.5f, 1e-3f) << "mode " << mode;
+        for (int y = 0; y < 240; ++y)
+            std::memcpy(&montage[(std::size_t(y) * 640 + std::size_t(cell) * 320) * 4],
+                        &f.bgra[std::size_t(y) * 320 * 4], 320 * 4);
+        ++cell;
+    }
+    auto result = compare_test_reference("models", "kstrider_timed_effects", montage.data(), 640, 240, 3, 100);
+    EXPECT_TRUE(result.ok) << result.message;
+}

@@ -1,7 +1,9 @@
 orvax_test_suite(models
   models/animation_reference_test.cpp
   models/bolt_arc_test.cpp
+  models/breakup_test.cpp
   models/demo_models_test.cpp
+  models/instance_list_test.cpp
   models/keyframe_animation_test.cpp
   models/mesh_animation_test.cpp
   models/mesh_draw_test.cpp
@@ -15,4 +17,5 @@ orvax_test_suite(models
   models/model_tag_test.cpp
   models/skinned_draw_test.cpp
   models/tag_effects_test.cpp
+  models/timed_effects_test.cpp
 )

@@ -150,3 +150,33 @@ TEST_F(ModelCommands, DumpTagEffectsFollowsTheLampsAndThePictureFrames)
     EXPECT_TRUE(has(merged.out, "  node \"Optimized\"")) << merged.out;
     EXPECT_FALSE(has(merged.out, "node \"gun1\"")) << merged.out;
 }
+
+TEST_F(ModelCommands, TimedEffectBreakUpInstancesAndPreload)
+{
+    CommandResult r = run_tool(game->path(), "timed-effect KSTRIDER.3D 2 3000 1500 2 --ramp");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("step 1 mode 2 phase 17 timed_start 1000 progress 0.5000 level 127 arc 1"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("ramp 255 255"), std::string::npos);
+    EXPECT_NE(r.out.find(" 229 204 178 153 127 102 76 51 25 0 0 0"), std::string::npos) << "texels 118..129";
+
+    r = run_tool(game->path(), "break-up KSTRIDER.3D 7 5000 2 --xpl cruiser.xpl");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("explosion points cruiser.xpl: found"), std::string::npos);
+    EXPECT_NE(r.out.find("node \"hull\" threshold 0 spin 0 axis (0.0000, 1.0000, 0.0000) lead 1000 base 1001"),
+              std::string::npos)
+        << r.out;
+
+    r = run_tool(game->path(), "dump-instances demo_field.3dg --display");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("count 9\n0 \"Hub\" loaded \"station\""), std::string::npos) << r.out;
+
+    r = run_tool(game->path(), "preload");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("loading frames"), std::string::npos);
+    EXPECT_EQ(r.out.find(" empty "), std::string::npos) << "every file of the folder is a model\n" << r.out;
+
+    EXPECT_EQ(run_tool(game->path(), "timed-effect KSTRIDER.3D 9 3000 1500 2").status, 2);
+    EXPECT_EQ(run_tool(game->path(), "timed-effect NOTHING.3D 2 3000 1500 2").status, 1);
+}
