@@ -104,7 +104,7 @@ endforeach()
 # game, twice over: the runs must fight, save, resume and repeat themselves byte for byte. Long: 15000
 # frames drawn on llvmpipe in each of the two played runs.
 add_test(NAME headless_demo_fight
-  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
-    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_fight -DREPEAT=1
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_fight -DREPEAT=1
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_fight.cmake)
 set_tests_properties(headless_demo_fight PROPERTIES TIMEOUT 3600 COST 2000)
