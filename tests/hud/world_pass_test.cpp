@@ -481,6 +481,20 @@ TEST_F(WorldPass, AnObjectTakesItsPlaceFromAModelNode)
     expected.RotateZ(0x80000000u);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(object.orientation.rotation[i][j], expected.rotation[i][j], 1e-6f);
+
+    // A node turned a quarter about the model's z: its rotation transposed, with y and z exchanged.
+    world.m[0][0] = 0.0f;
+    world.m[0][1] = 1.0f;
+    world.m[1][0] = -1.0f;
+    world.m[1][1] = 0.0f;
+    node.SetWorldTM(world);
+    object_set_from_node_transform(&node, &object);
+    const float turned[3][3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) expected.rotation[i][j] = turned[i][j];
+    expected.RotateZ(0x80000000u);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(object.orientation.rotation[i][j], expected.rotation[i][j], 1e-6f);
 }
 
 TEST_F(WorldPass, AScreenPointUnprojectsOntoWhatProjectsToIt)
