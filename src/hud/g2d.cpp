@@ -18,6 +18,7 @@
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
 #include "hud/view_state.h"
+#include "hud/world_pass.h"
 #include "pending/frame_services.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/pixel_format.h"
@@ -785,12 +786,21 @@ void set_material(const RenderMaterial* material)
     if (gfx_device) gfx_device->SetMaterial(*material);
 }
 
+void set_material_forget()
+{
+    last_material = nullptr;
+}
+
 void g2d_free()
 {
     free_bitmap_texture_cache();
     if (gfx_device && scene_light_id >= 0) {
         gfx_device->DeleteLight(scene_light_id);
         scene_light_id = -1;
+    }
+    if (gfx_device && fill_light >= 0) {
+        gfx_device->DeleteLight(fill_light);
+        fill_light = -1;
     }
     for (HudFontSlot& slot : hud_fonts) {
         if (!slot.created) continue;

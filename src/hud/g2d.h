@@ -145,6 +145,8 @@ extern BitmapCacheNode* bitmap_texture_cache;
 void g2d_begin_flat();
 void g2d_end_flat();
 void set_material(const RenderMaterial* material);
+// The next set_material applies whatever material it is given.
+void set_material_forget();
 // Frees what the layer made: the bitmap texture cache, the world pass's scene light, the HUD fonts.
 void g2d_free();
 

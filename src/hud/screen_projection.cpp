@@ -32,6 +32,17 @@ bool project_to_screen(const Vector3d& view, int& sx, int& sy)
     return true;
 }
 
+Vector3d& unproject_screen_point(Vector3d& out, int sx, int sy, float depth)
+{
+    const double n = view_projection.m[3][2];
+    const double across = double(screen_half_width) * view_projection.m[0][0];
+    const double up = double(screen_half_height) * view_projection.m[1][1];
+    out.x = across != 0.0 ? (sx - screen_centre_x) * (depth + n) / across : 0.0;
+    out.y = up != 0.0 ? (screen_centre_y - sy) * (depth + n) / up : 0.0;
+    out.z = depth;
+    return out;
+}
+
 bool view_point_in_cone(const Vector3d& view)
 {
     if (!(view.z >= kMinProjectionDepth)) return false;

@@ -12,6 +12,9 @@ constexpr double kMinProjectionDepth = 4.76837158203125e-07; // 2^-21
 // view (view_projection): false, leaving sx and sy, when the point lies at or behind the projection's
 // depth offset; offsets from the screen centre are held within +-2^30.
 bool project_to_screen(const Vector3d& view, int& sx, int& sy);
+// The view-space point at `depth` that projects to the screen pixel (sx, sy); a projection without scale
+// leaves x and y at 0.
+Vector3d& unproject_screen_point(Vector3d& out, int sx, int sy, float depth);
 // The cone test of the markers and locks: the point lies in front of the eye and inside the view's
 // frustum in both directions (the vertical test scaled by the projection's aspect).
 bool view_point_in_cone(const Vector3d& view);

@@ -5,6 +5,7 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/hud_drawer.cpp
   hud/hud_gauges.cpp
   hud/hud_panels.cpp
+  hud/object_drawing.cpp
   hud/contact_list.cpp
   hud/contact_markers.cpp
   hud/contact_selection.cpp
@@ -22,4 +23,5 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/target_locks.cpp
   hud/view_modes.cpp
   hud/weapon_list.cpp
+  hud/world_pass.cpp
 )

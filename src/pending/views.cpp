@@ -17,6 +17,8 @@
 #include "hud/world_pass.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "pending/world_pass_services.h"
+#include "core/transform.h"
 
 #include <string>
 #include "data/object_definitions.h"
@@ -133,13 +135,6 @@ std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
 std::uint8_t service_award_flag = 0;
 int object_card_timer = 0;
-std::int32_t current_life_state = -128;
-
-void draw_screen_effects(Region* region)
-{
-    ORVAX_PENDING();
-    pending_record("draw_screen_effects", region);
-}
 int ladder_centre_x = 0;
 int ladder_centre_y = 0;
 // Until the 3D view rectangle is kept, the clip window stays as it is.
@@ -177,10 +172,6 @@ Vector3d scenery_source_position(const void*)
     ORVAX_PENDING();
     return Vector3d();
 }
-void object_set_from_node_transform(ModelNode*, WorldObject*)
-{
-    ORVAX_PENDING();
-}
 
 int tacops_display_flags = 0;
 int tacops_object_filter = 0x7F7FFD;
@@ -201,6 +192,42 @@ void TacopsResetAll()
     ORVAX_PENDING();
 }
 void hud_route_reset()
+{
+    ORVAX_PENDING();
+}
+
+// The world pass's services of the planets, the weather, the trails and the surface scene.
+void draw_planet(WorldObject* object, int level, int detailed)
+{
+    ORVAX_PENDING();
+    pending_record("draw_planet", object, nullptr, level, detailed ? "detailed" : "plain");
+}
+// A test sets the near distance; without an answer the object has no planet.
+float planet_setup_transform(WorldObject*, int, const Transform&)
+{
+    ORVAX_PENDING();
+    return static_cast<float>(pending_answer("planet_setup_transform", -1));
+}
+void draw_trails(Region* region, const Transform&)
+{
+    ORVAX_PENDING();
+    pending_record("draw_trails", region);
+}
+void draw_planet_surface(Region* region, Transform)
+{
+    ORVAX_PENDING();
+    pending_record("draw_planet_surface", region);
+}
+void weather_suspend(bool suspended)
+{
+    ORVAX_PENDING();
+    pending_record("weather_suspend", nullptr, nullptr, suspended ? 1 : 0);
+}
+void sound_set_rain(float)
+{
+    ORVAX_PENDING();
+}
+void sound_set_wind(float)
 {
     ORVAX_PENDING();
 }

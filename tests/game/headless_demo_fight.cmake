@@ -6,7 +6,9 @@ cmake_minimum_required(VERSION 3.16)
 # on both sides, the capital ship's rounds and a kill. A second run restores that saved game with its I:
 # its world at the start must be the first run's world at the end.
 # With REPEAT the two runs are made twice and their saved games and dumps must be byte-identical.
-# Variables: ORVAX, GAME_DIR, WORK_DIR; optional REPEAT.
+# The game draws at 640x480 in a copy of the game directory: the drawing on llvmpipe takes most of the
+# time, and a smaller frame takes less.
+# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR; optional REPEAT.
 set(load_frames 15)
 set(frames 15000)
 
@@ -23,6 +25,16 @@ string(REPEAT "0," 12600 wait_end)
 string(REPEAT "0," 40 recharge)
 set(keys "23,${wait_load}78,0,78,0,78,0,16*250,${wait_raiders}37,0,43,0,14,0,${guns}57,0,0,0,57,0,60,${wait_end}28,${recharge}28")
 
+# The game directory's copy, at 640x480.
+set(game_copy ${WORK_DIR}/game)
+file(REMOVE_RECURSE ${game_copy})
+file(COPY ${GAME_DIR}/ DESTINATION ${game_copy})
+execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${game_copy}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
+endif()
+
 function(run_game dir keys frames)
   file(REMOVE_RECURSE ${dir})
   file(MAKE_DIRECTORY ${dir})
@@ -35,7 +47,7 @@ function(run_game dir keys frames)
   set(ENV{ORVAX_TEST_SAVE} ${dir}/player.sav)
   set(ENV{SDL_VIDEODRIVER} offscreen)
   set(ENV{SDL_AUDIODRIVER} dummy)
-  execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status)
+  execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${game_copy} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "the game in ${dir} ended with status ${status}")
   endif()

@@ -92,11 +92,25 @@ foreach(size 640x480 1024x768)
   set_tests_properties(headless_radar_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
+# F9 at the demo start: the external view at 640x480 and 1024x768 shows the capital ship from outside
+# with its engine glow, the derelict ahead and the view's captions.
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_external_view_screenshot_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_external_view_screenshot_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/external_view_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=23,0,0,0,0,0,0,0,0,0,0,0,0,0,0,67,0 -DFRAME_MS=20 -DSHOT=120 -DFRAMES=124
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_external_view_screenshot_${size} PROPERTIES TIMEOUT 600)
+endforeach()
+
 # The demo scenario played as a person would for five minutes of game time, then resumed from its saved
 # game, twice over: the runs must fight, save, resume and repeat themselves byte for byte. Long: 15000
 # frames drawn on llvmpipe in each of the two played runs.
 add_test(NAME headless_demo_fight
-  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
-    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_fight -DREPEAT=1
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_fight -DREPEAT=1
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_fight.cmake)
 set_tests_properties(headless_demo_fight PROPERTIES TIMEOUT 3600 COST 2000)

@@ -223,6 +223,9 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         return all;
     };
     const std::vector<std::string> glow = {"ShaderManager::DrawFullScreenGlow"};
+    // In space the world pass puts the camera on the world-view stack for the bodies, the objects and
+    // the queued quads.
+    const std::vector<std::string> space_pass = {"PushWVM", "PopWVM", "PushWVM", "PopWVM", "PushWVM", "PopWVM"};
     struct Case {
         const char* what;
         Kind kind;
@@ -231,7 +234,9 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         std::vector<std::string> steps;
     } cases[] = {
         {"space", COMMAND, 0, false, false, false,
-         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects", "draw_lens_flares"},
+         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects"},
+               space_pass,
+               {"draw_lens_flares"},
                effects,
                glow,
                cockpit})},
@@ -240,12 +245,16 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         {"personnel screen in view 0", COMMAND, 0, false, true, false, join({{"Clear"}, glow, cockpit})},
         {"personnel screen on a planet", COMMAND, 0, true, true, false, join({{"Clear"}, cockpit})},
         {"personnel screen in another view", COMMAND, 2, false, true, false,
-         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects", "draw_lens_flares"},
+         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects"},
+               space_pass,
+               {"draw_lens_flares"},
                effects,
                glow,
                cockpit})},
         {"screen blanked", FIGHTER, 6, false, false, true,
-         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects", "draw_lens_flares"},
+         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects"},
+               space_pass,
+               {"draw_lens_flares"},
                effects,
                glow,
                {"Clear"},

@@ -17,4 +17,5 @@ orvax_test_suite(hud
   hud/test_card_test.cpp
   hud/view_modes_test.cpp
   hud/weapon_list_test.cpp
+  hud/world_pass_test.cpp
 )
