@@ -9,8 +9,10 @@ bool pending_recording = false;
 
 void orvax_pending_note(const char* name)
 {
-    static std::set<std::string> noted;
-    if (noted.insert(name).second) debug_printf("pending: %s\n", name);
+    // Kept past the end of the program: effects still in the global effect list are deleted at exit and
+    // note their destructors then.
+    static auto* noted = new std::set<std::string>;
+    if (noted->insert(name).second) debug_printf("pending: %s\n", name);
 }
 
 std::vector<PendingCall>& pending_calls()

@@ -4,6 +4,7 @@
 #include "gfx/texture_files.h"
 #include "model_fixture.h"
 
+#include "effects/effect_list.h"
 #include "effects/explosion_emitter.h"
 #include "effects/special_fx_manager.h"
 #include "gfx/shader_manager.h"
@@ -75,6 +76,7 @@ class ModelDraw : public TextureFilesTest {
     void SetUp() override
     {
         TextureFilesTest::SetUp();
+        live = effect_list.Count();
         drawn.clear();
         mesh_draw_trace = record_draw;
         pending_calls().clear();
@@ -83,6 +85,7 @@ class ModelDraw : public TextureFilesTest {
     void TearDown() override
     {
         root.reset();
+        while (effect_list.Count() > live) effect_list.Remove(effect_list.Effects().back());
         mesh_draw_trace = nullptr;
         pending_recording = false;
         pending_calls().clear();
@@ -139,6 +142,7 @@ class ModelDraw : public TextureFilesTest {
     std::size_t lines_drawn() { return rec().LogLines("DrawPrimitiveUP(2,").size(); }
 
     std::unique_ptr<ModelNode> root;
+    std::size_t live = 0;
 };
 
 using Names = std::vector<std::string>;

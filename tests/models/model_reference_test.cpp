@@ -4,6 +4,8 @@
 #include "model_fixture.h"
 
 #include "core/game_config.h"
+#include "core/game_random.h"
+#include "effects/effect_list.h"
 #include "gfx/shader_manager.h"
 #include "models/mesh.h"
 #include "platform/clock.h"
@@ -27,6 +29,7 @@ namespace {
 class ModelReference : public TextureFilesTest {
   protected:
     static TempDir* built;
+    std::size_t live = 0;
 
     // The ship and the maps, sky and normalisers it is drawn with, made once by the data builder's recipes.
     static void SetUpTestSuite()
@@ -58,9 +61,11 @@ class ModelReference : public TextureFilesTest {
         game_config.SetSettings(game_settings, game_setting_count);
         game_config.SetBool("SpecularMaps", true);
         game_config.SetBool("GlowMaps", true);
+        live = effect_list.Count();
     }
     void TearDown() override
     {
+        while (effect_list.Count() > live) effect_list.Remove(effect_list.Effects().back());
         *ShaderManager::Instance() = ShaderManager();
         game_config.SetSettings(nullptr, 0);
         unsetenv("ORVAX_SHADER_MODEL");
@@ -236,6 +241,7 @@ TEST_F(ModelReference, TheShipCloakedAndBeamedInAtHalfTime)
 {
     // Each effect started in a first frame and drawn halfway through: the cloak's falling ramp over the
     // height of the ship, and the transporter's uniform alpha masked through the stencil.
+    const std::uint32_t saved_rand = game_rand_state();
     std::vector<std::uint8_t> montage(640 * 240 * 4, 0);
     int cell = 0;
     for (int mode : {2, 4}) {
@@ -245,6 +251,8 @@ TEST_F(ModelReference, TheShipCloakedAndBeamedInAtHalfTime)
         o.prepare = [&](ModelNode& m) {
             if (started) return;
             started = true;
+            // The cloak's arc jumps between vertices the game generator picks.
+            game_srand(1);
             m.SetTimedEffect(mode, 100.0f, 100, mode == 2 ? "particle_silver.tga" : "particle_fire1.tga",
                              mode == 4, mode == 4, 0);
             m.SetTimedEffectDuration(2.0f);
@@ -261,6 +269,7 @@ TEST_F(ModelReference, TheShipCloakedAndBeamedInAtHalfTime)
                         &f.bgra[std::size_t(y) * 320 * 4], 320 * 4);
         ++cell;
     }
+    game_rand_set_state(saved_rand);
     auto result = compare_test_reference("models", "kstrider_timed_effects", montage.data(), 640, 240, 3, 100);
     EXPECT_TRUE(result.ok) << result.message;
 }

@@ -4,10 +4,11 @@
 #include "gfx/texture_files.h"
 #include "model_fixture.h"
 
+#include "effects/effect_list.h"
+#include "effects/particle_effects.h"
 #include "gfx/shader_manager.h"
 #include "models/mesh.h"
 #include "models/timed_effects.h"
-#include "pending/pending.h"
 #include "platform/clock.h"
 #include "platform/image/pixel_format.h"
 
@@ -44,6 +45,7 @@ class TimedEffects : public TextureFilesTest {
     {
         TextureFilesTest::SetUp();
         platform_clock_set_manual(100000);
+        live = effect_list.Count();
         mesh_draw_trace = record_draw;
         GfxDevice& d = open();
         Viewport v;
@@ -56,6 +58,8 @@ class TimedEffects : public TextureFilesTest {
     void TearDown() override
     {
         root.reset();
+        // The spirals the transporter modes left running.
+        while (effect_list.Count() > live) effect_list.Remove(effect_list.Effects().back());
         mesh_draw_trace = nullptr;
         platform_clock_set_real();
         *ShaderManager::Instance() = ShaderManager();
@@ -86,6 +90,7 @@ class TimedEffects : public TextureFilesTest {
     ModelNode* part() { return root->FindNodeByMeshName("part"); }
 
     std::unique_ptr<ModelNode> root;
+    std::size_t live = 0;
 };
 
 } // namespace
@@ -159,31 +164,40 @@ TEST_F(TimedEffects, TransporterBeamsAndDissolveStartAtTheFirstDraw)
 
 TEST_F(TimedEffects, BeamInEndsVisibleAndBeamOutEndsHidden)
 {
-    pending_calls().clear();
-    pending_recording = true;
+    // Each beam runs its spiral on the root from the first draw and lets it run out at the end.
     root->SetTimedEffect(4, 100.0f, 100, "particle_fire1.tga", 1, 1, 0);
     root->SetTimedEffectDuration(1.0f);
     draw();
     EXPECT_EQ(meshes_drawn, (std::vector<std::string>{"part", "hull"}));
+    SpiralEffect* beam_in = root->spiral_effect;
+    ASSERT_NE(beam_in, nullptr);
+    EXPECT_TRUE(effect_list.Contains(beam_in));
+    EXPECT_EQ(beam_in->settings.continuous, 1u);
+    EXPECT_EQ(beam_in->transform.parent_node, root.get());
+    EXPECT_EQ(part()->spiral_effect, nullptr) << "the root alone steps the effect";
     step(1001);
     EXPECT_EQ(root->timed_mode, 0);
     EXPECT_EQ(root->timed_phase, 0);
+    EXPECT_EQ(root->spiral_effect, nullptr);
+    EXPECT_EQ(beam_in->settings.continuous, 0u) << "left to run out";
 
     root->SetTimedEffect(5, 100.0f, 100, "particle_fire1.tga", 0, 1, 0);
     draw();
+    SpiralEffect* beam_out = root->spiral_effect;
+    ASSERT_NE(beam_out, nullptr);
+    EXPECT_NE(beam_out, beam_in);
     step(500);
     EXPECT_EQ(meshes_drawn, (std::vector<std::string>{"part", "hull"})) << "every node follows the root's clock";
     EXPECT_EQ(ramp()[0], 127);
+    EXPECT_EQ(root->spiral_effect, beam_out) << "one spiral for the whole beam";
     step(501);
     EXPECT_EQ(root->timed_phase, 1);
     EXPECT_TRUE(meshes_drawn.empty()) << "beamed out";
+    EXPECT_EQ(root->spiral_effect, nullptr);
+    EXPECT_EQ(beam_out->settings.continuous, 0u);
     step(5000);
     EXPECT_TRUE(meshes_drawn.empty());
-    std::vector<std::int64_t> spiral;
-    for (const PendingCall& c : pending_calls())
-        if (c.name == "ModelNode::SpawnSpiral") spiral.push_back(c.value);
-    EXPECT_EQ(spiral, (std::vector<std::int64_t>{1, 0, 1, 0}));
-    pending_recording = false;
+    EXPECT_EQ(effect_list.Count(), live + 2) << "no spiral started after the end";
 }
 
 TEST_F(TimedEffects, AnEffectWithoutDurationIsOverAtOnce)
