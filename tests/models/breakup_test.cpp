@@ -12,22 +12,14 @@
 
 namespace {
 
-ModelSourceNode box_node(const std::string& name, float x, float y, float z, float half = 0.5f)
-{
-    ModelSourceNode n;
-    n.mesh = box_mesh(name, half);
-    n.pivot[3][0] = x, n.pivot[3][1] = y, n.pivot[3][2] = z;
-    return n;
-}
-
 // hull (half 1) with body_left at x = -3 (which holds gun at z = 2) and wing at x = 3, y = -2.
 ModelSource ship()
 {
     ModelSource s;
-    s.root = box_node("hull", 0, 0, 0, 1.0f);
-    s.root.children.push_back(box_node("body_left", -3, 0, 0));
-    s.root.children[0].children.push_back(box_node("gun", -3, 0, 2));
-    s.root.children.push_back(box_node("wing", 3, -2, 0));
+    s.root = placed_box_node("hull", 0, 0, 0, 1.0f);
+    s.root.children.push_back(placed_box_node("body_left", -3, 0, 0));
+    s.root.children[0].children.push_back(placed_box_node("gun", -3, 0, 2));
+    s.root.children.push_back(placed_box_node("wing", 3, -2, 0));
     return s;
 }
 

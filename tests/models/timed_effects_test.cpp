@@ -16,19 +16,11 @@
 
 namespace {
 
-ModelSourceNode box_node(const std::string& name, float x, float y, float z, float half = 0.5f)
-{
-    ModelSourceNode n;
-    n.mesh = box_mesh(name, half);
-    n.pivot[3][0] = x, n.pivot[3][1] = y, n.pivot[3][2] = z;
-    return n;
-}
-
 ModelSource hull_with_part()
 {
     ModelSource s;
-    s.root = box_node("hull", 0, 0, 0, 1.0f);
-    s.root.children.push_back(box_node("part", 0, 0, 2));
+    s.root = placed_box_node("hull", 0, 0, 0, 1.0f);
+    s.root.children.push_back(placed_box_node("part", 0, 0, 2));
     return s;
 }
 

@@ -25,6 +25,14 @@ ModelSourceMesh box_mesh(const std::string& name, float half)
     return m;
 }
 
+ModelSourceNode placed_box_node(const std::string& name, float x, float y, float z, float half)
+{
+    ModelSourceNode n;
+    n.mesh = box_mesh(name, half);
+    n.pivot[3][0] = x, n.pivot[3][1] = y, n.pivot[3][2] = z;
+    return n;
+}
+
 ModelSource box_model(const std::string& mesh_name, float half)
 {
     ModelSource s;

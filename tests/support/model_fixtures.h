@@ -7,6 +7,8 @@
 // A box mesh of half-extent `half` round the origin: 8 corners with their normals, 12 faces, one
 // material without textures.
 ModelSourceMesh box_mesh(const std::string& name, float half);
+// A node holding such a box, its pivot moved to (x, y, z).
+ModelSourceNode placed_box_node(const std::string& name, float x, float y, float z, float half = 0.5f);
 // A model of one node holding that box.
 ModelSource box_model(const std::string& mesh_name = "box", float half = 1.0f);
 // A model of one node with a square of two faces per material (corners of its own, texture coordinates
