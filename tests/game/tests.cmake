@@ -106,6 +106,26 @@ foreach(size 640x480 1024x768)
   set_tests_properties(headless_external_view_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
+# The demo start with the demo fight's first keys (throttle up, Q held for five seconds), then, once the
+# raiders close in, the nearest hostile craft selected (K) and held (\), Ctrl+F and F1: at frame 2925
+# the raider lead comes at the capital ship about 500 units ahead in the cockpit view, in its target
+# marker with the lock cross, and the radar panel shows it with its name, range and closing speed. Its
+# hull does not stand out from the black space at that range.
+string(REPEAT "0," 15 raiders_wait_load)
+string(REPEAT "0," 2200 raiders_wait_close)
+set(raiders_keys "23,${raiders_wait_load}78,0,78,0,78,0,16*250,${raiders_wait_close}37,0,43,0,433,0,59")
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_raiders_screenshot_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raiders_screenshot_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raiders_in_view_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=${raiders_keys} -DFRAME_MS=20 -DSHOT=2925 -DFRAMES=2929
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_raiders_screenshot_${size} PROPERTIES TIMEOUT 1800 COST 300)
+endforeach()
+
 # The demo scenario played as a person would for five minutes of game time, then resumed from its saved
 # game, twice over: the runs must fight, save, resume and repeat themselves byte for byte. Long: 15000
 # frames drawn on llvmpipe in each of the two played runs.
