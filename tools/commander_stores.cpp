@@ -19,6 +19,8 @@
 
 const char commander_stores_usage[] =
     "  add-items K N           add (negative: remove) N of item kind K; the excess and the count\n"
+    "  add-reserve K N         add (negative: remove) N of item kind K to the transporter's reserve; the\n"
+    "                          excess and the reserve's count\n"
     "  item K                  item kind K: count, reserve, listed, bay code and bay used, unit size\n"
     "  bays                    space left in the four bays and the reserve; transfer-list load; cargo value\n"
     "  transfer K N            put N of kind K on the transfer list (negative: take off); what was taken\n"
@@ -109,6 +111,13 @@ bool commander_stores_command(const std::vector<std::string>& w, std::string& er
             return false;
         const int excess = gamer->add_items(a, b);
         std::printf("add-items %d %d excess %d count %d\n", a, b, excess, gamer->item_count(a));
+        return true;
+    }
+    if (c == "add-reserve" && w.size() == 3) {
+        if (!command_number(w[1], "K", 0, ITEM_KIND_COUNT - 1, a, error) || !command_number(w[2], "N", -32768, 32767, b, error))
+            return false;
+        const int excess = gamer->add_reserve_items(a, b);
+        std::printf("add-reserve %d %d excess %d reserve %d\n", a, b, excess, gamer->reserve_count(a));
         return true;
     }
     if (c == "item" && w.size() == 2) {

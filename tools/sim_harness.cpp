@@ -66,6 +66,8 @@
 #include "pending/menu_services.h"
 #include "pending/planet_defs.h"
 #include "flight/supply_platforms.h"
+#include "flight/transporter_beam.h"
+#include "flight/player_eject.h"
 #include "commands/menus.h"
 #include "pending/pending.h"
 #include "terrain/terrain_height.h"
@@ -1988,6 +1990,30 @@ bool do_menu(SimRun&, const Words& w, std::string& error)
     return true;
 }
 
+// beamdown X Y: the transporter sets down the people waiting in its room around (X, Y) of the run's
+// region, with the reserve as a cargo pod; the object it placed last joins the trace
+bool do_beamdown(SimRun& run, const Words& w, std::string& error)
+{
+    if (!need_region(run, error)) return false;
+    double x = 0, y = 0;
+    if (!parse_double(w[1], x) || !parse_double(w[2], y)) {
+        error = "expected the numbers X Y";
+        return false;
+    }
+    DynamicObject* last = transporter_beam_down(run.region, Vector3d(x, y, 0.0));
+    run.AdoptNew();
+    queued_messages.push_back("beamdown last " + (last ? run.NameOf(last) : std::string("-")));
+    return true;
+}
+
+// eject: the player gives up the craft he controls, as when he confirms the question; the answer joins
+// the trace
+bool do_eject(SimRun&, const Words&, std::string&)
+{
+    queued_messages.push_back(player_eject(1) ? "eject done" : "eject refused");
+    return true;
+}
+
 // waypoint SLOT I ... sets waypoint I of a fleet slot's list; waypoint NAME ... appends to NAME's list
 bool do_waypoint(SimRun& run, const Words& w, std::string& error)
 {
@@ -2087,6 +2113,8 @@ const DirectiveKind directive_kinds[] = {
     {"beam", 3, 3, do_beam},
     {"padscene", 2, -1, do_padscene},
     {"menu", 1, 1, do_menu},
+    {"beamdown", 2, 2, do_beamdown},
+    {"eject", 0, 0, do_eject},
 };
 
 // Directives that only make sense before the first frame.
@@ -2708,6 +2736,11 @@ const char* sim_help_text()
            "  menu djp|supply|CHOICE            the player answers yes at a pad or supply platform, or\n"
            "                                    chooses item CHOICE of the deepest menu; a `menu` line shows\n"
            "                                    the menu then open (its item count and text, <c> the colour)\n"
+           "  beamdown X Y                      the transporter sets down the people waiting in its room\n"
+           "                                    around (X, Y), the reserve as a cargo pod; a `beamdown` line\n"
+           "                                    names the object placed last\n"
+           "  eject                             the player gives up the craft he controls (the confirmed\n"
+           "                                    eject question); an `eject` line says done or refused\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  records                           the fleet records' energy update runs each frame: fuel into\n"
