@@ -19,6 +19,7 @@
 #include "hud/camera.h"
 #include "hud/cockpit.h"
 #include "hud/g2d.h"
+#include "hud/object_drawing.h"
 #include "hud/view_state.h"
 #include "hud/world_pass.h"
 #include "models/model_node.h"
@@ -67,16 +68,7 @@ void set_viewport(GfxDevice& device, const Region* region)
         view_fov = 85.0f / weapon_zoom;
         if (weapon_zoom != 1.0f) near_distance = 0.6f;
     }
-    viewport.x = 0;
-    viewport.y = 0;
-    viewport.width = screen_width;
-    viewport.height = screen_height;
-    viewport.orthographic = 0;
-    viewport.field_of_view = view_fov;
-    viewport.near_distance = near_distance;
-    viewport.far_distance = far_distance;
-    device.SetViewport(0, viewport);
-    device.SelectViewport(0);
+    select_depth_viewport(viewport, near_distance, far_distance);
     device.GetPM(projection_matrix);
 }
 
