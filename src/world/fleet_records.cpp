@@ -71,7 +71,7 @@ void ship_record_reset(ShipRecord* record)
     record->menu_choice = 0;
     record->hud_choice = 0;
     record->course_view = 0;
-    record->ground_mode = 2;
+    record->radar_mode = 2;
     record->radar_panel_on = 1;
     record->info_panel_on = 1;
     record->display_panel_on = 1;

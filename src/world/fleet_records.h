@@ -108,7 +108,16 @@ struct ShipRecord : DynamicObject {
     std::uint8_t menu_choice = 0;
     std::uint8_t hud_choice = 0;
     std::uint8_t course_view = 0; // course plotting, view hat
-    std::uint8_t ground_mode = 2; // landing: 1 VTOL, 2 taxi
+    // The craft's surroundings, which are also the radar panel's page: 0 a planet region, 1 a planet surface
+    // for an other craft or a person, 2 space; the page keys add 3 (the fleet list) and 4, 5 (persons on
+    // foot). Set when the craft is set up, launched or moved to another region; the flight status reads it
+    // as the landing mode (1 VTOL, 2 taxi).
+    union {
+        std::uint8_t radar_mode = 2;
+        std::uint8_t centre_page;
+        std::uint8_t environment;
+        std::uint8_t ground_mode;
+    };
     // The three bottom panels of the HUD are shown: centre (radar), left (information), right (display).
     union {
         std::uint8_t radar_panel_on = 1;
@@ -319,7 +328,6 @@ struct ShipRecord : DynamicObject {
     std::uint8_t flight_profile = 0;
     std::uint8_t show_trails = 1;
     std::uint8_t pta_enabled = 0;
-    std::uint8_t environment = 2; // 0 atmosphere, 1 planet surface, 2 space
     void* planet_data = nullptr;  // the cached planet content of the record's region
     Vector3d eye_offset;          // first-person camera offset in the object's frame
     Transform head_orientation;   // head turn of a person on foot
@@ -360,10 +368,6 @@ struct ShipRecord : DynamicObject {
     std::uint8_t target_view_overlay = 0;
     std::uint8_t system_toggles = 0; // bit 5 adds radar interference
     std::int32_t hit_highlight_ms = 0;
-    union { // the centre (radar) panel's page, 0..5
-        std::uint8_t radar_mode = 0;
-        std::uint8_t centre_page;
-    };
     std::int32_t radar_range_step = 10;
     std::uint8_t target_hold = 0;
     float cals_value = 0.0f; // the value the cockpit's CALS read-out shows

@@ -281,9 +281,9 @@ void setup_player_craft(ShipRecord* record, Region* region)
     record->state = SLOT_IN_USE;
 
     if (!surface)
-        record->ground_mode = 2;
+        record->environment = 2;
     else
-        record->ground_mode = crew_on_surface_class(record) ? 1 : 0;
+        record->environment = crew_on_surface_class(record) ? 1 : 0;
     record->radar_filter &= ~OPTION_MODES;
     if (surface && crew_on_surface_class(record))
         record->radar_filter |= OPTION_SURFACE_CREW;

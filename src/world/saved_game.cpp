@@ -836,7 +836,7 @@ template <class A> void xfer_ship_block(A& a, ShipRecord& r)
     a.i32(r.menu_level);
     a.i32(r.unused_c);
     for (std::uint8_t* b : {&r.hud_colour_scheme, &r.contact_symbols, &r.show_portraits, &r.menu_choice, &r.hud_choice,
-                            &r.course_view, &r.ground_mode, &r.radar_panel_on, &r.info_panel_on, &r.display_panel_on})
+                            &r.course_view, &r.radar_mode, &r.radar_panel_on, &r.info_panel_on, &r.display_panel_on})
         a.u8(*b);
     a.i32(r.radar_filter);
     a.u8(r.iod_setting);

@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.16)
 # The demo scenario played headless as a person would, five minutes of game time at 20 ms a frame: I at the
-# start menu, the throttle up, a turn on the held yaw key (Q), the nearest hostile craft selected and held,
-# guns and a missile asked for, the view changed, then the normal quit. The world dumps of the start and
-# the end, the debug log and the saved game of the end must show the flight, the keys taken, the fight
-# on both sides, the capital ship's rounds and a kill. A second run restores that saved game with its I:
+# start menu, the throttle up, a turn on the held yaw key (Q), the nearest hostile craft selected, held and
+# taken as the ship's own target, guns and missiles asked for, the view changed, then the normal quit. The
+# world dumps of the start and the end, the debug log and the saved game of the end must show the flight,
+# the keys taken, the fight on both sides, the capital ship's rounds, its missile at a locked raider and a
+# kill. A second run restores that saved game with its I:
 # its world at the start must be the first run's world at the end.
 # With REPEAT the two runs are made twice and their saved games and dumps must be byte-identical.
 # The game draws at 640x480 in a copy of the game directory: the drawing on llvmpipe takes most of the
@@ -13,17 +14,22 @@ set(load_frames 15)
 set(frames 15000)
 
 # The keys, one entry a frame: nothing while the scenario loads, the throttle up three steps (keypad +),
-# Q held for five seconds, then, once the raiders close in, the nearest hostile craft selected (K) and held
-# (\\), the weapons armed (Backspace), guns (Enter) and a missile (Space), and the view of F2. A volley
-# takes the whole weapon charge, which builds up again in about 17 frames. Near the end the guns fire
-# twice more, so that their rounds are still in flight when the world is dumped (a round lives 200
-# frames).
+# Q held for 19 seconds, which turns the capital ship toward where the raiders come from, then, while they
+# close in, the nearest hostile craft selected (K) and held (\\), taken as the ship's own target (Ctrl+F),
+# the cockpit view (F1) and the main designation put on the first missile type (Backspace), and volleys of
+# the guns (Enter; a volley takes the whole weapon charge, which builds up again in about 17 frames). Once
+# the raider lead is within a missile's reach the launchers are asked for (Space) every half second for 20
+# seconds: the reticle that sweeps the middle of the cockpit view finds the raider and locks it, and the
+# first request after the lock launches. Then the view of F2. Near the end the guns fire twice more, so
+# that their rounds are still in flight when the world is dumped (a round lives 200 frames).
 string(REPEAT "0," ${load_frames} wait_load)
 string(REPEAT "0," 2200 wait_raiders)
 string(REPEAT "0,28," 25 guns)
-string(REPEAT "0," 12600 wait_end)
+string(REPEAT "0," 770 wait_reach)
+string(REPEAT "57,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0," 40 launchers)
+string(REPEAT "0," 10832 wait_end)
 string(REPEAT "0," 40 recharge)
-set(keys "23,${wait_load}78,0,78,0,78,0,16*250,${wait_raiders}37,0,43,0,14,0,${guns}57,0,0,0,57,0,60,${wait_end}28,${recharge}28")
+set(keys "23,${wait_load}78,0,78,0,78,0,16*950,${wait_raiders}37,0,43,0,433,0,59,0,14,0,${guns}${wait_reach}${launchers}60,${wait_end}28,${recharge}28")
 
 # The game directory's copy, at 640x480.
 set(game_copy ${WORK_DIR}/game)
@@ -111,7 +117,7 @@ function(play_and_check tag)
   # Every key reached the key commands.
   file(STRINGS ${a}/debug.log taken REGEX "^key ")
   list(REMOVE_DUPLICATES taken)
-  foreach(code 78 37 43 14 28 57 60)
+  foreach(code 78 37 43 433 59 14 28 57 60)
     if(NOT "key ${code}" IN_LIST taken)
       message(FATAL_ERROR "the key commands did not take key ${code}: ${taken}")
     endif()
@@ -120,6 +126,10 @@ function(play_and_check tag)
   file(READ ${a}/end.txt world)
   if(NOT world MATCHES "\n    shot LASERBOLT.3D launcher \"COMMAND CRAFT\"" AND NOT log MATCHES " by Unnamed Ship\n")
     message(FATAL_ERROR "no round of the capital ship's guns is in flight at the end and none hit")
+  endif()
+  # The main designation locked the raider within the missile's reach and a missile left for it.
+  if(NOT log MATCHES "designation 0 state 1 -> 2 " OR NOT log MATCHES "missile launched from Unnamed Ship at GAM/RAI Gammulan raider\n")
+    message(FATAL_ERROR "no missile of the capital ship was launched at a locked raider")
   endif()
   # The raider selected and held is still the target when the game ends, unless it was destroyed.
   string(REGEX MATCH "\n  target ([0-9]+) hold 1 " held "${world}")
