@@ -73,6 +73,15 @@ TEST_F(DemoData, DefinitionsCoverTheEarlyGameKinds)
     for (const auto& d : object_definitions.table) kinds.insert(d.kind);
     for (int kind : {24, 22, 20, 26, 3, 5, 27}) EXPECT_TRUE(kinds.count(kind)) << "kind " << kind;
     EXPECT_LT(object_definitions.depleted_definition_index, object_definitions.count);
+    // The player's capital ship takes its speed from the throttle only as a craft that flies; the heavy
+    // barge on the same hull does not fly, so the steering of what only yaws has a craft to show it on.
+    const auto flies = [](const char* model) {
+        const int i = definition_by_model_name(model);
+        return i > 0 && (object_definitions.table[static_cast<std::size_t>(i)].flags & 0x8) != 0;
+    };
+    EXPECT_TRUE(flies("KSTRIDER.3D"));
+    EXPECT_FALSE(flies("BARGE.3D"));
+    EXPECT_GT(definition_by_model_name("BARGE.3D"), 0);
 }
 
 TEST_F(DemoData, EveryConcreteClassNamesADefinitionAndOneAbstractClassHasSeveral)

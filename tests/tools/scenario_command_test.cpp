@@ -131,7 +131,8 @@ TEST_F(ScenarioCommand, PlayerCommandsPrintTheirResultsAndTheCrewsAnswers)
 
 TEST_F(ScenarioCommand, KeysMakeAFrameEachAndPrintWhatChanged)
 {
-    // P notes the target; Alt+X kills it only in cheat mode; two T in one frame step the radar twice; '.'
+    // P notes the target; Alt+X kills it only in cheat mode; two T in one frame step the radar from the space
+    // contacts to the fleet list and back, which changes nothing; '.'
     // steps from the wreck to the next radar contact; a frame without codes changes nothing; Shift+9 with
     // the engines below 75 % is refused by the helm.
     const CommandResult r = Scenario("cmdr_R0000 --target 2054 --key 25 --key 245 --cheat --key 245 --key 20,20 "
@@ -140,7 +141,7 @@ TEST_F(ScenarioCommand, KeysMakeAFrameEachAndPrintWhatChanged)
     EXPECT_EQ(r.out.rfind("key 25\n  message 0 TARGET ADDED TO PRIORITY LIST - 500 4\n  sound BEEP1.WAV\n"
                           "key 245\n"
                           "key 245\n  target_life -128 -> 126\n"
-                          "key 20,20\n  radar_mode 0 -> 2\n"
+                          "key 20,20\n"
                           "key 52\n  hud_target 2054 -> 2055\n  target_life 126 -> -128\n  camera_target - -> 2055\n"
                           "frame\n"
                           "key 110\n  voice 2 JXV81FFO 500 0\nregion 0 ",
@@ -248,7 +249,7 @@ TEST_F(ScenarioCommand, RadarContactsRecentObjectsAndRows)
     // An empty filter lists nothing.
     const CommandResult none = Scenario("cmdr_R0000 --radar-filter 0");
     ASSERT_EQ(none.status, 0) << none.out;
-    EXPECT_NE(none.out.find("\ncontacts Tarsis 0x800 count 0\npriority:"), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find("\ncontacts Tarsis 0x1000 count 0\npriority:"), std::string::npos) << none.out;
 }
 
 TEST_F(ScenarioCommand, HudFramesShowTheTargetOnTheRadarPanel)

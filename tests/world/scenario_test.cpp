@@ -268,7 +268,8 @@ TEST_F(Scenario, NewScenarioLoadsEveryRegionAndStartsTheScripts)
     EXPECT_EQ(ship.caste, 0);
     EXPECT_EQ(ship.engines_running, 1);
     EXPECT_EQ(ship.reactor_running, 1);
-    EXPECT_EQ(ship.ground_mode, 2);
+    // In space the radar panel starts on the space contacts, whose range class the filter holds.
+    EXPECT_EQ(ship.radar_mode, 2);
     EXPECT_EQ(ship.radar_filter, (0x63FD & ~0x1E00) | 0x1000 | 0x7F0000);
     EXPECT_STREQ(ship.display_name, "COMMAND CRAFT");
     EXPECT_STREQ(ship.craft_text, "SHIP.3D");
@@ -458,7 +459,7 @@ TEST_F(Scenario, APlanetStartAtAFriendlyPlace)
     expect_near(player_object->position, Vector3d(30, -20, 1), 1e-6, "first tag");
     expect_near(matrix_column(player_object->orientation.rotation, 0), Vector3d(1, 0, 0), 1e-6, "facing");
     EXPECT_EQ(player_object->on_ground, 1);
-    EXPECT_EQ(player_object->ground_mode, 0);
+    EXPECT_EQ(player_object->radar_mode, 0);
     EXPECT_EQ(player_object->ground_clearance, -1.0f);
     EXPECT_EQ(player_object->max_speed, 400.0f);
     EXPECT_EQ(player_object->speed, 225.0f);
