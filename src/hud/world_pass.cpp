@@ -39,7 +39,6 @@ std::int32_t current_life_state = -128;
 std::int32_t fill_light = -1;
 std::uint32_t fill_light_colour = 0;
 std::int32_t star_colour[3] = {255, 255, 255};
-Vector3d sun_direction;
 Vector3d star_position;
 std::uint8_t diagnostic_hide_planets = 0;
 float object_depth_near = 0.0f, object_depth_far = 0.0f;

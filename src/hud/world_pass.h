@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/vector3d.h"
+#include "effects/scenery.h"
 
 struct Region;
 struct Transform;
@@ -23,9 +24,8 @@ extern std::int32_t fill_light;
 extern std::uint32_t fill_light_colour;
 // Red, green and blue of the region's star, 0..255.
 extern std::int32_t star_colour[3];
-// Where the sun light comes from (the space backdrop keeps it; zero lights along +z) and where the star
-// stands.
-extern Vector3d sun_direction;
+// Where the region's star stands; the sun light comes from `sun_direction`, which the space backdrop
+// keeps (effects/scenery.h; zero lights along +z).
 extern Vector3d star_position;
 // The diagnostic menu's switch that leaves the planets out.
 extern std::uint8_t diagnostic_hide_planets;

@@ -21,7 +21,6 @@
 
 EffectList effect_list;
 SkyCube* current_skybox = nullptr;
-std::uint8_t backdrop_debris_ready = 0;
 
 // No fragment is made until the asteroid fields exist.
 DynamicObject* spawn_object_fragment(MovingObject* particle)
@@ -103,10 +102,10 @@ void draw_skybox(const Transform&, Region* region)
     pending_record("draw_skybox", region);
 }
 
-void draw_space_backdrop(Region* region, const Transform&, int flag)
+void spawn_debris_cluster(Region* region, const Vector3d&, const Transform&)
 {
     ORVAX_PENDING();
-    pending_record("draw_space_backdrop", region, nullptr, flag);
+    pending_record("spawn_debris_cluster", region);
 }
 
 void draw_lens_flares(Region* region)

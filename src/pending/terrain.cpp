@@ -12,6 +12,7 @@
 #include <string>
 
 TerrainEngine* terrain_engine = nullptr;
+std::int32_t planet_size = 0;
 Bitmap* planet_texture_slots[4] = {};
 Bitmap* flat_planet_bitmap = nullptr;
 void TerrainEngine::Shutdown()
@@ -50,6 +51,13 @@ void TerrainEngine::SetDayClock(int clock)
 {
     ORVAX_PENDING();
     pending_record("TerrainEngine::SetDayClock", this, nullptr, clock);
+}
+
+// A test sets the clock with the answer "TerrainEngine::GetDayClock".
+int TerrainEngine::GetDayClock()
+{
+    ORVAX_PENDING();
+    return int(pending_answer("TerrainEngine::GetDayClock", 0));
 }
 
 // Regions carry no planet data until the planets exist; a test gives a day length with the answer

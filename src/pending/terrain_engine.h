@@ -6,6 +6,7 @@ class TerrainEngine {
     void Shutdown();
     // The planet's time of day in game minutes.
     void SetDayClock(int clock);
+    int GetDayClock();
     // Turns a planet (its name in lower case) into its destroyed form.
     void DestroyPlanet(const char* planet);
     // Loads the planet of a planet-surface region (its name in lower case) for the start there; false
@@ -17,6 +18,10 @@ struct Region;
 // The day length in game minutes of the planet whose surface the region is; 0 while the region carries
 // no planet data.
 int planet_day_length(const Region* region);
+
+// Zones along each side of the current planet, set by the planet loading; 0 while none is loaded.
+#include <cstdint>
+extern std::int32_t planet_size;
 
 // Null while no planet engine exists.
 extern TerrainEngine* terrain_engine;

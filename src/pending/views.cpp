@@ -29,10 +29,6 @@ void debris_init()
 {
     ORVAX_PENDING();
 }
-void stars_init()
-{
-    ORVAX_PENDING();
-}
 void expire_debris(int, int)
 {
     ORVAX_PENDING();

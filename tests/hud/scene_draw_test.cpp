@@ -127,7 +127,7 @@ class SceneDraw : public ViewTest {
                                                     "PushWVM",
                                                     "PopWVM",
                                                     "draw_skybox",
-                                                    "draw_space_backdrop",
+                                                    "spawn_debris_cluster",
                                                     "pulse_target_palette",
                                                     "draw_screen_effects",
                                                     "draw_lens_flares",
@@ -234,25 +234,25 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         std::vector<std::string> steps;
     } cases[] = {
         {"space", COMMAND, 0, false, false, false,
-         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects"},
+         join({{"Clear", "draw_skybox", "spawn_debris_cluster", "draw_screen_effects"},
                space_pass,
                {"draw_lens_flares"},
                effects,
                glow,
                cockpit})},
         {"planet", FIGHTER, 6, true, false, false,
-         join({{"Clear", "pulse_target_palette", "draw_space_backdrop", "draw_screen_effects"}, effects, cockpit})},
+         join({{"Clear", "pulse_target_palette", "draw_screen_effects"}, effects, cockpit})},
         {"personnel screen in view 0", COMMAND, 0, false, true, false, join({{"Clear"}, glow, cockpit})},
         {"personnel screen on a planet", COMMAND, 0, true, true, false, join({{"Clear"}, cockpit})},
         {"personnel screen in another view", COMMAND, 2, false, true, false,
-         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects"},
+         join({{"Clear", "draw_skybox", "spawn_debris_cluster", "draw_screen_effects"},
                space_pass,
                {"draw_lens_flares"},
                effects,
                glow,
                cockpit})},
         {"screen blanked", FIGHTER, 6, false, false, true,
-         join({{"Clear", "draw_skybox", "draw_space_backdrop", "draw_screen_effects"},
+         join({{"Clear", "draw_skybox", "spawn_debris_cluster", "draw_screen_effects"},
                space_pass,
                {"draw_lens_flares"},
                effects,
@@ -286,7 +286,6 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         EXPECT_EQ(current_life_state, c.personnel && c.mode == 0 ? 5 : -128) << c.what;
         ASSERT_EQ(Calls("hud_menus_frame").size(), 1u);
         EXPECT_EQ(Calls("hud_menus_frame")[0].value, c.mode) << c.what;
-        for (const PendingCall& backdrop : Calls("draw_space_backdrop")) EXPECT_EQ(backdrop.value, 0);
         EXPECT_EQ(menu_view, c.mode);
     }
 }

@@ -59,6 +59,8 @@ class ViewTest : public ::testing::Test {
         screen_flash_colour = 0;
         screen_flash_ms = 0;
         backdrop_debris_ready = 0;
+        sun_direction = Vector3d(0.0, 0.0, -1.0);
+        sun_visible = 0;
         controller_state = ControllerState();
         controller_setting = 0;
         crew_request_code = 0;

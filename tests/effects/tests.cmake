@@ -1,0 +1,3 @@
+orvax_test_suite(effects
+  effects/space_backdrop_test.cpp
+)
