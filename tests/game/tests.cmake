@@ -106,14 +106,16 @@ foreach(size 640x480 1024x768)
   set_tests_properties(headless_external_view_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
-# The demo start with the demo fight's first keys (throttle up, Q held for five seconds), then, once the
-# raiders close in, the nearest hostile craft selected (K) and held (\), Ctrl+F and F1: at frame 2925
-# the raider lead comes at the capital ship about 500 units ahead in the cockpit view, in its target
-# marker with the lock cross, and the radar panel shows it with its name, range and closing speed. Its
-# hull does not stand out from the black space at that range.
+# The demo start with the demo fight's first keys (throttle up, Q held until the capital ship faces where
+# the raiders come from), then the nearest hostile craft selected (K), held (\\) and taken as the ship's
+# own target (Ctrl+F), the cockpit view (F1), the main designation on the first missile type (Backspace)
+# and the guns: at frame 3233 the raider lead comes at the ship about 4 km ahead in its target marker,
+# locked, over the stars, with Tarsis Dock's wheel on the left and the HUD's radar panel, weapon and lock
+# read-outs.
 string(REPEAT "0," 15 raiders_wait_load)
 string(REPEAT "0," 2200 raiders_wait_close)
-set(raiders_keys "23,${raiders_wait_load}78,0,78,0,78,0,16*250,${raiders_wait_close}37,0,43,0,433,0,59")
+string(REPEAT "0,28," 25 raiders_guns)
+set(raiders_keys "23,${raiders_wait_load}78,0,78,0,78,0,16*950,${raiders_wait_close}37,0,43,0,433,0,59,0,14,0,${raiders_guns}0")
 foreach(size 640x480 1024x768)
   add_test(NAME headless_raiders_screenshot_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -121,7 +123,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raiders_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raiders_in_view_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=${raiders_keys} -DFRAME_MS=20 -DSHOT=2925 -DFRAMES=2929
+      -DKEYS=${raiders_keys} -DFRAME_MS=20 -DSHOT=3233 -DFRAMES=3237
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_raiders_screenshot_${size} PROPERTIES TIMEOUT 1800 COST 300)
 endforeach()
