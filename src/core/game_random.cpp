@@ -42,3 +42,18 @@ float random_float(float x)
     // The product of a 15-bit value and a float is exact in double precision, so r = 32767 gives x.
     return static_cast<float>(static_cast<double>(game_rand()) * x / 32767.0);
 }
+
+Vector3d random_signed_unit_vector()
+{
+    const auto component = [] {
+        const int value = game_rand();
+        return (game_rand() & 1) ? value : -value;
+    };
+    int x, y, z;
+    do {
+        x = component();
+        y = component();
+        z = component();
+    } while (x == 0 || y == 0 || z == 0);
+    return Vector3d(x, y, z).Normalized();
+}

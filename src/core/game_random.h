@@ -1,4 +1,6 @@
 #pragma once
+#include "core/vector3d.h"
+
 #include <cstdint>
 
 // The game's one pseudo-random generator. It follows the classic C runtime recurrence
@@ -26,3 +28,7 @@ void game_rand_set_state(std::uint32_t state);
 // A pseudo-random float from 0 to x inclusive: r * x / 32767 with r the next value of the generator
 // (x itself comes out when r is 32767).
 float random_float(float x);
+
+// A random direction: three components drawn x, y, z, each a value with its sign from a draw of its own
+// (odd: positive), all three drawn again while any is 0; the vector made unit length.
+Vector3d random_signed_unit_vector();

@@ -129,18 +129,7 @@ void place_star(const Vector3d& centre, int index, bool anywhere)
 
 void stars_init()
 {
-    // One signed component: the value, then its sign from a draw of its own.
-    const auto component = [] {
-        const int value = game_rand();
-        return (game_rand() & 1) ? value : -value;
-    };
-    int x, y, z;
-    do {
-        x = component();
-        y = component();
-        z = component();
-    } while (x == 0 || y == 0 || z == 0);
-    sun_direction = Vector3d(x, y, z).Normalized();
+    sun_direction = random_signed_unit_vector();
 
     const auto channel = [] { return std::uint32_t((1.0 - game_rand() * 0.5 / 32767.0) * 255.0); };
     for (int i = 0; i < STAR_COUNT; ++i) {

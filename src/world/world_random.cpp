@@ -13,24 +13,9 @@ namespace {
 
 bool unit_table_filled = false;
 
-// rand() with a sign from a second draw: odd gives +1, even -1.
-int signed_draw()
-{
-    const int value = game_rand();
-    return (game_rand() & 1) ? value : -value;
-}
-
 void fill_unit_table()
 {
-    for (Vector3d& entry : unit_vector_table) {
-        int x, y, z;
-        do {
-            x = signed_draw();
-            y = signed_draw();
-            z = signed_draw();
-        } while (x == 0 || y == 0 || z == 0);
-        entry = Vector3d(x, y, z).Normalized();
-    }
+    for (Vector3d& entry : unit_vector_table) entry = random_signed_unit_vector();
     unit_table_filled = true;
 }
 
