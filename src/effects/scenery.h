@@ -1,5 +1,8 @@
 #pragma once
+#include "core/vector3d.h"
 #include "effects/palette.h"
+
+#include <cstdint>
 
 class SkyCube;
 
@@ -8,12 +11,10 @@ extern SkyCube* current_skybox;
 
 // Clear while the starfield and the debris field around the camera are to be built again by the next
 // backdrop drawing, which sets it; the view changes clear it.
-#include <cstdint>
 extern std::uint8_t backdrop_debris_ready;
 inline std::uint8_t& backdrop_ready = backdrop_debris_ready;
 inline std::uint8_t& stars_ready = backdrop_debris_ready;
 
-#include "core/vector3d.h"
 // The stars' world positions and their colours (ARGB, alpha 0xC0, each channel 127..255).
 constexpr int STAR_COUNT = 1024;
 extern Vector3d starfield[STAR_COUNT];

@@ -39,11 +39,6 @@ constexpr float kStarSpread = 30000.0f;
 constexpr double kSunMinDepth = 4.76837158203125e-07;
 constexpr int kDayMinutes = 1440;
 
-double length_squared(const Vector3d& v)
-{
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-
 // The third column of a rotation, negated: where the view's -z axis points.
 Vector3d negated_third_column(const Transform& t)
 {
@@ -96,10 +91,10 @@ void draw_stars(const Transform& view)
     batch.SetColor(0x9F9F9F9Fu);
     for (int i = 0; i < STAR_COUNT; ++i) {
         Vector3d v = view.RotateVector(starfield[i].Minus(eye));
-        if (length_squared(v) > kStarRangeSquared) {
+        if (v.Dot(v) > kStarRangeSquared) {
             place_star(eye, i, false);
             v = view.RotateVector(starfield[i].Minus(eye));
-            if (length_squared(v) > kStarRangeSquared) continue;
+            if (v.Dot(v) > kStarRangeSquared) continue;
         }
         if (!(v.z > 0)) continue;
         batch.SetColor(star_colours[i]);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 // Temporary: the shape of the terrain engine that the window procedure and the scene drawing use.
 
 class TerrainEngine {
@@ -20,7 +22,6 @@ struct Region;
 int planet_day_length(const Region* region);
 
 // Zones along each side of the current planet, set by the planet loading; 0 while none is loaded.
-#include <cstdint>
 extern std::int32_t planet_size;
 
 // Null while no planet engine exists.
