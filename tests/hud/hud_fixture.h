@@ -9,6 +9,8 @@
 #include "gfx/bitmaps.h"
 #include "hud/g2d.h"
 
+#include <cstdint>
+
 class HudTest : public GfxDeviceTest {
   protected:
     void SetUp() override
@@ -31,3 +33,18 @@ class HudTest : public GfxDeviceTest {
         GfxDeviceTest::TearDown();
     }
 };
+
+// Begins a scene cleared to black with the render states every frame of the game starts with.
+inline void begin_black_frame(GfxDevice& d)
+{
+    d.BeginScene();
+    std::uint32_t black = 0xff000000u;
+    d.SetClearValue(1, &black);
+    d.Clear(7);
+    d.SetState(8, 0);
+    d.SetState(12, 0);
+    d.SetState(0, 0);
+    d.SetState(2, 1);
+    d.SetState(5, 3);
+    d.SetState(7, 1);
+}

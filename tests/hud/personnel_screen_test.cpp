@@ -429,16 +429,7 @@ class PersonnelPictures : public GfxDeviceTest {
     template <class F> void scene(F draw)
     {
         GfxDevice& d = *device;
-        d.BeginScene();
-        std::uint32_t black = 0xff000000u;
-        d.SetClearValue(1, &black);
-        d.Clear(7);
-        d.SetState(8, 0);
-        d.SetState(12, 0);
-        d.SetState(0, 0);
-        d.SetState(2, 1);
-        d.SetState(5, 3);
-        d.SetState(7, 1);
+        begin_black_frame(d);
         draw();
         d.EndScene();
         EXPECT_EQ(d.GetLastErrorText(), nullptr);

@@ -32,17 +32,7 @@ class TestCard : public GfxDeviceTest {
         palette_load(nullptr, 0);
         {
             TestCardBitmaps bitmaps;
-            d.BeginScene();
-            std::uint32_t black = 0xff000000u;
-            d.SetClearValue(1, &black);
-            d.Clear(7);
-            // The states every frame starts with.
-            d.SetState(8, 0);
-            d.SetState(12, 0);
-            d.SetState(0, 0);
-            d.SetState(2, 1);
-            d.SetState(5, 3);
-            d.SetState(7, 1);
+            begin_black_frame(d);
             draw_test_card(bitmaps);
             d.EndScene();
             free_bitmap_texture_cache();
