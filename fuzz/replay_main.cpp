@@ -1,19 +1,36 @@
-// Replay driver for the fuzz targets when they are built without libFuzzer: runs the target on every
+// Replay driver for the fuzz targets when they are built without libFuzzer: runs a target on every
 // file of the folders or files given, then on a fixed series of generated inputs (empty, short, random
 // and bit-flipped copies of the corpus), so every reader gets a bounded smoke fuzz under the sanitizers.
+// It is built with every target (fuzz/CMakeLists.txt renames their entry points and lists them in
+// fuzz_targets.inc); its first argument names the target:
+//   fuzz_replay <target> [corpus folders or files]
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-// Optional, as under libFuzzer: a target may prepare itself and adjust the arguments first.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+namespace {
+
+using TestOneInput = int (*)(const std::uint8_t* data, std::size_t size);
+using Initialize = int (*)(int* argc, char*** argv);
+
+struct FuzzTarget {
+    const char* name;
+    TestOneInput test_one_input;
+    Initialize initialize; // optional, as under libFuzzer: prepares the target and adjusts the arguments
+};
+
+} // namespace
+
+#include "fuzz_targets.inc"
 
 namespace {
+
+TestOneInput test_one_input = nullptr;
 
 std::uint32_t lcg_state = 12345;
 std::uint32_t next_random()
@@ -26,14 +43,28 @@ void run(const std::vector<std::uint8_t>& bytes)
 {
     // Copy into an exactly-sized heap block so the sanitizer catches any overread.
     std::vector<std::uint8_t> copy(bytes);
-    LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+    test_one_input(copy.empty() ? nullptr : copy.data(), copy.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    const FuzzTarget* target = nullptr;
+    for (const FuzzTarget& t : fuzz_targets)
+        if (argc > 1 && std::strcmp(argv[1], t.name) == 0) target = &t;
+    if (!target) {
+        std::fprintf(stderr, "usage: %s TARGET [CORPUS...]; the targets are:", argv[0]);
+        for (const FuzzTarget& t : fuzz_targets) std::fprintf(stderr, " %s", t.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    // The target's arguments follow its name, as if it were the program.
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+    test_one_input = target->test_one_input;
+    if (target->initialize) target->initialize(&argc, &argv);
     std::vector<std::vector<std::uint8_t>> corpus;
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] == '-') continue; // a libFuzzer flag

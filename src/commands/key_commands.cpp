@@ -63,6 +63,11 @@ int priority_cycle_ms = 0;
 int label_detail = 0;
 int nav_pick = 0;
 std::uint8_t gun_sight_mode = 0;
+std::int32_t speed_preset = 0;
+std::uint8_t stick_yaw_option = 0;
+float command_delays[10] = {};
+std::uint8_t key_command_display_toggle = 0;
+std::uint8_t alternative_control_mode = 0;
 int weather_condition_index = 0;
 
 const int thrust_preset_table[10] = {1, 5, 10, 20, 35, 50, 67, 75, 100, 0};

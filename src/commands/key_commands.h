@@ -20,8 +20,18 @@ extern int label_detail;
 extern int nav_pick;
 // The gun-sight mode of the craft's guns (Scroll Lock).
 extern std::uint8_t gun_sight_mode;
+// The speed chosen with the number keys, which the player's flight reads.
+extern std::int32_t speed_preset;
+// The stick's side axis yaws instead of rolling (the roll/yaw swap key toggles it).
+extern std::uint8_t stick_yaw_option;
+// Ten cool-downs in seconds of the key commands; the player's flight lowers them each frame.
+extern float command_delays[10];
+inline float (&key_command_timers)[10] = command_delays;
 // Slot 9 of the key-command delays serves the joystick's hat-mode button.
 inline constexpr int HAT_MODE_DELAY = 9;
+// The display toggle of key command 18 and the alternative control mode; the saved game keeps both.
+extern std::uint8_t key_command_display_toggle;
+extern std::uint8_t alternative_control_mode;
 
 // The percent of the maximum thrust for the digit keys 1..9, 0.
 extern const int thrust_preset_table[10];

@@ -4,6 +4,7 @@
 
 #include "crew/craft_readiness.h"
 #include "crew/craft_status.h"
+#include "crew/crew_classes.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
 #include "data/asset_classes.h"
@@ -11,6 +12,7 @@
 #include "world/fleet_records.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -287,4 +289,49 @@ int craft_system_condition(const DynamicObject* craft)
         ++counted;
     }
     return counted ? sum / counted : 100;
+}
+
+bool craft_crew_alive(const DynamicObject* craft)
+{
+    if (!craft || !gamer) return true;
+    const int slot = craft->fleet_slot;
+    // The people the commander record has aboard the craft; a craft flown without any (by its own
+    // systems) has no crew to lose.
+    int aboard = 0, living = 0;
+    const auto count = [&](const CrewMember* person) {
+        if (!person) return;
+        ++aboard;
+        if (crew_life_factor(person) > 0) ++living;
+    };
+    if (slot >= 1 && slot <= 16) {
+        count(crew_pilot(gamer->assigned_fighter_pilot(slot - 1)));
+        count(crew_pilot(gamer->assigned_fighter_copilot(slot - 1)));
+    } else if (slot >= 17 && slot <= 48) {
+        const bool shuttle = slot <= 32;
+        const int k = shuttle ? slot - 17 : slot - 33;
+        for (int n = 0; n < ROSTER_SIZE; ++n) {
+            const int roster = shuttle ? gamer->shuttle_occupant(k, n) : gamer->oc_occupant(k, n);
+            if (roster < 0 || roster >= ROSTER_SIZE) break;
+            count(gamer->crew_member(roster));
+        }
+    } else {
+        return true;
+    }
+    return aboard == 0 || living > 0;
+}
+
+void crew_add_kill(int roster_index)
+{
+    auto* pilot = gamer ? dynamic_cast<Pilot*>(gamer->crew_member(roster_index)) : nullptr;
+    if (pilot && pilot->kills < std::numeric_limits<std::int16_t>::max()) ++pilot->kills;
+}
+
+void commander_add_kill()
+{
+    crew_add_kill(0); // the commander's own person is roster index 0
+}
+
+void set_fighter_mission(FighterRecord* fighter, int mission)
+{
+    if (fighter) fighter->set_fighter_mission(mission);
 }

@@ -14,15 +14,18 @@ int craft_engines_condition(ShipRecord* craft);
 
 // Average condition (0..100) of the systems the craft's class has; a person on foot: its life factor.
 int craft_system_condition(const DynamicObject* craft);
-// The fighter's crew still lives (the second vital value of its crew block).
+// The crew of a fighter, shuttle or other craft still lives: someone the commander record has aboard
+// (a fighter's assigned pilot and copilot, the people of a shuttle or other craft) has life left, or
+// nobody is aboard. Any other craft, and any craft without a commander record: true.
 bool craft_crew_alive(const DynamicObject* craft);
 
-// A kill for the person of a roster index, or for the commander.
+// A confirmed kill for the pilot of a roster index (nothing for anyone else), or for the commander's
+// own person.
 void crew_add_kill(int roster_index);
 void commander_add_kill();
 
 // The game's evacuation setting (1: a bailed-out crew may be picked up) and whether fighters may be
-// lost.
-int evacuation_setting();
-bool fighter_loss_allowed();
+// lost. The game offers no choice of either.
+constexpr int evacuation_setting = 0;
+constexpr bool fighter_loss_allowed = true;
 

@@ -19,6 +19,7 @@ namespace {
 constexpr int EMPTY = 9999;
 constexpr int ITEM_RANDOM_WEAPON = 438;
 constexpr int ITEM_RANDOM_DECODER = 439;
+constexpr int ITEM_GUN_ROUNDS = 283;
 
 bool is_capital(const ShipRecord* craft)
 {
@@ -236,4 +237,21 @@ void reload_fired_slots(DynamicObject* object)
             slots[i] = EMPTY;
         }
     }
+}
+
+int craft_ammo_reserve(ShipRecord* craft)
+{
+    if (!craft || !gamer || !craft->is_other_craft) return 0;
+    const int slot = craft->fleet_slot;
+    if (slot < 33 || slot > 48) return 0;
+    // A ground vehicle carries the rounds for its guns in its own hold.
+    return std::max<int>(gamer->other_craft[slot - 33].cargo[ITEM_GUN_ROUNDS], 0);
+}
+
+void craft_reload_weapon_slot(ShipRecord* craft, int slot, int item)
+{
+    if (slot < 0 || slot >= 10 || craft_ammo_reserve(craft) <= 0) return;
+    OtherCraftRecord& record = gamer->other_craft[craft->fleet_slot - 33];
+    --record.cargo[ITEM_GUN_ROUNDS];
+    record.gun_ammo[slot] = static_cast<std::int16_t>(item);
 }

@@ -50,6 +50,7 @@ bool weapon_slot_class_flagged(int slot);
 // The same two questions as the HUD asks them of the player's craft.
 bool slot_on_hard_point(ShipRecord* craft, int slot);
 bool weapon_slot_class_flagged(ShipRecord* craft, int slot);
-// The ammunition reserve of a ground vehicle's guns, and one round of it put into an empty slot.
+// The ammunition reserve of a ground vehicle's guns: the gun rounds (item 283) in its own hold; 0 for any
+// other craft. A reload takes one round of the reserve into the slot as the item; nothing without one.
 int craft_ammo_reserve(ShipRecord* craft);
 void craft_reload_weapon_slot(ShipRecord* craft, int slot, int item);

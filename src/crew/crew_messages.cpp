@@ -38,6 +38,7 @@ int commlink_icons = 8;
 bool message_strip_backdrop = false;
 bool portrait_drawn = false;
 const char* external_speaker_name = nullptr;
+char* commlink_speaker_texts[15] = {};
 MessageSoundPlayer message_sound_player = &sound_play;
 MessageObserver message_observer = nullptr;
 

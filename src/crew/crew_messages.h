@@ -64,6 +64,8 @@ extern bool message_strip_backdrop;
 extern bool portrait_drawn;
 // The name shown for an external speaker; a mission script sets it (null: the default text).
 extern const char* external_speaker_name;
+// The texts of the 15 Commlink speaker slots (new[] buffers, null unused); the saved game keeps them.
+extern char* commlink_speaker_texts[15];
 // Rebuilds the personnel lists' headings and roster ranges.
 void build_personnel_lists();
 

@@ -360,3 +360,8 @@ std::string captains_log_path()
 {
     return save_path("player.log");
 }
+
+const char* commander_face_record()
+{
+    return gamer && gamer->portrait[0] ? gamer->portrait : nullptr;
+}

@@ -628,3 +628,6 @@ int game_date_minutes(int day, int month, int year, int hour, int minute);
 void apply_personal_loadout(const char* list, int variant);
 // Sets a fighter record's mission and its stores to the mission's loadout.
 void set_fighter_mission(FighterRecord* fighter, int mission);
+// The commander's face record, the texture the commander's person model wears: the commander record's
+// portrait, null without a commander record or portrait.
+const char* commander_face_record();

@@ -2,6 +2,7 @@
 // carries, the record replaced for a restart or a new scenario, and people taken aboard.
 #include "crew/gamer.h"
 
+#include "core/fatal_error.h"
 #include "core/frame_state.h"
 #include "core/game_calendar.h"
 #include "core/working_dir.h"
@@ -14,6 +15,7 @@
 #include "data/item_defs.h"
 #include "platform/paths.h"
 
+#include <new>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -393,7 +395,7 @@ void Gamer::new_game(int value)
 
 void default_gamer()
 {
-    if (!gamer) gamer = new Gamer;
+    if (!gamer) gamer = ORVAX_CHECK_ALLOC(new (std::nothrow) Gamer);
     Gamer& old = *gamer;
     char scenario[sizeof old.scenario_file], model[sizeof old.asset_model], class_text[sizeof old.asset_class];
     char dock[sizeof old.dock_location], region[sizeof old.start_region], self[sizeof old.self_model];
@@ -419,7 +421,7 @@ void default_gamer()
     }
 
     delete gamer;
-    gamer = new Gamer;
+    gamer = ORVAX_CHECK_ALLOC(new (std::nothrow) Gamer);
     Gamer& g = *gamer;
     std::memcpy(g.asset_model, model, sizeof model);
     std::memcpy(g.asset_class, class_text, sizeof class_text);

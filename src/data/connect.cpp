@@ -8,6 +8,7 @@
 
 #include <strings.h>
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -79,8 +80,10 @@ class ConnectReader {
         region.content_count = static_cast<std::int16_t>(count);
         region.contents = nullptr;
         if (count) {
-            t_.content_arrays.emplace_back(new RegionContent[count]);
-            region.contents = t_.content_arrays.back().get();
+            std::unique_ptr<RegionContent[]> contents(new (std::nothrow) RegionContent[count]);
+            if (!contents) throw std::bad_alloc();
+            region.contents = contents.get();
+            t_.content_arrays.push_back(std::move(contents));
         }
         for (int k = 0; k < count; ++k)
             if (!read_content(region, first)) return false;
@@ -111,8 +114,10 @@ class ConnectReader {
         if (!r_.ok() || links > 0x7fff || static_cast<size_t>(links) * 2 > r_.remaining()) return false;
         slot.link_count = static_cast<std::int16_t>(links);
         if (links) {
-            t_.link_arrays.emplace_back(new Region*[links]);
-            slot.links = t_.link_arrays.back().get();
+            std::unique_ptr<Region*[]> slots(new (std::nothrow) Region*[links]);
+            if (!slots) throw std::bad_alloc();
+            slot.links = slots.get();
+            t_.link_arrays.push_back(std::move(slots));
             for (int l = 0; l < links; ++l) slot.links[l] = region_ref();
         }
         slot.name = text();

@@ -1,5 +1,7 @@
 #include "data/nav_names.h"
 
+#include "core/fatal_error.h"
+#include <new>
 #include <vector>
 
 NavNameNode* nav_name_tree = nullptr;
@@ -20,7 +22,7 @@ NavNameNode::~NavNameNode()
 
 NavNameNode* nav_name_node_init()
 {
-    return new NavNameNode();
+    return ORVAX_CHECK_ALLOC(new (std::nothrow) NavNameNode());
 }
 
 void nav_name_insert(NavNameNode* node, const std::string& text, int code)

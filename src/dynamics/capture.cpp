@@ -1,5 +1,6 @@
 #include "dynamics/capture.h"
 
+#include "core/fatal_error.h"
 #include "core/debug_log.h"
 #include "core/frame_state.h"
 #include "core/start_switches.h"
@@ -28,6 +29,7 @@
 #include "world/region_lists.h"
 #include "world/scenario.h"
 
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -78,7 +80,7 @@ template <class R> std::uint8_t* record_block(const R& record)
 {
     ByteWriter out;
     write_record_image(out, record);
-    auto* block = new std::uint8_t[R::image_size];
+    auto* block = ORVAX_CHECK_ALLOC(new (std::nothrow) std::uint8_t[R::image_size]);
     std::memset(block, 0, R::image_size);
     std::memcpy(block, out.buffer().data(), std::min<std::size_t>(out.size(), R::image_size));
     return block;
@@ -287,7 +289,7 @@ void acquire_into_fleet(DynamicObject* p)
     // The craft that held the slot is let go as a free object with its crew block.
     if (s->crew_block_kind != 0 && s->crew_block) {
         Region* region = s->region;
-        auto* freed = new DynamicObject;
+        auto* freed = ORVAX_CHECK_ALLOC(new (std::nothrow) DynamicObject);
         init_dynamic(freed, region, s->definition_index, nullptr, false);
         freed->race = s->race;
         freed->caste = s->caste;
@@ -334,12 +336,12 @@ void acquire_into_fleet(DynamicObject* p)
     RequestDocking();
 }
 
-const char* vehicle_slot_name(const DynamicObject* object)
+const DroneRecord* vehicle_slot_name(const DynamicObject* object)
 {
-    if (definition_kind(object) != 18) return nullptr;
+    if (!gamer || definition_kind(object) != 18) return nullptr;
     const ShipRecord& ship = fleet_records[FLEET_CAPITAL_SHIP];
     for (int n = 0; n < 16; ++n)
-        if (ship.drone_slots[n] == object) return drone_slot_names[n];
+        if (ship.drone_slots[n] == object) return &gamer->drones[n];
     return nullptr;
 }
 
@@ -355,8 +357,7 @@ bool is_player_asset(const DynamicObject* object)
 {
     if (!object) return false;
     if (object->fleet_slot >= 0 || object->crew_index >= 0) return true;
-    const char* name = vehicle_slot_name(object);
-    if (name && name[0]) return true;
+    if (vehicle_slot_name(object)) return true;
     return is_probe_object(object);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 struct AssetClass;
+struct DroneRecord;
 struct DynamicObject;
 struct WorldObject;
 
@@ -22,11 +23,14 @@ bool can_acquire_into_fleet(const DynamicObject* object);
 // The object the player's person has just left becomes the fleet craft of its acquisition slot; a craft
 // that held the slot comes back as a free, halted object with its crew block.
 void acquire_into_fleet(DynamicObject* object);
-// The name entry of the capital ship's drone slot the object stands in, or null.
-const char* vehicle_slot_name(const DynamicObject* object);
+// The commander record's entry of the capital ship's drone slot the object (a drone, definition kind
+// 18) stands in: drone record n of the commander record for slot n; null for any other object or
+// without a commander record.
+const DroneRecord* vehicle_slot_name(const DynamicObject* object);
 // A probe of one of the capital ship's probe slots.
 bool is_probe_object(const DynamicObject* object);
-// Belongs to the player: a fleet craft, a crew member, a named drone-slot vehicle or a probe.
+// Belongs to the player: a fleet craft, a crew member, a drone-slot vehicle with its entry in the
+// commander record, or a probe.
 bool is_player_asset(const DynamicObject* object);
 // Takes the player's orders.
 bool object_is_commandable(const WorldObject* object);

@@ -304,7 +304,7 @@ void fighter_destroyed(ShipRecord* record, DynamicObject* pod, int pods)
             record->slot_state = 2;
             if (gamer) gamer->fighter_crew_eject(k);
             pilot_voice_message(record->fleet_slot, message_text("PILOT_BAILOUT"));
-            if (evacuation_setting() != 1 && gamer) gamer->kill_evac_pod_crew(k);
+            if (evacuation_setting != 1 && gamer) gamer->kill_evac_pod_crew(k);
             record->group = group_find_by_model("EJECTPOD.3D");
             // The fleet slot now follows the pod.
             swap_dynamic(*record, *pod);
@@ -317,7 +317,7 @@ void fighter_destroyed(ShipRecord* record, DynamicObject* pod, int pods)
                 order_return_to_base(record);
             }
         } else {
-            if (gamer && fighter_loss_allowed()) gamer->lose_fighter(k);
+            if (gamer && fighter_loss_allowed) gamer->lose_fighter(k);
             record->slot_state = SLOT_FREE;
         }
     } else if (record->slot_state == 2) {

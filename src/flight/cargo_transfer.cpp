@@ -43,14 +43,6 @@ void buffer_add(int kind, long count)
     cargo_transfer_buffer[kind] = saturated(cargo_transfer_buffer[kind] + count);
 }
 
-int buffer_kinds()
-{
-    int n = 0;
-    for (std::int16_t c : cargo_transfer_buffer)
-        if (c != 0) ++n;
-    return n;
-}
-
 int kind_of(const DynamicObject* o)
 {
     return o->definition ? o->definition->kind : -1;

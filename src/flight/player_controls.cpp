@@ -2,6 +2,7 @@
 
 #include "commands/controls.h"
 #include "commands/craft_orders.h"
+#include "commands/key_commands.h"
 #include "commands/keyboard.h"
 #include "commands/object_queries.h"
 #include "core/display_state.h"

@@ -1,5 +1,6 @@
 #include "flight/player_flight.h"
 
+#include "commands/key_commands.h"
 #include "commands/object_queries.h"
 #include "core/game_config.h"
 #include "core/integer_math.h"

@@ -38,6 +38,7 @@
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
 #include "hud/view_state.h"
+#include "world/awards.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
 #include "world/mission_chain.h"

@@ -28,6 +28,8 @@ Transform camera_transform;
 Vector3d camera_offset;
 Vector3d view_origin;
 WorldObject* camera_lookat = nullptr;
+WorldObject* camera_second_object = nullptr;
+WorldObject* camera_third_object = nullptr;
 Vector3d static_view_point;
 Vector3d spectator_point;
 float weapon_zoom = 1.0f;

@@ -25,6 +25,9 @@ extern Vector3d view_origin;
 constexpr double RENDER_ORIGIN_RANGE = 30000.0;
 // The object the tactical external views look along.
 extern WorldObject* camera_lookat;
+// The external camera's second and third objects; the saved game keeps the second.
+extern WorldObject* camera_second_object;
+extern WorldObject* camera_third_object;
 // The last position of the object the static external view watches.
 extern Vector3d static_view_point;
 // The spectator camera's position (set by the spectator start).

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "hud/view_state.h"
 #include "pending/frame_services.h"
 
 struct DynamicObject;

@@ -12,6 +12,7 @@
 #include "crew/object_info.h"
 #include "crew/crew_messages.h"
 #include "effects/scenery.h"
+#include "hud/camera.h"
 #include "hud/g2d.h"
 #include "hud/screen_effects.h"
 #include "pending/frame_services.h"
@@ -21,6 +22,9 @@
 
 int view_mode = -1;
 int view_sub_mode = CHASE_LOCKED;
+int applied_view_mode = -1;
+std::uint8_t cursor_hide = 0;
+int object_card_timer = 0;
 int external_view = 0;
 WorldObject* camera_target = nullptr;
 float chase_distance = 0.0f;
@@ -282,4 +286,30 @@ void hat_view_update()
         }
     }
     c.hat_previous[1] = second;
+}
+
+void views_forget_object(WorldObject* object, int)
+{
+    if (!object) return;
+    if (camera_second_object == object) camera_second_object = nullptr;
+    if (camera_third_object == object) camera_third_object = nullptr;
+}
+
+void chase_view_release(WorldObject* object)
+{
+    if (object && camera_lookat == object) camera_lookat = nullptr;
+}
+
+bool view_allows_trails(const DynamicObject* object)
+{
+    if (!object) return false;
+    const ShipRecord* player = player_object;
+    if (player && object == player && view_sequence_phase >= 5 && view_sequence_phase <= 8) return false;
+    // The region being viewed: the region of the object the external camera follows, else the player's.
+    const Region* viewed = external_view && camera_target ? camera_target->region : player ? player->region : nullptr;
+    if (object->region != viewed) return false;
+    const int slot = object->fleet_slot;
+    if (slot >= 0 && slot < FLEET_RECORD_COUNT && object == &fleet_records[slot] && !fleet_records[slot].show_trails)
+        return false;
+    return true;
 }

@@ -80,6 +80,13 @@ extern std::uint8_t camera_override;
 // The HUD is not drawn (the view-toggle flag).
 extern std::uint8_t hud_hidden;
 
+// The view last applied; -1 applies it again on the next frame.
+extern int applied_view_mode;
+// The mouse cursor stays hidden over the flight screen.
+extern std::uint8_t cursor_hide;
+// Runs while the HUD shows the card of a newly selected object (ms left).
+extern int object_card_timer;
+
 // The second hat's last direction that started a chase preset: the same direction again returns to the
 // front view. HAT_CENTRED when none.
 extern int remembered_second_hat;
@@ -91,9 +98,11 @@ void select_view(int key);
 // view goes to the fleet-command view (mode 32) when `command_view` is set, else, unless the object is
 // the one the player controls, back to the first view of the player's group.
 void camera_forget_focus(const WorldObject* object, bool command_view);
-// The views forget an object: the external camera's further objects. A placeholder until the views land.
+// The views forget an object: the external camera's second and third objects are cleared where they
+// hold it.
 void views_forget_object(WorldObject* object, int leaving);
-// The chase view lets go of an object that lost its target.
+// An object lost its target: the chase view's object (what the tactical views look at) is cleared
+// when it is that object.
 void chase_view_release(WorldObject* object);
 // Switches to the external chase view of preset 0..6 with the sub-mode code and the distance factor.
 // Preset 5 follows the player's selected object and changes nothing at all without one; nothing

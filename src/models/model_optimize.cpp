@@ -222,7 +222,7 @@ bool ModelNode::Optimize()
     }
 
     Mesh* merged = ORVAX_CHECK_ALLOC(new (std::nothrow) Mesh("Optimized"));
-    merged->flags = totals.corner_normals ? MESH_CORNER_NORMALS : 0;
+    merged->flags = totals.corner_normals ? std::uint32_t(MESH_CORNER_NORMALS) : 0u;
     merged->position_count = std::int32_t(totals.vertices);
     merged->face_count = std::int32_t(totals.faces);
     merged->material_count = std::int32_t(totals.materials);

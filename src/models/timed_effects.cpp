@@ -3,6 +3,7 @@
 // each node runs before its normal draw, with the hyperjump's flare.
 #include "models/timed_effects.h"
 
+#include "core/fatal_error.h"
 #include "effects/model_effect_seams.h"
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
@@ -14,6 +15,7 @@
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
 
+#include <new>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -149,7 +151,7 @@ float ModelNode::GetTimedEffectProgress() const
 void ModelNode::SetEffectController(bool on)
 {
     if (on) {
-        if (!effect_link) effect_link = new EffectLink(this, 0);
+        if (!effect_link) effect_link = ORVAX_CHECK_ALLOC(new (std::nothrow) EffectLink(this, 0));
     } else {
         if (!effect_link) return;
         if (!parent) {

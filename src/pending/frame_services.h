@@ -29,10 +29,6 @@ void begin_loss_view_sequence();
 void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
-// Commander, ship and crew.
-// The commander's face record, which the commander's person model wears (null for none).
-const char* commander_face_record();
-
 // Commands, menus and the tactical display.
 extern int command_menu_mode;
 extern Region* tacops_region; // the region the tactical screen shows, null when it is closed
@@ -60,22 +56,10 @@ int option_exit_option();
 void option_set_exit_option(int value);
 void TacopsFrame(int frame_ms);
 void key_commands_orders();
-// The speed chosen with the number keys, which the player's flight reads.
-extern std::int32_t speed_preset;
-// The stick's side axis yaws instead of rolling (the roll/yaw swap key toggles it).
-extern std::uint8_t stick_yaw_option;
-// Ten cool-downs in seconds of the key commands; the player's flight lowers them each frame.
-extern float command_delays[10];
-inline float (&key_command_timers)[10] = command_delays;
 
 // Views and HUD.
-extern int applied_view_mode; // the view last applied; -1 applies it again on the next frame
-extern std::uint8_t cursor_hide;
 extern std::uint8_t free_look;
-extern std::uint8_t service_award_flag; // set by the object update
-extern int weather_condition_index;     // 0..6, the weather of planet surfaces
-// Runs while the HUD shows the card of a newly selected object (ms left).
-extern int object_card_timer;
+extern int weather_condition_index; // 0..6, the weather of planet surfaces
 // The point the pitch ladder turns about (where the flight-path marker was last drawn).
 extern int ladder_centre_x;
 extern int ladder_centre_y;
@@ -93,8 +77,6 @@ Vector3d scenery_source_position(const void* source);
 float stance_height_factor(const DynamicObject* person);
 void object_toggle_cloak(DynamicObject* object);
 
-// The names the commander gave the vehicles of the capital ship's 16 drone slots.
-extern char drone_slot_names[16][45];
 // The on-foot code's shared position; the transporter leaves the person's new place there.
 extern Vector3d onfoot_scratch_position;
 
@@ -108,11 +90,3 @@ void leave_craft(Region* region, int force);
 // The person starts a self-care action at a supply platform: 0 heal, 1 reload, 2 armour.
 void request_self_care(DynamicObject* person, int kind);
 
-// Values the saved game keeps for areas not built yet.
-extern std::uint8_t key_command_display_toggle; // the display toggle of key command 18
-extern std::uint8_t alternative_control_mode;   // the alternative control mode toggle
-extern int planet_time_offset;                  // added to the time of day on planets ("Set TOD")
-extern WorldObject* camera_second_object;       // the external camera's second and third objects
-extern WorldObject* camera_third_object;
-// The texts of the 15 Commlink speaker slots (new[] buffers, null unused).
-extern char* commlink_speaker_texts[15];

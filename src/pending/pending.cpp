@@ -1,7 +1,9 @@
 #include "pending/pending.h"
 
+#include "core/fatal_error.h"
 #include "core/debug_log.h"
 
+#include <new>
 #include <map>
 #include <set>
 
@@ -11,7 +13,7 @@ void orvax_pending_note(const char* name)
 {
     // Kept past the end of the program: effects still in the global effect list are deleted at exit and
     // note their destructors then.
-    static auto* noted = new std::set<std::string>;
+    static auto* noted = ORVAX_CHECK_ALLOC(new (std::nothrow) std::set<std::string>);
     if (noted->insert(name).second) debug_printf("pending: %s\n", name);
 }
 

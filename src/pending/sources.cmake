@@ -2,8 +2,6 @@
 list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
   pending/effects.cpp
-  pending/crew.cpp
-  pending/world.cpp
   pending/views.cpp
   pending/hud.cpp
   pending/terrain.cpp
@@ -11,7 +9,6 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/flight.cpp
   pending/onfoot.cpp
   pending/dynamics.cpp
-  pending/data.cpp
   pending/transit.cpp
   pending/sequences.cpp
   pending/menus.cpp

@@ -38,9 +38,6 @@ void expire_debris(int, int)
 // Commands, menus and the tactical display.
 int open_menu_count = 0;
 int command_menu_mode = 0;
-std::int32_t speed_preset = 0;
-std::uint8_t stick_yaw_option = 0;
-float command_delays[10] = {};
 Region* tacops_region = nullptr;
 WorldObject* tacops_follow_object = nullptr;
 int palette_pulse_level = -1;
@@ -126,19 +123,9 @@ void hud_refresh_designation_list()
 }
 
 // Views and HUD.
-int applied_view_mode = -1;
-std::uint8_t cursor_hide = 0;
 std::uint8_t free_look = 0;
-std::uint8_t service_award_flag = 0;
-int object_card_timer = 0;
 int ladder_centre_x = 0;
 int ladder_centre_y = 0;
-// Until the 3D view rectangle is kept, the clip window stays as it is.
-bool view_allows_trails(const DynamicObject*)
-{
-    ORVAX_PENDING();
-    return true;
-}
 
 Region* menu_selected_region = nullptr;
 
@@ -151,14 +138,6 @@ void debris_forget_object(WorldObject*)
     ORVAX_PENDING();
 }
 void menus_forget_object(WorldObject*, int)
-{
-    ORVAX_PENDING();
-}
-void views_forget_object(WorldObject*, int)
-{
-    ORVAX_PENDING();
-}
-void chase_view_release(WorldObject*)
 {
     ORVAX_PENDING();
 }

@@ -1,6 +1,7 @@
 // Font rasterising over FreeType, with faces found through fontconfig.
 #include "platform/font_raster.h"
 
+#include <new>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -188,7 +189,8 @@ std::unique_ptr<FontRaster> FontRaster::Open(const FontRequest& request)
         impl->render_mode = FT_RENDER_MODE_MONO;
     }
 
-    std::unique_ptr<FontRaster> raster(new FontRaster());
+    std::unique_ptr<FontRaster> raster(new (std::nothrow) FontRaster());
+    if (!raster) return nullptr;
     raster->ascent_ = int(std::lround(cell_ascent * em / units));
     raster->descent_ = int(std::lround(cell_descent * em / units));
     raster->match_ = std::move(match);

@@ -5,6 +5,7 @@
 #include "platform/keyboard_state.h"
 #include "platform/sdl_window.h"
 
+#include <new>
 #include <cstdio>
 #include <deque>
 
@@ -137,7 +138,12 @@ PlatformWindow* platform_window_create(const char* title, int display_mode, int 
         std::fprintf(stderr, "Cannot create the window: %s\n", SDL_GetError());
         return nullptr;
     }
-    auto* w = new PlatformWindow;
+    auto* w = new (std::nothrow) PlatformWindow;
+    if (!w) {
+        std::fprintf(stderr, "Cannot create the window: out of memory\n");
+        SDL_DestroyWindow(sdl);
+        return nullptr;
+    }
     w->sdl = sdl;
     w->proc = proc;
     w->display_mode = display_mode;

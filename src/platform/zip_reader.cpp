@@ -3,6 +3,7 @@
 #include "platform/byte_reader.h"
 #include "platform/paths.h"
 
+#include <new>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -52,7 +53,11 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(std::string_view path, std::string*
         set_error(error, "no such file");
         return nullptr;
     }
-    std::unique_ptr<ZipArchive> archive(new ZipArchive);
+    std::unique_ptr<ZipArchive> archive(new (std::nothrow) ZipArchive);
+    if (!archive) {
+        set_error(error, "out of memory");
+        return nullptr;
+    }
     archive->fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (archive->fd_ < 0) {
         set_error(error, std::strerror(errno));
@@ -70,7 +75,11 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(std::string_view path, std::string*
 
 std::unique_ptr<ZipArchive> ZipArchive::OpenMemory(std::vector<std::uint8_t> image, std::string* error)
 {
-    std::unique_ptr<ZipArchive> archive(new ZipArchive);
+    std::unique_ptr<ZipArchive> archive(new (std::nothrow) ZipArchive);
+    if (!archive) {
+        set_error(error, "out of memory");
+        return nullptr;
+    }
     archive->image_ = std::move(image);
     archive->file_size_ = archive->image_.size();
     if (!archive->Load(error)) return nullptr;
@@ -196,8 +205,8 @@ std::unique_ptr<ZipReadStream> ZipArchive::OpenStream(const ZipMember& member) c
     std::uint16_t name_len = r.u16(), extra_len = r.u16();
     std::uint64_t data_offset = std::uint64_t(member.header_offset) + local_header_size + name_len + extra_len;
     if (data_offset > file_size_ || member.compressed_size > file_size_ - data_offset) return nullptr;
-    std::unique_ptr<ZipReadStream> stream(new ZipReadStream(*this, member, data_offset));
-    if (stream->Failed()) return nullptr;
+    std::unique_ptr<ZipReadStream> stream(new (std::nothrow) ZipReadStream(*this, member, data_offset));
+    if (!stream || stream->Failed()) return nullptr;
     return stream;
 }
 

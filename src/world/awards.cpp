@@ -13,6 +13,7 @@
 #include <limits>
 
 std::int32_t stations_taken = 0;
+std::uint8_t service_award_flag = 0;
 
 namespace {
 

@@ -12,6 +12,9 @@ struct ShipRecord;
 
 // Stations taken over since the scenario started (saved with the game as its low byte).
 extern std::int32_t stations_taken;
+// Set by the object update; the next frame drawn outside the external view clears it and gives the
+// commander 10 demerits.
+extern std::uint8_t service_award_flag;
 
 // Experience and credits for a destroyed object; the killer may be null.
 void award_kill_points(DynamicObject* victim, WorldObject* killer);

@@ -291,9 +291,8 @@ Group* load_named_group(const char* name)
 {
     const std::string cut = cut_final_c(name);
     const char* texture = nullptr;
-    if ((strcasecmp(cut.c_str(), "officer_mcmdr.3d") == 0 || strcasecmp(cut.c_str(), "officer_fcmdr.3d") == 0) &&
-        gamer && gamer->portrait[0])
-        texture = gamer->portrait;
+    if (strcasecmp(cut.c_str(), "officer_mcmdr.3d") == 0 || strcasecmp(cut.c_str(), "officer_fcmdr.3d") == 0)
+        texture = commander_face_record();
     ModelNode* model = ModelNode::CreateFromFile(cut.c_str(), texture, false);
     if (!model) return load_group(name, nullptr);
     if (debug_level > 3) debug_printf("Loading group %s\n", cut.c_str());

@@ -1,5 +1,6 @@
 #include "world/saved_game.h"
 
+#include "commands/key_commands.h"
 #include "commands/recent_objects.h"
 #include "core/debug_log.h"
 #include "core/error_log.h"
@@ -20,6 +21,7 @@
 #include "dynamics/object_release.h"
 #include "effects/scenery.h"
 #include "flight/cargo_transfer.h"
+#include "hud/camera.h"
 #include "hud/view_state.h"
 #include "onfoot/fp_character.h"
 #include "pending/fp_gear.h"
@@ -48,6 +50,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -235,7 +238,7 @@ class In {
         delete[] text;
         text = nullptr;
         if (!present) return;
-        text = new char[s.size() + 1];
+        text = ORVAX_CHECK_ALLOC(new (std::nothrow) char[s.size() + 1]);
         std::memcpy(text, s.c_str(), s.size() + 1);
     }
     bool read_text(std::string* out = nullptr)
@@ -319,7 +322,7 @@ template <class A> void check_count(A& a, long count, const char* message)
 template <class T> void reallocate(T*& array, int count)
 {
     delete[] array;
-    array = count > 0 ? new T[static_cast<std::size_t>(count)]() : nullptr;
+    array = count > 0 ? ORVAX_CHECK_ALLOC(new (std::nothrow) T[static_cast<std::size_t>(count)]()) : nullptr;
 }
 
 int tag_count(std::int16_t count)
@@ -474,7 +477,7 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
         }
         for (std::int32_t i = 0; i < m; ++i) {
             if (a.at_end()) a.corrupt("Save file Corrupt, unexpected end of file");
-            auto* n = new AttachedNode;
+            auto* n = ORVAX_CHECK_ALLOC(new (std::nothrow) AttachedNode);
             n->next = o.attached;
             o.attached = n;
         }
@@ -542,7 +545,7 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
         if (n < 0) a.corrupt("Allocation Error loading save game");
         if (n != o.n_launch_slots) {
             // The classes of the slots stay those the initialisation gave where it made slots.
-            auto* slots = n > 0 ? new LaunchSlot[static_cast<std::size_t>(n)]() : nullptr;
+            auto* slots = n > 0 ? ORVAX_CHECK_ALLOC(new (std::nothrow) LaunchSlot[static_cast<std::size_t>(n)]()) : nullptr;
             for (int i = 0; i < n && i < o.n_launch_slots; ++i) slots[i].class_id = o.launch_slots[i].class_id;
             delete[] o.launch_slots;
             o.launch_slots = slots;
@@ -613,7 +616,7 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
             delete n;
         }
         for (int i = 0; i < r; ++i) {
-            auto* n = new RelationNode;
+            auto* n = ORVAX_CHECK_ALLOC(new (std::nothrow) RelationNode);
             n->next = o.relations;
             o.relations = n;
             a.ref(n->object);
@@ -646,7 +649,7 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
         for (std::uint8_t** p : positions) *p = nullptr;
         o.script_length = length;
         if (length > 0) {
-            o.script = new std::uint8_t[static_cast<std::size_t>(length) + 1];
+            o.script = ORVAX_CHECK_ALLOC(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length) + 1]);
             a.raw(o.script, static_cast<std::size_t>(length));
             o.script[length] = 0xDD;
             for (std::uint8_t** p : positions) {
@@ -731,7 +734,7 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
     if constexpr (A::reading) {
         if (kind < 0 || kind > 3) a.corrupt("Save file Corrupt, invalid crew block kind");
         delete[] o.crew_block;
-        o.crew_block = kind ? new std::uint8_t[crew_block_sizes[kind]] : nullptr;
+        o.crew_block = kind ? ORVAX_CHECK_ALLOC(new (std::nothrow) std::uint8_t[crew_block_sizes[kind]]) : nullptr;
         o.crew_block_kind = kind;
     }
     if (kind) a.raw(o.crew_block, crew_block_sizes[kind]);
@@ -1097,7 +1100,7 @@ template <class A> void xfer_contents(A& a, Region& region, int index)
         a.i32(t.flags);
         if constexpr (A::reading) {
             if (a.build) {
-                auto* tag = new SurfaceTag(t);
+                auto* tag = ORVAX_CHECK_ALLOC(new (std::nothrow) SurfaceTag(t));
                 tag->next = nullptr;
                 region_add_tag(&region, tag);
                 a.ref(tag->object);
@@ -1168,7 +1171,7 @@ void read_objects(In& in, Region& region, bool used[FLEET_RECORD_COUNT])
         in.note("%s definition %d slot %d (marker at %zu)", craft ? "craft" : "object", index, slot, at);
         if (!craft) {
             if (in.build) {
-                o = new DynamicObject;
+                o = ORVAX_CHECK_ALLOC(new (std::nothrow) DynamicObject);
             } else {
                 scratch_object = std::make_unique<DynamicObject>();
                 o = scratch_object.get();

@@ -49,7 +49,7 @@
 #include <string>
 #include <strings.h>
 
-int planet_clock_offset = 0;
+int planet_time_offset = 0;
 std::uint8_t start_placement_done = 0;
 std::uint8_t start_afloat = 0;
 

@@ -29,8 +29,10 @@ class ModelNode;
 
 void restart();
 void free_world();
-// Minutes added to the game clock before a planet's day clock is set; 0 after a scenario restart.
-extern int planet_clock_offset;
+// Minutes added to the game clock before a planet's day clock is set, the planets' time-of-day offset
+// that the "Set TOD" script action writes; saved with the game, 0 after a scenario restart.
+extern int planet_time_offset;
+inline int& planet_clock_offset = planet_time_offset;
 
 // The player object launches from the station it is docked at: placed again, its view and readiness
 // set, and a launch sequence in space.

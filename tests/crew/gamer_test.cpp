@@ -328,3 +328,15 @@ TEST_F(CommanderTest, ResearchStateAndBaySlots)
     gamer->set_location_text("SOL");
     EXPECT_STREQ(gamer->location_text, "SOL");
 }
+
+TEST_F(CommanderTest, TheFaceRecordIsTheCommandersPortrait)
+{
+    gamer->portrait[0] = '\0';
+    EXPECT_EQ(commander_face_record(), nullptr);
+    std::strcpy(gamer->portrait, "FACE07.BMP");
+    EXPECT_EQ(commander_face_record(), gamer->portrait);
+    Gamer* record = gamer;
+    gamer = nullptr;
+    EXPECT_EQ(commander_face_record(), nullptr);
+    gamer = record;
+}

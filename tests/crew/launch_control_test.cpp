@@ -4,17 +4,21 @@
 #include "commander_fixture.h"
 
 #include "core/game_random.h"
+#include "crew/craft_status.h"
 #include "crew/crew_classes.h"
 #include "crew/launch_control.h"
 #include "crew/report_queue.h"
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
+#include "dynamics/dynamic_object.h"
 #include "pending/pending.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,6 +193,57 @@ TEST_F(LaunchControl, FighterLaunchRefusalsInOrder)
     f.charge = 9;
     EXPECT_STREQ(gamer->launch_fighter(2), "FC 3 FC REACTOR POWER LESS THAN 10");
     EXPECT_EQ(f.state, CRAFT_OFFLINE);
+}
+
+TEST_F(LaunchControl, KillsGoToPilotsAndTheCrewKeepsItsCraftAlive)
+{
+    Pilot* pilot = add_pilot(9, 746, 60);    // FC 2's pilot in its cockpit
+    Pilot* copilot = add_pilot(10, 762, 60); // and its copilot
+    Pilot* commander = add_pilot(0, 748, 62);
+    CrewMember* marine = add(77, 843, 76); // aboard shuttle 2
+
+    // A kill counts for a pilot (the commander's own person is one); anyone else has no kill count.
+    crew_add_kill(9);
+    crew_add_kill(9);
+    commander_add_kill();
+    crew_add_kill(77);
+    crew_add_kill(-1);
+    crew_add_kill(500);
+    EXPECT_EQ(pilot->kills, 2);
+    EXPECT_EQ(copilot->kills, 0);
+    EXPECT_EQ(commander->kills, 1);
+    pilot->kills = std::numeric_limits<std::int16_t>::max();
+    crew_add_kill(9);
+    EXPECT_EQ(pilot->kills, std::numeric_limits<std::int16_t>::max());
+
+    // A craft's crew lives while anyone aboard lives; a craft nobody is aboard has none to lose.
+    DynamicObject fighter, shuttle, unmanned, capital;
+    fighter.fleet_slot = 2;
+    shuttle.fleet_slot = 18;
+    unmanned.fleet_slot = 40;
+    capital.fleet_slot = 0;
+    struct Case {
+        const char* what;
+        int pilot_life, copilot_life, marine_life;
+        bool fighter_alive, shuttle_alive;
+    } const cases[] = {
+        {"all alive", 100, 100, 100, true, true},
+        {"pilot dead", 0, 100, 100, true, true},
+        {"both pilots dead", 0, 0, 100, false, true},
+        {"marine dead", 100, 100, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        pilot->life = static_cast<std::int8_t>(c.pilot_life);
+        copilot->life = static_cast<std::int8_t>(c.copilot_life);
+        marine->life = static_cast<std::int8_t>(c.marine_life);
+        EXPECT_EQ(craft_crew_alive(&fighter), c.fighter_alive) << c.what;
+        EXPECT_EQ(craft_crew_alive(&shuttle), c.shuttle_alive) << c.what;
+        EXPECT_TRUE(craft_crew_alive(&unmanned)) << c.what;
+        EXPECT_TRUE(craft_crew_alive(&capital)) << c.what;
+    }
+    Gamer* record = std::exchange(gamer, nullptr);
+    EXPECT_TRUE(craft_crew_alive(&fighter));
+    gamer = record;
 }
 
 TEST_F(LaunchControl, ALaunchEmptiesTheBayAndCountsSorties)

@@ -1,12 +1,15 @@
 #include "combat_fixture.h"
 
 #include "core/start_switches.h"
+#include "crew/gamer.h"
 #include "crew/record_image.h"
 #include "data/asset_classes.h"
 #include "dynamics/capture.h"
 #include "dynamics/object_init.h"
 #include "pending/frame_services.h"
 #include "world/probes.h"
+
+#include <utility>
 
 namespace {
 
@@ -307,11 +310,19 @@ TEST_F(Capture, OwnershipAndCommand)
 
     EXPECT_TRUE(is_player_asset(fighter));
     EXPECT_TRUE(is_player_asset(crew));
-    EXPECT_FALSE(is_player_asset(drone)) << "a drone slot without a name";
-    std::strcpy(drone_slot_names[4], "Digger");
-    EXPECT_STREQ(vehicle_slot_name(drone), "Digger");
+    // A drone in drone slot 4 is the commander record's drone 4; out of its slot, or without a commander
+    // record, it is nobody's.
+    ASSERT_NE(gamer, nullptr);
+    EXPECT_EQ(vehicle_slot_name(drone), &gamer->drones[4]);
     EXPECT_TRUE(is_player_asset(drone));
-    std::memset(drone_slot_names, 0, sizeof drone_slot_names);
+    ship.drone_slots[4] = nullptr;
+    EXPECT_EQ(vehicle_slot_name(drone), nullptr);
+    EXPECT_FALSE(is_player_asset(drone));
+    ship.drone_slots[4] = drone;
+    Gamer* commander = std::exchange(gamer, nullptr);
+    EXPECT_FALSE(is_player_asset(drone));
+    gamer = commander;
+    EXPECT_EQ(vehicle_slot_name(fighter), nullptr) << "not a drone";
     EXPECT_TRUE(is_probe_object(probe));
     EXPECT_TRUE(is_player_asset(probe));
     EXPECT_FALSE(is_probe_object(stray_probe));

@@ -25,7 +25,6 @@ class SurfaceOperations : public CombatTest {
     }
     void TearDown() override
     {
-        std::memset(drone_slot_names, 0, sizeof drone_slot_names);
         asset_list.Free();
         CombatTest::TearDown();
     }

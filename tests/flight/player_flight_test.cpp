@@ -4,6 +4,7 @@
 #include "flight/player_flight.h"
 
 #include "commands/controls.h"
+#include "commands/key_commands.h"
 #include "core/game_config.h"
 #include "core/start_switches.h"
 #include "crew/gamer.h"

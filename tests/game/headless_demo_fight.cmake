@@ -7,11 +7,13 @@ cmake_minimum_required(VERSION 3.16)
 # kill. A second run restores that saved game with its I:
 # its world at the start must be the first run's world at the end.
 # With REPEAT the two runs are made twice and their saved games and dumps must be byte-identical.
+# With SHORT the same path is cut to its first seconds (400 frames): the throttle, a shorter turn and
+# volleys of the guns, then the quit, the save and the resumed game; the raiders are still far away, so
+# the checks of the fight itself are left to the full run.
 # The game draws at 640x480 in a copy of the game directory: the drawing on llvmpipe takes most of the
 # time, and a smaller frame takes less.
-# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR; optional REPEAT.
+# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR; optional REPEAT, SHORT.
 set(load_frames 15)
-set(frames 15000)
 
 # The keys, one entry a frame: nothing while the scenario loads, the throttle up three steps (keypad +),
 # Q held for 19 seconds, which turns the capital ship toward where the raiders come from, then, while they
@@ -23,14 +25,27 @@ set(frames 15000)
 # first request after the lock launches. Then the view of F2. Near the end the guns fire twice more, so
 # that their rounds are still in flight when the world is dumped (a round lives 200 frames).
 string(REPEAT "0," ${load_frames} wait_load)
-string(REPEAT "0," 2200 wait_raiders)
 string(REPEAT "0,28," 25 guns)
-string(REPEAT "0," 770 wait_reach)
-string(REPEAT "0," 24 half_second)
-string(REPEAT "57,${half_second}" 40 launchers)
-string(REPEAT "0," 10832 wait_end)
 string(REPEAT "0," 40 recharge)
-set(keys "23,${wait_load}78,0,78,0,78,0,16*950,${wait_raiders}37,0,43,0,433,0,59,0,14,0,${guns}${wait_reach}${launchers}60,${wait_end}28,${recharge}28")
+if(SHORT)
+  # Q held for two seconds, the cockpit view, ten volleys, F2, and the last volley 40 frames before the end.
+  set(frames 400)
+  string(REPEAT "0,28," 10 short_guns)
+  string(REPEAT "0," 150 wait_end)
+  set(keys "23,${wait_load}78,0,78,0,78,0,16*100,59,0,${short_guns}60,${wait_end}28,${recharge}28")
+  set(taken_keys 78 59 28 60)
+  set(min_move 1000)
+else()
+  set(frames 15000)
+  string(REPEAT "0," 2200 wait_raiders)
+  string(REPEAT "0," 770 wait_reach)
+  string(REPEAT "0," 24 half_second)
+  string(REPEAT "57,${half_second}" 40 launchers)
+  string(REPEAT "0," 10832 wait_end)
+  set(keys "23,${wait_load}78,0,78,0,78,0,16*950,${wait_raiders}37,0,43,0,433,0,59,0,14,0,${guns}${wait_reach}${launchers}60,${wait_end}28,${recharge}28")
+  set(taken_keys 78 37 43 433 59 14 28 57 60)
+  set(min_move 500000)
+endif()
 
 # The game directory's copy, at 640x480.
 set(game_copy ${WORK_DIR}/game)
@@ -97,7 +112,8 @@ function(play_and_check tag)
   # The ship flew ahead and turned as the keys asked.
   player_pose(${a}/start.txt first)
   player_pose(${a}/end.txt last)
-  # Printed with three decimals, the numbers compare as whole thousandths.
+  # Printed with three decimals, the numbers compare as whole thousandths (min_move of them: 500 units in
+  # the full run, 1 in the short one).
   set(moved 0)
   foreach(i 0 1 2)
     list(GET first_pos ${i} p0)
@@ -105,7 +121,7 @@ function(play_and_check tag)
     string(REPLACE "." "" p0 "${p0}")
     string(REPLACE "." "" p1 "${p1}")
     math(EXPR d "${p1} - ${p0}")
-    if(d GREATER 500000 OR d LESS -500000)
+    if(d GREATER ${min_move} OR d LESS -${min_move})
       set(moved 1)
     endif()
   endforeach()
@@ -118,7 +134,7 @@ function(play_and_check tag)
   # Every key reached the key commands.
   file(STRINGS ${a}/debug.log taken REGEX "^key ")
   list(REMOVE_DUPLICATES taken)
-  foreach(code 78 37 43 433 59 14 28 57 60)
+  foreach(code ${taken_keys})
     if(NOT "key ${code}" IN_LIST taken)
       message(FATAL_ERROR "the key commands did not take key ${code}: ${taken}")
     endif()
@@ -128,24 +144,27 @@ function(play_and_check tag)
   if(NOT world MATCHES "\n    shot LASERBOLT.3D launcher \"COMMAND CRAFT\"" AND NOT log MATCHES " by Unnamed Ship\n")
     message(FATAL_ERROR "no round of the capital ship's guns is in flight at the end and none hit")
   endif()
-  # The main designation locked the raider within the missile's reach and a missile left for it.
-  if(NOT log MATCHES "designation 0 state 1 -> 2 " OR NOT log MATCHES "missile launched from Unnamed Ship at GAM/RAI Gammulan raider\n")
-    message(FATAL_ERROR "no missile of the capital ship was launched at a locked raider")
-  endif()
-  # The raider selected and held is still the target when the game ends, unless it was destroyed.
-  string(REGEX MATCH "\n  target ([0-9]+) hold 1 " held "${world}")
-  if(NOT held AND NOT log MATCHES "Gammulan raider destroyed")
-    message(FATAL_ERROR "no raider was selected and held")
-  endif()
-  # The raiders went for the capital ship and hit it, the defenders hit the raiders, and a craft was
-  # destroyed.
-  foreach(pattern "unit hit on Unnamed Ship by GAM/RAI Gammulan raider" "unit hit on GAM/RAI Gammulan raider by "
-          "\n[^\n]* destroyed\n")
-    string(REGEX MATCH "${pattern}" found "${log}")
-    if(NOT found)
-      message(FATAL_ERROR "the debug log of ${a} has no line that matches \"${pattern}\"")
+  # The fight itself (the full run only).
+  if(NOT SHORT)
+    # The main designation locked the raider within the missile's reach and a missile left for it.
+    if(NOT log MATCHES "designation 0 state 1 -> 2 " OR NOT log MATCHES "missile launched from Unnamed Ship at GAM/RAI Gammulan raider\n")
+      message(FATAL_ERROR "no missile of the capital ship was launched at a locked raider")
     endif()
-  endforeach()
+    # The raider selected and held is still the target when the game ends, unless it was destroyed.
+    string(REGEX MATCH "\n  target ([0-9]+) hold 1 " held "${world}")
+    if(NOT held AND NOT log MATCHES "Gammulan raider destroyed")
+      message(FATAL_ERROR "no raider was selected and held")
+    endif()
+    # The raiders went for the capital ship and hit it, the defenders hit the raiders, and a craft was
+    # destroyed.
+    foreach(pattern "unit hit on Unnamed Ship by GAM/RAI Gammulan raider" "unit hit on GAM/RAI Gammulan raider by "
+            "\n[^\n]* destroyed\n")
+      string(REGEX MATCH "${pattern}" found "${log}")
+      if(NOT found)
+        message(FATAL_ERROR "the debug log of ${a} has no line that matches \"${pattern}\"")
+      endif()
+    endforeach()
+  endif()
 
   # The resumed game starts where the played one ended.
   set(ENV{ORVAX_TEST_RESTORE} ${a}/player.sav)

@@ -12,6 +12,7 @@
 #include "effects/palette.h"
 #include "gfx/texture_files.h"
 #include "hud/g2d.h"
+#include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "platform/render/render_device_factory.h"
 #include "platform/window.h"

@@ -128,11 +128,22 @@ foreach(size 640x480 1024x768)
   set_tests_properties(headless_raiders_screenshot_${size} PROPERTIES TIMEOUT 1800 COST 300)
 endforeach()
 
-# The demo scenario played as a person would for five minutes of game time, then resumed from its saved
-# game, twice over: the runs must fight, save, resume and repeat themselves byte for byte. Long: 15000
-# frames drawn on llvmpipe in each of the two played runs.
-add_test(NAME headless_demo_fight
+# The demo scenario's fight path cut to its first eight seconds: I, the throttle, a turn, the cockpit view
+# and volleys of the guns, the quit, the save and the resumed game, twice over: the runs must save,
+# resume and repeat themselves byte for byte.
+add_test(NAME headless_demo_fight_short
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
-    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_fight -DREPEAT=1
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_fight.cmake)
-set_tests_properties(headless_demo_fight PROPERTIES TIMEOUT 3600 COST 2000)
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_fight_short -DREPEAT=1
+    -DSHORT=1 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_fight.cmake)
+set_tests_properties(headless_demo_fight_short PROPERTIES TIMEOUT 600 COST 100)
+
+# The whole fight, with ORVAX_LONG_TESTS=ON (ORVAX_LONG_TESTS=1 ./test): the demo scenario played as a
+# person would for five minutes of game time, then resumed from its saved game, twice over. Long: 15000
+# frames drawn on llvmpipe in each of the two played runs.
+if(ORVAX_LONG_TESTS)
+  add_test(NAME headless_demo_fight
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_demo_fight -DREPEAT=1
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_fight.cmake)
+  set_tests_properties(headless_demo_fight PROPERTIES TIMEOUT 3600 COST 2000 LABELS long)
+endif()

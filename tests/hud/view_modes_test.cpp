@@ -357,3 +357,56 @@ TEST_F(ViewModes, TheSecondHatStartsAChasePresetAndReturnsToTheFrontView)
 }
 
 } // namespace
+
+TEST(ViewTrails, OnlyObjectsInTheViewedRegionShowTrails)
+{
+    Region here, elsewhere;
+    ShipRecord player;
+    player.region = &here;
+    player_object = &player;
+    DynamicObject near_craft, far_craft;
+    near_craft.region = &here;
+    far_craft.region = &elsewhere;
+    ShipRecord& wingman = fleet_records[5];
+    const int kept_slot = wingman.fleet_slot;
+    Region* const kept_region = wingman.region;
+    const std::uint8_t kept_trails = wingman.show_trails;
+    wingman.fleet_slot = 5;
+    wingman.region = &here;
+
+    struct Case {
+        const char* what;
+        const DynamicObject* object;
+        int phase;             // view_sequence_phase
+        const WorldObject* camera; // the external view's object, null for none
+        int wingman_trails;
+        bool allowed;
+    } const cases[] = {
+        {"player", &player, 0, nullptr, 1, true},
+        {"player before orbit entry", &player, 4, nullptr, 1, true},
+        {"player in orbit entry", &player, 5, nullptr, 1, false},
+        {"player landing", &player, 8, nullptr, 1, false},
+        {"player after landing", &player, 9, nullptr, 1, true},
+        {"another craft in the phase", &near_craft, 6, nullptr, 1, true},
+        {"craft beside the player", &near_craft, 0, nullptr, 1, true},
+        {"craft in another region", &far_craft, 0, nullptr, 1, false},
+        {"camera elsewhere: its region", &far_craft, 0, &far_craft, 1, true},
+        {"camera elsewhere: not the player's", &near_craft, 0, &far_craft, 1, false},
+        {"fleet craft that allows trails", &wingman, 0, nullptr, 1, true},
+        {"fleet craft that does not", &wingman, 0, nullptr, 0, false},
+    };
+    for (const Case& c : cases) {
+        view_sequence_phase = c.phase;
+        external_view = c.camera ? 1 : 0;
+        camera_target = const_cast<WorldObject*>(c.camera);
+        wingman.show_trails = static_cast<std::uint8_t>(c.wingman_trails);
+        EXPECT_EQ(view_allows_trails(c.object), c.allowed) << c.what;
+    }
+    view_sequence_phase = 0;
+    external_view = 0;
+    camera_target = nullptr;
+    player_object = nullptr;
+    wingman.show_trails = kept_trails;
+    wingman.region = kept_region;
+    wingman.fleet_slot = kept_slot;
+}

@@ -3,6 +3,7 @@
 #include "hud_fixture.h"
 
 #include "core/frame_state.h"
+#include "crew/craft_weapons.h"
 #include "crew/gamer.h"
 #include "data/connect.h"
 #include "data/item_defs.h"
@@ -199,16 +200,23 @@ TEST_F(WeaponListTest, SelectionByItemReachesThePodsOfTheCapitalShip)
 
 TEST_F(WeaponListTest, AGroundVehicleWithEmptySlotsIsReloadedFromItsReserve)
 {
+    // Other craft 2 (fleet slot 35) carries three gun rounds in its hold.
+    player->fleet_slot = 35;
     player->is_command_craft = 0;
     player->is_other_craft = 1;
-    pending_recording = true;
-    pending_set_answers("craft_ammo_reserve", {3, 2, 1, 0});
+    OtherCraftRecord& craft = gamer->other_craft[2];
+    for (std::int16_t& slot : craft.gun_ammo) slot = 9999;
+    craft.cargo[283] = 3;
     cycle_weapon(0);
-    Lines reloads;
-    for (const PendingCall& c : pending_calls())
-        if (c.name == "craft_reload_weapon_slot") reloads.push_back(std::to_string(c.value));
-    pending_recording = false;
-    EXPECT_EQ(reloads, (Lines{"283", "10283", "20283"}));
+    EXPECT_EQ(craft.cargo[283], 0);
+    const std::vector<int> loaded(std::begin(craft.gun_ammo), std::end(craft.gun_ammo));
+    EXPECT_EQ(loaded, (std::vector<int>{283, 283, 283, 9999, 9999, 9999, 9999, 9999, 9999, 9999}));
+    // Slots with rounds left are not reloaded, and a craft that is not a ground vehicle has no reserve.
+    craft.cargo[283] = 5;
+    cycle_weapon(0);
+    EXPECT_EQ(craft.cargo[283], 5);
+    player->fleet_slot = 3;
+    EXPECT_EQ(craft_ammo_reserve(player), 0);
 }
 
 TEST_F(WeaponListTest, ReachByRangeClasses)

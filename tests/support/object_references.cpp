@@ -6,6 +6,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "flight/region_transit.h"
+#include "hud/camera.h"
 #include "hud/view_state.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
@@ -113,6 +114,8 @@ void for_each_object_reference(const Visit& visit)
     slot(visit, "command_selection", "tactical screen", tacops_selected_object);
     slot(visit, "dock_candidate", "transit", dock_candidate);
     slot(visit, "camera_target", "views", camera_target);
+    slot(visit, "camera_objects", "views", camera_second_object);
+    slot(visit, "camera_objects", "views", camera_third_object);
     dynamic_slot(visit, "script_sensor", "scripts", script_trigger_object);
     dynamic_slot(visit, "script_sensor", "scripts", script_other_object);
 }

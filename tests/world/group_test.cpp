@@ -193,8 +193,8 @@ TEST_F(Groups, ModelInstancesComeFromTheGroupsModel)
     model_instance_create(&prop, false);
     EXPECT_EQ(prop.model, nullptr);
 
-    // The commander's model asks for the commander's face, and a person's instance gets its animation
-    // controller (both in areas still to come: their placeholders are called).
+    // A person's instance gets its animation controller (an area still to come: its placeholder is
+    // called).
     DynamicObject* commander = new_object(add_definition(5, 0));
     commander->group = group_find_by_model("OFFICER_MCMDR.3D");
     pending_calls().clear();
@@ -204,10 +204,10 @@ TEST_F(Groups, ModelInstancesComeFromTheGroupsModel)
     EXPECT_NE(commander->model, nullptr);
     std::vector<std::string> calls;
     for (const PendingCall& c : pending_calls()) calls.push_back(c.name);
-    EXPECT_EQ(calls, (std::vector<std::string>{"commander_face_record", "person_hook_animation"}));
-    ASSERT_EQ(pending_calls().size(), 2u);
-    EXPECT_EQ(pending_calls()[1].object, commander);
-    EXPECT_EQ(pending_calls()[1].other, commander->model);
+    EXPECT_EQ(calls, (std::vector<std::string>{"person_hook_animation"}));
+    ASSERT_EQ(pending_calls().size(), 1u);
+    EXPECT_EQ(pending_calls()[0].object, commander);
+    EXPECT_EQ(pending_calls()[0].other, commander->model);
     pending_calls().clear();
     model_instance_release(commander);
     delete commander;

@@ -11,6 +11,7 @@
 #include "flight/region_transit.h"
 #include "hud/view_state.h"
 #include "support/object_references.h"
+#include "hud/camera.h"
 #include "world/object_removed.h"
 #include "world/script_interpreter.h"
 #include "world/waypoints.h"
@@ -118,6 +119,7 @@ class ObjectCensus : public WorldTest {
         tacops_selected_object = nullptr;
         dock_candidate = nullptr;
         camera_target = nullptr;
+        camera_second_object = camera_third_object = nullptr;
         script_trigger_object = script_other_object = nullptr;
         objects.clear();
         structures.clear();

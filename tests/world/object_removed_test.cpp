@@ -1,6 +1,8 @@
 #include "world_fixture.h"
 
 #include "data/alliance.h"
+#include "dynamics/object_release.h"
+#include "hud/camera.h"
 #include "world/object_removed.h"
 
 namespace {
@@ -63,6 +65,55 @@ TEST_F(ObjectRemoved, ChangingRegionKeepsHomeAndLaunchSlotsButDropsTargets)
     relation_memory_free(carrier);
     relation_memory_free(enemy);
     delete fighter;
+}
+
+TEST_F(ObjectRemoved, TheViewsForgetTheObject)
+{
+    Region& r = region(0);
+    DynamicObject* hunter = new_object(fighter_kind);
+    DynamicObject* prey = new_object(fighter_kind);
+    DynamicObject* bystander = new_object(fighter_kind);
+    for (DynamicObject* o : {hunter, prey, bystander}) region_add_object(&r, o, nullptr);
+    hunter->target = prey;
+
+    // The external camera's second and third objects, and the chase view's object when it is the object
+    // that lost its target; anything else stays.
+    struct Case {
+        const char* how;
+        void (*remove)(Region*, DynamicObject*);
+    } const cases[] = {
+        {"destroyed", [](Region* region, DynamicObject* o) { region_remove_object(region, o, 1); }},
+        {"moved on", [](Region* region, DynamicObject* o) { region_remove_object(region, o, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        hunter->target = prey;
+        camera_second_object = prey;
+        camera_third_object = prey;
+        camera_lookat = hunter;
+        c.remove(&r, prey);
+        EXPECT_EQ(camera_second_object, nullptr);
+        EXPECT_EQ(camera_third_object, nullptr);
+        EXPECT_EQ(hunter->target, nullptr);
+        EXPECT_EQ(camera_lookat, nullptr);
+        region_add_object(&r, prey, nullptr);
+
+        camera_second_object = bystander;
+        camera_third_object = hunter;
+        camera_lookat = bystander;
+        c.remove(&r, prey);
+        EXPECT_EQ(camera_second_object, bystander);
+        EXPECT_EQ(camera_third_object, hunter);
+        EXPECT_EQ(camera_lookat, bystander);
+        region_add_object(&r, prey, nullptr);
+    }
+    // An object hidden as a wreck goes from the camera's objects too.
+    camera_third_object = prey;
+    prey->wreck_ms = 0;
+    deactivate_object(prey);
+    EXPECT_EQ(camera_third_object, nullptr);
+    camera_second_object = camera_third_object = camera_lookat = nullptr;
+    region_free(&r);
 }
 
 TEST_F(ObjectRemoved, AWreckStaysHomeOfItsPersonsOnly)

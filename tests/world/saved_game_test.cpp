@@ -311,6 +311,19 @@ TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
                             [](std::uint8_t b) { return b == 0; }));
 }
 
+TEST_F(SavedGame, TheTimeOfDayOfThePlanetsIsKept)
+{
+    // "Set TOD" moves the planets' day clock; the saved game keeps the one offset the day clock reads.
+    start_linked_world();
+    planet_clock_offset = 300;
+    ASSERT_EQ(save_game(), 1);
+    visitor_clear_all();
+    restart(); // clears the offset, then restores the file
+    EXPECT_EQ(planet_time_offset, 300);
+    EXPECT_EQ(planet_clock_offset, 300);
+    planet_clock_offset = 0;
+}
+
 TEST_F(SavedGame, AHoldOfMoreKindsThanTheFileCountsKeepsItsFirst255AndSaysSo)
 {
     restart();

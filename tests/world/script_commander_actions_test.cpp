@@ -147,7 +147,7 @@ TEST_F(CommanderActions, CommanderRecordValues)
     EXPECT_EQ(fleet_command_override, 0);
     fleet_records[1].fleet_slot = 1;
     act(o, "set_fc_loadout 4");
-    EXPECT_EQ(calls("set_fighter_mission").at(0).value, 4);
+    EXPECT_EQ(gamer->fighters[0].mission, 4);
     EXPECT_EQ(fleet_records[1].n_missiles, 10); // the first fighter's list rebuilt from its slots
     delete[] fleet_records[1].missiles;
     fleet_records[1].missiles = nullptr;

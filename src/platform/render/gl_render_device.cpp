@@ -3,6 +3,7 @@
 #include "platform/image/dxt.h"
 #include "platform/image/pixel_format.h"
 
+#include <new>
 #include <SDL.h>
 
 #include <algorithm>
@@ -287,7 +288,11 @@ bool is_depth(const Resource& r)
 std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SDL_Window* window, const PresentParams& params,
                                                        std::string* error)
 {
-    std::unique_ptr<GlRenderDevice> dev(new GlRenderDevice());
+    std::unique_ptr<GlRenderDevice> dev(new (std::nothrow) GlRenderDevice());
+    if (!dev) {
+        if (error) *error = "out of memory";
+        return nullptr;
+    }
     std::string why;
     if (!dev->Init(window, params, &why)) {
         if (error) *error = why;

@@ -2,6 +2,7 @@
 
 #include "platform/byte_reader.h"
 
+#include <new>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +89,8 @@ std::unique_ptr<AviReader> AviReader::OpenFile(const char* path, AviOpenResult& 
         std::fclose(f);
         return nullptr;
     }
-    std::unique_ptr<AviReader> reader(new AviReader(std::make_unique<FileSource>(f, std::uint64_t(size))));
+    std::unique_ptr<AviReader> reader(new (std::nothrow) AviReader(std::make_unique<FileSource>(f, std::uint64_t(size))));
+    if (!reader) return nullptr;
     result = reader->Parse();
     if (result != AviOpenResult::Ok) reader.reset();
     return reader;
@@ -96,7 +98,8 @@ std::unique_ptr<AviReader> AviReader::OpenFile(const char* path, AviOpenResult& 
 
 std::unique_ptr<AviReader> AviReader::OpenMemory(std::vector<std::uint8_t> bytes, AviOpenResult& result)
 {
-    std::unique_ptr<AviReader> reader(new AviReader(std::make_unique<MemorySource>(std::move(bytes))));
+    std::unique_ptr<AviReader> reader(new (std::nothrow) AviReader(std::make_unique<MemorySource>(std::move(bytes))));
+    if (!reader) return nullptr;
     result = reader->Parse();
     if (result != AviOpenResult::Ok) reader.reset();
     return reader;

@@ -1,2 +1,0 @@
-// Placeholders of the game data definitions.
-#include "pending/pending.h"
