@@ -39,7 +39,9 @@ TEST(TextLineReader, ReadsCrLfLinesOnly)
         Reader one(c.text);
         const char* line = one.r.read_text_line();
         EXPECT_EQ(line != nullptr, c.read) << c.text.size();
-        if (line && c.read) EXPECT_EQ(std::string(line), c.text.substr(0, c.text.size() - 2));
+        if (line && c.read) {
+            EXPECT_EQ(std::string(line), c.text.substr(0, c.text.size() - 2));
+        }
     }
     TextLineReader unbound;
     EXPECT_EQ(unbound.read_text_line(), nullptr);

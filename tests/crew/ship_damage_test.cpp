@@ -31,7 +31,9 @@ TEST_F(ShipDamage, OfficersReportAHitOnce)
         gamer->condition = 3;
         EXPECT_EQ(reports_of([&] { gamer->damage_ship_system(c.system, c.amount); }), c.reports);
         EXPECT_EQ(gamer->systems[c.system].condition, std::max(c.before - c.amount, 0));
-        if (c.before == 0) EXPECT_EQ(gamer->condition, 3); // not even the level is updated
+        if (c.before == 0) {
+            EXPECT_EQ(gamer->condition, 3); // not even the level is updated
+        }
         set_condition(c.system, 100);
     }
     // Said once: the checklist keeps the shield's first report.

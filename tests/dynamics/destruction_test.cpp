@@ -95,7 +95,9 @@ TEST_F(Destruction, AMissileBreaksUpWithoutScoreOrSignals)
         EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_DESTROYED, 2102), 0u);
         EXPECT_TRUE(calls("sound_play").empty());
         EXPECT_TRUE(calls("probe_report_in_region").empty()); // a round or missile is not reported
-        if (with_model) EXPECT_EQ(missile->model->breakup_clock, -1) << "its break-up started";
+        if (with_model) {
+            EXPECT_EQ(missile->model->breakup_clock, -1) << "its break-up started";
+        }
     }
     EXPECT_EQ(log_lines("MUL/MIL Missile destroyed").size(), 2u);
     EXPECT_TRUE(log_lines("MUL/MIL Missile destroyed by").empty());

@@ -109,7 +109,9 @@ TEST_F(Goals, WaypointActions)
         pending_calls().clear();
         Waypoints({c.action});
         EXPECT_EQ(waypoint_action_step(o, list), c.result) << c.action;
-        if (c.call) EXPECT_EQ(Calls(c.call), std::vector<std::string>{c.expected}) << c.action;
+        if (c.call) {
+            EXPECT_EQ(Calls(c.call), std::vector<std::string>{c.expected}) << c.action;
+        }
     }
     // HALT stops the craft and lands as LAND does: no distance left, half the speed.
     for (int action : {237, 245}) {
@@ -364,8 +366,12 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
         EXPECT_EQ(o->tow_destination, nullptr);
         EXPECT_EQ(o->mission_parameter, 0);
         EXPECT_EQ(o->tow_order, 0);
-        if (c.mission >= 0) EXPECT_EQ(o->mission, c.mission) << c.tow_order;
-        if (c.action >= 0) EXPECT_EQ(o->action, c.action) << c.tow_order;
+        if (c.mission >= 0) {
+            EXPECT_EQ(o->mission, c.mission) << c.tow_order;
+        }
+        if (c.action >= 0) {
+            EXPECT_EQ(o->action, c.action) << c.tow_order;
+        }
         EXPECT_EQ(o->escorted, c.escorts ? x : nullptr) << c.tow_order;
         EXPECT_EQ(Calls("order_return_to_base").size(), c.tow_order == 0 ? 1u : 0u) << c.tow_order;
     }

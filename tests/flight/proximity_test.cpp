@@ -47,8 +47,11 @@ TEST_F(Proximity, PlanetZonesCountBothRadii)
         ShipRecord* craft = At(c.distance);
         AnnounceProximity();
         const std::vector<std::string> said = Messages();
-        if (c.report) EXPECT_EQ(said, std::vector<std::string>{c.report}) << c.distance;
-        else EXPECT_TRUE(said.empty()) << c.distance;
+        if (c.report) {
+            EXPECT_EQ(said, std::vector<std::string>{c.report}) << c.distance;
+        } else {
+            EXPECT_TRUE(said.empty()) << c.distance;
+        }
         EXPECT_EQ(view_sequence_phase, c.phase) << c.distance;
         EXPECT_EQ(craft->planet_data, c.report || c.phase ? &planet_feature : nullptr) << c.distance;
     }

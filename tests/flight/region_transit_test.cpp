@@ -145,7 +145,9 @@ TEST_F(RegionTransit, ReportsEnvironmentAndRadarFollowTheKindOfRegion)
         transfer_object_to_region(fighter, Vector3d(0, 0, 0), Vector3d(1, 0, 0), &region(c.from), &region(c.to));
         const auto voices = Texts("pilot_voice_message");
         EXPECT_EQ(voices.size(), c.spacebound ? 1u : 0u) << c.from << " -> " << c.to;
-        if (c.spacebound && !voices.empty()) EXPECT_EQ(voices[0], "1 PILOT_SPACEBOUND");
+        if (c.spacebound && !voices.empty()) {
+            EXPECT_EQ(voices[0], "1 PILOT_SPACEBOUND");
+        }
         std::vector<std::int64_t> probes;
         for (const PendingCall& call : pending_calls())
             if (call.name == "probe_report_in_region") probes.push_back(call.value);

@@ -131,7 +131,9 @@ TEST_F(Water, SinkingTimelineByKind)
             Float(o, 200);
             t += 200;
             if (o->nav_mode != before && !entered.count(o->nav_mode)) entered[o->nav_mode] = t;
-            if (o->nav_mode == NAV_SINKING && entered[NAV_SINKING] == t) EXPECT_EQ(o->sink_timer_ms, 10000) << c.what;
+            if (o->nav_mode == NAV_SINKING && entered[NAV_SINKING] == t) {
+                EXPECT_EQ(o->sink_timer_ms, 10000) << c.what;
+            }
             if (o->nav_mode == NAV_ON_SEABED && entered[NAV_ON_SEABED] == t) seabed_timer = o->seabed_timer_ms;
         }
         EXPECT_EQ(entered[NAV_LISTING], 120000) << c.what;
@@ -305,8 +307,12 @@ TEST_F(Water, WadingAndSwimmingByDepth)
         EXPECT_EQ(o->nav_mode, c.expect_mode) << c.what;
         EXPECT_EQ(o->on_ground, c.expect_on_ground) << c.what;
         EXPECT_EQ(o->oxygen_ms < max_oxygen_ms(o), c.uses_air) << c.what;
-        if (c.expect_mode == NAV_ON_SEABED) EXPECT_NEAR(o->position.z, c.floor, 0.01) << c.what;
-        if (c.expect_mode == NAV_FOLLOW) EXPECT_NEAR(o->position.z, c.z, 0.0) << c.what << ": not moved";
+        if (c.expect_mode == NAV_ON_SEABED) {
+            EXPECT_NEAR(o->position.z, c.floor, 0.01) << c.what;
+        }
+        if (c.expect_mode == NAV_FOLLOW) {
+            EXPECT_NEAR(o->position.z, c.z, 0.0) << c.what << ": not moved";
+        }
     }
 }
 

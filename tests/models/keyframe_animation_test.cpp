@@ -171,7 +171,9 @@ TEST_F(KeyframeFiles, DamagedFrameDataIsSkippedChunkByChunk)
         auto root = load(source);
         EXPECT_EQ(ranges(*root), c.expected);
         EXPECT_EQ(ranges(*root->GetChild(0)), c.expected);
-        if (c.message) EXPECT_TRUE(said(c.message)) << animation_messages().size();
+        if (c.message) {
+            EXPECT_TRUE(said(c.message)) << animation_messages().size();
+        }
         // Records left unfilled keep empty ranges.
         EXPECT_EQ(root->GetMesh()->sequences[2].end_frame - root->GetMesh()->sequences[2].first_frame,
                   c.expected.size() == 3 ? 4 : 0);

@@ -131,7 +131,9 @@ TEST_F(MeshFrames, VertexKeyframesConvertTheirFormAndInterpolate)
         auto root = load(source, "beacon.3D");
         Mesh& mesh = *root->GetMesh();
         ASSERT_EQ(mesh.sequence_count, 1);
-        if (c.message) EXPECT_TRUE(said(c.message));
+        if (c.message) {
+            EXPECT_TRUE(said(c.message));
+        }
         const std::size_t mentions = c.message ? 1u : 0u;
         EXPECT_EQ(std::count_if(animation_messages().begin(), animation_messages().end(),
                                 [](const std::string& m) { return m.rfind("Mesh ", 0) == 0; }),

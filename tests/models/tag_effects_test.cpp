@@ -125,8 +125,12 @@ TEST_F(TagEffects, PicturesComeFromATgaThenASeriesThenAVideoOrNothingAtAll)
         const std::vector<QueuedQuad> q = frame();
         EXPECT_EQ(t.source_state, c.source) << c.tag;
         EXPECT_EQ(q.size(), c.source > 0 ? 1u : 0u) << c.tag;
-        if (c.source > 0) EXPECT_EQ(q[0].uv[4], 1.0f) << "the whole picture";
-        if (c.source == 1) EXPECT_GE(t.avi_texture, 0);
+        if (c.source > 0) {
+            EXPECT_EQ(q[0].uv[4], 1.0f) << "the whole picture";
+        }
+        if (c.source == 1) {
+            EXPECT_GE(t.avi_texture, 0);
+        }
     }
     // The missing picture was reported once and is never looked for again.
     frame();

@@ -201,8 +201,12 @@ TEST_F(TimedEffects, AnEffectWithoutDurationIsOverAtOnce)
         EXPECT_EQ(root->GetTimedEffectProgress(), 1.0f) << "mode " << mode;
         EXPECT_FALSE(root->bolt_arc_on) << "mode " << mode;
         EXPECT_EQ(root->timed_phase & 16, 0) << "mode " << mode;
-        if (mode == 3 || mode == 4) EXPECT_EQ(root->timed_mode, 0) << "mode " << mode;
-        if (mode == 2) EXPECT_EQ(ramp()[0], 0);
+        if (mode == 3 || mode == 4) {
+            EXPECT_EQ(root->timed_mode, 0) << "mode " << mode;
+        }
+        if (mode == 2) {
+            EXPECT_EQ(ramp()[0], 0);
+        }
     }
     root->SetTimedEffect(1, 100.0f, 100, "particle_silver.tga", 0, 0, 0);
     root->SetTimedEffectDuration(-1.0f);
