@@ -90,6 +90,7 @@
 #include <cstring>
 #include <cmath>
 #include <sstream>
+#include <set>
 #include <unordered_set>
 
 namespace {
@@ -1010,7 +1011,7 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
         carrier->attached = node;
         o->attached_to = carrier;
     }
-    run.objects.push_back({w[1], o, o, slot >= 0, {}});
+    run.objects.push_back({w[1], o, o, slot >= 0, o->serial, {}});
     return true;
 }
 
@@ -1047,7 +1048,7 @@ bool do_shot(SimRun& run, const Words& w, std::string& error)
     s->velocity = velocity;
     give_box(run, s, box);
     region_add_static(run.region, s);
-    run.shots.push_back({w[1], s, s});
+    run.shots.push_back({w[1], s, s, s->serial});
     return true;
 }
 
@@ -1122,7 +1123,7 @@ void name_fleet_record(SimRun& run, ShipRecord* record)
     if (!record->region) return;
     for (const SimRun::Named& n : run.objects)
         if (n.object == record) return;
-    run.objects.push_back({"fleet" + std::to_string(record->fleet_slot), record, record, true, {}});
+    run.objects.push_back({"fleet" + std::to_string(record->fleet_slot), record, record, true, record->serial, {}});
 }
 
 bool fleet_slot_arg(const std::string& text, std::int64_t min, int& slot, std::string& error)
@@ -1552,7 +1553,7 @@ bool do_fleet(SimRun& run, const Words& w, std::string& error)
     ship->previous_position = ship->frame_start_position = ship->position;
     player_object = ship;
     view_mode = VIEW_COMMAND_CRAFT;
-    run.objects.push_back({"ship", ship, ship, true, {}});
+    run.objects.push_back({"ship", ship, ship, true, ship->serial, {}});
     return true;
 }
 
@@ -2329,9 +2330,14 @@ std::string SimRun::NameOf(const void* object) const
 {
     if (!object) return "-";
     for (const Named& n : objects)
-        if (n.address == object) return n.name;
+        if (n.object == object) return n.name;
     for (const NamedShot& n : shots)
-        if (n.address == object) return n.name;
+        if (n.shot == object) return n.name;
+    // Gone: the last made of those that stood there.
+    for (auto n = objects.rbegin(); n != objects.rend(); ++n)
+        if (n->address == object) return n->name;
+    for (auto n = shots.rbegin(); n != shots.rend(); ++n)
+        if (n->address == object) return n->name;
     return "?";
 }
 
@@ -2352,10 +2358,7 @@ bool SimRun::CallsDue() const
 void SimRun::Adopt(MovingObject* m)
 {
     if (!m) return;
-    for (const Named& n : objects)
-        if (n.object == m) return;
-    for (const NamedShot& n : shots)
-        if (n.shot == m) return;
+    if (Knows(m)) return;
     AdoptUnknown(m);
 }
 
@@ -2365,22 +2368,37 @@ void SimRun::AdoptUnknown(MovingObject* m)
     if (base == "-" || base == "?") base = "new";
     const std::string name = base + "." + std::to_string(++made_names[base]);
     if (DynamicObject* d = as_dynamic(m))
-        objects.push_back({name, d, d, is_fleet_record(d), {}});
+        objects.push_back({name, d, d, is_fleet_record(d), d->serial, {}});
     else
-        shots.push_back({name, m, m});
+        shots.push_back({name, m, m, m->serial});
+}
+
+bool SimRun::Knows(const MovingObject* m) const
+{
+    for (const Named& n : objects)
+        if (n.object == m && (n.fleet || n.serial == m->serial)) return true;
+    for (const NamedShot& n : shots)
+        if (n.shot == m && n.serial == m->serial) return true;
+    return false;
 }
 
 void SimRun::AdoptNew()
 {
-    // Known by address, as Adopt tells them, without a walk over every name for each object.
-    std::unordered_set<const void*> known;
-    known.reserve(objects.size() + shots.size());
+    // Known by identity, as Adopt tells them, without a walk over every name for each object. A fleet
+    // record is its slot; any other object is its serial, since a new one may stand where a freed one was.
+    std::set<std::pair<const void*, std::uint32_t>> known;
+    std::unordered_set<const void*> fleet;
     for (const Named& n : objects)
-        if (n.object) known.insert(n.object);
+        if (n.object) {
+            if (n.fleet)
+                fleet.insert(n.object);
+            else
+                known.insert({n.object, n.serial});
+        }
     for (const NamedShot& n : shots)
-        if (n.shot) known.insert(n.shot);
+        if (n.shot) known.insert({n.shot, n.serial});
     const auto adopt = [&](MovingObject* m) {
-        if (known.insert(m).second) AdoptUnknown(m);
+        if (!fleet.count(m) && known.insert({m, m->serial}).second) AdoptUnknown(m);
     };
     for (Region* r = active_regions; r; r = r->next_active) {
         for (DynamicObject* o = r->objects; o; o = next_dynamic(o)) adopt(o);
@@ -2426,15 +2444,16 @@ void SimRun::PrintCalls(std::FILE* out)
 
 void SimRun::ForgetSwept()
 {
-    std::unordered_set<const void*> listed_objects, listed_shots;
+    // Listed by identity: an object made where a swept one stood is not the swept one.
+    std::set<std::pair<const void*, std::uint32_t>> listed_objects, listed_shots;
     for (Region* r = active_regions; r; r = r->next_active) {
-        for (const DynamicObject* o = r->objects; o; o = next_dynamic(o)) listed_objects.insert(o);
-        for (const WorldObject* s = r->shots; s; s = s->next) listed_shots.insert(s);
+        for (const DynamicObject* o = r->objects; o; o = next_dynamic(o)) listed_objects.insert({o, o->serial});
+        for (const WorldObject* s = r->shots; s; s = s->next) listed_shots.insert({s, s->serial});
     }
     for (Named& n : objects)
-        if (n.object && !n.fleet && !listed_objects.count(n.object)) n.object = nullptr;
+        if (n.object && !n.fleet && !listed_objects.count({n.object, n.serial})) n.object = nullptr;
     for (NamedShot& n : shots)
-        if (n.shot && !listed_shots.count(n.shot)) n.shot = nullptr;
+        if (n.shot && !listed_shots.count({n.shot, n.serial})) n.shot = nullptr;
 }
 
 void SimRun::Print(std::FILE* out)

@@ -52,7 +52,8 @@ class SimRun {
     DynamicObject* Find(const std::string& name) const;
     // The shot of a name, or null.
     MovingObject* FindShot(const std::string& name) const;
-    // The name of an object of the run; "-" for null and "?" for an object the script did not name.
+    // The name of an object of the run; "-" for null and "?" for an object the script did not name. An
+    // address names the object living there, else the object made last of those that were there.
     std::string NameOf(const void* object) const;
     // An object or shot that a launch (or anything else) put into the world joins the run under a name
     // made from its launcher's: LAUNCHER.N, or new.N without a known launcher.
@@ -61,6 +62,8 @@ class SimRun {
     void AdoptUnknown(MovingObject* object);
     // Adopts every object and shot of the active regions that the run does not know yet.
     void AdoptNew();
+    // Whether the object or shot is one the run holds (the same record, not only the same address).
+    bool Knows(const MovingObject* object) const;
 
     // State of the run, read and written by the directives.
     struct Held {
@@ -74,6 +77,7 @@ class SimRun {
         DynamicObject* object = nullptr; // null once its region's sweep freed it
         const void* address = nullptr;   // where it was, to name it in the calls of its last frame
         bool fleet = false;              // a fleet record: released, not freed
+        std::uint32_t serial = 0;        // its identity: a new object may take a freed one's address
         Held held;
         bool engage = false; // `engage`: the straight mover aims it at its target and asks to engage
     };
@@ -81,6 +85,7 @@ class SimRun {
         std::string name;
         MovingObject* shot = nullptr; // null once its region's sweep freed it
         const void* address = nullptr;
+        std::uint32_t serial = 0;
     };
     // What the player holds over a span of frames (directives `keys`, `axis` and `throttle`).
     struct InputSpan {

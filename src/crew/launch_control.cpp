@@ -550,7 +550,8 @@ void Gamer::recover_evac_pod(int k)
     if (!valid_craft(k)) return;
     for (int n : {0, 1, 2, 3, 4, 5, 6, 7, PILOT_COMMANDER}) {
         CrewMember* person = crew_pilot(n);
-        if (!person || person->location() != CODE_POD + k) continue;
+        // Only the living aboard the pod come out of it.
+        if (!person || !(person->state & CREW_PRESENT) || person->location() != CODE_POD + k) continue;
         move_person(person, FLIGHT_DECK_ROOM);
         person->set_location(n == PILOT_COMMANDER ? LOCATION_ON_STATION : LOCATION_OFF_DUTY);
     }

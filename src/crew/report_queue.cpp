@@ -176,15 +176,10 @@ void Gamer::write_log_day_header()
     write_log_record(path_fopen(captains_log_path(), "ab"), {std::string("[") + minutes_to_date_text(clock) + "]"});
 }
 
-// An entry never makes the log: it is written only to a log that exists.
+// An entry made before the first day header starts the log, so it is not lost.
 void Gamer::write_captains_log(const char* speaker_name, const char* text)
 {
-    std::FILE* file = path_fopen(captains_log_path(), "r+b");
-    if (file && std::fseek(file, 0, SEEK_END) != 0) {
-        std::fclose(file);
-        return;
-    }
-    write_log_record(file, {std::string("    ") + minutes_to_time_text(clock) + " - " + (speaker_name ? speaker_name : ""),
+    write_log_record(path_fopen(captains_log_path(), "ab"), {std::string("    ") + minutes_to_time_text(clock) + " - " + (speaker_name ? speaker_name : ""),
                             std::string("    ") + (text ? text : "")});
 }
 

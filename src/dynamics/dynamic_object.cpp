@@ -5,6 +5,12 @@
 #include "terrain/planets.h"
 #include "world/group.h"
 
+std::uint32_t world_object_serial_next()
+{
+    static std::uint32_t last = 0;
+    return ++last;
+}
+
 void object_reset_motion(WorldObject& object)
 {
     object.position = Vector3d();

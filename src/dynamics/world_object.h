@@ -28,6 +28,9 @@ constexpr std::int8_t LIFE_ACTIVE = -128;
 constexpr std::int8_t LIFE_DEAD = 126;  // dead or vanished: removed by the next sweep of its region
 constexpr std::int8_t LIFE_WRECK = 127; // wreck or hidden
 
+// The next number of world_object_serial: 1, 2, 3 ... in the order the records are made.
+std::uint32_t world_object_serial_next();
+
 struct WorldObject {
     WorldObject* next = nullptr; // next record of the region's object list or shot list
     std::uint32_t flags = 0;
@@ -55,6 +58,9 @@ struct WorldObject {
     std::int32_t reserved_int_b = 0;
     std::uint8_t bounds_state = 0; // 0 not asked yet, 1 the request failed, 2 bounds_a/b hold the box
     std::uint8_t reserved_flags[3] = {};
+    // The record's identity within the process, where an address may be that of a freed record (the
+    // simulation harness names objects by it). A copy keeps it.
+    std::uint32_t serial = world_object_serial_next();
 
     bool IsDynamic() const { return (flags & OBJECT_DYNAMIC) != 0; }
     bool IsShot() const { return (flags & OBJECT_SHOT) != 0; }

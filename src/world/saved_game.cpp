@@ -11,8 +11,10 @@
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "data/alliance.h"
+#include "data/anomalies.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
+#include "data/routes.h"
 #include "data/class_database.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/hit_effects.h"
@@ -65,6 +67,9 @@ constexpr std::int32_t SAVE_FORMAT = 3;
 constexpr std::size_t DYNAMIC_PART_BYTES = 4042;
 constexpr std::size_t SHIP_RECORD_BYTES = 5120;
 constexpr int SPEAKER_SLOTS = 15;
+// The jump's states of an anomaly while its traveller shimmers away and back.
+constexpr std::int32_t ANOMALY_SHIMMERING = 2;
+constexpr std::int32_t ANOMALY_SHIMMERING_BACK = 5;
 
 // A crater of a planet region's crater list and a node of its node list: plain records of the
 // region's two record lists (freed with the region).
@@ -117,6 +122,7 @@ class Out {
     static constexpr bool build = true; // the live values are written
     ByteWriter w;
     const Numbering* numbers = nullptr;
+    Region* current_region = nullptr; // the region whose contents block is being written
 
     template <class T> void u8(T& v) { w.u8(static_cast<std::uint8_t>(v)); }
     template <class T> void i8(T& v) { w.i8(static_cast<std::int8_t>(v)); }
@@ -143,7 +149,19 @@ class Out {
     void str(char*& text) { save_write_string(w, text); }
     template <class T> void ref(T*& object) { write_ref(object); }
     void region(Region*& region) { save_write_region_ref(w, region); }
-    void anomaly(Anomaly*&) { w.i16(0); } // no anomaly is ever numbered while anomalies are not kept
+    // The anomaly's number in the list of the region being written (numbered by its contents block);
+    // an anomaly of another region is no reference.
+    void anomaly(Anomaly*& anomaly)
+    {
+        std::int16_t number = 0;
+        for (Anomaly* a = current_region ? current_region->anomalies : nullptr; a; a = a->next)
+            if (a == anomaly) {
+                number = a->id;
+                break;
+            }
+        w.i16(number);
+        if (number != 0) w.i16(0);
+    }
     template <class T> T& sink(T& live) { return live; }
     void note(const char*, ...) {}
 
@@ -178,6 +196,7 @@ class In {
     bool build;
     std::string* dump;
     bool mission_known = true; // the scenario's AG entries and chain are loaded: references into them are checked
+    Region* current_region = nullptr; // the region whose contents block is being read
     std::vector<Fixup> fixups;
 
     [[noreturn]] void corrupt(const char* message) { throw SaveCorrupt{pos, message}; }
@@ -264,11 +283,21 @@ class In {
         if (v < 0 || v > region_count) corrupt("Save file Corrupt, invalid region reference");
         region = v ? &regions[v - 1] : nullptr;
     }
+    // Resolved at once against the anomalies of the region being read, which come before its objects;
+    // a number that names none is no link.
     void anomaly(Anomaly*& anomaly)
     {
-        // Anomalies are not kept yet: a number names none.
         anomaly = nullptr;
-        if (get_i16() != 0) get_i16();
+        const std::int16_t number = get_i16();
+        if (number == 0) return;
+        get_i16();
+        note("anomaly link %d", number);
+        if (!build || !current_region) return;
+        for (Anomaly* a = current_region->anomalies; a; a = a->next)
+            if (a->id == number) {
+                anomaly = a;
+                return;
+            }
     }
     // The live value when building, else a scratch copy that is thrown away.
     template <class T> T& sink(T& live)
@@ -814,6 +843,11 @@ void object_after_read(DynamicObject& o)
         o.person_flag = 0;
         o.grenade_state = 0;
     }
+    // A shimmer under way is not kept: the traveller comes back past it, travelling or arrived.
+    if (o.anomaly_link) {
+        if (o.anomaly_link->state == ANOMALY_SHIMMERING) o.anomaly_link->state = ANOMALY_GROWING;
+        else if (o.anomaly_link->state == ANOMALY_SHIMMERING_BACK) o.anomaly_link->state = ANOMALY_REMOVE;
+    }
     cloak_state_after_load(&o);
 }
 
@@ -983,6 +1017,21 @@ void resolve_definition_counts(int index, Region* region)
 
 // --- Sections ---
 
+// A cached route without its link: the header's four words and all 32 steps.
+template <class A> void xfer_route(A& a, Route& r)
+{
+    a.i16(r.references);
+    a.i16(r.from_region);
+    a.i16(r.to_region);
+    a.i16(r.spare);
+    for (RouteStep& step : r.steps) {
+        a.i16(step.content_id);
+        a.i16(step.from_region);
+        a.i16(step.to_region);
+    }
+    if constexpr (A::reading) r.hops = static_cast<std::int16_t>(route_count_steps(&r));
+}
+
 template <class A> void xfer_region_state(A& a, Region& region)
 {
     std::uint8_t loaded = region.loaded ? 1 : 0;
@@ -1075,11 +1124,34 @@ template <class A> void xfer_region_state(A& a, Region& region)
 template <class A> void xfer_contents(A& a, Region& region, int index)
 {
     a.note("region %d %s", index, region_name(&region));
+    a.current_region = &region;
+    // The anomalies, numbered 1..k in list order: the objects' anomaly references use these numbers.
     std::int16_t anomalies = 0;
+    if constexpr (!A::reading)
+        for (Anomaly* t = region.anomalies; t; t = t->next) ++anomalies;
     a.i16(anomalies);
+    check_count(a, anomalies, "Save file Corrupt, invalid anomaly count");
+    Anomaly* next = nullptr;
     if constexpr (A::reading) {
-        check_count(a, anomalies, "Save file Corrupt, invalid anomaly count");
-        a.skip(static_cast<std::size_t>(anomalies) * 62); // anomalies are not kept yet
+        // A restored list keeps the saved order: k blank anomalies, then filled from the head on.
+        if (a.build)
+            for (int i = 0; i < anomalies; ++i) anomaly_create(&region, 0);
+        next = a.build ? region.anomalies : nullptr;
+    } else {
+        next = region.anomalies;
+    }
+    for (std::int16_t i = 1; i <= anomalies; ++i) {
+        Anomaly scratch;
+        Anomaly& t = next ? *next : scratch;
+        if (next) next = next->next;
+        if constexpr (!A::reading) t.id = i;
+        a.i16(t.id);
+        a.i32(t.timer_ms);
+        a.i32(t.duration_ms);
+        a.i32(t.state);
+        a.vec(t.entry_point);
+        a.vec(t.exit_point);
+        a.note("anomaly %d state %d timer %d of %d", t.id, t.state, t.timer_ms, t.duration_ms);
     }
     std::int16_t tags = 0;
     std::vector<SurfaceTag*> written;
@@ -1447,7 +1519,10 @@ void write_sections(Out& out)
     out.label("\n==== REGIONS ====");
     for (int r = 0; r < region_count; ++r) xfer_region_state(out, regions[r]);
     out.label("\n==== ROUTES ====");
-    out.w.i16(0); // the route cache is not kept yet
+    std::int16_t routes = 0;
+    for (Route* r = route_cache; r; r = r->next) ++routes;
+    out.w.i16(routes);
+    for (Route* r = route_cache; r; r = r->next) xfer_route(out, *r);
     out.label("\n==== CONTENTS ====");
     for (int r = 0; r < region_count; ++r) {
         xfer_contents(out, regions[r], r);
@@ -1522,7 +1597,21 @@ void read_sections(In& in)
     in.note("routes");
     in.label(nullptr);
     const std::int16_t routes = in.get_i16();
-    for (int i = 0; i < routes; ++i) in.skip(200); // the route cache is not kept yet
+    check_count(in, routes, "Save file Corrupt, invalid route count");
+    if (in.build) route_cache_free();
+    Route** tail = &route_cache;
+    for (int i = 0; i < routes; ++i) {
+        Route scratch;
+        xfer_route(in, scratch);
+        in.note("route %d to %d, %d steps, %d references", scratch.from_region, scratch.to_region, scratch.hops,
+                scratch.references);
+        if (!in.build) continue;
+        // Appended, so the cache keeps its saved order.
+        Route* route = ORVAX_CHECK_ALLOC(new (std::nothrow) Route(scratch));
+        route->next = nullptr;
+        *tail = route;
+        tail = &route->next;
+    }
     in.note("contents");
     in.label(nullptr);
     bool used[FLEET_RECORD_COUNT] = {};
@@ -1555,7 +1644,7 @@ void read_sections(In& in)
                 if (!debug_log_is_open()) continue;
                 if (t->object)
                     debug_printf("TI TAG %d,%d,%02X linked to %s\n", t->key1, t->key2, t->flags,
-                                 region_name(t->object->region));
+                                 object_name(t->object));
                 else
                     debug_printf("TI TAG NULL object reference %d,%d,%02X\n", t->key1, t->key2, t->flags);
             }

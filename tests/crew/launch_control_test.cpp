@@ -446,12 +446,17 @@ TEST_F(LaunchControl, LossesEjectionsAndPods)
     EXPECT_EQ(pilot->location(), 777);
     EXPECT_EQ(copilot->location(), 777);
     CrewMember* commander = add_pilot(0, 777, 59);
+    // A pilot who died in the pod (still in its seat) is not brought out.
+    CrewMember* dead = add_pilot(12, 777, 59);
+    dead->state = CREW_DEAD;
     gamer->recover_evac_pod(0);
     EXPECT_EQ(gamer->fighters[0].state, CRAFT_LOST);
     for (CrewMember* p : {pilot, copilot}) {
         EXPECT_EQ(p->room_id, 32);
         EXPECT_EQ(p->location(), LOCATION_OFF_DUTY);
     }
+    EXPECT_EQ(dead->room_id, 59);
+    EXPECT_EQ(dead->location(), 777);
     EXPECT_EQ(commander->room_id, 32);
     EXPECT_EQ(commander->location(), LOCATION_ON_STATION);
 

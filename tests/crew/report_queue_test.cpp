@@ -144,11 +144,12 @@ TEST_F(CrewReports, TheChecklistSaysOnce)
 
 TEST_F(CrewReports, CaptainsLogBytes)
 {
-    // Without the log an entry writes nothing; the day header makes it.
+    // An entry before the first day header starts the log and is kept.
     std::filesystem::create_directory("save");
     gamer->clock = 0;
-    gamer->write_captains_log("Chief Engineer", "lost");
-    EXPECT_EQ(log_bytes(), "(none)");
+    gamer->write_captains_log("Chief Engineer", "kept");
+    EXPECT_EQ(log_bytes(), std::string("    00:00 - Chief Engineer") + '\0' + "    kept" + '\0' + " " + '\0');
+    std::filesystem::remove("save/player.log");
     gamer->write_log_day_header();
     EXPECT_EQ(log_bytes(), std::string("[01/01/3000]") + '\0' + " " + '\0');
     gamer->clock = 24 * 60 + 13 * 60 + 5; // 01/02/3000 13:05

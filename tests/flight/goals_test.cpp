@@ -191,7 +191,7 @@ TEST_F(Goals, TheEndOfTheListByWhoFliesIt)
 TEST_F(Goals, EnteringAPlanet)
 {
     // A planet feature: a static object of the content's definition index.
-    static Region* links[1] = {&planet};
+    Region* links[1] = {&planet};
     RegionContent content;
     content.type = 1;
     content.links = links;

@@ -293,9 +293,12 @@ TEST_F(SurfaceEffects, EachAttachmentReplacesThePreviousOne)
     smoke.count = 12;
     smoke.texture = "smoke.tga";
     node->AttachSmoke(smoke);
-    EXPECT_FALSE(effect_list.Contains(sparks));
+    // The sparks are gone and the smoke is the one effect added (the smoke may take the freed sparks'
+    // address, so the list is read by kind).
+    EXPECT_TRUE(added_since<SparksEffect>(live).empty());
     auto* puff = dynamic_cast<SmokeEffect*>(node->attached_particle_effect);
     ASSERT_NE(puff, nullptr);
+    EXPECT_EQ(added_since<SmokeEffect>(live), std::vector<SmokeEffect*>{puff});
     EXPECT_FLOAT_EQ(puff->settings.wind_direction.y, 3.0f);
     EXPECT_EQ(puff->transform.parent_node, nullptr) << "unbound without the flag";
     EXPECT_EQ(effect_list.Count(), live + 1);

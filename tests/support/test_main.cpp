@@ -1,12 +1,16 @@
-// The main of every test binary: GoogleTest's own, and a guard against a test that ends the process.
+// The main of every test binary: GoogleTest's own, every test in a fresh working folder of its own, and a
+// guard against a test that ends the process.
 // A test that reaches std::exit (a quit message read by the message pump, a fatal path) would end the
 // run early with that status, 0 for a quit, and every test after it would never run: the guard turns
 // such an exit into a failure that names the test. Death tests end their own child processes, which
 // the guard leaves alone.
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -22,11 +26,31 @@ void refuse_exit_during_tests()
     std::_Exit(3);
 }
 
+// Each test starts in an empty folder of its own, so the files the game writes to its working folder
+// (logs, saved games, settings) never land in the checkout or in the next test; the folder goes with
+// the test.
+class FreshWorkingFolder : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        folder_ = std::make_unique<TempDir>();
+        cwd_ = std::make_unique<ScopedCwd>(folder_->path());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        cwd_.reset();
+        folder_.reset();
+    }
+
+    std::unique_ptr<TempDir> folder_;
+    std::unique_ptr<ScopedCwd> cwd_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkingFolder);
     std::atexit(refuse_exit_during_tests);
     tests_running = true;
     const int result = RUN_ALL_TESTS();

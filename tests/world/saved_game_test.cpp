@@ -7,7 +7,10 @@
 #include "commands/recent_objects.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
+#include "crew/object_info.h"
 #include "crew/record_image.h"
+#include "data/anomalies.h"
+#include "data/routes.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "platform/byte_reader.h"
@@ -189,6 +192,31 @@ class SavedGame : public GroupTest {
         acm_state = 2;
         acm_current = acm_records.empty() ? nullptr : &acm_records[0];
         recent_object_push(2, scout);
+        // Two tunnels in the player's region: the player's craft jumps through the newer, growing one;
+        // the scout travels in the older, open one.
+        ASSERT_EQ(player_object->region, &region(0));
+        Anomaly* open = anomaly_create(&region(0), 9000);
+        *open = {open->next, {1, 2, 3}, {4e6, 5, 6}, 9000, 9000, 0, ANOMALY_OPEN};
+        Anomaly* growing = anomaly_create(&region(0), 12000);
+        *growing = {growing->next, {-7, 8, 9}, {-4e6, 0.5, 0.25}, 3000, 12000, 0, ANOMALY_GROWING};
+        player_object->anomaly_link = growing;
+        scout->anomaly_link = open;
+        // Two cached routes, and a structure tag of the surface made for the pad.
+        for (std::int16_t to : {1, 2}) {
+            auto* route = new Route{};
+            route->references = to;
+            route->to_region = to;
+            route->steps[0] = {static_cast<std::int16_t>(40 + to), 0, to};
+            route->hops = 1;
+            route->next = route_cache;
+            route_cache = route;
+        }
+        auto* tag = new SurfaceTag;
+        tag->key1 = 11;
+        tag->key2 = 12;
+        tag->flags = 0x05;
+        tag->object = pad;
+        region_add_tag(&region(2), tag);
         loaded_profile = 0;
     }
 
@@ -265,6 +293,7 @@ TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
 
     // The scenario start restores the file.
     visitor_clear_all();
+    open_log();
     restart();
     DynamicObject* home = find(0, 2049);
     DynamicObject* scout = find(0, 2050);
@@ -291,9 +320,48 @@ TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
     ASSERT_NE(visitor_list(1), nullptr);
     EXPECT_EQ(visitor_list(1)->key, 5);
 
+    // The tunnels come back in their order with their links; a jump under way stays under way.
+    Anomaly* growing = region(0).anomalies;
+    ASSERT_NE(growing, nullptr);
+    Anomaly* open = growing->next;
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->next, nullptr);
+    EXPECT_EQ(player_object->anomaly_link, growing);
+    EXPECT_EQ(scout->anomaly_link, open);
+    EXPECT_EQ(home->anomaly_link, nullptr);
+    EXPECT_EQ(growing->state, ANOMALY_GROWING);
+    EXPECT_EQ(growing->timer_ms, 3000);
+    EXPECT_EQ(growing->duration_ms, 12000);
+    EXPECT_EQ(growing->entry_point.x, -7.0);
+    EXPECT_EQ(growing->exit_point.z, 0.25);
+    EXPECT_EQ(open->state, ANOMALY_OPEN);
+    EXPECT_EQ(open->exit_point.x, 4e6);
+    EXPECT_EQ(region(1).anomalies, nullptr);
+    // The route cache keeps its order and counts its steps again.
+    ASSERT_NE(route_cache, nullptr);
+    ASSERT_NE(route_cache->next, nullptr);
+    EXPECT_EQ(route_cache->next->next, nullptr);
+    EXPECT_EQ(route_cache->to_region, 2);
+    EXPECT_EQ(route_cache->references, 2);
+    EXPECT_EQ(route_cache->steps[0].content_id, 42);
+    EXPECT_EQ(route_cache->hops, 1);
+    EXPECT_EQ(route_cache->next->to_region, 1);
+    // The tag is linked back to its object, and the trace line names the object.
+    ASSERT_NE(region(2).tags, nullptr);
+    EXPECT_EQ(region(2).tags->object, pad);
+    EXPECT_EQ(pad->scenery_source, region(2).tags);
+    EXPECT_EQ(log_lines("TI TAG"),
+              std::vector<std::string>{std::string("TI TAG 11,12,05 linked to ") + object_name(pad) + "\n"});
+    EXPECT_STRNE(object_name(pad), region_name(&region(2)));
+
     // Saving the restored world gives the same file, anomaly numbers and all.
     const std::vector<std::uint8_t> second = image();
     EXPECT_EQ(second, first);
+    std::string listing;
+    ASSERT_EQ(save_walk(second, &listing, true).status, 1);
+    for (const char* line : {"  anomaly 1 state 3 timer 3000 of 12000\n", "  anomaly 2 state 4 timer 9000 of 9000\n",
+                             "  anomaly link 1\n", "  anomaly link 2\n", "  route 0 to 2, 1 steps, 2 references\n"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line << listing;
 
     // The fleet record block holds no pointer: the capital ship's order-target slot is 0 although it
     // has one.
@@ -322,6 +390,20 @@ TEST_F(SavedGame, TheTimeOfDayOfThePlanetsIsKept)
     EXPECT_EQ(planet_time_offset, 300);
     EXPECT_EQ(planet_clock_offset, 300);
     planet_clock_offset = 0;
+}
+
+TEST_F(SavedGame, AShimmerUnderWayComesBackPastIt)
+{
+    start_linked_world();
+    player_object->anomaly_link->state = 2; // shimmering away
+    find(0, 2050)->anomaly_link->state = 5; // shimmering back
+    ASSERT_EQ(save_game(), 1);
+    restart();
+    ASSERT_NE(region(0).anomalies, nullptr);
+    ASSERT_NE(region(0).anomalies->next, nullptr);
+    EXPECT_EQ(player_object->anomaly_link, region(0).anomalies);
+    EXPECT_EQ(region(0).anomalies->state, ANOMALY_GROWING);
+    EXPECT_EQ(region(0).anomalies->next->state, ANOMALY_REMOVE);
 }
 
 TEST_F(SavedGame, AHoldOfMoreKindsThanTheFileCountsKeepsItsFirst255AndSaysSo)
@@ -453,8 +535,10 @@ TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
         {offset_of("  mission chain") + 8, {0x01, 0x00, 0x00, 0x00}, "Save file Corrupt, invalid mission chain record"},
         {offset_of("  mission chain") + 8, {0xFE, 0xFF, 0xFF, 0xFF}, "Save file Corrupt, invalid mission chain record"},
         {offset_of("  commlink") + 12, {0x10, 0x00, 0x00, 0x00}, "Save file Corrupt, invalid speaker count"},
+        {offset_of("  routes\n") + 19, {0xFF, 0xFF}, "Save file Corrupt, invalid route count"}, // after the label
         {contents, {0xFF, 0xFF}, "Save file Corrupt, invalid anomaly count"},
-        {contents + 2, {0xFF, 0xFF}, "Save file Corrupt, invalid TIO count"},
+        // The tag count follows the region's last anomaly (a record's line gives the offset after it).
+        {offset_of("  anomaly 2 state"), {0xFF, 0xFF}, "Save file Corrupt, invalid TIO count"},
         {marker, {'X'}, "Save file Corrupt, missing object marker"},
         {object, {0x7F, 0x00}, "Save file Corrupt, invalid definition index"},
         {trailer + 2, {0x50, 0x00}, "Save file Corrupt, invalid controlled craft slot"},

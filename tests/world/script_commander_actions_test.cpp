@@ -52,6 +52,11 @@ class CommanderActions : public CommanderWorldTest {
         return *gamer->officers[0];
     }
 
+    // A mark on the commander record that a new record does not carry: a replaced record may take the
+    // freed one's address, so the address tells nothing.
+    static void mark_record() { gamer->demerits = 77; }
+    static bool same_record() { return gamer->demerits == 77; }
+
     static std::vector<std::string> message_texts()
     {
         std::vector<std::string> out;
@@ -198,10 +203,10 @@ TEST_F(CommanderActions, CareerAndPersonModel)
     gamer->race = 10;
     set_text(gamer->asset_model, "KSTRIDER.3D");
     commander_person().kit[ITEM_NUTRIPAK] = 9;
-    const Gamer* before = gamer;
+    mark_record();
     act(o, "set_career 3 2");
     // A new record for the career, the commander and its choices kept.
-    EXPECT_NE(gamer, before);
+    EXPECT_FALSE(same_record());
     EXPECT_EQ(gamer->clock, 15914700);
     EXPECT_EQ(gamer->career, 3);
     EXPECT_EQ(career_loadout_index, 2);
@@ -230,9 +235,9 @@ TEST_F(CommanderActions, CareerAndPersonModel)
 
     // A career beyond the nine: only the career, the craft texts and the loadout index.
     pending_calls().clear();
-    before = gamer;
+    mark_record();
     act(o, "set_career 12 4");
-    EXPECT_EQ(gamer, before);
+    EXPECT_TRUE(same_record());
     EXPECT_EQ(gamer->career, 12);
     EXPECT_EQ(career_loadout_index, 4);
     EXPECT_STREQ(gamer->self_model, "officer_mcmdr.3d");
@@ -274,9 +279,9 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     gamer->career = 3;
     career_loadout_index = 1;
     pending_calls().clear();
-    const Gamer* before = gamer;
+    mark_record();
     act(o, "set_craft " + std::to_string(class_number));
-    EXPECT_NE(gamer, before);
+    EXPECT_FALSE(same_record());
     EXPECT_STREQ(gamer->asset_model, object_definitions.names[definition].model_file.c_str());
     EXPECT_STREQ(gamer->asset_class, "RAPTOR.3D");
     EXPECT_EQ(gamer->career, 3);
@@ -287,9 +292,9 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     class_table.classes.push_back(std::move(abstract));
     class_table.count = static_cast<int>(class_table.classes.size());
     pending_calls().clear();
-    before = gamer;
+    mark_record();
     for (int number : {0, -4, class_table.count, class_table.count + 1}) act(o, "set_craft " + std::to_string(number));
-    EXPECT_EQ(gamer, before);
+    EXPECT_TRUE(same_record());
     EXPECT_STREQ(gamer->asset_class, "RAPTOR.3D");
 }
 
