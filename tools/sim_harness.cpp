@@ -365,7 +365,7 @@ const Field fields[] = {
     OBJECT_FIELD(dock_stay_ms),
     {"waypoint", [](DynamicObject* o) {
          WaypointList* list = waypoint_list(o->fleet_slot);
-         return list && is_fleet_record(o) ? field_ref(list->current) : FieldRef{};
+         return list && is_fleet_record(o) ? field_ref(list->reached) : FieldRef{};
      }},
     {"id_progress", [](DynamicObject* o) { return field_ref(o->progress_ms); }},
     OBJECT_FIELD(map_flags),
@@ -1279,11 +1279,26 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-// order NAME strike|escort|dock|halt [OTHER]
+Region* region_named(const std::string& name);
+
+// order NAME strike|escort|dock|halt [OTHER] | order NAME leave REGION
 bool do_order(SimRun& run, const Words& w, std::string& error)
 {
     DynamicObject* o = object_arg(run, w[1], error);
     if (!o) return false;
+    if (w[2] == "leave") {
+        // The mission script's hyperjump: the object leaves for the region by its route.
+        const Region* there = w.size() > 3 ? region_named(w[3]) : nullptr;
+        if (!there) {
+            error = "no region named \"" + (w.size() > 3 ? w[3] : std::string()) + "\"";
+            return false;
+        }
+        if (!order_leave_region(o, there->index)) {
+            error = "no route to \"" + w[3] + "\"";
+            return false;
+        }
+        return true;
+    }
     WorldObject* other = nullptr;
     if (w.size() > 3 && w[3] != "-" && !(other = object_arg(run, w[3], error))) return false;
     if (w[2] == "strike")
@@ -2033,6 +2048,18 @@ bool do_leak_damage_fx(SimRun&, const Words& w, std::string& error)
     return true;
 }
 
+// evacuation 0|1: the game's evacuation setting; at 1 a fighter crew that bails out lives on in its pod,
+// at any other value the pod's crew is lost at once
+bool do_evacuation(SimRun&, const Words& w, std::string& error)
+{
+    if (w[1] != "0" && w[1] != "1") {
+        error = "expected 0 or 1";
+        return false;
+    }
+    pending_set_answers("evacuation_setting", {w[1] == "1" ? 1 : 0});
+    return true;
+}
+
 // instance NAME: the object has a model instance of its own (a box of its radius), as a drawn object has,
 // which the object owns
 bool do_instance(SimRun& run, const Words& w, std::string& error)
@@ -2108,6 +2135,7 @@ const DirectiveKind directive_kinds[] = {
     {"terrain", 2, 9, do_terrain},
     {"gear", 1, 5, do_gear},
     {"leak_damage_fx", 1, 1, do_leak_damage_fx},
+    {"evacuation", 1, 1, do_evacuation},
     {"cargo", 1, -1, do_cargo},
     {"instance", 1, 1, do_instance},
     {"post", 1, 1, do_post},
@@ -2693,6 +2721,7 @@ const char* sim_help_text()
            "  set NAME FIELD VALUE              writes a field: a number, three numbers for a vector, an\n"
            "                                    object name or '-' for a link (set A target B)\n"
            "  order NAME strike|escort|dock|halt [OTHER]\n"
+           "  order NAME leave REGION           the object leaves for the region by its route\n"
            "  steer NAME x y z | steer NAME off holds the steer point: the tactical step is skipped and the\n"
            "                                    steering turns the object toward the point\n"
            "  thrust NAME V | thrust NAME off   holds the thrust (the tactical step is skipped)\n"
@@ -2741,6 +2770,8 @@ const char* sim_help_text()
            "                                    planet; x in FROM..TO lies off the loaded map\n"
            "  leak_damage_fx on|off             badly damaged objects burn (the game's LeakDamageFX setting); the\n"
            "                                    wall clock that paces them moves by the frame time\n"
+           "  evacuation 0|1                    the game's evacuation setting: at 1 a crew that bails out\n"
+           "                                    lives on in its pod, else the pod's crew is lost at once\n"
            "  cargo NAME KIND COUNT ...         the object's hold holds these item kinds and counts\n"
            "  instance NAME                     the object gets a model instance of its own (a box of its\n"
            "                                    radius), as an object that is drawn has\n"

@@ -1017,7 +1017,7 @@ bool waypoint_list_back(WaypointList* list)
     if (!list) return false;
     constexpr int size = 8;
     const auto set = [list](int i) { return i >= 0 && i < size && list->kinds[i] != 0; };
-    const int old = list->current;
+    const int old = list->reached;
     int index = old;
     if (index < 0) {
         index = 0;
@@ -1026,9 +1026,9 @@ bool waypoint_list_back(WaypointList* list)
         --index;
     }
     if (set(index)) {
-        list->current = static_cast<std::int8_t>(index);
+        list->reached = static_cast<std::int8_t>(index);
         return true;
     }
-    list->current = static_cast<std::int8_t>(old);
+    list->reached = static_cast<std::int8_t>(old);
     return false;
 }

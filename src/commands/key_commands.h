@@ -45,7 +45,7 @@ bool digit_key_command(int index);
 void display_page_key();
 // X: the player's target, locks and designations cleared (a held target stays).
 void clear_target();
-// Steps the list's current index back one set entry; false (the index unchanged) when there is none.
+// Steps the list's progress (its last reached waypoint) back one set entry; false (the index unchanged) when there is none.
 bool waypoint_list_back(WaypointList* list);
 
 // Shift+9 away from a planet surface: a hyperspace jump of the player's craft toward its target.

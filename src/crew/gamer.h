@@ -111,8 +111,6 @@ class Gamer {
     void lose_fighter(int k);
     void lose_shuttle(int k);
     void lose_oc(int k);
-    // The craft aboard the lost capital ship are written off.
-    void lose_craft_aboard();
     void fighter_crew_eject(int k);
     void kill_evac_pod_crew(int k);
     // The person of a roster index 0..236; null for any other index.

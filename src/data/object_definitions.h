@@ -141,6 +141,9 @@ inline constexpr int object_definition_size = 213;
 // Definition flag: scripts know an object of the kind by its second id word (`script_id2`, which holds
 // a crew member's role code and the capital ship's 4099), not by the first.
 inline constexpr std::uint32_t DEFINITION_SECOND_ID_WORD = 0x1000000;
+// Definition flag: the object goes up in a big explosion; its destruction adds "EXPLODE_PLANET6.WAV" and
+// its blast flings fragments of a fixed size class (base size 10) whatever its radius.
+inline constexpr std::uint32_t DEFINITION_BIG_EXPLOSION = 0x2000000;
 
 // Names of a definition, parallel to the definition table.
 struct ObjectDefinitionName {

@@ -52,6 +52,9 @@
 
 namespace {
 
+// The base kind of a definition that has no base to return to.
+constexpr int no_home_base_kind = 43;
+
 // Minutes until a launch slot whose craft was destroyed may launch again.
 constexpr int launch_slot_resupply_minutes = 1800;
 
@@ -350,6 +353,12 @@ void hand_on_launched(DynamicObject* o)
         DynamicObject* child = as_dynamic(o->launch_slots[i].object);
         if (!child || child->home != o) continue;
         if (object_is_person(child)) {
+            // A person whose kind has a base to go back to sets off for one; the others stay with
+            // whatever home is at hand.
+            if (child->definition && child->definition->HomeBaseKind() != no_home_base_kind) {
+                order_return_to_base(child);
+                continue;
+            }
             child->home = nullptr;
             if (o->home && o->home->region == child->region) child->home = o->home;
         } else {
@@ -385,15 +394,18 @@ bool explode(DynamicObject* o)
     detach_trail_effects(o);
     o->life_state = -127;
     if (object_is_person(o)) {
+        // A person falls where it stands: no break-up and no explosion sound.
         o->max_speed = 0.0f;
         o->stance_value = 0.0f;
         o->velocity = Vector3d();
-    } else {
-        float fall = 0.0f;
-        if (on_planet(o)) fall = (o->region->flags & REGION_SIMULATED) ? 9.8f : 1.6f;
-        if (definition && definition->LeavesWreck()) start_wreck_fire(o);
-        model_start_breakup(o->model, breakup_scale(definition ? definition->kind : -1), fall);
+        return true;
     }
+    float fall = 0.0f;
+    if (on_planet(o)) fall = (o->region->flags & REGION_SIMULATED) ? 9.8f : 1.6f;
+    if (definition && definition->LeavesWreck()) start_wreck_fire(o);
+    model_start_breakup(o->model, breakup_scale(definition ? definition->kind : -1), fall);
+    if (definition && (definition->flags & DEFINITION_BIG_EXPLOSION))
+        sound_play("EXPLODE_PLANET6.WAV", nullptr, o, 0.0f, 1.0f, 0.0f);
     if (definition && definition->IsGrenade()) {
         const int kind = definition->kind;
         const bool frag = kind == 30 || kind == 38 || kind == 39 || kind == 40;
@@ -578,7 +590,7 @@ int create_blast(DynamicObject* o)
     const int fragment_class = definition->DebrisClass();
     if (fragment_class == 0) return 0;
     const bool grenade = definition->IsGrenade();
-    const float s = grenade ? 5.0f : o->radius;
+    const float s = grenade ? 5.0f : (definition->flags & DEFINITION_BIG_EXPLOSION) ? 10.0f : o->radius;
     find_fragment_definitions();
     const int size_class = fragment_size_class(s);
     debug_printf("%s creating blast\n", object_name(o));

@@ -303,12 +303,24 @@ struct DynamicObject : MovingObject {
         std::int32_t contact_index;
     };
     std::int32_t spin_angles[3] = {}; // accumulated binary angles about X, Y and Z
-    std::int16_t orbit_angle_a = 0;   // high 16 bits of the binary angles of a waypoint orbit
-    std::int16_t orbit_angle_b = 0;
+    // The high 16 bits of the binary angles of a waypoint orbit; a fixed orbit turns the craft by them
+    // every frame (about its first axis, then its second), which the flight code calls the attitude.
+    union {
+        struct {
+            std::int16_t orbit_angle_a;
+            std::int16_t orbit_angle_b;
+        };
+        std::int16_t orbit_attitude[2] = {};
+    };
     std::int16_t reserved_short_c = 0;
     Vector3d waypoint_position; // point of the current waypoint order
     Vector3d ground_normal;
-    std::int32_t orbit_altitude = 0;
+    // Distance from the orbit centre that a fixed orbit holds; a scripted orbit writes its altitude
+    // plus its body's radius.
+    union {
+        std::int32_t orbit_altitude = 0;
+        std::int32_t orbit_radius;
+    };
     ObjectDefinition* definition = nullptr;
     ClassEntry* class_entry = nullptr;
     union { // ms until the next hyperspace jump may be tried; 0 = free
@@ -621,7 +633,6 @@ struct DynamicObject : MovingObject {
     WeaponMount mounts[12]; // three groups of four, group-major
 
     // Fields of the flight, AI, person, HUD and terrain code.
-    float thrust = 0.0f;              // speed change along the forward axis applied this frame
     float drive_speed = 0.0f;         // -6400..12800
     float ordered_speed = 0.0f;       // commanded speed
     float hyperspace_timer_s = -1.0f; // hyperspace phase timer; below 0 stopped
@@ -630,8 +641,6 @@ struct DynamicObject : MovingObject {
     float pitch_turn = 0.0f; // rate stores of the flight and walking steps
     float roll_turn = 0.0f;
     float yaw_turn = 0.0f;
-    std::int32_t orbit_radius = 0;         // distance from the orbit centre that a fixed orbit holds
-    std::int16_t orbit_attitude[2] = {};   // roll and pitch of a fixed orbit, in units of 2^16 binary units
     float move_point_height = 0.0f;
     float walk_speed = 0.0f;
     float throttle = 0.0f;

@@ -14,7 +14,12 @@ struct MovingObject : WorldObject {
     WorldObject* home = nullptr; // carrier or base it returns to; for rounds and missiles the firer
     Vector3d velocity;           // world units per second
     ObjectDefinition* head_definition = nullptr;
-    float speed = 0.0f;           // current scalar speed
+    // Current scalar speed. The flight code calls it thrust: the speed change along the forward axis a
+    // frame applies, and the speed a fixed orbit flies at.
+    union {
+        float speed = 0.0f;
+        float thrust;
+    };
     float max_speed = 0.0f;       // top speed; a round lives range x 1000 / max_speed ms
     std::int32_t lifetime_ms = 0; // life left: 0 unlimited, -1 expired, -2 energy depleted (rounds)
     std::int16_t damage = 0;      // damage a round deals on a hit

@@ -443,7 +443,7 @@ void resume_waypoints(DynamicObject* o)
     o->action = ACTION_WAYFOLLOW;
     WaypointList* list = waypoint_list_of_object(o);
     if (!list) return;
-    const int next = list->current + 1;
+    const int next = list->reached + 1;
     if (next < 0 || next >= 8) return;
     object_set_target(o, list->targets[next]);
     Region* r = list->regions[next];

@@ -22,8 +22,8 @@
 int autopilot_next_waypoint(DynamicObject* o, WaypointList* list, int previous)
 {
     if (list && waypoint_set_advance(list)) {
-        object_set_target(o, waypoint_target(waypoint_list_index(list), list->current + 1));
-        return list->current != previous ? 2 : 1;
+        object_set_target(o, waypoint_target(waypoint_list_index(list), list->reached + 1));
+        return list->reached != previous ? 2 : 1;
     }
     if (o == player_object) {
         const CrewMember* commander = crew_member_by_index(0);
@@ -63,8 +63,8 @@ bool enter_planet(DynamicObject* o, WorldObject* planet, int distance, WaypointL
     Vector3d p(0.0, 0.0, cruise);
     if (o->target && o->target->region == surface) p = o->target->position;
     const int index = waypoint_list_index(list);
-    if (list && index >= 0 && waypoint_region(index, list->current + 1) == surface)
-        p = waypoint_position(index, o, list->current + 1);
+    if (list && index >= 0 && waypoint_region(index, list->reached + 1) == surface)
+        p = waypoint_position(index, o, list->reached + 1);
 
     // The arrival is spread off the point, facing slightly down toward it.
     Vector3d q = p;

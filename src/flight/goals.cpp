@@ -53,8 +53,9 @@ void follow_orders_again(DynamicObject* o)
 
 void goal_jump(DynamicObject* o, int mission)
 {
+    // Planets, stations and bases are entered, not jumped through; gates, flux fields and wormholes are.
     WorldObject* j = o->route_step ? o->route_step : o->target;
-    if (!j || object_is_base_feature(j) || object_is_planet_feature(j)) return;
+    if (!j || object_is_base_feature(j)) return;
     RegionContent* feature = object_region_feature(j);
     if (!feature) return;
     RegionJump(o, feature, nullptr);
@@ -254,13 +255,13 @@ int ask_for_orders(DynamicObject* o)
 
 int waypoint_next_action(const WaypointList* list)
 {
-    const int i = list->current + 1;
+    const int i = list->reached + 1;
     return i >= 0 && i < 8 ? list->actions[i] : 200;
 }
 
 int waypoint_dwell_ms(const WaypointList* list)
 {
-    const int i = list->current + 1;
+    const int i = list->reached + 1;
     if (i < 0 || i >= 8 || !list->regions[i] || !list->regions[i]->planet_surface) return 0;
     const int a = list->actions[i];
     if ((a >= 176 && a <= 199) || (a >= 216 && a <= 230)) return 300000;
@@ -270,13 +271,13 @@ int waypoint_dwell_ms(const WaypointList* list)
 
 bool waypoint_set_advance(WaypointList* list)
 {
-    const int c = list->current;
+    const int c = list->reached;
     if (c + 1 >= 0 && c + 1 < 8 && list->actions[c + 1] == 211) {
-        list->current = -1;
+        list->reached = -1;
         return true;
     }
     if (c + 2 < 8 && c + 1 >= 0 && list->kinds[c + 1] != 0 && list->kinds[c + 2] != 0) {
-        list->current = static_cast<std::int8_t>(c + 1);
+        list->reached = static_cast<std::int8_t>(c + 1);
         return true;
     }
     return false;

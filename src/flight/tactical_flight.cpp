@@ -284,7 +284,7 @@ bool close_on(DynamicObject* o, DynamicObject* e, float b, int frame_ms)
 // The planet object through which the region of the list's next waypoint is entered.
 WorldObject* next_waypoint_planet(WaypointList* list)
 {
-    const Region* r = waypoint_region(waypoint_list_index(list), list->current + 1);
+    const Region* r = waypoint_region(waypoint_list_index(list), list->reached + 1);
     return r && r->gate_entry ? r->gate_entry->object : nullptr;
 }
 

@@ -80,7 +80,7 @@ void advance_orbit_point(DynamicObject* o, const Vector3d& centre)
 // The planet through which the region of the list's next waypoint is entered.
 WorldObject* next_waypoint_planet(WaypointList* list)
 {
-    const Region* r = waypoint_region(waypoint_list_index(list), list->current + 1);
+    const Region* r = waypoint_region(waypoint_list_index(list), list->reached + 1);
     return r && r->gate_entry ? r->gate_entry->object : nullptr;
 }
 
@@ -88,7 +88,7 @@ WorldObject* next_waypoint_planet(WaypointList* list)
 Vector3d landing_steer_point(DynamicObject* o)
 {
     if (WaypointList* list = waypoint_list_of_object(o))
-        return waypoint_position(waypoint_list_index(list), o, list->current + 1);
+        return waypoint_position(waypoint_list_index(list), o, list->reached + 1);
     return Vector3d(o->landing_point.x, o->landing_point.y, own_position.z);
 }
 
@@ -185,7 +185,7 @@ void tactical_wayfollow(DynamicObject* o, const TacticalStep& step)
     }
     recover_forward(o, step.frame_ms);
     const int index = waypoint_list_index(list);
-    const int first = list->current;
+    const int first = list->reached;
     // One pass over the list at most: a list whose waypoints all lie within reach (or whose advance does
     // not move on) must not hold the frame.
     for (int pass = 0; pass < WAYPOINTS_PER_LIST; ++pass) {
@@ -201,7 +201,7 @@ void tactical_wayfollow(DynamicObject* o, const TacticalStep& step)
             }
             return;
         }
-        const int next = list->current + 1;
+        const int next = list->reached + 1;
         tactical_steer_to(o, waypoint_position(index, o, next));
         float factor = 1.0f;
         const bool dwell = waypoint_dwell_ms(list) != 0;
@@ -224,10 +224,10 @@ void tactical_wayfollow(DynamicObject* o, const TacticalStep& step)
             o->velocity.Scale(step.halt);
         }
         if (waypoint_action_step(o, list) == 0) break;
-        const int before = list->current;
+        const int before = list->reached;
         const int advance = autopilot_next_waypoint(o, list, first);
         if (advance == 0) return;
-        if (advance != 2 || list->current == before) break;
+        if (advance != 2 || list->reached == before) break;
     }
     if (steer_point_valid) {
         take_off(o);

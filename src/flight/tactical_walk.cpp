@@ -226,11 +226,11 @@ void state_wayfollow(DynamicObject* o, int ms)
     }
     recover_forward(o, ms);
     const int index = waypoint_list_index(list);
-    const int first = list->current;
+    const int first = list->reached;
     WorldObject* goal = nullptr;
     // One pass over the list at most, so a list whose waypoints all lie within reach cannot hold the frame.
     for (int pass = 0; pass < WAYPOINTS_PER_LIST; ++pass) {
-        const int next = list->current + 1;
+        const int next = list->reached + 1;
         tactical_steer_to(o, waypoint_position(index, o, next));
         if (o->goal_distance >= o->definition->arrival_distance) {
             goal = waypoint_target(index, next);
@@ -242,10 +242,10 @@ void state_wayfollow(DynamicObject* o, int ms)
             break;
         }
         if (waypoint_action_step(o, list) == 0) break;
-        const int before = list->current;
+        const int before = list->reached;
         const int advance = autopilot_next_waypoint(o, list, first);
         if (advance == 0) return;
-        if (advance != 2 || list->current == before) break;
+        if (advance != 2 || list->reached == before) break;
     }
     if (steer_point_valid)
         walk_to(o, goal);

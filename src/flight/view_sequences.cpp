@@ -127,7 +127,13 @@ void begin_loss_view_sequence()
 {
     ShipRecord* craft = player_object;
     if (!craft || craft->slot_state == SLOT_LOST) return;
-    craft->slot_state = SLOT_LOST;
+    // A fighter whose crew bailed out keeps its pod state: the record now follows the pod, which flies
+    // home with the pilots. Marking it lost would book the fighter and its crew lost at the end.
+    if (craft->slot_state == SLOT_POD_CREW) {
+        if (view_sequence_phase == SEQUENCE_CRAFT_LOSS) return;
+    } else {
+        craft->slot_state = SLOT_LOST;
+    }
     set_chase_view(3, 1, 2.0f);
     chase_distance *= 0.5f;
     view_sequence_phase = SEQUENCE_CRAFT_LOSS;
@@ -293,7 +299,8 @@ void view_sequence_advance()
     case SEQUENCE_SHIP_LOSS:
         view_sequence_phase = SEQUENCE_NONE;
         fleet_records[FLEET_CAPITAL_SHIP].slot_state = 0;
-        if (gamer) gamer->lose_craft_aboard();
+        // The craft, stores and people aboard go with the ship.
+        if (gamer) gamer->lose_ship();
         init_message_queue();
         break;
     case SEQUENCE_ORBIT_ENTRY:

@@ -1,7 +1,5 @@
-// Placeholders of the effects and the commander record that the view sequences and the hyperspace
-// transit use.
+// Placeholders of the effects that the view sequences and the hyperspace transit use.
 #include "core/transform.h"
-#include "crew/gamer.h"
 #include "effects/special_fx_manager.h"
 #include "pending/pending.h"
 #include "pending/sequence_services.h"
@@ -20,9 +18,4 @@ void SpecialFxManager::ShowTunnel(const Transform&)
 {
     ORVAX_PENDING();
     pending_record("SpecialFxManager::ShowTunnel", this);
-}
-void Gamer::lose_craft_aboard()
-{
-    ORVAX_PENDING();
-    pending_record("Gamer::lose_craft_aboard", this);
 }

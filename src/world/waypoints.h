@@ -43,8 +43,9 @@ struct WaypointList {
     std::uint8_t flags[8] = {}; // 1 once the terrain height under the waypoint was taken
     std::uint8_t kinds[8] = {}; // 0 none, 1 position, 2 target object
     std::uint8_t actions[8] = {200, 200, 200, 200, 200, 200, 200, 200};
-    std::int8_t current = -1; // the waypoint being followed or edited; -1 none
-    std::int8_t reached = -1; // a second index kept by the editing operations; -1 none
+    std::int8_t current = -1; // the waypoint selected in the order menus; -1 none
+    std::int8_t reached = -1; // the last waypoint reached, which the craft's progress is; -1 none yet
+                              // (the waypoint being flown to is reached + 1)
     std::int32_t wait_until = 0; // game minute until which a WAIT waypoint holds
 };
 

@@ -309,7 +309,7 @@ TEST_F(KeyCommandsTest, WaypointListBack)
     WaypointList list;
     for (int i = 0; i < 3; ++i) list.kinds[i] = 1;
     struct Case {
-        int current;
+        int reached;
         bool result;
         int after;
     } cases[] = {
@@ -319,18 +319,18 @@ TEST_F(KeyCommandsTest, WaypointListBack)
         {-5, true, 2},  // any negative index starts the walk at 0
     };
     for (const Case& c : cases) {
-        list.current = static_cast<std::int8_t>(c.current);
-        EXPECT_EQ(waypoint_list_back(&list), c.result) << c.current;
-        EXPECT_EQ(list.current, c.after) << c.current;
+        list.reached = static_cast<std::int8_t>(c.reached);
+        EXPECT_EQ(waypoint_list_back(&list), c.result) << c.reached;
+        EXPECT_EQ(list.reached, c.after) << c.reached;
     }
     // A full list: the walk stops at entry 7, never reading an eighth one.
     for (int i = 0; i < 8; ++i) list.kinds[i] = 1;
-    list.current = -1;
+    list.reached = -1;
     EXPECT_TRUE(waypoint_list_back(&list));
-    EXPECT_EQ(list.current, 7);
-    list.current = 9; // outside the list: its entry 8 counts as unset
+    EXPECT_EQ(list.reached, 7);
+    list.reached = 9; // outside the list: its entry 8 counts as unset
     EXPECT_FALSE(waypoint_list_back(&list));
-    EXPECT_EQ(list.current, 9);
+    EXPECT_EQ(list.reached, 9);
 }
 
 TEST_F(KeyCommandsTest, TargetRows)

@@ -115,9 +115,43 @@ TEST_F(Destruction, ModelsBreakUpByKindAndPlace)
     EXPECT_EQ(craft->model->scale, 0.65f);
     EXPECT_EQ(craft->model->breakup_gravity, 9.8f);
     EXPECT_EQ(craft->model->breakup_clock, -1) << "started just before its lead";
-    ASSERT_EQ(calls("sound_play").size(), 1u);
-    EXPECT_EQ(calls("sound_play")[0].rfind("sound_play Fighter - 0 explode_planet", 0), 0u);
     EXPECT_TRUE(log_lines("MUL/MIL Fighter destroyed by Ground Impact").size() == 1);
+}
+
+TEST_F(Destruction, TheSoundOfADeathByKind)
+{
+    const int big_kind = add_definition(22, 0, DEFINITION_BIG_EXPLOSION);
+    struct Case {
+        int kind;
+        int region;
+        std::vector<std::string> sounds; // the start of each sound's name
+        unsigned draws;
+    };
+    const Case cases[] = {
+        {craft_kind, 2, {"explode_planet"}, 1},
+        {craft_kind, 0, {"explode_space"}, 1},
+        {big_kind, 0, {"EXPLODE_PLANET6.WAV", "explode_space"}, 1},
+        {person_kind, 2, {}, 0}, // a person falls silently, its speeds cleared
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        record_calls();
+        DynamicObject* o = spawn(c.kind, "Dying", c.region);
+        give_model(o);
+        o->velocity = Vector3d(5, 0, 0);
+        o->max_speed = 100.0f;
+        const auto draws = game_rand_draws();
+        kill_object(o, nullptr, 0, "Test");
+        EXPECT_EQ(game_rand_draws() - draws, c.draws);
+        const std::vector<std::string> played = calls("sound_play");
+        ASSERT_EQ(played.size(), c.sounds.size());
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_EQ(played[i].rfind("sound_play Dying - 0 " + c.sounds[i], 0), 0u) << played[i];
+        if (c.kind == person_kind) {
+            EXPECT_EQ(o->velocity.Length(), 0.0);
+            EXPECT_EQ(o->max_speed, 0.0f);
+        }
+    }
 }
 
 TEST_F(Destruction, ANavalShipListsAtTheFirstKill)
@@ -173,10 +207,16 @@ TEST_F(Destruction, TowsLaunchSlotsAndLaunchedCraftAreHandedOn)
     base->launch_slots = new LaunchSlot[2];
     base->launch_slots[1].object = carrier;
     base->launch_slots[1].state = 1;
-    carrier->n_launch_slots = 1;
-    carrier->launch_slots = new LaunchSlot[1];
+    // It also launched two persons: a marine of a kind with a base to return to, and a kind without.
+    DynamicObject* marine = spawn(person_kind, "Marine");
+    const int crew_kind = add_definition(7, 0);
+    DynamicObject* crewman = spawn(crew_kind, "Crewman");
+    carrier->n_launch_slots = 3;
+    carrier->launch_slots = new LaunchSlot[3];
     carrier->launch_slots[0].object = fighter;
-    fighter->home = carrier;
+    carrier->launch_slots[1].object = marine;
+    carrier->launch_slots[2].object = crewman;
+    fighter->home = marine->home = crewman->home = carrier;
     game_clock_minutes = 100;
 
     kill_object(carrier, nullptr, 0, "Scuttled");
@@ -188,6 +228,9 @@ TEST_F(Destruction, TowsLaunchSlotsAndLaunchedCraftAreHandedOn)
     EXPECT_EQ(base->launch_slots[1].timer, 1900);
     EXPECT_EQ(log_lines("MUL/MIL Base fighter 1 destroyed (resupply in 1800 minutes)").size(), 1u);
     EXPECT_EQ(fighter->home, base);
+    EXPECT_EQ(crewman->home, base);
+    EXPECT_TRUE(called("order_return_to_base Marine - 0"));
+    EXPECT_FALSE(called("order_return_to_base Crewman - 0"));
     EXPECT_TRUE(called("ai_pass_leadership Carrier - 0"));
 }
 
@@ -465,6 +508,7 @@ TEST_F(Destruction, BlastsThrowFragmentsBySize)
         class_table.classes[static_cast<size_t>(add_definition(0, 0, 0, "ROCK.3D"))]->name =
             "ASTEROID" + std::to_string(i);
     const int asteroid_kind = add_definition(6, 0);
+    const int big_kind = add_definition(22, 0, DEFINITION_BIG_EXPLOSION);
 
     struct Case {
         int kind;
@@ -481,6 +525,7 @@ TEST_F(Destruction, BlastsThrowFragmentsBySize)
         {craft_kind, 612.0f, 60, "FRAG5"}, // 1224 is not above 1224
         {craft_kind, 613.0f, 60, "FRAG6"},
         {carrier_kind, 50.0f, 80, "FRAG3"},
+        {big_kind, 184.0f, 60, "FRAG2"}, // a big explosion flings pieces of size 10 whatever the radius
         {person_kind, 50.0f, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -498,7 +543,8 @@ TEST_F(Destruction, BlastsThrowFragmentsBySize)
             EXPECT_NE(fragment->flags & 0x10000u, 0u);
             EXPECT_GE(fragment->spin_rate, 100000);
             EXPECT_LT(fragment->spin_rate, 300000);
-            EXPECT_NEAR(fragment->position.Minus(o->position).Length(), c.radius, c.radius * 1e-3);
+            const float size = c.kind == big_kind ? 10.0f : c.radius;
+            EXPECT_NEAR(fragment->position.Minus(o->position).Length(), size, size * 1e-3);
         }
         EXPECT_EQ(count, c.fragments);
     }

@@ -53,7 +53,7 @@ TEST_F(Goals, AdvancingNeedsTwoMoreWaypointsOrARepeat)
 {
     struct Case {
         std::initializer_list<int> actions;
-        int current;
+        int reached;
         bool advanced;
         int after;
     };
@@ -67,9 +67,9 @@ TEST_F(Goals, AdvancingNeedsTwoMoreWaypointsOrARepeat)
     for (const Case& c : cases) {
         waypoint_list_reset(5);
         Waypoints(c.actions);
-        list->current = static_cast<std::int8_t>(c.current);
-        EXPECT_EQ(waypoint_set_advance(list), c.advanced) << c.current << " of " << c.actions.size();
-        EXPECT_EQ(list->current, c.after) << c.current << " of " << c.actions.size();
+        list->reached = static_cast<std::int8_t>(c.reached);
+        EXPECT_EQ(waypoint_set_advance(list), c.advanced) << c.reached << " of " << c.actions.size();
+        EXPECT_EQ(list->reached, c.after) << c.reached << " of " << c.actions.size();
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(Goals, DwellTimeByActionOnlyOnAPlanet)
                                          {201, 0},      {231, 0},      {237, 0}};
     for (auto [action, ms] : cases) {
         Waypoints({201, action});
-        list->current = 0;
+        list->reached = 0;
         list->regions[1] = &planet;
         EXPECT_EQ(waypoint_next_action(list), action);
         EXPECT_EQ(waypoint_dwell_ms(list), ms) << action;
@@ -153,14 +153,18 @@ TEST_F(Goals, TheEndOfTheListByWhoFliesIt)
     Waypoints({201, 202, 203});
     list->kinds[1] = 2;
     list->targets[1] = beacon;
-    list->current = -1;
+    list->reached = -1;
+    // The waypoint picked in the order menus is not the craft's progress: it flies on to waypoint 1.
+    waypoint_set_current(5, 2);
     DynamicObject* ai = Make(&fighter);
     EXPECT_EQ(autopilot_next_waypoint(ai, list, -1), 2);
     EXPECT_EQ(ai->target, beacon);
+    EXPECT_EQ(list->reached, 0);
+    EXPECT_EQ(list->current, 2);
     EXPECT_EQ(autopilot_next_waypoint(ai, list, 1), 1);
 
     // The list used up: an AI craft flies home and its pilot reports.
-    list->current = 1;
+    list->reached = 1;
     ai->fleet_slot = 4;
     EXPECT_EQ(autopilot_next_waypoint(ai, list, 1), 1);
     EXPECT_EQ(Calls("order_return_to_base"), std::vector<std::string>{"o1 - 0"});
@@ -249,29 +253,41 @@ TEST_F(Goals, EnteringAPlanet)
 }
 
 
-TEST_F(Goals, ReachingTheRouteStepJumpsWhateverTheMission)
+TEST_F(Goals, ReachingTheRouteStepJumpsThroughGatesFluxFieldsAndWormholes)
 {
-    RegionContent gate;
-    gate.type = 7;
-    space.contents = &gate;
-    space.content_count = 1;
-    space.first_content_id = 500;
-    WorldObject step;
-    step.definition_index = 500;
-    step.region = &space;
-    DynamicObject* o = Make(&fighter);
-    o->mission = MISSION_DOCK;
-    o->route_step = &step;
-    goal_reached(o, &step);
-    EXPECT_EQ(Calls("RegionJump"), std::vector<std::string>{"o0 ? 0"});
-    EXPECT_TRUE(Calls("dock_with").empty());
-    EXPECT_EQ(o->route_step, nullptr);
-    // A JUMP mission whose target is the gate halts there.
-    o->mission = MISSION_JUMP;
-    o->target = &step;
-    goal_reached(o, &step);
-    EXPECT_EQ(o->action, ACTION_HALT);
-    EXPECT_EQ(o->target, nullptr);
+    // A craft on a dock mission reaches its route step: it jumps through a gate, a flux field or a
+    // wormhole; a planet, station or base is entered by the flight instead, never jumped through.
+    struct Case {
+        int type;
+        bool jumps;
+    };
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}, Case{5, true},
+                         Case{6, true}}) {
+        SCOPED_TRACE(c.type);
+        pending_calls().clear();
+        RegionContent feature;
+        feature.type = static_cast<std::int16_t>(c.type);
+        space.contents = &feature;
+        space.content_count = 1;
+        space.first_content_id = 500;
+        WorldObject step;
+        step.definition_index = 500;
+        step.region = &space;
+        DynamicObject* o = Make(&fighter);
+        o->mission = MISSION_DOCK;
+        o->route_step = &step;
+        goal_reached(o, &step);
+        EXPECT_EQ(Calls("RegionJump").size(), c.jumps ? 1u : 0u);
+        EXPECT_TRUE(Calls("dock_with").empty());
+        EXPECT_EQ(o->route_step, c.jumps ? nullptr : &step);
+        if (!c.jumps) continue;
+        // A JUMP mission whose target is the gate halts there.
+        o->mission = MISSION_JUMP;
+        o->target = &step;
+        goal_reached(o, &step);
+        EXPECT_EQ(o->action, ACTION_HALT);
+        EXPECT_EQ(o->target, nullptr);
+    }
     space.contents = nullptr;
     space.content_count = 0;
 }

@@ -299,7 +299,7 @@ TEST_F(TeamOperations, ATeamDropAlternatesUntilItHaltsForDustOff)
     list->kinds[0] = list->kinds[1] = 1;
     list->actions[0] = 213;
     list->regions[0] = &region(2);
-    list->current = -1;
+    list->reached = -1;
     Aboard(77, 2, 17);
     Aboard(78, 2, 17);
     shuttle->mission = MISSION_NONE;
@@ -331,7 +331,7 @@ TEST_F(TeamOperations, WaypointActionAnswersSetTheDustOff)
         list->kinds[0] = list->kinds[1] = 1;
         list->actions[0] = static_cast<std::uint8_t>(c.action);
         list->regions[0] = &region(2);
-        list->current = -1;
+        list->reached = -1;
         shuttle->dust_off_ms = 0;
         shuttle->action = ACTION_LANDING_OPS;
         tactical_landing_ops(shuttle, Step(20));
@@ -342,7 +342,7 @@ TEST_F(TeamOperations, WaypointActionAnswersSetTheDustOff)
     list->kinds[0] = list->kinds[1] = 1;
     list->actions[0] = 245; // answer 0 with a dwell of 10000: the action carries on
     list->regions[0] = &region(2);
-    list->current = -1;
+    list->reached = -1;
     shuttle->action = ACTION_LANDING_OPS;
     shuttle->dust_off_ms = 0;
     tactical_landing_ops(shuttle, Step(20));

@@ -23,48 +23,48 @@ struct Sequences : SequenceFixture {
     }
 };
 
-TEST_F(Sequences, CraftLossStartsOnceAndBooksTheFighterUnlessItsCrewIsInAPod)
+// The loss of a fighter whose crew bailed out is followed through in the simulation tool's tests: the
+// pod docks and the pilots come home.
+TEST_F(Sequences, CraftLossStartsOnceAndBooksTheFighterLost)
 {
-    struct Case {
-        std::uint8_t state_at_end;
-        bool booked;
-    };
-    for (const Case c : {Case{3, true}, Case{2, false}}) {
-        pending_calls().clear();
-        ShipRecord* f = Control(fighter1, Vector3d());
-        begin_loss_view_sequence();
-        EXPECT_EQ(view_sequence_phase, SEQUENCE_CRAFT_LOSS);
-        EXPECT_EQ(f->slot_state, 3);
-        EXPECT_EQ(camera_target, f);
-        frame_ms = 1000;
-        view_sequence_step();
-        const int timer = view_sequence_timer;
-        begin_loss_view_sequence_2(); // already lost: nothing restarts
-        EXPECT_EQ(view_sequence_timer, timer);
-
-        f->slot_state = c.state_at_end;
-        RunPhase(1000);
-        EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
-        EXPECT_EQ(Calls("lose_fighter").size(), c.booked ? 1u : 0u);
-        EXPECT_EQ(f->slot_state, c.booked ? 0 : 2);
-        EXPECT_EQ(external_view, 1) << "the loss leaves the camera where it is";
-    }
+    ShipRecord* f = Control(fighter1, Vector3d());
+    begin_loss_view_sequence();
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_CRAFT_LOSS);
+    EXPECT_EQ(f->slot_state, 3);
+    EXPECT_EQ(camera_target, f);
+    frame_ms = 1000;
+    view_sequence_step();
+    const int timer = view_sequence_timer;
+    begin_loss_view_sequence_2(); // already lost: nothing restarts
+    EXPECT_EQ(view_sequence_timer, timer);
+    RunPhase(1000);
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
+    EXPECT_EQ(Calls("lose_fighter").size(), 1u);
+    EXPECT_EQ(f->slot_state, 0);
+    EXPECT_EQ(external_view, 1) << "the loss leaves the camera where it is";
 }
 
-TEST_F(Sequences, ShipLossPassesControlToTheCapitalShipAndWritesOffItsCraft)
+TEST_F(Sequences, ShipLossPassesControlToTheCapitalShipAndLosesTheShip)
 {
     ShipRecord* s = Control(ship, Vector3d());
     s->is_capital_ship = 1;
     Control(fighter1, Vector3d(100, 0, 0));
+    gamer->ship_state = 6;
+    gamer->stock[12] = 40;
+    gamer->reserve[12] = 3;
     begin_ship_loss_view_sequence();
     EXPECT_EQ(player_object, s);
     EXPECT_EQ(s->slot_state, 3);
     EXPECT_EQ(view_sequence_phase, SEQUENCE_SHIP_LOSS);
     begin_ship_loss_view_sequence();
     EXPECT_EQ(Calls("switch_to_fleet_slot").size(), 1u);
+    // Nothing is written off before the sequence ends.
+    EXPECT_EQ(gamer->stock[12], 40);
     RunPhase(1000);
     EXPECT_EQ(s->slot_state, 0);
-    EXPECT_EQ(Calls("Gamer::lose_craft_aboard").size(), 1u);
+    EXPECT_EQ(gamer->ship_state, 3);
+    EXPECT_EQ(gamer->stock[12], 0);
+    EXPECT_EQ(gamer->reserve[12], 0);
 }
 
 TEST_F(Sequences, ALaunchLooksFromItsPresetThenLevelsTheCameraAndHandsTheCraftBack)

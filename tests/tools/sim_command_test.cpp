@@ -489,6 +489,68 @@ TEST_F(SimCommand, AFighterLeavesTheCarrierAndCrossesAGate)
     EXPECT_EQ(r.out.find("TRANSIT_QUAD_PREFIX"), std::string::npos) << "only the player's own jump is reported";
 }
 
+// The demo's Empirian lead, beside the Oruna Gate with orders on to Velan, flies its route to the Velan
+// Gate and jumps through it.
+TEST_F(SimCommand, AFlightOnItsRouteJumpsThroughTheGate)
+{
+    CommandResult r = Sim("region Tarsis\n"
+                          "contents\n"
+                          "commander new-game 1\n"
+                          "frame_ms 100\n"
+                          "frames 1400\n"
+                          "object lead RAPTOR_FIGHTER 92000 -138000 5000\n"
+                          "order lead leave Velan\n"
+                          "print every 1400 region\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("call RegionJump lead"), std::string::npos) << r.out;
+    const std::size_t last = r.out.find("  lead pos ", r.out.find("frame 1400\n"));
+    ASSERT_NE(last, std::string::npos) << r.out;
+    const std::string line = r.out.substr(last, r.out.find('\n', last) - last);
+    EXPECT_NE(line.find(" region \"Velan\""), std::string::npos) << line;
+}
+
+// The player's fighter is shot down and its two pilots bail out (with the evacuation setting that lets
+// them live): the loss sequence runs its course and leaves the pod alone, the player takes the carrier
+// back, the pod flies home and docks, and the pilots come aboard alive, off duty on the flight deck.
+TEST_F(SimCommand, ABailedOutCrewComesHomeInItsPod)
+{
+    CommandResult r = Sim("region Tarsis\n"
+                          "frame_ms 100\n"
+                          "frames 400\n"
+                          "evacuation 1\n"
+                          "commander class KSTRIDER.3D\n"
+                          "commander new-game 1\n"
+                          "commander launch-fighter 0\n"
+                          "object ship KAVRENSTRIDER 0 0 0 fleet 0\n"
+                          "object raptor RAPTOR_FIGHTER 3000 0 0 facing -1 0 0 fleet 1 player\n"
+                          "set raptor engines_running 1\n"
+                          "at 10 kill raptor\n"
+                          "at 11 commander fighter 0\n"
+                          "at 100 switch 0\n"
+                          "at 400 commander fighter 0\n"
+                          "at 400 commander person 9\n"
+                          "at 400 commander person 10\n"
+                          "print every 90 slot_state view_phase\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The record follows the pod in state 2 through the sequence and after it.
+    EXPECT_NE(r.out.find("fighter 0 state 13 "), std::string::npos) << r.out;
+    const std::size_t after = r.out.find("frame 90\n");
+    ASSERT_NE(after, std::string::npos) << r.out;
+    const std::size_t pod = r.out.find("  raptor pos ", after);
+    ASSERT_NE(pod, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(pod, r.out.find('\n', pod) - pod).find(" slot_state 2 view_phase 0"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("call lose_fighter"), std::string::npos) << r.out;
+    // Docked: the recovery's report, and both pilots alive in room 32.
+    EXPECT_NE(r.out.find("call finish_docking raptor ship 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("call crew_message - - 6 JXV92AMO"), std::string::npos) << r.out;
+    for (const char* pilot : {"person 9 PilotScorpion state 0x0002 life 100 ", "person 10 PilotNightwing state 0x0002 life 100 "}) {
+        const std::size_t line = r.out.find(pilot);
+        ASSERT_NE(line, std::string::npos) << pilot << r.out;
+        EXPECT_NE(r.out.substr(line, r.out.find('\n', line) - line).find(" room 32 "), std::string::npos) << r.out;
+    }
+}
+
 // The fleet directives refuse what they cannot do.
 TEST_F(SimCommand, FleetDirectivesRefuseWhatTheyCannotDo)
 {

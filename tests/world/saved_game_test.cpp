@@ -6,11 +6,13 @@
 
 #include "commands/recent_objects.h"
 #include "crew/crew_messages.h"
+#include "core/frame_state.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "crew/record_image.h"
 #include "data/anomalies.h"
 #include "data/routes.h"
+#include "flight/object_update.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "platform/byte_reader.h"
@@ -19,7 +21,9 @@
 #include "world/mission_files.h"
 #include "world/saved_game.h"
 #include "world/scenario.h"
+#include "world/script_code.h"
 #include "world/script_interpreter.h"
+#include "world/script_signals.h"
 #include "world/visitors.h"
 #include "world/waypoints.h"
 
@@ -445,6 +449,45 @@ TEST_F(SavedGame, AReferenceIntoARegionThatIsNotLoadedIsNull)
     scout = find(0, 2050);
     ASSERT_NE(scout, nullptr);
     EXPECT_EQ(scout->goal, nullptr);
+}
+
+// A scripted orbit keeps its radius and speed in the file: flown for a second before the save and
+// again after the restore, the scout stays at its altitude over the station.
+TEST_F(SavedGame, AScriptedOrbitHoldsItsRadiusAcrossASave)
+{
+    restart();
+    DynamicObject* home = find(0, 2049);
+    DynamicObject* scout = find(0, 2050);
+    ASSERT_TRUE(home && scout);
+    const std::vector<std::uint8_t> orders = assemble_script("place 0 10 2049 5000 300 0 0\nend_orders");
+    delete[] scout->script;
+    scout->script = new std::uint8_t[orders.size() + 1];
+    std::copy(orders.begin(), orders.end(), scout->script);
+    scout->script[orders.size()] = SCRIPT_END;
+    scout->script_length = static_cast<std::int16_t>(orders.size());
+    scout->script_sections = scout->script;
+    script_start_object(&region(0), scout);
+    const float altitude = 5000.0f + home->radius;
+    const int saved_frame_ms = frame_ms;
+    frame_ms = 20;
+    const auto fly_a_second = [](DynamicObject* o) {
+        for (int i = 0; i < 50; ++i) update_dynamic_object(o, 20);
+    };
+    fly_a_second(scout);
+    EXPECT_NEAR(scout->position.Minus(home->position).Length(), altitude, 10.0);
+    ASSERT_EQ(save_game(), 1);
+
+    visitor_clear_all();
+    restart();
+    home = find(0, 2049);
+    scout = find(0, 2050);
+    ASSERT_TRUE(home && scout);
+    EXPECT_EQ(scout->orbit_body, home);
+    const Vector3d before = scout->position;
+    fly_a_second(scout);
+    frame_ms = saved_frame_ms;
+    EXPECT_NEAR(scout->position.Minus(home->position).Length(), altitude, 10.0);
+    EXPECT_NEAR(scout->position.Minus(before).Length(), 300.0, 3.0);
 }
 
 TEST_F(SavedGame, FilesThatHoldNoGame)
