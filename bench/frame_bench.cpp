@@ -58,6 +58,8 @@ double frame_ms(int first_frame, const char* keys)
 int main()
 {
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // llvmpipe draws on the calling thread alone: the ratios then hold on a machine shared with other work.
+    if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "0", 1);
     std::string tmpl = (fs::temp_directory_path() / "orvax-frame-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return 1;
     game_dir = tmpl;

@@ -1,13 +1,17 @@
 // The per-region update of one region with 100, 300 and 1000 armed computer craft of two hostile sides
 // in combat, run through the simulation harness (the flight code's per-object update, the collision
-// pass and the sweep, as the game's frame runs them). Prints the milliseconds a frame of the whole
-// update, of the per-object updates and of the collision pass (each timed through its hook in the
-// region update), and the growth from 100 to 1000 craft. One core, Release:
+// pass and the sweep, as the game's frame runs them). The sides start within gun range, each craft under
+// orders to strike one of the other side, so they fight: the rounds fired, the missiles launched, the
+// hits and the destructions are printed beside the times. Prints the milliseconds a frame of the whole
+// region update (the harness's own bookkeeping left out), of the per-object updates and of the collision
+// pass, the pairs the collision pass examined, and the growth from 100 to 1000 craft. One core, Release:
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVAX_TESTS=OFF -DORVAX_BENCH=ON
-//   cmake --build build/bench && taskset -c 0 build/bench/bench/bench_region_combat
+//   cmake --build build/bench && taskset -c 0 build/bench/bench/bench_region_combat [--walk]
+#include "dynamics/collisions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/region_update.h"
+#include "pending/pending.h"
 #include "tools/sim_harness.h"
 
 #include <chrono>
@@ -95,7 +99,8 @@ end
 
 bool tags_given = false;
 
-// The script: n craft in two blocks 6 km apart, each side on a grid facing the other.
+// The script: n craft in two blocks 2 km apart (inside the guns' 3 km), each side on a grid facing the
+// other, each craft ordered to strike its opposite number.
 std::string combat_script(int n)
 {
     std::string s = data_blocks;
@@ -105,7 +110,7 @@ std::string combat_script(int n)
     for (int i = 0; i < n; ++i) {
         const int team = i % 2;
         const int k = i / 2;
-        const double x = team == 0 ? -3000.0 : 3000.0;
+        const double x = team == 0 ? -1000.0 : 1000.0;
         const double y = (k % row - row / 2) * 120.0;
         const double z = (k / row - row / 2) * 120.0;
         const std::string name = "c" + std::to_string(i);
@@ -116,21 +121,33 @@ std::string combat_script(int n)
             s += " tag gun 1.5 0 2.5 1.5 0 5 tag gun -1.5 0 2.5 -1.5 0 5 tag tube 0 -0.7 1 0 -0.7 4";
         s += "\nset " + name + " race 1\nset " + name + " caste " + (team == 0 ? "0" : "7") + "\n";
     }
+    for (int i = 0; i + 1 < n; i += 2) {
+        s += "order c" + std::to_string(i) + " strike c" + std::to_string(i + 1) + "\n";
+        s += "order c" + std::to_string(i + 1) + " strike c" + std::to_string(i) + "\n";
+    }
     s += "print every 1000000\n";
     tags_given = true;
     return s;
 }
 
-// The per-object updates' and the collision pass's time over the frames after the warm-up.
+// The per-object updates' and the collision pass's time over the frames after the warm-up, and the pairs
+// the pass examined then.
 const SimRun* timed_run = nullptr;
+bool time_objects = false;
 double object_seconds = 0.0;
 double collision_seconds = 0.0;
+long long pairs_examined = 0;
 void (*real_update)(DynamicObject*, int) = nullptr;
 void (*real_collisions)(Region*) = nullptr;
 
+bool timing()
+{
+    return timed_run && timed_run->frame > warm_frames;
+}
+
 void timed_update(DynamicObject* o, int ms)
 {
-    if (!timed_run || timed_run->frame <= warm_frames) {
+    if (!time_objects || !timing()) {
         real_update(o, ms);
         return;
     }
@@ -141,7 +158,7 @@ void timed_update(DynamicObject* o, int ms)
 
 void timed_collisions(Region* region)
 {
-    if (!timed_run || timed_run->frame <= warm_frames) {
+    if (!timing()) {
         real_collisions(region);
         return;
     }
@@ -150,9 +167,23 @@ void timed_collisions(Region* region)
     collision_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Seconds of a whole run of the script of n craft over `frames` frames; the per-object and collision
-// times of the frames after the warm-up in `objects` and `collisions`.
-double run_seconds(int n, int frames, double& objects, double& collisions)
+void count_pair(DynamicObject*, DynamicObject*)
+{
+    if (timing()) ++pairs_examined;
+}
+
+struct Figures {
+    double frame_ms = 0.0;     // the whole per-region update
+    double objects_ms = 0.0;   // the per-object updates
+    double collision_ms = 0.0; // the collision pass
+    double pairs = 0.0;        // pairs of objects the collision pass examined a frame
+    std::size_t rounds = 0, missiles = 0;
+    int hits = 0, destructions = 0;
+};
+
+// One run of the script of n craft. The first run times the region update and the collision pass alone;
+// the second, which repeats it frame for frame, times each per-object update and counts the pairs.
+void run(int n, bool second, Figures& f)
 {
     SimRun run;
     std::string error;
@@ -160,19 +191,21 @@ double run_seconds(int n, int frames, double& objects, double& collisions)
         std::fprintf(stderr, "bench_region_combat: %s\n", error.c_str());
         std::exit(1);
     }
-    run.forced_frames = frames;
+    run.timed_from_frame = warm_frames + 1;
     std::FILE* sink = std::fopen("/dev/null", "w");
     real_update = object_update_step;
     object_update_step = timed_update;
     real_collisions = collision_pass_step;
     collision_pass_step = timed_collisions;
+    time_objects = second;
+    if (second) collision_pair_observer = count_pair;
     timed_run = &run;
     object_seconds = 0.0;
     collision_seconds = 0.0;
-    const auto t0 = Clock::now();
+    pairs_examined = 0;
     const bool ok = run.Run(sink, error);
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     timed_run = nullptr;
+    collision_pair_observer = nullptr;
     object_update_step = real_update;
     collision_pass_step = real_collisions;
     std::fclose(sink);
@@ -180,46 +213,49 @@ double run_seconds(int n, int frames, double& objects, double& collisions)
         std::fprintf(stderr, "bench_region_combat: %s\n", error.c_str());
         std::exit(1);
     }
-    objects = object_seconds;
-    collisions = collision_seconds;
-    return seconds;
+    if (second) {
+        f.objects_ms = object_seconds * 1000.0 / timed_frames;
+        f.pairs = static_cast<double>(pairs_examined) / timed_frames;
+        return;
+    }
+    f.frame_ms = run.region_update_seconds * 1000.0 / timed_frames;
+    f.collision_ms = collision_seconds * 1000.0 / timed_frames;
+    // What the fight made and did, over the whole run.
+    f.rounds = run.shots.size();
+    f.missiles = run.objects.size() - static_cast<std::size_t>(n);
+    for (const PendingCall& c : pending_calls()) {
+        if (c.name == "show_shield_hit") ++f.hits;
+        if (c.name == "kill_object") ++f.destructions;
+    }
 }
 
-struct Figures {
-    double frame_ms = 0.0;     // the whole per-region update
-    double objects_ms = 0.0;   // the per-object updates
-    double collision_ms = 0.0; // the collision pass
-};
-
-// A frame's figures: the run's time past the warm-up (the same run cut after the warm-up gives the
-// set-up's and the warm-up's share) and the hooks' times.
 Figures measure(int n)
 {
-    double objects = 0.0, collisions = 0.0, unused = 0.0;
-    const double warm = run_seconds(n, warm_frames, unused, unused);
-    const double whole = run_seconds(n, warm_frames + timed_frames, objects, collisions);
     Figures f;
-    f.frame_ms = (whole - warm) * 1000.0 / timed_frames;
-    f.objects_ms = objects * 1000.0 / timed_frames;
-    f.collision_ms = collisions * 1000.0 / timed_frames;
+    run(n, false, f);
+    run(n, true, f);
     return f;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::printf("per-region update, %d frames of 20 ms after %d of warm-up, ms per frame\n", timed_frames,
-                warm_frames);
-    std::printf("%6s %10s %12s %12s\n", "craft", "frame", "objects", "collisions");
+    // --walk: the collision pass's searches walk every object, as before the grid (for comparison).
+    if (argc > 1 && std::string(argv[1]) == "--walk") collision_grid_enabled = false;
+    std::printf("per-region update, %d frames of 20 ms after %d of warm-up, ms per frame%s\n", timed_frames,
+                warm_frames, collision_grid_enabled ? "" : ", searches without the grid");
+    std::printf("%6s %8s %9s %11s %8s | %7s %9s %7s %9s\n", "craft", "frame", "objects", "collisions", "pairs",
+                "rounds", "launched", "hits", "destroyed");
     double first = 0.0, last = 0.0;
     for (int n : {100, 300, 1000}) {
         const Figures f = measure(n);
-        std::printf("%6d %10.3f %12.3f %12.3f\n", n, f.frame_ms, f.objects_ms, f.collision_ms);
+        std::printf("%6d %8.3f %9.3f %11.3f %8.0f | %7zu %9zu %7d %9d\n", n, f.frame_ms, f.objects_ms,
+                    f.collision_ms, f.pairs, f.rounds, f.missiles, f.hits, f.destructions);
         if (n == 100) first = f.frame_ms;
         last = f.frame_ms;
     }
-    std::printf("growth 100 -> 1000 craft: %.1f times (targets: 100 within 2 ms, 1000 within 16 ms)\n",
+    std::printf("growth 100 -> 1000 craft: %.1f times (targets: 1000 within 2 ms, growth within 12 times)\n",
                 first > 0.0 ? last / first : 0.0);
     return 0;
 }

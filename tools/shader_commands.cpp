@@ -108,7 +108,7 @@ int tool_dump_shaders(const ToolArgs& args)
                             p->IsEmpty() ? " empty" : "");
             }
             SurfaceDesc desc;
-            if (m.normaliser_cube && render_ok(device.render()->GetLevelDesc(m.normaliser_cube, 0, &desc)))
+            if (const TextureHandle cube = m.NormaliserCube(); cube && render_ok(device.render()->GetLevelDesc(cube, 0, &desc)))
                 std::printf("normaliser %s %ux%u\n", ShaderManager::NormaliserFileName(m.quality), desc.width,
                             desc.height);
             else

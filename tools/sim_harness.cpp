@@ -86,6 +86,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -635,10 +636,15 @@ void run_frame(Region* region, int ms)
     void (*const saved_step)(DynamicObject*, int) = object_update_step;
     if (active_run && active_run->straight_mover) object_update_step = straight_mover;
     collision_counters_clear();
+    const bool timed = active_run && active_run->timed_from_frame > 0 && active_run->frame >= active_run->timed_from_frame;
+    const auto started = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     update_region_objects(ms, region, 1);
     // A region the run's objects jumped or were moved into runs after the run's own.
     for (Region* other = active_regions; other; other = other->next_active)
         if (other != region && other->objects) update_region_objects(ms, other, 1);
+    if (timed)
+        active_run->region_update_seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     object_update_step = saved_step;
     for (Region* r = active_regions; r; r = r->next_active) anomaly_update(r, ms);
     if (active_run && active_run->fleet_update)

@@ -134,6 +134,10 @@ class SimRun {
     int screen = 0;                       // the front-end screen last seen, and its text
     std::string screen_text;
     int frame = 0; // the frame being run, 0 during the set-up
+    // The time of the region updates from frame `timed_from_frame` on (the benchmarks' figure, without
+    // the harness's own work); nothing is timed while it is below 1.
+    int timed_from_frame = 0;
+    double region_update_seconds = 0.0;
     std::map<std::string, int> made_names; // the last number given to the objects made from a name
     std::vector<std::unique_ptr<FpCharacter>> gear; // the persons' gear records that `gear` made
 

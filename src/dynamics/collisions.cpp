@@ -23,6 +23,8 @@
 std::int32_t collision_pairs_tested = 0;
 std::int32_t collision_pairs_close = 0;
 bool near_miss = false;
+bool collision_grid_enabled = true;
+void (*collision_pair_observer)(DynamicObject* a, DynamicObject* b) = nullptr;
 
 void collision_counters_clear()
 {
@@ -141,9 +143,153 @@ struct MotionTable {
     Region* region = nullptr;
     bool current = false;
     std::vector<Motion> rows;
+    // How many rows before each row take part (one entry more than rows).
+    std::vector<std::uint32_t> taking_part_before;
 };
 
 MotionTable motions;
+
+// A hash grid over the motion table, made on demand after each rebuild of the table, so that a search
+// visits only the rows near what it looks for instead of every row. Each row is entered in every cell its
+// box widened by its reach touches; a cell's rows are kept in table order. It is only ever a superset:
+// the searches apply their exact tests to what it gives, and rows it cannot place (a bound that is not a
+// number, or a box spanning many cells) are handed to every search. Hash collisions only add rows.
+struct CellRange {
+    std::int64_t lo[3];
+    std::int64_t hi[3];
+};
+
+struct MotionGrid {
+    bool current = false;
+    double cell = 1.0;
+    std::vector<std::uint32_t> bucket_start; // bucket b's rows are entries[bucket_start[b] .. bucket_start[b + 1])
+    std::vector<std::uint32_t> entries;
+    std::vector<std::uint32_t> everywhere; // rows handed to every search, in table order
+    std::vector<CellRange> ranges;         // per row; unused for the rows of `everywhere`
+    std::vector<std::uint8_t> placed;      // per row: in the cells (1) or everywhere (0)
+    std::vector<std::uint32_t> seen;       // per row: the last search that took it
+    std::uint32_t search = 0;
+    std::vector<std::uint32_t> found; // the rows of the last search, ascending
+    std::vector<double> reaches;      // scratch of the build
+};
+
+MotionGrid grid;
+
+constexpr std::int64_t GRID_MAX_SPAN = 8; // cells per axis beyond which a box is handed to every search
+constexpr double GRID_MAX_INDEX = 1.0e12;  // cell indices stay far inside 64-bit integers
+
+// The cells of a box widened by `widen`, with room for the rounding of the exact tests; false when the
+// box cannot be placed.
+bool cell_range(const double lo[3], const double hi[3], double widen, double cell, CellRange& out)
+{
+    widen = std::max(widen, 0.0); // a negative widening only shrinks what is looked for; NaN stays NaN
+    for (int i = 0; i < 3; ++i) {
+        const double room = widen + 1e-3 + 1e-7 * (std::fabs(lo[i]) + std::fabs(hi[i]) + widen);
+        const double a = std::floor((lo[i] - room) / cell);
+        const double b = std::floor((hi[i] + room) / cell);
+        // Also false for a NaN or infinite bound: no comparison with one holds.
+        if (!(a >= -GRID_MAX_INDEX && b <= GRID_MAX_INDEX && b - a < static_cast<double>(GRID_MAX_SPAN))) return false;
+        out.lo[i] = static_cast<std::int64_t>(a);
+        out.hi[i] = static_cast<std::int64_t>(b);
+    }
+    return true;
+}
+
+std::uint32_t cell_bucket(std::int64_t x, std::int64_t y, std::int64_t z, std::uint32_t mask)
+{
+    const std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+                            static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+                            static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull;
+    return static_cast<std::uint32_t>((h ^ (h >> 29)) & mask);
+}
+
+template <typename Visit>
+void for_each_cell(const CellRange& r, Visit&& visit)
+{
+    for (std::int64_t x = r.lo[0]; x <= r.hi[0]; ++x)
+        for (std::int64_t y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (std::int64_t z = r.lo[2]; z <= r.hi[2]; ++z) visit(x, y, z);
+}
+
+void build_grid(const std::vector<Motion>& rows)
+{
+    const std::size_t n = rows.size();
+    grid.ranges.resize(n);
+    grid.placed.assign(n, 0);
+    grid.everywhere.clear();
+    if (grid.seen.size() < n) grid.seen.resize(n, grid.search);
+    // The cell edge: four times the middle reach, so that a typical widened box touches one or two cells
+    // per axis.
+    grid.reaches.clear();
+    for (const Motion& m : rows)
+        if (std::isfinite(m.reach)) grid.reaches.push_back(m.reach);
+    double cell = 64.0;
+    if (!grid.reaches.empty()) {
+        auto middle = grid.reaches.begin() + static_cast<std::ptrdiff_t>(grid.reaches.size() / 2);
+        std::nth_element(grid.reaches.begin(), middle, grid.reaches.end());
+        cell = std::max(cell, 4.0 * *middle);
+    }
+    grid.cell = cell;
+
+    std::size_t cells = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Motion& m = rows[k];
+        CellRange& r = grid.ranges[k];
+        if (!cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), cell, r)) {
+            grid.everywhere.push_back(static_cast<std::uint32_t>(k));
+            continue;
+        }
+        grid.placed[k] = 1;
+        cells += static_cast<std::size_t>((r.hi[0] - r.lo[0] + 1) * (r.hi[1] - r.lo[1] + 1) * (r.hi[2] - r.lo[2] + 1));
+    }
+    std::uint32_t buckets = 64;
+    while (buckets < 2 * cells) buckets *= 2;
+    const std::uint32_t mask = buckets - 1;
+    grid.bucket_start.assign(buckets + 1, 0);
+    for (std::size_t k = 0; k < n; ++k)
+        if (grid.placed[k])
+            for_each_cell(grid.ranges[k], [&](std::int64_t x, std::int64_t y, std::int64_t z) {
+                ++grid.bucket_start[cell_bucket(x, y, z, mask) + 1];
+            });
+    for (std::uint32_t b = 0; b < buckets; ++b) grid.bucket_start[b + 1] += grid.bucket_start[b];
+    grid.entries.resize(cells);
+    // Filled in table order, so each bucket lists its rows ascending; bucket_start ends as each bucket's end.
+    for (std::size_t k = 0; k < n; ++k)
+        if (grid.placed[k])
+            for_each_cell(grid.ranges[k], [&](std::int64_t x, std::int64_t y, std::int64_t z) {
+                grid.entries[grid.bucket_start[cell_bucket(x, y, z, mask)]++] = static_cast<std::uint32_t>(k);
+            });
+    for (std::uint32_t b = buckets; b > 0; --b) grid.bucket_start[b] = grid.bucket_start[b - 1];
+    grid.bucket_start[0] = 0;
+    grid.current = true;
+}
+
+// The rows near the box lo..hi widened by `widen`, ascending, in grid.found: a superset of the rows whose
+// own box widened by the larger of its reach and its shot widening overlaps it. False when the box cannot
+// be placed: then every row is a candidate.
+bool rows_near(const double lo[3], const double hi[3], double widen)
+{
+    CellRange r;
+    if (!cell_range(lo, hi, widen, grid.cell, r)) return false;
+    if (++grid.search == 0) {
+        std::fill(grid.seen.begin(), grid.seen.end(), 0u);
+        grid.search = 1;
+    }
+    grid.found.clear();
+    const std::uint32_t mask = static_cast<std::uint32_t>(grid.bucket_start.size() - 2);
+    auto take = [&](std::uint32_t k) {
+        if (grid.seen[k] == grid.search) return;
+        grid.seen[k] = grid.search;
+        grid.found.push_back(k);
+    };
+    for_each_cell(r, [&](std::int64_t x, std::int64_t y, std::int64_t z) {
+        const std::uint32_t b = cell_bucket(x, y, z, mask);
+        for (std::uint32_t e = grid.bucket_start[b]; e < grid.bucket_start[b + 1]; ++e) take(grid.entries[e]);
+    });
+    for (std::uint32_t k : grid.everywhere) take(k);
+    std::sort(grid.found.begin(), grid.found.end());
+    return true;
+}
 
 Motion motion_of(DynamicObject* o)
 {
@@ -170,11 +316,25 @@ const std::vector<Motion>& current_motions(Region* region)
 {
     if (!motions.current || motions.region != region) {
         motions.rows.clear();
-        for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) motions.rows.push_back(motion_of(o));
+        motions.taking_part_before.assign(1, 0);
+        for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
+            motions.rows.push_back(motion_of(o));
+            motions.taking_part_before.push_back(motions.taking_part_before.back() +
+                                                 (motions.rows.back().takes_part ? 1u : 0u));
+        }
         motions.region = region;
         motions.current = true;
+        grid.current = false;
     }
     return motions.rows;
+}
+
+// The table with its grid.
+const std::vector<Motion>& current_motions_with_grid(Region* region)
+{
+    const std::vector<Motion>& rows = current_motions(region);
+    if (!grid.current) build_grid(rows);
+    return rows;
 }
 
 void motions_stale()
@@ -237,9 +397,12 @@ Strike nearest_strike(Region* region, MovingObject* probe, Candidates candidates
     Strike strike;
     if (candidates == Candidates::shot) {
         // The same search over the motion table: the box test first, as it reads no object.
-        const std::vector<Motion>& rows = current_motions(region);
+        const std::vector<Motion>& rows = current_motions_with_grid(region);
         collision_pairs_tested += static_cast<std::int32_t>(rows.size());
-        for (const Motion& m : rows) {
+        const bool near = collision_grid_enabled && rows_near(probe_box.lo, probe_box.hi, 0.0);
+        const std::size_t count = near ? grid.found.size() : rows.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Motion& m = rows[near ? grid.found[i] : i];
             if (!shot_box_overlaps(probe_box, m)) continue;
             DynamicObject* c = m.object;
             if (shot_passes(probe, c)) continue;
@@ -406,12 +569,24 @@ bool collide_pair(DynamicObject* a, DynamicObject* b)
     return true;
 }
 
-// Pass 2 for a against every other object taking part, in list order.
+// Pass 2 for a against every other object taking part, in list order. Only the rows the grid finds near a
+// are visited (all of them when a cannot be placed); a row passed over is one the cheap reject would have
+// turned away, whose only trace is near_miss left false.
 void collide_with_all(Region* region, DynamicObject* a)
 {
     Motion mine = motion_of(a);
-    const std::vector<Motion>* rows = &current_motions(region);
-    for (std::size_t k = 0; k < rows->size(); ++k) {
+    const std::vector<Motion>* rows = &current_motions_with_grid(region);
+    bool near = collision_grid_enabled && rows_near(mine.lo, mine.hi, mine.reach);
+    std::size_t next_row = 0; // the rows before it are done
+    // The rows from next_row up to `row` that take part were passed over.
+    auto pass_over_until = [&](std::size_t row) {
+        if (motions.taking_part_before[row] != motions.taking_part_before[next_row]) near_miss = false;
+    };
+    for (std::size_t i = 0;; ++i) {
+        const std::size_t k = near ? (i < grid.found.size() ? grid.found[i] : rows->size()) : i;
+        if (k >= rows->size()) break;
+        if (near) pass_over_until(k);
+        next_row = k + 1;
         const Motion& m = (*rows)[k];
         if (m.object == a || !m.takes_part) continue;
         if (too_far_apart(mine, m)) {
@@ -419,20 +594,32 @@ void collide_with_all(Region* region, DynamicObject* a)
             continue;
         }
         DynamicObject* b = m.object;
+        if (collision_pair_observer) collision_pair_observer(a, b);
         if (!collide_pair(a, b)) continue;
         // The contact may have moved or relinked a and b: the walk goes on behind b as the list stands.
         motions_stale();
-        rows = &current_motions(region);
+        rows = &current_motions_with_grid(region);
         mine = motion_of(a);
         const auto at = std::find_if(rows->begin(), rows->end(), [b](const Motion& r) { return r.object == b; });
         if (at == rows->end()) {
             for (DynamicObject* c = next_dynamic(b); c; c = next_dynamic(c))
-                if (c != a && (c->state_flags & COLLISION_TAKES_PART)) collide_pair(a, c);
+                if (c != a && (c->state_flags & COLLISION_TAKES_PART)) {
+                    if (collision_pair_observer) collision_pair_observer(a, c);
+                    collide_pair(a, c);
+                }
             motions_stale();
             return;
         }
-        k = static_cast<std::size_t>(at - rows->begin());
+        next_row = static_cast<std::size_t>(at - rows->begin()) + 1;
+        near = collision_grid_enabled && rows_near(mine.lo, mine.hi, mine.reach);
+        if (near)
+            i = static_cast<std::size_t>(std::lower_bound(grid.found.begin(), grid.found.end(), next_row) -
+                                         grid.found.begin());
+        else
+            i = next_row;
+        --i; // the loop's step brings it back
     }
+    if (near) pass_over_until(rows->size());
 }
 
 // Pass 3 for a shot that struck v.
@@ -610,7 +797,10 @@ void collide_region_objects(Region* region)
                     collide_with_all(region, a);
                 else
                     for (DynamicObject* b = region->objects; b; b = next_dynamic(b))
-                        if (b != a && (b->state_flags & COLLISION_TAKES_PART)) collide_pair(a, b);
+                        if (b != a && (b->state_flags & COLLISION_TAKES_PART)) {
+                            if (collision_pair_observer) collision_pair_observer(a, b);
+                            collide_pair(a, b);
+                        }
                 if (gun_beams(region, a)) motions_stale();
                 if (turret_beams(region, a)) motions_stale();
             }

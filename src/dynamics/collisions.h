@@ -28,6 +28,14 @@ void collision_counters_clear();
 // Set by collision_test_pair when the closest approach came within the collision distance.
 extern bool near_miss;
 
+// The pair and shot searches look only at the objects a hash grid finds near each one; off, they walk
+// every object of the region (both give the same pairs in the same order). On by default.
+extern bool collision_grid_enabled;
+// Sees every pair of objects that passes the cheap reject and goes to the pair test, in order (tools and
+// tests); null when nobody watches.
+struct DynamicObject;
+extern void (*collision_pair_observer)(DynamicObject* a, DynamicObject* b);
+
 // The whole pass over a region.
 void collide_region_objects(Region* region);
 

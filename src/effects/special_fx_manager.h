@@ -31,6 +31,8 @@ class SpecialFxManager {
     // Draws the queued beams and flares into the current render target (mode 1: the glow passes, with
     // their render states set).
     void DrawBeams(int mode);
+    // Whether beams are queued, so that DrawBeams has something to draw.
+    bool HasBeams();
     // Forgets the beams queued for the glow passes.
     void ClearBeamQueue();
     // The hyperspace tunnel while it is requested; otherwise only its time stamps move on.

@@ -40,6 +40,16 @@ bool gfx_read_archive_file(const char* name, std::vector<std::uint8_t>& out)
     return read_from_set(archive_main, name, out) || read_from_set(archive_fallback, name, out);
 }
 
+bool gfx_archive_file_exists(const char* name)
+{
+    for (int set : {archive_main, archive_fallback}) {
+        if (set <= 0 || !name) continue;
+        const ResourceEntry* entry = resource_find(set, name);
+        if (entry && entry->size >= 0) return true;
+    }
+    return false;
+}
+
 TextureHandle gfx_texture_from_file(RenderDevice& device, std::span<const std::uint8_t> file, ImageKind kind,
                                     int levels)
 {

@@ -18,6 +18,16 @@ static_assert(sizeof(QuadVertex) == 16);
 constexpr QuadVertex kQuad[4] = {{1.0f, 1.0f, 0.0f, 1.0f}, {-1.0f, 1.0f, 0.0f, 1.0f}, {-1.0f, -1.0f, 0.0f, 1.0f},
                                  {1.0f, -1.0f, 0.0f, 1.0f}};
 
+// Draws the full-screen quad, or with nothing to draw leaves only what the draw leaves behind: the quad
+// comes from memory, so stream 0 holds no buffer afterwards.
+void draw_quad(RenderDevice& d, bool draw)
+{
+    if (draw)
+        d.DrawPrimitiveUP(kPrimTriangleFan, 2, kQuad, sizeof(QuadVertex));
+    else
+        d.SetStreamSource(0, VertexBufferHandle(), 0, 0);
+}
+
 } // namespace
 
 void (*ShaderManager::glow_observer)(const GlowPassRecord& record) = nullptr;
@@ -55,6 +65,13 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     if (!d || !gfx_device || !glow_target || !blur_target || !full_screen_glow) return;
     GfxDevice& g = *gfx_device;
     record.pass = high_quality ? 2 : 1;
+    // Without anything that glows the glow target would stay black and both blurs would add nothing:
+    // the clears, the occluders and the two full-screen quads are left out then, while every state the
+    // pass leaves behind is set as usual. Occluders only hide glow; they bring none of their own.
+    SpecialFxManager* effects = SpecialFxManager::Instance();
+    const bool glows = !glow_material_items.empty() || (high_quality && !glow_callback_items.empty()) ||
+                       !beam_node_items.empty() || (effects && effects->HasBeams());
+    record.blurred = glows;
 
     // 1, 2: the passes draw with an identity world-view matrix, each item with its own model-to-view one.
     g.PushWVM();
@@ -71,7 +88,7 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     d->GetSurfaceLevel(blur_target, 0, &blur_surface);
     d->SetRenderTarget(0, blur_surface);
     d->SetDepthStencilSurface(glow_depth);
-    d->Clear(0, nullptr, kClearTarget, 0x00000000u, 1.0f, 0);
+    if (glows) d->Clear(0, nullptr, kClearTarget, 0x00000000u, 1.0f, 0);
 
     // 4: the glow target holds the whole view at 512x512 under the scene's projection.
     d->SetRenderTarget(0, glow_surface);
@@ -83,7 +100,7 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     viewport.min_z = 0.0f;
     viewport.max_z = 1.0f;
     d->SetViewport(viewport);
-    d->Clear(0, nullptr, kClearTarget | kClearZBuffer | kClearStencil, 0x00000000u, 1.0f, 0);
+    if (glows) d->Clear(0, nullptr, kClearTarget | kClearZBuffer | kClearStencil, 0x00000000u, 1.0f, 0);
 
     // 5: the occluders write depth only; their colour is blended away.
     d->SetRenderState(kRsShadeMode, kShadeFlat);
@@ -97,6 +114,7 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     d->SetRenderState(kRsCullMode, kCullCw);
     if (high_quality) g.SetState(kStateCullMode, kCullCw);
     for (const GlowQueueItem& item : occluder_items) {
+        if (!glows) break;
         if (!item.mesh) continue;
         g.SetMWM(item.matrix);
         if (item.pose_a == -1)
@@ -130,7 +148,7 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
         g.SetMWM(item.matrix);
         item.node->DrawTurretBeam();
     }
-    if (SpecialFxManager* effects = SpecialFxManager::Instance()) effects->DrawBeams(1);
+    if (glows && effects) effects->DrawBeams(1);
     if (high_quality) g.SetTextureStageState(1, kTssTexCoordIndex, 1);
 
     // 7: additive blurs of textures clamped at their edges.
@@ -163,7 +181,7 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
         record.blur_intensity_set = true;
     }
     d->SetRenderTarget(0, blur_surface);
-    d->DrawPrimitiveUP(kPrimTriangleFan, 2, kQuad, sizeof(QuadVertex));
+    draw_quad(*d, glows);
 
     // 10, 11: the second blur, from the blur target onto the frame, with no depth surface (the glow's
     // is smaller than the frame).
@@ -178,7 +196,7 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     d->SetDepthStencilSurface(SurfaceHandle());
     d->SetSamplerState(0, kSampAddressU, kAddressClamp);
     d->SetSamplerState(0, kSampAddressV, kAddressClamp);
-    d->DrawPrimitiveUP(kPrimTriangleFan, 2, kQuad, sizeof(QuadVertex));
+    draw_quad(*d, glows);
 
     // 12: back to the frame's states, surfaces and matrices.
     full_screen_glow->EndPixelShader();

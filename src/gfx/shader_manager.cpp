@@ -193,12 +193,14 @@ void ShaderManager::CreateShaders()
         if (specular_add_spec) specular_add_spec->CreateVertexDeclaration(mesh_vertex_layout);
     }
 
-    std::vector<std::uint8_t> bytes;
-    if (!gfx_read_archive_file(NormaliserFileName(quality), bytes)) {
+    // The normaliser cube is large and only the older cards' specular pass samples it: it is read on its
+    // first use (NormaliserCube). Here only its file is looked for.
+    if (!gfx_archive_file_exists(NormaliserFileName(quality))) {
         NullMessageSink::Log("Couldn't load Normalization Cube Map!\n");
         return;
     }
-    normaliser_cube = gfx_texture_from_file(*d, bytes, ImageKind::kCube, 1);
+    normaliser_wanted = true;
+    std::vector<std::uint8_t> bytes;
     if (!gfx_read_archive_file("ExtPlanetCloudMap.png", bytes)) {
         NullMessageSink::Log("Could'nt load ExtPlanetCloudMap.png!\n");
         return;
@@ -236,6 +238,19 @@ const char* ShaderManager::NormaliserFileName(int level)
     }
 }
 
+TextureHandle ShaderManager::NormaliserCube()
+{
+    if (normaliser_wanted) {
+        RenderDevice* d = live_device();
+        if (!d) return normaliser_cube;
+        normaliser_wanted = false;
+        std::vector<std::uint8_t> bytes;
+        if (gfx_read_archive_file(NormaliserFileName(quality), bytes))
+            normaliser_cube = gfx_texture_from_file(*d, bytes, ImageKind::kCube, 1);
+    }
+    return normaliser_cube;
+}
+
 void ShaderManager::ReleaseTextures()
 {
     if (RenderDevice* d = live_device()) {
@@ -243,6 +258,7 @@ void ShaderManager::ReleaseTextures()
         if (cloud_map) d->Release(cloud_map);
     }
     normaliser_cube = TextureHandle();
+    normaliser_wanted = false;
     cloud_map = TextureHandle();
 }
 
@@ -446,7 +462,7 @@ void ShaderManager::ApplySpecularAddShader(bool with_specular_texture)
     int first = with_specular_texture ? 1 : 0;
     RenderDevice* d = current_render_device();
     for (int stage = first; stage < first + 2; ++stage) {
-        BindTexture(stage, normaliser_cube);
+        BindTexture(stage, NormaliserCube());
         if (!d) continue;
         d->SetSamplerState(std::uint32_t(stage), kSampAddressU, kAddressClamp);
         d->SetSamplerState(std::uint32_t(stage), kSampAddressV, kAddressClamp);

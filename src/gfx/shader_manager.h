@@ -121,6 +121,8 @@ class ShaderManager {
 
     // The normaliser cube's file for a quality level.
     static const char* NormaliserFileName(int quality);
+    // The normaliser cube of the quality, read from its file on the first call after CreateShaders.
+    TextureHandle NormaliserCube();
 
     // A program slot by name.
     struct Slot {
@@ -138,9 +140,10 @@ class ShaderManager {
 
     // What a glow call did, for the tools' dumps: the pass (0 none, 1 standard, 2 high quality), the
     // program file of each blur, whether "BlurIntensity" was set, and the texture stages holding
-    // glow_target during the first blur.
+    // glow_target during the first blur, and whether anything glowed, so that the blurs were drawn.
     struct GlowPassRecord {
         int pass = 0;
+        bool blurred = false;
         std::string first_blur, second_blur;
         bool blur_intensity_set = false;
         std::vector<int> glow_target_stages;
@@ -151,7 +154,8 @@ class ShaderManager {
     int shader_path = 0;
     std::unique_ptr<ShaderProgram> pos, full_screen_glow, dlight, dlight_spec, envmap, envmap_spec, planet, planet_glow,
         full_screen_glow2, specular_add, specular_add_spec;
-    TextureHandle normaliser_cube;
+    TextureHandle normaliser_cube; // none until NormaliserCube reads it
+    bool normaliser_wanted = false; // its file exists and has not been read yet
     TextureHandle cloud_map;
     TextureHandle glow_target, blur_target;
     SurfaceHandle glow_depth;

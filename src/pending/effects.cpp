@@ -337,6 +337,12 @@ void SpecialFxManager::DrawBeams(int mode)
     pending_record("SpecialFxManager::DrawBeams", this, nullptr, mode);
 }
 
+bool SpecialFxManager::HasBeams()
+{
+    ORVAX_PENDING();
+    return pending_answer("SpecialFxManager::HasBeams", 0) != 0;
+}
+
 void SpecialFxManager::ClearBeamQueue()
 {
     ORVAX_PENDING();

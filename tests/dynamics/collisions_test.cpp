@@ -3,7 +3,11 @@
 #include "dynamics/riders.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <functional>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -628,4 +632,133 @@ TEST_F(Collisions, TheSwitchTurnsThePassOff)
         EXPECT_EQ(touched(a, b), off == 0);
         clear_region(0);
     }
+}
+
+// The grid of the pair and shot searches changes nothing: over a few hundred random layouts (sides
+// sharing a coordinate, small and huge objects, objects far out, at infinity or not at a place at all,
+// weapons after targets, mines, platforms, shots, objects added and killed while the pass runs) the pass
+// with the grid visits the same pairs in the same order as the walk over every object and leaves the
+// same world.
+namespace {
+
+std::vector<std::string> pairs_seen;
+std::vector<DynamicObject*>* objects_made = nullptr;
+std::function<void(DynamicObject*, DynamicObject*)> on_pair;
+
+std::string index_of(const void* o)
+{
+    if (!o) return "-";
+    const auto at = std::find(objects_made->begin(), objects_made->end(), o);
+    return at == objects_made->end() ? "?" : std::to_string(at - objects_made->begin());
+}
+
+void see_pair(DynamicObject* a, DynamicObject* b)
+{
+    pairs_seen.push_back(index_of(a) + ":" + index_of(b));
+    if (on_pair) on_pair(a, b);
+}
+
+} // namespace
+
+TEST_F(Collisions, TheGridFindsThePairsOfTheWholeWalk)
+{
+    const int round_kind = add_definition(0, 0);
+    object_definitions.table[static_cast<size_t>(round_kind)].damage = 50;
+    const int kinds[] = {craft, craft, craft, missile, mine, platform, person};
+    std::vector<DynamicObject*> made;
+    objects_made = &made;
+    collision_pair_observer = see_pair;
+    struct Restore {
+        ~Restore()
+        {
+            collision_pair_observer = nullptr;
+            collision_grid_enabled = true;
+            objects_made = nullptr;
+            on_pair = nullptr;
+        }
+    } restore;
+
+    // One run of the pass over the layout of `seed`; what it left, as text.
+    auto run = [&](unsigned seed, bool with_grid) {
+        std::mt19937 random(seed);
+        auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        auto chance = [&](double p) { return uniform(0.0, 1.0) < p; };
+        reset_globals();
+        game_srand(seed);
+        made.clear();
+        pairs_seen.clear();
+        collision_grid_enabled = with_grid;
+
+        const double spread = std::array<double, 4>{40.0, 300.0, 3000.0, 30000.0}[random() % 4];
+        const bool sides_share_x = chance(0.4);
+        const int count = 2 + static_cast<int>(random() % 60);
+        for (int i = 0; i < count; ++i) {
+            const int kind = kinds[random() % std::size(kinds)];
+            float radius = static_cast<float>(uniform(0.5, 20.0));
+            if (chance(0.05)) radius = static_cast<float>(uniform(250.0, 3000.0));
+            Vector3d from(uniform(-spread, spread), uniform(-spread, spread), uniform(-spread, spread));
+            if (sides_share_x) from.x = i % 2 ? spread / 4 : -spread / 4;
+            if (chance(0.03)) from.y = 1e13;
+            if (chance(0.02)) from.z = std::numeric_limits<double>::infinity();
+            if (chance(0.02)) from.x = std::numeric_limits<double>::quiet_NaN();
+            const Vector3d step(uniform(-30, 30), uniform(-30, 30), uniform(-30, 30));
+            DynamicObject* o = body(kind, "O", radius, from, from.Plus(step));
+            o->velocity = step.Times(50.0f);
+            if (chance(0.1)) o->velocity = Vector3d(0, 0, 0);
+            made.push_back(o);
+        }
+        for (DynamicObject* o : made) {
+            if (chance(0.3)) o->target = made[random() % made.size()];
+            if (chance(0.1)) o->home = made[random() % made.size()];
+        }
+        const int shots = static_cast<int>(random() % 6);
+        for (int i = 0; i < shots; ++i) {
+            const Vector3d from(uniform(-spread, spread), uniform(-spread, spread), uniform(-spread, spread));
+            round(round_kind, 1.0f, from, from.Plus(Vector3d(uniform(-60, 60), uniform(-60, 60), uniform(-60, 60))));
+        }
+        // While the pass runs an object joins the region and another is killed, at pairs fixed by the seed.
+        const std::size_t join_at = random() % 8, kill_at = random() % 8;
+        const Vector3d join_point(uniform(-spread, spread), 0, 0);
+        on_pair = [&](DynamicObject* a, DynamicObject*) {
+            if (pairs_seen.size() == join_at + 1) made.push_back(body(craft, "Late", 10, join_point, join_point));
+            if (pairs_seen.size() == kill_at + 1) a->life_state = LIFE_DEAD;
+        };
+
+        collide();
+        on_pair = nullptr;
+
+        std::string out;
+        for (const std::string& p : pairs_seen) out += p + " ";
+        out += "\n";
+        char line[400];
+        for (DynamicObject* o = region(0).objects; o; o = next_dynamic(o)) {
+            std::snprintf(line, sizeof line, "%s at %.9g %.9g %.9g moving %.9g %.9g %.9g life %d armor %d shield %d "
+                          "flags %d aim %.6g %.6g %.6g by %s on %s\n",
+                          index_of(o).c_str(), o->position.x, o->position.y, o->position.z, o->velocity.x,
+                          o->velocity.y, o->velocity.z, o->life_state, o->armor, o->shield, o->state_flags,
+                          o->aim_point.x, o->aim_point.y, o->aim_point.z, index_of(o->launcher).c_str(),
+                          index_of(o->attached_to).c_str());
+            out += line;
+        }
+        std::snprintf(line, sizeof line, "near %d contact %.9g %.9g %.9g tested %d close %d\n", near_miss ? 1 : 0,
+                      contact_point.x, contact_point.y, contact_point.z, collision_pairs_tested, collision_pairs_close);
+        out += line;
+        for (DynamicObject* o : made) detach_from_surface(o);
+        clear_region(0);
+        return out;
+    };
+
+    int layouts_with_contacts = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string walked = run(seed, false);
+        const std::string gridded = run(seed, true);
+        ASSERT_EQ(gridded, walked);
+        bool contact = false;
+        for (std::size_t at = walked.find(" by "); at != std::string::npos; at = walked.find(" by ", at + 1))
+            contact = contact || walked[at + 4] != '-';
+        layouts_with_contacts += contact ? 1 : 0;
+    }
+    // The layouts are close enough for contacts in a good share of them.
+    EXPECT_GT(layouts_with_contacts, 50);
 }

@@ -8,6 +8,7 @@
 #include "gfx/shader_manager.h"
 #include "gfx/sky_cube.h"
 #include "models/mesh.h"
+#include "models/model_node.h"
 #include "models/skinned_mesh_renderer.h"
 #include "pending/pending.h"
 #include "platform/clock.h"
@@ -15,6 +16,7 @@
 #include "platform/image/dds_codec.h"
 #include "platform/image/png_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -459,13 +461,15 @@ TEST_F(ShaderManagerTest, TheNormaliserFollowsTheQualityAndTheCloudMapNeedsIt)
     start();
     ShaderManager& m = manager();
     EXPECT_EQ(m.GetQuality(), 2);
-    EXPECT_EQ(edge_of(m.normaliser_cube), 8u);
+    EXPECT_FALSE(m.normaliser_cube) << "the normaliser is read on its first use";
+    EXPECT_EQ(edge_of(m.NormaliserCube()), 8u);
+    EXPECT_EQ(m.NormaliserCube().id, m.normaliser_cube.id) << "and read once";
     EXPECT_TRUE(m.cloud_map);
     TextureHandle glow = m.glow_target;
     for (auto [level, edge] : {std::pair{0, 2u}, {1, 4u}, {2, 8u}, {7, 8u}}) {
         m.SetQuality(level);
         EXPECT_EQ(m.GetQuality(), level);
-        EXPECT_EQ(edge_of(m.normaliser_cube), edge) << "quality " << level;
+        EXPECT_EQ(edge_of(m.NormaliserCube()), edge) << "quality " << level;
         EXPECT_TRUE(m.cloud_map);
         EXPECT_FALSE(m.dlight->IsEmpty());
     }
@@ -474,7 +478,7 @@ TEST_F(ShaderManagerTest, TheNormaliserFollowsTheQualityAndTheCloudMapNeedsIt)
     fs::remove(dir / "four/normalizer_512.dds");
     resource_reindex_all();
     m.SetQuality(2);
-    EXPECT_FALSE(m.normaliser_cube);
+    EXPECT_FALSE(m.NormaliserCube());
     EXPECT_FALSE(m.cloud_map) << "a missing normaliser leaves the cloud map unloaded";
     EXPECT_FALSE(m.dlight->IsEmpty());
 }
@@ -546,7 +550,8 @@ TEST_F(ShaderManagerTest, DeviceLossRemakesTheTargetsBlackAndKeepsThePrograms)
 
     ShaderProgram* dlight = m.dlight.get();
     VertexProgramHandle program = dlight->vertex_shader;
-    TextureHandle normaliser = m.normaliser_cube;
+    TextureHandle normaliser = m.NormaliserCube();
+    ASSERT_TRUE(normaliser);
     m.Release();
     EXPECT_FALSE(m.glow_target || m.blur_target || m.glow_depth);
     m.Restore();
@@ -729,6 +734,7 @@ TEST_F(ShaderManagerTest, TheGlowPassFollowsTheProgramSetAndTheQuality)
         ShaderManager& m = manager();
         m.SetQuality(c.quality);
         m.ClearQueues();
+        m.QueueMaterial(&mesh, 0, Matrix());
         m.QueueGlowMaterial(&mesh, 0, Matrix(), count_callback, 0.5f);
         callbacks_drawn = 0;
         traced.clear();
@@ -812,9 +818,120 @@ TEST_F(ShaderManagerTest, WithoutAGlowTargetTheGlowCallDrawsNothingUntilTheResto
     EXPECT_EQ(seen_glow.pass, 0);
 
     m.Restore();
+    Mesh mesh;
+    m.QueueMaterial(&mesh, 0, Matrix());
     rec().ClearLog();
     m.DrawFullScreenGlow();
     ShaderManager::glow_observer = nullptr;
+    m.ClearQueues();
     EXPECT_EQ(lines(quad).size(), 2u);
     EXPECT_EQ(seen_glow.pass, 2);
+}
+
+namespace {
+
+// The render device's whole state, and the graphics device's cached states, for comparing two frames.
+struct StateSnapshot {
+    DeviceState device;
+    std::vector<int> cached;
+    std::uint32_t target = 0, depth = 0;
+};
+
+StateSnapshot snapshot(RecordingDevice& d, GfxDevice& g)
+{
+    StateSnapshot s;
+    s.device = d.state();
+    for (int state = 0; state < kCachedStateCount; ++state) s.cached.push_back(g.GetState(state));
+    SurfaceHandle h;
+    if (render_ok(d.GetRenderTarget(0, &h))) {
+        s.target = h.id;
+        d.Release(h);
+    }
+    if (render_ok(d.GetDepthStencilSurface(&h))) {
+        s.depth = h.id;
+        d.Release(h);
+    }
+    return s;
+}
+
+// The parts that differ, by name; empty when the two states are the same.
+std::vector<std::string> differences(const StateSnapshot& a, const StateSnapshot& b)
+{
+    std::vector<std::string> out;
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    const DeviceState &x = a.device, &y = b.device;
+    for (std::uint32_t i = 0; i < kRenderStateCount; ++i)
+        if (x.rs[i] != y.rs[i]) out.push_back("render state " + std::to_string(i));
+    if (!same(x.tss, y.tss)) out.push_back("texture stage states");
+    if (!same(x.samp, y.samp)) out.push_back("sampler states");
+    if (!same(x.transforms, y.transforms)) out.push_back("transforms");
+    if (!same(x.viewport, y.viewport)) out.push_back("viewport");
+    if (!same(x.scissor, y.scissor)) out.push_back("scissor");
+    if (!same(x.textures, y.textures)) out.push_back("textures");
+    if (x.fvf != y.fvf || x.decl != y.decl) out.push_back("vertex format");
+    if (!same(x.streams, y.streams)) out.push_back("streams");
+    if (x.vertex_program != y.vertex_program || x.pixel_program != y.pixel_program) out.push_back("programs");
+    if (!same(x.vs_const, y.vs_const) || !same(x.ps_const, y.ps_const)) out.push_back("program constants");
+    if (a.cached != b.cached) out.push_back("cached states");
+    if (a.target != b.target || a.depth != b.depth) out.push_back("surfaces");
+    return out;
+}
+
+} // namespace
+
+TEST_F(ShaderManagerTest, WithNothingGlowingThePassDrawsNoBlurAndLeavesTheSameStates)
+{
+    // What a frame queued: an occluder alone (nothing glows), a glowing material, a callback item (which
+    // only the high-quality pass draws), a beam node, or the effects manager's beams.
+    enum Queued { occluder, material, callback, node, beams };
+    struct Case {
+        int shader_model, quality;
+        Queued queued;
+        bool blurred;
+    } cases[] = {
+        {20, 2, occluder, false}, {20, 2, material, true}, {20, 2, callback, true}, {20, 2, node, true},
+        {20, 2, beams, true},     {20, 0, occluder, false}, {20, 0, callback, false}, {20, 0, material, true},
+        {11, 2, occluder, false}, {11, 2, callback, false}, {11, 2, node, true},
+    };
+    const std::string quad = "DrawPrimitiveUP(" + std::to_string(kPrimTriangleFan) + ", 2, stride 16)";
+    Mesh mesh;
+    ModelNode model_node;
+    // The states after a pass that blurred, per program set and quality, to compare the others with.
+    auto frame = [&](const Case& c, Queued queued, std::vector<std::string>* log) {
+        GfxDevice& g = c.shader_model == 20 ? start() : start(1, 1, 1, 1);
+        ShaderManager& m = manager();
+        m.SetQuality(c.quality);
+        m.ClearQueues();
+        m.QueueMesh(&mesh, Matrix());
+        if (queued == material) m.QueueMaterial(&mesh, 0, Matrix());
+        if (queued == callback) m.QueueGlowMaterial(&mesh, 0, Matrix(), count_callback, 0.5f);
+        if (queued == node) m.QueueNode(&model_node, Matrix());
+        if (queued == beams) pending_set_answers("SpecialFxManager::HasBeams", {1});
+        rec().ClearLog();
+        ShaderManager::glow_observer = observe_glow;
+        m.DrawFullScreenGlow();
+        ShaderManager::glow_observer = nullptr;
+        pending_answers_clear();
+        if (log) *log = rec().log();
+        StateSnapshot s = snapshot(rec(), g);
+        m.ClearQueues();
+        stop();
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shader model " << c.shader_model << " quality " << c.quality << " queued "
+                                        << c.queued);
+        std::vector<std::string> log;
+        const StateSnapshot after = frame(c, c.queued, &log);
+        auto count = [&](const std::string& prefix) {
+            return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        };
+        EXPECT_EQ(seen_glow.blurred, c.blurred);
+        EXPECT_EQ(count(quad), c.blurred ? 2 : 0);
+        EXPECT_EQ(count("Clear("), c.blurred ? 2 : 0);
+        EXPECT_EQ(count("DrawIndexed"), 0) << "nothing of the empty mesh is drawn";
+        if (!c.blurred) {
+            EXPECT_EQ(differences(after, frame(c, material, nullptr)), std::vector<std::string>());
+        }
+    }
 }

@@ -483,7 +483,10 @@ TEST_F(GlDevice, ProgramsOfTheGameDrawAndBadOnesFail)
     dev->SetFVF(kFvfXyz | kFvfDiffuse);
     ColorVertex quad[4] = {
         {-1, -1, 0.5f, 0xFFFFFFFF}, {-1, 1, 0.5f, 0xFFFFFFFF}, {1, -1, 0.5f, 0xFFFFFFFF}, {1, 1, 0.5f, 0xFFFFFFFF}};
+    // The stages were compiled when they were checked at their creation; the first draw only links them.
+    const std::size_t compiled = dev->shader_compiles();
     ASSERT_EQ(dev->DrawPrimitiveUP(kPrimTriangleStrip, 2, quad, sizeof(ColorVertex)), kRenderOk);
+    EXPECT_EQ(dev->shader_compiles(), compiled);
     std::uint32_t c = ReadBackBuffer()[10 * kW + 10];
     EXPECT_EQ(c & 0xFF00FF, 0xFF00FFu);
     EXPECT_NEAR(static_cast<int>((c >> 8) & 0xff), 128, 1);
@@ -492,12 +495,14 @@ TEST_F(GlDevice, ProgramsOfTheGameDrawAndBadOnesFail)
     // each draw, and is built only once.
     VertexProgramHandle clash_vp;
     PixelProgramHandle unlinked;
+    const std::size_t before_clash = dev->shader_compiles();
     ASSERT_EQ(dev->CreateVertexProgram("uniform float clash; void vs_main() { gl_Position = a_position * clash; "
                                        "v_color0 = a_color0; }",
                                        &clash_vp),
               kRenderOk);
     ASSERT_EQ(dev->CreatePixelProgram("uniform vec4 clash; void ps_main() { orvax_color = clash; }", &unlinked),
               kRenderOk);
+    EXPECT_EQ(dev->shader_compiles(), before_clash + 2) << "the generated stages of the checks are compiled once";
     dev->SetVertexProgram(clash_vp);
     dev->SetPixelProgram(unlinked);
     std::size_t builds = dev->program_builds();

@@ -85,6 +85,7 @@
     X(RenderbufferStorageMultisample, RENDERBUFFERSTORAGEMULTISAMPLE)                                                  \
     X(CreateShader, CREATESHADER)                                                                                      \
     X(DeleteShader, DELETESHADER)                                                                                      \
+    X(DetachShader, DETACHSHADER)                                                                                      \
     X(ShaderSource, SHADERSOURCE)                                                                                      \
     X(CompileShader, COMPILESHADER)                                                                                    \
     X(GetShaderiv, GETSHADERIV)                                                                                        \

@@ -210,21 +210,36 @@ GlUniform find_uniform(GLuint program, const char* name)
 } // namespace
 
 bool gl_build_program(const std::string& vertex_text, const std::string& pixel_text, const ProgramKey& key,
-                      GlProgram* out, std::string* error)
+                      GlProgram* out, std::string* error, GlShaderCache* cache)
 {
-    GLuint vs = compile(GL_VERTEX_SHADER, std::string(kCommon) + kVertexInterface + vertex_text, error);
+    // A stage from the cache, or compiled (and kept there); a failed compile is not kept.
+    auto stage = [&](GLenum type, std::string text) -> GLuint {
+        if (!cache) return compile(type, text, error);
+        auto& shaders = cache->shaders[type == GL_VERTEX_SHADER ? 0 : 1];
+        if (auto it = shaders.find(text); it != shaders.end()) return it->second;
+        ++cache->compiles;
+        GLuint sh = compile(type, text, error);
+        if (sh) shaders.emplace(std::move(text), sh);
+        return sh;
+    };
+    auto release = [&](GLuint sh) {
+        if (!cache) gl.DeleteShader(sh);
+    };
+    GLuint vs = stage(GL_VERTEX_SHADER, std::string(kCommon) + kVertexInterface + vertex_text);
     if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, std::string(kCommon) + pixel_interface(key) + pixel_text, error);
+    GLuint fs = stage(GL_FRAGMENT_SHADER, std::string(kCommon) + pixel_interface(key) + pixel_text);
     if (!fs) {
-        gl.DeleteShader(vs);
+        release(vs);
         return false;
     }
     GLuint p = gl.CreateProgram();
     gl.AttachShader(p, vs);
     gl.AttachShader(p, fs);
     gl.LinkProgram(p);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
+    gl.DetachShader(p, vs);
+    gl.DetachShader(p, fs);
+    release(vs);
+    release(fs);
     GLint ok = 0;
     gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {

@@ -101,11 +101,20 @@ struct GlProgram {
     std::vector<Named> vertex_named, pixel_named;
 };
 
+// Compiled stages by their whole text, so that a stage that several programs share (a game program's
+// stage, checked when it is created and linked again at its first draw; a generated stage) is compiled
+// once. The device deletes the shaders with its context.
+struct GlShaderCache {
+    std::unordered_map<std::string, GLuint> shaders[2]; // vertex, pixel
+    std::size_t compiles = 0;                          // stage texts compiled, failures included
+};
+
 // Compiles and links the two stage texts (each without the shared interface) with the interface that
 // `key` asks for (flat shading, point sprites, sampler kinds); fills `out` and answers true, or answers
-// false with the compiler's message in `error`.
+// false with the compiler's message in `error`. With a cache, stages compiled before are taken from it
+// and new ones kept in it.
 bool gl_build_program(const std::string& vertex_text, const std::string& pixel_text, const ProgramKey& key,
-                      GlProgram* out, std::string* error);
+                      GlProgram* out, std::string* error, GlShaderCache* cache = nullptr);
 // Sends `count` floats to a uniform of the kind GL reports for it, when they differ from what was sent
 // last: vec2/vec4 (arrays), mat3 (row-major, sent transposed).
 void gl_upload(GlUniform& u, const float* data, std::uint32_t count);

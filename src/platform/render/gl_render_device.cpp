@@ -401,6 +401,8 @@ GlRenderDevice::~GlRenderDevice()
         DestroyAll();
         for (auto& [key, p] : programs_)
             if (p) gl.DeleteProgram(p->name);
+        for (auto& shaders : shader_cache_.shaders)
+            for (auto& [text, shader] : shaders) gl.DeleteShader(shader);
         for (auto& [key, va] : vertex_arrays_) gl.DeleteVertexArrays(1, &va.vao);
         for (auto& [key, s] : samplers_) gl.DeleteSamplers(1, &s);
         gl.DeleteFramebuffers(1, &draw_fbo_);
@@ -518,7 +520,7 @@ RenderResult GlRenderDevice::BackendCreate(Resource& r)
         FfPixelKey fp;
         bool vertex = r.kind == ResourceKind::VertexProgram;
         if (!gl_build_program(vertex ? r.source : ff_vertex_text(fv), vertex ? ff_pixel_text(fp) : r.source,
-                              ProgramKey(), &probe, &err)) {
+                              ProgramKey(), &probe, &err, &shader_cache_)) {
             program_error_ = err;
             return kErrInvalidCall;
         }
@@ -1160,7 +1162,7 @@ GlProgram* GlRenderDevice::UseProgram(const DrawCall& call)
         auto prog = std::make_unique<GlProgram>();
         std::string err;
         ++program_builds_;
-        if (!gl_build_program(vs, ps, key, prog.get(), &err)) {
+        if (!gl_build_program(vs, ps, key, prog.get(), &err, &shader_cache_)) {
             programs_.emplace(key, nullptr);
             Fail(kErrInvalidCall, err.c_str());
             return nullptr;

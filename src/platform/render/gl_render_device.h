@@ -37,6 +37,8 @@ class GlRenderDevice : public RenderDeviceCore {
     std::size_t program_count() const { return programs_.size(); }
     // Number of programs built (linked or attempted) since the device was made (tests).
     std::size_t program_builds() const { return program_builds_; }
+    // Number of stage texts compiled since the device was made (tests).
+    std::size_t shader_compiles() const { return shader_cache_.compiles; }
 
   protected:
     RenderResult BackendCreate(Resource& r) override;
@@ -118,6 +120,7 @@ class GlRenderDevice : public RenderDeviceCore {
     // A null entry is a key whose program failed to build: it is not tried again.
     std::unordered_map<ProgramKey, std::unique_ptr<GlProgram>, ProgramKeyHash> programs_;
     std::size_t program_builds_ = 0;
+    GlShaderCache shader_cache_;
     GLuint current_program_ = 0;
     std::unordered_map<std::vector<VertexElement>, VertexArray, LayoutHash, LayoutEqual> vertex_arrays_;
     GLuint bound_vao_ = 0;
