@@ -120,6 +120,23 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
             for (int x = 0; x < p.width; ++x) p.at(x, y) = mix(top, bottom, y, p.height > 1 ? p.height - 1 : 1);
         return true;
     }
+    if (recipe == "glow") {
+        // A round glow: CENTRE in the middle, fading to EDGE at the rim of the circle that fits the
+        // picture, and EDGE beyond it. The fall-off is the square of the distance left to the rim, so
+        // the glow has a bright core and a soft fringe with no visible edge.
+        std::uint32_t centre, edge;
+        if (!colour(0, centre) || !colour(1, edge)) return false;
+        const double cx = (p.width - 1) * 0.5, cy = (p.height - 1) * 0.5;
+        const double rim = std::min(p.width, p.height) * 0.5;
+        constexpr int steps = 1024;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const double r = std::min(std::hypot(x - cx, y - cy) / rim, 1.0);
+                const int weight = static_cast<int>((1.0 - r) * (1.0 - r) * steps + 0.5);
+                p.at(x, y) = mix(edge, centre, weight, steps);
+            }
+        return true;
+    }
     if (recipe == "bars") {
         // Upright bars and one cross bar, fully opaque; the gaps fully transparent (for the alpha test).
         int bar;

@@ -25,6 +25,7 @@
 #include "dynamics/region_update.h"
 #include "data/alliance.h"
 #include "data/connect.h"
+#include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/motion_helpers.h"
 #include "gfx/bitmaps.h"
@@ -33,6 +34,8 @@
 #include "hud/contact_list.h"
 #include "hud/camera.h"
 #include "hud/contact_selection.h"
+#include "flight/object_update.h"
+#include "flight/orders.h"
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
 #include "hud/view_state.h"
@@ -117,11 +120,14 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "A saved game save/player.sav is restored by the start when it exists.\n"
                               "  --put ID F,R,U     the object at rest at the player's position + F, R, U along the\n"
                               "                     player's forward, second and up axes\n"
+                              "  --lock ID          the object targets the player's craft and its first missile tube\n"
+                              "                     starts to lock on it\n"
                               "  --mouse X,Y        the mouse position (over the radar panel its dots are stored)\n"
                               "  --hud N            N frames of the HUD on a recording device (M ms each, default\n"
                               "                     100; screen default 640x480): the key commands run, objects\n"
-                              "                     stand still; prints each frame's designation and target\n"
-                              "                     changes and sounds, then the last frame's texts and sprites\n"
+                              "                     stand still (their missile tubes count their locks); prints\n"
+                              "                     each frame's designation and target changes and sounds, then\n"
+                              "                     the last frame's texts, sprites and filled rectangles\n"
                               "Objects are named by script id; 4098 is the player's craft.\n";
 
 // A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
@@ -295,6 +301,12 @@ bool parse_view_action(const ToolArgs& args, std::size_t& i, Action& action)
         i += 3;
         return true;
     }
+    if (action.view == "--lock") {
+        if (i + 1 >= args.size() || !tool_parse_int64(args[i + 1], "ID", 1, 65535, action.values.emplace_back()))
+            return fail("an object id");
+        i += 2;
+        return true;
+    }
     if (action.view == "--mouse") {
         if (i + 1 >= args.size() || !parse_numbers(args[i + 1], ',', 2, action.numbers) ||
             std::fabs(action.numbers[0]) > 100000 || std::fabs(action.numbers[1]) > 100000)
@@ -386,7 +398,7 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
             i += 2;
             continue;
         }
-        if (args[i] == "--put" || args[i] == "--mouse" || args[i] == "--hud") {
+        if (args[i] == "--put" || args[i] == "--lock" || args[i] == "--mouse" || args[i] == "--hud") {
             if (!parse_view_action(args, i, action)) return false;
             out.push_back(action);
             continue;
@@ -790,6 +802,13 @@ void hud_sprite(const Bitmap* bitmap, int y0, int y1, int x0, int x1, int ty0, i
     hud_lines.push_back(line);
 }
 
+void hud_fill(int x0, int y0, int x1, int y1, std::uint32_t colour)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "fill x=%d..%d y=%d..%d colour=%08X", x0, x1, y0, y1, unsigned(colour));
+    hud_lines.push_back(line);
+}
+
 // One pass of the clocks the HUD reads, as the game loop advances them.
 void hud_clock_step(int ms)
 {
@@ -847,13 +866,19 @@ bool perform_hud_frames(const Action& action)
         hud_lines.clear();
         hud_clock_step(ms);
         key_commands_flight();
+        // Objects stand still, but their missile tubes count their locks.
+        if (p->region)
+            for (WorldObject* w = region_first_object(p->region); w; w = region_next_object(p->region))
+                if (DynamicObject* d = as_dynamic(w)) missile_tube_step(d, ms);
         text_observer = hud_text;
         sprite_observer = hud_sprite;
+        fill_observer = hud_fill;
         device->BeginScene();
         draw_all();
         device->EndScene();
         text_observer = nullptr;
         sprite_observer = nullptr;
+        fill_observer = nullptr;
         std::printf("hud frame %d\n", frame);
         if (p->hud_target != target) std::printf("  target %s\n", object_text_id(p->hud_target).c_str());
         for (int i = 0; i < count; ++i)
@@ -889,9 +914,22 @@ bool perform_view(const Action& action)
     ShipRecord* p = player_object;
     DynamicObject* o = object_by_id(action.values[0]);
     if (!p || !o) {
-        std::fprintf(stderr, "orvax-tool scenario: --put needs the player's craft and object %lld\n",
-                     static_cast<long long>(action.values[0]));
+        std::fprintf(stderr, "orvax-tool scenario: %s needs the player's craft and object %lld\n",
+                     action.view.c_str(), static_cast<long long>(action.values[0]));
         return false;
+    }
+    if (action.view == "--lock") {
+        // The object takes the player's craft as its target and its first missile tube starts to lock.
+        if (!o->definition || o->definition->tube_count <= 0 || !o->missile_tubes) {
+            std::fprintf(stderr, "orvax-tool scenario: object %lld has no missile tube\n",
+                         static_cast<long long>(action.values[0]));
+            return false;
+        }
+        object_set_target(o, p);
+        o->missile_tubes[0].target = p;
+        o->missile_tubes[0].reload_ms = 0;
+        o->missile_tubes[0].lock_ms = 1;
+        return true;
     }
     Vector3d at = p->position;
     for (int k = 0; k < 3; ++k)

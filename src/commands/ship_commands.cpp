@@ -9,6 +9,7 @@
 #include "commands/key_commands.h"
 #include "core/integer_math.h"
 #include "crew/craft_weapons.h"
+#include "crew/craft_readiness.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "crew/ship_system.h"
@@ -68,18 +69,20 @@ void play_at(const char* wav, ShipRecord* craft)
     ship_command_outputs.sound_play(wav, nullptr, craft, 0.0f, 1.0f, 0.0f);
 }
 
-// The class of the craft: its own, else the capital ship's class of the commander record.
+// The class of the craft: the one its fleet slot (the capital ship and its carried craft) holds in
+// the commander record, else its own.
 const AssetClass* craft_class(const ShipRecord* craft)
 {
-    if (craft->asset) return craft->asset;
-    return craft->is_command_craft ? player_asset_record() : nullptr;
+    if (craft->fleet_slot >= 0 && craft->fleet_slot <= 48)
+        if (const AssetClass* c = craft_asset_class(craft)) return c;
+    return craft->asset;
 }
 
 // Without a class there is no list of systems it lacks.
 bool class_has_system(const ShipRecord* craft, int system)
 {
     const AssetClass* c = craft_class(craft);
-    return !c || c->ExcludesSystem(system);
+    return !c || c->HasSystem(system);
 }
 
 void full_stop(ShipRecord* r)

@@ -54,7 +54,7 @@ const char* slot_class_name(int slot)
 bool has_system(const DynamicObject* craft, int n)
 {
     const AssetClass* c = class_of(craft);
-    return !c || c->ExcludesSystem(n);
+    return !c || c->HasSystem(n);
 }
 
 int condition(int n)
@@ -203,7 +203,7 @@ int turret_readiness(int turret)
 {
     if (!gamer) return 100;
     const AssetClass* c = gamer->ship_asset();
-    auto has = [c](int n) { return !c || c->ExcludesSystem(n); };
+    auto has = [c](int n) { return !c || c->HasSystem(n); };
     const int count = (has(27) ? 1 : 0) + (has(61) ? 1 : 0) + (has(62) ? 1 : 0);
     if (count == 0) return 100;
     // The turn is shifted past a missing system 27 and then past a missing 61, whatever the turn.

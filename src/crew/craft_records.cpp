@@ -284,7 +284,7 @@ int craft_system_condition(const DynamicObject* craft)
     const AssetClass* c = craft_asset_class(craft);
     int sum = 0, counted = 0;
     for (int n = 0; n < count; ++n) {
-        if (c && !c->ExcludesSystem(n)) continue;
+        if (c && !c->HasSystem(n)) continue;
         sum += systems[n].condition;
         ++counted;
     }

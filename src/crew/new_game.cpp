@@ -327,11 +327,11 @@ void Gamer::new_game(int value)
     auto unload_guns = [](OtherCraftRecord& craft) {
         for (std::int16_t& gun : craft.gun_ammo) gun = EMPTY_ITEM;
     };
-    if (cls && career != 0 && text_equals_nocase(asset_class_name(cls), "gv") && cls->ExcludesSystem(4))
+    if (cls && career != 0 && text_equals_nocase(asset_class_name(cls), "gv") && cls->HasSystem(4))
         unload_guns(other_craft[0]);
     if (cls && career == 0)
         for (int k = 0; k < std::min(other_craft_count, CRAFT_RECORD_COUNT); ++k)
-            if (const AssetClass* craft_class = asset_oc_class(cls, k); craft_class && craft_class->ExcludesSystem(4))
+            if (const AssetClass* craft_class = asset_oc_class(cls, k); craft_class && craft_class->HasSystem(4))
                 unload_guns(other_craft[k]);
     for (DroneRecord& drone : drones) drone.drone_bay_init();
 

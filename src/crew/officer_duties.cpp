@@ -448,7 +448,7 @@ void Gamer::chief_engineer_duty()
     stock_ladder(*this, {71, 432, 429, 426, 24, 49}, CHIEF_ENGINEER);
     stock_ladder(*this, {67, 433, 430, 427, 24, 49}, CHIEF_ENGINEER);
     const AssetClass* cls = ship_asset();
-    if (cls && cls->ExcludesSystem(20)) stock_ladder(*this, {58, 434, 431, 428, 24, 49}, CHIEF_ENGINEER);
+    if (cls && cls->HasSystem(20)) stock_ladder(*this, {58, 434, 431, 428, 24, 49}, CHIEF_ENGINEER);
     raise_else_withdraw(*this, 444, 443, CHIEF_ENGINEER);
     engineers_rota();
 }

@@ -154,7 +154,7 @@ int AssetClass::loadout_item(int i) const
     return i >= 0 && static_cast<size_t>(i) < loadout.size() ? loadout[i] : 0;
 }
 
-bool AssetClass::ExcludesSystem(int n) const
+bool AssetClass::HasSystem(int n) const
 {
     return std::find(excluded_systems.begin(), excluded_systems.end(), n) == excluded_systems.end();
 }

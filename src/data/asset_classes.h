@@ -63,7 +63,7 @@ struct AssetClass {
     bool has_loadout() const { return !loadout.empty(); }
     int loadout_item(int i) const;
     // True when the class has ship system `n` (it is not in the SEXCLUDE list).
-    bool ExcludesSystem(int n) const;
+    bool HasSystem(int n) const;
 };
 
 class AssetList {

@@ -281,7 +281,7 @@ void acquire_into_fleet(DynamicObject* p)
             kept.oc_bay_init(ACQUIRE_RECORD);
             if (a && a->has_loadout())
                 for (int i = 0; i < 10; ++i) kept.gun_ammo[i] = static_cast<std::int16_t>(a->loadout_item(i));
-            if (a && a->ExcludesSystem(4))
+            if (a && a->HasSystem(4))
                 for (int i = 0; i < 10; ++i) gamer->set_mine_bay_entry(i, EMPTY_ITEM);
         }
     }

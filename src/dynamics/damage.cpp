@@ -5,6 +5,7 @@
 #include "core/debug_log.h"
 #include "core/game_random.h"
 #include "core/start_switches.h"
+#include "crew/craft_readiness.h"
 #include "crew/craft_status.h"
 #include "crew/crew_messages.h"
 #include "crew/object_info.h"
@@ -125,13 +126,20 @@ int random_allowed_system(const AssetClass* asset, int count)
 {
     if (asset) {
         bool any = false;
-        for (int n = 0; n < count && !any; ++n) any = asset->ExcludesSystem(n);
+        for (int n = 0; n < count && !any; ++n) any = asset->HasSystem(n);
         if (!any) return -1;
     }
     for (;;) {
         const int n = game_rand() % count;
-        if (!asset || asset->ExcludesSystem(n)) return n;
+        if (!asset || asset->HasSystem(n)) return n;
     }
+}
+
+// The class whose systems a hit on a fleet craft may strike: the one its fleet slot holds.
+const AssetClass* hit_class(const DynamicObject* o)
+{
+    if (const AssetClass* c = craft_asset_class(o)) return c;
+    return o->asset;
 }
 
 enum class CraftKind { capital_ship, fighter, shuttle, oc_vehicle };
@@ -217,7 +225,7 @@ bool damage_craft(DynamicObject* o, int amount, int bypass_shield, CraftKind kin
         if (behind > 0) damage_craft_system(kind, k, row.armour_system, behind);
     }
     if (systems > 0) {
-        const int system = random_allowed_system(o->asset, row.system_count);
+        const int system = random_allowed_system(hit_class(o), row.system_count);
         if (system >= 0) {
             damage_craft_system(kind, k, system, systems);
             if (record) {

@@ -61,6 +61,11 @@ struct LaunchSlot {
     std::uint8_t flag = 0;
 };
 
+// An effect that fades the object out of view or back in.
+struct VisibilityEffect {
+    std::int32_t mode = 0; // 2 fading out, 3 and 4 hidden, 5 fading in
+};
+
 struct MissileTube {
     std::int32_t reload_ms = 0; // non-zero while reloading
     std::int32_t lock_ms = 0;   // lock count
@@ -407,6 +412,8 @@ struct DynamicObject : MovingObject {
     std::int32_t cloak_state = 0;          // 0 visible, 1 cloaking, 2 cloaked, 3 decloaking, 4 restored
     std::int32_t cloak_ready_ms = 0;
     std::int32_t cloak_timer_ms = 0;
+    VisibilityEffect* visibility_effect = nullptr; // not owned; null while none runs
+    std::int32_t reveal = 0; // non-zero: drawn although hidden from the radar, cloaked or fading
     union {
         std::int32_t takeoff_ms = 0;
         std::int32_t takeoff_timer_ms;
@@ -436,6 +443,17 @@ struct DynamicObject : MovingObject {
         std::uint8_t model_status;
         std::uint8_t info_flags;
     };
+    // Bit 2 of effect_flags: a missile tube of the object is locking on the player's object (cleared
+    // with the per-frame bits). Bit 5: the object is hidden from the radar, the scanner and the
+    // strict drawing, and nobody engages it.
+    static constexpr std::uint8_t EFFECT_MISSILE_THREAT = 0x04;
+    static constexpr std::uint8_t EFFECT_RADAR_HIDDEN = 0x20;
+    bool missile_threat() const { return (effect_flags & EFFECT_MISSILE_THREAT) != 0; }
+    bool radar_hidden() const { return (effect_flags & EFFECT_RADAR_HIDDEN) != 0; }
+    void set_effect_flag(std::uint8_t bit, bool on)
+    {
+        effect_flags = static_cast<std::uint8_t>(on ? (effect_flags | bit) : (effect_flags & ~bit));
+    }
     std::uint8_t reserved_byte = 0;
     std::int32_t cargo_pairs = 0; // pairs of cargo_packed; the saved game keeps at most 255
 
@@ -708,8 +726,6 @@ struct DynamicObject : MovingObject {
     std::uint8_t vision_on = 0;
     std::uint8_t jump_block = 0;
     std::uint8_t abandoned = 0; // bit 0
-    std::uint8_t radar_hidden = 0;
-    std::uint8_t missile_threat = 0;
     union { // the object's sensor signal, 0 none; read as a byte 0..255 it speeds up identification
         std::int8_t signal = 0;
         std::int8_t sensor_byte;

@@ -13,7 +13,7 @@ struct WorldObject;
 // Bits of DynamicObject::ai_flags and effect_flags that the fire control reads.
 inline constexpr std::uint8_t AI_MAY_FIRE = 0x04;
 inline constexpr std::uint8_t EFFECT_ATTACKED_PLAYER = 0x08;
-inline constexpr std::uint8_t EFFECT_NOT_ENGAGED = 0x20;
+inline constexpr std::uint8_t EFFECT_NOT_ENGAGED = 0x20; // the radar-hidden bit (DynamicObject::EFFECT_RADAR_HIDDEN)
 // Name flags of a definition: the surroundings a missile suits.
 inline constexpr int NAME_GROUND_ATTACK = 0x400;
 inline constexpr int NAME_GROUND = 0x800;

@@ -71,7 +71,7 @@ constexpr std::uint8_t STATUS_STARTED = 0x04;    // the scripts were told the ob
 constexpr std::uint8_t STATUS_TOWED = 0x10;      // towed: applies no thrust
 constexpr std::uint8_t STATUS_SHIMMER = 0x20;    // a silver shimmer is due
 constexpr std::uint8_t STATUS_COUNTERMEASURES = 0x80;
-constexpr std::uint8_t EFFECT_MISSILE_LOCK = 0x04; // a tube of the object locks on the player's object
+constexpr std::uint8_t EFFECT_MISSILE_LOCK = DynamicObject::EFFECT_MISSILE_THREAT;
 constexpr int TACTICAL_OFFICER = 8;
 constexpr int SLOT_ON_FOOT = 66;
 constexpr std::uint32_t MARK_FLAGS = 0x100008u;
@@ -338,25 +338,6 @@ bool weapon_flight_step(DynamicObject* o, int dt)
     return true;
 }
 
-// Step 22.
-void missile_tube_step(DynamicObject* o, int dt)
-{
-    o->effect_flags &= static_cast<std::uint8_t>(~EFFECT_MISSILE_LOCK);
-    const ObjectDefinition* def = o->definition;
-    if (!def || def->tube_count <= 0 || !o->missile_tubes || object_is_immobile(o)) return;
-    for (int i = 0; i < def->tube_count; ++i) {
-        MissileTube& tube = o->missile_tubes[i];
-        if (tube.reload_ms != 0) {
-            tube.reload_ms = std::max(tube.reload_ms - dt, 0);
-        } else if (tube.lock_ms != 0) {
-            if (player_object && o->target == player_object) {
-                o->effect_flags |= EFFECT_MISSILE_LOCK;
-                ++player_object->missile_lock_count;
-            }
-            tube.lock_ms += dt;
-        }
-    }
-}
 
 // Step 24.
 void manoeuvre_timers_step(DynamicObject* o, int dt)
@@ -877,6 +858,25 @@ void terrain_following_step(DynamicObject* o, int dt)
 }
 
 } // namespace
+
+void missile_tube_step(DynamicObject* o, int dt)
+{
+    o->effect_flags &= static_cast<std::uint8_t>(~EFFECT_MISSILE_LOCK);
+    const ObjectDefinition* def = o->definition;
+    if (!def || def->tube_count <= 0 || !o->missile_tubes || object_is_immobile(o)) return;
+    for (int i = 0; i < def->tube_count; ++i) {
+        MissileTube& tube = o->missile_tubes[i];
+        if (tube.reload_ms != 0) {
+            tube.reload_ms = std::max(tube.reload_ms - dt, 0);
+        } else if (tube.lock_ms != 0) {
+            if (player_object && o->target == player_object) {
+                o->effect_flags |= EFFECT_MISSILE_LOCK;
+                ++player_object->missile_lock_count;
+            }
+            tube.lock_ms += dt;
+        }
+    }
+}
 
 void wreck_timer_step(DynamicObject* o, int ms)
 {

@@ -12,6 +12,9 @@ void update_dynamic_object(DynamicObject* object, int dt);
 // The wreck timer of a time skip: lowered by ms but not below 1, so that the object's own next update
 // restores it.
 void wreck_timer_step(DynamicObject* object, int ms);
+// The missile tubes' reload and lock counts of a frame; a tube locking on the player's object marks the
+// object as a missile threat (DynamicObject::missile_threat) until its next frame.
+void missile_tube_step(DynamicObject* object, int dt);
 // A towed object hangs at its tower's tow point and turns toward the tower's axes.
 void follow_tow(DynamicObject* object);
 

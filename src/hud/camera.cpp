@@ -363,8 +363,11 @@ void camera_view_conversion()
 
 void camera_position(Vector3d& out)
 {
+    // The eye: the view transform maps it to the view's origin, so it lies at the render origin less
+    // the translation turned back into world axes. (Taken from the view origin instead, the point would
+    // stray from the eye by as far as the render origin lags the view origin, up to 30000 units.)
     // Doubles throughout: no precision switch is needed.
-    out = view_origin.Minus(camera_transform.InverseRotateVector(camera_transform.translation));
+    out = render_origin.Minus(camera_transform.InverseRotateVector(camera_transform.translation));
 }
 
 void camera_offset_add(float x, float y, float z)

@@ -212,7 +212,7 @@ int add_contact(WorldObject* object, bool fleet_entry)
         const int life = object->life_state;
         if (!(life == LIFE_DEAD || life < 30)) return -1;
         const DynamicObject* d = as_dynamic(object);
-        if (d && (object_is_cloaked(d) || d->radar_hidden) &&
+        if (d && (object_is_cloaked(d) || d->radar_hidden()) &&
             !(player_object && can_arm_random_weapon(player_object)))
             return -1;
         colour = contact_colour(object, category);

@@ -139,7 +139,7 @@ void draw_contact_marker(WorldObject* object, const Vector3d& viewer, const Vect
     bool highlighted = false;
     DynamicObject* dynamic = as_dynamic(object);
     if (dynamic) {
-        if (dynamic->radar_hidden) {
+        if (dynamic->radar_hidden()) {
             contact_count = -1;
             return;
         }

@@ -200,7 +200,7 @@ int select_nearest_craft(int flags)
             if (o->target != reference) continue;
             if (!(flags & 0x10)) {
                 if (kind == 2 || kind == 3 || kind == 25 || kind == 26) continue;
-                if ((flags & 0x20) && !o->missile_threat) continue;
+                if ((flags & 0x20) && !o->missile_threat()) continue;
             }
         }
         // The kept distance is a whole number: a later object must be nearer by more than its fraction.

@@ -120,6 +120,7 @@ const char* config_font_name2()
 // Text.
 
 TextObserver text_observer = nullptr;
+FillObserver fill_observer = nullptr;
 
 namespace {
 
@@ -262,6 +263,7 @@ void fill_rect_clipped(int x0, int y0, int x1, int y1, std::uint32_t argb, bool 
         y0 = std::max(y0, w.y0);
         y1 = std::min(y1, w.y1);
     }
+    if (fill_observer) fill_observer(x0, y0, x1, y1, argb);
     PrimitiveBatcher b;
     b.SetBlend(5, 6);
     b.SetDepthTest(false);

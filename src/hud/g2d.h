@@ -81,6 +81,10 @@ void fill_bevel_box(int x0, int y0, int x1, int y1, int bevel, std::uint32_t arg
 // Fills.
 void fill_rect(int x0, int x1, int y0, int y1, std::uint32_t argb);
 void fill_rect_clipped(int x0, int y0, int x1, int y1, std::uint32_t argb, bool clip);
+// Sees every rectangle fill_rect_clipped fills (after clipping, ends included) with its colour word; null
+// by default. Tools and tests log the HUD's dots and bars through it.
+using FillObserver = void (*)(int x0, int y0, int x1, int y1, std::uint32_t argb);
+extern FillObserver fill_observer;
 void fill_triangle(std::uint32_t argb, int y1, int x1, int layer1, int y2, int x2, int layer2, int y3, int x3,
                    int layer3);
 void fill_quad(std::uint32_t argb, int y1, int x1, int layer1, int y2, int x2, int layer2, int y3, int x3, int layer3,

@@ -161,7 +161,7 @@ Element gauge_element(int code, ShipRecord* player, const HudLayoutEntry& entry)
         if (!player->is_capital_ship) return e;
         e.label = "CLOAK";
         const AssetClass* craft_class = player_asset_record();
-        e.malfunction = !craft_class || !craft_class->ExcludesSystem(20);
+        e.malfunction = !craft_class || !craft_class->HasSystem(20);
         e.bar = true;
         e.style = 0;
         e.percent = gauge_percent(player->cloak_exposure_ms / 4000);
@@ -235,7 +235,7 @@ void draw_turret_readings(ShipRecord* player, const HudLayoutEntry& entry, int c
     const AssetClass* craft_class = player_asset_record();
     const int (&systems)[3] = kTurretSystems;
     bool any = false;
-    for (int s : systems) any = any || (craft_class && craft_class->ExcludesSystem(s));
+    for (int s : systems) any = any || (craft_class && craft_class->HasSystem(s));
     if (!any) return;
     const int font = reading_font();
     char text[32];
@@ -244,7 +244,7 @@ void draw_turret_readings(ShipRecord* player, const HudLayoutEntry& entry, int c
     draw_text(text, x, cy, kTextVCentre, font, c, false);
     x += font == 2 ? design_x(45) : text_width(font, text);
     for (int k = 0; k < 3; ++k) {
-        if (!craft_class->ExcludesSystem(systems[k])) continue;
+        if (!craft_class->HasSystem(systems[k])) continue;
         const int value = ship_system_status(10 + k) * capital_system_condition(systems[k]) / 5;
         std::snprintf(text, sizeof text, " %03d ", std::clamp(value, 0, 999));
         const int colour = value < 25 ? 79 : value < 75 ? 14 : c;

@@ -105,9 +105,20 @@ void update_fill_light(const WorldObject* object)
 // Whether a dynamic object is hidden from this draw.
 bool dynamic_hidden(const DynamicObject* object, bool strict)
 {
-    // The visibility effects and the reveal value of scripts are not kept yet: none is set.
-    if (strict) return object->radar_hidden != 0 || (object->cloak_state == 2 && object->cloak_timer_ms == 0);
-    return object->cloak_state != 0 || object->action == ACTION_BEAM_UP || object->action == ACTION_BEAM_DOWN;
+    const VisibilityEffect* effect = object->visibility_effect;
+    if (strict) {
+        if (object->reveal) return false;
+        return object->radar_hidden() || (effect && effect->mode == 3) ||
+               (object->cloak_state == 2 && object->cloak_timer_ms == 0);
+    }
+    return effect || object->cloak_state != 0 || object->action == ACTION_BEAM_UP || object->action == ACTION_BEAM_DOWN;
+}
+
+// A wreck-leaving object draws without its glow.
+void clear_glow(ModelNode* instance)
+{
+    glow_enabled = 0;
+    instance->glow_level = 0.0f;
 }
 
 void set_wreck_stages(std::uint32_t fade)
@@ -185,6 +196,7 @@ void draw_object_model(Region* region, WorldObject* object, const Transform& vie
         device.PushState(kStateAlphaBlend, 0);
 
         const std::uint8_t saved_glow = glow_enabled;
+        const float saved_glow_level = instance->glow_level;
         if (ModelNode* node = group_model(object)) {
             Matrix world;
             node->GetWorldTM(world);
@@ -200,13 +212,14 @@ void draw_object_model(Region* region, WorldObject* object, const Transform& vie
             const Bitmap* texture = slot < 4 ? damage_texture_slots[slot] : nullptr;
             device.SetTexture(texture ? texture->texture_id : -1, 1);
             set_wreck_stages(wreck_fade(dynamic, definition));
-            if (leaves_wreck) glow_enabled = 0;
+            if (leaves_wreck) clear_glow(instance);
             instance->Draw(strict, second, detail, 0);
         } else {
-            if (leaves_wreck) glow_enabled = 0;
+            if (leaves_wreck) clear_glow(instance);
             instance->Draw(strict, second, detail, 1);
         }
         glow_enabled = saved_glow;
+        instance->glow_level = saved_glow_level;
 
         set_material_forget();
         if (wreck_texture) {

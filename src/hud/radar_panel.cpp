@@ -297,7 +297,7 @@ void draw_radar_panel(SpriteBatcher& batcher, int x0, int x1, int y0, int y1, co
             highlighted = d->tdu_timer_ms != 0;
             if (d->definition && (d->definition->flags & 0x200)) {
                 if (player->scanner_mode == 0 && o != target && d->signal == 0) continue;
-                if ((player->scanner_mode == 2 || player->scanner_mode == 3) && d->missile_threat) blinking = true;
+                if ((player->scanner_mode == 2 || player->scanner_mode == 3) && d->missile_threat()) blinking = true;
                 const int kind = d->definition->kind;
                 if (player->scanner_mode >= 1 && player->scanner_mode <= 3 && d->signal != 0 && kind >= 12 &&
                     kind <= 15) {

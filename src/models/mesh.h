@@ -170,6 +170,9 @@ struct MeshDrawTrace {
 };
 using MeshDrawTraceFn = void (*)(const MeshDrawTrace& trace);
 extern MeshDrawTraceFn mesh_draw_trace;
+// Whether the meshes drawn now show the glow of their glowing materials (off while a model whose glow
+// level is 0 draws).
+extern bool mesh_glow_on;
 
 // Drops a mesh from the meshes whose dynamic buffers a device reset refills (its destructor calls it).
 void mesh_forget_dynamic_buffer(Mesh* mesh);

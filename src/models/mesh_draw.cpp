@@ -83,6 +83,8 @@ void trace(const Mesh* mesh, int material, MeshRole role, MeshGlow glow)
 
 } // namespace
 
+bool mesh_glow_on = true;
+
 void Mesh::DrawRange(int material)
 {
     const MeshDrawRange& r = draw_ranges[std::size_t(material)];
@@ -183,7 +185,7 @@ void Mesh::Draw(std::uint8_t opaque)
             role = MeshRole::Dlight;
         }
 
-        const bool glow_map = (m.flags & MATERIAL_GLOW_MAP) != 0;
+        const bool glow_map = mesh_glow_on && (m.flags & MATERIAL_GLOW_MAP) != 0;
         MeshGlow glow = MeshGlow::None;
         if (glow_map && opaque && shaders.HasEnvironmentMap() && !plain && !keyframed) {
             const std::size_t queued = shaders.glow_material_items.size();

@@ -93,7 +93,13 @@ ModelNode* ModelNode::Draw(bool effects, bool meshes, float cull_factor, std::ui
 
     const bool effect_over = top->timed_phase == 1 && t >= effect_duration;
     const bool effect_draws_mesh = timed_mode == 1 || timed_mode == 2 || timed_mode == 3 || timed_mode == 6;
-    if (!effect_over && !bounds_from_tags && meshes && !effect_draws_mesh) mesh->Draw(opaque);
+    if (!effect_over && !bounds_from_tags && meshes && !effect_draws_mesh) {
+        // A tree whose glow level is 0 (a wreck) shows no glow.
+        const bool glow_before = mesh_glow_on;
+        if (top->glow_level == 0.0f) mesh_glow_on = false;
+        mesh->Draw(opaque);
+        mesh_glow_on = glow_before;
+    }
 
     if (node_emitter) node_emitter->CaptureWorldMatrix();
     if (breakup_emitter) {

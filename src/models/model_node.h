@@ -123,6 +123,7 @@ class ModelNode {
     std::int32_t bounds_from_tags = 0;
     std::string name; // on the root: the model's name up to its last "."
     std::uint8_t tag_effects_on = 1;
+    float glow_level = 1.0f; // on the root: non-zero while the model shows its glow
     // Break-up.
     std::int32_t breakup_clock = 0;
     std::int32_t breakup_lead = 0;

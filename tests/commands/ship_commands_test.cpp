@@ -1,6 +1,7 @@
 #include "commands/craft_orders.h"
 
 #include "crew/fleet_fixture.h"
+#include "data/asset_classes.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "tools/ship_command_log.h"
@@ -296,6 +297,21 @@ TEST_F(ShipCommandsTest, TractorLocksOnTheTargetByTheSystemsCondition)
     gamer->shuttles[0].systems[10].condition = 80;
     tractor_engage(&shuttle);
     EXPECT_EQ(shuttle.towed, &target);
+
+    // The shuttle's class is the one its bay holds in the capital ship's class; without the tractor
+    // system there it tows nothing.
+    AssetClass ship_class, shuttle_class;
+    shuttle_class.excluded_systems = {10};
+    ship_class.sc_list = {&shuttle_class};
+    gamer->asset_cache = &ship_class;
+    shuttle.towed = nullptr;
+    target.towed_by = nullptr;
+    tractor_engage(&shuttle);
+    EXPECT_EQ(shuttle.towed, nullptr);
+    shuttle_class.excluded_systems.clear();
+    tractor_engage(&shuttle);
+    EXPECT_EQ(shuttle.towed, &target);
+    gamer->asset_cache = nullptr;
 }
 
 TEST_F(ShipCommandsTest, ATowDuringAJumpIsKept)

@@ -92,9 +92,9 @@ TEST(AssetClasses, ParsesEverySectionOfAClass)
     EXPECT_FALSE(asset_location_allowed(c, 58));
     EXPECT_FALSE(asset_location_allowed(c, 8));
     EXPECT_TRUE(asset_location_allowed(c, 3));
-    EXPECT_FALSE(c->ExcludesSystem(23));
-    EXPECT_FALSE(c->ExcludesSystem(4)) << "SH_ENGINE is shuttle system 4";
-    EXPECT_TRUE(c->ExcludesSystem(0));
+    EXPECT_FALSE(c->HasSystem(23));
+    EXPECT_FALSE(c->HasSystem(4)) << "SH_ENGINE is shuttle system 4";
+    EXPECT_TRUE(c->HasSystem(0));
     EXPECT_FALSE(asset_item_allowed(c, 67));
     EXPECT_TRUE(asset_item_allowed(c, 66));
 

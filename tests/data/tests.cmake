@@ -8,6 +8,7 @@ orvax_test_suite(data
   data/definition_reader_test.cpp
   data/demo_data_test.cpp
   data/demo_definitions_test.cpp
+  data/demo_texts_test.cpp
   data/entity_defs_test.cpp
   data/gear_files_test.cpp
   data/language_texts_test.cpp

@@ -374,6 +374,28 @@ TEST_F(Damage, TheRandomSystemIsOneTheClassHas)
     r.asset = nullptr;
 }
 
+// The capital ship's record carries no class of its own in play: its class is the commander's.
+TEST_F(Damage, AHitOnTheCapitalShipStrikesOnlySystemsOfItsClass)
+{
+    AssetClass ship_class;
+    const int kept[] = {3, 17, 40};
+    for (int n = 0; n < CAPITAL_SYSTEM_COUNT; ++n)
+        if (std::find(std::begin(kept), std::end(kept), n) == std::end(kept)) ship_class.excluded_systems.push_back(n);
+    gamer->asset_cache = &ship_class;
+    ShipRecord& r = fleet_craft(FLEET_CAPITAL_SHIP, shuttle_kind, "Capital");
+    ASSERT_EQ(r.asset, nullptr);
+    for (unsigned seed : {1u, 2u, 7u, 99u, 1234u, 40000u, 123457u, 9999991u}) {
+        SCOPED_TRACE(seed);
+        game_srand(seed);
+        r.shield = 0;
+        r.armor = r.armor_max = 100000;
+        r.last_hit_system = -1;
+        damage_object(&r, 60, nullptr, "laser", 1, 0);
+        EXPECT_NE(std::find(std::begin(kept), std::end(kept), r.last_hit_system), std::end(kept)) << r.last_hit_system;
+    }
+    gamer->asset_cache = nullptr;
+}
+
 TEST_F(Damage, VoicesOfThePlayersCraft)
 {
     ShipRecord& r = fleet_craft(3, fighter_kind, "Player");

@@ -119,10 +119,16 @@ TEST_F(Camera, TheViewTransformTakesTheAxesAsRowsAndPutsTheEyeAtTheOrigin)
         EXPECT_EQ(camera_transform.rotation[2][k], o[k][0]);
     }
     const Vector3d eye = player->position.Plus(player->orientation.RotateVector(definition.cockpit_position));
-    // The eye maps to the view's origin; camera_position is the eye while the origins agree.
+    // The eye maps to the view's origin; camera_position is the eye whether or not the render origin
+    // has caught up with the view origin (the depth sort, the stars and the planet's time measure from it).
     expect_near(InView(eye), Vector3d(), 1e-4, "eye in view");
     expect_near(view_origin, player->position, 0.0, "view origin");
-    expect_near(CameraPosition(), eye.Plus(view_origin.Minus(render_origin)), 1e-4, "displaced eye");
+    expect_near(CameraPosition(), eye, 1e-4, "eye, render origin 10 units off");
+    render_origin = view_origin.Plus(Vector3d(-25000.0, 8000.0, 3000.0)); // within the 30000 units
+    Place();
+    ASSERT_NE(render_origin.x, view_origin.x) << "the render origin stays";
+    expect_near(InView(eye), Vector3d(), 1e-2, "eye in view, far render origin");
+    expect_near(CameraPosition(), eye, 1e-2, "eye, far render origin");
     render_origin = view_origin;
     Place();
     expect_near(CameraPosition(), eye, 1e-4, "eye");

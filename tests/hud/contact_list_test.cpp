@@ -212,7 +212,7 @@ TEST_F(ContactList, AdmissionByCategoryRelationLifeAndCloak)
         DynamicObject* o = place(c.category, c.caste);
         o->life_state = static_cast<std::int8_t>(c.life);
         o->cloak_state = c.cloaked ? 2 : 0;
-        o->radar_hidden = c.hidden ? 1 : 0;
+        o->set_effect_flag(DynamicObject::EFFECT_RADAR_HIDDEN, c.hidden);
         EXPECT_EQ(listed(o), c.listed) << c.what;
         EXPECT_EQ(o->contact_index, c.listed ? 0 : -1) << c.what;
         if (c.cloaked || c.hidden) {

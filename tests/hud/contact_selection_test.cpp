@@ -212,7 +212,7 @@ class NearestCraft : public ContactSelection {
             objects[i].position = Vector3d(entries[i].x, 0.0, 0.0);
             objects[i].target = entries[i].aims < 0 ? nullptr : entries[i].aims == 6 ? static_cast<WorldObject*>(player)
                                                                                       : &objects[entries[i].aims];
-            objects[i].missile_threat = entries[i].threat ? 1 : 0;
+            objects[i].set_effect_flag(DynamicObject::EFFECT_MISSILE_THREAT, entries[i].threat);
             contact_list[i].position = objects[i].position;
             if (i < 5) {
                 grudges[i].object = &objects[i];

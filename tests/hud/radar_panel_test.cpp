@@ -458,7 +458,7 @@ TEST_F(Radar, NameMarkersShowOnlyInsideTheirDistanceBand)
 
 TEST_F(Radar, AHiddenObjectMarksTheListStale)
 {
-    target.radar_hidden = 1;
+    target.set_effect_flag(DynamicObject::EFFECT_RADAR_HIDDEN, true);
     contact_count = 3;
     draw_contact_marker(&target, player->position, Vector3d(0, 0, 1000), 10, MARKER_BOX, 1, 0, 0);
     EXPECT_EQ(contact_count, -1);

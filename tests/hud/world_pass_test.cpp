@@ -325,7 +325,7 @@ TEST_F(WorldPass, DyingObjectsDrawOnlyWhenTheirKindIsForced)
         model.draws.clear();
         DynamicObject* o = AddObject(Vector3d(0.0, 0.0, 100.0), c.kind);
         o->life_state = c.life_state;
-        o->radar_hidden = c.hidden;
+        o->set_effect_flag(DynamicObject::EFFECT_RADAR_HIDDEN, c.hidden != 0);
         o->cloak_state = c.cloak;
         current_life_state = c.life_state;
         draw_object_model(&region, o, o->orientation, true, true, true);
