@@ -3,6 +3,8 @@
 // run early with that status, 0 for a quit, and every test after it would never run: the guard turns
 // such an exit into a failure that names the test. Death tests end their own child processes, which
 // the guard leaves alone.
+#include "support/sound_requests.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,6 +29,7 @@ void refuse_exit_during_tests()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    record_sound_requests();
     std::atexit(refuse_exit_during_tests);
     tests_running = true;
     const int result = RUN_ALL_TESTS();
