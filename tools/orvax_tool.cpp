@@ -103,6 +103,7 @@ const ToolCommand commands[] = {
      "the altitude read-out at HEIGHT units over --floor F, --terrain T (--suffix, --msl, --thousands)", tool_altitude},
     {"sound", "sound [OPTIONS] STEP...",
      "the sound channels on a loopback device in a game directory, step by step (sound --help)", tool_sound},
+    {"wav-info", "wav-info FILE", "a WAV file's format, length and level (RMS per channel)", tool_wav_info},
     {"frame", "frame KIND [OPTIONS]", "the scene drawing of a few frames: the 3D viewport, the clears and the texts",
      tool_frame},
 };

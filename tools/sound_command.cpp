@@ -38,14 +38,22 @@ const char usage[] =
     "    play NAME [follow=NAME] [at=F,R,U] [pan=P] [volume=V] [db=D]   (a source F ahead, R right, U up)\n"
     "    queue NAME MINUTES [same]     wind V     rain V     gun     mute     stop-all\n"
     "    engine capital|fighter|vehicle|foot [jet] [thrust] [gun] [off] [planet]\n"
-    "    view MODE [chase]     chatter on|off     frames N     volume V LEVEL\n";
+    "    view MODE [chase]     chatter on|off     frames N     volume V LEVEL\n"
+    "  Prints 'play NAME -> channel C 3d|flat min MIN max MAX' (or '-> dropped' when no channel is free,\n"
+    "  '-> not loaded' when the sound cannot be read), 'volume V level L -> H' (hundredths of a decibel),\n"
+    "  'frame F channel C start|end|stop NAME' for each channel event and, with --render, last,\n"
+    "  'render N frames left RMS right RMS' (sample frames; RMS of full scale 1).\n";
 
 long frame_number = 0;
 int last_start_channel = -1;
+bool last_dropped = false;
 
 void print_event(int channel, SoundEvent event, const char* name)
 {
-    if (event == SoundEvent::dropped) return;
+    if (event == SoundEvent::dropped) {
+        last_dropped = true;
+        return;
+    }
     if (event == SoundEvent::start) last_start_channel = channel;
     const char* what = event == SoundEvent::start ? "start" : event == SoundEvent::end ? "end" : "stop";
     std::printf("frame %ld channel %d %s %s\n", frame_number, channel, what, name);
@@ -104,6 +112,10 @@ int tool_sound(const ToolArgs& args)
     int mode = 1, fx_level = 9, music_level = 9, ms_per_frame = 33;
     std::string render;
     std::size_t i = 0;
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     for (; i < args.size() && args[i].rfind("--", 0) == 0; i += 2) {
         if (i + 1 >= args.size()) {
             std::fputs(usage, stderr);
@@ -224,12 +236,13 @@ int tool_sound(const ToolArgs& args)
                 source->model = make_box(10.0);
             }
             last_start_channel = -1;
+            last_dropped = false;
             const int started = sound_play(a.c_str(), follow.empty() ? nullptr : follow.c_str(), source, pan, volume, db);
             const SoundBuffer* sb = started && last_start_channel >= 0
                                         ? sound_channel_manager->channels[std::size_t(last_start_channel)].buffer
                                         : nullptr;
             if (!sb) {
-                std::printf("play %s -> dropped\n", a.c_str());
+                std::printf("play %s -> %s\n", a.c_str(), last_dropped ? "dropped" : "not loaded");
             } else if (sb->Has3D()) {
                 std::printf("play %s -> channel %d 3d min %g max %g\n", a.c_str(), last_start_channel,
                             double(sb->GetMinDistance()), double(sb->GetMaxDistance()));
@@ -341,4 +354,41 @@ int tool_sound(const ToolArgs& args)
     for (int& handle : resource_handles) handle = 0;
     resource_main = 0;
     return status;
+}
+
+int tool_wav_info(const ToolArgs& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: orvax-tool wav-info FILE\n");
+        return 2;
+    }
+    std::FILE* f = std::fopen(args[0].c_str(), "rb");
+    if (!f) {
+        std::fprintf(stderr, "orvax-tool wav-info: cannot read %s\n", args[0].c_str());
+        return 1;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    WaveData w;
+    if (!parse_wave(bytes.data(), bytes.size(), w)) {
+        std::fprintf(stderr, "orvax-tool wav-info: %s is not a WAV file of 1 or 2 channels of 8 or 16 bits\n",
+                     args[0].c_str());
+        return 1;
+    }
+    const std::size_t step = std::size_t(w.bits / 8), frames = w.bytes / (step * std::size_t(w.channels));
+    double sum[2] = {};
+    for (std::size_t k = 0; k < frames; ++k)
+        for (int c = 0; c < w.channels; ++c) {
+            const std::uint8_t* p = w.samples + (k * std::size_t(w.channels) + std::size_t(c)) * step;
+            const double s = w.bits == 8 ? (p[0] - 128) / 128.0 : std::int16_t(p[0] | p[1] << 8) / 32768.0;
+            sum[c] += s * s;
+        }
+    std::printf("channels %d rate %d bits %d frames %zu", w.channels, w.rate, w.bits, frames);
+    for (int c = 0; c < w.channels; ++c)
+        std::printf(" %s %.5f", w.channels == 1 ? "rms" : c == 0 ? "left" : "right",
+                    frames ? std::sqrt(sum[c] / double(frames)) : 0.0);
+    std::printf("\n");
+    return 0;
 }
