@@ -101,6 +101,9 @@ const ToolCommand commands[] = {
      tool_kind_rules},
     {"altitude", "altitude HEIGHT [OPTIONS]",
      "the altitude read-out at HEIGHT units over --floor F, --terrain T (--suffix, --msl, --thousands)", tool_altitude},
+    {"sound", "sound [OPTIONS] STEP...",
+     "the sound channels on a loopback device in a game directory, step by step (sound --help)", tool_sound},
+    {"wav-info", "wav-info FILE", "a WAV file's format, length and level (RMS per channel)", tool_wav_info},
     {"frame", "frame KIND [OPTIONS]", "the scene drawing of a few frames: the 3D viewport, the clears and the texts",
      tool_frame},
 };

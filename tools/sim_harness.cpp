@@ -40,6 +40,9 @@
 #include "dynamics/weapon_mounts.h"
 #include "dynamics/region_update.h"
 #include "core/game_config.h"
+#include "audio/sound.h"
+#include "audio/sound_system.h"
+#include "platform/audio/audio_device.h"
 #include "flight/base_avoidance.h"
 #include "flight/docking.h"
 #include "flight/floating.h"
@@ -2577,6 +2580,65 @@ void SimRun::Print(std::FILE* out)
     }
 }
 
+namespace {
+
+int sound_frame = 0;
+
+void note_sound(int channel, SoundEvent event, const char* name)
+{
+    if (event != SoundEvent::start) return;
+    queued_messages.push_back("sound " + std::to_string(sound_frame) + " " + std::to_string(channel) + " " + name);
+}
+
+// The sound channels of a run: on a loopback device that each frame renders for its time, with the
+// bridge chatter off (its draws would move the run's generator). A sound that starts shows in the trace.
+class SimSound {
+  public:
+    SimSound()
+    {
+        effects_ = game_config.GetBool("Effects");
+        chatter_ = game_config.GetBool("BridgeCommsChatter");
+        game_config.SetBool("Effects", true);
+        game_config.SetBool("BridgeCommsChatter", false);
+        kind_ = sound_device_kind;
+        sound_device_kind = AudioDeviceKind::loopback;
+        sound_frame = 0;
+        sound_event_observer = note_sound;
+        sound_init();
+    }
+    ~SimSound()
+    {
+        sound_event_observer = nullptr;
+        sound_stop_all_channels();
+        sound_shutdown();
+        delete sound_channel_manager;
+        sound_channel_manager = nullptr;
+        delete sound_system;
+        sound_system = nullptr;
+        effects_on = music_on = 0;
+        sound_device_kind = kind_;
+        game_config.SetBool("Effects", effects_);
+        game_config.SetBool("BridgeCommsChatter", chatter_);
+    }
+    void Frame(int frame, int ms)
+    {
+        sound_frame = frame;
+        sound_update();
+        const long total = long(ms) * audio_loopback_rate + remainder_;
+        remainder_ = total % 1000;
+        std::vector<std::int16_t> block(std::size_t(total / 1000) * 2);
+        audio_render(block.data(), int(total / 1000));
+    }
+    void At(int frame) { sound_frame = frame; }
+
+  private:
+    bool effects_ = false, chatter_ = false;
+    AudioDeviceKind kind_ = AudioDeviceKind::system_default;
+    long remainder_ = 0;
+};
+
+} // namespace
+
 bool SimRun::Run(std::FILE* out, std::string& error)
 {
     active_run = this;
@@ -2602,6 +2664,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     }
     const bool was_recording = pending_recording;
     pending_recording = true;
+    SimSound sound;
     const MessageObserver was_observing = message_observer;
     message_observer = note_queued_message;
     queued_messages.clear();
@@ -2641,6 +2704,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         PrintCalls(out);
         Print(out);
         for (frame = 1; ok && frame <= frames; ++frame) {
+            sound.At(frame);
             for (const SimDirective& d : directives) {
                 if (d.frame != frame) continue;
                 if (!(ok = Execute(d, error))) break;
@@ -2650,6 +2714,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
             note_screen(*this);
             platform_clock_advance(static_cast<std::uint32_t>(frame_ms));
             run_frame(region, frame_ms);
+            sound.Frame(frame, frame_ms);
             ForgetSwept();
             AdoptNew();
             note_screen(*this);
@@ -2825,7 +2890,8 @@ const char* sim_help_text()
            "  region's sweep removed shows as '  NAME gone'. Objects and shots that launches and destructions\n"
            "  put into the world join the trace, after the others, as LAUNCHER.N (new.N without a launcher).\n"
            "  Crew messages queued since the last printed frame come first, as '  M FRAME SPEAKER DISPLAY_MS\n"
-           "  PROMPT TEXT', and a front-end screen opened as '  S FRAME SCREEN TEXT'. Calls of operations not\n"
+           "  PROMPT TEXT', a front-end screen opened as '  S FRAME SCREEN TEXT' and a sound that started as\n"
+           "  '  sound FRAME CHANNEL NAME'. Calls of operations not\n"
            "  built yet that the trace observes, and the kills and\n"
            "  vanishes, come next, as '  call FUNCTION OBJECT OTHER NUMBER\n"
            "  [TEXT]'; a frame that is not due shows only when it has calls. The last line is 'rand_draws N':\n"

@@ -6,6 +6,8 @@
 using ToolArgs = std::vector<std::string>;
 
 int tool_build_content(const ToolArgs& args);
+int tool_sound(const ToolArgs& args);
+int tool_wav_info(const ToolArgs& args);
 int tool_rand(const ToolArgs& args);
 int tool_calendar(const ToolArgs& args);
 int tool_muldiv(const ToolArgs& args);

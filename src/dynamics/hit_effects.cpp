@@ -174,7 +174,7 @@ void player_death(DynamicObject* o, int t)
             fp_death_animation(o->fp_character, 1);
             char wav[32];
             std::snprintf(wav, sizeof wav, "player_death%d.wav", game_rand() % 3 + 1);
-            sound_play(wav, nullptr, o, 0.0f, 1.0f, 1.0f);
+            sound_play(wav, nullptr, o, 0.0f, 1.0f, 0.0f);
         }
     } else if (ModelNode* model = o->model) {
         const bool wreck = leaves_wreck(o);

@@ -385,7 +385,7 @@ void beam_to_position(DynamicObject* o, DynamicObject* destination, const Vector
     o->position = o->previous_position = o->sweep_start = place;
     o->orientation.translation = place;
     onfoot_scratch_position = place;
-    sound_play("TRANSPORTER.WAV", nullptr, o, 0.0f, 1.0f, 1.0f);
+    sound_play("TRANSPORTER.WAV", nullptr, o, 0.0f, 1.0f, 0.0f);
     if (o == player_object && !debug_log_rules_active() && !cheat_mode) o->transport_timer_ms = 300000;
     if (!o->region || !destination) return;
     int wait = 0;

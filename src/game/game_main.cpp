@@ -36,7 +36,7 @@
 #include "crew/gamer.h"
 #include "crew/record_image.h"
 #include "gfx/gfx_device.h"
-#include "pending/sound_system.h"
+#include "audio/sound_system.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "screens/profiles.h"

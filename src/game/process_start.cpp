@@ -12,7 +12,7 @@
 #include "hud/camera.h"
 #include "pending/frame_services.h"
 #include "gfx/gfx_device.h"
-#include "pending/sound_system.h"
+#include "audio/sound_system.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/window.h"

@@ -1,10 +1,15 @@
 #include "game/test_hooks.h"
 
+#include "audio/sound.h"
+#include "audio/sound_system.h"
 #include "commands/keyboard.h"
+#include "core/frame_state.h"
 #include "game/game_update.h"
 #include "game/window_proc.h"
 #include "crew/gamer.h"
 #include "platform/clock.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/wave_file.h"
 #include "platform/file_write.h"
 #include "platform/keyboard_map.h"
 #include "platform/keyboard_state.h"
@@ -42,6 +47,40 @@ struct HeldKey {
     long frames_left = 0;
 };
 std::vector<HeldKey> held_keys;
+
+// ORVAX_TEST_AUDIO_CAPTURE and ORVAX_TEST_SOUND_LOG: what the loopback device rendered, frame by frame,
+// and the channels' events.
+bool audio_capture = false;
+std::vector<std::int16_t> captured;
+long captured_remainder = 0; // thousandths of a sample frame carried to the next frame
+constexpr std::size_t kCaptureLimit = std::size_t(audio_loopback_rate) * 2 * 600; // ten minutes
+bool sound_log_on = false;
+std::string sound_log;
+long sound_frames = 0;
+
+void log_sound_event(int channel, SoundEvent event, const char* name)
+{
+    char line[96];
+    if (event == SoundEvent::dropped) {
+        std::snprintf(line, sizeof line, "%ld - dropped %s\n", sound_frames, name);
+    } else {
+        const char* what = event == SoundEvent::start ? "start" : event == SoundEvent::end ? "end" : "stop";
+        std::snprintf(line, sizeof line, "%ld %d %s %s\n", sound_frames, channel, what, name);
+    }
+    sound_log += line;
+}
+
+void capture_frame()
+{
+    if (!audio_capture || !audio_is_loopback() || frame_ms <= 0) return;
+    const long total = long(frame_ms) * audio_loopback_rate + captured_remainder;
+    const long count = total / 1000;
+    captured_remainder = total % 1000;
+    if (count <= 0 || captured.size() + std::size_t(count) * 2 > kCaptureLimit) return;
+    const std::size_t at = captured.size();
+    captured.resize(at + std::size_t(count) * 2);
+    audio_render(captured.data() + at, int(count));
+}
 
 // The USB usage of the key with this set-1 scan code, 0 when no key has it.
 int usage_of_scan_code(int scan_code)
@@ -138,10 +177,22 @@ void test_hooks_init()
     keys = env_keys("ORVAX_TEST_KEYS");
     next_key_index = 0;
     held_keys.clear();
+    const char* capture = std::getenv("ORVAX_TEST_AUDIO_CAPTURE");
+    audio_capture = capture && *capture;
+    if (audio_capture) sound_device_kind = AudioDeviceKind::loopback;
+    captured.clear();
+    captured_remainder = 0;
+    const char* log = std::getenv("ORVAX_TEST_SOUND_LOG");
+    sound_log_on = log && *log;
+    sound_log.clear();
+    sound_frames = 0;
+    if (sound_log_on) sound_event_observer = log_sound_event;
 }
 
 void test_hooks_frame_done()
 {
+    ++sound_frames;
+    capture_frame();
     if (!frame_limit && !fixed_frame_ms && !screenshot_frame && next_key_index >= keys.size() && held_keys.empty())
         return;
     ++frames;
@@ -213,6 +264,15 @@ void test_hooks_game_starting()
 
 void test_hooks_game_done()
 {
+    const char* capture = std::getenv("ORVAX_TEST_AUDIO_CAPTURE");
+    if (audio_capture && capture && *capture &&
+        !write_file_atomic(capture, std::span<const std::uint8_t>(
+                                        wave_file_bytes(2, audio_loopback_rate, captured))))
+        std::fprintf(stderr, "ORVAX_TEST_AUDIO_CAPTURE=%s cannot be written\n", capture);
+    const char* log = std::getenv("ORVAX_TEST_SOUND_LOG");
+    if (sound_log_on && log && *log && !write_file_atomic(log, sound_log))
+        std::fprintf(stderr, "ORVAX_TEST_SOUND_LOG=%s cannot be written\n", log);
+
     const char* fleet_path = std::getenv("ORVAX_TEST_FLEET_DUMP");
     if (fleet_path && *fleet_path && !write_file_atomic(fleet_path, fleet_dump_text()))
         std::fprintf(stderr, "ORVAX_TEST_FLEET_DUMP=%s cannot be written\n", fleet_path);

@@ -20,6 +20,10 @@
 //   ORVAX_TEST_RESTORE=FILE  just before the first scenario start (after the start-up and the new
 //                          commander have cleared the saved game) FILE takes its place, so that start
 //                          restores it.
+//   ORVAX_TEST_AUDIO_CAPTURE=FILE  the sound device is a loopback device (44100 Hz, 16-bit stereo)
+//                          rendered by each frame's milliseconds; when a game ends FILE gets the WAV.
+//   ORVAX_TEST_SOUND_LOG=FILE  when a game ends FILE gets the sound channels' events, one a line:
+//                          "FRAME CHANNEL start|end|stop NAME" or "FRAME - dropped NAME".
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
 void test_hooks_init();
 

@@ -3,6 +3,7 @@
 // planet-surface scene.
 #include "hud/world_pass.h"
 
+#include "audio/sound.h"
 #include "core/display_state.h"
 #include "core/fast_sqrt.h"
 #include "core/integer_math.h"

@@ -8,33 +8,11 @@
 #include "crew/record_image.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
-#include "pending/sound_system.h"
+#include "pending/music_stream.h"
+#include "audio/sound_system.h"
 #include "screens/options_screen.h"
 #include "screens/profiles.h"
 
-SoundSystem* sound_system = nullptr;
-SoundSystem::~SoundSystem()
-{
-    ORVAX_PENDING();
-}
-void SoundSystem::Update()
-{
-    ORVAX_PENDING();
-}
-
-void sound_play_gun()
-{
-    ORVAX_PENDING();
-    pending_record("sound_play_gun", nullptr);
-}
-void sound_init()
-{
-    ORVAX_PENDING();
-}
-void sound_shutdown()
-{
-    ORVAX_PENDING();
-}
 void music_play()
 {
     ORVAX_PENDING();
@@ -57,25 +35,19 @@ void music_next_track()
     ORVAX_PENDING();
     pending_record("music_next_track", nullptr);
 }
-int sound_play(const char* wav, const char* follow_up, WorldObject* source, float, float, float)
+void music_build_playlist()
 {
     ORVAX_PENDING();
-    const std::string line = std::string(wav ? wav : "-") + (follow_up ? std::string(" ") + follow_up : "");
-    pending_record("sound_play", source, nullptr, 0, line.c_str());
+}
+int MusicStream::Open(const char*, SoundBuffer*)
+{
+    ORVAX_PENDING();
     return 0;
 }
-void sound_queue_delayed(const char* wav, int delay_ms)
+int SoundBuffer::Refill()
 {
     ORVAX_PENDING();
-    pending_record("sound_queue_delayed", nullptr, nullptr, delay_ms, wav);
-}
-void sound_update()
-{
-    ORVAX_PENDING();
-}
-void sound_update_engine(ShipRecord*)
-{
-    ORVAX_PENDING();
+    return 1;
 }
 
 int PlayCutscene(const char*, PlatformWindow*, void*, int)
@@ -134,10 +106,6 @@ int frontend_from_game()
     return 0;
 }
 void post_restart_step()
-{
-    ORVAX_PENDING();
-}
-void sound_forget_object(const WorldObject*)
 {
     ORVAX_PENDING();
 }

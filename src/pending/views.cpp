@@ -198,11 +198,3 @@ void weather_suspend(bool suspended)
     ORVAX_PENDING();
     pending_record("weather_suspend", nullptr, nullptr, suspended ? 1 : 0);
 }
-void sound_set_rain(float)
-{
-    ORVAX_PENDING();
-}
-void sound_set_wind(float)
-{
-    ORVAX_PENDING();
-}

@@ -1,6 +1,6 @@
 #pragma once
 // Temporary: the services of the world pass whose areas are not built yet (the planets, the weather,
-// the trails and the planet-surface scene, the ambience loops). Their placeholders live in
+// the trails and the planet-surface scene). Their placeholders live in
 // pending/views.cpp and record their calls; each moves to its area's header when that area lands.
 struct Region;
 struct Transform;
@@ -17,6 +17,3 @@ void draw_planet_surface(Region* region, Transform camera);
 // The live rain or snow effect is held (in space) or runs again (on a planet surface); holding it also
 // forgets where the weather was anchored.
 void weather_suspend(bool suspended);
-// The rain and wind ambience loops at a volume; 0 or less stops them.
-void sound_set_rain(float volume);
-void sound_set_wind(float volume);

@@ -1,4 +1,5 @@
 # Sources of src/screens/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  screens/game_options.cpp
   screens/save_slot_tag.cpp
 )

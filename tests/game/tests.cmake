@@ -147,3 +147,11 @@ if(ORVAX_LONG_TESTS)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_demo_fight.cmake)
   set_tests_properties(headless_demo_fight PROPERTIES TIMEOUT 3600 COST 2000 LABELS long)
 endif()
+
+# The game's sound headless: the capture and the channel log of the demo's first frames, then a run on
+# OpenAL's null output and one without any output.
+add_test(NAME headless_sound
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_sound
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_sound.cmake)
+set_tests_properties(headless_sound PROPERTIES TIMEOUT 600)

@@ -5,6 +5,7 @@
 // such an exit into a failure that names the test. Death tests end their own child processes, which
 // the guard leaves alone.
 #include "support/temp_dir.h"
+#include "support/sound_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkingFolder);
+    record_sound_requests();
     std::atexit(refuse_exit_during_tests);
     tests_running = true;
     const int result = RUN_ALL_TESTS();

@@ -1,0 +1,35 @@
+# The game with sound, headless: on a loopback device with the capture and the channel log, the demo's
+# first frames start the bridge chatter on channel 1 (the demo starts in the chase view, where the bridge
+# is quiet: F1 turns to the front view) and the capture is not silent; with OpenAL's null output and with
+# no output at all the game runs and quits as usual.
+# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(ENV{ORVAX_TEST_FRAMES} 40)
+set(ENV{ORVAX_TEST_FRAME_MS} 33)
+# I at the start menu starts the game; F1 once it runs.
+set(ENV{ORVAX_TEST_KEYS} "23,0,0,0,0,0,0,0,0,0,0,0,0,0,0,59")
+set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
+set(ENV{ORVAX_TEST_SOUND_LOG} ${WORK_DIR}/sound.log)
+run_orvax_game(${GAME_DIR})
+file(STRINGS ${WORK_DIR}/sound.log log)
+if(NOT log MATCHES "(^|;)[0-9]+ 1 start SHIP_CHATTER[1-4]\\.WAV(;|$)")
+  message(FATAL_ERROR "no bridge chatter on channel 1 in the sound log: ${log}")
+endif()
+execute_process(COMMAND ${TOOL} wav-info ${WORK_DIR}/capture.wav OUTPUT_VARIABLE info RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT info MATCHES "^channels 2 rate 44100 bits 16 frames ([0-9]+) left ([0-9.]+) right ([0-9.]+)")
+  message(FATAL_ERROR "the capture is not a 44100 Hz stereo WAV: ${info}")
+endif()
+if(CMAKE_MATCH_1 LESS 44100 OR CMAKE_MATCH_2 LESS 0.001 OR CMAKE_MATCH_3 LESS 0.001)
+  message(FATAL_ERROR "the capture is short or silent: ${info}")
+endif()
+message(STATUS "${info}")
+
+unset(ENV{ORVAX_TEST_AUDIO_CAPTURE})
+unset(ENV{ORVAX_TEST_SOUND_LOG})
+set(ENV{ORVAX_TEST_FRAMES} 20)
+foreach(drivers null no-such-output)
+  set(ENV{ALSOFT_DRIVERS} ${drivers})
+  run_orvax_game(${GAME_DIR})
+endforeach()
