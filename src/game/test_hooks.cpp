@@ -1,5 +1,8 @@
 #include "game/test_hooks.h"
 
+#include "effects/effect_list.h"
+#include "effects/particle_effects.h"
+
 #include "commands/keyboard.h"
 #include "game/game_update.h"
 #include "game/window_proc.h"
@@ -211,8 +214,27 @@ void test_hooks_game_starting()
         std::fprintf(stderr, "ORVAX_TEST_RESTORE=%s cannot be put in place of the saved game\n", from);
 }
 
+std::string effects_dump_text()
+{
+    long long made = 0;
+    long long live[kEffectKindCount] = {};
+    for (const ParticleEffect* e : effect_list.Effects())
+        ++live[e->kind >= 0 && e->kind < kEffectKindCount ? e->kind : 0];
+    for (long long n : effect_counts.made) made += n;
+    std::string text = "effects live " + std::to_string(effect_list.Count()) + " made " + std::to_string(made) + "\n";
+    for (int k = 0; k < kEffectKindCount; ++k)
+        if (effect_counts.made[k] > 0)
+            text += std::string("  ") + effect_kind_names[k] + " made " + std::to_string(effect_counts.made[k]) +
+                    " live " + std::to_string(live[k]) + "\n";
+    return text;
+}
+
 void test_hooks_game_done()
 {
+    const char* effects_path = std::getenv("ORVAX_TEST_EFFECTS_DUMP");
+    if (effects_path && *effects_path && !write_file_atomic(effects_path, effects_dump_text()))
+        std::fprintf(stderr, "ORVAX_TEST_EFFECTS_DUMP=%s cannot be written\n", effects_path);
+
     const char* fleet_path = std::getenv("ORVAX_TEST_FLEET_DUMP");
     if (fleet_path && *fleet_path && !write_file_atomic(fleet_path, fleet_dump_text()))
         std::fprintf(stderr, "ORVAX_TEST_FLEET_DUMP=%s cannot be written\n", fleet_path);

@@ -38,6 +38,7 @@ RecordingDevice::~RecordingDevice()
 
 RenderResult RecordingDevice::Log(RenderResult r, const char* fmt, ...)
 {
+    if (!logging_) return r;
     va_list ap;
     va_start(ap, fmt);
     std::string line = vformat(fmt, ap);
@@ -49,6 +50,7 @@ RenderResult RecordingDevice::Log(RenderResult r, const char* fmt, ...)
 
 void RecordingDevice::Note(const char* fmt, ...)
 {
+    if (!logging_) return;
     va_list ap;
     va_start(ap, fmt);
     log_.push_back(vformat(fmt, ap));
@@ -382,7 +384,7 @@ RenderResult RecordingDevice::UnlockVertexBuffer(VertexBufferHandle vb, std::uin
 void RecordingDevice::BackendBufferUpdate(Resource& r, std::uint32_t offset, std::uint32_t size,
                                           std::uint32_t lock_flags)
 {
-    buffer_uploads_.push_back(BufferUpload{r.id, offset, size, lock_flags});
+    if (logging_) buffer_uploads_.push_back(BufferUpload{r.id, offset, size, lock_flags});
 }
 
 RenderResult RecordingDevice::LockIndexBuffer(IndexBufferHandle ib, std::uint32_t offset, std::uint32_t size,
