@@ -69,9 +69,11 @@
 #include "flight/transporter_beam.h"
 #include "flight/player_eject.h"
 #include "commands/menus.h"
+#include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
 #include "effects/particle_effects.h"
 #include "pending/pending.h"
+#include "platform/paths.h"
 #include "terrain/terrain_height.h"
 #include "world/waypoints.h"
 #include "world/fleet_records.h"
@@ -88,6 +90,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <fstream>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -2576,6 +2579,11 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         game_config.SetBool("DefaultRollYaw", true);
         game_config.SetInt("FlightDynamics", 0);
     }
+    // The effect definitions of the game directory, as the graphics start-up reads them.
+    {
+        std::ifstream sfx(path_resolve("qxsfx.ini"));
+        EffectDefinitionStore::Load(sfx);
+    }
     const bool was_recording = pending_recording;
     pending_recording = true;
     const MessageObserver was_observing = message_observer;
@@ -2644,6 +2652,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         if (ok) std::fprintf(out, "rand_draws %llu\n", static_cast<unsigned long long>(game_rand_draws() - draws_before));
     }
     pending_recording = was_recording;
+    EffectDefinitionStore::Reset();
     message_observer = was_observing;
     collision_detect_off = was_off;
     if (clock_was_manual)

@@ -1,5 +1,6 @@
 // A sparks fountain drawn by OpenGL, headless, through the effect runner of orvax-tool effect, against a
 // reference picture.
+#include "core/game_random.h"
 #include "platform/image/tga_codec.h"
 #include "support/reference_image.h"
 #include "support/temp_dir.h"
@@ -47,7 +48,11 @@ TEST(EffectReference, SparksFountainWithFlare)
     o.height = 240;
     EffectRunResult result;
     std::string error;
-    ASSERT_TRUE(effect_run(o, result, error)) << error;
+    const std::uint32_t rand_state = game_rand_state();
+    game_srand(1);
+    const bool ran = effect_run(o, result, error);
+    game_rand_set_state(rand_state);
+    ASSERT_TRUE(ran) << error;
     ASSERT_EQ(result.width, 320);
     const ReferenceResult r =
         compare_test_reference("effects", "sparks_fountain", result.bgra.data(), result.width, result.height, 8, 40);

@@ -172,7 +172,7 @@ TEST_F(Burning, OnlyBadlyDamagedObjectsOfBurningKindsInThePlayersRegionBurn)
     before = effect_list.Count();
     player_object = nullptr;
     Run(burning_effects, Burner(10, &planet), 150);
-    EXPECT_EQ(Fires(before).size(), 1u);
+    EXPECT_EQ(Fires(before).size(), 0u) << "without a player nothing burns";
 }
 
 TEST_F(Burning, FireIsScaledByConditionAndModelSizeEveryThreeSeconds)
