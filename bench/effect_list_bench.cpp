@@ -52,7 +52,7 @@ double run_frames(GfxDevice& g, std::uint32_t& clock, int frames)
 // and write its four vertices into a ring of 24-byte vertices.
 double reference(int particles, int frames)
 {
-    std::vector<Particle> p(std::size_t(particles));
+    std::vector<Particle> p(static_cast<std::size_t>(particles));
     for (Particle& q : p) {
         q.velocity = Vector(1.0f, 2.0f, 3.0f);
         q.size = 1.0f;

@@ -254,18 +254,23 @@ void EffectList::AdvanceChunk()
     if (next_vertex > kEffectRingVertices - 1) next_vertex = 0;
 }
 
-void EffectList::DrawQuadChunks(const ParticleQuad* const* quads, std::size_t count)
+namespace {
+
+// Writes the quads (quad(i) for i below count) whose colour is not 0 in chunks of up to 48 through the
+// ring and draws each chunk.
+template <typename QuadAt>
+void draw_quad_chunks(EffectList& list, std::size_t count, QuadAt quad)
 {
-    RenderDevice* render = buffer_device;
+    RenderDevice* render = list.buffer_device;
     std::size_t at = 0;
     while (at < count) {
         // Skip the undrawn quads before the chunk, so that no chunk is empty.
-        while (at < count && quads[at]->colour == 0) ++at;
+        while (at < count && quad(at).colour == 0) ++at;
         if (at == count) break;
-        auto* out = static_cast<EffectVertex*>(LockChunk(quad_vertex_buffer, kQuadStride));
+        auto* out = static_cast<EffectVertex*>(list.LockChunk(list.quad_vertex_buffer, kQuadStride));
         int written = 0;
         for (; at < count && written < kEffectChunkVertices; ++at) {
-            const ParticleQuad& q = *quads[at];
+            const ParticleQuad& q = quad(at);
             if (q.colour == 0) continue;
             if (out) {
                 for (int k = 0; k < 4; ++k) {
@@ -282,22 +287,27 @@ void EffectList::DrawQuadChunks(const ParticleQuad* const* quads, std::size_t co
         }
         // A buffer that cannot be locked skips the chunk.
         if (!out) continue;
-        render->UnlockVertexBuffer(quad_vertex_buffer, std::uint32_t(written) * kQuadStride);
-        render->SetIndices(quad_index_buffer);
-        render->DrawIndexedPrimitive(kPrimTriangleList, next_vertex, 0, std::uint32_t(written), 0,
+        render->UnlockVertexBuffer(list.quad_vertex_buffer, std::uint32_t(written) * kQuadStride);
+        render->SetIndices(list.quad_index_buffer);
+        render->DrawIndexedPrimitive(kPrimTriangleList, list.next_vertex, 0, std::uint32_t(written), 0,
                                      std::uint32_t(written / 2));
         if (effect_draw_observer.chunk)
-            effect_draw_observer.chunk(drawing_texture, drawing_blend, next_vertex, written, next_vertex == 0);
-        AdvanceChunk();
+            effect_draw_observer.chunk(list.drawing_texture, list.drawing_blend, list.next_vertex, written,
+                                       list.next_vertex == 0);
+        list.AdvanceChunk();
     }
+}
+
+} // namespace
+
+void EffectList::DrawQuadChunks(const ParticleQuad* const* quads, std::size_t count)
+{
+    draw_quad_chunks(*this, count, [quads](std::size_t i) -> const ParticleQuad& { return *quads[i]; });
 }
 
 void EffectList::DrawQuadChunks(const std::vector<ParticleQuad>& quads)
 {
-    std::vector<const ParticleQuad*> list;
-    list.reserve(quads.size());
-    for (const ParticleQuad& q : quads) list.push_back(&q);
-    DrawQuadChunks(list.data(), list.size());
+    draw_quad_chunks(*this, quads.size(), [&quads](std::size_t i) -> const ParticleQuad& { return quads[i]; });
 }
 
 void EffectList::DrawAll()

@@ -161,7 +161,8 @@ std::string matrix_text(const RenderMatrix& m)
 
 RenderResult RecordingDevice::SetTransform(std::uint32_t slot, const RenderMatrix& m)
 {
-    return Log(RenderDeviceCore::SetTransform(slot, m), "SetTransform(%u, %s)", slot, matrix_text(m).c_str());
+    const RenderResult r = RenderDeviceCore::SetTransform(slot, m);
+    return logging_ ? Log(r, "SetTransform(%u, %s)", slot, matrix_text(m).c_str()) : r;
 }
 
 RenderResult RecordingDevice::MultiplyTransform(std::uint32_t slot, const RenderMatrix& m)
@@ -170,7 +171,7 @@ RenderResult RecordingDevice::MultiplyTransform(std::uint32_t slot, const Render
     std::size_t mark = log_.size();
     RenderResult r = RenderDeviceCore::MultiplyTransform(slot, m);
     log_.resize(mark);
-    return Log(r, "MultiplyTransform(%u, %s)", slot, matrix_text(m).c_str());
+    return logging_ ? Log(r, "MultiplyTransform(%u, %s)", slot, matrix_text(m).c_str()) : r;
 }
 
 RenderResult RecordingDevice::SetViewport(const RenderViewport& vp)
