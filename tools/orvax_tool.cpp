@@ -67,6 +67,13 @@ const ToolCommand commands[] = {
      "what a model's tags show at those clock times: lamps lit or dark, picture frames, sources, textures and the "
      "effects made",
      tool_dump_tag_effects},
+    {"effect",
+     "effect plain|sparks [--count N] [--at X,Y,Z] [--texture NAME] [--blend B] [--copies N] [--field NAME=VALUE] "
+     "[--set KEY=VALUE] [--frames N] [--frame-ms M] [--eye X,Y,Z] [--particles] [--draws] [--lose-at F] "
+     "[--write OWNER.INSTANCE] [--png FILE]",
+     "make a particle effect as its creator does and run it frame by frame on a manual clock", tool_effect},
+    {"effect-defs", "effect-defs FILE [OWNER KIND INSTANCE KEY...]",
+     "read an effect definitions file and print its sections, or how the getters read some keys", tool_effect_defs},
     {"timed-effect", "timed-effect NAME MODE DURATION_MS STEP_MS COUNT [--reverse] [--ramp]",
      "run a timed effect on a model frame by frame and print its phase, progress, ramp level or alpha",
      tool_timed_effect},

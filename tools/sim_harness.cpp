@@ -72,7 +72,11 @@
 #include "flight/transporter_beam.h"
 #include "flight/player_eject.h"
 #include "commands/menus.h"
+#include "effects/effect_definitions.h"
+#include "effects/effect_list.h"
+#include "effects/particle_effects.h"
 #include "pending/pending.h"
+#include "platform/paths.h"
 #include "terrain/terrain_height.h"
 #include "world/waypoints.h"
 #include "world/fleet_records.h"
@@ -90,6 +94,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -2465,6 +2470,33 @@ static void note_screen(SimRun& run)
     queued_messages.emplace_back(line);
 }
 
+// Each effect added to the live list since the last look: "effect KIND texture T count N" and, for
+// sparks, the settings the creator shaped.
+void SimRun::NoteEffects()
+{
+    std::unordered_set<const void*> now;
+    for (const ParticleEffect* e : effect_list.Effects()) {
+        now.insert(e);
+        if (effects_seen_.count(e)) continue;
+        char line[400];
+        std::snprintf(line, sizeof line, "effect %s texture %s count %zu",
+                      effect_kind_names[e->kind >= 0 && e->kind < kEffectKindCount ? e->kind : 0],
+                      e->texture_name.empty() ? "-" : e->texture_name.c_str(), e->particles.size());
+        std::string text = line;
+        if (const auto* sparks = dynamic_cast<const SparksEffect*>(e)) {
+            const SparksSettings& s = sparks->settings;
+            std::snprintf(line, sizeof line,
+                          " size %.3f speed %.3f variation %.3f direction %.1f %.1f %.1f turbulence %.2f flicker %.2f",
+                          double(s.size), double(s.speed), double(s.variation), double(s.direction.x),
+                          double(s.direction.y), double(s.direction.z), double(s.turbulence),
+                          double(s.alpha_flicker));
+            text += line;
+        }
+        queued_messages.push_back(text);
+    }
+    effects_seen_ = std::move(now);
+}
+
 void SimRun::PrintCalls(std::FILE* out)
 {
     for (const std::string& line : queued_messages) std::fprintf(out, "  %s\n", line.c_str());
@@ -2662,6 +2694,11 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         game_config.SetBool("DefaultRollYaw", true);
         game_config.SetInt("FlightDynamics", 0);
     }
+    // The effect definitions of the game directory, as the graphics start-up reads them.
+    {
+        std::ifstream sfx(path_resolve("qxsfx.ini"));
+        EffectDefinitionStore::Load(sfx);
+    }
     const bool was_recording = pending_recording;
     pending_recording = true;
     SimSound sound;
@@ -2700,6 +2737,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     if (ok) {
         if (seeded) game_srand(seed);
         const std::uint64_t draws_before = game_rand_draws();
+        effects_seen_ = std::unordered_set<const void*>(effect_list.Effects().begin(), effect_list.Effects().end());
         std::fprintf(out, "frame 0\n");
         PrintCalls(out);
         Print(out);
@@ -2715,6 +2753,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
             platform_clock_advance(static_cast<std::uint32_t>(frame_ms));
             run_frame(region, frame_ms);
             sound.Frame(frame, frame_ms);
+            NoteEffects();
             ForgetSwept();
             AdoptNew();
             note_screen(*this);
@@ -2731,6 +2770,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         if (ok) std::fprintf(out, "rand_draws %llu\n", static_cast<unsigned long long>(game_rand_draws() - draws_before));
     }
     pending_recording = was_recording;
+    EffectDefinitionStore::Reset();
     message_observer = was_observing;
     collision_detect_off = was_off;
     if (clock_was_manual)

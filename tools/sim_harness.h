@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "data/connect.h"
@@ -151,6 +152,9 @@ class SimRun {
     // Objects the region's sweep removed are freed: their names show them as gone.
     void ForgetSwept();
     std::size_t calls_printed_ = 0;
+    // The particle effects already printed (each effect made is printed once, with what it was made as).
+    std::unordered_set<const void*> effects_seen_;
+    void NoteEffects();
 };
 
 // The text of `orvax-tool sim --help`: the directives and the trace format.

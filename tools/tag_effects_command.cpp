@@ -68,7 +68,7 @@ std::string effect_text(const ParticleEffect& e)
                       double(s.light_range), double(s.cone_angle), s.light_colour, s.make_light ? 1 : 0);
         out += line;
     }
-    if (!e.definition.empty()) out += " definition " + e.definition;
+    out += " particles " + std::to_string(e.particles.size());
     return out;
 }
 

@@ -50,6 +50,8 @@ int tool_tag_text(const ToolArgs& args);
 int tool_normal_table(const ToolArgs& args);
 int tool_render_model(const ToolArgs& args);
 int tool_dump_tag_effects(const ToolArgs& args);
+int tool_effect(const ToolArgs& args);
+int tool_effect_defs(const ToolArgs& args);
 int tool_dump_video(const ToolArgs& args);
 int tool_dump_sequence(const ToolArgs& args);
 int tool_scenario(const ToolArgs& args);

@@ -25,6 +25,7 @@
 #include "dynamics/orders.h"
 #include "dynamics/strike.h"
 #include "effects/effect_list.h"
+#include "effects/particle_effects.h"
 #include "effects/special_fx_manager.h"
 #include "effects/trail_effects.h"
 #include "flight/cargo_transfer.h"
@@ -649,7 +650,10 @@ int create_blast(DynamicObject* o)
                     shot->lifetime_ms *= 2;
                 }
                 shot->blast_effect = create_fragment_trail(at, texture);
-                if (shot->blast_effect) effect_list.Add(shot->blast_effect);
+                if (shot->blast_effect) {
+                    effect_list.Add(shot->blast_effect);
+                    shot->blast_effect->SetHolder(shot->blast_effect);
+                }
             }
         }
         shot->velocity = o->velocity.Plus(heading.Times(fragment_speed));

@@ -11,6 +11,7 @@
 #include "dynamics/explosion_files.h"
 #include "dynamics/wreck_textures.h"
 #include "effects/effect_list.h"
+#include "effects/particle_effects.h"
 #include "effects/shield_effect.h"
 #include "gfx/bitmaps.h"
 #include "models/model_node.h"
@@ -123,7 +124,10 @@ void show_shield_hit(DynamicObject* o, const Vector3d& point, const Vector3d& di
             const Vector scale(extent.x / e, extent.y / e, extent.z / e);
             ParticleEffect* effect =
                 shield_effect_create(model, e / 2.0f * 1.4f, scale, ShieldSettings{}, "shock8.tga");
-            if (effect) o->shockwave = effect_list.Add(effect);
+            if (effect) {
+                o->shockwave = effect_list.Add(effect);
+                effect->SetHolder(o->shockwave);
+            }
         }
     }
 

@@ -9,6 +9,7 @@
 #include "dynamics/model_geometry.h"
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
+#include "effects/particle_effects.h"
 #include "effects/explosion_emitter.h"
 #include "effects/special_fx_manager.h"
 #include "effects/trail_effects.h"
@@ -315,6 +316,7 @@ void attach_named_emitters(ModelNode* node, const char* owner, bool& found)
                 effect_list.Add(effect);
                 trail_effect_attach(effect, node, owner, tag_name);
                 t->effect = effect;
+                effect->SetHolder(t->effect);
             }
             found = true;
         }

@@ -1,8 +1,12 @@
 #pragma once
 #include "core/vector.h"
 
+#include "core/matrix.h"
+
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 struct Vector;
 struct EffectLink;
@@ -34,13 +38,42 @@ void smoke_effect_set_extra(ParticleEffect* effect, float value);
 void effect_set_parent_handle(ParticleEffect* effect, EffectLink* handle);
 void effect_set_parent_node(ParticleEffect* effect, ModelNode* node);
 
-// ---- The effect classes the models make ----
-// Each is made with what it is to show (particle count where the kind takes one, position, settings,
-// texture, kind code) and handed to the effect list, which owns it from then on. The fields keep what
-// the creator asked for.
+// ---- The particle effects ----
+// An effect is made with what it is to show (particle count where the kind takes one, position,
+// settings, texture, kind code), optionally shaped from its definition section, attached to a parent
+// and handed to the effect list, which runs it every frame and owns it from then on: the list deletes it
+// when its Update reports that it has finished, or when its creator removes it.
 
-// Where an effect sits: an offset from its parent, which is a model node, a shared link to one, or
-// nothing (the offset is then a world position).
+// The middle names of the definition sections, by kind code (0 "Manual" .. 20 "Spiral").
+extern const char* const effect_kind_names[21];
+constexpr int kEffectKindCount = 21;
+
+// One particle. Flag bit 0 is `alive` (live and drawn); bits 1 and 2 belong to the kinds.
+struct Particle {
+    std::uint32_t flags = 0;
+    Vector start{0.0f, 0.0f, 0.0f};
+    Vector position{0.0f, 0.0f, 0.0f};
+    Vector velocity{0.0f, 0.0f, 0.0f};
+    std::uint32_t colour = 0; // ARGB; the alpha byte comes from `alpha` when drawn
+    float alpha = 0.0f;       // 0..255
+    float energy = 0.0f;
+    float size = 0.0f;
+    float initial_size = 0.0f;
+    float birth_time = 0.0f; // seconds
+
+    bool alive() const { return (flags & 1u) != 0; }
+    void set_alive(bool on) { flags = on ? (flags | 1u) : (flags & ~1u); }
+};
+
+// The drawable quad of one particle: corners in the order (-,-), (+,-), (+,+), (-,+) of the unit
+// square; colour 0 is not drawn.
+struct ParticleQuad {
+    Vector corners[4];
+    std::uint32_t colour = 0;
+};
+
+// Where an effect sits: an offset from its parent (a model node, a shared link to one, or a matrix the
+// caller owns) or, without a parent, a world position.
 class EffectTransform {
   public:
     EffectTransform() = default;
@@ -48,36 +81,104 @@ class EffectTransform {
     EffectTransform& operator=(const EffectTransform&) = delete;
     // Lets the link go (one holder fewer).
     ~EffectTransform();
-    // The effect follows the node's last_world_tm.
+    // Each stores its parent and places the effect at once. Setting one does not clear the others:
+    // the node comes first, then the link, then the matrix.
     void SetParentNode(ModelNode* node);
-    // The effect follows the link's node while the link holds one; the link counts the effect as a
-    // holder until the effect dies.
+    // The link counts the effect as a holder until the effect dies.
     void SetParentHandle(EffectLink* link);
+    void SetParentMatrix(const Matrix* matrix);
+    // world_matrix from the parent (a link whose node has gone keeps the last one), world_position from
+    // the offset.
+    void Update();
 
+    Vector world_position{0.0f, 0.0f, 0.0f};
     Vector offset{0.0f, 0.0f, 0.0f};
     ModelNode* parent_node = nullptr;
     EffectLink* parent_handle = nullptr;
+    const Matrix* parent_matrix = nullptr;
+    Matrix world_matrix;
 };
 
-// The base of every particle effect.
+// The base of every particle effect: kind 0 ("Manual") when made as it is.
 class ParticleEffect {
   public:
-    // Blend mode 1 alpha blend, otherwise additive.
+    // Blend mode 1 alpha blend, otherwise additive. Does not load the texture.
     ParticleEffect(int particles, const Vector& position, int blend, const char* texture, int kind);
     ParticleEffect(const ParticleEffect&) = delete;
     ParticleEffect& operator=(const ParticleEffect&) = delete;
+
+    // Restarts the effect: places it, forgets its texture id, starts every particle and loads the
+    // texture by name; 0.
+    virtual int LoadTexture();
+    virtual void ClearParticles();
+    // Clears the holder slot that names it (SetHolder).
     virtual ~ParticleEffect();
-    // Takes the effect's keys from the section [owner.Kind.instance] of the effect definitions; a missing
-    // section leaves the defaults.
-    void ReadDefinition(const char* owner, const char* instance);
+    virtual void InitParticle(Particle& particle);
+    virtual void Animate() {}
+    virtual void FollowParent();
+    // Counts the live particles; false when none is left, and the list then deletes the effect.
+    virtual bool Update();
+    virtual void AddToBatch();
+    virtual void BuildVertices();
+    virtual void RespawnAll();
+    virtual void Render() {}
+    virtual void ReleaseDeviceObjects() {}
+    // Takes the effect's keys from [owner.Kind.instance]; -1 and nothing changed when it is missing.
+    virtual int ReadDefinition(const char* owner, const char* instance);
+    // Writes the keys into that section, made when missing; 0.
+    virtual int WriteDefinition(const char* owner, const char* instance);
+
+    // The particle and quad arrays become `count` long (0 changes nothing); new particles are zeroed.
+    void SetParticleCount(unsigned count);
+    // Loads another texture; false (keeping the old one) when it cannot be loaded.
+    bool SetTexture(const char* name);
+    void SetPosition(const Vector& position) { transform.offset = position; }
+    // Draws the quads whose colour is not 0 in world space, through the shared buffers.
+    void DrawQuads();
+    // Draws the live particles as point sprites.
+    void DrawPointSprites();
+
+    // A creator that keeps a pointer to the effect names the slot here: when the effect is deleted (by
+    // the list or by a Remove) the slot is cleared if it still names it.
+    template <class T>
+    void SetHolder(T*& slot)
+    {
+        static_assert(std::is_base_of_v<ParticleEffect, T>);
+        holder_slot_ = &slot;
+        holder_clear_ = [](void* s, ParticleEffect* self) {
+            T*& p = *static_cast<T**>(s);
+            if (p && static_cast<ParticleEffect*>(p) == self) p = nullptr;
+        };
+    }
 
     EffectTransform transform;
-    int particle_count = 0;
-    int blend_mode = 0;
+    int texture_id = -1;
     std::string texture_name;
+    int blend_mode = 0;
     int kind = 0;
-    std::string definition; // "owner instance" of the last ReadDefinition
+    std::vector<Particle> particles;
+    std::vector<ParticleQuad> quads;
+    int live_count = 0;
+
+  protected:
+    // The quads drawn through the list's shared buffers with the effect's texture and blend mode; the
+    // caller has pushed the matrix and the states.
+    void DrawQuadsHere(class EffectList& list);
+    // The unit corner offsets of a quad facing the camera for the matrix (the centre's image subtracted);
+    // the centre's image goes to `centre`.
+    static void CameraCorners(const Matrix& to_view, Vector corners[4], Vector* centre);
+
+  private:
+    void* holder_slot_ = nullptr;
+    void (*holder_clear_)(void*, ParticleEffect*) = nullptr;
 };
+
+// A direction uniformly on the unit sphere (two draws of the game generator); the float is unused.
+void random_direction(Vector& out, float unused = 0.0f);
+// To the nearest integer, halves to the even neighbour.
+int round_to_int(float value);
+// The texture-stage and blend states of a blend mode (0 additive, 1 alpha blend).
+void apply_blend_mode(int blend_mode);
 
 struct SparksSettings {
     bool stretch = false;
@@ -91,13 +192,51 @@ struct SparksSettings {
     float birth_rate = 0.0f;
     float decay_speed = 100.0f;
     bool colorify = false;
+    float turbulence = 0.0f;
+    float alpha_flicker = 0.0f;
+    std::string flare_texture;
+    bool fade_flare = false;
+    float flare_size = 0.0f;
+
+    // Every field to its default except `direction`.
+    void SetDefaults();
 };
+
+// Vertex type 1 of the device: position, ARGB colour, one texture pair (24 bytes).
+struct EffectVertex {
+    float x, y, z;
+    std::uint32_t colour;
+    float u, v;
+};
+
+// Sparks thrown from an emitter, fading with age (kind 1).
 class SparksEffect : public ParticleEffect {
   public:
-    // Kind 1; null settings: the defaults.
+    // Null settings: the defaults.
     SparksEffect(int particles, const Vector& position, const SparksSettings* settings, int blend,
                  const char* texture, int kind = 1);
+    ~SparksEffect() override = default;
+    int LoadTexture() override;
+    bool Update() override;
+    void AddToBatch() override {}
+    void BuildVertices() override;
+    void Render() override;
+    int ReadDefinition(const char* owner, const char* instance) override;
+    int WriteDefinition(const char* owner, const char* instance) override;
+    // Starts a spark born t seconds after the previous update.
+    void StartSpark(Particle& spark, double t);
+    // The lifetime of a spark in seconds (256 / decay_speed; a decay speed of 0 or below counts as the
+    // default).
+    float Lifetime() const;
+
     SparksSettings settings;
+    float emit_interval = 0.0f;
+    float last_time = -1.0f;
+    Vector previous_offset{0.0f, 0.0f, 0.0f};
+    Vector emitter_velocity{0.0f, 0.0f, 0.0f};
+    float flare_alpha = 0.0f;
+    int flare_texture_id = -1;
+    EffectVertex flare_vertices[4] = {};
 };
 
 struct SmokeSettings {
@@ -114,6 +253,8 @@ struct SmokeSettings {
 };
 class SmokeEffect : public ParticleEffect {
   public:
+    // Until the kind runs, it keeps its place until its creator removes it.
+    bool Update() override;
     // Kind 2.
     SmokeEffect(int particles, const Vector& position, const SmokeSettings* settings, int blend,
                 const char* texture, int kind = 2);
@@ -123,11 +264,15 @@ class SmokeEffect : public ParticleEffect {
 // The flat ring (kind 7, with a second texture) and the ring in three dimensions (kind 11).
 class ShockWaveEffect : public ParticleEffect {
   public:
+    // Until the kind runs, it keeps its place until its creator removes it.
+    bool Update() override;
     ShockWaveEffect(const Vector& position, const char* texture, const char* second_texture, int kind = 7);
     std::string second_texture;
 };
 class ShockWave3DEffect : public ParticleEffect {
   public:
+    // Until the kind runs, it keeps its place until its creator removes it.
+    bool Update() override;
     ShockWave3DEffect(const Vector& position, const char* texture, int kind = 11);
 };
 
@@ -141,6 +286,8 @@ struct LightSettings {
 // A spot light's cone sprite (kind 9), with a device light when asked.
 class LightEffect : public ParticleEffect {
   public:
+    // Until the kind runs, it keeps its place until its creator removes it.
+    bool Update() override;
     LightEffect(const Vector& position, const LightSettings* settings, const char* texture, int kind = 9);
     LightSettings settings;
 };
@@ -163,6 +310,8 @@ struct ElectricitySettings {
 // A branching bolt from the position to the settings' end point (kind 10).
 class ElectricityEffect : public ParticleEffect {
   public:
+    // Until the kind runs, it keeps its place until its creator removes it.
+    bool Update() override;
     ElectricityEffect(const Vector& position, const ElectricitySettings* settings, int blend, const char* texture,
                       int kind = 10);
     ElectricitySettings settings;
@@ -180,6 +329,8 @@ struct SpiralSettings {
 // The transporter's spiral of particles (kind 20).
 class SpiralEffect : public ParticleEffect {
   public:
+    // Until the kind runs, it keeps its place until its creator removes it.
+    bool Update() override;
     SpiralEffect(int particles, const Vector& position, const SpiralSettings* settings, int blend,
                  const char* texture, int kind = 20);
     SpiralSettings settings;
@@ -201,6 +352,8 @@ struct LaserSettings {
 // A beam from the position to the settings' end point (kind 8).
 class LaserEffect : public ParticleEffect {
   public:
+    // Until the kind runs, it keeps its place until its creator removes it.
+    bool Update() override;
     LaserEffect(const Vector& position, const LaserSettings* settings, int blend, const char* texture,
                 int kind = 8);
     LaserSettings settings;

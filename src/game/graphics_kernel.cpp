@@ -60,6 +60,7 @@ int graphics_init(PlatformWindow* window)
     else
         gfx_device->SetDisplaySettings(1, 0, 0, 0, 2, 0);
     ShaderManager::RegisterDeviceClient();
+    effect_list_register_device_client();
     if (gfx_device->Create(window) == -1) graphics_fatal("Graphics Kernel Init Failed!");
     if (gfx_device->GetVertexShaderVersion() < 1.1f || gfx_device->GetPixelShaderVersion() < 1.1f)
         graphics_fatal("FATAL: Video card does not support pixel and vertex shader 1.1");

@@ -2,6 +2,9 @@
 
 #include "audio/sound.h"
 #include "audio/sound_system.h"
+#include "effects/effect_list.h"
+#include "effects/particle_effects.h"
+
 #include "commands/keyboard.h"
 #include "core/frame_state.h"
 #include "game/game_update.h"
@@ -262,6 +265,21 @@ void test_hooks_game_starting()
         std::fprintf(stderr, "ORVAX_TEST_RESTORE=%s cannot be put in place of the saved game\n", from);
 }
 
+std::string effects_dump_text()
+{
+    long long made = 0;
+    long long live[kEffectKindCount] = {};
+    for (const ParticleEffect* e : effect_list.Effects())
+        ++live[e->kind >= 0 && e->kind < kEffectKindCount ? e->kind : 0];
+    for (long long n : effect_counts.made) made += n;
+    std::string text = "effects live " + std::to_string(effect_list.Count()) + " made " + std::to_string(made) + "\n";
+    for (int k = 0; k < kEffectKindCount; ++k)
+        if (effect_counts.made[k] > 0)
+            text += std::string("  ") + effect_kind_names[k] + " made " + std::to_string(effect_counts.made[k]) +
+                    " live " + std::to_string(live[k]) + "\n";
+    return text;
+}
+
 void test_hooks_game_done()
 {
     const char* capture = std::getenv("ORVAX_TEST_AUDIO_CAPTURE");
@@ -272,6 +290,9 @@ void test_hooks_game_done()
     const char* log = std::getenv("ORVAX_TEST_SOUND_LOG");
     if (sound_log_on && log && *log && !write_file_atomic(log, sound_log))
         std::fprintf(stderr, "ORVAX_TEST_SOUND_LOG=%s cannot be written\n", log);
+    const char* effects_path = std::getenv("ORVAX_TEST_EFFECTS_DUMP");
+    if (effects_path && *effects_path && !write_file_atomic(effects_path, effects_dump_text()))
+        std::fprintf(stderr, "ORVAX_TEST_EFFECTS_DUMP=%s cannot be written\n", effects_path);
 
     const char* fleet_path = std::getenv("ORVAX_TEST_FLEET_DUMP");
     if (fleet_path && *fleet_path && !write_file_atomic(fleet_path, fleet_dump_text()))

@@ -15,6 +15,8 @@
 //                          of orvax-tool scenario is written to FILE.
 //   ORVAX_TEST_START_DUMP=FILE  after the scenario start (a new scenario or a restored game) the world
 //                          dump is written to FILE.
+//   ORVAX_TEST_EFFECTS_DUMP=FILE  when a game ends, FILE gets the particle effects: "effects live L
+//                          made M", then "  KIND made N live K" for each kind made (effects_dump_text).
 //   ORVAX_TEST_SAVE=FILE   when a game ends, the saved game of its world is written to FILE, for an
 //                          instant action too (which the game itself never saves).
 //   ORVAX_TEST_RESTORE=FILE  just before the first scenario start (after the start-up and the new
@@ -43,6 +45,9 @@ void test_hooks_game_starting();
 // A game has ended (before it is saved and its world freed): writes the fleet dump and the world dump
 // when they are asked for.
 void test_hooks_game_done();
+
+// The particle effects made since the start and live now, by kind.
+std::string effects_dump_text();
 
 // One line per fleet record in use: "slot N state T armour A/AM shield H/HM power P1 P2 cloak_fuel F
 // exposure E reactor_fuel R shield_energy SE".

@@ -346,6 +346,7 @@ void ModelNode::AttachSparks(const Vector& position, const Vector& direction, co
     effect_list.Add(effect);
     if (bind) effect->transform.SetParentNode(this);
     attached_particle_effect = effect;
+    effect->SetHolder(attached_particle_effect);
 }
 
 void ModelNode::AttachSmoke(const SmokeAttachment& p)
@@ -365,6 +366,7 @@ void ModelNode::AttachSmoke(const SmokeAttachment& p)
     effect_list.Add(effect);
     if (p.bind) effect->transform.SetParentNode(this);
     attached_particle_effect = effect;
+    effect->SetHolder(attached_particle_effect);
 }
 
 void ModelNode::AttachLaser(const LaserAttachment& p)
@@ -385,4 +387,5 @@ void ModelNode::AttachLaser(const LaserAttachment& p)
     effect_list.Add(effect);
     effect->transform.SetParentNode(this);
     attached_particle_effect = effect;
+    effect->SetHolder(attached_particle_effect);
 }

@@ -251,6 +251,7 @@ int ModelNode::SpawnEffect(bool effects)
                     effect->ReadDefinition(tag->text2, tag->text);
                     effect->transform.SetParentNode(this);
                     tag->effect = effect;
+                    effect->SetHolder(tag->effect);
                 }
                 if (tag->size > 3.0f) picture = false;
             }
@@ -278,6 +279,7 @@ int ModelNode::SpawnEffect(bool effects)
                     effect_list.Add(light);
                     light->transform.SetParentNode(this);
                     tag->effect = light;
+                    light->SetHolder(tag->effect);
                 }
             } else if (tag->effect) {
                 effect_list.Remove(tag->effect);

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <string>
 
-EffectList effect_list;
 SkyCube* current_skybox = nullptr;
 
 // No fragment is made until the asteroid fields exist.
@@ -28,72 +27,6 @@ DynamicObject* spawn_object_fragment(MovingObject* particle)
     ORVAX_PENDING();
     pending_record("spawn_object_fragment", static_cast<WorldObject*>(particle));
     return nullptr;
-}
-
-ParticleEffect* create_plain_effect(const Vector&, const char*, int)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-// Until the effects run, the list only keeps what it is given (it never ends an effect by itself), so
-// that every effect has one owner.
-ParticleEffect* EffectList::Add(ParticleEffect* effect)
-{
-    ORVAX_PENDING();
-    pending_record("EffectList::Add", nullptr);
-    if (effect && !Contains(effect)) live_.push_back(effect);
-    return effect;
-}
-
-void EffectList::Remove(ParticleEffect* effect)
-{
-    ORVAX_PENDING();
-    const auto it = std::find(live_.begin(), live_.end(), effect);
-    if (it == live_.end()) return;
-    live_.erase(it);
-    delete effect;
-}
-
-bool EffectList::Contains(const ParticleEffect* effect) const
-{
-    return effect && std::find(live_.begin(), live_.end(), effect) != live_.end();
-}
-
-EffectList::~EffectList()
-{
-    for (ParticleEffect* e : live_) delete e;
-    live_.clear();
-}
-
-void EffectList::AnimateAll()
-{
-    ORVAX_PENDING();
-    pending_record("EffectList::AnimateAll", this);
-}
-
-void EffectList::FollowParents()
-{
-    ORVAX_PENDING();
-    pending_record("EffectList::FollowParents", this);
-}
-
-void EffectList::UpdateAll()
-{
-    ORVAX_PENDING();
-    pending_record("EffectList::UpdateAll", this);
-}
-
-void EffectList::BuildAll()
-{
-    ORVAX_PENDING();
-    pending_record("EffectList::BuildAll", this);
-}
-
-void EffectList::DrawAll()
-{
-    ORVAX_PENDING();
-    pending_record("EffectList::DrawAll", this);
 }
 
 void draw_skybox(const Transform&, Region* region)
@@ -188,59 +121,42 @@ int SpecialFxManager::BoltTexture()
     return gfx_device ? gfx_device->LoadTexture("bolt.png", 21, 0, 0, 0) : -1;
 }
 
-// ---- The effect classes: they keep what they were made with ----
+// ---- The kinds not built yet: they keep what they were made with and stay until removed ----
 
-EffectTransform::~EffectTransform()
+bool SmokeEffect::Update()
 {
     ORVAX_PENDING();
-    if (parent_handle) {
-        if (parent_handle->count > 0) --parent_handle->count;
-        parent_handle->Release();
-        parent_handle = nullptr;
-    }
+    return true;
 }
-
-void EffectTransform::SetParentNode(ModelNode* node)
+bool ShockWaveEffect::Update()
 {
     ORVAX_PENDING();
-    parent_node = node;
+    return true;
 }
-
-void EffectTransform::SetParentHandle(EffectLink* link)
+bool ShockWave3DEffect::Update()
 {
     ORVAX_PENDING();
-    if (link == parent_handle) return;
-    if (parent_handle) {
-        if (parent_handle->count > 0) --parent_handle->count;
-        parent_handle->Release();
-    }
-    parent_handle = link;
-    if (link) ++link->count;
+    return true;
 }
-
-ParticleEffect::ParticleEffect(int particles, const Vector& position, int blend, const char* texture, int kind_code)
-    : particle_count(particles), blend_mode(blend), texture_name(texture ? texture : ""), kind(kind_code)
+bool LightEffect::Update()
 {
     ORVAX_PENDING();
-    transform.offset = position;
+    return true;
 }
-
-ParticleEffect::~ParticleEffect()
+bool ElectricityEffect::Update()
 {
     ORVAX_PENDING();
+    return true;
 }
-
-void ParticleEffect::ReadDefinition(const char* owner, const char* instance)
+bool SpiralEffect::Update()
 {
     ORVAX_PENDING();
-    definition = std::string(owner ? owner : "") + " " + (instance ? instance : "");
+    return true;
 }
-
-SparksEffect::SparksEffect(int particles, const Vector& position, const SparksSettings* s, int blend,
-                           const char* texture, int kind_code)
-    : ParticleEffect(particles, position, blend, texture, kind_code), settings(s ? *s : SparksSettings{})
+bool LaserEffect::Update()
 {
     ORVAX_PENDING();
+    return true;
 }
 
 SmokeEffect::SmokeEffect(int particles, const Vector& position, const SmokeSettings* s, int blend,
@@ -355,30 +271,6 @@ void SpecialFxManager::DrawHyperspaceTunnel()
     pending_record("SpecialFxManager::DrawHyperspaceTunnel", this);
 }
 
-int EffectDefinitionStore::Load(std::istream&)
-{
-    ORVAX_PENDING();
-    return 0;
-}
-
-bool EffectDefinitionStore::HasSection(const char*, const char*, const char*)
-{
-    ORVAX_PENDING();
-    return false;
-}
-
-EffectSection* EffectDefinitionStore::FindSection(const char*, const char*, const char*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-const char* EffectDefinitionStore::GetString(EffectSection*, const char*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
 ExplosionEmitter* create_tag_emitter(ModelNode*, ModelNodeTag*, const char*, float)
 {
     ORVAX_PENDING();
@@ -444,78 +336,20 @@ void impact_effect_create(ModelNode*, const Vector&, const Vector&)
     pending_record("impact_effect_create", nullptr);
 }
 
-// The sparks and smoke effects record what they are given, so tests and traces see how a burning
-// object's fire was shaped (factors x 1000, rounded). Until the effects exist no effect is made.
-namespace {
-std::int64_t thousandths(float v)
-{
-    return std::llround(static_cast<double>(v) * 1000.0);
-}
-std::string vector_words(const Vector& v)
-{
-    return std::to_string(thousandths(v.x)) + " " + std::to_string(thousandths(v.y)) + " " +
-           std::to_string(thousandths(v.z));
-}
-} // namespace
-ParticleEffect* sparks_effect_create(const Vector& position, const char* texture)
-{
-    ORVAX_PENDING();
-    pending_record("sparks_effect_create", nullptr, nullptr, 0, (vector_words(position) + " " + texture).c_str());
-    return nullptr;
-}
+// Until smoke runs, no smoke effect is made; the calls are recorded so tests and traces see how a
+// burning object's smoke was asked for (values x 1000, rounded).
 ParticleEffect* smoke_effect_create(const Vector& position, const char* texture)
 {
     ORVAX_PENDING();
-    pending_record("smoke_effect_create", nullptr, nullptr, 0, (vector_words(position) + " " + texture).c_str());
+    const auto t = [](float v) { return std::to_string(std::llround(double(v) * 1000.0)); };
+    pending_record("smoke_effect_create", nullptr, nullptr, 0,
+                   (t(position.x) + " " + t(position.y) + " " + t(position.z) + " " + texture).c_str());
     return nullptr;
-}
-void particle_effect_read_definition(ParticleEffect*, const char* owner, const char* instance)
-{
-    ORVAX_PENDING();
-    pending_record("particle_effect_read_definition", nullptr, nullptr, 0,
-                   (std::string(owner) + " " + instance).c_str());
-}
-bool particle_effect_set_texture(ParticleEffect*, const char* name)
-{
-    ORVAX_PENDING();
-    pending_record("particle_effect_set_texture", nullptr, nullptr, 0, name);
-    return false;
-}
-void particle_effect_scale_count(ParticleEffect*, float factor)
-{
-    ORVAX_PENDING();
-    pending_record("particle_effect_scale_count", nullptr, nullptr, thousandths(factor));
-}
-void particle_effect_scale_setting(ParticleEffect*, const char* key, float factor)
-{
-    ORVAX_PENDING();
-    pending_record("particle_effect_scale_setting", nullptr, nullptr, thousandths(factor), key);
-}
-void sparks_effect_set_direction(ParticleEffect*, const Vector& direction)
-{
-    ORVAX_PENDING();
-    pending_record("sparks_effect_set_direction", nullptr, nullptr, 0, vector_words(direction).c_str());
-}
-void sparks_effect_set_extras(ParticleEffect*, float first, float second)
-{
-    ORVAX_PENDING();
-    pending_record("sparks_effect_set_extras", nullptr, nullptr, thousandths(first),
-                   std::to_string(thousandths(second)).c_str());
 }
 void smoke_effect_set_extra(ParticleEffect*, float value)
 {
     ORVAX_PENDING();
-    pending_record("smoke_effect_set_extra", nullptr, nullptr, thousandths(value));
-}
-void effect_set_parent_handle(ParticleEffect*, EffectLink* handle)
-{
-    ORVAX_PENDING();
-    pending_record("effect_set_parent_handle", nullptr, handle);
-}
-void effect_set_parent_node(ParticleEffect*, ModelNode* node)
-{
-    ORVAX_PENDING();
-    pending_record("effect_set_parent_node", nullptr, node);
+    pending_record("smoke_effect_set_extra", nullptr, nullptr, std::llround(double(value) * 1000.0));
 }
 
 // The whole-model effect seams of the model drawing.

@@ -2,6 +2,9 @@
 #include "flight/atmosphere.h"
 
 #include "flight_fixture.h"
+#include "effects/effect_definitions.h"
+#include "effects/effect_list.h"
+#include "effects/particle_effects.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
 #include "pending/terrain_engine.h"
@@ -10,6 +13,7 @@
 
 #include <deque>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -24,9 +28,12 @@ struct Burning : FlightFixture {
         player.record.region = &space;
         player_object = &player.record;
         game_srand(3);
+        effects_before = effect_list.Count();
     }
     ~Burning() override
     {
+        while (effect_list.Count() > effects_before) effect_list.Remove(effect_list.Effects().back());
+        EffectDefinitionStore::Reset();
         platform_clock_set_real();
         terrain_engine_stand_in = {};
         for (auto& o : objects) {
@@ -60,6 +67,16 @@ struct Burning : FlightFixture {
         }
     }
     int Count(const char* name) const { return static_cast<int>(Calls(name).size()); }
+    // The fires made since the fixture began (or since `from` live effects), in order.
+    std::vector<SparksEffect*> Fires(std::size_t from = 0) const
+    {
+        std::vector<SparksEffect*> out;
+        const auto& list = effect_list.Effects();
+        for (std::size_t i = std::max(from, effects_before); i < list.size(); ++i)
+            if (auto* e = dynamic_cast<SparksEffect*>(list[i])) out.push_back(e);
+        return out;
+    }
+    std::size_t effects_before = 0;
 };
 
 TEST_F(Burning, GaseousAtmosphereHitsLargeObjectsOncePerWallSecond)
@@ -139,48 +156,55 @@ TEST_F(Burning, OnlyBadlyDamagedObjectsOfBurningKindsInThePlayersRegionBurn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pending_calls().clear();
+        const std::size_t before = effect_list.Count();
         ObjectDefinition& definition = definitions.emplace_back();
         definition.kind = static_cast<std::int16_t>(c.kind);
         DynamicObject* o = Burner(c.condition, c.other_region ? &planet : &space, &definition);
         if (c.burnt_out) o->ratings[3] = 0;
         Run(burning_effects, o, 150);
-        EXPECT_EQ(Count("sparks_effect_create"), c.burns ? 1 : 0);
+        EXPECT_EQ(Fires(before).size(), c.burns ? 1u : 0u);
     }
     // The player's own region is the one that counts.
-    pending_calls().clear();
+    std::size_t before = effect_list.Count();
     player.record.region = &planet;
     Run(burning_effects, Burner(10, &planet), 150);
-    EXPECT_EQ(Count("sparks_effect_create"), 1);
+    EXPECT_EQ(Fires(before).size(), 1u);
+    before = effect_list.Count();
     player_object = nullptr;
     Run(burning_effects, Burner(10, &planet), 150);
-    EXPECT_EQ(Count("sparks_effect_create"), 1);
+    EXPECT_EQ(Fires(before).size(), 0u) << "without a player nothing burns";
 }
 
 TEST_F(Burning, FireIsScaledByConditionAndModelSizeEveryThreeSeconds)
 {
+    // The fire's section: 100 sparks, each setting 1 before the object's scaling.
+    std::istringstream sections("[model.Sparks.burn]\nNumParticles=100\nSize=1\nSpeed=1\nVariation=1\n");
+    EffectDefinitionStore::Load(sections);
     struct Case {
         int condition;
-        long long count_factor; // f x 1000
+        std::size_t count; // about 100 x (1 - 0.8 x condition / 50), truncated
     };
-    for (const Case& c : {Case{49, 216}, Case{0, 1000}, Case{30, 520}}) {
+    for (const Case& c : {Case{49, 21}, Case{0, 100}, Case{30, 52}}) {
         SCOPED_TRACE(c.condition);
+        const std::size_t before = effect_list.Count();
         pending_calls().clear();
         DynamicObject* o = Burner(c.condition);
         Run(burning_effects, o, 449); // 8980 ms: fires at 3000 and 6000
-        EXPECT_EQ(Count("sparks_effect_create"), 2);
-        EXPECT_EQ(Calls("particle_effect_scale_count")[0], "- - " + std::to_string(c.count_factor));
+        const std::vector<SparksEffect*> fires = Fires(before);
+        ASSERT_EQ(fires.size(), 2u);
+        EXPECT_NEAR(double(fires[0]->particles.size()), double(c.count), 1.0);
+        // In space the fire points down; the box's diagonal is 5.
+        const SparksSettings& s = fires[0]->settings;
+        EXPECT_EQ(s.direction.z, -1.0f);
+        EXPECT_EQ(s.size, 5.0f);
+        EXPECT_EQ(s.speed, 0.5f);
+        EXPECT_EQ(s.variation, 5.0f);
+        EXPECT_EQ(s.turbulence, 1.8f);
+        EXPECT_EQ(s.alpha_flicker, 25.0f);
+        EXPECT_EQ(fires[0]->transform.offset.z, 3.0f) << "from the centre of the placed box";
+        EXPECT_NE(fires[0]->transform.parent_handle, nullptr) << "the fire follows the model's effect link";
+        EXPECT_EQ(fires[0]->transform.parent_handle, o->model->effect_link);
     }
-    // In space only the fire, pointing down; the box's diagonal is 5.
-    EXPECT_EQ(Calls("sparks_effect_create")[0], "- - 0 1000 2000 3000 particle_fire1.tga");
-    EXPECT_EQ(Calls("particle_effect_read_definition")[0], "- - 0 model burn");
-    EXPECT_EQ(Calls("sparks_effect_set_direction")[0], "- - 0 0 0 -1000");
-    EXPECT_EQ(Calls("particle_effect_scale_setting"),
-              (std::vector<std::string>{"- - 5000 Size", "- - 500 Speed", "- - 5000 Variation", "- - 5000 Size",
-                                        "- - 500 Speed", "- - 5000 Variation"}));
-    EXPECT_EQ(Calls("sparks_effect_set_extras")[0], "- - 1800 25000");
-    EXPECT_EQ(Count("EffectList::Add"), 2);
-    EXPECT_EQ(Count("effect_set_parent_handle"), 2) << "the fire follows the model's effect link";
     EXPECT_EQ(Count("smoke_effect_create"), 0);
 }
 
@@ -188,23 +212,16 @@ TEST_F(Burning, OnATerrainPlanetFireRisesWithSmoke)
 {
     terrain_engine_stand_in.running = true;
     player.record.region = &planet;
-    std::set<std::string> instances;
     for (int i = 0; i < 8; ++i) {
         pending_calls().clear();
+        const std::size_t before = effect_list.Count();
         Run(burning_effects, Burner(20, &planet), 150);
         ASSERT_EQ(Count("smoke_effect_create"), 1);
-        EXPECT_EQ(Calls("sparks_effect_set_direction")[0], "- - 0 0 1000 0");
-        const std::vector<std::string> read = Calls("particle_effect_read_definition");
-        ASSERT_EQ(read.size(), 2u);
-        const std::string texture = Calls("particle_effect_set_texture")[1];
-        // "burn1" goes with the smoke textures ending in "a.tga".
-        const bool a_texture = texture.size() > 5 && texture.compare(texture.size() - 5, 5, "a.tga") == 0;
-        EXPECT_EQ(read[1] == "- - 0 model burn1", a_texture) << read[1] << " " << texture;
-        instances.insert(read[1]);
+        const std::vector<SparksEffect*> fires = Fires(before);
+        ASSERT_EQ(fires.size(), 1u);
+        EXPECT_EQ(fires[0]->settings.direction.y, 1.0f) << "the fire rises";
         EXPECT_EQ(Calls("smoke_effect_set_extra"), std::vector<std::string>{"- - 50000"});
-        EXPECT_EQ(Count("EffectList::Add"), 2);
     }
-    EXPECT_EQ(instances.size(), 2u) << "both smoke sections are drawn";
 }
 
 TEST(BurningTextures, FireTexturesAreTenNamesHalfOfThemSmall)

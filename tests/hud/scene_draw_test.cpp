@@ -6,7 +6,9 @@
 
 #include "commands/menus.h"
 #include "core/version.h"
+#include "effects/effect_list.h"
 #include "effects/palette.h"
+#include "effects/particle_effects.h"
 #include "effects/special_fx_manager.h"
 #include "gfx/shader_manager.h"
 #include "hud/cockpit.h"
@@ -52,6 +54,22 @@ class SceneDevice : public GfxDevice {
     }
 };
 
+// An effect that notes each pass of the effect list that reaches it under the pass's name, so that the
+// passes show in order among the frame's steps.
+class PassProbe : public ParticleEffect {
+  public:
+    PassProbe() : ParticleEffect(0, Vector(), 0, "", 0) {}
+    void Animate() override { pending_record("EffectList::AnimateAll", nullptr); }
+    void FollowParent() override { pending_record("EffectList::FollowParents", nullptr); }
+    bool Update() override
+    {
+        pending_record("EffectList::UpdateAll", nullptr);
+        return true;
+    }
+    void BuildVertices() override { pending_record("EffectList::BuildAll", nullptr); }
+    void Render() override { pending_record("EffectList::DrawAll", nullptr); }
+};
+
 struct LoggedText {
     std::string text;
     int x, y, flags, font, palette;
@@ -71,9 +89,12 @@ class SceneDraw : public ViewTest {
         use_display_system(FakeDisplaySystem::standard());
         render_device_factory = make_recording_device;
         game_config.SetSettings(game_settings, game_setting_count);
+        probe = effect_list.Add(new PassProbe);
+        probe->SetHolder(probe);
     }
     void TearDown() override
     {
+        effect_list.Remove(probe);
         g2d_end_flat();
         g2d_free();
         screen_batches_reset();
@@ -167,6 +188,7 @@ class SceneDraw : public ViewTest {
     }
 
     std::unique_ptr<SceneDevice> device;
+    ParticleEffect* probe = nullptr;
 };
 
 TEST_F(SceneDraw, TheViewportFollowsTheRegionAndTheWeaponSight)

@@ -206,7 +206,7 @@ TEST_F(SurfaceEffects, ASecondSpiralEndsTheFirst)
     EXPECT_TRUE(node->SpawnSpiral(true));
     SpiralEffect* first = node->spiral_effect;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->particle_count, 600);
+    EXPECT_EQ(first->particles.size(), 600u);
     EXPECT_EQ(first->kind, 20);
     EXPECT_EQ(first->texture_name, "particle_fire1.tga");
     EXPECT_FLOAT_EQ(first->transform.offset.y, 0.7f);
@@ -256,7 +256,7 @@ TEST_F(SurfaceEffects, TheStreamBurstsOnTheFrameAfterEachRefill)
             const auto made = added_since<SparksEffect>(before);
             if (!made.empty()) bursts.push_back(frame);
             for (SparksEffect* e : made) {
-                EXPECT_EQ(e->particle_count, 5);
+                EXPECT_EQ(e->particles.size(), 5u);
                 EXPECT_FLOAT_EQ(e->settings.gravity, -1.5f);
                 EXPECT_FLOAT_EQ(e->settings.speed, 3.0f);
                 EXPECT_EQ(e->texture_name, "spark.tga");
@@ -278,7 +278,7 @@ TEST_F(SurfaceEffects, EachAttachmentReplacesThePreviousOne)
     node->AttachSparks(Vector(1, 2, 3), Vector(0, 0, 5), "fire.tga", true, 40, 2.0f, 0.5f, 0.1f, true, 80.0f);
     auto* sparks = dynamic_cast<SparksEffect*>(node->attached_particle_effect);
     ASSERT_NE(sparks, nullptr);
-    EXPECT_EQ(sparks->particle_count, 40);
+    EXPECT_EQ(sparks->particles.size(), 40u);
     EXPECT_TRUE(sparks->settings.use_direction);
     EXPECT_FLOAT_EQ(sparks->settings.direction.z, 1.0f);
     EXPECT_TRUE(sparks->settings.always_alive);

@@ -4,6 +4,7 @@
 #include "model_fixture.h"
 
 #include "core/frame_state.h"
+#include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
 #include "effects/explosion_emitter.h"
 #include "effects/particle_effects.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -165,8 +167,12 @@ TEST_F(TagEffects, ExplosionParticlesByKindAndNoPictureOnTheirFirstFrame)
         int kind;
         bool picture_step;
     };
-    for (const Case& c : {Case{2, "shock7.tga", 7, true}, Case{3, "shock7.tga", 11, true},
-                          Case{4, "particle_smoke1.tga", 2, false}, Case{5, "particle_fire1.tga", 1, false}}) {
+    // The effect reads its section [owner.Kind.instance], owner and instance from the tag's texts.
+    std::istringstream sections("[hull.ShockWave.small]\nTexture=wave.tga\n[hull.ShockWave3D.small]\nTexture=wave3d.tga\n"
+                                "[hull.Smoke.small]\nTexture=smoke.tga\n[hull.Sparks.small]\nTexture=sparks.tga\n");
+    EffectDefinitionStore::Load(sections);
+    for (const Case& c : {Case{2, "wave.tga", 7, true}, Case{3, "wave3d.tga", 11, true},
+                          Case{4, "smoke.tga", 2, false}, Case{5, "sparks.tga", 1, false}}) {
         ModelNodeTag& t = start("ANIMATE-FIRE,1,0,0,15");
         t.size = float(c.size);
         std::snprintf(t.text, sizeof t.text, "%s", "small");
@@ -178,7 +184,6 @@ TEST_F(TagEffects, ExplosionParticlesByKindAndNoPictureOnTheirFirstFrame)
         ASSERT_NE(t.effect, nullptr) << c.size;
         EXPECT_EQ(t.effect->texture_name, c.texture);
         EXPECT_EQ(t.effect->kind, c.kind);
-        EXPECT_EQ(t.effect->definition, "hull small");
         EXPECT_EQ(t.effect->transform.parent_node, node.get());
         EXPECT_EQ(count("ExplosionEmitter::BuildVertices"), c.picture_step ? 1 : 0) << c.size;
         pending_calls().clear();
@@ -191,6 +196,7 @@ TEST_F(TagEffects, ExplosionParticlesByKindAndNoPictureOnTheirFirstFrame)
         EXPECT_EQ(count("SpecialFxManager::RetireEmitter"), 1);
         EXPECT_TRUE(t.finished);
     }
+    EffectDefinitionStore::Reset();
 }
 
 TEST_F(TagEffects, LampsBlinkOnTheClockFromZero)

@@ -38,6 +38,7 @@ RecordingDevice::~RecordingDevice()
 
 RenderResult RecordingDevice::Log(RenderResult r, const char* fmt, ...)
 {
+    if (!logging_) return r;
     va_list ap;
     va_start(ap, fmt);
     std::string line = vformat(fmt, ap);
@@ -49,6 +50,7 @@ RenderResult RecordingDevice::Log(RenderResult r, const char* fmt, ...)
 
 void RecordingDevice::Note(const char* fmt, ...)
 {
+    if (!logging_) return;
     va_list ap;
     va_start(ap, fmt);
     log_.push_back(vformat(fmt, ap));
@@ -159,7 +161,8 @@ std::string matrix_text(const RenderMatrix& m)
 
 RenderResult RecordingDevice::SetTransform(std::uint32_t slot, const RenderMatrix& m)
 {
-    return Log(RenderDeviceCore::SetTransform(slot, m), "SetTransform(%u, %s)", slot, matrix_text(m).c_str());
+    const RenderResult r = RenderDeviceCore::SetTransform(slot, m);
+    return logging_ ? Log(r, "SetTransform(%u, %s)", slot, matrix_text(m).c_str()) : r;
 }
 
 RenderResult RecordingDevice::MultiplyTransform(std::uint32_t slot, const RenderMatrix& m)
@@ -168,7 +171,7 @@ RenderResult RecordingDevice::MultiplyTransform(std::uint32_t slot, const Render
     std::size_t mark = log_.size();
     RenderResult r = RenderDeviceCore::MultiplyTransform(slot, m);
     log_.resize(mark);
-    return Log(r, "MultiplyTransform(%u, %s)", slot, matrix_text(m).c_str());
+    return logging_ ? Log(r, "MultiplyTransform(%u, %s)", slot, matrix_text(m).c_str()) : r;
 }
 
 RenderResult RecordingDevice::SetViewport(const RenderViewport& vp)
@@ -382,7 +385,7 @@ RenderResult RecordingDevice::UnlockVertexBuffer(VertexBufferHandle vb, std::uin
 void RecordingDevice::BackendBufferUpdate(Resource& r, std::uint32_t offset, std::uint32_t size,
                                           std::uint32_t lock_flags)
 {
-    buffer_uploads_.push_back(BufferUpload{r.id, offset, size, lock_flags});
+    if (logging_) buffer_uploads_.push_back(BufferUpload{r.id, offset, size, lock_flags});
 }
 
 RenderResult RecordingDevice::LockIndexBuffer(IndexBufferHandle ib, std::uint32_t offset, std::uint32_t size,

@@ -22,6 +22,8 @@ class RecordingDevice : public RenderDeviceCore {
         log_.clear();
         buffer_uploads_.clear();
     }
+    // With the text log off (benchmarks) no line is kept; the calls act as before.
+    void SetLogging(bool on) { logging_ = on; }
     // Lines starting with `prefix` (for example "Draw").
     std::vector<std::string> LogLines(const std::string& prefix) const;
     // Each buffer range that went to the GPU side (unlocks, resets), oldest first.
@@ -145,4 +147,5 @@ class RecordingDevice : public RenderDeviceCore {
 
     mutable std::vector<std::string> log_;
     std::vector<BufferUpload> buffer_uploads_;
+    bool logging_ = true;
 };

@@ -1,0 +1,128 @@
+// The effect list's five passes with 10,000 live particles on the recording device (its text log off),
+// against one flat loop over as many particles that does the same arithmetic and writes the same
+// 24-byte vertices: (a) 100 sparks effects of 100 always-alive sparks after a 3 s warm-up, (b) 200 plain
+// effects of 50 particles in one batch. Prints milliseconds a frame and the ratio to the reference.
+#include "core/game_random.h"
+#include "effects/effect_list.h"
+#include "effects/particle_effects.h"
+#include "gfx/gfx_device.h"
+#include "platform/clock.h"
+#include "platform/render/recording_device.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParams& params, std::string*)
+{
+    auto device = std::make_unique<RecordingDevice>(params);
+    device->SetLogging(false);
+    return device;
+}
+
+constexpr int kFrameMs = 16;
+constexpr int kFrames = 300;
+
+double run_frames(GfxDevice& g, std::uint32_t& clock, int frames)
+{
+    Matrix view;
+    view.m[3][2] = 100.0f;
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) {
+        platform_clock_set_manual(clock += kFrameMs);
+        g.PushWVM();
+        g.SetWVM(view);
+        effect_list.AnimateAll();
+        effect_list.FollowParents();
+        effect_list.UpdateAll();
+        effect_list.BuildAll();
+        effect_list.DrawAll();
+        g.PopWVM();
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+// The same work as one flat loop: move, fade and count every particle, build its camera-facing corners
+// and write its four vertices into a ring of 24-byte vertices.
+double reference(int particles, int frames)
+{
+    std::vector<Particle> p(static_cast<std::size_t>(particles));
+    for (Particle& q : p) {
+        q.velocity = Vector(1.0f, 2.0f, 3.0f);
+        q.size = 1.0f;
+        q.set_alive(true);
+    }
+    std::vector<EffectVertex> ring(kEffectRingVertices);
+    const Vector offsets[4] = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}};
+    const float uv[4][2] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
+    volatile std::uint32_t sink = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) {
+        const float now = float(f) * 0.016f;
+        int live = 0, at = 0;
+        for (Particle& q : p) {
+            const float age = now - q.birth_time;
+            q.position = q.start.Plus(q.velocity.Times(age));
+            q.velocity.y += 0.016f * -1.0f;
+            q.alpha = 255.0f - age * 10.0f;
+            if (q.alpha > 0.0f) ++live;
+            const std::uint32_t colour = (std::uint32_t(round_to_int(q.alpha)) << 24) | 0xffffffu;
+            for (int k = 0; k < 4; ++k) {
+                EffectVertex& v = ring[std::size_t(at++)];
+                v = {q.position.x + offsets[k].x * q.size, q.position.y + offsets[k].y * q.size,
+                     q.position.z + offsets[k].z * q.size, colour, uv[k][0], uv[k][1]};
+                if (at == kEffectRingVertices) at = 0;
+            }
+        }
+        sink = sink + std::uint32_t(live) + ring[0].colour;
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+} // namespace
+
+int main()
+{
+    render_device_factory = make_recording;
+    std::uint32_t clock = 1000;
+    platform_clock_set_manual(clock);
+    GfxDevice device(0);
+    gfx_device = &device;
+    device.SetDisplaySettings(1, 640, 480, 32, 2, 0);
+    if (device.Create(nullptr) != 1) {
+        std::fprintf(stderr, "no recording device\n");
+        return 1;
+    }
+    game_srand(1);
+
+    SparksSettings s;
+    s.always_alive = true;
+    for (int i = 0; i < 100; ++i)
+        effect_list.Add(new (std::nothrow) SparksEffect(100, Vector(float(i), 0.0f, 0.0f), &s, 0, "", 1));
+    run_frames(device, clock, 3000 / kFrameMs); // warm-up: every spark born
+    const double sparks = run_frames(device, clock, kFrames);
+    effect_list.Clear();
+
+    for (int i = 0; i < 200; ++i) {
+        ParticleEffect* e = create_plain_effect(Vector(float(i), 0.0f, 0.0f), "", 0);
+        e->SetParticleCount(50);
+        e->LoadTexture();
+        effect_list.Add(e);
+    }
+    const double plain = run_frames(device, clock, kFrames);
+    effect_list.Clear();
+
+    const double flat = reference(10000, kFrames);
+    std::printf("sparks 100 x 100: %.3f ms a frame, %.2f x the reference\n", sparks, sparks / flat);
+    std::printf("plain 200 x 50:   %.3f ms a frame, %.2f x the reference\n", plain, plain / flat);
+    std::printf("reference 10000:  %.3f ms a frame\n", flat);
+    device.Shutdown();
+    gfx_device = nullptr;
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The effect definitions reader on arbitrary text, then every section of a kind that runs: the effect
+// made, shaped from the section, run for three frames on the recording device and written back.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "effects/effect_definitions.h"
+#include "effects/effect_list.h"
+#include "effects/particle_effects.h"
+#include "gfx/gfx_device.h"
+#include "platform/clock.h"
+#include "platform/render/recording_device.h"
+
+namespace {
+
+std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParams& params, std::string*)
+{
+    auto device = std::make_unique<RecordingDevice>(params);
+    device->SetLogging(false);
+    return device;
+}
+
+GfxDevice* fuzz_device()
+{
+    static GfxDevice* device = [] {
+        render_device_factory = make_recording;
+        auto* d = new GfxDevice(0);
+        d->SetDisplaySettings(1, 64, 64, 32, 2, 0);
+        d->Create(nullptr);
+        return d;
+    }();
+    return device;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    gfx_device = fuzz_device();
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    EffectDefinitionStore::Load(in);
+    // The names first: making an effect writes no section, but reading the tree while it changes would not do.
+    struct Name {
+        std::string owner, kind, instance;
+    };
+    std::vector<Name> names;
+    for (const EffectOwnerEntry& o : effect_definitions)
+        for (const EffectKindEntry& k : o.kinds)
+            for (const EffectSection& s : k.sections) names.push_back({o.name, k.name, s.name});
+    std::uint32_t clock = 1000;
+    for (const Name& n : names) {
+        ParticleEffect* effect = nullptr;
+        if (NamedEntry{"Sparks"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) SparksEffect(1, Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "particle_fire1.tga", 1);
+        else if (NamedEntry{"Manual"}.Matches(n.kind.c_str()))
+            effect = create_plain_effect(Vector(0.0f, 0.0f, 0.0f), "", 0);
+        if (!effect) continue;
+        effect_list.Add(effect);
+        effect->SetHolder(effect);
+        effect->ReadDefinition(n.owner.c_str(), n.instance.c_str());
+        for (int frame = 0; frame < 3; ++frame) {
+            platform_clock_set_manual(clock += 50);
+            effect_list.AnimateAll();
+            effect_list.FollowParents();
+            effect_list.UpdateAll();
+            effect_list.BuildAll();
+            effect_list.DrawAll();
+        }
+        if (effect) {
+            effect->WriteDefinition(n.owner.c_str(), n.instance.c_str());
+            effect_list.Remove(effect);
+        }
+    }
+    EffectDefinitionStore::Reset();
+    return 0;
+}

@@ -1,0 +1,311 @@
+#include "tools/effect_runner.h"
+
+#include "core/fatal_error.h"
+#include "core/resource_set.h"
+#include "effects/effect_definitions.h"
+#include "effects/effect_list.h"
+#include "effects/particle_effects.h"
+#include "gfx/gfx_device.h"
+#include "gfx/viewport.h"
+#include "platform/clock.h"
+#include "platform/image/pixel_format.h"
+#include "platform/render/recording_device.h"
+#include "platform/render/render_codes.h"
+#include "platform/render/render_device_factory.h"
+#include "platform/render/render_pixels.h"
+#include "tools/render_model.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParams& params, std::string*)
+{
+    return std::make_unique<RecordingDevice>(params);
+}
+
+bool parse_float(const std::string& text, float& out)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') return false;
+    out = float(v);
+    return true;
+}
+
+bool parse_bool(const std::string& text, bool& out)
+{
+    if (text == "1" || text == "yes" || text == "true" || text == "on") return out = true, true;
+    if (text == "0" || text == "no" || text == "false" || text == "off") return out = false, true;
+    return false;
+}
+
+bool parse_vector(const std::string& text, Vector& out)
+{
+    float v[3];
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? text.find(',', at) : std::string::npos;
+        if (i < 2 && end == std::string::npos) return false;
+        if (!parse_float(text.substr(at, end == std::string::npos ? std::string::npos : end - at), v[i])) return false;
+        at = end + 1;
+    }
+    out = Vector(v[0], v[1], v[2]);
+    return true;
+}
+
+// One field of the sparks settings by its name.
+bool set_sparks_field(SparksSettings& s, const std::string& name, const std::string& value)
+{
+    struct FloatField {
+        const char* name;
+        float SparksSettings::*field;
+    };
+    static const FloatField floats[] = {
+        {"size", &SparksSettings::size},           {"speed", &SparksSettings::speed},
+        {"variation", &SparksSettings::variation}, {"gravity", &SparksSettings::gravity},
+        {"birth_rate", &SparksSettings::birth_rate}, {"decay_speed", &SparksSettings::decay_speed},
+        {"turbulence", &SparksSettings::turbulence}, {"alpha_flicker", &SparksSettings::alpha_flicker},
+        {"flare_size", &SparksSettings::flare_size},
+    };
+    struct BoolField {
+        const char* name;
+        bool SparksSettings::*field;
+    };
+    static const BoolField bools[] = {
+        {"stretch", &SparksSettings::stretch},     {"use_direction", &SparksSettings::use_direction},
+        {"always_alive", &SparksSettings::always_alive}, {"colorify", &SparksSettings::colorify},
+        {"fade_flare", &SparksSettings::fade_flare},
+    };
+    for (const FloatField& f : floats)
+        if (name == f.name) return parse_float(value, s.*f.field);
+    for (const BoolField& f : bools)
+        if (name == f.name) return parse_bool(value, s.*f.field);
+    if (name == "direction") return parse_vector(value, s.direction);
+    if (name == "flare_texture") {
+        s.flare_texture = value;
+        return true;
+    }
+    return false;
+}
+
+std::string texture_name(int id)
+{
+    const TextureRecord* r = gfx_device && id >= 0 ? gfx_device->GetTextureRecord(id) : nullptr;
+    return r ? r->name : "-";
+}
+
+// The draws of the frame being run, printed after its line.
+std::vector<std::string>* drawing_lines = nullptr;
+
+void note_chunk(int texture, int blend, int first_vertex, int vertices, bool discard)
+{
+    if (!drawing_lines) return;
+    char line[256];
+    std::snprintf(line, sizeof line, "  draw %s blend %d vertex %d count %d lock %s", texture_name(texture).c_str(),
+                  blend, first_vertex, vertices, discard ? "discard" : "nooverwrite");
+    drawing_lines->emplace_back(line);
+}
+
+void note_buffers()
+{
+    if (drawing_lines) drawing_lines->emplace_back("  create quad buffers");
+}
+
+void read_back_buffer(RenderDevice& r, EffectRunResult& result)
+{
+    SurfaceHandle back;
+    if (render_failed(r.GetBackBuffer(&back))) return;
+    SurfaceDesc desc;
+    r.GetSurfaceDesc(back, &desc);
+    LockedRect locked;
+    if (render_ok(r.LockRect(back, nullptr, &locked, kLockReadOnly))) {
+        const auto bpp = std::size_t(pixel_format_bytes_per_pixel(desc.format));
+        result.width = int(desc.width);
+        result.height = int(desc.height);
+        result.bgra.resize(std::size_t(desc.width) * desc.height * 4);
+        for (std::uint32_t y = 0; y < desc.height; ++y)
+            for (std::uint32_t x = 0; x < desc.width; ++x) {
+                const std::uint32_t argb = render_unpack_pixel(
+                    desc.format, static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch + x * bpp);
+                std::uint8_t* out = &result.bgra[(std::size_t(y) * desc.width + x) * 4];
+                for (int c = 0; c < 4; ++c) out[c] = std::uint8_t(argb >> (8 * c));
+            }
+        r.UnlockRect(back);
+    }
+    r.Release(back);
+}
+
+} // namespace
+
+ParticleEffect* effect_run_make(const EffectRunOptions& o, std::string& error)
+{
+    ParticleEffect* effect = nullptr;
+    if (o.kind == "plain") {
+        if (!o.fields.empty()) {
+            error = "the plain effect has no settings";
+            return nullptr;
+        }
+        // The plain effect as the start-up makes it, then restarted once.
+        effect = create_plain_effect(o.at, o.texture.c_str(), 0);
+        effect->blend_mode = o.blend;
+        if (o.count > 0) effect->SetParticleCount(unsigned(o.count));
+        effect->LoadTexture();
+    } else if (o.kind == "sparks") {
+        SparksSettings s;
+        for (const auto& [name, value] : o.fields) {
+            if (!set_sparks_field(s, name, value)) {
+                error = "bad sparks field " + name + "=" + value;
+                return nullptr;
+            }
+        }
+        effect = ORVAX_CHECK_ALLOC(new (std::nothrow) SparksEffect(
+            o.count >= 0 ? o.count : 1, o.at, &s, o.blend, o.texture_given ? o.texture.c_str() : "particle_fire1.tga", 1));
+    } else {
+        error = "unknown effect kind " + o.kind;
+        return nullptr;
+    }
+    if (!o.sets.empty()) {
+        const char* kind = effect_kind_names[effect->kind];
+        EffectSection* section = EffectDefinitionStore::AddSection("orvax", kind, "tool");
+        EffectDefinitionStore::SetInt(section, "NumParticles", int(effect->particles.size()));
+        if (!effect->texture_name.empty())
+            EffectDefinitionStore::SetString(section, "Texture", effect->texture_name.c_str());
+        for (const auto& [key, value] : o.sets)
+            EffectDefinitionStore::SetString(EffectDefinitionStore::FindSection("orvax", kind, "tool"), key.c_str(),
+                                             value.c_str());
+        effect->ReadDefinition("orvax", "tool");
+    }
+    return effect;
+}
+
+bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string& error)
+{
+    const bool sets_read = resource_setup_read();
+    if (sets_read) {
+        archive_main = resource_open("RESLIB4.RES");
+        archive_fallback = resource_open("RESLIB2.RES");
+    }
+    render_device_factory = o.gl ? platform_create_render_device : make_recording;
+    const std::uint32_t start_ms = 1000;
+    platform_clock_set_manual(start_ms);
+    bool ok = true;
+    {
+        auto device = std::make_unique<GfxDevice>(0);
+        gfx_device = device.get();
+        device->SetDisplaySettings(1, o.width, o.height, 32, 2, 0);
+        if (sets_read) device->SetTextureSources(archive_main, archive_fallback);
+        effect_list_register_device_client();
+        if (device->Create(nullptr) != 1 || !device->render()) {
+            const char* why = device->GetLastErrorText();
+            error = std::string("no graphics device: ") + (why && *why ? why : "unknown");
+            ok = false;
+        }
+        if (ok && !o.gl) static_cast<RecordingDevice*>(device->render())->SetLogging(false);
+        device->default_texture_format = kFormatA8R8G8B8;
+        device->frame_seconds = float(o.frame_ms) / 1000.0f;
+
+        std::vector<ParticleEffect*> made(std::size_t(ok ? std::max(o.copies, 0) : 0), nullptr);
+        for (std::size_t i = 0; ok && i < made.size(); ++i) {
+            ParticleEffect* e = effect_run_make(o, error);
+            if (!e) {
+                ok = false;
+                break;
+            }
+            effect_list.Add(e);
+            made[i] = e;
+            e->SetHolder(made[i]);
+        }
+        std::vector<std::string> draws;
+        drawing_lines = &draws;
+        const EffectDrawObserver was_observing = effect_draw_observer;
+        if (o.draws) effect_draw_observer = {note_chunk, note_buffers};
+        const Matrix view = look_at_lh(o.eye, Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f));
+        Viewport v;
+        v.width = o.width;
+        v.height = o.height;
+        v.field_of_view = 60.0f;
+        v.near_distance = 1.0f;
+        v.far_distance = 10000.0f;
+        for (int f = 1; ok && f <= o.frames; ++f) {
+            const std::uint32_t clock = start_ms + std::uint32_t(f - 1) * std::uint32_t(o.frame_ms);
+            platform_clock_set_manual(clock);
+            GfxDevice& g = *device;
+            if (f == o.lose_at) {
+                g.render()->SimulateDeviceLoss();
+                g.render()->SimulateDeviceRestore();
+                g.Reset();
+            }
+            g.SetViewport(0, v);
+            g.SelectViewport(0);
+            g.BeginScene();
+            const std::uint32_t black = 0xff000000u;
+            g.SetClearValue(1, &black);
+            g.Clear(kClearTarget | kClearZBuffer);
+            g.SetState(kStateFogEnable, 0);
+            g.SetState(kStateLighting, 0);
+            g.SetState(kStateZEnable, 1);
+            g.LoadIdentityMWM();
+            g.PushWVM();
+            g.SetWVM(view);
+            effect_list.AnimateAll();
+            effect_list.FollowParents();
+            effect_list.UpdateAll();
+            effect_list.BuildAll();
+            effect_list.DrawAll();
+            g.PopWVM();
+            g.EndScene();
+            if (o.quiet) {
+                draws.clear();
+                continue;
+            }
+            const ParticleEffect* first = made.empty() ? nullptr : made[0];
+            char line[200];
+            std::snprintf(line, sizeof line, "frame %d clock %u effects %zu live %s", f, clock, effect_list.Count(),
+                          first ? std::to_string(first->live_count).c_str() : "gone");
+            result.lines.emplace_back(line);
+            if (f == o.lose_at) result.lines.emplace_back("  device lost and reset before the passes");
+            result.lines.insert(result.lines.end(), draws.begin(), draws.end());
+            draws.clear();
+            if (o.particles && first) {
+                for (std::size_t i = 0; i < first->particles.size(); ++i) {
+                    const Particle& p = first->particles[i];
+                    std::snprintf(line, sizeof line, "  p %zu alive %d pos %.3f %.3f %.3f alpha %.2f colour 0x%08X", i,
+                                  p.alive() ? 1 : 0, double(p.position.x), double(p.position.y),
+                                  double(p.position.z), double(p.alpha), unsigned(first->quads[i].colour));
+                    result.lines.emplace_back(line);
+                }
+            }
+        }
+        effect_draw_observer = was_observing;
+        drawing_lines = nullptr;
+        if (ok && !o.write.empty()) {
+            const std::size_t dot = o.write.find('.');
+            const std::string owner = o.write.substr(0, dot);
+            const std::string instance = dot == std::string::npos ? "" : o.write.substr(dot + 1);
+            if (made.empty() || !made[0]) {
+                result.lines.emplace_back("write: the effect has gone");
+            } else {
+                made[0]->WriteDefinition(owner.c_str(), instance.c_str());
+                const char* kind = effect_kind_names[made[0]->kind];
+                result.lines.push_back("[" + owner + "." + kind + "." + instance + "]");
+                if (EffectSection* s = EffectDefinitionStore::FindSection(owner.c_str(), kind, instance.c_str()))
+                    for (const EffectKeyEntry& k : s->keys) result.lines.push_back(k.name + "=" + k.value);
+            }
+        }
+        if (ok && o.gl) read_back_buffer(*device->render(), result);
+        for (ParticleEffect* e : made)
+            if (e) effect_list.Remove(e);
+        effect_list.ReleaseBuffers();
+        device->Shutdown();
+        device.reset();
+        gfx_device = nullptr;
+    }
+    render_device_factory = platform_create_render_device;
+    platform_clock_set_real();
+    if (sets_read) resource_close_all();
+    return ok;
+}
