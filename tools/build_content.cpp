@@ -12,6 +12,7 @@
 #include "tools/build_group_files.h"
 #include "tools/build_missions.h"
 #include "tools/build_models.h"
+#include "tools/build_terrain.h"
 #include "tools/build_textures.h"
 #include "tools/build_videos.h"
 #include "tools/zip_writer.h"
@@ -195,6 +196,8 @@ int tool_build_content(const ToolArgs& args)
     if (!build_textures(content, stage.tree())) return 1;
     // The demo models go into the model set's archive.
     if (!build_models(content, stage.tree())) return 1;
+    // The terrain engine's coast height table joins its definition files in RESLIB3.RES.
+    if (!build_terrain_files(stage.tree() / "data" / "reslib3.zip")) return 1;
     // The demo videos are plain files of gfx/avi/.
     if (!build_videos(stage.tree())) return 1;
     return build_tree(stage.tree(), out) ? 0 : 1;

@@ -15,4 +15,5 @@ orvax_test_suite(tools
   tools/mission_commands_test.cpp
   tools/model_commands_test.cpp
   tools/geom_command_test.cpp
+  tools/terrain_command_test.cpp
 )
