@@ -67,7 +67,9 @@
 #include "models/model_node.h"
 #include "pending/fp_gear.h"
 #include "pending/menu_services.h"
-#include "pending/planet_defs.h"
+#include "terrain/planet_defs.h"
+#include "terrain/scene_defs.h"
+#include "terrain/terrain_engine.h"
 #include "flight/supply_platforms.h"
 #include "flight/transporter_beam.h"
 #include "flight/player_eject.h"
@@ -1961,7 +1963,7 @@ bool do_padscene(SimRun& run, const Words& w, std::string& error)
     auto p = std::make_unique<PadPlanet>();
     std::snprintf(p->planet.name, sizeof p->planet.name, "Surface");
     p->planet.size = 4;
-    std::snprintf(p->region.name, sizeof p->region.name, "North");
+    std::snprintf(p->region.name_a, sizeof p->region.name_a, "North");
     p->planet.first_region = &p->region;
     std::snprintf(p->zone.name, sizeof p->zone.name, "Landing");
     p->zone.region = &p->region;

@@ -206,3 +206,8 @@ void game_config_build()
 {
     game_config.Build();
 }
+
+bool config_optimize_models()
+{
+    return game_config.GetOptimizeModels();
+}

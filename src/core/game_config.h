@@ -30,6 +30,7 @@ class GameConfig : public ConfigFile {
     std::int32_t GetPlayerProfile() { return GetInt("PlayerProfile"); }
     const char* GetResolution() { return GetString("Resolution"); }
     bool GetPreloadModels() { return GetBool("PreloadModels"); }
+    bool GetOptimizeModels() { return GetBool("OptimizeModels"); }
     bool GetPreloadSkelModels() { return GetBool("PreloadSkelModels"); }
     std::int32_t GetFullScreenAA() { return GetInt("FullScreenAA"); }
     const char* GetGamma() { return GetString("Gamma"); }
@@ -56,3 +57,6 @@ extern GameConfig game_config;
 // picture cannot be loaded.
 extern bool (*texture_size_probe)(const char* name, int& width, int& height);
 void game_config_build();
+
+// The setting OptimizeModels of the game configuration.
+bool config_optimize_models();

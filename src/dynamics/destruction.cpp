@@ -37,6 +37,7 @@
 #include "pending/pending.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
+#include "core/game_config.h"
 #include "terrain/planets.h"
 #include "world/awards.h"
 #include "world/fleet_records.h"

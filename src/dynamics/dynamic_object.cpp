@@ -2,6 +2,7 @@
 
 #include "data/object_definitions.h"
 
+#include "core/game_config.h"
 #include "terrain/planets.h"
 #include "world/group.h"
 

@@ -16,7 +16,9 @@
 #include "models/model_node.h"
 #include "pending/frame_services.h"
 #include "pending/menu_services.h"
-#include "pending/planet_defs.h"
+#include "terrain/planet_defs.h"
+#include "terrain/scene_defs.h"
+#include "terrain/terrain_engine.h"
 #include "world/fleet_records.h"
 
 #include <cstdio>
@@ -244,7 +246,7 @@ Menu* region_menu_regions(Menu* menu, int choice)
         int number = 1;
         for (TerrainRegion* r = current_planet ? current_planet->first_region : nullptr; r; r = r->next, ++number) {
             char item[64];
-            std::snprintf(item, sizeof item, "Region %2d %.32s", number, r->name);
+            std::snprintf(item, sizeof item, "Region %2d %.32s", number, r->name_a);
             if (!append_item(text, item)) break;
             ++region_count_listed;
         }

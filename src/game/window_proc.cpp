@@ -5,7 +5,7 @@
 #include "game/process_start.h"
 #include "core/start_switches.h"
 #include "gfx/gfx_device.h"
-#include "pending/terrain_engine.h"
+#include "terrain/terrain_engine.h"
 #include "platform/keyboard_map.h"
 
 #include <cctype>
@@ -86,7 +86,8 @@ WindowResult window_proc(PlatformWindow* window, unsigned message, WindowParam w
         main_window = window;
         return 0;
     case WM_DESTROY:
-        if (terrain_engine) terrain_engine->Shutdown();
+        // Only a loaded planet has anything to release before the device goes.
+        if (terrain_engine && current_planet) terrain_engine->Shutdown();
         graphics_shutdown();
         // The window is going: nothing may reach it through the main window any more.
         if (main_window == window) main_window = nullptr;

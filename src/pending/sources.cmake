@@ -12,5 +12,4 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/transit.cpp
   pending/sequences.cpp
   pending/menus.cpp
-  pending/planet_defs.cpp
 )

@@ -3,6 +3,7 @@
 #include "terrain/surface_records.h"
 #include "pending/pending.h"
 #include "pending/terrain_engine.h"
+#include "terrain/terrain_engine.h"
 #include "terrain/planets.h"
 #include "terrain/mission_zones.h"
 #include "data/connect.h"
@@ -11,14 +12,8 @@
 #include <cstdint>
 #include <string>
 
-TerrainEngine* terrain_engine = nullptr;
-std::int32_t planet_size = 0;
 Bitmap* planet_texture_slots[4] = {};
 Bitmap* flat_planet_bitmap = nullptr;
-void TerrainEngine::Shutdown()
-{
-    ORVAX_PENDING();
-}
 void add_planet_crater(Region* region, double x, double y, float radius)
 {
     ORVAX_PENDING();
@@ -31,15 +26,6 @@ bool TerrainEngine::LoadPlanet(const char*, int)
 {
     ORVAX_PENDING();
     return false;
-}
-void pte_restart()
-{
-    ORVAX_PENDING();
-}
-void pte_mark_dirty()
-{
-    ORVAX_PENDING();
-    pending_record("pte_mark_dirty", nullptr);
 }
 DynamicObject* surface_object_below(Region*, const Vector3d&)
 {
@@ -68,14 +54,6 @@ int planet_day_length(const Region*)
     return int(pending_answer("planet_day_length", 0));
 }
 
-void pte_init()
-{
-    ORVAX_PENDING();
-}
-void pte_free()
-{
-    ORVAX_PENDING();
-}
 void planet_init()
 {
     ORVAX_PENDING();
@@ -88,11 +66,6 @@ void planet_texture_cache_clear()
 {
     ORVAX_PENDING();
     pending_record("planet_texture_cache_clear", nullptr);
-}
-bool config_optimize_models()
-{
-    ORVAX_PENDING();
-    return false;
 }
 void TerrainEngine::DestroyPlanet(const char* planet)
 {

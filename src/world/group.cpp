@@ -16,6 +16,7 @@
 #include "onfoot/fp_character.h"
 #include "pending/frame_services.h"
 #include "world/group_file.h"
+#include "core/game_config.h"
 #include "terrain/planets.h"
 #include "world/placement.h"
 #include "world/region_lists.h"

@@ -66,7 +66,7 @@ TEST_F(ConnectTest, ReadsRegionsContentsAndLinks)
     ranged.upper_range = 90;
     ranged.third_range = 25;
     tarsis.contents = {gate, ranged};
-    auto prime = surface("Tarsis Prime", 1);
+    auto prime = surface("TarsisPrime", 1);
     prime.second_kind = 3;
     prime.surface_text1 = "Temperate";
     ASSERT_EQ(parse({space("nulspace", 0), tarsis, space("Velan"), prime}), ConnectResult::ok);

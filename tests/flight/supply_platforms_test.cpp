@@ -9,7 +9,9 @@
 #include "dynamics/dynamic_object.h"
 #include "pending/menu_services.h"
 #include "pending/pending.h"
-#include "pending/planet_defs.h"
+#include "terrain/planet_defs.h"
+#include "terrain/scene_defs.h"
+#include "terrain/terrain_engine.h"
 #include "world/world_fixture.h"
 
 #include <array>
@@ -50,7 +52,7 @@ class Pads : public WorldTest {
         add_definition(22, 0, 0, "HANGAR.3D");
         std::snprintf(planet_.name, sizeof planet_.name, "Terra");
         planet_.size = 4;
-        std::snprintf(region_.name, sizeof region_.name, "North");
+        std::snprintf(region_.name_a, sizeof region_.name_a, "North");
         planet_.first_region = &region_;
         std::snprintf(zone_.name, sizeof zone_.name, "Landing");
         zone_.region = &region_;
@@ -294,7 +296,7 @@ TEST_F(Pads, MenusOfManyPlacesStayWithinTheirText)
     current_planet = &planet_;
     std::vector<TerrainRegion> many(200);
     for (std::size_t i = 0; i < many.size(); ++i) {
-        std::snprintf(many[i].name, sizeof many[i].name, "A region with a long long name");
+        std::snprintf(many[i].name_a, sizeof many[i].name_a, "A region with a long long name");
         many[i].next = i + 1 < many.size() ? &many[i + 1] : nullptr;
     }
     planet_.first_region = many.data();

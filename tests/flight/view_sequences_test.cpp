@@ -2,6 +2,7 @@
 #include "flight/sequence_fixture.h"
 
 #include "core/frame_state.h"
+#include "terrain/planets.h"
 
 #include <cmath>
 #include <cstdint>
@@ -186,6 +187,7 @@ TEST_F(Sequences, ClimbFliesTowardTheStartPointThenPlacesTheCraft)
 {
     ShipRecord* craft = Control(fighter1, Vector3d(0, 0, 20000), &planet);
     craft->planet_data = &planet_feature;
+    pte_objects_dirty = pte_view_dirty = 0;
     climb_to_space();
     EXPECT_EQ(view_sequence_phase, SEQUENCE_CLIMB);
     EXPECT_EQ(craft->region, &space);
@@ -193,7 +195,10 @@ TEST_F(Sequences, ClimbFliesTowardTheStartPointThenPlacesTheCraft)
     ExpectNear(craft->velocity, Vector3d(0, 500, 0), 1e-3);
     ExpectNear(craft->sequence_point, Vector3d(1000000, 80000, 0), 1e-6);
     EXPECT_EQ(view_sub_mode, CHASE_STATIC);
-    EXPECT_EQ(Calls("pte_mark_dirty").size(), 1u);
+    // The terrain is told to place its viewer and surface objects afresh.
+    EXPECT_EQ(pte_objects_dirty, 1);
+    EXPECT_EQ(pte_view_dirty, 1);
+    pte_objects_dirty = pte_view_dirty = 0;
 
     EXPECT_EQ(RunPhase(500), 7000);
     ExpectNear(craft->position, Vector3d(1000000, 80000, 0), 1e-6);

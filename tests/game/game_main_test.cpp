@@ -1,4 +1,6 @@
 #include "game/game_main.h"
+#include "terrain/planets.h"
+#include "terrain/terrain_engine.h"
 
 #include "core/fatal_error.h"
 #include "game/process_start.h"
@@ -159,6 +161,12 @@ TEST(StartUp, CloseAtTheStartMenuQuitsInOrder)
     EXPECT_EQ(shutdown_done, 1);
     EXPECT_EQ(gamer, nullptr);
     EXPECT_EQ(contact_list, nullptr);
+    // The terrain engine was started and stopped; it read its files from this game's sets.
+    EXPECT_EQ(terrain_engine, &terrain_engine_object());
+    EXPECT_EQ(pte_started, 0);
+    EXPECT_EQ(terrain_engine->planet_defs.size(), 0u);
+    terrain_engine = nullptr;
+    terrain_engine_object().terrain_resource_set = 0;
     // The previous run's saved game and captain's log are gone.
     EXPECT_FALSE(std::filesystem::exists(dir / "save/player.sav"));
     EXPECT_FALSE(std::filesystem::exists(dir / "save/player.log"));

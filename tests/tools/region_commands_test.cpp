@@ -21,12 +21,12 @@ TEST(RegionCommands, EveryDemoRegionLoadsItsStatics)
     EXPECT_EQ(tarsis.out.rfind("region 1 \"Tarsis\"\ngroup \"Tarsis.3DC\" points=0 statics=4 children=3", 0), 0u)
         << tarsis.out;
     EXPECT_NE(tarsis.out.find("static 0 id=1 at (0.0, 0.0, 0.0) radius=20000.0 group=\"body\" -> slot 0 "
-                              "\"Tarsis Prime\" type=1\n"),
+                              "\"TarsisPrime\" type=1\n"),
               std::string::npos)
         << tarsis.out;
     EXPECT_NE(tarsis.out.find("-> slot 3 \"Oruna Gate\" type=4\n"), std::string::npos) << tarsis.out;
 
-    CommandResult surface = run_tool(game.path(), "load-region 'Tarsis Prime'");
+    CommandResult surface = run_tool(game.path(), "load-region 'TarsisPrime'");
     EXPECT_EQ(surface.status, 0);
     EXPECT_NE(surface.out.find("group \"NULL.3DC\""), std::string::npos) << surface.out;
     EXPECT_NE(surface.out.find("radius=500.0 group=\"default\" -> slot 0 \"Landing Field\" type=10\n"),

@@ -1,0 +1,73 @@
+#include "terrain/terrain_engine.h"
+
+#include "core/debug_log.h"
+#include "core/resource_set.h"
+#include "data/load_failure.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+TerrainEngine engine_instance;
+} // namespace
+
+TerrainEngine* terrain_engine = nullptr;
+PlanetDef*& current_planet = engine_instance.current_planet;
+std::int32_t& planet_size = engine_instance.planet_size;
+TerrainFileReader terrain_file_reader;
+
+TerrainEngine& terrain_engine_object()
+{
+    return engine_instance;
+}
+
+std::string terrain_read_required(const TerrainEngine& engine, const char* name)
+{
+    std::string bytes;
+    bool found = false;
+    if (terrain_file_reader) {
+        found = terrain_file_reader(name, bytes);
+    } else if (ResourceEntry* entry = resource_find(engine.terrain_resource_set, name)) {
+        if (const std::uint8_t* data = resource_load(engine.terrain_resource_set, entry)) {
+            bytes.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(entry->size));
+            found = true;
+        }
+    }
+    // Without its definition files the engine cannot describe any planet: the game ends in order.
+    if (!found) data_load_fatal(std::string("Cannot find file ") + name, 1);
+    return bytes;
+}
+
+void TerrainEngine::Init()
+{
+    if (!terrain_resource_set) terrain_resource_set = resource_handles[2];
+    LoadObjectDefs();
+    LoadSceneDefs();
+    LoadDefinitions();
+    LoadCoastHeights();
+}
+
+void TerrainEngine::Shutdown()
+{
+    flock_kinds.Free();
+    FreePlanetDefs();
+    FreePlanetTypes();
+    weather_keyframes.clear();
+    decal_systems.clear();
+    crater_systems.clear();
+    site_texture_count = 0;
+    for (TextureSlot& slot : texture_slots) slot.name[0] = '\0';
+    FreeObjectDefs();
+    tree_kinds.Clear();
+    FreeSceneDefs();
+}
+
+void TerrainEngine::LoadCoastHeights()
+{
+    const std::string bytes = terrain_read_required(*this, "coastheight.ref");
+    constexpr std::size_t table_size = 65536;
+    if (bytes.size() != table_size)
+        debug_printf("coastheight.ref holds %zu bytes, not %zu\n", bytes.size(), table_size);
+    coast_height_table.assign(table_size, 0);
+    std::memcpy(coast_height_table.data(), bytes.data(), std::min(bytes.size(), table_size));
+}

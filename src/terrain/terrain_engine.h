@@ -1,0 +1,175 @@
+#pragma once
+#include "terrain/flock_kinds.h"
+#include "terrain/planet_defs.h"
+#include "terrain/scene_defs.h"
+#include "terrain/tree_kinds.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The planetary terrain engine: one object for the whole process holding the definition tables of
+// every planet, the current planet, the viewer and the terrain window around it, the day clock and
+// weather, and what the drawing passes keep. The fields are plain data; the operations that fill them
+// live with their concern (terrain/*.cpp).
+
+// One entry of the engine's texture table.
+struct TextureSlot {
+    std::int32_t texture = -1;
+    std::int32_t texture_copy = -1;
+    std::uint32_t tile_colours[16] = {};
+    char name[16] = {};
+    std::int32_t value = 0;
+    std::vector<std::uint8_t> height_table;  // "%s_ht.raw"
+    std::vector<std::uint8_t> feature_table; // "%s_fm.raw"
+};
+
+// One cell of the 256 x 256 cell grid around the viewer.
+struct TerrainCell {
+    std::uint32_t colour = 0;
+    std::int32_t texture = 0;
+    std::int32_t tile = 0;
+    float roughness = 0.0f;
+    float height = 0.0f;
+    std::uint8_t flattened = 0;
+    std::uint8_t coast = 0;
+    std::uint8_t site_layer = 0;
+    std::uint8_t random = 0;
+};
+
+struct PatchList;
+struct TerrainRenderMode;
+
+// Where the engine's files come from: by default the engine's resource set; tests, tools and the fuzz
+// target put a reader of their own here. True with the file's bytes, false when there is no such file.
+using TerrainFileReader = std::function<bool(const char* name, std::string& bytes)>;
+extern TerrainFileReader terrain_file_reader;
+
+class TerrainEngine {
+  public:
+    // Reads every definition file and makes what does not depend on a planet.
+    void Init();
+    // Releases what Init and planet loading made; a second call finds nothing left to release.
+    void Shutdown();
+
+    // Definition files (terrain/scene_defs.cpp, terrain/terrain_definitions.cpp).
+    void LoadObjectDefs();
+    void LoadSceneDefs();
+    void LoadDefinitions();
+    void LoadCoastHeights();
+    PteObjectDef* FindObjectDef(const char* name) const;
+    SceneDef* FindSceneDef(const char* name) const;
+    PlanetType* FindPlanetType(const char* name);
+    PlanetDef* FindPlanetDef(const char* name);
+    void FreeObjectDefs();
+    void FreeSceneDefs();
+    void FreePlanetDefs();
+    void FreePlanetTypes();
+    // Mode 0: rebuilds the scene list from the objects of planet p's scenes within the square of
+    // `radius` around (x, z); its count, or -1 when nothing was listed.
+    int ScanScenes(int planet, double x, double z, float radius, int mode);
+
+    // Placeholders of the areas still to come.
+    void SetDayClock(int clock);
+    int GetDayClock();
+    void DestroyPlanet(const char* planet);
+    bool LoadPlanet(const char* name, int type);
+
+    // ---- file source ----
+    int terrain_resource_set = 0; // taken once, at the first Init
+
+    // ---- definition tables ----
+    PteObjectDef* object_defs = nullptr;
+    std::vector<std::unique_ptr<PteObjectDef>> object_def_storage;
+    SceneDef* scene_defs = nullptr;
+    std::vector<std::unique_ptr<SceneDef>> scene_def_storage;
+    std::int32_t scene_def_count = 0;
+    std::vector<PlanetType> planet_types;
+    std::vector<PlanetDef> planet_defs;
+    std::vector<WeatherKeyframe> weather_keyframes;
+    std::vector<DecalSystem> decal_systems;
+    std::vector<CraterSystem> crater_systems;
+    std::int32_t site_texture_count = 0;
+    TreeKindStore tree_kinds;
+    FlockKindStore flock_kinds;
+    std::vector<std::uint8_t> coast_height_table; // 256 x 256 samples, (c, r) at c + 256 r
+
+    // ---- current planet ----
+    PlanetDef* current_planet = nullptr;
+    std::int32_t current_planet_index = -1;
+    PlanetType* current_planet_type = nullptr;
+    char planet_name[16] = {};
+    std::int32_t planet_size = 0;
+    std::int32_t planet_extent = 0;
+    std::int32_t planet_tint_r = 0, planet_tint_g = 0, planet_tint_b = 0;
+    std::uint8_t has_climate = 0;
+    std::int32_t climate_tint_r = 255, climate_tint_g = 255, climate_tint_b = 255;
+    std::int32_t engine_water_level = 0;
+    std::uint8_t clouds_enabled = 0, water_enabled = 0;
+    std::vector<TextureSlot> texture_slots = std::vector<TextureSlot>(256);
+    std::int32_t tmap_texture = -1;
+    std::int32_t transition_mask_texture = -1;
+    std::int32_t water_texture2 = -1;
+    std::int32_t sky_band_count = 0;
+    std::uint8_t keep_viewer_on_load = 0;
+    std::uint8_t planet_loaded = 0;
+    std::uint8_t terrain_visible = 1;
+    std::uint8_t refresh_forced = 0;
+    std::uint8_t window_started = 0;
+
+    // ---- height data ----
+    std::vector<std::uint8_t> height_map_buffer;        // 1024 x 1024
+    std::vector<std::uint8_t> global_height_map_buffer; // 512 x 256
+    std::vector<TerrainCell> terrain_cells;             // 256 x 256
+    std::vector<std::uint32_t> terrain_colour_map;      // 256 x 256
+    std::int32_t window_origin_x = 0, window_origin_z = 0;
+
+    // ---- terrain window ----
+    PatchList* patch_list = nullptr;
+    std::int32_t window_radius = 0;
+    std::int32_t window_mode = 0;
+    std::uint8_t refresh_pending = 0;
+
+    // ---- viewer ----
+    double viewer_origin_x = 0.0, viewer_origin_z = 0.0;
+    float viewer_y = 0.0f;
+    std::int32_t viewer_zone_x = 0, viewer_zone_z = 0;
+    float viewer_local_x = 0.0f, viewer_local_z = 0.0f;
+    std::int32_t viewer_zone_cell_x = 0, viewer_zone_cell_z = 0;
+    std::int32_t viewer_cell_x = 0, viewer_cell_z = 0;
+    double viewer_cell_origin_x = 0.0, viewer_cell_origin_z = 0.0;
+    float viewer_cell_offset_x = 0.0f, viewer_cell_offset_z = 0.0f;
+    std::int32_t viewer_map_x = 0, viewer_map_z = 0;
+    float viewer_last_move[3] = {};
+    float ground_height = 0.0f;
+    std::uint8_t grass_reset = 0;
+
+    // ---- scene list ----
+    std::array<SceneListEntry, scene_list_capacity> scene_list{};
+    std::int32_t scene_list_count = 0;
+
+    // ---- day clock and sky ----
+    std::int32_t day_clock = 0;
+    std::int32_t day_length = 1440;
+    const Climate* climate = nullptr;
+    std::int32_t weather_level = 0;
+    std::uint32_t sky_colour = 0;
+
+    // ---- render state ----
+    TerrainRenderMode* render_modes = nullptr;
+};
+
+// The engine, null until its first start; it then stays pointing at the one engine.
+extern TerrainEngine* terrain_engine;
+// The one engine object.
+TerrainEngine& terrain_engine_object();
+
+// Names of engine fields that the game side uses.
+extern PlanetDef*& current_planet;
+extern std::int32_t& planet_size;
+
+// Reads a required engine file; a missing one ends the game with "Cannot find file NAME".
+std::string terrain_read_required(const TerrainEngine& engine, const char* name);

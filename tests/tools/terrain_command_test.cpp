@@ -1,0 +1,55 @@
+// terrain defs and terrain scan over the built demo data, and over a folder that lacks a file.
+#include "tools/tool_commands.h"
+
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+TEST(TerrainCommand, PrintsTheDemoTablesAndTheLandingField)
+{
+    TempDir game;
+    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+
+    const CommandResult defs = run_tool(game.path(), "terrain defs");
+    ASSERT_EQ(defs.status, 0);
+    for (const char* line :
+         {"site 128 site_pad\n", "type 0 TEMPERATE gaseous=0 fogtable=fog_temperate clouds=1",
+          "climate 0.1 temperate range=64..191", "treeset 0.1.0 codes=0,1 kinds=oak,birch,pine density=40\n",
+          "flockset 0.1.0 kinds=deer,gull,fish\n", "type 2 GASEOUS gaseous=1",
+          "planet 0 tarsisprime type=TEMPERATE size=20 gaseous=0 destroyed=0 day=1440 clouds=1 fogcolor=0x96AAC8 "
+          "tint=200,210,230 heightmap=tarsis1 negated=0",
+          "mzone 0.1 landing zone=18,12 region=1\n",
+          "placement 0.1.0 SCENE_LANDINGFIELD x=3789300.00 z=2560200.00 labels=-/-\n",
+          "scenedef 0 SCENE_LANDINGFIELD id=0 flags=0 not_base=1 uses=1 dname=\" Landing Field\"",
+          "object 0.2 SUPPLY_PLATFORM x=-200.00 y=0.00 z=150.00 angles=90.00,0.00,0.00 flatten=1 texture=129\n"})
+        EXPECT_NE(defs.out.find(line), std::string::npos) << line << "\n" << defs.out;
+
+    // Around the default start point on the surface.
+    const CommandResult scan = run_tool(game.path(), "terrain scan tarsisprime 3789305 2560201");
+    ASSERT_EQ(scan.status, 0);
+    EXPECT_EQ(scan.out.rfind("count 6\n"
+                             "entry 0 id=16384 DJP x=3789300.00 z=2560200.00 height=0.00 angles=0.00,0.00,0.00\n",
+                             0),
+              0u)
+        << scan.out;
+    EXPECT_NE(scan.out.find("entry 5 id=16513 CARGO1 x=3790412.00 z=2560200.00"), std::string::npos) << scan.out;
+    const CommandResult none = run_tool(game.path(), "terrain scan 0 100 100 --radius 50");
+    EXPECT_EQ(none.out, "count -1\n");
+
+    // A set without the scene file: the engine does not start and the run ends with status 1.
+    TempDir set;
+    for (const char* name : {"pteObjects.ini", "ptetypes.ini", "ptedefs.ini"})
+        std::filesystem::copy_file(std::filesystem::path(ORVAX_SOURCE_DIR) / "content/game/data/reslib3.zip" / name,
+                                   set.path() / name);
+    const CommandResult missing = run_tool(game.path(), "terrain defs --set '" + set.path().string() + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+}
+
+} // namespace
