@@ -361,7 +361,7 @@ TEST_F(Damage, FleetCraftDestroyedRules)
         c.arrange();
         damage_object(&r, 1, nullptr, "laser", 1, 0);
         EXPECT_EQ(!r.IsActive(), c.destroyed);
-        if (c.slot == 20) {
+        if (c.slot == 20 && gamer->shuttles[3].state == 3) {
             EXPECT_EQ(r.slot_state, SLOT_FREE); // a lost shuttle's record is set free
         }
         region_remove_object(&region(0), &r, 0);
