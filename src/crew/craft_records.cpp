@@ -322,7 +322,8 @@ bool craft_crew_alive(const DynamicObject* craft)
 
 void crew_add_kill(int roster_index)
 {
-    auto* pilot = gamer ? dynamic_cast<Pilot*>(gamer->crew_member(roster_index)) : nullptr;
+    if (!gamer || roster_index < 0 || roster_index >= ROSTER_SIZE) return;
+    auto* pilot = dynamic_cast<Pilot*>(gamer->crew_member(roster_index));
     if (pilot && pilot->kills < std::numeric_limits<std::int16_t>::max()) ++pilot->kills;
 }
 

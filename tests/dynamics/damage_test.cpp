@@ -318,6 +318,19 @@ TEST_F(Damage, FleetCraftShareTheirHitsWithTheCommanderRecord)
     EXPECT_FALSE(person.IsActive()); // more than its life factor
 }
 
+namespace {
+
+// A marine of shuttle 4's crew (code 842 + 3) with the life factor given.
+void shuttle_crew(int life)
+{
+    auto marine = std::make_unique<InfantryMarine>();
+    marine->location_code = 845;
+    marine->life = static_cast<std::int8_t>(life);
+    gamer->marines[0] = std::move(marine);
+}
+
+} // namespace
+
 TEST_F(Damage, FleetCraftDestroyedRules)
 {
     struct Case {
@@ -328,16 +341,18 @@ TEST_F(Damage, FleetCraftDestroyedRules)
     };
     const Case cases[] = {
         {"armour system gone", 5, [] { gamer->fighters[4].systems[15].condition = 0; }, true},
-        {"crew dead", 5, [] { pending_set_answers("craft_crew_alive 5", {0}); }, true},
+        {"crew dead", 20, [] { shuttle_crew(0); }, true},
+        {"crew alive", 20, [] { shuttle_crew(40); }, false},
         {"fighter lost", 5, [] { gamer->fighters[4].state = 3; }, true},
         {"shuttle lost", 20, [] { gamer->shuttles[3].state = 3; }, true},
-        {"capital ship crew", 0, [] { pending_set_answers("craft_crew_alive 0", {0}); }, false},
+        {"capital ship crew", 0, [] { shuttle_crew(0); }, false},
         {"capital ship armour", 0, [] { gamer->systems[63].condition = 0; }, true},
         {"intact", 40, [] {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         record_calls();
+        gamer->marines[0].reset();
         gamer->fighters[4].systems[15].condition = 100;
         gamer->fighters[4].state = gamer->shuttles[3].state = 10;
         gamer->systems[63].condition = 100;
@@ -346,11 +361,12 @@ TEST_F(Damage, FleetCraftDestroyedRules)
         c.arrange();
         damage_object(&r, 1, nullptr, "laser", 1, 0);
         EXPECT_EQ(!r.IsActive(), c.destroyed);
-        if (c.slot == 20) {
+        if (c.slot == 20 && gamer->shuttles[3].state == 3) {
             EXPECT_EQ(r.slot_state, SLOT_FREE); // a lost shuttle's record is set free
         }
         region_remove_object(&region(0), &r, 0);
     }
+    gamer->marines[0].reset();
 }
 
 TEST_F(Damage, TheRandomSystemIsOneTheClassHas)

@@ -274,8 +274,16 @@ class Playback : public ::testing::Test {
     {
         Mesh* m = new Mesh(name);
         m->AllocateAnimation(2, 28);
-        m->sequences[0] = MeshSequence{"idle", 10, 0, 12};
-        m->sequences[1] = MeshSequence{"walk", 15, 12, 28};
+        const auto sequence = [](const char* name, std::uint32_t rate, std::int16_t first, std::int16_t end) {
+            MeshSequence s;
+            s.name = name;
+            s.frame_rate = rate;
+            s.first_frame = first;
+            s.end_frame = end;
+            return s;
+        };
+        m->sequences[0] = sequence("idle", 10, 0, 12);
+        m->sequences[1] = sequence("walk", 15, 12, 28);
         m->sequence_count = 2;
         return m;
     }

@@ -149,7 +149,12 @@ class SkinnedMeshDraw : public TextureFilesTest {
         root = read_model(model_file_write(skinned_box(bones)), "skinned.3D");
         Mesh& mesh = *root->GetMesh();
         mesh.AllocateAnimation(1, 2);
-        mesh.sequences[0] = MeshSequence{"bend", 10, 0, 2};
+        MeshSequence& bend = mesh.sequences[0];
+        bend = MeshSequence();
+        bend.name = "bend";
+        bend.frame_rate = 10;
+        bend.first_frame = 0;
+        bend.end_frame = 2;
         mesh.sequence_count = 1;
         for (SkinFrame& f : mesh.skin_frames) {
             f.rotations.assign(std::size_t(bones), Quaternion{0, 0, 0, 1});
