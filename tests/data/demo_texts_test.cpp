@@ -83,7 +83,7 @@ TEST_F(DemoTexts, EveryReportCodeOfTheSourcesHasAText)
     soundfx_parse(read_file(fs::path(ORVAX_SOURCE_DIR) / "content/game/data/reslib1.zip/SOUNDFX.INI"));
     EXPECT_EQ(crew_report_lines(), crew_report_count);
     // Codes named as constants, or passed as numbers to the report queue.
-    const std::regex named("REPORT_[A-Z_]+ = ([0-9]+);");
+    const std::regex named("constexpr int REPORT_[A-Z_]+ = ([0-9]+);");
     const std::regex passed("(?:queue_crew_report(?:_fmt)?|report_once|report_on_station)\\([A-Za-z_]+, ([0-9]+)\\)");
     std::set<int> codes;
     for (const auto& [file, text] : game_sources())

@@ -271,6 +271,29 @@ TEST_F(ScenarioCommand, HudFramesShowTheTargetOnTheRadarPanel)
     EXPECT_NE(large.out.find("\ntext \"R 2.83\" x=357 y=571 "), std::string::npos) << large.out;
 }
 
+TEST_F(ScenarioCommand, ARaiderLockingAMissileOnThePlayerBlinksOnTheScanner)
+{
+    // A raider 3000 units ahead: its dot sits in the middle of the scanner. While its tube locks on the
+    // capital ship the dot is drawn only in the HUD's blink frames (1, 4 and 5 of the first six at
+    // 100 ms a frame); without the lock it shows in every frame.
+    const std::string dot = "\nfill x=318..320 y=409..411 colour=FFFC0000\n";
+    struct Case {
+        int frames;
+        bool lock;
+        bool shown;
+    };
+    const Case cases[] = {{1, true, true},  {2, true, false}, {3, true, false}, {4, true, true},
+                          {2, false, true}, {3, false, true}};
+    for (const Case& c : cases) {
+        const CommandResult r = Scenario(std::string("cmdr_R0000 --put 2057 3000,0,0 ") + (c.lock ? "--lock 2057 " : "") +
+                                         "--hud " + std::to_string(c.frames));
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.find(dot) != std::string::npos, c.shown) << c.frames << " " << c.lock << "\n" << r.out;
+    }
+    // An object without a missile tube cannot lock.
+    EXPECT_EQ(Scenario("cmdr_R0000 --lock 2053 --hud 1").status, 1);
+}
+
 TEST_F(ScenarioCommand, ArgumentErrors)
 {
     struct Case {
