@@ -70,7 +70,7 @@ void forget_engine_loops()
 Vector own_loop_position(WorldObject* source)
 {
     Vector at(0.0f, 0.0f, 0.0f);
-    ModelNode* model = model_instance_get(source);
+    ModelNode* model = source->model;
     if (!model) return at;
     Vector lo, hi;
     model->GetMeshBounds(lo, hi);
@@ -205,7 +205,9 @@ void SoundChannel::Place3D()
 {
     if (!buffer || !buffer->Has3D()) return;
     Vector position(0.0f, 0.0f, 0.0f), velocity(0.0f, 0.0f, 0.0f);
-    if (source && model_instance_get(source)) {
+    // Only an object that already has its model instance is placed: asking for one would make it, and
+    // a sound must not change the world it plays in.
+    if (source && source->model) {
         if (index >= 2 && index <= 5 && !external_view) {
             position = own_loop_position(source);
         } else {

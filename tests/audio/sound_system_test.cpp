@@ -138,6 +138,24 @@ TEST_F(SoundLayer, LoadsMakeFlatOrPlacedVoicesAndNeverFail)
     EXPECT_EQ(music->name[0], 0);
 }
 
+TEST_F(SoundLayer, AStreamHandsBackTheBuffersItHasPlayed)
+{
+    std::unique_ptr<AudioStream> stream = AudioStream::Create(2, 22050);
+    ASSERT_TRUE(stream);
+    const std::vector<std::uint8_t> block(2205 * 4, 0x10); // 100 ms each
+    ASSERT_TRUE(stream->Queue(block.data(), block.size()));
+    ASSERT_TRUE(stream->Queue(block.data(), block.size()));
+    EXPECT_FALSE(stream->Unqueue());
+    ASSERT_TRUE(stream->Play());
+    Render(150);
+    EXPECT_EQ(stream->Processed(), 1);
+    EXPECT_TRUE(stream->Unqueue());
+    EXPECT_EQ(stream->Queued(), 1);
+    EXPECT_TRUE(stream->Playing());
+    Render(100);
+    EXPECT_FALSE(stream->Playing());
+}
+
 TEST_F(SoundLayer, ModeZeroLoadsEveryPlacedRequestFlat)
 {
     Close();
