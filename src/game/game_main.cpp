@@ -282,11 +282,13 @@ int shutdown()
         delete gamer;
         gamer = nullptr;
     }
+    // The terrain engine stops before the world goes: the world's flush would otherwise restart it and
+    // read its files from the resource sets closed above.
+    pte_free();
     free_world();
     free_static_data();
     class_free_all();
     free_working_dir();
-    pte_free();
     debug_log_close();
     if (sound_system) {
         delete sound_system;
