@@ -16,6 +16,7 @@
 #include "game/game_update.h"
 #include "core/resource_set.h"
 #include "gfx/gfx_device_base.h"
+#include "crew/craft_status.h"
 #include "crew/craft_energy.h"
 #include "crew/crew_member.h"
 #include "crew/crew_messages.h"
@@ -2072,7 +2073,7 @@ bool do_evacuation(SimRun&, const Words& w, std::string& error)
         error = "expected 0 or 1";
         return false;
     }
-    pending_set_answers("evacuation_setting", {w[1] == "1" ? 1 : 0});
+    evacuation_setting = w[1] == "1" ? 1 : 0;
     return true;
 }
 
@@ -2711,6 +2712,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     screen_text = screen_message;
     question = 0;
     const std::uint8_t was_off = collision_detect_off;
+    const int was_evacuation = evacuation_setting;
     collision_detect_off = no_collide ? 1 : 0;
     // The wall clock is a manual one that starts the run at time_ms 0 and moves by the frame time, so
     // that what it paces repeats.
@@ -2775,6 +2777,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     EffectDefinitionStore::Reset();
     message_observer = was_observing;
     collision_detect_off = was_off;
+    evacuation_setting = was_evacuation;
     if (clock_was_manual)
         platform_clock_set_manual(clock_was);
     else

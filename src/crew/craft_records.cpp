@@ -291,6 +291,8 @@ int craft_system_condition(const DynamicObject* craft)
     return counted ? sum / counted : 100;
 }
 
+int evacuation_setting = 0;
+
 bool craft_crew_alive(const DynamicObject* craft)
 {
     if (!craft || !gamer) return true;

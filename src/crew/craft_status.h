@@ -24,8 +24,9 @@ bool craft_crew_alive(const DynamicObject* craft);
 void crew_add_kill(int roster_index);
 void commander_add_kill();
 
-// The game's evacuation setting (1: a bailed-out crew may be picked up) and whether fighters may be
-// lost. The game offers no choice of either.
-constexpr int evacuation_setting = 0;
+// The game's evacuation setting (1: a bailed-out crew may be picked up; 0, the game's own value: the
+// pod's crew is lost at once) and whether fighters may be lost. The game offers no choice of either;
+// the simulation harness sets the evacuation setting to fly a rescue.
+extern int evacuation_setting;
 constexpr bool fighter_loss_allowed = true;
 
