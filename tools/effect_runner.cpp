@@ -300,6 +300,8 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
         for (ParticleEffect* e : made)
             if (e) effect_list.Remove(e);
         effect_list.ReleaseBuffers();
+        effect_list.batches.clear();
+        effect_list.next_vertex = 0;
         device->Shutdown();
         device.reset();
         gfx_device = nullptr;

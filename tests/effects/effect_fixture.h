@@ -23,6 +23,8 @@ class EffectTest : public GfxDeviceTest {
         platform_clock_set_manual(1000);
         game_srand(1);
         EffectDefinitionStore::Reset();
+        effect_list.batches.clear();
+        effect_list.next_vertex = 0;
         live_before = effect_list.Count();
     }
     void TearDown() override

@@ -82,6 +82,7 @@ TEST_F(EffectListTest, QuadsOfDeadParticlesAndColourZeroAreNotDrawn)
     // A kind that draws its own quads skips those of colour 0.
     rec().ClearLog();
     e->quads[0].colour = 0;
+    ASSERT_EQ(effect_list.next_vertex, 192);
     e->DrawQuads();
     EXPECT_EQ(lines("DrawIndexedPrimitive("), std::vector<std::string>{"DrawIndexedPrimitive(4, 192, 0, 4, 0, 2)"});
 }

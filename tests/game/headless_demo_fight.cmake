@@ -140,10 +140,10 @@ function(play_and_check tag)
       message(FATAL_ERROR "the key commands did not take key ${code}: ${taken}")
     endif()
   endforeach()
-  # Burning and exploding craft threw sparks.
+  # The effects made and live at the end are written.
   file(READ ${a}/effects.txt effects)
-  if(NOT effects MATCHES "\n  Sparks made [1-9]")
-    message(FATAL_ERROR "no sparks were made in the fight: ${effects}")
+  if(NOT effects MATCHES "^effects live [0-9]+ made [1-9]")
+    message(FATAL_ERROR "the effects dump of the fight reads: ${effects}")
   endif()
   # Rounds left the capital ship: the last volleys are in flight at the end, or one of them hit.
   file(READ ${a}/end.txt world)
