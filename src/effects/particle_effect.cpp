@@ -216,6 +216,20 @@ void ParticleEffect::CameraCorners(const Matrix& to_view, Vector corners[4], Vec
     if (centre) *centre = c;
 }
 
+bool place_particle_quad(ParticleQuad& q, const Particle& p, const Vector offsets[4])
+{
+    if (!p.alive()) {
+        q.colour = 0;
+        return false;
+    }
+    for (int k = 0; k < 4; ++k) {
+        q.corners[k].x = p.position.x + offsets[k].x * p.size;
+        q.corners[k].y = p.position.y + offsets[k].y * p.size;
+        q.corners[k].z = p.position.z + offsets[k].z * p.size;
+    }
+    return true;
+}
+
 void ParticleEffect::BuildVertices()
 {
     Matrix view;
@@ -226,15 +240,7 @@ void ParticleEffect::BuildVertices()
     for (std::size_t i = 0; i < n; ++i) {
         const Particle& p = particles[i];
         ParticleQuad& q = quads[i];
-        if (!p.alive()) {
-            q.colour = 0;
-            continue;
-        }
-        for (int k = 0; k < 4; ++k) {
-            q.corners[k].x = p.position.x + offsets[k].x * p.size;
-            q.corners[k].y = p.position.y + offsets[k].y * p.size;
-            q.corners[k].z = p.position.z + offsets[k].z * p.size;
-        }
+        if (!place_particle_quad(q, p, offsets)) continue;
         q.colour = (std::uint32_t(round_to_int(p.alpha)) << 24) | (p.colour & 0x00FFFFFFu);
     }
 }

@@ -72,6 +72,10 @@ struct ParticleQuad {
     std::uint32_t colour = 0;
 };
 
+// Spreads a live particle's quad over the camera-facing corner offsets (scaled by its size) and
+// answers true; a dead particle's quad gets colour 0 and the answer is false.
+bool place_particle_quad(ParticleQuad& q, const Particle& p, const Vector offsets[4]);
+
 // Where an effect sits: an offset from its parent (a model node, a shared link to one, or a matrix the
 // caller owns) or, without a parent, a world position.
 class EffectTransform {

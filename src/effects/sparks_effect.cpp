@@ -192,15 +192,7 @@ void SparksEffect::BuildVertices()
     for (std::size_t i = 0; i < n; ++i) {
         const Particle& p = particles[i];
         ParticleQuad& q = quads[i];
-        if (!p.alive()) {
-            q.colour = 0;
-            continue;
-        }
-        for (int k = 0; k < 4; ++k) {
-            q.corners[k].x = p.position.x + offsets[k].x * p.size;
-            q.corners[k].y = p.position.y + offsets[k].y * p.size;
-            q.corners[k].z = p.position.z + offsets[k].z * p.size;
-        }
+        if (!place_particle_quad(q, p, offsets)) continue;
         q.colour = settings.colorify ? ramp_colour(p.alpha)
                                      : (std::uint32_t(round_to_int(p.alpha)) << 24) | (p.colour & 0x00FFFFFFu);
     }

@@ -35,5 +35,24 @@ int ReadDefinitionLine(DefinitionStream& stream);
 // end of the stream.
 int SeekDefinitionSection(const char* header, DefinitionStream& stream);
 
+// Whether the first token of the last line read is `key`.
+inline bool definition_key_is(const char* key)
+{
+    return definition_tokens.token[0] == key;
+}
+
+// Reads the lines of one block up to its end word (or the end of the stream) and hands the token count
+// of each line with tokens to `line`.
+template <typename Line> void read_definition_block(DefinitionStream& stream, const char* end_word, Line line)
+{
+    for (;;) {
+        const int n = ReadDefinitionLine(stream);
+        if (n < 0) return;
+        if (n == 0) continue;
+        if (definition_key_is(end_word)) return;
+        line(n);
+    }
+}
+
 // Copies a name into a fixed field; a longer name is cut to fit, with a debug-log line.
 void copy_definition_name(char* field, std::size_t size, const char* text, const char* what);

@@ -21,28 +21,6 @@ SceneObjectPlacement* SceneDef::StartPointAt(int i) const
     return p;
 }
 
-namespace {
-
-bool key_is(const char* key)
-{
-    return std::strcmp(definition_tokens[0], key) == 0;
-}
-
-// Reads the lines of one block up to its end word (or the end of the file) and hands each line with
-// tokens to `line`.
-template <typename Line> void read_block(DefinitionStream& stream, const char* end_word, Line line)
-{
-    for (;;) {
-        const int n = ReadDefinitionLine(stream);
-        if (n < 0) return;
-        if (n == 0) continue;
-        if (key_is(end_word)) return;
-        line(n);
-    }
-}
-
-} // namespace
-
 void TerrainEngine::LoadObjectDefs()
 {
     const std::string text = terrain_read_required(*this, "pteObjects.ini");
@@ -51,9 +29,9 @@ void TerrainEngine::LoadObjectDefs()
     PteObjectDef* last = nullptr;
     while (SeekDefinitionSection("[object]", stream) > 0) {
         PteObjectDef* def = nullptr; // keys before the block's name have nothing to fill
-        read_block(stream, "[endobject]", [&](int) {
+        read_definition_block(stream, "[endobject]", [&](int) {
             const DefinitionTokens& t = definition_tokens;
-            if (key_is("name")) {
+            if (definition_key_is("name")) {
                 object_def_storage.push_back(std::make_unique<PteObjectDef>());
                 def = object_def_storage.back().get();
                 copy_definition_name(def->name, sizeof def->name, t[1], "Object name");
@@ -61,15 +39,15 @@ void TerrainEngine::LoadObjectDefs()
                 last = def;
             } else if (!def) {
                 debug_printf("pteObjects.ini: %s before the object's name ignored\n", t[0]);
-            } else if (key_is("id")) {
+            } else if (definition_key_is("id")) {
                 def->id = t.Int(1);
-            } else if (key_is("class")) {
+            } else if (definition_key_is("class")) {
                 def->klass = static_cast<std::uint8_t>(t.Int(1));
-            } else if (key_is("type")) {
+            } else if (definition_key_is("type")) {
                 def->type = static_cast<std::uint8_t>(t.Int(1));
-            } else if (key_is("size")) {
+            } else if (definition_key_is("size")) {
                 def->size = t.Int(1);
-            } else if (key_is("extents")) {
+            } else if (definition_key_is("extents")) {
                 for (int k = 0; k < 4; ++k) def->extents[k] = t.Real(1 + k);
             }
         });
@@ -85,9 +63,9 @@ void TerrainEngine::LoadSceneDefs()
     int block = 0;
     while (SeekDefinitionSection("[scene]", stream) > 0) {
         SceneDef* scene = nullptr; // keys before the block's name have nothing to fill
-        read_block(stream, "[endscene]", [&](int n) {
+        read_definition_block(stream, "[endscene]", [&](int n) {
             const DefinitionTokens& t = definition_tokens;
-            if (key_is("name")) {
+            if (definition_key_is("name")) {
                 scene_def_storage.push_back(std::make_unique<SceneDef>());
                 scene = scene_def_storage.back().get();
                 copy_definition_name(scene->name, sizeof scene->name, t[1], "Scene name");
@@ -97,22 +75,22 @@ void TerrainEngine::LoadSceneDefs()
                 last = scene;
             } else if (!scene) {
                 debug_printf("pteScene.ini: %s before the scene's name ignored\n", t[0]);
-            } else if (key_is("dname")) {
+            } else if (definition_key_is("dname")) {
                 std::string words;
                 for (int k = 1; k < n; ++k) words += std::string(" ") + t[k];
                 copy_definition_name(scene->display_name, sizeof scene->display_name, words.c_str(), "Scene dname");
-            } else if (key_is("id")) {
+            } else if (definition_key_is("id")) {
                 scene->id = t.Int(1);
-            } else if (key_is("flags")) {
+            } else if (definition_key_is("flags")) {
                 scene->flags = t.Int(1);
-            } else if (key_is("start")) {
+            } else if (definition_key_is("start")) {
                 for (int k = 0; k < 6; ++k) scene->start[k] = t.Real(1 + k);
-            } else if (key_is("extents")) {
+            } else if (definition_key_is("extents")) {
                 scene->extents[1] = t.Real(1);
                 scene->extents[0] = t.Real(2);
                 scene->extents[3] = t.Real(3);
                 scene->extents[2] = t.Real(4);
-            } else if (key_is("object")) {
+            } else if (definition_key_is("object")) {
                 PteObjectDef* def = FindObjectDef(t[1]);
                 if (!def) {
                     debug_printf("pteScene.ini: object %s of scene %s has no object kinds\n", t[1], scene->name);
@@ -132,7 +110,7 @@ void TerrainEngine::LoadSceneDefs()
                 p->definition = def;
                 (scene->last_object ? scene->last_object->next : scene->objects) = p;
                 scene->last_object = p;
-            } else if (key_is("texture")) {
+            } else if (definition_key_is("texture")) {
                 if (scene->patch_count >= scene_patch_limit) {
                     debug_printf("pteScene.ini: scene %s has more than %d patches\n", scene->name, scene_patch_limit);
                     return;

@@ -10,28 +10,12 @@
 
 namespace {
 
-bool key_is(const char* key)
-{
-    return std::strcmp(definition_tokens[0], key) == 0;
-}
-
-template <typename Line> void read_block(DefinitionStream& stream, const char* end_word, Line line)
-{
-    for (;;) {
-        const int n = ReadDefinitionLine(stream);
-        if (n < 0) return;
-        if (n == 0) continue;
-        if (key_is(end_word)) return;
-        line(n);
-    }
-}
-
 // Every section with this header, each read up to its end word.
 template <typename Line>
 void read_sections(DefinitionStream& stream, const char* header, const char* end_word, Line line)
 {
     stream.Rewind();
-    while (SeekDefinitionSection(header, stream) > 0) read_block(stream, end_word, line);
+    while (SeekDefinitionSection(header, stream) > 0) read_definition_block(stream, end_word, line);
 }
 
 int count_sections(DefinitionStream& stream, const char* header)
@@ -143,28 +127,28 @@ void TerrainEngine::LoadDefinitions()
         PlanetType& type = planet_types[type_number++];
         type.climate_count = type.texture_count = 0;
         type.has_water = type.has_clouds = 0;
-        read_block(stream, "[endplanettype]", [&](int n) {
-            if (key_is("type")) {
+        read_definition_block(stream, "[endplanettype]", [&](int n) {
+            if (definition_key_is("type")) {
                 copy_definition_name(type.name, sizeof type.name, upper(t[1]).c_str(), "Planet type");
                 type.gaseous = std::strcmp(type.name, "GASEOUS") == 0 ? 1 : 0;
-            } else if (key_is("fogtable")) {
+            } else if (definition_key_is("fogtable")) {
                 copy_definition_name(type.fog_table, sizeof type.fog_table, t[1], "Fog table");
                 type.has_fog_table = 1;
-            } else if (key_is("watermap")) {
+            } else if (definition_key_is("watermap")) {
                 copy_definition_name(type.water_map, sizeof type.water_map, t[1], "Water map");
                 copy_definition_name(type.water_map2, sizeof type.water_map2, t[2], "Water map");
                 type.has_water = 1;
-            } else if (key_is("cloudmap")) {
+            } else if (definition_key_is("cloudmap")) {
                 copy_definition_name(type.cloud_map, sizeof type.cloud_map, t[1], "Cloud map");
                 type.cloud_value = t.Int(2);
                 type.cloud_speed_u = t.Real(3);
                 type.cloud_speed_v = t.Real(4);
                 type.has_clouds = 1;
-            } else if (key_is("transitionmask")) {
+            } else if (definition_key_is("transitionmask")) {
                 copy_definition_name(type.transition_mask, sizeof type.transition_mask, t[1], "Transition mask");
-            } else if (key_is("[textures]")) {
+            } else if (definition_key_is("[textures]")) {
                 type.texture_count = 0;
-                read_block(stream, "[endtextures]", [&](int) {
+                read_definition_block(stream, "[endtextures]", [&](int) {
                     if (type.texture_count >= planet_type_texture_limit) {
                         debug_printf("ptetypes.ini: type %s texture %s beyond %d ignored\n", type.name, t[0],
                                      planet_type_texture_limit);
@@ -177,45 +161,45 @@ void TerrainEngine::LoadDefinitions()
                     type.texture_value_b[i] = t.Int(2);
                     copy_definition_name(type.texture_detail[i], 16, t[3], "Detail texture");
                 });
-            } else if (key_is("[climate]")) {
+            } else if (definition_key_is("[climate]")) {
                 Climate spare;
                 const bool room = type.climate_count < planet_type_climate_limit;
                 if (!room) debug_printf("ptetypes.ini: type %s climate beyond %d ignored\n", type.name,
                                         planet_type_climate_limit);
                 Climate& c = room ? type.climates[type.climate_count] : spare;
-                read_block(stream, "[endclimate]", [&](int m) {
-                    if (key_is("name")) {
+                read_definition_block(stream, "[endclimate]", [&](int m) {
+                    if (definition_key_is("name")) {
                         copy_definition_name(c.name, sizeof c.name, t[1], "Climate");
-                    } else if (key_is("range")) {
+                    } else if (definition_key_is("range")) {
                         c.range_low = byte_of(t.Int(1));
                         c.range_high = byte_of(t.Int(2));
-                    } else if (key_is("scale")) {
+                    } else if (definition_key_is("scale")) {
                         c.scale = t.Real(1);
-                    } else if (key_is("cloud")) {
+                    } else if (definition_key_is("cloud")) {
                         c.cloud = t.Int(1);
-                    } else if (key_is("base")) {
+                    } else if (definition_key_is("base")) {
                         c.base = byte_of(t.Int(1));
-                    } else if (key_is("water")) {
+                    } else if (definition_key_is("water")) {
                         c.water = byte_of(t.Int(1));
-                    } else if (key_is("tint")) {
+                    } else if (definition_key_is("tint")) {
                         for (int k = 0; k < 3; ++k) c.tint[k] = byte_of(t.Int(1 + k));
-                    } else if (key_is("texhgt")) {
+                    } else if (definition_key_is("texhgt")) {
                         const int count = limited(m - 1, 16, "texhgt");
                         for (int k = 0; k < count; ++k) c.texture_heights[k] = byte_of(t.Int(1 + k));
                         c.texture_height_count = count;
-                    } else if (key_is("weather")) {
+                    } else if (definition_key_is("weather")) {
                         c.weather[0] = byte_of(t.Int(1));
                         c.weather[1] = byte_of(t.Int(2));
-                    } else if (key_is("[treeset]")) {
+                    } else if (definition_key_is("[treeset]")) {
                         TreeSet* set = TreeKindStore::Append(c.tree_sets, c.tree_set_storage);
-                        read_block(stream, "[endtreeset]", [&](int k) {
-                            if (key_is("texture")) {
+                        read_definition_block(stream, "[endtreeset]", [&](int k) {
+                            if (definition_key_is("texture")) {
                                 const int count = limited(k - 1, 16, "treeset texture");
                                 for (int i = 0; i < count; ++i) set->texture_codes[i] = byte_of(t.Int(1 + i));
                                 set->texture_code_count = static_cast<std::uint8_t>(count);
-                            } else if (key_is("density")) {
+                            } else if (definition_key_is("density")) {
                                 set->density = t.Int(1);
-                            } else if (key_is("trees")) {
+                            } else if (definition_key_is("trees")) {
                                 const int count = limited(k - 1, 16, "treeset trees");
                                 set->tree_kind_count = 0;
                                 for (int i = 0; i < count; ++i) {
@@ -228,10 +212,10 @@ void TerrainEngine::LoadDefinitions()
                                 }
                             }
                         });
-                    } else if (key_is("[flockset]")) {
+                    } else if (definition_key_is("[flockset]")) {
                         FlockSet* set = FlockKindStore::NewSet(c.flock_sets, c.flock_set_storage);
-                        read_block(stream, "[endflockset]", [&](int k) {
-                            if (!key_is("flocks")) return;
+                        read_definition_block(stream, "[endflockset]", [&](int k) {
+                            if (!definition_key_is("flocks")) return;
                             const int count = limited(k - 1, flock_set_kind_limit, "flockset flocks");
                             set->flock_kind_count = 0;
                             for (int i = 0; i < count; ++i) {
@@ -260,42 +244,42 @@ void TerrainEngine::LoadDefinitions()
     while (SeekDefinitionSection("[planet]", defs) > 0 && planet_number < planet_defs.size()) {
         PlanetDef& p = planet_defs[planet_number];
         p.index = static_cast<std::int32_t>(planet_number++);
-        read_block(defs, "[endplanet]", [&](int) {
-            if (key_is("name")) {
+        read_definition_block(defs, "[endplanet]", [&](int) {
+            if (definition_key_is("name")) {
                 copy_definition_name(p.name, sizeof p.name, t[1], "Planet name");
-            } else if (key_is("type")) {
+            } else if (definition_key_is("type")) {
                 const std::string name = upper(t[1]);
                 p.type = FindPlanetType(name.c_str());
                 p.destroyed = strcasecmp(name.c_str(), "destroyed") == 0 ? 1 : 0;
                 if (std::strcmp(t[2], "GASEOUS") == 0) p.gaseous = 1;
-            } else if (key_is("size")) {
+            } else if (definition_key_is("size")) {
                 p.size = t.Int(1) & ~3;
-            } else if (key_is("fog")) {
+            } else if (definition_key_is("fog")) {
                 p.fog = t.Int(1);
-            } else if (key_is("fogcolor")) {
+            } else if (definition_key_is("fogcolor")) {
                 p.fog_color = static_cast<std::uint32_t>(t.Int(1) * 65536 + t.Int(2) * 256 + t.Int(3));
-            } else if (key_is("clouds")) {
+            } else if (definition_key_is("clouds")) {
                 p.clouds = t.Int(1) != 0 ? 1 : 0;
-            } else if (key_is("tintcolor")) {
+            } else if (definition_key_is("tintcolor")) {
                 for (int k = 0; k < 3; ++k) p.tint[k] = byte_of(t.Int(1 + k));
-            } else if (key_is("planetbitmap")) {
+            } else if (definition_key_is("planetbitmap")) {
                 copy_definition_name(p.planet_bitmap, sizeof p.planet_bitmap, t[1], "Planet bitmap");
-            } else if (key_is("waterlevel")) {
+            } else if (definition_key_is("waterlevel")) {
                 p.water_level = t.Int(1);
-            } else if (key_is("heightmap")) {
+            } else if (definition_key_is("heightmap")) {
                 p.height_map_negated = height_map_name(p.height_map, sizeof p.height_map, t[1]);
-            } else if (key_is("gheightmap")) {
+            } else if (definition_key_is("gheightmap")) {
                 p.has_global_height_map = 1;
                 p.global_height_map_negated = height_map_name(p.global_height_map, sizeof p.global_height_map, t[1]);
-            } else if (key_is("planetday")) {
+            } else if (definition_key_is("planetday")) {
                 // The day length divides the day clock: a day of no minutes keeps the one it has.
                 if (t.Int(1) > 0)
                     p.planet_day = t.Int(1);
                 else
                     debug_printf("ptedefs.ini: planet %s day of %s minutes ignored\n", p.name, t[1]);
-            } else if (key_is("gasmap")) {
+            } else if (definition_key_is("gasmap")) {
                 copy_definition_name(p.sky_name, sizeof p.sky_name, t[1], "Gas map");
-            } else if (key_is("[region]")) {
+            } else if (definition_key_is("[region]")) {
                 p.region_storage.push_back(std::make_unique<TerrainRegion>());
                 TerrainRegion* r = p.region_storage.back().get();
                 r->col_first = t.Int(1);
@@ -308,7 +292,7 @@ void TerrainEngine::LoadDefinitions()
                 r->index = p.last_region ? p.last_region->index + 1 : 0;
                 (p.last_region ? p.last_region->next : p.first_region) = r;
                 p.last_region = r;
-            } else if (key_is("[mzone]")) {
+            } else if (definition_key_is("[mzone]")) {
                 p.mzone_storage.push_back(std::make_unique<Mzone>());
                 Mzone* z = p.mzone_storage.back().get();
                 copy_definition_name(z->name, sizeof z->name, t[1], "Zone name");
@@ -318,7 +302,7 @@ void TerrainEngine::LoadDefinitions()
                 z->index = p.last_mzone ? p.last_mzone->index + 1 : 0;
                 (p.last_mzone ? p.last_mzone->next : p.first_mzone) = z;
                 p.last_mzone = z;
-            } else if (key_is("[scene]")) {
+            } else if (definition_key_is("[scene]")) {
                 SceneDef* scene = FindSceneDef(t[1]);
                 Mzone* z = p.last_mzone;
                 if (!scene || !z) {

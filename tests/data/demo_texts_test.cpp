@@ -25,12 +25,15 @@ std::string read_file(const fs::path& path)
     return s.str();
 }
 
-// The sources of the game, file name -> text.
+// The sources of the game, file name -> text. The platform layer shows no texts of its own (its
+// upper-case literals are names of the system's interfaces), so it is left out.
 std::map<std::string, std::string> game_sources()
 {
     std::map<std::string, std::string> out;
+    const fs::path platform = fs::path(ORVAX_SOURCE_DIR) / "src" / "platform";
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(ORVAX_SOURCE_DIR) / "src")) {
         const std::string ext = entry.path().extension().string();
+        if (entry.path().string().rfind(platform.string(), 0) == 0) continue;
         if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
             out[fs::relative(entry.path(), ORVAX_SOURCE_DIR).string()] = read_file(entry.path());
     }

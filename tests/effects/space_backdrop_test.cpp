@@ -262,7 +262,8 @@ TEST_F(SpaceBackdrop, APlanetsSunTurnsOnceADayAboutTheXAxis)
         pending_set_answers("TerrainEngine::GetDayClock", {c.clock});
         pending_set_answers("planet_day_length", {c.day_length});
         planet_size = c.size;
-        view_origin = Vector3d(0.0, c.camera_y, 0.0);
+        // The eye stands at the render origin while the view transform has no translation.
+        view_origin = render_origin = Vector3d(0.0, c.camera_y, 0.0);
         Transform view;
         update_sun_direction(&region, 1, view, Transform());
         expect_near(sun_direction, c.sun, 1e-3, c.what);

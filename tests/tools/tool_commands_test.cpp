@@ -62,7 +62,7 @@ TEST_F(BuiltGame, ResourceCommands)
     ls = run_command(game->path(), tool + " res-ls RESLIB2.RES 'R*'");
     EXPECT_EQ(ls.status, 0);
     EXPECT_EQ(ls.out, "reslib2.txt\n");
-    ls = run_command(game->path(), tool + " res-ls reslib1a.res 'R*'");
+    ls = run_command(game->path(), tool + " res-ls reslib1a.res 'RE*'"); // the sounds are R*.WAV
     EXPECT_EQ(ls.status, 0);
     EXPECT_EQ(ls.out, "reslib1.txt\n");
     EXPECT_EQ(run_command(game->path(), tool + " res-ls NO-SUCH.RES").status, 1);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -155,7 +156,8 @@ std::shared_ptr<AudioData> AudioData::Create(const std::uint8_t* pcm, std::size_
     if (!context || !format || rate <= 0) return nullptr;
     const std::size_t block = std::size_t(channels) * std::size_t(bits / 8);
     bytes -= bytes % block;
-    std::shared_ptr<AudioData> d(new AudioData());
+    std::shared_ptr<AudioData> d(new (std::nothrow) AudioData());
+    if (!d) return nullptr; // out of memory: no sound
     d->channels_ = channels;
     d->bits_ = bits;
     d->rate_ = rate;
@@ -207,7 +209,8 @@ std::shared_ptr<AudioData> AudioData::Panned(float pan)
 std::unique_ptr<AudioVoice> AudioVoice::Create(std::shared_ptr<AudioData> data, bool positional)
 {
     if (!context || !data) return nullptr;
-    std::unique_ptr<AudioVoice> v(new AudioVoice());
+    std::unique_ptr<AudioVoice> v(new (std::nothrow) AudioVoice());
+    if (!v) return nullptr;
     alGetError();
     alGenSources(1, &v->source_);
     if (alGetError() != AL_NO_ERROR) {
@@ -358,7 +361,8 @@ void AudioVoice::Refresh()
 std::unique_ptr<AudioStream> AudioStream::Create(int channels, int rate)
 {
     if (!context || !al_format(channels, 16) || rate <= 0) return nullptr;
-    std::unique_ptr<AudioStream> s(new AudioStream());
+    std::unique_ptr<AudioStream> s(new (std::nothrow) AudioStream());
+    if (!s) return nullptr;
     alGetError();
     alGenSources(1, &s->source_);
     if (alGetError() != AL_NO_ERROR) {
