@@ -151,6 +151,7 @@ void free_world()
     for (ShipRecord& record : fleet_records) {
         ship_record_reset(&record);
         designations_clear(&record);
+        record.anomaly_link = nullptr; // the regions' anomalies go with the regions below
     }
     free_events(minute_events);
     free_events(ms_events);
