@@ -107,6 +107,19 @@ ModelNode* make_box(double size)
 
 } // namespace
 
+void sound_listener_camera_reset()
+{
+    // View x (right) is world +y, view y world +z, view z (ahead) world +x.
+    camera_transform.SetIdentity();
+    camera_transform.rotation[0][0] = 0.0f;
+    camera_transform.rotation[0][1] = 1.0f;
+    camera_transform.rotation[1][1] = 0.0f;
+    camera_transform.rotation[1][2] = 1.0f;
+    camera_transform.rotation[2][2] = 0.0f;
+    camera_transform.rotation[2][0] = 1.0f;
+    render_origin = Vector3d();
+}
+
 int tool_sound(const ToolArgs& args)
 {
     int mode = 1, fx_level = 9, music_level = 9, ms_per_frame = 33;
@@ -152,15 +165,7 @@ int tool_sound(const ToolArgs& args)
     game_config.SetInt("MusicVolume", music_level);
     fleet_records_init();
 
-    // The camera at the origin facing +x with +z up: view x (right) is world +y, view y world +z.
-    camera_transform.SetIdentity();
-    camera_transform.rotation[0][0] = 0.0f;
-    camera_transform.rotation[0][1] = 1.0f;
-    camera_transform.rotation[1][1] = 0.0f;
-    camera_transform.rotation[1][2] = 1.0f;
-    camera_transform.rotation[2][2] = 0.0f;
-    camera_transform.rotation[2][0] = 1.0f;
-    render_origin = Vector3d();
+    sound_listener_camera_reset();
     view_mode = 0;
     external_view = 0;
     player_object = nullptr;

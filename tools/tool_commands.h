@@ -7,6 +7,8 @@ using ToolArgs = std::vector<std::string>;
 
 int tool_build_content(const ToolArgs& args);
 int tool_sound(const ToolArgs& args);
+// The listener of `orvax-tool sound` and its tests: the camera at the origin facing world +x with +z up.
+void sound_listener_camera_reset();
 int tool_wav_info(const ToolArgs& args);
 int tool_rand(const ToolArgs& args);
 int tool_calendar(const ToolArgs& args);

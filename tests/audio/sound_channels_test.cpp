@@ -159,6 +159,7 @@ TEST_F(SoundChannels, EngineLoopsFollowTheControlledCraft)
     ShipRecord& fighter = fleet_records[1];
     fighter.model = Box(5.0);
     fighter.engines_running = 1;
+    fighter.thrust_flags = 0; // the record table outlives the test
     ShipRecord& capital = fleet_records[0];
     capital.model = Box(200.0);
     capital.is_capital_ship = 1;

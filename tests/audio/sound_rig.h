@@ -11,6 +11,7 @@
 #include "hud/g2d.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"
+#include "tools/tool_commands.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wave_file.h"
 #include "support/temp_dir.h"
@@ -83,15 +84,7 @@ class SoundRig : public ::testing::Test {
         view_mode = 0;
         external_view = 0;
         game_clock_minutes = 100;
-        // The camera at the origin facing world +x, +z up: view x (right) is world +y.
-        camera_transform.SetIdentity();
-        camera_transform.rotation[0][0] = 0.0f;
-        camera_transform.rotation[0][1] = 1.0f;
-        camera_transform.rotation[1][1] = 0.0f;
-        camera_transform.rotation[1][2] = 1.0f;
-        camera_transform.rotation[2][2] = 0.0f;
-        camera_transform.rotation[2][0] = 1.0f;
-        render_origin = Vector3d();
+        sound_listener_camera_reset();
         channel_events().clear();
         sound_event_observer = [](int c, SoundEvent e, const char* n) { channel_events().push_back({c, e, n}); };
         Open(1);
