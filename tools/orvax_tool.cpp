@@ -43,8 +43,10 @@ const ToolCommand commands[] = {
      "run a simulation script headless and print its trace (sim --help)", tool_sim},
     {"scenario", "scenario NAME [ACTION...]",
      "start a scenario's mission here, signal its scripts, run its clock and print the world", tool_scenario},
-    {"terrain", "terrain defs|scan PLANET XT ZT [--radius R] [--set DIR]",
-     "print the terrain engine's definition tables, or the scene objects it lists around a point", tool_terrain},
+    {"terrain", "terrain defs|scan PLANET XT ZT [--radius R]|sky PLANET [--day-clock C] [--weather L] [--at XT,ZT] [--set DIR]",
+     "print the terrain engine's definition tables, the scene objects it lists around a point, or a planet's "
+     "clock, climate, weather and sky colour",
+     tool_terrain},
     {"save-dump", "save-dump [FILE]", "list a saved game's sections and records with their byte offsets",
      tool_save_dump},
     {"strike-camera", "strike-camera STATE FRAMES FRAME_MS MAX",

@@ -10,6 +10,10 @@
 #include "terrain/planets.h"
 #include "terrain/terrain_engine.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +48,102 @@ bool open_terrain_set(const std::string& folder)
 int usage()
 {
     std::fprintf(stderr, "usage: orvax-tool terrain defs [--set DIR]\n"
-                         "       orvax-tool terrain scan PLANET XT ZT [--radius R] [--set DIR]\n");
+                         "       orvax-tool terrain scan PLANET XT ZT [--radius R] [--set DIR]\n"
+                         "       orvax-tool terrain sky PLANET [--set DIR] [--day-clock C] [--weather L] "
+                         "[--at XT,ZT]\n");
     return 2;
+}
+
+std::string upper(const char* text)
+{
+    std::string s(text);
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Makes a planet current as planet loading picks it and sets its tints, textures and day length; the
+// first definition when no name matches. False when there are no definitions.
+bool make_planet_current(TerrainEngine& e, const std::string& name)
+{
+    if (e.planet_defs.empty()) return false;
+    PlanetDef* def = &e.planet_defs.front();
+    for (PlanetDef& p : e.planet_defs)
+        if (upper(p.name) == upper(name.c_str())) {
+            def = &p;
+            break;
+        }
+    e.current_planet = def;
+    e.current_planet_index = static_cast<std::int32_t>(def - e.planet_defs.data());
+    e.current_planet_type = def->type;
+    std::snprintf(e.planet_name, sizeof e.planet_name, "%s", def->name);
+    e.planet_size = def->size;
+    e.planet_extent = def->size * 204800;
+    e.planet_tint_r = def->tint[0];
+    e.planet_tint_g = def->tint[1];
+    e.planet_tint_b = def->tint[2];
+    const PlanetType* type = def->type;
+    const int textures = type ? std::min(type->texture_count, planet_type_texture_limit) : 0;
+    for (int i = 0; i < textures; ++i) {
+        std::snprintf(e.texture_slots[static_cast<std::size_t>(i)].name, sizeof e.texture_slots[0].name, "%s",
+                      type->texture_name[i]);
+        e.texture_slots[static_cast<std::size_t>(i)].value = type->texture_value_a[i];
+    }
+    const bool climates = type && type->climate_count > 0;
+    e.has_climate = climates ? 1 : 0;
+    e.climate_tint_r = climates ? type->climates[0].tint[0] : 255;
+    e.climate_tint_g = climates ? type->climates[0].tint[1] : 255;
+    e.climate_tint_b = climates ? type->climates[0].tint[2] : 255;
+    if ((type && type->gaseous) || def->gaseous) e.climate_tint_r = e.climate_tint_g = e.climate_tint_b = 0;
+    e.day_length = def->planet_day;
+    return true;
+}
+
+struct SkyRequest {
+    std::string planet;
+    int day_clock = 0;
+    int weather = 128;
+    bool at = false;
+    double x = 0.0, z = 0.0;
+};
+
+// As the planet loader: the clock at minute 0 and a forced sky update, then the weather level; then the
+// clock and the viewer's place asked for and one more forced update.
+int print_sky(TerrainEngine& e, const SkyRequest& r)
+{
+    if (!make_planet_current(e, r.planet)) {
+        std::fprintf(stderr, "terrain: no planet definitions\n");
+        return 1;
+    }
+    e.BuildClimateTables();
+    e.SetDayClockMinutes(0);
+    e.refresh_pending = 1;
+    e.UpdateSky();
+    e.refresh_pending = 0;
+    e.weather_level = 0;
+    e.SetWeather(r.weather);
+    e.SetDayClock(r.day_clock);
+    e.viewer_origin_x = r.at ? r.x : e.planet_extent / 2.0;
+    e.viewer_origin_z = r.at ? r.z : e.planet_extent / 2.0;
+    e.refresh_forced = 1;
+    e.UpdateSky();
+    const CurrentWeather& w = e.current_weather;
+    std::printf("clock day=%d length=%d local=%d minutes=%d darkness=%d\n", e.day_clock, e.day_length,
+                e.local_day_clock, e.GetDayMinutes(), e.darkness);
+    std::printf("climate latitude=%d tint=%d,%d,%d weather=%d..%d\n", e.viewer_latitude, e.climate_tint_r,
+                e.climate_tint_g, e.climate_tint_b, e.weather_low, e.weather_high);
+    std::printf("weather level=%d sky_a=%d sky_b=%d snow=%d rain=%d light=%d,%d,%d\n", e.weather_level, w.sky_a,
+                w.sky_b, w.snow, w.rain, w.light_r, w.light_g, w.light_b);
+    std::printf("sky 0x%08X\n", e.sky_colour);
+    return 0;
+}
+
+bool parse_int(const std::string& text, int& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
 }
 
 } // namespace
@@ -55,12 +153,28 @@ int tool_terrain(const ToolArgs& args)
     if (args.empty()) return usage();
     std::string folder;
     double radius = 19200.0;
+    SkyRequest sky_request;
     ToolArgs words;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--set" && i + 1 < args.size()) {
             folder = args[++i];
         } else if (args[i] == "--radius" && i + 1 < args.size()) {
             radius = std::strtod(args[++i].c_str(), nullptr);
+        } else if (args[i] == "--day-clock" && i + 1 < args.size()) {
+            if (!parse_int(args[++i], sky_request.day_clock)) return usage();
+        } else if (args[i] == "--weather" && i + 1 < args.size()) {
+            if (!parse_int(args[++i], sky_request.weather)) return usage();
+        } else if (args[i] == "--at" && i + 1 < args.size()) {
+            const std::string& at = args[++i];
+            const std::size_t comma = at.find(',');
+            char* end_x = nullptr;
+            char* end_z = nullptr;
+            if (comma == std::string::npos) return usage();
+            const std::string xs = at.substr(0, comma), zs = at.substr(comma + 1);
+            sky_request.x = std::strtod(xs.c_str(), &end_x);
+            sky_request.z = std::strtod(zs.c_str(), &end_z);
+            if (xs.empty() || zs.empty() || *end_x || *end_z) return usage();
+            sky_request.at = true;
         } else {
             words.push_back(args[i]);
         }
@@ -68,7 +182,9 @@ int tool_terrain(const ToolArgs& args)
     if (words.empty()) return usage();
     const bool defs = words[0] == "defs" && words.size() == 1;
     const bool scan = words[0] == "scan" && words.size() == 4;
-    if (!defs && !scan) return usage();
+    const bool sky = words[0] == "sky" && words.size() == 2;
+    if (!defs && !scan && !sky) return usage();
+    if (sky) sky_request.planet = words[1];
     if (!open_terrain_set(folder)) {
         std::fprintf(stderr, "terrain: cannot open the terrain files%s%s\n", folder.empty() ? "" : " in ", folder.c_str());
         return 1;
@@ -83,9 +199,12 @@ int tool_terrain(const ToolArgs& args)
         std::fprintf(stderr, "terrain: no graphics device\n");
         status = 1;
     } else {
+        device->SetTextureSources(0, resource_handles[2]);
         pte_init();
-        const TerrainEngine& e = *terrain_engine;
-        if (defs) {
+        TerrainEngine& e = *terrain_engine;
+        if (sky) {
+            status = print_sky(e, sky_request);
+        } else if (defs) {
             std::fputs(terrain_definitions_dump(e).c_str(), stdout);
         } else {
             int planet = -1;

@@ -33,27 +33,6 @@ DynamicObject* surface_object_below(Region*, const Vector3d&)
     return nullptr;
 }
 
-void TerrainEngine::SetDayClock(int clock)
-{
-    ORVAX_PENDING();
-    pending_record("TerrainEngine::SetDayClock", this, nullptr, clock);
-}
-
-// A test sets the clock with the answer "TerrainEngine::GetDayClock".
-int TerrainEngine::GetDayClock()
-{
-    ORVAX_PENDING();
-    return int(pending_answer("TerrainEngine::GetDayClock", 0));
-}
-
-// Regions carry no planet data until the planets exist; a test gives a day length with the answer
-// "planet_day_length".
-int planet_day_length(const Region*)
-{
-    ORVAX_PENDING();
-    return int(pending_answer("planet_day_length", 0));
-}
-
 void planet_init()
 {
     ORVAX_PENDING();

@@ -4,10 +4,7 @@
 // Temporary: the terrain engine's answers that the game reads before their areas are built.
 #include "terrain/terrain_engine.h"
 
-struct Region;
-// The day length in game minutes of the planet whose surface the region is; 0 while the region carries
-// no planet data.
-int planet_day_length(const Region* region);
+#include "terrain/day_clock.h"
 
 // The scene placement under a point of a planet region, or null; whether a point lies within a
 // placement's scene extents.

@@ -1,11 +1,16 @@
 # Sources of src/terrain/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  terrain/climate_weather.cpp
+  terrain/day_clock.cpp
   terrain/definition_reader.cpp
   terrain/flock_kinds.cpp
   terrain/planet_defs.cpp
   terrain/pte_glue.cpp
+  terrain/render_modes.cpp
   terrain/scene_defs.cpp
   terrain/terrain_definitions.cpp
   terrain/terrain_engine.cpp
+  terrain/texture_helpers.cpp
   terrain/tree_kinds.cpp
+  terrain/vertex_programs.cpp
 )

@@ -3,8 +3,11 @@
 #include "core/debug_log.h"
 #include "core/resource_set.h"
 #include "data/load_failure.h"
+#include "gfx/gfx_device.h"
+#include "terrain/vertex_programs.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -41,10 +44,14 @@ std::string terrain_read_required(const TerrainEngine& engine, const char* name)
 void TerrainEngine::Init()
 {
     if (!terrain_resource_set) terrain_resource_set = resource_handles[2];
+    // The terrain textures are loaded from the device's second source (load flag 0x20): it must be the
+    // engine's own set.
+    assert(!gfx_device || !gfx_device->texture_set_second || gfx_device->texture_set_second == terrain_resource_set);
     LoadObjectDefs();
     LoadSceneDefs();
     LoadDefinitions();
     LoadCoastHeights();
+    ProbeShaderVersions(0.0f, 0.0f);
 }
 
 void TerrainEngine::Shutdown()

@@ -40,8 +40,13 @@ struct TerrainCell {
     std::uint8_t random = 0;
 };
 
+// The weather of the moment, blended from the two keyframes around the weather level.
+struct CurrentWeather {
+    std::uint8_t sky_a = 0, sky_b = 0, snow = 0, rain = 0;
+    std::uint8_t light_r = 0, light_g = 0, light_b = 0;
+};
+
 struct PatchList;
-struct TerrainRenderMode;
 
 // Where the engine's files come from: by default the engine's resource set; tests, tools and the fuzz
 // target put a reader of their own here. True with the file's bytes, false when there is no such file.
@@ -72,9 +77,25 @@ class TerrainEngine {
     // `radius` around (x, z); its count, or -1 when nothing was listed.
     int ScanScenes(int planet, double x, double z, float radius, int mode);
 
-    // Placeholders of the areas still to come.
+    // Day clock, climate and weather (terrain/day_clock.cpp, terrain/climate_weather.cpp).
     void SetDayClock(int clock);
     int GetDayClock();
+    void SetDayClockMinutes(int minutes);
+    void SetDayClockHM(int hours, int minutes);
+    void SetDayClockRaw(int hours, int minutes);
+    void SetLocalTimeHM(int hours, int minutes);
+    void SetLocalClock(int clock);
+    int GetDayMinutes();
+    void UpdateSky();
+    void ChooseClimate();
+    void BuildClimateTables();
+    void UpdateWeather();
+    void SetWeather(int level);
+
+    // Render states of the drawing passes (terrain/render_modes.cpp).
+    void SetCommonStates(int mode);
+
+    // Placeholders of the areas still to come.
     void DestroyPlanet(const char* planet);
     bool LoadPlanet(const char* name, int type);
 
@@ -153,13 +174,26 @@ class TerrainEngine {
 
     // ---- day clock and sky ----
     std::int32_t day_clock = 0;
-    std::int32_t day_length = 1440;
+    std::int32_t day_length = 0; // minutes; 0 until a planet is current
+    std::int32_t local_day_clock = 0;
+    std::int32_t darkness = 0;
+    std::int32_t viewer_latitude = 0;
+    std::int32_t sky_update_counter = 0;
     const Climate* climate = nullptr;
-    std::int32_t weather_level = 0;
+    std::int32_t weather_level = -1; // -1 until the first planet
+    CurrentWeather current_weather;
+    std::uint8_t weather_low = 0, weather_high = 0;
+    TreeSet* climate_tree_set = nullptr;
+    FlockSet* climate_flock_set = nullptr;
+    std::int32_t climate_texture_height_count = 0;
+    std::int32_t climate_texture_heights[256][16] = {};
+    float climate_water[256] = {};
+    float climate_scale[256] = {};
+    // What the last full sky update saw, and the local clock of the last update.
+    std::int32_t last_darkness = -1, last_latitude = -1, last_local_day_clock = -1;
+    // The tint of the surface passes (red, green, blue) and the sky colour, 0xAARRGGBB.
+    std::int32_t surface_colour[3] = {};
     std::uint32_t sky_colour = 0;
-
-    // ---- render state ----
-    TerrainRenderMode* render_modes = nullptr;
 };
 
 // The engine, null until its first start; it then stays pointing at the one engine.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -257,10 +258,13 @@ TEST_F(SpaceBackdrop, APlanetsSunTurnsOnceADayAboutTheXAxis)
         {"half the planet further along y", true, 0, 1440, 2, 204800.0, {0, 0, 1}},
         {"a day of no length leaves the clock out", true, 720, 0, 0, 0.0, {0, 0, -1}},
     };
+    engine.planet_defs.resize(1);
+    std::snprintf(engine.planet_defs[0].name, sizeof engine.planet_defs[0].name, "%s", "TarsisPrime");
+    region.name = "tarsisprime";
     for (const Case& c : cases) {
         terrain_engine = c.engine ? &engine : nullptr;
-        pending_set_answers("TerrainEngine::GetDayClock", {c.clock});
-        pending_set_answers("planet_day_length", {c.day_length});
+        engine.day_clock = c.clock;
+        engine.planet_defs[0].planet_day = c.day_length;
         planet_size = c.size;
         // The eye stands at the render origin while the view transform has no translation.
         view_origin = render_origin = Vector3d(0.0, c.camera_y, 0.0);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -381,23 +382,24 @@ TEST_F(SceneDraw, APlanetsDayClockRunsOnTheGameMinutesWithinItsDay)
         {"a negative day", -5, 1500, 10, true, false, false, 6, -1},
         {"no terrain engine", 1440, 1500, 10, false, false, false, 6, -1},
     };
+    // The region's planet is the engine's current one, with its day length.
+    engine.planet_defs.resize(1);
+    std::snprintf(engine.planet_defs[0].name, sizeof engine.planet_defs[0].name, "%s", "TarsisPrime");
+    region.name = "tarsisprime";
+    constexpr int untouched = 12345;
     for (const Case& c : cases) {
         Start(c.on_foot ? FOOT : FIGHTER, c.mode);
         region.planet_surface = 1;
-        pending_set_answers("planet_day_length", {c.length});
+        engine.planet_defs[0].planet_day = c.length;
+        engine.day_length = c.length;
+        engine.day_clock = untouched;
         game_clock_minutes = c.minutes;
         planet_clock_offset = c.offset;
         terrain_engine = c.engine ? &engine : nullptr;
         player->vision_on = c.vision_3 ? 1 : 0;
         player->vision_mode = c.vision_3 ? 3 : 0;
         Frame();
-        const std::vector<PendingCall> calls = Calls("TerrainEngine::SetDayClock");
-        if (c.clock < 0) {
-            EXPECT_TRUE(calls.empty()) << c.what;
-        } else {
-            ASSERT_EQ(calls.size(), 1u) << c.what;
-            EXPECT_EQ(calls[0].value, c.clock) << c.what;
-        }
+        EXPECT_EQ(engine.day_clock, c.clock < 0 ? untouched : c.clock) << c.what;
         // The planet's pulse runs in every case.
         EXPECT_EQ(Calls("pulse_target_palette").size(), 1u) << c.what;
     }

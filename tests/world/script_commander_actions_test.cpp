@@ -7,6 +7,8 @@
 #include "flight/cargo_transfer.h"
 #include "world/events.h"
 
+#include <cstdio>
+
 namespace {
 
 // Two careers' personal loadouts: variant k of the marines' carries k + 1 medical packs.
@@ -501,7 +503,12 @@ TEST_F(CommanderActions, TimeOfDayOnAPlanet)
     // No planet data (a day length of 0): nothing.
     act(o, "Set_TOD 1200");
     EXPECT_EQ(planet_clock_offset, 0);
-    pending_set_answers("planet_day_length", {2880});
+    // The region's planet definition, with a day of 2880 minutes.
+    TerrainEngine engine;
+    engine.planet_defs.resize(1);
+    std::snprintf(engine.planet_defs[0].name, sizeof engine.planet_defs[0].name, "%s", "SURFACE");
+    engine.planet_defs[0].planet_day = 2880;
+    terrain_engine = &engine;
     act(o, "Set_TOD 1000"); // 10:00 is the local time already
     EXPECT_EQ(planet_clock_offset, 0);
     act(o, "Set_TOD 1230"); // 150 minutes on, on a day twice as long

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+// The texture helpers all terrain passes share, over the graphics device. Texture ids are the device's
+// (-1: none). Every helper does nothing (and answers -1 or 0) without a graphics device.
+
+// Loads a file of the terrain's resource set (load flag 0x20 added); format 0 is the device's default.
+int TerrainLoadTexture(const char* name, int format, int flags);
+// Loads a texture with an alpha channel: A8R8G8B8 when that is the device's default, else A4R4G4B4.
+int TerrainLoadAlphaTexture(const char* name, int flags);
+void TerrainSetTexture(int id, int stage);
+// Releases a texture id; id 0 is never released. Answers 0.
+int TerrainReleaseTexture(int id);
+// Draws two primitives from four vertices of 24 bytes (x, y, z, colour, u, v) or, for the second form,
+// 32 bytes with two uv pairs.
+int TerrainDrawQuad(const void* vertices, int primitive_type);
+int TerrainDrawQuad2(const void* vertices, int primitive_type);
+// Reads every texture file again and asks the terrain engine for a full refresh.
+int TerrainReloadTextures();
+
+// The average colour 0x00RRGGBB of a rectangle of a texture (formats 21, 22, 23, 25). The rectangle is
+// clipped to the texture; an empty one, or another format, gives 0x00808080.
+std::uint32_t TextureAverageColour(int id, int x, int y, int width, int height);
+// Writes a picture of 0xAARRGGBB pixels, rows of the texture's width (at most 256 x 256 of them), into
+// the texture in its own format.
+void TextureWritePixels(int id, const std::uint32_t* pixels);
+// Writes a 256 x 256 picture scrolled so that it is centred on the terrain window's origin cell.
+void TextureWritePixelsWrapped(int id, const std::uint32_t* pixels);
