@@ -5,6 +5,7 @@
 #include "gfx/null_message_sink.h"
 #include "platform/render/render_codes.h"
 #include "platform/render/shader_asm.h"
+#include "support/gl_test_device.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,108 @@ TEST_F(TerrainPrograms, ProbeReadsTheDeviceVersionsAndTakesOverrides)
     pixel_shader_version = vertex_shader_version = 0.0f;
     ProbeShaderVersions(0.0f, 0.0f);
     EXPECT_EQ(pixel_shader_version, 0.0f);
+}
+
+// The tree and grass programs drawn on the GL device: the fade with distance and the wind's sway.
+class TerrainProgramsGl : public ::testing::Test {
+  protected:
+    static constexpr std::uint32_t size = 64;
+    struct Vertex {
+        float x, y, z;
+        std::uint32_t colour;
+        float u0, v0, ox, oy;
+    };
+    void SetUp() override
+    {
+        dev = make_test_gl_device(size, size);
+        ASSERT_TRUE(dev);
+        dev->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+        dev->SetTextureStageState(0, kTssColorArg1, kTaDiffuse);
+        dev->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
+        dev->SetTextureStageState(0, kTssAlphaArg1, kTaDiffuse);
+        dev->SetFVF(kFvfXyz | kFvfDiffuse | kFvfTex2);
+        // No turn: the offset adds to x and y.
+        Constant(6, 1, 0, 0, 0);
+        Constant(7, 0, 1, 0, 0);
+        Constant(8, 0, 0, 1, 0);
+    }
+    void TearDown() override
+    {
+        if (!dev) return;
+        dev->SetVertexProgram(VertexProgramHandle());
+        if (program) dev->Release(program);
+    }
+    void Use(std::string_view text)
+    {
+        AsmProgram p;
+        ASSERT_TRUE(shader_asm_translate(text, &p, nullptr));
+        ASSERT_EQ(dev->CreateVertexProgram(p.glsl, &program), kRenderOk) << dev->GetLastErrorText();
+        dev->SetVertexProgram(program);
+    }
+    void Constant(std::uint32_t reg, float x, float y, float z, float w)
+    {
+        const float v[4] = {x, y, z, w};
+        dev->SetVertexProgramConstantF(reg, v, 1);
+    }
+    std::vector<std::uint32_t> Draw(const Vertex (&strip)[4])
+    {
+        dev->Clear(0, nullptr, kClearTarget, 0, 1.0f, 0);
+        EXPECT_EQ(dev->DrawPrimitiveUP(kPrimTriangleStrip, 2, strip, sizeof strip[0]), kRenderOk)
+            << dev->GetLastErrorText();
+        return read_test_back_buffer(*dev);
+    }
+
+    std::unique_ptr<GlRenderDevice> dev;
+    VertexProgramHandle program;
+};
+
+TEST_F(TerrainProgramsGl, TreesFadeBetweenOnceAndTwiceTheInverseFactor)
+{
+    Use(tree_program_text);
+    // x and y pass through, the distance d is z, which also divides: a quad at (+-d, +-d, d) fills the screen.
+    Constant(0, 1, 0, 0, 0);
+    Constant(1, 0, 1, 0, 0);
+    Constant(2, 0, 0, 0.5f, 0);
+    Constant(3, 0, 0, 1, 0);
+    Constant(4, 0.003f, 1.0f, 0.5f, 1.0f);
+    for (auto [d, alpha] : {std::pair{300.0f, 255.0}, {500.0f, 127.5}, {700.0f, 0.0}}) {
+        const Vertex q[4] = {{-d, -d, d, 0xFFFFFFFFu, 0, 0, 0, 0},
+                             {-d, d, d, 0xFFFFFFFFu, 0, 0, 0, 0},
+                             {d, -d, d, 0xFFFFFFFFu, 0, 0, 0, 0},
+                             {d, d, d, 0xFFFFFFFFu, 0, 0, 0, 0}};
+        const std::uint32_t c = Draw(q)[size / 2 * size + size / 2];
+        EXPECT_NEAR(double(c >> 24), alpha, 1.0) << d;
+        EXPECT_EQ(c & 0xFFFFFFu, 0xFFFFFFu) << d;
+    }
+}
+
+TEST_F(TerrainProgramsGl, TheWindMovesTheTopOfABladeAndNeverItsBase)
+{
+    Use(grass_program_text);
+    Constant(0, 1, 0, 0, 0);
+    Constant(1, 0, 1, 0, 0);
+    Constant(2, 0, 0, 0, 0.5f);
+    Constant(3, 0, 0, 0, 1);
+    Constant(4, 0, 1.0f, 0.5f, 1.0f);
+    const float pi = std::numbers::pi_v<float>;
+    // A phase of about pi/2 (sqrt(o.x^2 + 0.25) x pi): the sine is nearly 1, the sway 0.1 per unit of height.
+    Constant(9, 0, 0.5f, 0.1f, 0);
+    Constant(10, 1.0f, -1.0f / 6, 1.0f / 120, -1.0f / 5040);
+    Constant(12, pi, 0.5f, 0.5f, 1.0f);
+    Constant(13, pi, 1.0f / (2 * pi), 2 * pi, 0.05f);
+    // A blade 0.1 wide from y = -0.5 (its base, offset y 0) to 0.5 (offset y 1).
+    const Vertex q[4] = {{0, -0.5f, 0, 0xFFFFFFFFu, 0, 0, -0.05f, 0},
+                         {0, -0.5f, 0, 0xFFFFFFFFu, 0, 0, -0.05f, 1},
+                         {0, -0.5f, 0, 0xFFFFFFFFu, 0, 0, 0.05f, 0},
+                         {0, -0.5f, 0, 0xFFFFFFFFu, 0, 0, 0.05f, 1}};
+    const std::vector<std::uint32_t> px = Draw(q);
+    const auto lit = [&](int x, int row) { return px[std::size_t(row) * size + std::size_t(x)] != 0; };
+    // Near the base the blade covers pixels 30..33; near the top it has moved about 3 pixels right.
+    EXPECT_TRUE(lit(31, 47));
+    EXPECT_TRUE(lit(32, 47));
+    EXPECT_FALSE(lit(35, 47));
+    EXPECT_TRUE(lit(35, 17));
+    EXPECT_FALSE(lit(31, 17));
 }
 
 } // namespace
