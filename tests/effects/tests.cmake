@@ -8,5 +8,6 @@ orvax_test_suite(effects
   effects/electricity_effect_test.cpp
   effects/light_cone_effect_test.cpp
   effects/shield_effect_test.cpp
+  effects/geometry_effect_reference_test.cpp
   effects/effect_reference_test.cpp
 )
