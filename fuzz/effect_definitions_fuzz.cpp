@@ -10,6 +10,7 @@
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
 #include "effects/particle_effects.h"
+#include "effects/shield_effect.h"
 #include "gfx/gfx_device.h"
 #include "platform/clock.h"
 #include "platform/render/recording_device.h"
@@ -57,6 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             effect = new (std::nothrow) SparksEffect(1, Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "particle_fire1.tga", 1);
         else if (NamedEntry{"Manual"}.Matches(n.kind.c_str()))
             effect = create_plain_effect(Vector(0.0f, 0.0f, 0.0f), "", 0);
+        else if (NamedEntry{"ShockWave"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) ShockWaveEffect(Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "shock7.tga", 7);
+        else if (NamedEntry{"ShockWave3D"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) ShockWave3DEffect(Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "shock7.tga", 11);
+        else if (NamedEntry{"Electricity"}.Matches(n.kind.c_str())) {
+            ElectricitySettings s;
+            s.end_point = Vector(10.0f, 5.0f, 0.0f);
+            effect = new (std::nothrow) ElectricityEffect(Vector(0.0f, 0.0f, 0.0f), &s, 0, "bolt.png", 10);
+        } else if (NamedEntry{"Light"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) LightEffect(Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "flare3.bmp", 9);
+        else if (NamedEntry{"Shield"}.Matches(n.kind.c_str())) {
+            effect = shield_effect_create(nullptr, 10.0f, Vector(1.0f, 0.5f, 1.0f), ShieldSettings{}, "shock8.tga");
+            shield_effect_add_hit(effect, Vector(0.0f, 0.0f, 0.0f), 0.5f, 0);
+            shield_effect_add_hit(effect, Vector(1.0f, 2.0f, 3.0f), 0.5f, 1);
+        }
         if (!effect) continue;
         effect_list.Add(effect);
         effect->SetHolder(effect);

@@ -13,9 +13,10 @@
 namespace {
 
 const char kEffectUsage[] =
-    "usage: orvax-tool effect plain|sparks [--count N] [--at X,Y,Z] [--texture NAME] [--blend B] [--copies N]\n"
-    "         [--field NAME=VALUE]... [--set KEY=VALUE]... [--frames N] [--frame-ms M] [--eye X,Y,Z]\n"
-    "         [--particles] [--draws] [--lose-at F] [--write OWNER.INSTANCE] [--png FILE]\n";
+    "usage: orvax-tool effect plain|sparks|shockwave|shockwave3d|electricity|light|shield [--count N]\n"
+    "         [--at X,Y,Z] [--texture NAME] [--blend B] [--copies N] [--field NAME=VALUE]... [--set KEY=VALUE]...\n"
+    "         [--frames N] [--frame-ms M] [--eye X,Y,Z] [--particles] [--draws] [--lose-at F]\n"
+    "         [--end X,Y,Z] [--hit X,Y,Z:SPREAD:MODE[@F]]... [--remove-at F] [--write OWNER.INSTANCE] [--png FILE]\n";
 const char kDefsUsage[] = "usage: orvax-tool effect-defs FILE [OWNER KIND INSTANCE KEY...]\n";
 
 bool parse_point(const std::string& text, Vector& out)
@@ -32,6 +33,28 @@ bool parse_point(const std::string& text, Vector& out)
         at = end + 1;
     }
     out = Vector(v[0], v[1], v[2]);
+    return true;
+}
+
+// X,Y,Z:SPREAD:MODE with an optional @FRAME (1 when missing).
+bool parse_hit(const std::string& text, EffectRunOptions::Hit& hit)
+{
+    const std::size_t c1 = text.find(':');
+    const std::size_t c2 = c1 == std::string::npos ? c1 : text.find(':', c1 + 1);
+    if (c2 == std::string::npos || !parse_point(text.substr(0, c1), hit.point)) return false;
+    const std::size_t at = text.find('@', c2 + 1);
+    const std::string spread = text.substr(c1 + 1, c2 - c1 - 1);
+    const std::string mode = text.substr(c2 + 1, at == std::string::npos ? std::string::npos : at - c2 - 1);
+    char* stop = nullptr;
+    hit.spread = std::strtof(spread.c_str(), &stop);
+    if (spread.empty() || *stop != '\0') return false;
+    std::int64_t n = 0;
+    if (!tool_parse_int64(mode, "hit mode", -1000, 1000, n)) return false;
+    hit.mode = int(n);
+    if (at != std::string::npos) {
+        if (!tool_parse_int64(text.substr(at + 1), "hit frame", 1, 1000000, n)) return false;
+        hit.frame = int(n);
+    }
     return true;
 }
 
@@ -105,6 +128,15 @@ int tool_effect(const ToolArgs& args)
         } else if (a == "--lose-at" && has_value) {
             ok = tool_parse_int64(args[++i], "lose-at", 1, 1000000, n);
             o.lose_at = int(n);
+        } else if (a == "--end" && has_value) {
+            ok = parse_point(args[++i], o.end);
+        } else if (a == "--hit" && has_value) {
+            EffectRunOptions::Hit hit;
+            ok = parse_hit(args[++i], hit);
+            o.hits.push_back(hit);
+        } else if (a == "--remove-at" && has_value) {
+            ok = tool_parse_int64(args[++i], "remove-at", 1, 1000000, n);
+            o.remove_at = int(n);
         } else if (a == "--write" && has_value) {
             o.write = args[++i];
             ok = o.write.find('.') != std::string::npos;

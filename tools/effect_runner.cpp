@@ -5,6 +5,7 @@
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
 #include "effects/particle_effects.h"
+#include "effects/shield_effect.h"
 #include "gfx/gfx_device.h"
 #include "gfx/viewport.h"
 #include "platform/clock.h"
@@ -92,6 +93,118 @@ bool set_sparks_field(SparksSettings& s, const std::string& name, const std::str
     return false;
 }
 
+// One field of the light settings by its name.
+bool set_light_field(LightSettings& s, const std::string& name, const std::string& value)
+{
+    if (name == "direction") return parse_vector(value, s.light_direction);
+    if (name == "range") return parse_float(value, s.light_range);
+    if (name == "cone") return parse_float(value, s.cone_angle);
+    if (name == "make_light") return parse_bool(value, s.make_light);
+    if (name == "colour") {
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(value.c_str(), &end, 16);
+        if (value.empty() || *end != '\0' || v > 0xFFFFFFFFul) return false;
+        s.light_colour = std::uint32_t(v);
+        return true;
+    }
+    return false;
+}
+
+// The kinds that draw their own geometry, made as their creators make them (settings then come from
+// --set keys).
+ParticleEffect* make_geometry_effect(const EffectRunOptions& o, std::string& error)
+{
+    const char* texture = o.texture_given ? o.texture.c_str() : nullptr;
+    if (o.kind == "light") {
+        LightSettings s;
+        for (const auto& [name, value] : o.fields)
+            if (!set_light_field(s, name, value)) {
+                error = "bad light field " + name + "=" + value;
+                return nullptr;
+            }
+        return ORVAX_CHECK_ALLOC(new (std::nothrow) LightEffect(o.at, &s, o.blend, texture ? texture : "flare3.bmp", 9));
+    }
+    if (o.kind == "shield") {
+        // The hit code's settings around a model of the given radius.
+        ShieldSettings s;
+        s.alpha_range = 10.0f;
+        s.alpha_speed = 50.0f;
+        s.alpha_start = 30.0f;
+        s.pulse = 0;
+        s.tex_move_speed = 0.2f;
+        s.tex_rot_speed = 0.3f;
+        float radius = 20.0f;
+        Vector scale(1.0f, 1.0f, 1.0f);
+        for (const auto& [name, value] : o.fields) {
+            const bool ok = name == "radius"  ? parse_float(value, radius)
+                            : name == "scale" ? parse_vector(value, scale)
+                            : name == "pulse" ? (s.pulse = value == "1", value == "0" || value == "1")
+                                              : false;
+            if (!ok) {
+                error = "bad shield field " + name + "=" + value;
+                return nullptr;
+            }
+        }
+        ParticleEffect* e = shield_effect_create(nullptr, radius, scale, s, texture ? texture : "shock8.tga");
+        e->transform.offset = o.at;
+        e->LoadTexture();
+        return e;
+    }
+    if (!o.fields.empty()) {
+        error = "the " + o.kind + " effect takes its settings from --set keys";
+        return nullptr;
+    }
+    if (o.kind == "shockwave")
+        return ORVAX_CHECK_ALLOC(new (std::nothrow) ShockWaveEffect(o.at, nullptr, o.blend, texture ? texture : "shock7.tga", 7));
+    if (o.kind == "shockwave3d")
+        return ORVAX_CHECK_ALLOC(
+            new (std::nothrow) ShockWave3DEffect(o.at, nullptr, o.blend, texture ? texture : "shock7.tga", 11));
+    if (o.kind == "electricity") {
+        ElectricitySettings s;
+        s.end_point = o.end;
+        return ORVAX_CHECK_ALLOC(new (std::nothrow) ElectricityEffect(o.at, &s, o.blend, texture ? texture : "bolt.png", 10));
+    }
+    error = "unknown effect kind " + o.kind;
+    return nullptr;
+}
+
+// What a frame left of the kinds that draw their own geometry.
+void describe_geometry(const ParticleEffect* e, std::vector<std::string>& lines)
+{
+    char line[256];
+    if (const auto* w = dynamic_cast<const ShockWaveEffect*>(e)) {
+        const ShockWaveSettings& s = w->settings;
+        std::snprintf(line, sizeof line, "  ring inner %.3f %.2f outer %.3f %.2f vertices %zu indices %zu",
+                      double(s.inner_radius), double(s.inner_alpha), double(s.outer_radius), double(s.outer_alpha),
+                      w->wave_vertices.size(), w->wave_indices.size());
+    } else if (const auto* w3 = dynamic_cast<const ShockWave3DEffect*>(e)) {
+        std::snprintf(line, sizeof line, "  sphere radius %.3f alpha %.2f vertices %zu indices %zu",
+                      double(w3->settings.radius), double(w3->settings.start_alpha), w3->wave_vertices.size(),
+                      w3->wave_indices.size());
+    } else if (const auto* b = dynamic_cast<const ElectricityEffect*>(e)) {
+        std::snprintf(line, sizeof line, "  bolt nodes %d vertices %d indices %d alpha %.2f", b->node_count,
+                      b->vertex_counter, b->index_counter, double(b->settings.start_alpha));
+    } else if (const auto* l = dynamic_cast<const LightEffect*>(e)) {
+        int type = 0;
+        float range = 0.0f, inner = 0.0f, outer = 0.0f;
+        if (l->light_id >= 0 && gfx_device) {
+            gfx_device->GetLightType(l->light_id, type);
+            gfx_device->GetLightRange(l->light_id, range);
+            gfx_device->GetLightSpotCone(l->light_id, inner, outer);
+        }
+        std::snprintf(line, sizeof line, "  light id %d type %d range %.3f cone %.4f %.4f", l->light_id, type,
+                      double(range), double(inner), double(outer));
+    } else if (const auto* sh = dynamic_cast<const ShieldEffect*>(e)) {
+        const bool drawn = gfx_device && gfx_device->IsDirect3D() && (sh->shield_alpha > 0.0f || sh->hit_alpha > 0.0f);
+        std::snprintf(line, sizeof line, "  shield alpha %.2f hit %.2f vertices %zu indices %zu drawn %s",
+                      double(sh->shield_alpha), double(sh->hit_alpha), sh->vertices.size(), sh->indices.size(),
+                      drawn ? "yes" : "no");
+    } else {
+        return;
+    }
+    lines.emplace_back(line);
+}
+
 std::string texture_name(int id)
 {
     const TextureRecord* r = gfx_device && id >= 0 ? gfx_device->GetTextureRecord(id) : nullptr;
@@ -165,8 +278,8 @@ ParticleEffect* effect_run_make(const EffectRunOptions& o, std::string& error)
         effect = ORVAX_CHECK_ALLOC(new (std::nothrow) SparksEffect(
             o.count >= 0 ? o.count : 1, o.at, &s, o.blend, o.texture_given ? o.texture.c_str() : "particle_fire1.tga", 1));
     } else {
-        error = "unknown effect kind " + o.kind;
-        return nullptr;
+        effect = make_geometry_effect(o, error);
+        if (!effect) return nullptr;
     }
     if (!o.sets.empty()) {
         const char* kind = effect_kind_names[effect->kind];
@@ -234,6 +347,9 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
             const std::uint32_t clock = start_ms + std::uint32_t(f - 1) * std::uint32_t(o.frame_ms);
             platform_clock_set_manual(clock);
             GfxDevice& g = *device;
+            if (f == o.remove_at && !made.empty() && made[0]) effect_list.Remove(made[0]);
+            for (const EffectRunOptions::Hit& h : o.hits)
+                if (h.frame == f && !made.empty()) shield_effect_add_hit(made[0], h.point, h.spread, h.mode);
             if (f == o.lose_at) {
                 g.render()->SimulateDeviceLoss();
                 g.render()->SimulateDeviceRestore();
@@ -270,6 +386,11 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
             if (f == o.lose_at) result.lines.emplace_back("  device lost and reset before the passes");
             result.lines.insert(result.lines.end(), draws.begin(), draws.end());
             draws.clear();
+            if (first) describe_geometry(first, result.lines);
+            if (o.kind == "light") {
+                std::snprintf(line, sizeof line, "  device lights enabled %d", g.CountEnabledLights());
+                result.lines.emplace_back(line);
+            }
             if (o.particles && first) {
                 for (std::size_t i = 0; i < first->particles.size(); ++i) {
                     const Particle& p = first->particles[i];

@@ -12,7 +12,7 @@
 class ParticleEffect;
 
 struct EffectRunOptions {
-    std::string kind;           // "plain" or "sparks"
+    std::string kind;           // "plain", "sparks", "shockwave", "shockwave3d", "electricity", "light", "shield"
     int count = -1;             // -1: the kind's creator's own count
     Vector at{0.0f, 0.0f, 0.0f};
     std::string texture;        // empty: the creator's own
@@ -32,6 +32,15 @@ struct EffectRunOptions {
     bool gl = false;            // the GL device, with the last frame's picture
     int width = 640, height = 480;
     bool quiet = false;         // no per-frame lines (benchmarks)
+    Vector end{0.0f, 0.0f, 0.0f}; // the end point of an electric arc
+    struct Hit {
+        Vector point{0.0f, 0.0f, 0.0f};
+        float spread = 0.5f;
+        int mode = 0;
+        int frame = 1; // given before this frame's passes
+    };
+    std::vector<Hit> hits;      // hits on a shield
+    int remove_at = 0;          // the first effect is removed from the list before this frame (0: never)
 };
 
 struct EffectRunResult {

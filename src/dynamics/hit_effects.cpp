@@ -122,8 +122,14 @@ void show_shield_hit(DynamicObject* o, const Vector3d& point, const Vector3d& di
         const float e = std::max({extent.x, extent.y, extent.z});
         if (e > 0.0f) {
             const Vector scale(extent.x / e, extent.y / e, extent.z / e);
-            ParticleEffect* effect =
-                shield_effect_create(model, e / 2.0f * 1.4f, scale, ShieldSettings{}, "shock8.tga");
+            ShieldSettings settings;
+            settings.alpha_range = 10.0f;
+            settings.alpha_speed = 50.0f;
+            settings.alpha_start = 30.0f;
+            settings.pulse = 0;
+            settings.tex_move_speed = 0.2f;
+            settings.tex_rot_speed = 0.3f;
+            ParticleEffect* effect = shield_effect_create(model, e / 2.0f * 1.4f, scale, settings, "shock8.tga");
             if (effect) {
                 o->shockwave = effect_list.Add(effect);
                 effect->SetHolder(o->shockwave);

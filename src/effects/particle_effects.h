@@ -265,19 +265,109 @@ class SmokeEffect : public ParticleEffect {
     SmokeSettings settings;
 };
 
-// The flat ring (kind 7, with a second texture) and the ring in three dimensions (kind 11).
+// Vertex type 2 of the device: position, ARGB colour, two texture pairs (32 bytes).
+struct WaveVertex {
+    float x, y, z;
+    std::uint32_t colour;
+    float u, v;
+    float su, sv;
+};
+
+struct ShockWaveSettings {
+    float inner_scale_speed = 5.0f;
+    float outer_scale_speed = 10.0f;
+    float inner_alpha_speed = 100.0f;
+    float outer_alpha_speed = 100.0f;
+    float inner_radius = 0.01f;
+    float outer_radius = 0.01f;
+    float inner_alpha = 200.0f;
+    float outer_alpha = 255.0f;
+    float texture_tiling = 10.0f;
+    float u_speed = 1.0f;
+    float v_speed = 0.0f;
+    float second_tiling = 10.0f;
+    float second_u_speed = 1.0f;
+    float second_v_speed = 0.0f;
+    std::int32_t segments = 32;
+    std::string second_texture;
+    bool use_transform = false; // kept and written; the ring always turns with its parent
+
+    void SetDefaults() { *this = ShockWaveSettings{}; }
+};
+
+// The most segments a ring may have: its 2N + 2 vertices must be reachable by 16-bit indices.
+constexpr std::int32_t kMaxRingSegments = 32767;
+// The most vertices a sphere may have, (U + 1)(V + 1).
+constexpr std::int32_t kMaxSphereVertices = 65536;
+
+// A flat ring between two growing radii in its parent's x-z plane, fading at both edges (kind 7).
 class ShockWaveEffect : public ParticleEffect {
   public:
-    // Until the kind runs, it keeps its place until its creator removes it.
+    // Null settings: the defaults.
+    ShockWaveEffect(const Vector& position, const ShockWaveSettings* settings, int blend, const char* texture,
+                    int kind = 7);
+    ~ShockWaveEffect() override;
+    int LoadTexture() override;
     bool Update() override;
-    ShockWaveEffect(const Vector& position, const char* texture, const char* second_texture, int kind = 7);
-    std::string second_texture;
+    void AddToBatch() override { BuildRing(); }
+    void BuildVertices() override {}
+    void Render() override;
+    int ReadDefinition(const char* owner, const char* instance) override;
+    int WriteDefinition(const char* owner, const char* instance) override;
+    // The ring's vertices for this frame (sized, with its strip indices, when empty).
+    void BuildRing();
+
+    ShockWaveSettings settings;
+    std::vector<WaveVertex> wave_vertices;
+    std::vector<std::uint16_t> wave_indices;
+    int second_texture_id = -1;
+    float u_offset = 0.0f, v_offset = 0.0f, second_u_offset = 0.0f, second_v_offset = 0.0f;
+    std::uint32_t last_ms = 0;
 };
+
+struct ShockWave3DSettings {
+    float radius = 1.0f;
+    float radius_speed = 10.0f;
+    float start_alpha = 255.0f;
+    float alpha_speed = 100.0f;
+    std::int32_t u_segments = 32;
+    std::int32_t v_segments = 32;
+    bool backface_cull = true;
+    bool use_transform = false; // kept and written only
+    float u_scroll_speed = 1.0f;
+    float v_scroll_speed = 1.0f;
+    float second_u_scroll_speed = 1.0f;
+    float second_v_scroll_speed = 1.0f;
+    bool scroll_fx = true;        // offsets added to the texture coordinates (else multiplied)
+    bool second_scroll_fx = true; // the same for the second texture
+    std::string second_texture;
+
+    void SetDefaults() { *this = ShockWave3DSettings{}; }
+};
+
+// A growing, fading sphere squashed to half its height along its parent's y axis (kind 11).
 class ShockWave3DEffect : public ParticleEffect {
   public:
-    // Until the kind runs, it keeps its place until its creator removes it.
+    ShockWave3DEffect(const Vector& position, const ShockWave3DSettings* settings, int blend, const char* texture,
+                      int kind = 11);
+    ~ShockWave3DEffect() override;
+    int LoadTexture() override;
     bool Update() override;
-    ShockWave3DEffect(const Vector& position, const char* texture, int kind = 11);
+    void AddToBatch() override { BuildSphere(); }
+    void BuildVertices() override {}
+    void Render() override;
+    int ReadDefinition(const char* owner, const char* instance) override;
+    int WriteDefinition(const char* owner, const char* instance) override;
+    void BuildSphere();
+
+    ShockWave3DSettings settings;
+    std::vector<WaveVertex> wave_vertices;
+    std::vector<std::uint16_t> wave_indices;
+    int second_texture_id = -1;
+    float u_offset = 0.0f, v_offset = 0.0f, second_u_offset = 0.0f, second_v_offset = 0.0f;
+    std::uint32_t last_ms = 0;
+    // The segment counts the arrays were sized for (the settings' counts held to the index range).
+    std::int32_t built_u = 0, built_v = 0;
 };
 
 struct LightSettings {
@@ -286,14 +376,30 @@ struct LightSettings {
     float cone_angle = 1.0471976f;
     std::uint32_t light_colour = 0x00FFFFFFu;
     bool make_light = true;
+
+    void SetDefaults() { *this = LightSettings{}; }
 };
-// A spot light's cone sprite (kind 9), with a device light when asked.
+// A device spot light at the effect with the sprite of its cone (kind 9). It never ends by itself.
 class LightEffect : public ParticleEffect {
   public:
-    // Until the kind runs, it keeps its place until its creator removes it.
-    bool Update() override;
-    LightEffect(const Vector& position, const LightSettings* settings, const char* texture, int kind = 9);
+    LightEffect(const Vector& position, const LightSettings* settings, int blend, const char* texture, int kind = 9);
+    // Deletes its device light.
+    ~LightEffect() override;
+    // Restarts the effect; a device light made before is deleted and, with make_light, a new one set up.
+    int LoadTexture() override;
+    bool Update() override { return true; }
+    void AddToBatch() override { BuildCone(); }
+    void BuildVertices() override {}
+    void Render() override;
+    // Moves the device light with the parent and places the cone in view space.
+    void BuildCone();
+
     LightSettings settings;
+    EffectVertex cone_vertices[5] = {};
+    int light_id = -1;
+
+  private:
+    void DeleteLight();
 };
 
 struct ElectricitySettings {
@@ -310,15 +416,60 @@ struct ElectricitySettings {
     float spread = 2.0f;
     bool animate_start = true;
     bool animate_end = true;
+
+    // Every field to its default except `end_point`.
+    void SetDefaults();
 };
-// A branching bolt from the position to the settings' end point (kind 10).
+
+// One node of an arc's tree: where it is drawn, where it was placed, and its branches.
+struct BoltNode {
+    Vector position{0.0f, 0.0f, 0.0f};
+    Vector base{0.0f, 0.0f, 0.0f};
+    std::vector<BoltNode*> children;
+};
+
+// The most nodes an arc's tree may hold: its 4 vertices per edge must be reachable by 16-bit indices.
+constexpr int kMaxBoltNodes = 16385;
+
+// A branching arc from the position to the settings' end point, one ribbon per edge, fading by a fixed
+// amount per update (kind 10).
 class ElectricityEffect : public ParticleEffect {
   public:
-    // Until the kind runs, it keeps its place until its creator removes it.
-    bool Update() override;
     ElectricityEffect(const Vector& position, const ElectricitySettings* settings, int blend, const char* texture,
                       int kind = 10);
+    ~ElectricityEffect() override;
+    int LoadTexture() override;
+    // Frees the tree and both buffers.
+    void ClearParticles() override;
+    bool Update() override;
+    void AddToBatch() override { BuildBolt(); }
+    void BuildVertices() override {}
+    void Render() override;
+    // Gives back the vertex buffer (the index buffer stays): the next build makes and fills it again.
+    void ReleaseDeviceObjects() override;
+    int ReadDefinition(const char* owner, const char* instance) override;
+    int WriteDefinition(const char* owner, const char* instance) override;
+    // Builds the tree once, then jitters it; fills the buffers.
+    void BuildBolt();
+
     ElectricitySettings settings;
+    float scroll = 0.0f;
+    BoltNode* bolt_root = nullptr;
+    BoltNode* bolt_end = nullptr;
+    int node_count = 0;
+    int vertex_counter = 0;
+    int index_counter = 0;
+    int bolt_vertex_buffer = -1; // device vertex buffer id
+    int bolt_index_buffer = -1;  // device index buffer id
+
+  private:
+    BoltNode* NewNode(BoltNode* parent, const Vector& at);
+    void GrowBranch(BoltNode* parent, int depth);
+    void FreeTree(BoltNode* node);
+    void Jitter(BoltNode* node);
+    void FillIndices(const BoltNode* node, std::uint16_t* out);
+    void FillVertices(const BoltNode* node, EffectVertex* out);
+    void ReleaseBuffers();
 };
 
 struct SpiralSettings {

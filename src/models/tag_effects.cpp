@@ -176,9 +176,9 @@ ParticleEffect* make_explosion_effect(int size, const Vector& at)
 {
     switch (size) {
     case 2:
-        return new (std::nothrow) ShockWaveEffect(at, "shock7.tga", "", 7);
+        return new (std::nothrow) ShockWaveEffect(at, nullptr, 0, "shock7.tga", 7);
     case 3:
-        return new (std::nothrow) ShockWave3DEffect(at, "shock7.tga", 11);
+        return new (std::nothrow) ShockWave3DEffect(at, nullptr, 0, "shock7.tga", 11);
     case 4:
         return new (std::nothrow) SmokeEffect(1, at, nullptr, 0, "particle_smoke1.tga", 2);
     case 5:
@@ -275,7 +275,7 @@ int ModelNode::SpawnEffect(bool effects)
                     s.light_colour = tag->value;
                     s.make_light = tag->spot_flag != 0;
                     auto* light =
-                        ORVAX_CHECK_ALLOC(new (std::nothrow) LightEffect(tag->vectors[0], &s, "flare3.bmp", 9));
+                        ORVAX_CHECK_ALLOC(new (std::nothrow) LightEffect(tag->vectors[0], &s, 0, "flare3.bmp", 9));
                     effect_list.Add(light);
                     light->transform.SetParentNode(this);
                     tag->effect = light;

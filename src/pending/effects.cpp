@@ -128,26 +128,6 @@ bool SmokeEffect::Update()
     ORVAX_PENDING();
     return true;
 }
-bool ShockWaveEffect::Update()
-{
-    ORVAX_PENDING();
-    return true;
-}
-bool ShockWave3DEffect::Update()
-{
-    ORVAX_PENDING();
-    return true;
-}
-bool LightEffect::Update()
-{
-    ORVAX_PENDING();
-    return true;
-}
-bool ElectricityEffect::Update()
-{
-    ORVAX_PENDING();
-    return true;
-}
 bool SpiralEffect::Update()
 {
     ORVAX_PENDING();
@@ -162,31 +142,6 @@ bool LaserEffect::Update()
 SmokeEffect::SmokeEffect(int particles, const Vector& position, const SmokeSettings* s, int blend,
                          const char* texture, int kind_code)
     : ParticleEffect(particles, position, blend, texture, kind_code), settings(s ? *s : SmokeSettings{})
-{
-    ORVAX_PENDING();
-}
-
-ShockWaveEffect::ShockWaveEffect(const Vector& position, const char* texture, const char* second, int kind_code)
-    : ParticleEffect(0, position, 0, texture, kind_code), second_texture(second ? second : "")
-{
-    ORVAX_PENDING();
-}
-
-ShockWave3DEffect::ShockWave3DEffect(const Vector& position, const char* texture, int kind_code)
-    : ParticleEffect(0, position, 0, texture, kind_code)
-{
-    ORVAX_PENDING();
-}
-
-LightEffect::LightEffect(const Vector& position, const LightSettings* s, const char* texture, int kind_code)
-    : ParticleEffect(0, position, 0, texture, kind_code), settings(s ? *s : LightSettings{})
-{
-    ORVAX_PENDING();
-}
-
-ElectricityEffect::ElectricityEffect(const Vector& position, const ElectricitySettings* s, int blend,
-                                     const char* texture, int kind_code)
-    : ParticleEffect(0, position, blend, texture, kind_code), settings(s ? *s : ElectricitySettings{})
 {
     ORVAX_PENDING();
 }
@@ -310,26 +265,7 @@ ExplosionEmitter* create_wreck_fire(ModelNode*)
     return nullptr;
 }
 
-// The shield-hit and impact effects record their calls (without their effect or model, which are no
-// world objects) so tests can see which texture and mode a hit chose.
-ParticleEffect* shield_effect_create(ModelNode*, float radius, const Vector&, const ShieldSettings&,
-                                     const char* texture)
-{
-    ORVAX_PENDING();
-    pending_record("shield_effect_create", nullptr, nullptr, static_cast<std::int64_t>(radius), texture);
-    return nullptr;
-}
-int shield_effect_set_texture(ParticleEffect*, const char* name)
-{
-    ORVAX_PENDING();
-    pending_record("shield_effect_set_texture", nullptr, nullptr, 0, name);
-    return 0;
-}
-void shield_effect_add_hit(ParticleEffect*, const Vector&, float strength, int mode)
-{
-    ORVAX_PENDING();
-    pending_record("shield_effect_add_hit", nullptr, nullptr, mode, strength > 1.0f ? "strong" : "weak");
-}
+// The impact effect records its calls (without its model, which is no world object).
 void impact_effect_create(ModelNode*, const Vector&, const Vector&)
 {
     ORVAX_PENDING();

@@ -6,6 +6,8 @@
 #include "dynamics/hit_effects.h"
 #include "dynamics/object_release.h"
 #include "dynamics/wreck_textures.h"
+#include "effects/effect_list.h"
+#include "effects/shield_effect.h"
 #include "flight/orders.h"
 #include "models/model_node.h"
 
@@ -166,15 +168,21 @@ TEST_F(ObjectDecline, ShieldHitsFlashByTheShieldLeftAndImpactNeedsItsSetting)
         o->shield_max = c.shield ? 1000 : 0;
         game_config.SetBool("ImpactDamageFX", c.impact_setting);
         pending_calls().clear();
-        show_shield_hit(o, o->position, Vector3d(1.0, 0.0, 0.0), 1);
+        show_shield_hit(o, o->position.Plus(Vector3d(10.0, 0.0, 0.0)), Vector3d(1.0, 0.0, 0.0), 1);
         const std::string label = "kind " + std::to_string(c.kind) + " shield " + std::to_string(c.shield);
         EXPECT_EQ(shield_hit_mode(o), c.mode) << label;
-        EXPECT_EQ(texts("shield_effect_create"), std::vector<std::string>{"shock8.tga"}) << label;
-        EXPECT_EQ(texts("shield_effect_set_texture"),
-                  c.texture ? std::vector<std::string>{c.texture} : std::vector<std::string>{})
-            << label;
+        auto* shield = dynamic_cast<ShieldEffect*>(o->shockwave);
+        ASSERT_NE(shield, nullptr) << label;
+        EXPECT_TRUE(effect_list.Contains(shield)) << label;
+        EXPECT_FLOAT_EQ(shield->settings.radius, 28.0f) << label;
+        EXPECT_FLOAT_EQ(shield->settings.scale.z, 0.25f) << label;
+        EXPECT_EQ(shield->settings.alpha_start, 30.0f) << label;
+        EXPECT_EQ(shield->settings.pulse, 0) << label;
+        EXPECT_EQ(shield->texture_name, c.texture ? c.texture : "shock8.tga") << label;
         EXPECT_EQ(count("impact_effect_create"), c.impact ? 1u : 0u) << label;
-        EXPECT_EQ(count("shield_effect_add_hit"), c.mode >= 0 ? 1u : 0u) << label;
+        EXPECT_EQ(shield->hit_alpha, c.mode == 0 || c.mode == 1 ? 255.0f : 0.0f) << "lit by the hit: " << label;
+        effect_list.Remove(o->shockwave);
+        EXPECT_EQ(o->shockwave, nullptr) << label;
     }
 
     // Suppressed, or hitting a wreck: nothing.
@@ -186,7 +194,7 @@ TEST_F(ObjectDecline, ShieldHitsFlashByTheShieldLeftAndImpactNeedsItsSetting)
     hit_effects_suppressed = 0;
     o->life_state = LIFE_WRECK;
     show_shield_hit(o, o->position, Vector3d(1.0, 0.0, 0.0), 0);
-    EXPECT_EQ(count("shield_effect_create"), 0u);
+    EXPECT_EQ(o->shockwave, nullptr);
 }
 
 TEST_F(ObjectDecline, ExplosionFileByKind)

@@ -4,5 +4,10 @@ orvax_test_suite(effects
   effects/particle_effect_test.cpp
   effects/effect_list_test.cpp
   effects/sparks_effect_test.cpp
+  effects/shock_wave_effect_test.cpp
+  effects/electricity_effect_test.cpp
+  effects/light_cone_effect_test.cpp
+  effects/shield_effect_test.cpp
+  effects/geometry_effect_reference_test.cpp
   effects/effect_reference_test.cpp
 )

@@ -152,6 +152,10 @@ function(play_and_check tag)
   endif()
   # The fight itself (the full run only).
   if(NOT SHORT)
+    # Hit shields flash: the hit code made a shield effect.
+    if(NOT effects MATCHES "\n  Shield made [1-9]")
+      message(FATAL_ERROR "no shield effect was made in the fight: ${effects}")
+    endif()
     # The main designation locked the raider within the missile's reach and a missile left for it.
     if(NOT log MATCHES "designation 0 state 1 -> 2 " OR NOT log MATCHES "missile launched from Unnamed Ship at GAM/RAI Gammulan raider\n")
       message(FATAL_ERROR "no missile of the capital ship was launched at a locked raider")
