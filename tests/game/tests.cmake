@@ -113,16 +113,29 @@ foreach(size 640x480 1024x768)
   set_tests_properties(headless_external_view_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
-# The demo start with the demo fight's first keys (throttle up, Q held until the capital ship faces where
-# the raiders come from), then the nearest hostile craft selected (K), held (\\) and taken as the ship's
-# own target (Ctrl+F), the cockpit view (F1), the main designation on the first missile type (Backspace)
-# and the guns: at frame 3233 the raider lead comes at the ship about 4 km ahead in its target marker,
-# locked, over the stars, with Tarsis Dock's wheel on the left and the HUD's radar panel, weapon and lock
-# read-outs.
-string(REPEAT "0," 15 raiders_wait_load)
-string(REPEAT "0," 2200 raiders_wait_close)
+# A raider 300 units ahead of the capital ship, put there at the end of frame 300 (after the launch), and
+# '/' takes it as the target: the cockpit's front view at 1024x768 shows the raider's hull in its target
+# marker, with its labels, and the ship's guns firing at it.
+string(REPEAT "0," 298 wait_put)
+add_test(NAME headless_raider_ahead_screenshot_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raider_ahead_screenshot_1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raider_ahead_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2057:300,0,0
+    -DKEYS=23,${wait_put}53,0 -DFRAME_MS=20 -DSHOT=304 -DFRAMES=308
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_raider_ahead_screenshot_1024x768 PROPERTIES TIMEOUT 600)
+
+# The demo start with the demo fight's first keys once the launch is done (throttle up, Q held while the
+# capital ship turns toward where the raiders come from), then the nearest hostile craft selected (K),
+# held (\\) and taken as the ship's own target (Ctrl+F), the main designation on the first missile type
+# (Backspace) and the guns: at frame 2600 the cockpit's front view shows a raider's hull close by on the
+# right, the target raider 4 km out in its marker with the missile reticle's line, the Tarsis patrol's
+# guns firing, and the HUD's radar panel, weapon and lock read-outs.
+string(REPEAT "0," 1920 raiders_wait_close)
 string(REPEAT "0,28," 25 raiders_guns)
-set(raiders_keys "23,${raiders_wait_load}78,0,78,0,78,0,16*950,${raiders_wait_close}37,0,43,0,433,0,59,0,14,0,${raiders_guns}0")
+set(raiders_keys "23,${wait_launch}0,0,0,0,0,78,0,78,0,78,0,16*950,${raiders_wait_close}37,0,43,0,433,0,0,0,14,0,${raiders_guns}0")
 foreach(size 640x480 1024x768)
   add_test(NAME headless_raiders_screenshot_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -130,7 +143,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raiders_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raiders_in_view_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=${raiders_keys} -DFRAME_MS=20 -DSHOT=3233 -DFRAMES=3237
+      -DKEYS=${raiders_keys} -DFRAME_MS=20 -DSHOT=2600 -DFRAMES=2604
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_raiders_screenshot_${size} PROPERTIES TIMEOUT 1800 COST 300)
 endforeach()
