@@ -81,6 +81,16 @@ int option_primary_hat_mode()
     return game_config.GetInt("PrimaryHatMode");
 }
 
+int option_exit_option()
+{
+    return game_config.GetInt("ExitOption");
+}
+
+void option_set_exit_option(int value)
+{
+    game_config.SetInt("ExitOption", value);
+}
+
 void control_apply_options()
 {
     controller_setting = option_controller();

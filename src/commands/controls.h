@@ -11,6 +11,11 @@ int option_throttle();         // "Throttle": non-zero uses the joystick's throt
 int option_mouse_invert_y();   // "MouseInvertY"
 int option_primary_hat_mode(); // "PrimaryHatMode": 0 VIEW, 1 TARGET
 
+// "ExitOption" of section "reserved": what the next game pass owes the scenario just started (bit 0 a
+// launch in space, bit 1 a start on a planet surface; 0x4000 after a failed load of the last game).
+int option_exit_option();
+void option_set_exit_option(int value);
+
 // The options as last applied. `controller_setting` falls to 0 (keyboard only) when the joystick has
 // fewer than 2 axes, until the options are applied again; `throttle_setting` is 0 whenever
 // `controller_setting` is.

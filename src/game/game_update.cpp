@@ -1,6 +1,7 @@
 #include "game/game_update.h"
 
 #include "audio/sound.h"
+#include "commands/controls.h"
 #include "commands/key_commands.h"
 #include "commands/keyboard.h"
 #include "core/debug_log.h"

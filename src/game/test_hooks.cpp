@@ -6,6 +6,7 @@
 #include "effects/particle_effects.h"
 
 #include "commands/keyboard.h"
+#include "commands/object_queries.h"
 #include "core/frame_state.h"
 #include "game/game_update.h"
 #include "game/window_proc.h"
@@ -18,6 +19,10 @@
 #include "platform/keyboard_state.h"
 #include "platform/paths.h"
 #include "core/working_dir.h"
+#include "data/connect.h"
+#include "dynamics/dynamic_object.h"
+#include "dynamics/motion_helpers.h"
+#include "world/region_lists.h"
 #include "world/fleet_records.h"
 #include "world/saved_game.h"
 #include "world/world_dump.h"
@@ -33,6 +38,11 @@
 
 namespace {
 
+// ORVAX_TEST_PUT: at the end of frame `put_frame` the object of script id `put_id` is put at rest at
+// the player's position + `put_offset` along the player's forward, second and up axes.
+long put_frame = 0; // 0: none
+long put_id = 0;
+double put_offset[3] = {};
 long frame_limit = 0;      // 0: no limit
 long screenshot_frame = 0; // 0: none
 long frames = 0;
@@ -153,6 +163,42 @@ std::vector<TestKey> env_keys(const char* name)
 }
 
 // The world dump into `path`; false when it cannot be written.
+void read_put()
+{
+    put_frame = 0;
+    const char* text = std::getenv("ORVAX_TEST_PUT");
+    if (!text || !*text) return;
+    long frame = 0, id = 0;
+    double f = 0, r = 0, u = 0;
+    char end = 0;
+    if (std::sscanf(text, "%ld:%ld:%lf,%lf,%lf%c", &frame, &id, &f, &r, &u, &end) != 5 || frame <= 0 || id <= 0) {
+        std::fprintf(stderr, "ORVAX_TEST_PUT=%s is not FRAME:ID:F,R,U\n", text);
+        return;
+    }
+    put_frame = frame;
+    put_id = id;
+    put_offset[0] = f;
+    put_offset[1] = r;
+    put_offset[2] = u;
+}
+
+void put_object()
+{
+    ShipRecord* p = player_object;
+    if (!p) return;
+    for (Region* region = active_regions; region; region = region->next_active)
+        for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
+            if (object_id(o) != put_id) continue;
+            Vector3d at = p->position;
+            for (int k = 0; k < 3; ++k) at = at.Plus(matrix_column(p->orientation.rotation, k).Times(put_offset[k]));
+            set_object_position(o, at);
+            o->velocity = Vector3d();
+            o->speed = 0.0f;
+            return;
+        }
+    std::fprintf(stderr, "ORVAX_TEST_PUT: no object %ld\n", put_id);
+}
+
 bool write_world_dump(const char* path)
 {
     char* text = nullptr;
@@ -171,6 +217,7 @@ bool write_world_dump(const char* path)
 void test_hooks_init()
 {
     frames = 0;
+    read_put();
     frame_limit = env_count("ORVAX_TEST_FRAMES");
     screenshot_frame = env_count("ORVAX_TEST_SCREENSHOT");
     long ms = env_count("ORVAX_TEST_FRAME_MS");
@@ -201,6 +248,7 @@ void test_hooks_frame_done()
     ++frames;
     if (fixed_frame_ms) platform_clock_advance(fixed_frame_ms);
     if (screenshot_frame && frames == screenshot_frame) screenshot_request();
+    if (put_frame && frames == put_frame) put_object();
     for (std::size_t i = 0; i < held_keys.size();) {
         if (--held_keys[i].frames_left > 0) {
             ++i;

@@ -26,6 +26,9 @@
 //                          rendered by each frame's milliseconds; when a game ends FILE gets the WAV.
 //   ORVAX_TEST_SOUND_LOG=FILE  when a game ends FILE gets the sound channels' events, one a line:
 //                          "FRAME CHANNEL start|end|stop NAME" or "FRAME - dropped NAME".
+//   ORVAX_TEST_PUT=FRAME:ID:F,R,U  at the end of frame FRAME the object of script id ID is put at rest
+//                          at the player's position + F, R, U along the player's forward, second and
+//                          up axes (as orvax-tool scenario --put).
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
 void test_hooks_init();
 

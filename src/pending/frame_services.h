@@ -52,8 +52,6 @@ extern std::uint8_t disable_missile_tracking;
 extern std::uint8_t disable_turret_tracking;
 // The caption of what the player's person is doing, null for none.
 extern const char* action_caption;
-int option_exit_option();
-void option_set_exit_option(int value);
 void TacopsFrame(int frame_ms);
 void key_commands_orders();
 

@@ -69,15 +69,6 @@ void menu_hint_draw()
     ORVAX_PENDING();
     pending_record("menu_hint_draw", nullptr);
 }
-int option_exit_option()
-{
-    ORVAX_PENDING();
-    return 0;
-}
-void option_set_exit_option(int)
-{
-    ORVAX_PENDING();
-}
 void TacopsFrame(int)
 {
     ORVAX_PENDING();

@@ -1,5 +1,6 @@
 #include "world/scenario.h"
 
+#include "commands/controls.h"
 #include "commands/craft_orders.h"
 #include "commands/object_queries.h"
 #include "commands/recent_objects.h"

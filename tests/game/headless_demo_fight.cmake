@@ -7,13 +7,14 @@ cmake_minimum_required(VERSION 3.16)
 # kill. A second run restores that saved game with its I:
 # its world at the start must be the first run's world at the end.
 # With REPEAT the two runs are made twice and their saved games and dumps must be byte-identical.
-# With SHORT the same path is cut to its first seconds (400 frames): the throttle, a shorter turn and
+# With SHORT the same path is cut to its first seconds (680 frames): the throttle, a shorter turn and
 # volleys of the guns, then the quit, the save and the resumed game; the raiders are still far away, so
 # the checks of the fight itself are left to the full run.
 # The game draws at 640x480 in a copy of the game directory: the drawing on llvmpipe takes most of the
 # time, and a smaller frame takes less.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR; optional REPEAT, SHORT.
-set(load_frames 15)
+# The scenario loads in eight frames; the launch camera then runs 5.5 s, and the keys wait for its end.
+set(load_frames 295)
 
 # The keys, one entry a frame: nothing while the scenario loads, the throttle up three steps (keypad +),
 # Q held for 19 seconds, which turns the capital ship toward where the raiders come from, then, while they
@@ -29,14 +30,14 @@ string(REPEAT "0,28," 25 guns)
 string(REPEAT "0," 40 recharge)
 if(SHORT)
   # Q held for two seconds, the cockpit view, ten volleys, F2, and the last volley 40 frames before the end.
-  set(frames 400)
+  set(frames 680)
   string(REPEAT "0,28," 10 short_guns)
   string(REPEAT "0," 150 wait_end)
   set(keys "23,${wait_load}78,0,78,0,78,0,16*100,59,0,${short_guns}60,${wait_end}28,${recharge}28")
   set(taken_keys 78 59 28 60)
   set(min_move 1000)
 else()
-  set(frames 15000)
+  set(frames 15280)
   string(REPEAT "0," 2200 wait_raiders)
   string(REPEAT "0," 770 wait_reach)
   string(REPEAT "0," 24 half_second)
@@ -178,7 +179,7 @@ function(play_and_check tag)
 
   # The resumed game starts where the played one ended.
   set(ENV{ORVAX_TEST_RESTORE} ${a}/player.sav)
-  run_game(${b} 23 ${load_frames})
+  run_game(${b} 23 15)
   unset(ENV{ORVAX_TEST_RESTORE})
   dump_positions(${a}/end.txt ended)
   dump_positions(${b}/start.txt resumed)

@@ -1,5 +1,5 @@
-# Keys typed in a headless game: I at the start menu, nothing while the scenario loads, then T, T, '.',
-# Backspace and Enter with a frame between them. The debug log lists the five codes as taken and the world
+# Keys typed in a headless game: I at the start menu, nothing while the scenario loads and the launch
+# camera runs (5.5 s), then T, T, '.', Backspace and Enter with a frame between them. The debug log lists the five codes as taken and the world
 # dump of the game's end shows the radar panel's mode the two T keys left, the target '.' stepped to (the
 # first radar contact, the patrol craft, which the camera follows too) and the weapons Backspace armed.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
@@ -8,8 +8,9 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(log ${WORK_DIR}/debug.log)
 set(dump ${WORK_DIR}/world.txt)
-set(ENV{ORVAX_TEST_KEYS} "23,0,0,0,0,0,0,0,0,0,0,0,0,0,0,20,0,20,0,52,0,14,0,28,0")
-set(ENV{ORVAX_TEST_FRAMES} 40)
+string(REPEAT "0," 290 wait_launch)
+set(ENV{ORVAX_TEST_KEYS} "23,${wait_launch}20,0,20,0,52,0,14,0,28,0")
+set(ENV{ORVAX_TEST_FRAMES} 320)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})

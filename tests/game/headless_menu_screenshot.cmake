@@ -3,7 +3,7 @@
 # and must match the plain menu's picture; KEYS, FRAME_MS, FRAMES and SHOT (the frame of the screenshot)
 # take a run into a game. ORVAX_UPDATE_REFERENCES=1 in the environment makes the reference instead.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR; optional KEYS, FRAME_MS,
-# FRAMES (default 6), SHOT (default 3), RESOLUTION (default 640x480).
+# FRAMES (default 6), SHOT (default 3), RESOLUTION (default 640x480), PUT (ORVAX_TEST_PUT of the game).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 if(NOT DEFINED FRAMES)
   set(FRAMES 6)
@@ -28,6 +28,11 @@ if(DEFINED KEYS)
   set(ENV{ORVAX_TEST_KEYS} ${KEYS})
 else()
   unset(ENV{ORVAX_TEST_KEYS})
+endif()
+if(DEFINED PUT)
+  set(ENV{ORVAX_TEST_PUT} ${PUT})
+else()
+  unset(ENV{ORVAX_TEST_PUT})
 endif()
 if(DEFINED FRAME_MS)
   set(ENV{ORVAX_TEST_FRAME_MS} ${FRAME_MS})

@@ -1,14 +1,15 @@
 # The game with sound, headless: on a loopback device with the capture and the channel log, the demo's
-# first frames start the bridge chatter on channel 1 (the demo starts in the chase view, where the bridge
-# is quiet: F1 turns to the front view) and the capture is not silent; with OpenAL's null output and with
+# first seconds start the bridge chatter on channel 1 (the demo starts with the launch camera outside the
+# ship, where the bridge is quiet; its 5.5 s end in the front view, which F1 asks for again) and the
+# capture is not silent; with OpenAL's null output and with
 # no output at all the game runs and quits as usual.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-set(ENV{ORVAX_TEST_FRAMES} 40)
+set(ENV{ORVAX_TEST_FRAMES} 220)
 set(ENV{ORVAX_TEST_FRAME_MS} 33)
-# I at the start menu starts the game; F1 once it runs.
+# I at the start menu starts the game; F1, taken once the launch camera is done.
 set(ENV{ORVAX_TEST_KEYS} "23,0,0,0,0,0,0,0,0,0,0,0,0,0,0,59")
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
 set(ENV{ORVAX_TEST_SOUND_LOG} ${WORK_DIR}/sound.log)

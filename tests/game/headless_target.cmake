@@ -1,36 +1,38 @@
-# Keys typed in a headless game: I at the start menu, nothing while the scenario loads, then T, T, '/',
-# Backspace and F1 with a frame between them. '/' takes the contact nearest the nose, the derelict ahead
-# of the capital ship; Backspace puts the main designation on the first missile type, and in the
-# cockpit view (F1) the radar panel hands the designation the target, whose reticle then scans for it.
+# Keys typed in a headless game: I at the start menu, nothing while the scenario loads and the launch
+# camera runs (the launch ends in the cockpit's front view), then T, T, '/' and Backspace with a frame
+# between them. '/' takes the contact nearest the nose, the Tarsis patrol's station guard ahead of the
+# capital ship; Backspace puts the main designation on the first missile type, and the radar panel hands
+# the designation the target, whose reticle then scans for it.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(log ${WORK_DIR}/debug.log)
 set(dump ${WORK_DIR}/world.txt)
-set(ENV{ORVAX_TEST_KEYS} "23,0,0,0,0,0,0,0,0,0,0,0,0,0,0,20,0,20,0,53,0,14,0,59,0")
-set(ENV{ORVAX_TEST_FRAMES} 60)
+string(REPEAT "0," 290 wait_launch)
+set(ENV{ORVAX_TEST_KEYS} "23,${wait_launch}20,0,20,0,53,0,14,0")
+set(ENV{ORVAX_TEST_FRAMES} 330)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
 run_orvax_game(${GAME_DIR})
 file(READ ${log} trace)
-string(FIND "${trace}" "designation 0 target MUL/HAZ Drifting hulk" at)
+string(FIND "${trace}" "designation 0 target TER/MIL Station guard" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "the main designation never took the derelict:\n${trace}")
+  message(FATAL_ERROR "the main designation never took the station guard:\n${trace}")
 endif()
 file(READ ${dump} world)
 string(REGEX MATCH "\n  target [^\n]*" target_line "${world}")
-if(NOT target_line STREQUAL "\n  target 2060 hold 0 camera -")
-  message(FATAL_ERROR "'/' did not take the derelict ahead:\n${world}")
+if(NOT target_line STREQUAL "\n  target 2050 hold 0 camera 2050")
+  message(FATAL_ERROR "'/' did not take the station guard ahead:\n${world}")
 endif()
-# Weapon slot 0 (the missiles the new game loads), scanning for the derelict; the weapon list holds
+# Weapon slot 0 (the missiles the new game loads), scanning for the guard; the weapon list holds
 # the missile type.
 string(REGEX MATCH "\n  designations [^ ]*" designation "${world}")
-if(NOT designation STREQUAL "\n  designations 0:0:2060")
-  message(FATAL_ERROR "designation 0 is not on the missiles and the derelict:\n${world}")
+if(NOT designation STREQUAL "\n  designations 0:0:2050")
+  message(FATAL_ERROR "designation 0 is not on the missiles and the station guard:\n${world}")
 endif()
 if(NOT world MATCHES "\n  weapons 269@0\\*5 ")
   message(FATAL_ERROR "the missiles of slots 0..4 are not on the weapon list:\n${world}")
 endif()
-message(STATUS "the derelict is the target${target_line}${designation}")
+message(STATUS "the station guard is the target${target_line}${designation}")

@@ -36,16 +36,18 @@ add_test(NAME headless_start_menu_screenshot
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_start_menu_screenshot PROPERTIES TIMEOUT 600)
 
-# I at the start menu starts a game: the screenshot after 20 frames of 20 ms shows the flight frame drawn
-# from the capital ship's front view.
-add_test(NAME headless_flight_screenshot
-  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
-    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
-    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_flight_screenshot
-    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/headless_flight.png
-    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23 -DFRAME_MS=20 -DSHOT=20 -DFRAMES=24
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
-set_tests_properties(headless_flight_screenshot PROPERTIES TIMEOUT 600)
+# I at the start menu starts a game: the screenshot after 20 frames of 20 ms, the game's first view, is
+# the launch camera's locked view of the capital ship leaving Tarsis Dock, with the dock beside it.
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_first_view_screenshot_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_first_view_screenshot_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/first_view_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size} -DKEYS=23 -DFRAME_MS=20 -DSHOT=20
+      -DFRAMES=24 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_first_view_screenshot_${size} PROPERTIES TIMEOUT 600)
+endforeach()
 
 # A minute of game time with the fleet dump: the capital ship's figures as its strategic steps left them.
 add_test(NAME headless_fleet_dump
@@ -72,14 +74,19 @@ add_test(NAME headless_keys
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_keys -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_keys.cmake)
 set_tests_properties(headless_keys PROPERTIES TIMEOUT 600)
 
-# T, T, '/', Backspace and F1: the derelict ahead is the target of the main designation's missiles.
+# T, T, '/' and Backspace after the launch: the station guard ahead is the target of the main
+# designation's missiles.
 add_test(NAME headless_target
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target.cmake)
 set_tests_properties(headless_target PROPERTIES TIMEOUT 600)
 
-# The same keys at 640x480 and 1024x768: the screenshot shows the radar panel with the derelict as its
-# target, its marker and labels over the view and the missiles' range ring and scanning reticle.
+# The scenario loads in eight frames, then the launch camera runs 5.5 s (275 frames of 20 ms), during which
+# typed keys wait: the key lists below leave it 290 frames.
+string(REPEAT "0," 290 wait_launch)
+
+# The same keys at 640x480 and 1024x768: the screenshot shows the radar panel with the station guard as
+# its target, its marker over the view and the missiles' range ring and scanning reticle.
 foreach(size 640x480 1024x768)
   add_test(NAME headless_radar_screenshot_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -87,13 +94,13 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_radar_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/radar_panel_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23,0,0,0,0,0,0,0,0,0,0,0,0,0,0,20,0,20,0,53,0,14,0,59,0 -DFRAME_MS=20 -DSHOT=50 -DFRAMES=54
+      -DKEYS=23,${wait_launch}20,0,20,0,53,0,14,0 -DFRAME_MS=20 -DSHOT=335 -DFRAMES=339
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_radar_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
-# F9 at the demo start: the external view at 640x480 and 1024x768 shows the capital ship from outside
-# with its engine glow, the derelict ahead and the view's captions.
+# F9 once the launch is done: the external view at 640x480 and 1024x768 shows the capital ship from
+# behind with its engine glow and the view's captions.
 foreach(size 640x480 1024x768)
   add_test(NAME headless_external_view_screenshot_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -101,21 +108,34 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_external_view_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/external_view_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23,0,0,0,0,0,0,0,0,0,0,0,0,0,0,67,0 -DFRAME_MS=20 -DSHOT=120 -DFRAMES=124
+      -DKEYS=23,${wait_launch}67,0 -DFRAME_MS=20 -DSHOT=390 -DFRAMES=394
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_external_view_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
-# The demo start with the demo fight's first keys (throttle up, Q held until the capital ship faces where
-# the raiders come from), then the nearest hostile craft selected (K), held (\\) and taken as the ship's
-# own target (Ctrl+F), the cockpit view (F1), the main designation on the first missile type (Backspace)
-# and the guns: at frame 3233 the raider lead comes at the ship about 4 km ahead in its target marker,
-# locked, over the stars, with Tarsis Dock's wheel on the left and the HUD's radar panel, weapon and lock
-# read-outs.
-string(REPEAT "0," 15 raiders_wait_load)
-string(REPEAT "0," 2200 raiders_wait_close)
+# A raider 300 units ahead of the capital ship, put there at the end of frame 300 (after the launch), and
+# '/' takes it as the target: the cockpit's front view at 1024x768 shows the raider's hull in its target
+# marker, with its labels, and the ship's guns firing at it.
+string(REPEAT "0," 298 wait_put)
+add_test(NAME headless_raider_ahead_screenshot_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raider_ahead_screenshot_1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raider_ahead_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2057:300,0,0
+    -DKEYS=23,${wait_put}53,0 -DFRAME_MS=20 -DSHOT=304 -DFRAMES=308
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_raider_ahead_screenshot_1024x768 PROPERTIES TIMEOUT 600)
+
+# The demo start with the demo fight's first keys once the launch is done (throttle up, Q held while the
+# capital ship turns toward where the raiders come from), then the nearest hostile craft selected (K),
+# held (\\) and taken as the ship's own target (Ctrl+F), the main designation on the first missile type
+# (Backspace) and the guns: at frame 2600 the cockpit's front view shows a raider's hull close by on the
+# right, the target raider 4 km out in its marker with the missile reticle's line, the Tarsis patrol's
+# guns firing, and the HUD's radar panel, weapon and lock read-outs.
+string(REPEAT "0," 1920 raiders_wait_close)
 string(REPEAT "0,28," 25 raiders_guns)
-set(raiders_keys "23,${raiders_wait_load}78,0,78,0,78,0,16*950,${raiders_wait_close}37,0,43,0,433,0,59,0,14,0,${raiders_guns}0")
+set(raiders_keys "23,${wait_launch}0,0,0,0,0,78,0,78,0,78,0,16*950,${raiders_wait_close}37,0,43,0,433,0,0,0,14,0,${raiders_guns}0")
 foreach(size 640x480 1024x768)
   add_test(NAME headless_raiders_screenshot_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -123,7 +143,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raiders_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raiders_in_view_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=${raiders_keys} -DFRAME_MS=20 -DSHOT=3233 -DFRAMES=3237
+      -DKEYS=${raiders_keys} -DFRAME_MS=20 -DSHOT=2600 -DFRAMES=2604
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_raiders_screenshot_${size} PROPERTIES TIMEOUT 1800 COST 300)
 endforeach()
