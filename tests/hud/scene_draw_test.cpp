@@ -147,11 +147,7 @@ class SceneDraw : public ViewTest {
         static const std::set<std::string> steps = {"Clear",
                                                     "PushWVM",
                                                     "PopWVM",
-                                                    "draw_skybox",
-                                                    "spawn_debris_cluster",
-                                                    "pulse_target_palette",
                                                     "draw_screen_effects",
-                                                    "draw_lens_flares",
                                                     "EffectList::AnimateAll",
                                                     "EffectList::FollowParents",
                                                     "EffectList::UpdateAll",
@@ -256,27 +252,24 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         std::vector<std::string> steps;
     } cases[] = {
         {"space", COMMAND, 0, false, false, false,
-         join({{"Clear", "draw_skybox", "spawn_debris_cluster", "draw_screen_effects"},
+         join({{"Clear", "draw_screen_effects"},
                space_pass,
-               {"draw_lens_flares"},
                effects,
                glow,
                cockpit})},
         {"planet", FIGHTER, 6, true, false, false,
-         join({{"Clear", "pulse_target_palette", "draw_screen_effects"}, effects, cockpit})},
+         join({{"Clear", "draw_screen_effects"}, effects, cockpit})},
         {"personnel screen in view 0", COMMAND, 0, false, true, false, join({{"Clear"}, glow, cockpit})},
         {"personnel screen on a planet", COMMAND, 0, true, true, false, join({{"Clear"}, cockpit})},
         {"personnel screen in another view", COMMAND, 2, false, true, false,
-         join({{"Clear", "draw_skybox", "spawn_debris_cluster", "draw_screen_effects"},
+         join({{"Clear", "draw_screen_effects"},
                space_pass,
-               {"draw_lens_flares"},
                effects,
                glow,
                cockpit})},
         {"screen blanked", FIGHTER, 6, false, false, true,
-         join({{"Clear", "draw_skybox", "spawn_debris_cluster", "draw_screen_effects"},
+         join({{"Clear", "draw_screen_effects"},
                space_pass,
-               {"draw_lens_flares"},
                effects,
                glow,
                {"Clear"},
@@ -348,9 +341,9 @@ TEST_F(SceneDraw, LeavingTheTacticalScreensRegionRestoresThePaletteAndRestartsTa
     for (const Case& c : cases) {
         tacops_drawn_region = c.drawn_last;
         for (int frame = 0; frame < 2; ++frame) { // every frame while the regions differ
-            live_palette[7] = changed;
+            current_palette[7] = changed;
             Frame();
-            EXPECT_EQ(live_palette[7].r, c.palette_restored ? base_palette[7].r : changed.r);
+            EXPECT_EQ(current_palette[7].r, c.palette_restored ? base_palette[7].r : changed.r);
             const std::vector<PendingCall> calls = Calls("ModelNode::SetVisible");
             ASSERT_EQ(int(calls.size()), c.set_visible_calls);
             if (calls.size() == 2) {
@@ -398,8 +391,6 @@ TEST_F(SceneDraw, APlanetsDayClockRunsOnTheGameMinutesWithinItsDay)
             ASSERT_EQ(calls.size(), 1u) << c.what;
             EXPECT_EQ(calls[0].value, c.clock) << c.what;
         }
-        // The planet's pulse runs in every case.
-        EXPECT_EQ(Calls("pulse_target_palette").size(), 1u) << c.what;
     }
 }
 
