@@ -9,6 +9,7 @@
 #include "core/display_state.h"
 #include "core/frame_state.h"
 #include "core/game_config.h"
+#include "core/render_switches.h"
 #include "core/resource_set.h"
 #include "core/start_switches.h"
 #include "crew/crew_classes.h"
@@ -67,7 +68,8 @@ const char* const usage =
     "  --frame-ms M      the clock and the flash advance M ms after each frame (default 20)\n"
     "  --screen WxH      the screen (default 640x480)\n"
     "  --png FILE        draw on the OpenGL device and save the last frame as a PNG picture\n"
-    "  --sky NAME        the region's sky cube pictures (NAME_BK.png .. NAME_UP.png of the game directory)\n"
+    "  --sky NAME        the region's sky cube pictures (NAME_BK.png .. NAME_UP.png of the game directory),\n"
+    "                    and the backdrop's stars\n"
     "  --look X,Y,Z      the player's nose toward that world direction (the space sun lies toward\n"
     "                    0.108,0.914,0.391)\n"
     "  --debris R,N      an asteroid field of radius R around the player, N rocks per cluster (in a game\n"
@@ -262,9 +264,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             if (!ok) std::fprintf(stderr, "frame: --look: expected a direction X,Y,Z, got '%s'\n", value.c_str());
         } else if (word == "--debris") {
             const std::size_t comma = value.find(',');
+            const std::string radius = value.substr(0, comma);
             char* end = nullptr;
-            o.debris_radius = std::strtod(value.substr(0, comma).c_str(), &end);
-            ok = comma != std::string::npos && *end == '\0' && o.debris_radius > 0.0 && o.debris_radius < 1.0e7 &&
+            o.debris_radius = std::strtod(radius.c_str(), &end);
+            ok = comma != std::string::npos && !radius.empty() && *end == '\0' && o.debris_radius > 0.0 && o.debris_radius < 1.0e7 &&
                  parse_int(value.substr(comma + 1), "--debris", 0, 1000, o.debris_count);
             if (!ok) std::fprintf(stderr, "frame: --debris: expected R,N with R above 0, got '%s'\n", value.c_str());
         } else if (word == "--panels") {
@@ -422,6 +425,9 @@ int tool_frame(const ToolArgs& args)
         resource_main = resource_handles[0];
     }
     game_config.SetSettings(game_settings, game_setting_count); // the HUD fonts' names
+    // The sky cube's pictures in the game's default format; with a sky the backdrop's stars too.
+    game_config.SetString("SpaceBackground", "32");
+    if (!o.sky.empty()) render_switches[SWITCH_DYNAMIC_STARS_FX] = 1;
     screen_width = o.width;
     screen_height = o.height;
     view_centre_y = o.height / 2;
@@ -599,6 +605,7 @@ int tool_frame(const ToolArgs& args)
     player->fp_character = nullptr;
     player->status_text = player->status_text_boxed = nullptr;
     gamer = saved_gamer;
+    render_switches[SWITCH_DYNAMIC_STARS_FX] = 0;
     foot_weapon_panel = FootWeaponPanel{};
     centre_notice = nullptr;
     hud_groups_revealed = 0;

@@ -241,8 +241,9 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         return all;
     };
     const std::vector<std::string> glow = {"ShaderManager::DrawFullScreenGlow"};
-    // In space the world pass puts the camera on the world-view stack for the bodies, the objects and
-    // the queued quads.
+    // In space the sky comes first (without a SpaceBackground setting it only clears the screen once its
+    // cube is made), then the world pass puts the camera on the world-view stack for the bodies, the
+    // objects and the queued quads.
     const std::vector<std::string> space_pass = {"PushWVM", "PopWVM", "PushWVM", "PopWVM", "PushWVM", "PopWVM"};
     struct Case {
         const char* what;
@@ -252,7 +253,7 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         std::vector<std::string> steps;
     } cases[] = {
         {"space", COMMAND, 0, false, false, false,
-         join({{"Clear", "draw_screen_effects"},
+         join({{"Clear", "Clear", "draw_screen_effects"},
                space_pass,
                effects,
                glow,
@@ -262,13 +263,13 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         {"personnel screen in view 0", COMMAND, 0, false, true, false, join({{"Clear"}, glow, cockpit})},
         {"personnel screen on a planet", COMMAND, 0, true, true, false, join({{"Clear"}, cockpit})},
         {"personnel screen in another view", COMMAND, 2, false, true, false,
-         join({{"Clear", "draw_screen_effects"},
+         join({{"Clear", "Clear", "draw_screen_effects"},
                space_pass,
                effects,
                glow,
                cockpit})},
         {"screen blanked", FIGHTER, 6, false, false, true,
-         join({{"Clear", "draw_screen_effects"},
+         join({{"Clear", "Clear", "draw_screen_effects"},
                space_pass,
                effects,
                glow,
