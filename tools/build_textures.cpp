@@ -2,6 +2,7 @@
 #include "tools/build_textures.h"
 
 #include "tools/menu_picture.h"
+#include "tools/nebula_picture.h"
 
 #include "platform/file_write.h"
 #include "platform/image/bmp_codec.h"
@@ -302,6 +303,14 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
     if (recipe == "skyface") {
         if (args.empty() || !draw_sky_face(args[0].c_str(), p.width, p.height, p.argb))
             return error = "face missing or not one of _BK _FR _LF _RT _DN _UP", false;
+        return true;
+    }
+    if (recipe == "nebula") {
+        std::uint32_t tint, seed;
+        if (args.size() < 3 || !parse_colour(args[1], tint) || !parse_colour(args[2], seed))
+            return error = "expected FACE TINT SEED", false;
+        if (!draw_nebula_face(args[0].c_str(), tint & 0xffffffu, seed, p.width, p.height, p.argb))
+            return error = "unknown face " + args[0], false;
         return true;
     }
     if (recipe == "decay") {

@@ -9,6 +9,7 @@
 #include "core/display_state.h"
 #include "core/frame_state.h"
 #include "core/game_config.h"
+#include "core/render_switches.h"
 #include "core/resource_set.h"
 #include "core/start_switches.h"
 #include "crew/crew_classes.h"
@@ -16,6 +17,7 @@
 #include "data/connect.h"
 #include "data/resource_access.h"
 #include "data/object_definitions.h"
+#include "effects/scenery.h"
 #include "gfx/adapter_modes.h"
 #include "gfx/gfx_device.h"
 #include "gfx/bitmaps.h"
@@ -35,6 +37,9 @@
 #include "platform/render/render_device_factory.h"
 #include "platform/render/render_pixels.h"
 #include "world/fleet_records.h"
+#include "world/group.h"
+#include "world/placement.h"
+#include "world/region_lists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +68,12 @@ const char* const usage =
     "  --frame-ms M      the clock and the flash advance M ms after each frame (default 20)\n"
     "  --screen WxH      the screen (default 640x480)\n"
     "  --png FILE        draw on the OpenGL device and save the last frame as a PNG picture\n"
+    "  --sky NAME        the region's sky cube pictures (NAME_BK.png .. NAME_UP.png of the game directory),\n"
+    "                    and the backdrop's stars\n"
+    "  --look X,Y,Z      the player's nose toward that world direction (the space sun lies toward\n"
+    "                    0.108,0.914,0.391)\n"
+    "  --debris R,N      an asteroid field of radius R around the player, N rocks per cluster (in a game\n"
+    "                    directory, for the asteroid definitions)\n"
     "The cockpit:\n"
     "  --hud-hidden      the HUD is switched off\n"
     "  --panels MASK     the bottom panels shown: 1 centre, 2 left, 4 right (default 7)\n"
@@ -116,6 +127,11 @@ struct FrameOptions {
     int width = 640;
     int height = 480;
     std::string png;
+    std::string sky;
+    bool look_given = false;
+    double look[3] = {};
+    double debris_radius = 0.0;
+    int debris_count = 0;
     bool hud_hidden = false;
     int panels = 7;
     int focus = 0;
@@ -232,6 +248,28 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
                 std::fprintf(stderr, "frame: --screen: expected WxH, got '%s'\n", value.c_str());
         } else if (word == "--png") {
             o.png = value;
+        } else if (word == "--sky") {
+            o.sky = value;
+        } else if (word == "--look") {
+            const std::size_t a = value.find(','), b = a == std::string::npos ? a : value.find(',', a + 1);
+            char* end = nullptr;
+            ok = b != std::string::npos;
+            for (int k = 0; ok && k < 3; ++k) {
+                const std::string part = k == 0 ? value.substr(0, a) : k == 1 ? value.substr(a + 1, b - a - 1) : value.substr(b + 1);
+                o.look[k] = std::strtod(part.c_str(), &end);
+                ok = !part.empty() && *end == '\0' && std::isfinite(o.look[k]);
+            }
+            ok = ok && (o.look[0] != 0.0 || o.look[1] != 0.0 || o.look[2] != 0.0);
+            o.look_given = ok;
+            if (!ok) std::fprintf(stderr, "frame: --look: expected a direction X,Y,Z, got '%s'\n", value.c_str());
+        } else if (word == "--debris") {
+            const std::size_t comma = value.find(',');
+            const std::string radius = value.substr(0, comma);
+            char* end = nullptr;
+            o.debris_radius = std::strtod(radius.c_str(), &end);
+            ok = comma != std::string::npos && !radius.empty() && *end == '\0' && o.debris_radius > 0.0 && o.debris_radius < 1.0e7 &&
+                 parse_int(value.substr(comma + 1), "--debris", 0, 1000, o.debris_count);
+            if (!ok) std::fprintf(stderr, "frame: --debris: expected R,N with R above 0, got '%s'\n", value.c_str());
         } else if (word == "--panels") {
             ok = parse_int(value, "--panels", 0, 7, o.panels);
         } else if (word == "--focus") {
@@ -387,13 +425,37 @@ int tool_frame(const ToolArgs& args)
         resource_main = resource_handles[0];
     }
     game_config.SetSettings(game_settings, game_setting_count); // the HUD fonts' names
+    // The sky cube's pictures in the game's default format; with a sky the backdrop's stars too.
+    game_config.SetString("SpaceBackground", "32");
+    if (!o.sky.empty()) render_switches[SWITCH_DYNAMIC_STARS_FX] = 1;
     screen_width = o.width;
     screen_height = o.height;
     view_centre_y = o.height / 2;
 
     static Region bare;
     bare.name = "bare";
+    bare.system_name = "bare";
+    bare.third_name = o.sky.empty() ? nullptr : o.sky.c_str();
     bare.planet_surface = o.planet ? 1 : 0;
+    // An asteroid field centred on the player: its rocks come from the game directory's definitions.
+    static Group field_shape;
+    static MovingObject field_centre;
+    static RegionContent field;
+    if (o.debris_radius > 0.0) {
+        if (in_game_dir) objdefs_load("objdefs.dat");
+        field_centre.group = &field_shape;
+        field_centre.radius = float(o.debris_radius);
+        field.object = &field_centre;
+        field.type = 12;
+        field.lower_range = 0;
+        field.upper_range = 100;
+        field.third_range = std::int16_t(o.debris_count);
+        bare.contents = &field;
+        bare.content_count = 1;
+        bare.first_content_id = 1;
+        active_regions = nullptr;
+        region_append_active(&bare);
+    }
     static ObjectDefinition definition;
     const bool on_foot = o.kind == FLEET_ON_FOOT;
     definition.kind = on_foot ? 5 : 0;
@@ -404,6 +466,7 @@ int tool_frame(const ToolArgs& args)
     player->radius = on_foot ? 1.0f : 10.0f;
     player->region = &bare;
     player->slot_state = SLOT_IN_FLIGHT;
+    if (o.look_given) object_place_facing(player, player->position, Vector3d(o.look[0], o.look[1], o.look[2]).Times(1.0e6));
     player->screen_blanked = o.blank ? 1 : 0;
     if (o.vision >= 0) {
         player->vision_on = 1;
@@ -522,6 +585,14 @@ int tool_frame(const ToolArgs& args)
         }
     }
 
+    if (o.debris_radius > 0.0) {
+        expire_debris(0, 1);
+        region_free(&bare);
+        bare.contents = nullptr;
+        bare.content_count = 0;
+        active_regions = nullptr;
+        field_centre.group = nullptr;
+    }
     g2d_end_flat();
     g2d_free();
     device->Shutdown();
@@ -534,6 +605,7 @@ int tool_frame(const ToolArgs& args)
     player->fp_character = nullptr;
     player->status_text = player->status_text_boxed = nullptr;
     gamer = saved_gamer;
+    render_switches[SWITCH_DYNAMIC_STARS_FX] = 0;
     foot_weapon_panel = FootWeaponPanel{};
     centre_notice = nullptr;
     hud_groups_revealed = 0;

@@ -458,7 +458,7 @@ void draw_crew_messages(int left, int right, int top, int bottom)
     if (!(view_mode == VIEW_EXTERNAL && !hud_hidden)) {
         std::uint32_t colour = 0;
         if (message_strip_backdrop) {
-            const PaletteEntry& e = live_palette[1];
+            const PaletteEntry& e = current_palette[1];
             colour = 0x80000000u | std::uint32_t(e.r) << 18 | std::uint32_t(e.g) << 10 | std::uint32_t(e.b) << 2;
         }
         fill_rect(left, right, top, bottom, colour);

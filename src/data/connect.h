@@ -21,6 +21,7 @@ struct SurfaceTag;
 struct PlainRecord;
 struct Anomaly;
 struct AgEntry;
+struct DebrisCluster;
 
 // Content types.
 enum : std::int16_t {
@@ -110,6 +111,7 @@ struct Region {
     SurfaceTag* tags = nullptr;            // surface-structure tags
     PlainRecord* records_a = nullptr;      // two lists of plain heap records, freed with the region
     PlainRecord* records_b = nullptr;
+    DebrisCluster* debris_clusters = nullptr; // the debris clusters around the camera, newest first (never saved)
 };
 
 // The region table and its storage.

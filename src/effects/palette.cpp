@@ -1,6 +1,13 @@
 // The palette of the 2D layer.
 #include "effects/palette.h"
 
+#include "core/frame_state.h"
+#include "core/integer_math.h"
+#include "crew/object_info.h"
+#include "data/connect.h"
+#include "pending/terrain_engine.h"
+#include "world/fleet_records.h"
+
 #include <algorithm>
 #include <array>
 
@@ -44,11 +51,41 @@ constexpr std::array<PaletteEntry, 256> make_base_palette()
 } // namespace
 
 constinit const std::array<PaletteEntry, 256> base_palette = make_base_palette();
-PaletteEntry live_palette[256] = {};
+PaletteEntry current_palette[256] = {};
+int sky_light_level = -1;
 
 int palette_load(const char* name, int)
 {
-    if (!name) std::copy(std::begin(base_palette), std::end(base_palette), std::begin(live_palette));
-    live_palette[255] = {63, 63, 63};
+    if (!name) std::copy(std::begin(base_palette), std::end(base_palette), std::begin(current_palette));
+    current_palette[255] = {63, 63, 63};
     return 63;
+}
+
+int sky_day_thousandths(int game_minutes, int day_length)
+{
+    const std::uint32_t minute = std::uint32_t(game_minutes) % std::uint32_t(day_length);
+    return int(std::uint16_t(minute * 1000u / std::uint32_t(day_length)));
+}
+
+void update_sky_palette()
+{
+    if (!player_object) return;
+    const Region* region = player_object->region;
+    // Only planet surfaces with a day cycle have a sky.
+    if (!region || !region->planet_surface || !(region->planet_surface & 2) || !planet_content_of_region(region))
+        return;
+    // A planet without a day length has no time of day.
+    const int day = planet_day_length(region);
+    if (day <= 0) return;
+    const int t = sky_day_thousandths(game_clock_minutes, day);
+    const int level = std::clamp(t < 500 ? t - 230 : 770 - t, 10, 60);
+    if (level == sky_light_level) return;
+    sky_light_level = level;
+    const int top = std::clamp(level > 16 ? level + 20 : (level - 6) * 3, 6, 63);
+    const int low = std::max((3 * level) >> 2, 2);
+    const int mid = std::max(level, 6);
+    for (int i = 0; i < 15; ++i) {
+        current_palette[240 + i] = {std::uint8_t(low + muldiv_saturating(top - low, i, 14)),
+                                    std::uint8_t(low + muldiv_saturating(mid - low, i, 14)), std::uint8_t(mid)};
+    }
 }

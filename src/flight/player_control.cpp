@@ -2,6 +2,7 @@
 #include "flight/player_control.h"
 
 #include "data/connect.h"
+#include "effects/palette.h"
 #include "flight/launch_craft.h"
 #include "hud/contact_list.h"
 #include "hud/contact_selection.h"
@@ -39,7 +40,7 @@ void take_control_of_object(ShipRecord* previous, int previous_view_mode)
     select_contact(0);
     if (p == previous && view_mode == previous_view_mode) return;
     if (previous_view_mode == VIEW_FLEET_COMMAND) tacops_region = nullptr;
-    palette_pulse_level = -1;
+    sky_light_level = -1;
     if (region_index_of(p) != region_index_of(previous)) planet_texture_cache_clear();
 }
 

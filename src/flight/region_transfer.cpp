@@ -4,6 +4,7 @@
 
 #include "commands/tacops.h"
 #include "core/debug_log.h"
+#include "effects/palette.h"
 #include "core/start_switches.h"
 #include "core/vector3d.h"
 #include "crew/crew_messages.h"
@@ -162,7 +163,7 @@ void transfer(DynamicObject* o, const Vector3d& position, const Vector3d& facing
 
     ai_find_target(o);
     radar_contact_count = -1;
-    palette_pulse_level = -1;
+    sky_light_level = -1;
     select_contact(0);
 
     if (!old || !to || is_planet(old) != is_planet(to))

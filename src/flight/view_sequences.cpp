@@ -3,6 +3,7 @@
 #include "flight/view_sequences.h"
 
 #include "audio/sound.h"
+#include "effects/palette.h"
 #include "core/frame_state.h"
 #include "core/integer_math.h"
 #include "crew/crew_messages.h"
@@ -103,7 +104,7 @@ void common_end(ShipRecord* craft)
         else if (is_other_craft_slot(slot)) view_mode = VIEW_OTHER_CRAFT;
     }
     radar_contact_count = -1;
-    palette_pulse_level = -1;
+    sky_light_level = -1;
     select_contact(0);
 }
 

@@ -481,7 +481,7 @@ void ShaderManager::ApplyPlanetShader()
     if (!Begin(p)) return;
     SetLightDirection(*p, ShaderTable::Pixel);
     SetLightColour(*p);
-    if (current_skybox) {
+    if (skybox_cube) {
         Vec4 grey;
         grey.Set(0.5f, 0.5f, 0.5f, 1.0f);
         SetVector(*p, ShaderTable::Pixel, "ambient", grey.data());

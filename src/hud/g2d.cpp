@@ -14,6 +14,7 @@
 #include "core/vector.h"
 #include "core/vector3d.h"
 #include "effects/palette.h"
+#include "effects/scenery.h"
 #include "gfx/bitmap_font.h"
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
@@ -554,7 +555,7 @@ bool upload_rows(const Bitmap* b, std::uint8_t* dst, int pitch, int format)
                 is1555 = (b->flags & kBitmap1555) != 0;
             } else {
                 int i = src[x];
-                const PaletteEntry& e = live_palette[std::size_t(i)];
+                const PaletteEntry& e = current_palette[std::size_t(i)];
                 word = i == 16 ? 0x0821u : unsigned(e.r >> 1) << 11 | unsigned(e.g) << 5 | unsigned(e.b >> 1);
             }
             // 16-bit words go in as they are when the texture has their layout; otherwise they are widened.
@@ -811,6 +812,8 @@ void g2d_free()
         slot.created = 0;
     }
     last_material = nullptr;
+    // The sky cube's pictures are device objects too: the next space frame builds it again.
+    skybox_release();
 }
 
 // Design space and HUD hot zones.

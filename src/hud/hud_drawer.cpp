@@ -169,7 +169,7 @@ void draw_window_instruments(ShipRecord* player, const Transform& camera, int co
     if (!on_foot) {
         if (flown_craft(player) && !player->is_other_craft) {
             if (Bitmap* frame = bitmap_load("hud256.bmp", kBitmapKindBmp, 1555, 1)) {
-                const PaletteEntry& e = live_palette[colour & 0xff];
+                const PaletteEntry& e = current_palette[colour & 0xff];
                 const std::uint32_t tint = 0x80000000u | std::uint32_t(3 * e.r & 0xff) << 16 |
                                            std::uint32_t(3 * e.g & 0xff) << 8 | std::uint32_t(3 * e.b & 0xff);
                 const int cx = (hud_window[0] + hud_window[2]) / 2, cy = (hud_window[1] + hud_window[3]) / 2;

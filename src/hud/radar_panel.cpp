@@ -290,7 +290,7 @@ void draw_radar_panel(SpriteBatcher& batcher, int x0, int x1, int y0, int y1, co
         if (!radar_project(v.x, v.y, v.z, px, py, r)) continue;
         const int x = cx + px, y = cy - py;
 
-        const PaletteEntry& entry = live_palette[contact.colour & 0xff];
+        const PaletteEntry& entry = current_palette[contact.colour & 0xff];
         int red = entry.r << 2 & 0xff, green = entry.g << 2 & 0xff, blue = entry.b << 2 & 0xff;
         bool highlighted = false, blinking = false;
         if (DynamicObject* d = as_dynamic(o)) {

@@ -94,7 +94,9 @@ void draw_world(GfxDevice& device, Region* region)
 {
     const bool planet = region->planet_surface != 0;
     if (planet) {
-        pulse_target_palette();
+        // The sky cube is built again when space is drawn next.
+        skybox_release();
+        update_sky_palette();
         set_day_clock(region);
     } else {
         draw_skybox(camera_transform, region);

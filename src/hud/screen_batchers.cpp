@@ -163,7 +163,7 @@ int clip_line(int x0, int y0, int x1, int y1)
 
 std::uint32_t Colour::FromPalette(int index, int alpha)
 {
-    const PaletteEntry& e = live_palette[index & 0xff];
+    const PaletteEntry& e = current_palette[index & 0xff];
     return std::uint32_t(alpha & 0xff) << 24 | std::uint32_t(e.r << 2 & 0xff) << 16 |
            std::uint32_t(e.g << 2 & 0xff) << 8 | std::uint32_t(e.b << 2 & 0xff);
 }

@@ -2,7 +2,6 @@
 #include "effects/effect_definitions.h"
 #include "effects/model_effect_seams.h"
 #include "effects/effect_list.h"
-#include "effects/scenery.h"
 #include "effects/explosion_emitter.h"
 #include "effects/special_fx_manager.h"
 #include "effects/trail_effects.h"
@@ -18,40 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-SkyCube* current_skybox = nullptr;
-
-// No fragment is made until the asteroid fields exist.
-DynamicObject* spawn_object_fragment(MovingObject* particle)
-{
-    ORVAX_PENDING();
-    pending_record("spawn_object_fragment", static_cast<WorldObject*>(particle));
-    return nullptr;
-}
-
-void draw_skybox(const Transform&, Region* region)
-{
-    ORVAX_PENDING();
-    pending_record("draw_skybox", region);
-}
-
-void spawn_debris_cluster(Region* region, const Vector3d&, const Transform&)
-{
-    ORVAX_PENDING();
-    pending_record("spawn_debris_cluster", region);
-}
-
-void draw_lens_flares(Region* region)
-{
-    ORVAX_PENDING();
-    pending_record("draw_lens_flares", region);
-}
-
-void pulse_target_palette()
-{
-    ORVAX_PENDING();
-    pending_record("pulse_target_palette", nullptr);
-}
 
 ExplosionEmitter::~ExplosionEmitter()
 {

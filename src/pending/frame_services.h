@@ -41,8 +41,6 @@ void TacopsSetZoom(float distance);
 void hud_route_sync();
 // The commander record keeps the name of the player's current region.
 void player_store_location();
-// The cached level of the target palette pulse; -1 rebuilds the palette.
-extern int palette_pulse_level;
 extern int tacops_display_flags; // bit 3: flight-path trails in the fleet-command view
 // The radar categories the fleet-command view lists, in place of the player's radar filter.
 extern int tacops_object_filter;

@@ -25,14 +25,6 @@
 #include "dynamics/dynamic_object.h"
 #include "world/fleet_records.h"
 
-void debris_init()
-{
-    ORVAX_PENDING();
-}
-void expire_debris(int, int)
-{
-    ORVAX_PENDING();
-}
 
 
 // Commands, menus and the tactical display.
@@ -40,7 +32,6 @@ int open_menu_count = 0;
 int command_menu_mode = 0;
 Region* tacops_region = nullptr;
 WorldObject* tacops_follow_object = nullptr;
-int palette_pulse_level = -1;
 void TacopsResetView(int full)
 {
     ORVAX_PENDING();
@@ -121,10 +112,6 @@ int ladder_centre_y = 0;
 Region* menu_selected_region = nullptr;
 
 void TacopsForgetObject(WorldObject*)
-{
-    ORVAX_PENDING();
-}
-void debris_forget_object(WorldObject*)
 {
     ORVAX_PENDING();
 }

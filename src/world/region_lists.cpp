@@ -18,6 +18,7 @@
 #include "dynamics/object_release.h"
 #include "dynamics/orders.h"
 #include "dynamics/person_weapon.h"
+#include "effects/debris_clusters.h"
 #include "effects/effect_list.h"
 #include "flight/orders.h"
 #include "hud/contact_list.h"
@@ -557,6 +558,7 @@ void apply_player_race_caste(ShipRecord* record)
 
 void region_free(Region* region)
 {
+    debris_free_region(region);
     region_marks_clear(region);
     for (PlainRecord** list : {&region->records_a, &region->records_b}) {
         while (*list) {

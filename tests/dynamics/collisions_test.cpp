@@ -35,6 +35,17 @@ class Collisions : public CollisionTest {
         b->velocity = Vector3d(-400, 0, 0);
     }
 
+    // The objects of the region made from the particle: its definition at its place.
+    int fragments_of(const MovingObject* particle)
+    {
+        int n = 0;
+        for (DynamicObject* o = region(0).objects; o; o = next_dynamic(o))
+            if (o != particle && o->definition_index == particle->definition_index &&
+                o->position.x == particle->position.x && o->position.y == particle->position.y)
+                ++n;
+        return n;
+    }
+
     int missile = 0, mine = 0, ghost = 0, platform = 0, person = 0, ground_craft = 0;
 };
 
@@ -537,12 +548,9 @@ TEST_F(Collisions, ShotsOfPersonsWalkersAndDebrisParticles)
     rock->velocity = Vector3d(800, 0, 0);
     rock->lifetime_ms = 5000;
     collide();
-    const auto fragments = std::count_if(pending_calls().begin(), pending_calls().end(), [&](const PendingCall& c) {
-        return c.name == "spawn_object_fragment" && c.object == rock;
-    });
-    EXPECT_EQ(fragments, 1);
+    EXPECT_EQ(fragments_of(rock), 1);
     EXPECT_EQ(ship->launcher, rock);
-    EXPECT_EQ(rock->lifetime_ms, 5000);
+    EXPECT_EQ(rock->lifetime_ms, -1); // the fragment takes its place
     expect_near(rock->velocity, 800, 0, 0); // an asteroid keeps its motion
     EXPECT_LT(ship->armor, 1000);
 }
@@ -574,8 +582,9 @@ TEST_F(Collisions, ShotsAgainstDebrisParticles)
         MovingObject* s = round(bolt, 1, {-40, 0, 0}, {40, 0, 0});
         c.set(s, d);
         collide();
-        EXPECT_EQ(calls("spawn_object_fragment").size(), c.fragment ? 1u : 0u);
+        EXPECT_EQ(fragments_of(d), c.fragment ? 1 : 0);
         for (MovingObject* m : {d, s}) m->lifetime_ms = -1;
+        for (DynamicObject* o = region(0).objects; o; o = next_dynamic(o)) o->lifetime_ms = -1;
         sweep_dead_objects(&region(0), 0);
     }
 }

@@ -7,6 +7,8 @@
 #include "core/game_random.h"
 #include "core/render_switches.h"
 #include "data/connect.h"
+#include "effects/debris_clusters.h"
+#include "effects/debris_field.h"
 #include "effects/scenery.h"
 #include "gfx/bitmaps.h"
 #include "hud/camera.h"
@@ -164,10 +166,13 @@ class SpaceBackdrop : public ::testing::Test {
         sun_bitmap->next = bitmap_list;
         bitmap_list = sun_bitmap;
     }
-    int DebrisCalls() const
+    // The debris clusters made around the camera, which are then let go.
+    int DebrisClusters()
     {
-        return int(std::count_if(pending_calls().begin(), pending_calls().end(),
-                                 [](const PendingCall& c) { return c.name == "spawn_debris_cluster"; }));
+        int n = 0;
+        for (DebrisCluster* c = region.debris_clusters; c; c = c->next) ++n;
+        debris_free_region(&region);
+        return n;
     }
     std::vector<std::string> PointSizes() const
     {
@@ -367,6 +372,9 @@ TEST_F(SpaceBackdrop, StarsAndDebrisOnlyWhereTheyBelong)
         {"dynamic stars off", 0, 0, 0, false, true},
         {"planet surface", 0, 1, 1, false, false},
     };
+    // The camera at the origin inside a debris field whose clusters hold no rock.
+    DebrisFieldFixture field;
+    field.Attach(region, Vector3d(), 3200.0f, 0);
     for (const Case& c : cases) {
         ForgetDraws();
         view_mode = c.mode;
@@ -376,7 +384,7 @@ TEST_F(SpaceBackdrop, StarsAndDebrisOnlyWhereTheyBelong)
         draw_space_backdrop(&region, Transform(), 0);
         EXPECT_EQ(device->points > 0, c.stars) << c.what;
         EXPECT_EQ(PointSizes().size(), c.stars ? 2u : 0u) << c.what;
-        EXPECT_EQ(DebrisCalls(), c.debris ? 1 : 0) << c.what;
+        EXPECT_EQ(DebrisClusters() > 0, c.debris) << c.what;
         EXPECT_EQ(stars_ready, 1) << c.what;
     }
 }

@@ -10,4 +10,8 @@ orvax_test_suite(effects
   effects/shield_effect_test.cpp
   effects/geometry_effect_reference_test.cpp
   effects/effect_reference_test.cpp
+  effects/sky_palette_test.cpp
+  effects/skybox_test.cpp
+  effects/lens_flares_test.cpp
+  effects/debris_clusters_test.cpp
 )

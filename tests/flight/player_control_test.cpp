@@ -4,6 +4,7 @@
 
 #include "crew/commander_fixture.h"
 #include "crew/crew_classes.h"
+#include "effects/palette.h"
 #include "crew/ship_location.h"
 #include "core/frame_state.h"
 #include "crew/object_info.h"
@@ -260,12 +261,12 @@ TEST_F(PlayerControl, TakingControlSetsTheViewGroupAndResetsTheOldPlace)
     player_object = carrier;
     view_mode = VIEW_COMMAND_CRAFT;
     tacops_region = &region(1);
-    palette_pulse_level = 7;
+    sky_light_level = 7;
     radar_contact_count = 4;
     pending_calls().clear();
     take_control_of_object(carrier, VIEW_COMMAND_CRAFT);
     EXPECT_EQ(radar_contact_count, -1);
-    EXPECT_EQ(palette_pulse_level, 7);
+    EXPECT_EQ(sky_light_level, 7);
     EXPECT_EQ(tacops_region, &region(1));
 
     // Leaving the fleet-command view for a craft in another region.
@@ -274,7 +275,7 @@ TEST_F(PlayerControl, TakingControlSetsTheViewGroupAndResetsTheOldPlace)
     player_object = away;
     take_control_of_object(carrier, VIEW_FLEET_COMMAND);
     EXPECT_EQ(tacops_region, nullptr);
-    EXPECT_EQ(palette_pulse_level, -1);
+    EXPECT_EQ(sky_light_level, -1);
     EXPECT_EQ(Texts("planet_texture_cache_clear").size(), 1u);
 
     pending_calls().clear();

@@ -101,7 +101,7 @@ class ShaderManagerTest : public TextureFilesTest {
         stop();
         traced.clear();
         *SceneLighting::Instance() = SceneLighting();
-        current_skybox = nullptr;
+        skybox_cube = nullptr;
         platform_clock_set_real();
         wanted_vs = make_vertex_shader_version(2, 0);
         wanted_ps = make_pixel_shader_version(2, 0);
@@ -422,11 +422,11 @@ TEST_F(ShaderManagerTest, PlanetCloudsAndRimStatesAndTheirEnds)
     ShaderManager& m = manager();
     // Ambient grey while a skybox exists.
     SkyCube sky(100.0f, 0xffffff);
-    current_skybox = &sky;
+    skybox_cube = &sky;
     apply([](ShaderManager& s) { s.ApplyPlanetShader(); }, m.planet.get());
     ASSERT_EQ(traced.size(), 6u);
     EXPECT_EQ(text_of(traced[5]), "pixel ambient 0.5 0.5 0.5 1");
-    current_skybox = nullptr;
+    skybox_cube = nullptr;
 
     m.SetRimColor(0.25f, 0.5f, 0.75f);
     apply([](ShaderManager& s) { s.ApplyPlanetGlowShader(); }, m.planet_glow.get());

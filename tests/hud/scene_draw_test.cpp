@@ -148,11 +148,7 @@ class SceneDraw : public ViewTest {
         static const std::set<std::string> steps = {"Clear",
                                                     "PushWVM",
                                                     "PopWVM",
-                                                    "draw_skybox",
-                                                    "spawn_debris_cluster",
-                                                    "pulse_target_palette",
                                                     "draw_screen_effects",
-                                                    "draw_lens_flares",
                                                     "EffectList::AnimateAll",
                                                     "EffectList::FollowParents",
                                                     "EffectList::UpdateAll",
@@ -246,8 +242,9 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         return all;
     };
     const std::vector<std::string> glow = {"ShaderManager::DrawFullScreenGlow"};
-    // In space the world pass puts the camera on the world-view stack for the bodies, the objects and
-    // the queued quads.
+    // In space the sky comes first (without a SpaceBackground setting it only clears the screen once its
+    // cube is made), then the world pass puts the camera on the world-view stack for the bodies, the
+    // objects and the queued quads.
     const std::vector<std::string> space_pass = {"PushWVM", "PopWVM", "PushWVM", "PopWVM", "PushWVM", "PopWVM"};
     struct Case {
         const char* what;
@@ -257,27 +254,24 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         std::vector<std::string> steps;
     } cases[] = {
         {"space", COMMAND, 0, false, false, false,
-         join({{"Clear", "draw_skybox", "spawn_debris_cluster", "draw_screen_effects"},
+         join({{"Clear", "Clear", "draw_screen_effects"},
                space_pass,
-               {"draw_lens_flares"},
                effects,
                glow,
                cockpit})},
         {"planet", FIGHTER, 6, true, false, false,
-         join({{"Clear", "pulse_target_palette", "draw_screen_effects"}, effects, cockpit})},
+         join({{"Clear", "draw_screen_effects"}, effects, cockpit})},
         {"personnel screen in view 0", COMMAND, 0, false, true, false, join({{"Clear"}, glow, cockpit})},
         {"personnel screen on a planet", COMMAND, 0, true, true, false, join({{"Clear"}, cockpit})},
         {"personnel screen in another view", COMMAND, 2, false, true, false,
-         join({{"Clear", "draw_skybox", "spawn_debris_cluster", "draw_screen_effects"},
+         join({{"Clear", "Clear", "draw_screen_effects"},
                space_pass,
-               {"draw_lens_flares"},
                effects,
                glow,
                cockpit})},
         {"screen blanked", FIGHTER, 6, false, false, true,
-         join({{"Clear", "draw_skybox", "spawn_debris_cluster", "draw_screen_effects"},
+         join({{"Clear", "Clear", "draw_screen_effects"},
                space_pass,
-               {"draw_lens_flares"},
                effects,
                glow,
                {"Clear"},
@@ -349,9 +343,9 @@ TEST_F(SceneDraw, LeavingTheTacticalScreensRegionRestoresThePaletteAndRestartsTa
     for (const Case& c : cases) {
         tacops_drawn_region = c.drawn_last;
         for (int frame = 0; frame < 2; ++frame) { // every frame while the regions differ
-            live_palette[7] = changed;
+            current_palette[7] = changed;
             Frame();
-            EXPECT_EQ(live_palette[7].r, c.palette_restored ? base_palette[7].r : changed.r);
+            EXPECT_EQ(current_palette[7].r, c.palette_restored ? base_palette[7].r : changed.r);
             const std::vector<PendingCall> calls = Calls("ModelNode::SetVisible");
             ASSERT_EQ(int(calls.size()), c.set_visible_calls);
             if (calls.size() == 2) {
@@ -400,8 +394,6 @@ TEST_F(SceneDraw, APlanetsDayClockRunsOnTheGameMinutesWithinItsDay)
         player->vision_mode = c.vision_3 ? 3 : 0;
         Frame();
         EXPECT_EQ(engine.day_clock, c.clock < 0 ? untouched : c.clock) << c.what;
-        // The planet's pulse runs in every case.
-        EXPECT_EQ(Calls("pulse_target_palette").size(), 1u) << c.what;
     }
 }
 

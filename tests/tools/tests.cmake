@@ -17,4 +17,5 @@ orvax_test_suite(tools
   tools/geom_command_test.cpp
   tools/effect_commands_test.cpp
   tools/terrain_command_test.cpp
+  tools/scenery_command_test.cpp
 )
