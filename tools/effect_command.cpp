@@ -13,7 +13,8 @@
 namespace {
 
 const char kEffectUsage[] =
-    "usage: orvax-tool effect plain|sparks [--count N] [--at X,Y,Z] [--texture NAME] [--blend B] [--copies N]\n"
+    "usage: orvax-tool effect plain|sparks|smoke|laser|spiral [--count N] [--at X,Y,Z] [--end X,Y,Z] [--move DX,DY,DZ]\n"
+    "         [--texture NAME] [--blend B] [--copies N]\n"
     "         [--field NAME=VALUE]... [--set KEY=VALUE]... [--frames N] [--frame-ms M] [--eye X,Y,Z]\n"
     "         [--particles] [--draws] [--lose-at F] [--write OWNER.INSTANCE] [--png FILE]\n";
 const char kDefsUsage[] = "usage: orvax-tool effect-defs FILE [OWNER KIND INSTANCE KEY...]\n";
@@ -81,6 +82,12 @@ int tool_effect(const ToolArgs& args)
             o.count = int(n);
         } else if (a == "--at" && has_value) {
             ok = parse_point(args[++i], o.at);
+        } else if (a == "--end" && has_value) {
+            ok = parse_point(args[++i], o.end);
+            o.end_given = true;
+        } else if (a == "--move" && has_value) {
+            ok = parse_point(args[++i], o.move);
+            o.move_given = true;
         } else if (a == "--eye" && has_value) {
             ok = parse_point(args[++i], o.eye);
         } else if (a == "--texture" && has_value) {

@@ -12,13 +12,17 @@
 class ParticleEffect;
 
 struct EffectRunOptions {
-    std::string kind;           // "plain" or "sparks"
+    std::string kind;           // "plain", "sparks", "smoke", "laser" or "spiral"
     int count = -1;             // -1: the kind's creator's own count
     Vector at{0.0f, 0.0f, 0.0f};
     std::string texture;        // empty: the creator's own
     bool texture_given = false;
     int blend = 0;
     int copies = 1;
+    bool end_given = false;     // the laser's end point (--end)
+    Vector end{0.0f, 0.0f, 0.0f};
+    bool move_given = false;    // a parent node moved by `move` each frame (--move)
+    Vector move{0.0f, 0.0f, 0.0f};
     // Fields of the kind's settings record by their names, and keys of the section [orvax.KIND.tool].
     std::vector<std::pair<std::string, std::string>> fields;
     std::vector<std::pair<std::string, std::string>> sets;

@@ -7,6 +7,10 @@ list(APPEND ORVAX_GAME_SOURCES
   effects/particle_effect.cpp
   effects/scene_lighting.cpp
   effects/space_backdrop.cpp
+  effects/laser_effect.cpp
+  effects/smoke_effect.cpp
   effects/sparks_effect.cpp
+  effects/spiral_effect.cpp
+  effects/trail_effects.cpp
   effects/special_fx_manager.cpp
 )

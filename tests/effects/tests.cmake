@@ -4,5 +4,9 @@ orvax_test_suite(effects
   effects/particle_effect_test.cpp
   effects/effect_list_test.cpp
   effects/sparks_effect_test.cpp
+  effects/smoke_effect_test.cpp
+  effects/laser_effect_test.cpp
+  effects/spiral_effect_test.cpp
+  effects/trail_effects_test.cpp
   effects/effect_reference_test.cpp
 )
