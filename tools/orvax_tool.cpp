@@ -70,7 +70,8 @@ const ToolCommand commands[] = {
      "effects made",
      tool_dump_tag_effects},
     {"effect",
-     "effect plain|sparks [--count N] [--at X,Y,Z] [--texture NAME] [--blend B] [--copies N] [--field NAME=VALUE] "
+     "effect plain|sparks|smoke|laser|spiral [--count N] [--at X,Y,Z] [--end X,Y,Z] [--move DX,DY,DZ] "
+     "[--texture NAME] [--blend B] [--copies N] [--field NAME=VALUE] "
      "[--set KEY=VALUE] [--frames N] [--frame-ms M] [--eye X,Y,Z] [--particles] [--draws] [--lose-at F] "
      "[--write OWNER.INSTANCE] [--png FILE]",
      "make a particle effect as its creator does and run it frame by frame on a manual clock", tool_effect},
