@@ -56,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ParticleEffect* effect = nullptr;
         if (NamedEntry{"Sparks"}.Matches(n.kind.c_str()))
             effect = new (std::nothrow) SparksEffect(1, Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "particle_fire1.tga", 1);
+        else if (NamedEntry{"Smoke"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) SmokeEffect(1, Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "particle_smoke1.tga", 2);
+        else if (NamedEntry{"Laser"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) LaserEffect(Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "beam7.tga", 8);
+        else if (NamedEntry{"Spiral"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) SpiralEffect(8, Vector(0.0f, 0.7f, 0.0f), nullptr, 0, "particle_fire1.tga", 20);
         else if (NamedEntry{"Manual"}.Matches(n.kind.c_str()))
             effect = create_plain_effect(Vector(0.0f, 0.0f, 0.0f), "", 0);
         else if (NamedEntry{"ShockWave"}.Matches(n.kind.c_str()))

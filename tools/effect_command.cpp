@@ -13,10 +13,16 @@
 namespace {
 
 const char kEffectUsage[] =
-    "usage: orvax-tool effect plain|sparks|shockwave|shockwave3d|electricity|light|shield [--count N]\n"
-    "         [--at X,Y,Z] [--texture NAME] [--blend B] [--copies N] [--field NAME=VALUE]... [--set KEY=VALUE]...\n"
-    "         [--frames N] [--frame-ms M] [--eye X,Y,Z] [--particles] [--draws] [--lose-at F]\n"
-    "         [--end X,Y,Z] [--hit X,Y,Z:SPREAD:MODE[@F]]... [--remove-at F] [--write OWNER.INSTANCE] [--png FILE]\n";
+    "usage: orvax-tool effect plain|sparks|smoke|laser|spiral|shockwave|shockwave3d|electricity|light|shield
+"
+    "         [--count N] [--at X,Y,Z] [--end X,Y,Z] [--move DX,DY,DZ] [--texture NAME] [--blend B] [--copies N]
+"
+    "         [--field NAME=VALUE]... [--set KEY=VALUE]... [--frames N] [--frame-ms M] [--eye X,Y,Z]
+"
+    "         [--particles] [--draws] [--lose-at F] [--hit X,Y,Z:SPREAD:MODE[@F]]... [--remove-at F]
+"
+    "         [--write OWNER.INSTANCE] [--png FILE]
+";
 const char kDefsUsage[] = "usage: orvax-tool effect-defs FILE [OWNER KIND INSTANCE KEY...]\n";
 
 bool parse_point(const std::string& text, Vector& out)
@@ -104,6 +110,12 @@ int tool_effect(const ToolArgs& args)
             o.count = int(n);
         } else if (a == "--at" && has_value) {
             ok = parse_point(args[++i], o.at);
+        } else if (a == "--end" && has_value) {
+            ok = parse_point(args[++i], o.end);
+            o.end_given = true;
+        } else if (a == "--move" && has_value) {
+            ok = parse_point(args[++i], o.move);
+            o.move_given = true;
         } else if (a == "--eye" && has_value) {
             ok = parse_point(args[++i], o.eye);
         } else if (a == "--texture" && has_value) {
@@ -128,8 +140,6 @@ int tool_effect(const ToolArgs& args)
         } else if (a == "--lose-at" && has_value) {
             ok = tool_parse_int64(args[++i], "lose-at", 1, 1000000, n);
             o.lose_at = int(n);
-        } else if (a == "--end" && has_value) {
-            ok = parse_point(args[++i], o.end);
         } else if (a == "--hit" && has_value) {
             EffectRunOptions::Hit hit;
             ok = parse_hit(args[++i], hit);

@@ -8,6 +8,7 @@
 #include "effects/shield_effect.h"
 #include "gfx/gfx_device.h"
 #include "gfx/viewport.h"
+#include "models/model_node.h"
 #include "platform/clock.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/recording_device.h"
@@ -205,6 +206,97 @@ void describe_geometry(const ParticleEffect* e, std::vector<std::string>& lines)
     lines.emplace_back(line);
 }
 
+// One field of a settings record by its name, from tables of float, bool and vector fields.
+template <class Settings>
+struct FieldTables {
+    std::vector<std::pair<const char*, float Settings::*>> floats;
+    std::vector<std::pair<const char*, bool Settings::*>> bools;
+    std::vector<std::pair<const char*, Vector Settings::*>> vectors;
+};
+
+template <class Settings>
+bool set_field(const FieldTables<Settings>& t, Settings& s, const std::string& name, const std::string& value)
+{
+    for (const auto& [n, f] : t.floats)
+        if (name == n) return parse_float(value, s.*f);
+    for (const auto& [n, f] : t.bools)
+        if (name == n) return parse_bool(value, s.*f);
+    for (const auto& [n, f] : t.vectors)
+        if (name == n) return parse_vector(value, s.*f);
+    return false;
+}
+
+bool set_smoke_field(SmokeSettings& s, const std::string& name, const std::string& value)
+{
+    using S = SmokeSettings;
+    static const FieldTables<S> t{{{"scale_speed", &S::scale_speed},
+                                   {"energy_speed", &S::energy_speed},
+                                   {"wind_distortion", &S::wind_distortion},
+                                   {"init_size_min", &S::init_size_min},
+                                   {"init_size_max", &S::init_size_max},
+                                   {"init_energy_min", &S::init_energy_min},
+                                   {"init_energy_max", &S::init_energy_max},
+                                   {"birth_rate", &S::birth_rate},
+                                   {"alpha_jitter", &S::alpha_jitter}},
+                                  {{"always_alive", &S::always_alive}},
+                                  {{"wind_direction", &S::wind_direction}}};
+    return set_field(t, s, name, value);
+}
+
+bool set_laser_field(LaserSettings& s, const std::string& name, const std::string& value)
+{
+    using S = LaserSettings;
+    static const FieldTables<S> t{{{"thickness", &S::thickness},
+                                   {"start_alpha", &S::start_alpha},
+                                   {"end_alpha", &S::end_alpha},
+                                   {"start_alpha_speed", &S::start_alpha_speed},
+                                   {"end_alpha_speed", &S::end_alpha_speed},
+                                   {"tiling", &S::tiling},
+                                   {"scroll_speed", &S::scroll_speed},
+                                   {"flare_size", &S::flare_size}},
+                                  {{"fade_flare", &S::fade_flare}},
+                                  {{"end_point", &S::end_point}}};
+    if (name == "flare_texture") {
+        s.flare_texture = value;
+        return true;
+    }
+    return set_field(t, s, name, value);
+}
+
+bool set_spiral_field(SpiralSettings& s, const std::string& name, const std::string& value)
+{
+    using S = SpiralSettings;
+    static const FieldTables<S> t{{{"size", &S::size},
+                                   {"radial_speed", &S::radial_speed},
+                                   {"angular_speed", &S::angular_speed},
+                                   {"speed", &S::speed},
+                                   {"birth_rate", &S::birth_rate},
+                                   {"decay", &S::decay}},
+                                  {},
+                                  {}};
+    if (name == "continuous") {
+        bool on = false;
+        if (!parse_bool(value, on)) return false;
+        s.continuous = on ? 1u : 0u;
+        return true;
+    }
+    return set_field(t, s, name, value);
+}
+
+// Applies every --field to the settings; false with the reason in `error`.
+template <class Settings>
+bool apply_fields(const EffectRunOptions& o, Settings& s,
+                  bool (*set)(Settings&, const std::string&, const std::string&), std::string& error)
+{
+    for (const auto& [name, value] : o.fields) {
+        if (!set(s, name, value)) {
+            error = "bad " + o.kind + " field " + name + "=" + value;
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string texture_name(int id)
 {
     const TextureRecord* r = gfx_device && id >= 0 ? gfx_device->GetTextureRecord(id) : nullptr;
@@ -277,9 +369,33 @@ ParticleEffect* effect_run_make(const EffectRunOptions& o, std::string& error)
         }
         effect = ORVAX_CHECK_ALLOC(new (std::nothrow) SparksEffect(
             o.count >= 0 ? o.count : 1, o.at, &s, o.blend, o.texture_given ? o.texture.c_str() : "particle_fire1.tga", 1));
+    } else if (o.kind == "smoke") {
+        SmokeSettings s;
+        if (!apply_fields(o, s, set_smoke_field, error)) return nullptr;
+        effect = ORVAX_CHECK_ALLOC(new (std::nothrow) SmokeEffect(
+            o.count >= 0 ? o.count : 1, o.at, &s, o.blend, o.texture_given ? o.texture.c_str() : "particle_smoke1.tga",
+            2));
+    } else if (o.kind == "laser") {
+        // The settings record's own defaults (both ends fading), not a creator's.
+        LaserSettings s;
+        if (o.end_given) s.end_point = o.end;
+        if (!apply_fields(o, s, set_laser_field, error)) return nullptr;
+        effect = ORVAX_CHECK_ALLOC(new (std::nothrow)
+                                       LaserEffect(o.at, &s, o.blend, o.texture_given ? o.texture.c_str() : "beam7.tga", 8));
+    } else if (o.kind == "spiral") {
+        SpiralSettings s;
+        if (!apply_fields(o, s, set_spiral_field, error)) return nullptr;
+        effect = ORVAX_CHECK_ALLOC(new (std::nothrow) SpiralEffect(
+            o.count >= 0 ? o.count : 600, o.at, &s, o.blend,
+            o.texture_given ? o.texture.c_str() : "particle_fire1.tga", 20));
     } else {
         effect = make_geometry_effect(o, error);
         if (!effect) return nullptr;
+    }
+    if (o.end_given && o.kind != "laser" && o.kind != "electricity") {
+        error = "--end is the laser's or the arc's end point";
+        delete effect;
+        return nullptr;
     }
     if (!o.sets.empty()) {
         const char* kind = effect_kind_names[effect->kind];
@@ -321,6 +437,9 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
         device->default_texture_format = kFormatA8R8G8B8;
         device->frame_seconds = float(o.frame_ms) / 1000.0f;
 
+        // The parent node a moving effect follows: its frame moves by `move` each frame.
+        std::unique_ptr<ModelNode> parent;
+        if (o.move_given) parent = std::make_unique<ModelNode>();
         std::vector<ParticleEffect*> made(std::size_t(ok ? std::max(o.copies, 0) : 0), nullptr);
         for (std::size_t i = 0; ok && i < made.size(); ++i) {
             ParticleEffect* e = effect_run_make(o, error);
@@ -331,6 +450,7 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
             effect_list.Add(e);
             made[i] = e;
             e->SetHolder(made[i]);
+            if (parent) e->transform.SetParentNode(parent.get());
         }
         std::vector<std::string> draws;
         drawing_lines = &draws;
@@ -346,6 +466,11 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
         for (int f = 1; ok && f <= o.frames; ++f) {
             const std::uint32_t clock = start_ms + std::uint32_t(f - 1) * std::uint32_t(o.frame_ms);
             platform_clock_set_manual(clock);
+            if (parent) {
+                parent->last_world_tm.m[3][0] = o.move.x * float(f - 1);
+                parent->last_world_tm.m[3][1] = o.move.y * float(f - 1);
+                parent->last_world_tm.m[3][2] = o.move.z * float(f - 1);
+            }
             GfxDevice& g = *device;
             if (f == o.remove_at && !made.empty() && made[0]) effect_list.Remove(made[0]);
             for (const EffectRunOptions::Hit& h : o.hits)
@@ -384,6 +509,14 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
                           first ? std::to_string(first->live_count).c_str() : "gone");
             result.lines.emplace_back(line);
             if (f == o.lose_at) result.lines.emplace_back("  device lost and reset before the passes");
+            if (const auto* laser = dynamic_cast<const LaserEffect*>(first)) {
+                const LaserSettings& ls = laser->settings;
+                std::snprintf(line, sizeof line, "  laser start_alpha %.2f end_alpha %.2f scroll %.3f end %.3f %.3f %.3f flare %.2f",
+                              double(ls.start_alpha), double(ls.end_alpha), double(laser->scroll),
+                              double(ls.end_point.x), double(ls.end_point.y), double(ls.end_point.z),
+                              double(laser->flare_alpha));
+                result.lines.emplace_back(line);
+            }
             result.lines.insert(result.lines.end(), draws.begin(), draws.end());
             draws.clear();
             if (first) describe_geometry(first, result.lines);
@@ -420,6 +553,7 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
         if (ok && o.gl) read_back_buffer(*device->render(), result);
         for (ParticleEffect* e : made)
             if (e) effect_list.Remove(e);
+        parent.reset();
         effect_list.ReleaseBuffers();
         effect_list.batches.clear();
         effect_list.next_vertex = 0;

@@ -12,13 +12,18 @@
 class ParticleEffect;
 
 struct EffectRunOptions {
-    std::string kind;           // "plain", "sparks", "shockwave", "shockwave3d", "electricity", "light", "shield"
+    std::string kind;           // "plain", "sparks", "smoke", "laser", "spiral", "shockwave", "shockwave3d",
+                                // "electricity", "light" or "shield"
     int count = -1;             // -1: the kind's creator's own count
     Vector at{0.0f, 0.0f, 0.0f};
     std::string texture;        // empty: the creator's own
     bool texture_given = false;
     int blend = 0;
     int copies = 1;
+    bool end_given = false;     // the laser's or the arc's end point (--end)
+    Vector end{0.0f, 0.0f, 0.0f};
+    bool move_given = false;    // a parent node moved by `move` each frame (--move)
+    Vector move{0.0f, 0.0f, 0.0f};
     // Fields of the kind's settings record by their names, and keys of the section [orvax.KIND.tool].
     std::vector<std::pair<std::string, std::string>> fields;
     std::vector<std::pair<std::string, std::string>> sets;
@@ -32,7 +37,6 @@ struct EffectRunOptions {
     bool gl = false;            // the GL device, with the last frame's picture
     int width = 640, height = 480;
     bool quiet = false;         // no per-frame lines (benchmarks)
-    Vector end{0.0f, 0.0f, 0.0f}; // the end point of an electric arc
     struct Hit {
         Vector point{0.0f, 0.0f, 0.0f};
         float spread = 0.5f;

@@ -72,9 +72,10 @@ const ToolCommand commands[] = {
      "effects made",
      tool_dump_tag_effects},
     {"effect",
-     "effect plain|sparks|shockwave|shockwave3d|electricity|light|shield [--count N] [--at X,Y,Z] [--texture NAME] "
-     "[--blend B] [--copies N] [--field NAME=VALUE] [--set KEY=VALUE] [--frames N] [--frame-ms M] [--eye X,Y,Z] "
-     "[--particles] [--draws] [--lose-at F] [--end X,Y,Z] [--hit X,Y,Z:SPREAD:MODE[@F]] [--remove-at F] "
+     "effect plain|sparks|smoke|laser|spiral|shockwave|shockwave3d|electricity|light|shield [--count N] [--at X,Y,Z] "
+     "[--end X,Y,Z] [--move DX,DY,DZ] [--texture NAME] [--blend B] [--copies N] [--field NAME=VALUE] "
+     "[--set KEY=VALUE] [--frames N] [--frame-ms M] [--eye X,Y,Z] [--particles] [--draws] [--lose-at F] "
+     "[--hit X,Y,Z:SPREAD:MODE[@F]] [--remove-at F] "
      "[--write OWNER.INSTANCE] [--png FILE]",
      "make a particle effect as its creator does and run it frame by frame on a manual clock", tool_effect},
     {"effect-defs", "effect-defs FILE [OWNER KIND INSTANCE KEY...]",

@@ -319,13 +319,24 @@ void particle_effect_scale_count(ParticleEffect* effect, float factor)
 
 void particle_effect_scale_setting(ParticleEffect* effect, const char* key, float factor)
 {
-    auto* sparks = dynamic_cast<SparksEffect*>(effect);
-    if (!sparks || !key) return;
-    SparksSettings& s = sparks->settings;
-    float* fields[] = {&s.size, &s.speed, &s.variation, &s.gravity, &s.birth_rate, &s.decay_speed, &s.flare_size};
-    const char* names[] = {"Size", "Speed", "Variation", "Gravity", "BirthRate", "DecaySpeed", "FlareSize"};
-    for (std::size_t i = 0; i < std::size(names); ++i)
-        if (NamedEntry{names[i]}.Matches(key)) *fields[i] *= factor;
+    if (!effect || !key) return;
+    const NamedEntry name{key};
+    if (auto* sparks = dynamic_cast<SparksEffect*>(effect)) {
+        SparksSettings& s = sparks->settings;
+        float* fields[] = {&s.size, &s.speed, &s.variation, &s.gravity, &s.birth_rate, &s.decay_speed, &s.flare_size};
+        const char* names[] = {"Size", "Speed", "Variation", "Gravity", "BirthRate", "DecaySpeed", "FlareSize"};
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            if (name.Matches(names[i])) *fields[i] *= factor;
+    } else if (auto* smoke = dynamic_cast<SmokeEffect*>(effect)) {
+        SmokeSettings& s = smoke->settings;
+        float* fields[] = {&s.energy_speed,  &s.scale_speed,   &s.wind_distortion, &s.init_size_min,
+                           &s.init_size_max, &s.init_energy_min, &s.init_energy_max, &s.birth_rate};
+        const char* names[] = {"EnergySpeed",   "ScaleSpeed",    "WindDistortion", "InitSizeMin",
+                               "InitSizeMax",   "InitEnergyMin", "InitEnergyMax",  "BirthRate"};
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            if (name.Matches(names[i])) *fields[i] *= factor;
+        if (name.Matches("WindDirection")) s.wind_direction = s.wind_direction.Times(factor);
+    }
 }
 
 void sparks_effect_set_direction(ParticleEffect* effect, const Vector& direction)

@@ -246,7 +246,7 @@ class SparksEffect : public ParticleEffect {
 struct SmokeSettings {
     float scale_speed = 0.3f;
     float energy_speed = 2.0f;
-    float wind_distortion = 0.1f;
+    float wind_distortion = 0.1f; // kept and written; it does not change the motion
     float init_size_min = 0.5f;
     float init_size_max = 3.0f;
     float init_energy_min = 0.5f;
@@ -254,15 +254,35 @@ struct SmokeSettings {
     Vector wind_direction{0.0f, 0.5f, 0.0f};
     bool always_alive = false;
     float birth_rate = 0.0f;
+    // When positive, each puff's alpha moves by a random amount within +-half of it every update.
+    float alpha_jitter = 0.0f;
+
+    void SetDefaults() { *this = SmokeSettings{}; }
 };
+// Puffs that drift with their own wind, grow and fade (kind 2). Without `always_alive` the effect ends
+// once every scheduled puff has been born and has faded.
 class SmokeEffect : public ParticleEffect {
   public:
-    // Until the kind runs, it keeps its place until its creator removes it.
-    bool Update() override;
-    // Kind 2.
+    // Null settings: the defaults.
     SmokeEffect(int particles, const Vector& position, const SmokeSettings* settings, int blend,
                 const char* texture, int kind = 2);
+    ~SmokeEffect() override = default;
+    int LoadTexture() override;
+    bool Update() override;
+    void AddToBatch() override {}
+    void BuildVertices() override;
+    void Render() override;
+    int ReadDefinition(const char* owner, const char* instance) override;
+    int WriteDefinition(const char* owner, const char* instance) override;
+    // Starts a puff born t seconds after the previous update.
+    void StartPuff(Particle& puff, double t);
+
     SmokeSettings settings;
+    float emit_interval = 0.0f;
+    double last_time = -1.0;
+    std::uint32_t creation_count = 0;
+    Vector previous_offset{0.0f, 0.0f, 0.0f};
+    Vector emitter_velocity{0.0f, 0.0f, 0.0f};
 };
 
 // Vertex type 2 of the device: position, ARGB colour, two texture pairs (32 bytes).
@@ -481,14 +501,25 @@ struct SpiralSettings {
     float birth_rate = 0.0f;
     float decay = 800.0f;
 };
-// The transporter's spiral of particles (kind 20).
+// The transporter's spiral of particles (kind 20): they turn outward and rise around the frame's
+// vertical axis while they fade.
 class SpiralEffect : public ParticleEffect {
   public:
-    // Until the kind runs, it keeps its place until its creator removes it.
-    bool Update() override;
     SpiralEffect(int particles, const Vector& position, const SpiralSettings* settings, int blend,
                  const char* texture, int kind = 20);
+    ~SpiralEffect() override = default;
+    int LoadTexture() override;
+    void InitParticle(Particle& particle) override;
+    bool Update() override;
+    void AddToBatch() override {}
+    void BuildVertices() override;
+    void Render() override;
+    // A particle's life in seconds (256 / decay).
+    float Lifetime() const { return 256.0f / settings.decay; }
+
     SpiralSettings settings;
+    float spawn_interval = 0.0f;
+    float last_time = -1.0f;
 };
 
 struct LaserSettings {
@@ -503,13 +534,35 @@ struct LaserSettings {
     std::string flare_texture;
     bool fade_flare = true;
     float flare_size = 1.0f;
+
+    // Every field to its default except `end_point`.
+    void SetDefaults();
 };
-// A beam from the position to the settings' end point (kind 8).
+// A camera-facing beam from the position to the settings' end point with a scrolling texture and an
+// optional flare at its start (kind 8). It has no particles; it ends when both end alphas reach 0.
 class LaserEffect : public ParticleEffect {
   public:
-    // Until the kind runs, it keeps its place until its creator removes it.
-    bool Update() override;
+    // Null settings: the defaults, with the end point at the parent's origin.
     LaserEffect(const Vector& position, const LaserSettings* settings, int blend, const char* texture,
                 int kind = 8);
+    ~LaserEffect() override = default;
+    int LoadTexture() override;
+    bool Update() override;
+    // Builds the beam (BuildBeam).
+    void AddToBatch() override { BuildBeam(); }
+    void BuildVertices() override {}
+    void Render() override;
+    int ReadDefinition(const char* owner, const char* instance) override;
+    int WriteDefinition(const char* owner, const char* instance) override;
+    // The beam's and the flare's vertices in view space for the current world-view matrix; no beam is
+    // built while its two ends coincide.
+    void BuildBeam();
+
     LaserSettings settings;
+    int flare_texture_id = -1;
+    EffectVertex flare_vertices[4] = {};
+    EffectVertex beam_vertices[4] = {};
+    float scroll = 0.0f;
+    float flare_alpha = 0.0f;
+    bool beam_built = false;
 };

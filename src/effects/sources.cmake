@@ -14,6 +14,10 @@ list(APPEND ORVAX_GAME_SOURCES
   effects/shock_wave_effect.cpp
   effects/skybox.cpp
   effects/space_backdrop.cpp
+  effects/laser_effect.cpp
+  effects/smoke_effect.cpp
   effects/sparks_effect.cpp
+  effects/spiral_effect.cpp
+  effects/trail_effects.cpp
   effects/special_fx_manager.cpp
 )

@@ -260,6 +260,7 @@ bool ModelNode::SpawnSpiral(bool on)
     effect_list.Add(spiral);
     if (!parent) spiral->transform.SetParentNode(this);
     spiral_effect = spiral;
+    spiral->SetHolder(spiral_effect);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "effects/effect_list.h"
 #include "effects/explosion_emitter.h"
+#include "effects/particle_effects.h"
 #include "effects/special_fx_manager.h"
 #include "gfx/gfx_device.h"
 #include "models/effect_link.h"
@@ -37,6 +38,13 @@ ModelNode::~ModelNode()
     attached_effects.clear();
     if (attached_particle_effect) effect_list.Remove(attached_particle_effect);
     attached_particle_effect = nullptr;
+    if (spiral_effect) effect_list.Remove(spiral_effect);
+    spiral_effect = nullptr;
+    // An effect still following this node (a spiral let go to run out) would follow freed memory.
+    for (std::size_t i = effect_list.Count(); i-- > 0;) {
+        ParticleEffect* e = effect_list.Effects()[i];
+        if (e->transform.parent_node == this) effect_list.Remove(e);
+    }
 
     parent = nullptr;
     SetMesh(nullptr);

@@ -86,45 +86,6 @@ int SpecialFxManager::BoltTexture()
     return gfx_device ? gfx_device->LoadTexture("bolt.png", 21, 0, 0, 0) : -1;
 }
 
-// ---- The kinds not built yet: they keep what they were made with and stay until removed ----
-
-bool SmokeEffect::Update()
-{
-    ORVAX_PENDING();
-    return true;
-}
-bool SpiralEffect::Update()
-{
-    ORVAX_PENDING();
-    return true;
-}
-bool LaserEffect::Update()
-{
-    ORVAX_PENDING();
-    return true;
-}
-
-SmokeEffect::SmokeEffect(int particles, const Vector& position, const SmokeSettings* s, int blend,
-                         const char* texture, int kind_code)
-    : ParticleEffect(particles, position, blend, texture, kind_code), settings(s ? *s : SmokeSettings{})
-{
-    ORVAX_PENDING();
-}
-
-SpiralEffect::SpiralEffect(int particles, const Vector& position, const SpiralSettings* s, int blend,
-                           const char* texture, int kind_code)
-    : ParticleEffect(particles, position, blend, texture, kind_code), settings(s ? *s : SpiralSettings{})
-{
-    ORVAX_PENDING();
-}
-
-LaserEffect::LaserEffect(const Vector& position, const LaserSettings* s, int blend, const char* texture,
-                         int kind_code)
-    : ParticleEffect(0, position, blend, texture, kind_code), settings(s ? *s : LaserSettings{})
-{
-    ORVAX_PENDING();
-}
-
 void SpecialFxManager::CreateShaders()
 {
     ORVAX_PENDING();
@@ -197,33 +158,6 @@ ExplosionEmitter* create_tag_emitter(ModelNode*, ModelNodeTag*, const char*, flo
     return nullptr;
 }
 
-ParticleEffect* create_trail_smoke(const Vector&, const Vector&, bool)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-ParticleEffect* create_trail_beam(const Vector&, const Vector&)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-void trail_effect_attach(ParticleEffect*, ModelNode*, const char*, const char*)
-{
-    ORVAX_PENDING();
-}
-
-ParticleEffect* create_fragment_trail(const Vector3d&, const char*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-ParticleEffect* create_grenade_smoke(ModelNode*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
 ExplosionEmitter* create_wreck_fire(ModelNode*)
 {
     ORVAX_PENDING();
@@ -235,22 +169,6 @@ void impact_effect_create(ModelNode*, const Vector&, const Vector&)
 {
     ORVAX_PENDING();
     pending_record("impact_effect_create", nullptr);
-}
-
-// Until smoke runs, no smoke effect is made; the calls are recorded so tests and traces see how a
-// burning object's smoke was asked for (values x 1000, rounded).
-ParticleEffect* smoke_effect_create(const Vector& position, const char* texture)
-{
-    ORVAX_PENDING();
-    const auto t = [](float v) { return std::to_string(std::llround(double(v) * 1000.0)); };
-    pending_record("smoke_effect_create", nullptr, nullptr, 0,
-                   (t(position.x) + " " + t(position.y) + " " + t(position.z) + " " + texture).c_str());
-    return nullptr;
-}
-void smoke_effect_set_extra(ParticleEffect*, float value)
-{
-    ORVAX_PENDING();
-    pending_record("smoke_effect_set_extra", nullptr, nullptr, std::llround(double(value) * 1000.0));
 }
 
 // The whole-model effect seams of the model drawing.

@@ -9,6 +9,10 @@ orvax_test_suite(effects
   effects/light_cone_effect_test.cpp
   effects/shield_effect_test.cpp
   effects/geometry_effect_reference_test.cpp
+  effects/smoke_effect_test.cpp
+  effects/laser_effect_test.cpp
+  effects/spiral_effect_test.cpp
+  effects/trail_effects_test.cpp
   effects/effect_reference_test.cpp
   effects/sky_palette_test.cpp
   effects/skybox_test.cpp

@@ -68,12 +68,13 @@ struct Burning : FlightFixture {
     }
     int Count(const char* name) const { return static_cast<int>(Calls(name).size()); }
     // The fires made since the fixture began (or since `from` live effects), in order.
-    std::vector<SparksEffect*> Fires(std::size_t from = 0) const
+    template <class Kind = SparksEffect>
+    std::vector<Kind*> Fires(std::size_t from = 0) const
     {
-        std::vector<SparksEffect*> out;
+        std::vector<Kind*> out;
         const auto& list = effect_list.Effects();
         for (std::size_t i = std::max(from, effects_before); i < list.size(); ++i)
-            if (auto* e = dynamic_cast<SparksEffect*>(list[i])) out.push_back(e);
+            if (auto* e = dynamic_cast<Kind*>(list[i])) out.push_back(e);
         return out;
     }
     std::size_t effects_before = 0;
@@ -205,23 +206,39 @@ TEST_F(Burning, FireIsScaledByConditionAndModelSizeEveryThreeSeconds)
         EXPECT_NE(fires[0]->transform.parent_handle, nullptr) << "the fire follows the model's effect link";
         EXPECT_EQ(fires[0]->transform.parent_handle, o->model->effect_link);
     }
-    EXPECT_EQ(Count("smoke_effect_create"), 0);
+    EXPECT_TRUE(Fires<SmokeEffect>().empty()) << "no smoke in space";
 }
 
 TEST_F(Burning, OnATerrainPlanetFireRisesWithSmoke)
 {
+    // The two smoke sections, told apart by their puff counts; energies and sizes 1 before the scaling.
+    std::istringstream sections("[model.Smoke.burn]\nNumParticles=3\nInitEnergyMax=1\nInitEnergyMin=1\n"
+                                "EnergySpeed=1\nInitSizeMax=1\nWindDirection=0,4,0\n"
+                                "[model.Smoke.burn1]\nNumParticles=5\nInitEnergyMax=1\nInitEnergyMin=1\n"
+                                "EnergySpeed=1\nInitSizeMax=1\nWindDirection=0,4,0\n");
+    EffectDefinitionStore::Load(sections);
     terrain_engine_stand_in.running = true;
     player.record.region = &planet;
+    std::set<std::size_t> counts;
     for (int i = 0; i < 8; ++i) {
-        pending_calls().clear();
         const std::size_t before = effect_list.Count();
         Run(burning_effects, Burner(20, &planet), 150);
-        ASSERT_EQ(Count("smoke_effect_create"), 1);
         const std::vector<SparksEffect*> fires = Fires(before);
         ASSERT_EQ(fires.size(), 1u);
         EXPECT_EQ(fires[0]->settings.direction.y, 1.0f) << "the fire rises";
-        EXPECT_EQ(Calls("smoke_effect_set_extra"), std::vector<std::string>{"- - 50000"});
+        const std::vector<SmokeEffect*> smokes = Fires<SmokeEffect>(before);
+        ASSERT_EQ(smokes.size(), 1u);
+        const SmokeSettings& s = smokes[0]->settings;
+        counts.insert(smokes[0]->particles.size());
+        // Condition 20: energies x (1 - 0.8 x 20 / 50); sizes x the box's diagonal 5, wind x 5 / 4.
+        EXPECT_FLOAT_EQ(s.init_energy_max, 0.68f);
+        EXPECT_FLOAT_EQ(s.energy_speed, 0.68f);
+        EXPECT_FLOAT_EQ(s.init_size_max, 5.0f);
+        EXPECT_FLOAT_EQ(s.wind_direction.y, 5.0f);
+        EXPECT_EQ(s.alpha_jitter, 50.0f);
+        EXPECT_EQ(smokes[0]->transform.parent_handle, fires[0]->transform.parent_handle);
     }
+    EXPECT_EQ(counts, (std::set<std::size_t>{3u, 5u})) << "either section, by chance";
 }
 
 TEST(BurningTextures, FireTexturesAreTenNamesHalfOfThemSmall)

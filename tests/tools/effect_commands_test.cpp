@@ -46,7 +46,16 @@ TEST(EffectCommand, DrawsResetAndWrittenSection)
                                  "BlendMode=AlphaBlend\n"
                                  "NumParticles=50\n";
     EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(run_tool(dir.path(), "effect smoke").status, 1);
+    EXPECT_EQ(run_tool(dir.path(), "effect shockwave").status, 1);
+    EXPECT_EQ(run_tool(dir.path(), "effect sparks --end 1,2,3").status, 1) << "the end point is the laser's";
+    EXPECT_EQ(run_tool(dir.path(), "effect smoke --move 1,x,0").status, 2);
+    const CommandResult laser =
+        run_tool(dir.path(), "effect laser --end 0,0,10 --frames 2 --field start_alpha_speed=100 --field scroll_speed=2");
+    ASSERT_EQ(laser.status, 0);
+    EXPECT_EQ(laser.out, "frame 1 clock 1000 effects 1 live 1\n"
+                         "  laser start_alpha 245.00 end_alpha 230.00 scroll 0.200 end 0.000 0.000 10.000 flare 0.00\n"
+                         "frame 2 clock 1100 effects 1 live 1\n"
+                         "  laser start_alpha 235.00 end_alpha 205.00 scroll 0.400 end 0.000 0.000 10.000 flare 0.00\n");
     EXPECT_EQ(run_tool(dir.path(), "effect sparks --field nope=1").status, 1);
     EXPECT_EQ(run_tool(dir.path(), "effect sparks --count x").status, 2);
 }
