@@ -13,16 +13,11 @@
 namespace {
 
 const char kEffectUsage[] =
-    "usage: orvax-tool effect plain|sparks|smoke|laser|spiral|shockwave|shockwave3d|electricity|light|shield
-"
-    "         [--count N] [--at X,Y,Z] [--end X,Y,Z] [--move DX,DY,DZ] [--texture NAME] [--blend B] [--copies N]
-"
-    "         [--field NAME=VALUE]... [--set KEY=VALUE]... [--frames N] [--frame-ms M] [--eye X,Y,Z]
-"
-    "         [--particles] [--draws] [--lose-at F] [--hit X,Y,Z:SPREAD:MODE[@F]]... [--remove-at F]
-"
-    "         [--write OWNER.INSTANCE] [--png FILE]
-";
+    "usage: orvax-tool effect plain|sparks|smoke|laser|spiral|shockwave|shockwave3d|electricity|light|shield\n"
+    "         [--count N] [--at X,Y,Z] [--end X,Y,Z] [--move DX,DY,DZ] [--texture NAME] [--blend B] [--copies N]\n"
+    "         [--field NAME=VALUE]... [--set KEY=VALUE]... [--frames N] [--frame-ms M] [--eye X,Y,Z]\n"
+    "         [--particles] [--draws] [--lose-at F] [--hit X,Y,Z:SPREAD:MODE[@F]]... [--remove-at F]\n"
+    "         [--write OWNER.INSTANCE] [--png FILE]\n";
 const char kDefsUsage[] = "usage: orvax-tool effect-defs FILE [OWNER KIND INSTANCE KEY...]\n";
 
 bool parse_point(const std::string& text, Vector& out)
