@@ -2,6 +2,7 @@
 #include "tools/tool_commands.h"
 #include "tools/build_terrain.h"
 #include "tools/terrain_dump.h"
+#include "tools/terrain_load_command.h"
 
 #include "core/resource_set.h"
 #include "gfx/gfx_device.h"
@@ -44,7 +45,10 @@ bool open_terrain_set(const std::string& folder)
 int usage()
 {
     std::fprintf(stderr, "usage: orvax-tool terrain defs [--set DIR]\n"
-                         "       orvax-tool terrain scan PLANET XT ZT [--radius R] [--set DIR]\n");
+                         "       orvax-tool terrain scan PLANET XT ZT [--radius R] [--set DIR]\n"
+                         "       orvax-tool terrain load PLANET [--set DIR] [--seed S] [--radius R] [--at XT,YT,ZT]\n"
+                         "              [--move DX,DY,DZ]... [--crater XT,ZT,R] [--height XT,ZT]... [--patch C,R]...\n"
+                         "              [--colour-map FILE.png] [--cells FILE.png]\n");
     return 2;
 }
 
@@ -55,10 +59,13 @@ int tool_terrain(const ToolArgs& args)
     if (args.empty()) return usage();
     std::string folder;
     double radius = 19200.0;
-    ToolArgs words;
+    ToolArgs words, load_options;
+    const bool load = args[0] == "load";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--set" && i + 1 < args.size()) {
             folder = args[++i];
+        } else if (load && i >= 2) {
+            load_options.push_back(args[i]);
         } else if (args[i] == "--radius" && i + 1 < args.size()) {
             radius = std::strtod(args[++i].c_str(), nullptr);
         } else {
@@ -68,7 +75,7 @@ int tool_terrain(const ToolArgs& args)
     if (words.empty()) return usage();
     const bool defs = words[0] == "defs" && words.size() == 1;
     const bool scan = words[0] == "scan" && words.size() == 4;
-    if (!defs && !scan) return usage();
+    if (!defs && !scan && !(load && words.size() == 2)) return usage();
     if (!open_terrain_set(folder)) {
         std::fprintf(stderr, "terrain: cannot open the terrain files%s%s\n", folder.empty() ? "" : " in ", folder.c_str());
         return 1;
@@ -78,6 +85,7 @@ int tool_terrain(const ToolArgs& args)
     auto device = std::make_unique<GfxDevice>(0);
     gfx_device = device.get();
     device->SetDisplaySettings(1, 640, 480, 32, 2, 0);
+    device->SetTextureSources(0, resource_handles[2]);
     int status = 0;
     if (device->Create(nullptr) != 1 || !device->render()) {
         std::fprintf(stderr, "terrain: no graphics device\n");
@@ -85,7 +93,9 @@ int tool_terrain(const ToolArgs& args)
     } else {
         pte_init();
         const TerrainEngine& e = *terrain_engine;
-        if (defs) {
+        if (load) {
+            status = terrain_load_run(*terrain_engine, words[1], load_options);
+        } else if (defs) {
             std::fputs(terrain_definitions_dump(e).c_str(), stdout);
         } else {
             int planet = -1;

@@ -8,7 +8,10 @@
 #include "terrain/mission_zones.h"
 #include "data/connect.h"
 
+#include "gfx/gfx_device.h"
+
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -21,11 +24,6 @@ void add_planet_crater(Region* region, double x, double y, float radius)
     const std::string line = std::string(region && region->name ? region->name : "-") + " " + whole(x) + " " +
                              whole(y) + " " + whole(radius);
     pending_record("add_planet_crater", nullptr, nullptr, 0, line.c_str());
-}
-bool TerrainEngine::LoadPlanet(const char*, int)
-{
-    ORVAX_PENDING();
-    return false;
 }
 DynamicObject* surface_object_below(Region*, const Vector3d&)
 {
@@ -67,10 +65,107 @@ void planet_texture_cache_clear()
     ORVAX_PENDING();
     pending_record("planet_texture_cache_clear", nullptr);
 }
-void TerrainEngine::DestroyPlanet(const char* planet)
+// The day clock, the sky and the weather are not built: the clock of a new planet starts at 0, the
+// sky and the weather stay as they are.
+void TerrainEngine::SetDayClockMinutes(int)
 {
     ORVAX_PENDING();
-    pending_record("TerrainEngine::DestroyPlanet", nullptr, nullptr, 0, planet);
+    day_clock = 0;
+}
+void TerrainEngine::UpdateSky()
+{
+    ORVAX_PENDING();
+}
+void TerrainEngine::SetWeather(int level)
+{
+    ORVAX_PENDING();
+    weather_level = level;
+}
+// The per-latitude tables from the climates whose range holds the latitude (a later climate wins);
+// latitudes between two climates blend them.
+void TerrainEngine::BuildClimateTables()
+{
+    ORVAX_PENDING();
+    const PlanetType* type = current_planet_type;
+    if (!type) return;
+    for (int i = 0; i < 256; ++i) {
+        for (int j = 0; j < type->climate_count; ++j) {
+            const Climate& c = type->climates[j];
+            if (c.range_low <= i && i <= c.range_high) {
+                climate_water[static_cast<std::size_t>(i)] = c.water;
+                climate_scale[static_cast<std::size_t>(i)] = c.scale;
+                for (int k = 0; k < c.texture_height_count && k < 16; ++k)
+                    climate_texture_heights[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = c.texture_heights[k];
+                climate_texture_height_count = c.texture_height_count;
+            } else if (j + 1 < type->climate_count && c.range_high < i && i <= type->climates[j + 1].range_low) {
+                const Climate& d = type->climates[j + 1];
+                const float x = float(d.range_low - i) / float(d.range_low - c.range_high);
+                climate_water[static_cast<std::size_t>(i)] = x * c.water + (1.0f - x) * d.water;
+                climate_scale[static_cast<std::size_t>(i)] = x * c.scale + (1.0f - x) * d.scale;
+                for (int k = 0; k < c.texture_height_count && k < 16; ++k)
+                    climate_texture_heights[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] =
+                        static_cast<std::uint8_t>(static_cast<int>(x * c.texture_heights[k] + (1.0f - x) * d.texture_heights[k]));
+            }
+        }
+    }
+}
+
+int TerrainLoadTexture(const char* name, int format, int flags)
+{
+    ORVAX_PENDING();
+    return gfx_device ? gfx_device->LoadTexture(name, format, flags | kTexSecondSet, 0, 0) : -1;
+}
+int TerrainLoadAlphaTexture(const char* name, int flags)
+{
+    ORVAX_PENDING();
+    if (!gfx_device) return -1;
+    const int format = gfx_device->default_texture_format == 21 ? 21 : 26;
+    return gfx_device->LoadTexture(name, format, flags | kTexSecondSet, 0, 0);
+}
+int TerrainReleaseTexture(int id)
+{
+    ORVAX_PENDING();
+    if (id == 0 || !gfx_device) return 0;
+    gfx_device->ReleaseTexture(id);
+    return 0;
+}
+std::uint32_t TextureAverageColour(int id, int x, int y, int width, int height)
+{
+    ORVAX_PENDING();
+    if (!gfx_device) return 0x00808080u;
+    int format = 0, pitch = 0;
+    const auto* base = static_cast<const std::uint8_t*>(gfx_device->LockTexture(id, &format, &pitch));
+    if (!base) return 0x00808080u;
+    const int row_length = gfx_device->GetTextureWidth(id);
+    std::uint64_t r = 0, g = 0, b = 0, n = 0;
+    const auto widen5 = [](unsigned c) { return (c << 3) | (c >> 2); };
+    for (int row = y; row < y + height; ++row) {
+        for (int col = x; col < x + width; ++col) {
+            if (format == 21 || format == 22) {
+                const std::uint8_t* p = base + (static_cast<std::size_t>(row) * static_cast<std::size_t>(row_length) + static_cast<std::size_t>(col)) * 4;
+                b += p[0], g += p[1], r += p[2];
+            } else if (format == 25 || format == 23) {
+                std::uint16_t v = 0;
+                std::memcpy(&v, base + (static_cast<std::size_t>(row) * static_cast<std::size_t>(row_length) + static_cast<std::size_t>(col)) * 2, 2);
+                if (format == 25) {
+                    r += widen5((v >> 10) & 31u), g += widen5((v >> 5) & 31u), b += widen5(v & 31u);
+                } else {
+                    const unsigned gg = (v >> 5) & 63u;
+                    r += widen5((v >> 11) & 31u), g += (gg << 2) | (gg >> 4), b += widen5(v & 31u);
+                }
+            } else {
+                continue;
+            }
+            ++n;
+        }
+    }
+    gfx_device->UnlockTexture(id);
+    if (n == 0) return 0x00808080u;
+    return static_cast<std::uint32_t>(((r / n) << 16) + ((g / n) << 8) + b / n);
+}
+void TextureWritePixelsWrapped(int, const std::uint32_t*)
+{
+    ORVAX_PENDING();
 }
 // A test sets the local time in minutes; without an answer no planet is under the position.
 bool local_planet_time(Region*, double, double, double, int& minutes)

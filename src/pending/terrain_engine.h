@@ -25,3 +25,12 @@ struct TerrainEngineStandIn {
 extern TerrainEngineStandIn terrain_engine_stand_in;
 bool terrain_engine_running();
 bool terrain_planet_gaseous();
+
+// The terrain's texture helpers until the drawing kit exists: loading from the terrain resource set
+// (format 0 = the device default; -1 without a device or file), release, the average colour of a
+// rectangle (0x00RRGGBB) and the colour map written into its texture scrolled by the window's origin.
+int TerrainLoadTexture(const char* name, int format, int flags);
+int TerrainLoadAlphaTexture(const char* name, int flags);
+int TerrainReleaseTexture(int id);
+std::uint32_t TextureAverageColour(int id, int x, int y, int width, int height);
+void TextureWritePixelsWrapped(int id, const std::uint32_t* pixels);
