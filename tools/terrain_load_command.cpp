@@ -61,16 +61,9 @@ void print_state(const TerrainEngine& e, std::uint64_t& computed_before)
                 e.window_origin_z, patches, vertices, e.window_rebuilt,
                 static_cast<unsigned long long>(e.cells_computed - computed_before));
     computed_before = e.cells_computed;
-    std::uint64_t cells = fnv_basis;
-    for (const TerrainCell& c : e.terrain_cells) {
-        cells = fnv1a(cells, &c.height, sizeof c.height);
-        cells = fnv1a(cells, &c.texture, sizeof c.texture);
-        cells = fnv1a(cells, &c.tile, sizeof c.tile);
-    }
-    const std::uint64_t colour =
-        fnv1a(fnv_basis, e.terrain_colour_map.data(), e.terrain_colour_map.size() * sizeof(std::uint32_t));
-    std::printf("hash cells=%016llx colour=%016llx\n", static_cast<unsigned long long>(cells),
-                static_cast<unsigned long long>(colour));
+    const TerrainHashes h = terrain_hashes(e);
+    std::printf("hash cells=%016llx colour=%016llx\n", static_cast<unsigned long long>(h.cells),
+                static_cast<unsigned long long>(h.colour));
 }
 
 void print_patch(const TerrainEngine& e, int column, int row)
@@ -136,6 +129,18 @@ bool write_pictures(const TerrainEngine& e, const std::string& colour_path, cons
 }
 
 } // namespace
+
+TerrainHashes terrain_hashes(const TerrainEngine& e)
+{
+    TerrainHashes h{fnv_basis, fnv_basis};
+    for (const TerrainCell& c : e.terrain_cells) {
+        h.cells = fnv1a(h.cells, &c.height, sizeof c.height);
+        h.cells = fnv1a(h.cells, &c.texture, sizeof c.texture);
+        h.cells = fnv1a(h.cells, &c.tile, sizeof c.tile);
+    }
+    h.colour = fnv1a(h.colour, e.terrain_colour_map.data(), e.terrain_colour_map.size() * sizeof(std::uint32_t));
+    return h;
+}
 
 int terrain_load_run(TerrainEngine& e, const std::string& planet, const std::vector<std::string>& options)
 {

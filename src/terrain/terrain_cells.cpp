@@ -16,7 +16,7 @@ int wrap256(int v)
 
 int clamp_byte(int v)
 {
-    return std::clamp(v, 0, 255);
+    return v < 0 ? 0 : v > 255 ? 255 : v;
 }
 
 } // namespace
@@ -166,6 +166,7 @@ void TerrainEngine::ComputeCell(int i, int j, int map_i, int map_j)
 
 void TerrainEngine::UpdateCells(int cell_x, int cell_z, int map_x, int map_z)
 {
+    if (terrain_cells.empty()) return;
     window_map_x = map_x;
     window_map_z = map_z;
     const bool gas_giant = current_planet_type && current_planet_type->gaseous;

@@ -85,6 +85,8 @@ class TerrainEngine {
     void SetWeather(int level);
 
     TerrainEngine();
+    // The height maps, the cell grid and the colour map, made at the first planet and kept.
+    void MakeGroundStorage();
 
     // Planet loading (terrain/terrain_planet.cpp). LoadPlanet answers whether the name matched a
     // definition; an unknown name loads the first one.

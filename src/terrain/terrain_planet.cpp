@@ -84,6 +84,7 @@ bool TerrainEngine::LoadPlanet(const char* name, int visible)
     terrain_visible = static_cast<std::uint8_t>(visible);
     ReleasePlanet();
     if (planet_defs.empty()) return false;
+    MakeGroundStorage();
 
     const std::string key = upper(name);
     current_planet = &planet_defs.front();

@@ -110,12 +110,13 @@ float TerrainEngine::CellHeight(int i, int j) const
     if (i > 255) i -= 256;
     if (j < 0) j += 256;
     if (j > 255) j -= 256;
+    if (terrain_cells.empty()) return 0.0f;
     return terrain_cells[static_cast<std::size_t>((i & 255) * 256 + (j & 255))].height;
 }
 
 float TerrainEngine::HeightAtWithDetail(float local_x, float local_z, std::int32_t*, std::int32_t*)
 {
-    if (current_planet_type && current_planet_type->gaseous) return 0.0f;
+    if (terrain_cells.empty() || (current_planet_type && current_planet_type->gaseous)) return 0.0f;
     // The detail layer answers first where it covers the point once it exists; until then the cells do.
     float fx = local_x / cell_units, fz = local_z / cell_units;
     if (fx < 0.0f) fx += 256.0f;

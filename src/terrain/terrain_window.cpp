@@ -57,10 +57,17 @@ MaskChoice choose_terrain_mask(unsigned present)
 }
 
 TerrainEngine::TerrainEngine()
-    : height_map_buffer(1024 * 1024), global_height_map_buffer(512 * 256), terrain_cells(256 * 256),
-      terrain_colour_map(256 * 256)
 {
     BuildMaskUVTable();
+}
+
+void TerrainEngine::MakeGroundStorage()
+{
+    if (!terrain_cells.empty()) return;
+    height_map_buffer.assign(1024 * 1024, 0);
+    global_height_map_buffer.assign(512 * 256, 0);
+    terrain_cells.assign(256 * 256, TerrainCell{});
+    terrain_colour_map.assign(256 * 256, 0);
 }
 
 void TerrainEngine::BuildMaskUVTable()
@@ -167,7 +174,8 @@ void TerrainEngine::ComputeLayers(int i, int j, int patch_number)
 
 void TerrainEngine::RefreshTerrain(int update_scenes)
 {
-    if (!terrain_enabled) return;
+    // Nothing to refresh before the first planet.
+    if (!terrain_enabled || terrain_cells.empty()) return;
     window_rebuilt = 0;
     ClampOrWrap(0, 25, &window_radius, 1);
     const int q = window_radius + 1;
