@@ -13,6 +13,7 @@
 #include "tools/build_missions.h"
 #include "tools/build_models.h"
 #include "tools/build_sounds.h"
+#include "tools/build_planet_files.h"
 #include "tools/build_terrain.h"
 #include "tools/build_textures.h"
 #include "tools/build_videos.h"
@@ -201,6 +202,8 @@ int tool_build_content(const ToolArgs& args)
     if (!build_sounds(content, stage.tree())) return 1;
     // The terrain engine's coast height table joins its definition files in RESLIB3.RES.
     if (!build_terrain_files(stage.tree() / "data" / "reslib3.zip")) return 1;
+    // The demo planets' height maps, ground textures and crater patch join them.
+    if (!build_planet_files(stage.tree() / "data" / "reslib3.zip")) return 1;
     // The demo videos are plain files of gfx/avi/.
     if (!build_videos(stage.tree())) return 1;
     return build_tree(stage.tree(), out) ? 0 : 1;

@@ -2,6 +2,7 @@
 #include "tools/tool_commands.h"
 #include "tools/build_terrain.h"
 #include "tools/terrain_dump.h"
+#include "tools/terrain_load_command.h"
 
 #include "core/resource_set.h"
 #include "gfx/gfx_device.h"
@@ -50,7 +51,10 @@ int usage()
     std::fprintf(stderr, "usage: orvax-tool terrain defs [--set DIR]\n"
                          "       orvax-tool terrain scan PLANET XT ZT [--radius R] [--set DIR]\n"
                          "       orvax-tool terrain sky PLANET [--set DIR] [--day-clock C] [--weather L] "
-                         "[--at XT,ZT]\n");
+                         "[--at XT,ZT]\n"
+                         "       orvax-tool terrain load PLANET [--set DIR] [--seed S] [--radius R] [--at XT,YT,ZT]\n"
+                         "              [--move DX,DY,DZ]... [--crater XT,ZT,R] [--height XT,ZT]... [--patch C,R]...\n"
+                         "              [--colour-map FILE.png] [--cells FILE.png]\n");
     return 2;
 }
 
@@ -154,10 +158,13 @@ int tool_terrain(const ToolArgs& args)
     std::string folder;
     double radius = 19200.0;
     SkyRequest sky_request;
-    ToolArgs words;
+    ToolArgs words, load_options;
+    const bool load = args[0] == "load";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--set" && i + 1 < args.size()) {
             folder = args[++i];
+        } else if (load && i >= 2) {
+            load_options.push_back(args[i]);
         } else if (args[i] == "--radius" && i + 1 < args.size()) {
             radius = std::strtod(args[++i].c_str(), nullptr);
         } else if (args[i] == "--day-clock" && i + 1 < args.size()) {
@@ -183,7 +190,7 @@ int tool_terrain(const ToolArgs& args)
     const bool defs = words[0] == "defs" && words.size() == 1;
     const bool scan = words[0] == "scan" && words.size() == 4;
     const bool sky = words[0] == "sky" && words.size() == 2;
-    if (!defs && !scan && !sky) return usage();
+    if (!defs && !scan && !sky && !(load && words.size() == 2)) return usage();
     if (sky) sky_request.planet = words[1];
     if (!open_terrain_set(folder)) {
         std::fprintf(stderr, "terrain: cannot open the terrain files%s%s\n", folder.empty() ? "" : " in ", folder.c_str());
@@ -202,7 +209,9 @@ int tool_terrain(const ToolArgs& args)
         device->SetTextureSources(0, resource_handles[2]);
         pte_init();
         TerrainEngine& e = *terrain_engine;
-        if (sky) {
+        if (load) {
+            status = terrain_load_run(e, words[1], load_options);
+        } else if (sky) {
             status = print_sky(e, sky_request);
         } else if (defs) {
             std::fputs(terrain_definitions_dump(e).c_str(), stdout);

@@ -22,11 +22,6 @@ void add_planet_crater(Region* region, double x, double y, float radius)
                              whole(y) + " " + whole(radius);
     pending_record("add_planet_crater", nullptr, nullptr, 0, line.c_str());
 }
-bool TerrainEngine::LoadPlanet(const char*, int)
-{
-    ORVAX_PENDING();
-    return false;
-}
 DynamicObject* surface_object_below(Region*, const Vector3d&)
 {
     ORVAX_PENDING();
@@ -45,11 +40,6 @@ void planet_texture_cache_clear()
 {
     ORVAX_PENDING();
     pending_record("planet_texture_cache_clear", nullptr);
-}
-void TerrainEngine::DestroyPlanet(const char* planet)
-{
-    ORVAX_PENDING();
-    pending_record("TerrainEngine::DestroyPlanet", nullptr, nullptr, 0, planet);
 }
 // A test sets the local time in minutes; without an answer no planet is under the position.
 bool local_planet_time(Region*, double, double, double, int& minutes)

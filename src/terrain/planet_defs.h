@@ -134,6 +134,17 @@ struct Mzone {
     MzoneScene* SceneAt(int i) const;
 };
 
+// A crater pressed into a planet's ground, in its definition's crater list.
+struct PlanetCrater {
+    std::int32_t index = 0;
+    std::int32_t cell_x = 0, cell_z = 0; // whole-map cell of the centre
+    double x = 0.0, z = 0.0;             // terrain coordinates
+    std::int32_t radius = 0;             // cells
+    std::int32_t value = 100;
+    float near_x0 = 0.0f, near_z0 = 0.0f, near_x1 = 0.0f, near_z1 = 0.0f; // square around the viewer's cell
+    PlanetCrater* next = nullptr;
+};
+
 // One [planet] block.
 struct PlanetDef {
     char name[16] = {};
@@ -166,6 +177,7 @@ struct PlanetDef {
     std::vector<std::unique_ptr<Mzone>> mzone_storage;
     std::vector<std::unique_ptr<MzoneScene>> scene_storage;
     std::vector<std::unique_ptr<TerrainRegion>> region_storage;
+    std::vector<std::unique_ptr<PlanetCrater>> crater_storage;
 
     // The first zone from `first` on whose index is i; null when there is none (or no first zone).
     static Mzone* MzoneAt(Mzone* first, int i);

@@ -4,6 +4,7 @@
 #include "terrain/definition_reader.h"
 #include "terrain/terrain_engine.h"
 
+#include <optional>
 #include <cstring>
 
 int SceneDef::StartPointCount() const
@@ -166,14 +167,14 @@ bool in_span(double v, double low, double high)
 
 int TerrainEngine::ScanScenes(int planet, double x, double z, float radius, int mode)
 {
-    // Marking the cells under the scene objects (mode 1) comes with the cell grid.
-    if (mode != 0) return -1;
-    scene_list_count = 0;
+    const bool mark = mode == 1;
+    if (mark) radius = 102400.0f;
     bool found = false;
+    if (!mark) scene_list_count = 0;
     if (planet < 0 || planet >= static_cast<int>(planet_defs.size())) return -1;
     const double x0 = x - radius, x1 = x + radius, z0 = z - radius, z1 = z + radius;
     bool full_logged = false;
-    for (const Mzone* zone = planet_defs[planet].first_mzone; zone; zone = zone->next) {
+    for (const Mzone* zone = planet_defs[static_cast<std::size_t>(planet)].first_mzone; zone; zone = zone->next) {
         const double zx0 = zone->zone_x * 204800.0, zx1 = zx0 + 204800.0;
         const double zz0 = zone->zone_z * 204800.0, zz1 = zz0 + 204800.0;
         const bool overlap_x = in_span(x0, zx0, zx1) || in_span(x1, zx0, zx1);
@@ -186,6 +187,11 @@ int TerrainEngine::ScanScenes(int planet, double x, double z, float radius, int 
             for (SceneObjectPlacement* object = scene->objects; object; object = object->next) {
                 const double ox = placement->x + object->x, oz = placement->z + object->z;
                 if (!in_span(ox, x0, x1) || !in_span(oz, z0, z1) || placement->index == -1) continue;
+                if (mark) {
+                    MarkSceneCells(*scene, *object, static_cast<int>((ox - zone->zone_x * 204800.0) / 800.0),
+                                   static_cast<int>((oz - zone->zone_z * 204800.0) / 800.0));
+                    continue;
+                }
                 found = true;
                 if (scene_list_count >= scene_list_capacity) {
                     if (!full_logged) debug_printf("Scene list full: %d objects listed\n", scene_list_capacity);
@@ -203,14 +209,48 @@ int TerrainEngine::ScanScenes(int planet, double x, double z, float radius, int 
                 e.spare = 0;
                 e.region = zone->region;
                 object->list_slot = scene_list_count;
-                // The ground height under the object joins here with the height maps; until then the
-                // ground lies at sea level.
-                double h = 0.0;
+                // Objects stand at sea level over water unless their scene lets them go below.
+                double h = HeightAtWorld(ox, oz);
                 if (scene->flags != 1 && h < 0.0) h = 0.0;
                 e.height = h + object->y;
                 ++scene_list_count;
             }
         }
     }
+    if (mark) return -1;
     return found ? scene_list_count : -1;
+}
+
+void TerrainEngine::MarkSceneCells(const SceneDef& scene, const SceneObjectPlacement& object, int i, int j)
+{
+    constexpr std::uint32_t site_colour = 0xff111111u;
+    std::optional<float> level;
+    // An object outside its zone's cells marks only the cells of its patches that lie within.
+    const bool own_cell = i >= 0 && i <= 255 && j >= 0 && j <= 255;
+    if (own_cell) {
+        TerrainCell& cell = CellAt(i, j);
+        if (scene.flags != 1 && object.flatten == 1 && !(cell.height > 0.0f)) {
+            cell.height = 0.0f;
+            level = 0.0f;
+        }
+        if (object.texture != 0) {
+            cell.texture = object.texture;
+            cell.tile = 20;
+            terrain_colour_map[static_cast<std::size_t>(j * 256 + i)] = site_colour;
+        }
+    }
+    for (int k = 0; k < scene.patch_count && k < scene_patch_limit; ++k) {
+        const ScenePatch& patch = scene.patches[k];
+        const int pi = i + patch.dx, pj = j - patch.dz;
+        if (pi < 0 || pi > 255 || pj < 0 || pj > 255) continue;
+        TerrainCell& cell = CellAt(pi, pj);
+        cell.texture = patch.texture;
+        cell.tile = 20;
+        terrain_colour_map[static_cast<std::size_t>(pj * 256 + pi)] = site_colour;
+        if (patch.flatten != 1) continue;
+        cell.flattened = 1;
+        if (!level) level = cell.height;
+        for (int a = pi - 1; a <= pi + 2; ++a)
+            for (int b = pj - 1; b <= pj + 2; ++b) CellAt(a, b).height = *level;
+    }
 }

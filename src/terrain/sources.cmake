@@ -9,7 +9,12 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/render_modes.cpp
   terrain/scene_defs.cpp
   terrain/terrain_definitions.cpp
+  terrain/terrain_cells.cpp
+  terrain/terrain_craters.cpp
   terrain/terrain_engine.cpp
+  terrain/terrain_planet.cpp
+  terrain/terrain_viewer.cpp
+  terrain/terrain_window.cpp
   terrain/texture_helpers.cpp
   terrain/tree_kinds.cpp
   terrain/vertex_programs.cpp

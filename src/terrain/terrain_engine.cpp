@@ -24,20 +24,24 @@ TerrainEngine& terrain_engine_object()
     return engine_instance;
 }
 
+bool terrain_read_file(const TerrainEngine& engine, const char* name, std::string& bytes)
+{
+    bytes.clear();
+    if (terrain_file_reader) return terrain_file_reader(name, bytes);
+    if (ResourceEntry* entry = resource_find(engine.terrain_resource_set, name)) {
+        if (const std::uint8_t* data = resource_load(engine.terrain_resource_set, entry)) {
+            bytes.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(entry->size));
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string terrain_read_required(const TerrainEngine& engine, const char* name)
 {
     std::string bytes;
-    bool found = false;
-    if (terrain_file_reader) {
-        found = terrain_file_reader(name, bytes);
-    } else if (ResourceEntry* entry = resource_find(engine.terrain_resource_set, name)) {
-        if (const std::uint8_t* data = resource_load(engine.terrain_resource_set, entry)) {
-            bytes.assign(reinterpret_cast<const char*>(data), static_cast<std::size_t>(entry->size));
-            found = true;
-        }
-    }
     // Without its definition files the engine cannot describe any planet: the game ends in order.
-    if (!found) data_load_fatal(std::string("Cannot find file ") + name, 1);
+    if (!terrain_read_file(engine, name, bytes)) data_load_fatal(std::string("Cannot find file ") + name, 1);
     return bytes;
 }
 
@@ -50,15 +54,24 @@ void TerrainEngine::Init()
     LoadObjectDefs();
     LoadSceneDefs();
     LoadDefinitions();
+    LoadCraterPatches();
+    CreatePatchList();
     LoadCoastHeights();
     ProbeShaderVersions(0.0f, 0.0f);
 }
 
 void TerrainEngine::Shutdown()
 {
+    ReleasePlanet();
+    FreePatchList();
+    FreePlanetResources();
     flock_kinds.Free();
     FreePlanetDefs();
     FreePlanetTypes();
+    // No planet is current any more: its type and extent went with the definitions.
+    current_planet_type = nullptr;
+    current_planet_index = -1;
+    planet_extent = 0;
     weather_keyframes.clear();
     decal_systems.clear();
     crater_systems.clear();

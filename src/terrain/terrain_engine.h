@@ -47,6 +47,7 @@ struct CurrentWeather {
 };
 
 struct PatchList;
+struct PlanetCrater;
 
 // Where the engine's files come from: by default the engine's resource set; tests, tools and the fuzz
 // target put a reader of their own here. True with the file's bytes, false when there is no such file.
@@ -75,7 +76,10 @@ class TerrainEngine {
     void FreePlanetTypes();
     // Mode 0: rebuilds the scene list from the objects of planet p's scenes within the square of
     // `radius` around (x, z); its count, or -1 when nothing was listed.
+    // Mode 1: marks the cells under the objects of the scenes within 102400 of (x, z) with their site
+    // textures and flattening, and leaves the scene list as it is.
     int ScanScenes(int planet, double x, double z, float radius, int mode);
+    void MarkSceneCells(const SceneDef& scene, const SceneObjectPlacement& object, int i, int j);
 
     // Day clock, climate and weather (terrain/day_clock.cpp, terrain/climate_weather.cpp).
     void SetDayClock(int clock);
@@ -95,9 +99,53 @@ class TerrainEngine {
     // Render states of the drawing passes (terrain/render_modes.cpp).
     void SetCommonStates(int mode);
 
-    // Placeholders of the areas still to come.
+    TerrainEngine();
+    // The height maps, the cell grid and the colour map, made at the first planet and kept.
+    void MakeGroundStorage();
+
+    // Planet loading (terrain/terrain_planet.cpp). LoadPlanet answers whether the name matched a
+    // definition; an unknown name loads the first one.
+    bool LoadPlanet(const char* name, int visible);
+    void LoadPlanetAt(const char* name, double x, double y, double z, int visible);
+    void PlaceViewerInZone(int planet, int zone, int scene, int start, int visible);
+    void SetPlanetType(const char* planet, const char* type);
     void DestroyPlanet(const char* planet);
-    bool LoadPlanet(const char* name, int type);
+    void ApplyPlanetType(const char* type);
+    void ReleasePlanet();
+    void LoadTextures();
+    void ReleaseTextures();
+    void FreePlanetResources();
+
+    // Height maps and the cell grid (terrain/terrain_cells.cpp).
+    void UpdateCells(int cell_x, int cell_z, int map_x, int map_z);
+    void ComputeCell(int i, int j, int map_i, int map_j);
+    std::uint32_t CellShade(int shade_a, int shade_b, int slope, float height) const;
+    int LatitudeOf(double z) const;
+    void NegateHeightMaps();
+    std::uint8_t HeightMapAt(int column, int row) const;
+    std::uint8_t GlobalHeightMapAt(int column, int row) const;
+    float GlobalHeightSample(double x, double z) const;
+
+    // The terrain window (terrain/terrain_window.cpp).
+    void RefreshTerrain(int update_scenes);
+    void ComputeLayers(int i, int j, int patch);
+    void BuildMaskUVTable();
+    void CreatePatchList();
+    void FreePatchList();
+
+    // The viewer and ground heights (terrain/terrain_viewer.cpp).
+    void SetViewer(double x, double y, double z);
+    void MoveViewer(float dx, float dy, float dz);
+    float HeightAt(float local_x, float local_z);
+    float HeightAtWithDetail(float local_x, float local_z, std::int32_t* detail_a, std::int32_t* detail_b);
+    float HeightAtWorld(double x, double z);
+    float CellHeight(int i, int j) const;
+    TerrainCell& CellAt(int i, int j) { return terrain_cells[static_cast<std::size_t>((i & 255) * 256 + (j & 255))]; }
+
+    // Craters (terrain/terrain_craters.cpp).
+    void LoadCraterPatches();
+    PlanetCrater* AddCrater(const char* planet, double x, double z, int radius);
+    void CollectNearCraters();
 
     // ---- file source ----
     int terrain_resource_set = 0; // taken once, at the first Init
@@ -138,7 +186,7 @@ class TerrainEngine {
     std::uint8_t keep_viewer_on_load = 0;
     std::uint8_t planet_loaded = 0;
     std::uint8_t terrain_visible = 1;
-    std::uint8_t refresh_forced = 0;
+    std::uint8_t refresh_forced = 1;
     std::uint8_t window_started = 0;
 
     // ---- height data ----
@@ -150,9 +198,24 @@ class TerrainEngine {
 
     // ---- terrain window ----
     PatchList* patch_list = nullptr;
-    std::int32_t window_radius = 0;
-    std::int32_t window_mode = 0;
-    std::uint8_t refresh_pending = 0;
+    std::int32_t window_radius = 25;
+    std::int32_t window_mode = 2;
+    std::uint8_t refresh_pending = 1;
+    std::uint8_t terrain_enabled = 1;
+    std::uint8_t window_rebuilt = 0;
+    std::int32_t rebuilt_cell_x = -200, rebuilt_cell_z = -200; // the viewer's zone cell at the last rebuild
+    float mask_uv_table[21][4][4][2] = {};                      // entry, rotation, corner, (u, v)
+
+    // ---- cell grid, textures and craters of the current planet ----
+    std::int32_t texture_count = 0;
+    std::uint8_t crater_texture_codes[4] = {255, 0, 0, 0};
+    std::int32_t window_last_cell_x = -1, window_last_cell_z = -1;
+    std::int32_t window_map_x = 0, window_map_z = 0;
+    std::int32_t latitude_row = 0;
+    std::uint64_t cells_computed = 0; // ComputeCell calls since the engine was made
+    static constexpr int near_crater_capacity = 33;
+    std::array<PlanetCrater*, near_crater_capacity> near_craters{};
+    std::int32_t near_crater_count = 0;
 
     // ---- viewer ----
     double viewer_origin_x = 0.0, viewer_origin_z = 0.0;
@@ -205,5 +268,11 @@ TerrainEngine& terrain_engine_object();
 extern PlanetDef*& current_planet;
 extern std::int32_t& planet_size;
 
+// Mode non-zero: clamps *value into low..high. Mode 0: adds high when it is below low, then subtracts
+// high when it is above high.
+void ClampOrWrap(std::int32_t low, std::int32_t high, std::int32_t* value, int mode);
+
+// Reads an engine file; false when there is none.
+bool terrain_read_file(const TerrainEngine& engine, const char* name, std::string& bytes);
 // Reads a required engine file; a missing one ends the game with "Cannot find file NAME".
 std::string terrain_read_required(const TerrainEngine& engine, const char* name);

@@ -7,6 +7,7 @@
 #include "pending/terrain_engine.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -438,13 +439,17 @@ TEST_F(Strike, EverythingInTheBlastRadiusDiesForTheCapitalShip)
     EXPECT_TRUE(called("add_planet_crater - - 0 Surface 500 600 300"));
     EXPECT_TRUE(called("vanish_object Missile - 0"));
     EXPECT_EQ(m->velocity.Length(), 0.0);
-    EXPECT_TRUE(calls("TerrainEngine::DestroyPlanet").empty());
     structure->scenery_source = nullptr;
 }
 
 TEST_F(Strike, ThePlanetDestroyingWeaponTakesTheWholeRegion)
 {
     TerrainEngine engine;
+    engine.planet_types.resize(1);
+    std::strcpy(engine.planet_types[0].name, "DESTROYED");
+    engine.planet_defs.resize(2);
+    std::strcpy(engine.planet_defs[0].name, "other");
+    std::strcpy(engine.planet_defs[1].name, "surface");
     terrain_engine = &engine;
     def(missile_kind).thrust = 0;
     def(missile_kind).subtype = 10;
@@ -463,8 +468,8 @@ TEST_F(Strike, ThePlanetDestroyingWeaponTakesTheWholeRegion)
     descend(m, 5);
 
     EXPECT_NE(region(2).flags & 0x20, 0);
-    EXPECT_EQ(calls("TerrainEngine::DestroyPlanet"),
-              std::vector<std::string>{"TerrainEngine::DestroyPlanet - - 0 surface"});
+    EXPECT_EQ(engine.planet_defs[0].destroyed, 0);
+    EXPECT_EQ(engine.planet_defs[1].destroyed, 1);
     EXPECT_EQ(region(2).tags, nullptr);
     // The objects are compared by address only: the sweep has freed those that are gone.
     auto ended = [](const void* o, const char* how, const char* reason) {

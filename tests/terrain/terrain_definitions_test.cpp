@@ -128,7 +128,9 @@ const ReadCase read_cases[] = {
      {{"ptetypes.ini",
        {"[planettype]", "type a", "[endplanettype]", "[decalsystem]", "scorch", "[enddecalsystem]", "[sitetextures]",
         "128 pad", "129 base", "300 far", "[endsitetextures]", "[decalsystem]", "burn", "[enddecalsystem]",
-        "[cratersystem]", "crater1", "[endcratersystem]"}}},
+        "[cratersystem]", "crater1", "[endcratersystem]"}},
+      // The crater system's patch: one line of 32768 bytes with its line end.
+      {"crater1.pcr", {std::string(32766, 'A')}}},
      [](TerrainEngine& e) {
          ASSERT_EQ(e.decal_systems.size(), 2u);
          EXPECT_STREQ(e.decal_systems[1].name, "burn");

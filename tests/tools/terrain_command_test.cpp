@@ -42,6 +42,16 @@ TEST(TerrainCommand, PrintsTheDemoTablesAndTheLandingField)
     const CommandResult none = run_tool(game.path(), "terrain scan 0 100 100 --radius 50");
     EXPECT_EQ(none.out, "count -1\n");
 
+    // The demo planet loads from its generated files: two whole rebuilds, then a step of one cell.
+    const CommandResult load = run_tool(game.path(), "terrain load tarsisprime --move 800,0,0 --patch 0,0");
+    ASSERT_EQ(load.status, 0);
+    for (const char* line : {"planet tarsisprime size=20 extent=4096000 textures=5 crater_codes=255,5,6,7\n",
+                             "viewer x=2048000.00 y=2280.50 z=2048000.00 zone=10,10 local=0.00,0.00 zone_cell=0,0 "
+                             "cell=2560,2560 map=512,512 ground=2280.00\n",
+                             "window origin=0,0 patches=2704 vertices=2809 rebuilt=1 computed=131072\n",
+                             "window origin=1,0 patches=2704 vertices=2809 rebuilt=1 computed=256\n"})
+        EXPECT_NE(load.out.find(line), std::string::npos) << line << "\n" << load.out;
+
     // A set without the scene file: the engine does not start and the run ends with status 1.
     TempDir set;
     for (const char* name : {"pteObjects.ini", "ptetypes.ini", "ptedefs.ini"})

@@ -8,6 +8,7 @@
 #include "world/events.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -436,7 +437,13 @@ TEST_F(CommanderActions, WorldSettings)
     EXPECT_EQ(other->pz_count, 0);
 
     // Planets: only a planet region, by its lower-cased name.
+    // The engine knows the planet "surface"; a lookup by any other name would land on "other".
     TerrainEngine engine;
+    engine.planet_types.resize(1);
+    std::strcpy(engine.planet_types[0].name, "DESTROYED");
+    engine.planet_defs.resize(2);
+    std::strcpy(engine.planet_defs[0].name, "other");
+    std::strcpy(engine.planet_defs[1].name, "surface");
     terrain_engine = &engine;
     act(o, "destroy_planet 0");
     act(o, "destroy_planet 4");
@@ -444,8 +451,10 @@ TEST_F(CommanderActions, WorldSettings)
     act(o, "destroy_planet 2");
     EXPECT_EQ(region(0).flags & 0x20, 0);
     EXPECT_EQ(region(2).flags & 0x20, 0x20);
-    ASSERT_EQ(calls("TerrainEngine::DestroyPlanet").size(), 1u);
-    EXPECT_EQ(calls("TerrainEngine::DestroyPlanet")[0].text, "surface");
+    EXPECT_EQ(engine.planet_defs[0].destroyed, 0);
+    EXPECT_EQ(engine.planet_defs[1].destroyed, 1);
+    EXPECT_EQ(engine.planet_defs[1].type, &engine.planet_types[0]);
+    terrain_engine = nullptr;
 }
 
 TEST_F(CommanderActions, MessagesTakeTheirSpeaker)

@@ -1,0 +1,212 @@
+// The demo planets' generated terrain files.
+#include "tools/build_planet_files.h"
+
+#include "platform/image/tga_codec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// A small hash of lattice points: the same seed always gives the same files.
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t seed)
+{
+    std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ seed * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+
+float lattice(int x, int y, std::uint32_t seed)
+{
+    return static_cast<float>(mix(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed) & 0xFFFF) / 65535.0f;
+}
+
+// Smooth noise over a grid of `period` x `period` lattice cells that repeats every `size` samples.
+float periodic_noise(int x, int y, int size, int period, std::uint32_t seed)
+{
+    const float step = static_cast<float>(size) / static_cast<float>(period);
+    const float fx = static_cast<float>(x) / step, fy = static_cast<float>(y) / step;
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+    const auto s = [](float t) { return t * t * (3.0f - 2.0f * t); };
+    const int x1 = (x0 + 1) % period, y1 = (y0 + 1) % period;
+    const float a = lattice(x0, y0, seed), b = lattice(x1, y0, seed), c = lattice(x0, y1, seed), d = lattice(x1, y1, seed);
+    const float top = a + (b - a) * s(tx), bottom = c + (d - c) * s(tx);
+    return top + (bottom - top) * s(ty);
+}
+
+float fractal(int x, int y, int size, std::uint32_t seed)
+{
+    float sum = 0.0f, weight = 1.0f, total = 0.0f;
+    for (int period = 8; period <= 256 && period <= size; period *= 2) {
+        sum += weight * periodic_noise(x, y, size, period, seed + static_cast<std::uint32_t>(period));
+        total += weight;
+        weight *= 0.5f;
+    }
+    return sum / total;
+}
+
+std::string bytes_of(const std::vector<std::uint8_t>& v)
+{
+    return std::string(v.begin(), v.end());
+}
+
+// The planet's height map: about a third of the samples lie below 90, the climates' water level.
+std::string height_map(std::uint32_t seed)
+{
+    constexpr int size = 1024;
+    std::vector<float> field(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) field[static_cast<std::size_t>(y * size + x)] = fractal(x, y, size, seed);
+    std::vector<float> sorted = field;
+    const auto third = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 3);
+    std::nth_element(sorted.begin(), third, sorted.end());
+    const float low = *std::min_element(field.begin(), field.end());
+    const float high = *std::max_element(field.begin(), field.end());
+    const float sea = *third;
+    std::vector<std::uint8_t> map(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const float f = field[i];
+        const float h = f < sea ? 89.0f * (f - low) / std::max(sea - low, 1e-6f)
+                                : 90.0f + 165.0f * (f - sea) / std::max(high - sea, 1e-6f);
+        map[i] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(h), 0, 255));
+    }
+    return bytes_of(map);
+}
+
+// The global map: gentle swells around 112, which leaves the height map's level as it is.
+std::string global_height_map(std::uint32_t seed)
+{
+    std::vector<std::uint8_t> map(512 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x)
+            map[static_cast<std::size_t>(y * 512 + x)] =
+                static_cast<std::uint8_t>(100 + static_cast<int>(24.0f * periodic_noise(x, y * 2, 512, 8, seed + 77)));
+    return bytes_of(map);
+}
+
+std::string tga_file(const std::vector<std::uint8_t>& bgra, int size)
+{
+    return bytes_of(tga_encode(bgra.data(), size, size));
+}
+
+// A 256 x 256 atlas of 4 x 4 tiles of 64 x 64 texels around one colour; every tile differs in shade
+// and grain.
+std::string atlas(std::uint32_t rgb, std::uint32_t seed)
+{
+    std::vector<std::uint8_t> bgra(256 * 256 * 4);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const int tile = (y / 64) * 4 + x / 64;
+            const float shade = 0.75f + 0.03f * static_cast<float>(tile) + 0.2f * lattice(x, y, seed + static_cast<std::uint32_t>(tile));
+            std::uint8_t* p = &bgra[static_cast<std::size_t>((y * 256 + x) * 4)];
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(static_cast<float>((rgb >> (8 * k)) & 255u) * shade), 0, 255));
+            p[3] = 255;
+        }
+    }
+    return tga_file(bgra, 256);
+}
+
+// A grey picture with alpha: `alpha` gives each texel's coverage.
+template <class F> std::string alpha_picture(int size, F alpha)
+{
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* p = &bgra[static_cast<std::size_t>((y * size + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(std::clamp(alpha(x, y), 0, 255));
+        }
+    return tga_file(bgra, size);
+}
+
+std::string slot_table(std::uint32_t seed)
+{
+    std::string table(1024, '\0');
+    for (int i = 0; i < 1024; ++i) table[static_cast<std::size_t>(i)] = static_cast<char>(mix(static_cast<std::uint32_t>(i), 3, seed) & 255u);
+    return table;
+}
+
+// The crater patch: a bowl with a raised rim; its floor shows code 3, the slope 2 and the rim 1.
+std::string crater_patch()
+{
+    std::string patch(32768, '\0');
+    for (int v = 0; v < 128; ++v) {
+        for (int u = 0; u < 128; ++u) {
+            const float dx = (static_cast<float>(u) - 64.0f) / 64.0f, dz = (static_cast<float>(v) - 64.0f) / 64.0f;
+            const float r = std::sqrt(dx * dx + dz * dz);
+            int height = 128, code = 0;
+            if (r < 1.0f) {
+                height = 128 - static_cast<int>(90.0f * (1.0f - r * r)) + static_cast<int>(30.0f * std::exp(-std::pow((r - 0.85f) / 0.1f, 2.0f)));
+                code = r < 0.4f ? 3 : r < 0.7f ? 2 : 1;
+            }
+            patch[static_cast<std::size_t>(v * 256 + u)] = static_cast<char>(std::clamp(height, 0, 255));
+            patch[static_cast<std::size_t>(v * 256 + 128 + u)] = static_cast<char>(code);
+        }
+    }
+    return patch;
+}
+
+} // namespace
+
+std::map<std::string, std::string> demo_planet_files(std::uint32_t seed)
+{
+    std::map<std::string, std::string> files;
+    files["tarsis1.pte"] = height_map(seed);
+    files["tarsisg.ghm"] = global_height_map(seed);
+    // Ground textures of the planet types, with their detail tables, then the shared ones.
+    const struct {
+        const char* name;
+        std::uint32_t rgb;
+        bool tables;
+    } textures[] = {{"sand1", 0xC8B48Cu, true},  {"grass1", 0x4C8A38u, true}, {"grass2", 0x6A9A40u, true},
+                    {"rock1", 0x807870u, true},  {"snow1", 0xEEF0F6u, true}, {"dust1", 0xA09A90u, true},
+                    {"ash1", 0x403C3Au, true},   {"rock2", 0x686058u, false}, {"mud2", 0x5A4632u, false},
+                    {"water2", 0x2A5A8Au, false}, {"detail", 0x808080u, false}, {"site_pad", 0x9A9A9Au, false},
+                    {"site_base", 0x7A7468u, false}};
+    std::uint32_t n = 0;
+    for (const auto& t : textures) {
+        files[std::string(t.name) + ".tga"] = atlas(t.rgb, seed + 1000 * ++n);
+        if (!t.tables) continue;
+        files[std::string(t.name) + "_ht.raw"] = slot_table(seed + n);
+        files[std::string(t.name) + "_fm.raw"] = slot_table(seed + 100 + n);
+    }
+    files["water1.tga"] = alpha_picture(256, [](int x, int y) { return 140 + (x ^ y) % 40; });
+    // The transition masks: a 4 x 4 atlas of shapes fading from one edge or corner.
+    files["trans1.tga"] = alpha_picture(256, [](int x, int y) {
+        const int tile = (y / 64) * 4 + x / 64, u = x % 64, v = y % 64;
+        const int edge = tile % 3 == 0 ? u : tile % 3 == 1 ? std::min(u, v) : (u + v) / 2;
+        return 255 - edge * 4;
+    });
+    files["mask1.tga"] = alpha_picture(64, [](int x, int) { return x * 4; });
+    files["scorch.tga"] = alpha_picture(64, [](int x, int y) {
+        const int dx = x - 32, dy = y - 32;
+        return 255 - (dx * dx + dy * dy) / 4;
+    });
+    std::vector<std::uint8_t> black(256 * 256 * 4, 0);
+    for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+    files["tmap.tga"] = tga_file(black, 256);
+    files["crater1.pcr"] = crater_patch();
+    return files;
+}
+
+bool build_planet_files(const std::filesystem::path& set_folder)
+{
+    for (const auto& [name, bytes] : demo_planet_files()) {
+        const std::filesystem::path path = set_folder / name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (!f || std::fclose(f) != 0 || !ok) {
+            std::fprintf(stderr, "build-content: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
