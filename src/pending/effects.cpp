@@ -53,67 +53,14 @@ void pulse_target_palette()
     pending_record("pulse_target_palette", nullptr);
 }
 
-ExplosionEmitter::~ExplosionEmitter()
-{
-    ORVAX_PENDING();
-    if (tag) {
-        if (tag->emitter == this) tag->emitter = nullptr;
-        tag->finished = 1;
-        tag = nullptr;
-    }
-}
 
-void ExplosionEmitter::Draw()
-{
-    ORVAX_PENDING();
-    pending_record("ExplosionEmitter::Draw", this, nullptr, use_captured_matrix ? 1 : 0);
-}
 
-void ExplosionEmitter::BuildVertices()
-{
-    ORVAX_PENDING();
-    pending_record("ExplosionEmitter::BuildVertices", this);
-}
 
-NodeEmitter::NodeEmitter(ModelNode* owner, int particle_count, int emitter_mode)
-    : node(owner), particles(particle_count), mode(emitter_mode)
-{
-    ORVAX_PENDING();
-    pending_record("NodeEmitter", this, owner, particle_count, std::to_string(emitter_mode).c_str());
-}
 
-FireballEmitter::FireballEmitter(ModelNode* owner, ModelNodeTag* for_tag, int emitter_mode)
-    : node(owner), mode(emitter_mode), life_ms(owner && owner->large_explosion ? 1250 : 100)
-{
-    ORVAX_PENDING();
-    tag = for_tag;
-    pending_record("FireballEmitter", this, owner, emitter_mode);
-}
 
-FireballEmitter::FireballEmitter(ModelNode* owner) : node(owner)
-{
-    ORVAX_PENDING();
-    pending_record("FireballEmitter", this, owner, 0);
-}
 
-void SpecialFxManager::AddEmitter(ExplosionEmitter* emitter)
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::AddEmitter", emitter);
-}
 
-void SpecialFxManager::RemoveEmitter(ExplosionEmitter* emitter)
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::RemoveEmitter", emitter);
-}
 
-// Nothing is deleted until the manager runs its emitters: the holder (a tag) still deletes it.
-void SpecialFxManager::RetireEmitter(ExplosionEmitter* emitter)
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::RetireEmitter", emitter);
-}
 
 int SpecialFxManager::BoltTexture()
 {
@@ -217,17 +164,7 @@ void SpecialFxManager::ReleaseShaders()
     pending_record("SpecialFxManager::ReleaseShaders", this);
 }
 
-void SpecialFxManager::ReleaseEmitterBuffers()
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::ReleaseEmitterBuffers", this);
-}
 
-void SpecialFxManager::RestoreEmitterBuffers()
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::RestoreEmitterBuffers", this);
-}
 
 void SpecialFxManager::SetCloakConstants(Mesh* mesh, float amount)
 {
@@ -265,17 +202,7 @@ void SpecialFxManager::ClearBeamQueue()
     pending_record("SpecialFxManager::ClearBeamQueue", this);
 }
 
-void SpecialFxManager::DrawHyperspaceTunnel()
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::DrawHyperspaceTunnel", this);
-}
 
-ExplosionEmitter* create_tag_emitter(ModelNode*, ModelNodeTag*, const char*, float)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
 
 ParticleEffect* create_trail_smoke(const Vector&, const Vector&, bool)
 {
@@ -304,11 +231,6 @@ ParticleEffect* create_grenade_smoke(ModelNode*)
     ORVAX_PENDING();
     return nullptr;
 }
-ExplosionEmitter* create_wreck_fire(ModelNode*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
 
 // The shield-hit and impact effects record their calls (without their effect or model, which are no
 // world objects) so tests can see which texture and mode a hit chose.
@@ -329,11 +251,6 @@ void shield_effect_add_hit(ParticleEffect*, const Vector&, float strength, int m
 {
     ORVAX_PENDING();
     pending_record("shield_effect_add_hit", nullptr, nullptr, mode, strength > 1.0f ? "strong" : "weak");
-}
-void impact_effect_create(ModelNode*, const Vector&, const Vector&)
-{
-    ORVAX_PENDING();
-    pending_record("impact_effect_create", nullptr);
 }
 
 // Until smoke runs, no smoke effect is made; the calls are recorded so tests and traces see how a
@@ -372,17 +289,4 @@ int hyperjump_flare_texture()
 {
     ORVAX_PENDING();
     return -1;
-}
-// Recorded, so a break-up shows which parts would burn and smoke.
-ExplosionEmitter* make_breakup_fireball(ModelNode* node)
-{
-    ORVAX_PENDING();
-    pending_record("make_breakup_fireball", node);
-    return nullptr;
-}
-ExplosionEmitter* make_node_emitter(ModelNode* node, int rate, int kind)
-{
-    ORVAX_PENDING();
-    pending_record("make_node_emitter", node, nullptr, rate * 10 + kind);
-    return nullptr;
 }

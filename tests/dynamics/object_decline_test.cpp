@@ -6,6 +6,8 @@
 #include "dynamics/hit_effects.h"
 #include "dynamics/object_release.h"
 #include "dynamics/wreck_textures.h"
+#include "effects/explosion_emitter.h"
+#include "effects/special_fx_manager.h"
 #include "flight/orders.h"
 #include "models/model_node.h"
 
@@ -173,7 +175,13 @@ TEST_F(ObjectDecline, ShieldHitsFlashByTheShieldLeftAndImpactNeedsItsSetting)
         EXPECT_EQ(texts("shield_effect_set_texture"),
                   c.texture ? std::vector<std::string>{c.texture} : std::vector<std::string>{})
             << label;
-        EXPECT_EQ(count("impact_effect_create"), c.impact ? 1u : 0u) << label;
+        // A hull hit without shields throws impact sparks from the model.
+        const auto& attached = o->model->attached_effects;
+        EXPECT_EQ(attached.size(), c.impact ? 1u : 0u) << label;
+        if (c.impact && !attached.empty()) {
+            EXPECT_STREQ(attached[0]->KindName(), "shockwave") << label;
+            EXPECT_EQ(SpecialFxManager::Instance()->live_emitters.back(), attached[0]) << label;
+        }
         EXPECT_EQ(count("shield_effect_add_hit"), c.mode >= 0 ? 1u : 0u) << label;
     }
 

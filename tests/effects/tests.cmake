@@ -5,4 +5,7 @@ orvax_test_suite(effects
   effects/effect_list_test.cpp
   effects/sparks_effect_test.cpp
   effects/effect_reference_test.cpp
+  effects/explosion_emitter_test.cpp
+  effects/emitter_kinds_test.cpp
+  effects/emitter_reference_test.cpp
 )
