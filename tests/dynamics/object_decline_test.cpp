@@ -2,6 +2,7 @@
 
 #include "core/game_config.h"
 #include "dynamics/condition.h"
+#include "dynamics/destruction.h"
 #include "dynamics/explosion_files.h"
 #include "dynamics/hit_effects.h"
 #include "dynamics/object_release.h"
@@ -284,4 +285,20 @@ TEST_F(ObjectDecline, TheDyingStepNeverLeavesTheActiveState)
         player_death(hull, 16);
         EXPECT_EQ(hull->life_state, state);
     }
+}
+
+TEST_F(ObjectDecline, AWreckBurnsOnlyInThePlayersRegion)
+{
+    const int fighter = add_definition(3, 0);
+    player_object = &fleet_craft(1, fighter, "Me");
+    DynamicObject* near = spawn(fighter, "Near");
+    DynamicObject* far = spawn(fighter, "Far", 1);
+    give_model(near);
+    give_model(far);
+    start_wreck_fire(near);
+    start_wreck_fire(far);
+    ASSERT_EQ(near->model->attached_effects.size(), 1u);
+    EXPECT_STREQ(near->model->attached_effects[0]->KindName(), "destruction");
+    EXPECT_EQ(SpecialFxManager::Instance()->live_emitters.back(), near->model->attached_effects[0]);
+    EXPECT_TRUE(far->model->attached_effects.empty());
 }
