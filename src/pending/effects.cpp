@@ -1,9 +1,8 @@
-// Placeholders of the particle effects, the emitters and the effect definitions.
+// Placeholders of the particle effects and the effect definitions not built yet.
 #include "effects/effect_definitions.h"
 #include "effects/model_effect_seams.h"
 #include "effects/effect_list.h"
 #include "effects/scenery.h"
-#include "effects/explosion_emitter.h"
 #include "effects/special_fx_manager.h"
 #include "effects/trail_effects.h"
 #include "dynamics/moving_object.h"
