@@ -1,9 +1,13 @@
 // The effect list's five passes with 10,000 live particles on the recording device (its text log off),
 // against one flat loop over as many particles that does the same arithmetic and writes the same
 // 24-byte vertices: (a) 100 sparks effects of 100 always-alive sparks after a 3 s warm-up, (b) 200 plain
-// effects of 50 particles in one batch. Prints milliseconds a frame and the ratio to the reference.
+// effects of 50 particles in one batch; and 20 explosion emitters of 500 particles run by the
+// special-effects manager (update, build, draw). Prints milliseconds a frame and the ratio to the
+// reference.
 #include "core/game_random.h"
 #include "effects/effect_list.h"
+#include "effects/explosion_emitter.h"
+#include "effects/special_fx_manager.h"
 #include "effects/particle_effects.h"
 #include "gfx/gfx_device.h"
 #include "platform/clock.h"
@@ -118,9 +122,32 @@ int main()
     const double plain = run_frames(device, clock, kFrames);
     effect_list.Clear();
 
+    // Node fire that keeps respawning, captured each frame 100 units ahead as the model drawing does.
+    SpecialFxManager& fx = *SpecialFxManager::Instance();
+    fx.ResetClock();
+    for (int i = 0; i < 20; ++i) fx.AddEmitter(new (std::nothrow) NodeEmitter(nullptr, 500, 0));
+    Matrix view;
+    view.m[3][2] = 100.0f;
+    const auto emitter_frames = [&](int frames) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < frames; ++f) {
+            platform_clock_set_manual(clock += kFrameMs);
+            device.PushWVM();
+            device.SetWVM(view);
+            for (ExplosionEmitter* e : fx.live_emitters) e->CaptureWorldMatrix();
+            fx.Update();
+            device.PopWVM();
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    };
+    emitter_frames(60);
+    const double emitters = emitter_frames(kFrames);
+    while (!fx.live_emitters.empty()) delete fx.live_emitters.back();
+
     const double flat = reference(10000, kFrames);
     std::printf("sparks 100 x 100: %.3f ms a frame, %.2f x the reference\n", sparks, sparks / flat);
     std::printf("plain 200 x 50:   %.3f ms a frame, %.2f x the reference\n", plain, plain / flat);
+    std::printf("emitters 20 x 500: %.3f ms a frame, %.2f x the reference\n", emitters, emitters / flat);
     std::printf("reference 10000:  %.3f ms a frame\n", flat);
     device.Shutdown();
     gfx_device = nullptr;

@@ -78,6 +78,10 @@ const ToolCommand commands[] = {
      "[--hit X,Y,Z:SPREAD:MODE[@F]] [--remove-at F] "
      "[--write OWNER.INSTANCE] [--png FILE]",
      "make a particle effect as its creator does and run it frame by frame on a manual clock", tool_effect},
+    {"emitter",
+     "emitter fireball|breakup-fireball|burst0|burst1|node|destruction|shockwave|tag [--large] [--timed] "
+     "[--capacity N] [--box X,Y,Z] [--frames N] [--frame-ms M] [--eye-distance D] [--particles] [--png FILE]",
+     "run an explosion emitter on a box node step by step through the special-effects manager", tool_emitter},
     {"effect-defs", "effect-defs FILE [OWNER KIND INSTANCE KEY...]",
      "read an effect definitions file and print its sections, or how the getters read some keys", tool_effect_defs},
     {"timed-effect", "timed-effect NAME MODE DURATION_MS STEP_MS COUNT [--reverse] [--ramp]",

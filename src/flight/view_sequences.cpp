@@ -20,7 +20,7 @@
 #include "hud/contact_list.h"
 #include "hud/contact_selection.h"
 #include "pending/frame_services.h"
-#include "pending/sequence_services.h"
+#include "effects/explosion_emitter.h"
 #include "terrain/planets.h"
 #include "world/fleet_records.h"
 #include "world/waypoints.h"

@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "audio/sound_system.h"
 #include "effects/effect_list.h"
+#include "effects/special_fx_manager.h"
 #include "effects/particle_effects.h"
 
 #include "commands/keyboard.h"
@@ -325,6 +326,11 @@ std::string effects_dump_text()
         if (effect_counts.made[k] > 0)
             text += std::string("  ") + effect_kind_names[k] + " made " + std::to_string(effect_counts.made[k]) +
                     " live " + std::to_string(live[k]) + "\n";
+    if (const SpecialFxManager* fx = SpecialFxManager::Instance()) {
+        text += "emitters live " + std::to_string(fx->live_emitters.size()) + " made " +
+                std::to_string(fx->made_total) + " retired " + std::to_string(fx->retired_total) + "\n";
+        for (const auto& [kind, n] : fx->made_by_kind) text += "  " + kind + " made " + std::to_string(n) + "\n";
+    }
     return text;
 }
 

@@ -16,7 +16,8 @@
 //   ORVAX_TEST_START_DUMP=FILE  after the scenario start (a new scenario or a restored game) the world
 //                          dump is written to FILE.
 //   ORVAX_TEST_EFFECTS_DUMP=FILE  when a game ends, FILE gets the particle effects: "effects live L
-//                          made M", then "  KIND made N live K" for each kind made (effects_dump_text).
+//                          made M", then "  KIND made N live K" for each kind made (effects_dump_text),
+//                          then "emitters live L made M retired R" and "  KIND made N" per emitter kind.
 //   ORVAX_TEST_SAVE=FILE   when a game ends, the saved game of its world is written to FILE, for an
 //                          instant action too (which the game itself never saves).
 //   ORVAX_TEST_RESTORE=FILE  just before the first scenario start (after the start-up and the new

@@ -106,9 +106,9 @@ ModelNode* ModelNode::Draw(bool effects, bool meshes, float cull_factor, std::ui
         if (g.current_viewport == 0) {
             breakup_emitter->CaptureWorldMatrix();
         } else {
-            breakup_emitter->deferred_draw = false;
+            breakup_emitter->skip_next_draw = false;
             breakup_emitter->Draw();
-            breakup_emitter->deferred_draw = true;
+            breakup_emitter->skip_next_draw = true;
         }
     }
     DrawAttachedEffects();

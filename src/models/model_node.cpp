@@ -34,8 +34,10 @@ ModelNode::~ModelNode()
 {
     delete_emitter(node_emitter);
     delete_emitter(breakup_emitter);
-    for (ExplosionEmitter*& e : attached_effects) delete_emitter(e);
-    attached_effects.clear();
+    // An emitter's destruction detaches it from this node: the list is taken first.
+    std::vector<ExplosionEmitter*> attached;
+    attached.swap(attached_effects);
+    for (ExplosionEmitter*& e : attached) delete_emitter(e);
     if (attached_particle_effect) effect_list.Remove(attached_particle_effect);
     attached_particle_effect = nullptr;
     if (spiral_effect) effect_list.Remove(spiral_effect);

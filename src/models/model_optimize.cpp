@@ -331,10 +331,10 @@ void ModelNode::AttachEmitter()
 void ModelNode::DetachEmitter()
 {
     if (!node_emitter) return;
-    SpecialFxManager::Instance()->RemoveEmitter(node_emitter);
-    if (auto* own = dynamic_cast<NodeEmitter*>(node_emitter)) own->node = nullptr;
-    delete node_emitter;
+    ExplosionEmitter* own = node_emitter;
     node_emitter = nullptr;
+    SpecialFxManager::Instance()->RemoveEmitter(own);
+    delete own;
 }
 
 void ModelNode::AttachEffect(ExplosionEmitter* emitter)

@@ -322,9 +322,9 @@ int ModelNode::DrawAviTexture(ModelNodeTag* tag, const Matrix& model_view, bool)
     // A tag with an emitter shows the emitter instead of its picture.
     if (ExplosionEmitter* e = tag->emitter) {
         if (g.current_viewport == 1) {
-            e->deferred_draw = false;
+            e->skip_next_draw = false;
             e->Draw();
-            e->deferred_draw = true;
+            e->skip_next_draw = true;
         } else {
             e->CaptureWorldMatrix();
             e->BuildVertices();

@@ -2,7 +2,6 @@
 #include "effects/effect_definitions.h"
 #include "effects/model_effect_seams.h"
 #include "effects/effect_list.h"
-#include "effects/explosion_emitter.h"
 #include "effects/special_fx_manager.h"
 #include "effects/trail_effects.h"
 #include "dynamics/moving_object.h"
@@ -17,68 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-ExplosionEmitter::~ExplosionEmitter()
-{
-    ORVAX_PENDING();
-    if (tag) {
-        if (tag->emitter == this) tag->emitter = nullptr;
-        tag->finished = 1;
-        tag = nullptr;
-    }
-}
-
-void ExplosionEmitter::Draw()
-{
-    ORVAX_PENDING();
-    pending_record("ExplosionEmitter::Draw", this, nullptr, use_captured_matrix ? 1 : 0);
-}
-
-void ExplosionEmitter::BuildVertices()
-{
-    ORVAX_PENDING();
-    pending_record("ExplosionEmitter::BuildVertices", this);
-}
-
-NodeEmitter::NodeEmitter(ModelNode* owner, int particle_count, int emitter_mode)
-    : node(owner), particles(particle_count), mode(emitter_mode)
-{
-    ORVAX_PENDING();
-    pending_record("NodeEmitter", this, owner, particle_count, std::to_string(emitter_mode).c_str());
-}
-
-FireballEmitter::FireballEmitter(ModelNode* owner, ModelNodeTag* for_tag, int emitter_mode)
-    : node(owner), mode(emitter_mode), life_ms(owner && owner->large_explosion ? 1250 : 100)
-{
-    ORVAX_PENDING();
-    tag = for_tag;
-    pending_record("FireballEmitter", this, owner, emitter_mode);
-}
-
-FireballEmitter::FireballEmitter(ModelNode* owner) : node(owner)
-{
-    ORVAX_PENDING();
-    pending_record("FireballEmitter", this, owner, 0);
-}
-
-void SpecialFxManager::AddEmitter(ExplosionEmitter* emitter)
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::AddEmitter", emitter);
-}
-
-void SpecialFxManager::RemoveEmitter(ExplosionEmitter* emitter)
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::RemoveEmitter", emitter);
-}
-
-// Nothing is deleted until the manager runs its emitters: the holder (a tag) still deletes it.
-void SpecialFxManager::RetireEmitter(ExplosionEmitter* emitter)
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::RetireEmitter", emitter);
-}
 
 int SpecialFxManager::BoltTexture()
 {
@@ -96,18 +33,6 @@ void SpecialFxManager::ReleaseShaders()
 {
     ORVAX_PENDING();
     pending_record("SpecialFxManager::ReleaseShaders", this);
-}
-
-void SpecialFxManager::ReleaseEmitterBuffers()
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::ReleaseEmitterBuffers", this);
-}
-
-void SpecialFxManager::RestoreEmitterBuffers()
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::RestoreEmitterBuffers", this);
 }
 
 void SpecialFxManager::SetCloakConstants(Mesh* mesh, float amount)
@@ -146,31 +71,6 @@ void SpecialFxManager::ClearBeamQueue()
     pending_record("SpecialFxManager::ClearBeamQueue", this);
 }
 
-void SpecialFxManager::DrawHyperspaceTunnel()
-{
-    ORVAX_PENDING();
-    pending_record("SpecialFxManager::DrawHyperspaceTunnel", this);
-}
-
-ExplosionEmitter* create_tag_emitter(ModelNode*, ModelNodeTag*, const char*, float)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-ExplosionEmitter* create_wreck_fire(ModelNode*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-
-// The impact effect records its calls (without its model, which is no world object).
-void impact_effect_create(ModelNode*, const Vector&, const Vector&)
-{
-    ORVAX_PENDING();
-    pending_record("impact_effect_create", nullptr);
-}
-
 // The whole-model effect seams of the model drawing.
 void draw_cloaked_mesh(float progress, Mesh* mesh, Matrix)
 {
@@ -191,17 +91,4 @@ int hyperjump_flare_texture()
 {
     ORVAX_PENDING();
     return -1;
-}
-// Recorded, so a break-up shows which parts would burn and smoke.
-ExplosionEmitter* make_breakup_fireball(ModelNode* node)
-{
-    ORVAX_PENDING();
-    pending_record("make_breakup_fireball", node);
-    return nullptr;
-}
-ExplosionEmitter* make_node_emitter(ModelNode* node, int rate, int kind)
-{
-    ORVAX_PENDING();
-    pending_record("make_node_emitter", node, nullptr, rate * 10 + kind);
-    return nullptr;
 }

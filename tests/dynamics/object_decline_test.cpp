@@ -2,12 +2,15 @@
 
 #include "core/game_config.h"
 #include "dynamics/condition.h"
+#include "dynamics/destruction.h"
 #include "dynamics/explosion_files.h"
 #include "dynamics/hit_effects.h"
 #include "dynamics/object_release.h"
 #include "dynamics/wreck_textures.h"
 #include "effects/effect_list.h"
+#include "effects/explosion_emitter.h"
 #include "effects/shield_effect.h"
+#include "effects/special_fx_manager.h"
 #include "flight/orders.h"
 #include "models/model_node.h"
 
@@ -179,7 +182,13 @@ TEST_F(ObjectDecline, ShieldHitsFlashByTheShieldLeftAndImpactNeedsItsSetting)
         EXPECT_EQ(shield->settings.alpha_start, 30.0f) << label;
         EXPECT_EQ(shield->settings.pulse, 0) << label;
         EXPECT_EQ(shield->texture_name, c.texture ? c.texture : "shock8.tga") << label;
-        EXPECT_EQ(count("impact_effect_create"), c.impact ? 1u : 0u) << label;
+        // A hull hit without shields throws impact sparks from the model.
+        const auto& attached = o->model->attached_effects;
+        EXPECT_EQ(attached.size(), c.impact ? 1u : 0u) << label;
+        if (c.impact && !attached.empty()) {
+            EXPECT_STREQ(attached[0]->KindName(), "shockwave") << label;
+            EXPECT_EQ(SpecialFxManager::Instance()->live_emitters.back(), attached[0]) << label;
+        }
         EXPECT_EQ(shield->hit_alpha, c.mode == 0 || c.mode == 1 ? 255.0f : 0.0f) << "lit by the hit: " << label;
         effect_list.Remove(o->shockwave);
         EXPECT_EQ(o->shockwave, nullptr) << label;
@@ -284,4 +293,20 @@ TEST_F(ObjectDecline, TheDyingStepNeverLeavesTheActiveState)
         player_death(hull, 16);
         EXPECT_EQ(hull->life_state, state);
     }
+}
+
+TEST_F(ObjectDecline, AWreckBurnsOnlyInThePlayersRegion)
+{
+    const int fighter = add_definition(3, 0);
+    player_object = &fleet_craft(1, fighter, "Me");
+    DynamicObject* near = spawn(fighter, "Near");
+    DynamicObject* far = spawn(fighter, "Far", 1);
+    give_model(near);
+    give_model(far);
+    start_wreck_fire(near);
+    start_wreck_fire(far);
+    ASSERT_EQ(near->model->attached_effects.size(), 1u);
+    EXPECT_STREQ(near->model->attached_effects[0]->KindName(), "destruction");
+    EXPECT_EQ(SpecialFxManager::Instance()->live_emitters.back(), near->model->attached_effects[0]);
+    EXPECT_TRUE(far->model->attached_effects.empty());
 }

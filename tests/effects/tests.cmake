@@ -18,4 +18,7 @@ orvax_test_suite(effects
   effects/skybox_test.cpp
   effects/lens_flares_test.cpp
   effects/debris_clusters_test.cpp
+  effects/explosion_emitter_test.cpp
+  effects/emitter_kinds_test.cpp
+  effects/emitter_reference_test.cpp
 )

@@ -2,6 +2,8 @@
 #include "flight/sequence_fixture.h"
 
 #include "core/frame_state.h"
+#include "effects/explosion_emitter.h"
+#include "models/model_node.h"
 #include "terrain/planets.h"
 
 #include <cmath>
@@ -132,6 +134,12 @@ TEST_F(Sequences, PlanetfallRunsOrbitEntryDescentAndLanding)
                          Case{&oc33, 7, VIEW_OTHER_CRAFT}}) {
         pending_calls().clear();
         ShipRecord* craft = Control(*c.guard, Vector3d(600000, 0, 0));
+        // A model whose cockpit node carries the fire of the entry.
+        ModelNode model;
+        ModelNodeTag cockpit;
+        cockpit.kind = TAG_COCKPIT;
+        model.AddTag(cockpit);
+        craft->model = &model;
         craft->thrust_setting = 7;
         craft->planet_data = &planet_feature;
         begin_planetfall(planet_object.position);
@@ -141,7 +149,8 @@ TEST_F(Sequences, PlanetfallRunsOrbitEntryDescentAndLanding)
         ExpectNear(craft->saved_position, Vector3d(1000000 - 55000, 0, 0), 1e-2);
         EXPECT_EQ(craft->action, ACTION_ORBIT);
         EXPECT_EQ(view_mode, VIEW_EXTERNAL);
-        EXPECT_EQ(Calls("attach_cockpit_emitter").size(), 1u);
+        ASSERT_NE(model.node_emitter, nullptr);
+        EXPECT_EQ(model.node_emitter->capacity, 250);
 
         // The orbit shrinks with the remaining time: radius + 50000 + 40 x ms left.
         frame_ms = 1000;
@@ -160,7 +169,8 @@ TEST_F(Sequences, PlanetfallRunsOrbitEntryDescentAndLanding)
         EXPECT_EQ(view_mode, c.view);
         EXPECT_EQ(camera_target, nullptr);
         EXPECT_EQ(craft->sequence_running, 0);
-        EXPECT_EQ(Calls("remove_cockpit_emitter").size(), 1u);
+        EXPECT_EQ(model.node_emitter, nullptr);
+        craft->model = nullptr;
     }
 }
 

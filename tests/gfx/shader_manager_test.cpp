@@ -4,7 +4,9 @@
 #include "texture_files.h"
 
 #include "effects/scene_lighting.h"
+#include "effects/explosion_emitter.h"
 #include "effects/scenery.h"
+#include "effects/special_fx_manager.h"
 #include "gfx/shader_manager.h"
 #include "gfx/sky_cube.h"
 #include "models/mesh.h"
@@ -598,14 +600,19 @@ TEST_F(ShaderManagerTest, TheSkinnedMeshAndEffectProgramsFollowTheTargets)
     SkinnedMeshRenderer& skinned = *SkinnedMeshRenderer::Instance();
     EXPECT_EQ(calls(), (std::vector<std::string>{"SpecialFxManager::CreateShaders"}));
     EXPECT_TRUE(skinned.main && skinned.unlit && skinned.depth && skinned.dissolve);
+    // The live emitters' buffers go and come back with the rest.
+    auto* emitter = new NodeEmitter(nullptr, 4, 0);
+    SpecialFxManager::Instance()->AddEmitter(emitter);
+    ASSERT_TRUE(emitter->vertex_buffer && emitter->index_buffer);
     m.Release();
     EXPECT_FALSE(skinned.main || skinned.unlit || skinned.depth || skinned.dissolve);
+    EXPECT_FALSE(emitter->vertex_buffer || emitter->index_buffer);
     m.Restore();
     EXPECT_EQ(calls(), (std::vector<std::string>{"SpecialFxManager::ReleaseShaders",
-                                                 "SpecialFxManager::ReleaseEmitterBuffers",
-                                                 "SpecialFxManager::CreateShaders",
-                                                 "SpecialFxManager::RestoreEmitterBuffers"}));
+                                                 "SpecialFxManager::CreateShaders"}));
     EXPECT_TRUE(skinned.main && skinned.unlit && skinned.depth && skinned.dissolve);
+    EXPECT_TRUE(emitter->vertex_buffer && emitter->index_buffer);
+    delete emitter;
 
     // Before the targets exist, release and restore do nothing at all.
     m.ReleaseShaders();

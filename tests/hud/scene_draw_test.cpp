@@ -154,7 +154,7 @@ class SceneDraw : public ViewTest {
                                                     "EffectList::UpdateAll",
                                                     "EffectList::BuildAll",
                                                     "EffectList::DrawAll",
-                                                    "SpecialFxManager::DrawHyperspaceTunnel",
+                                                    "SpecialFxManager::DrawBeams",
                                                     "ShaderManager::DrawFullScreenGlow",
                                                     "draw_cockpit_view",
                                                     "hud_menus_frame",
@@ -233,7 +233,7 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
                                               "EffectList::UpdateAll",
                                               "EffectList::BuildAll",
                                               "EffectList::DrawAll",
-                                              "SpecialFxManager::DrawHyperspaceTunnel",
+                                              "SpecialFxManager::DrawBeams",
                                               "PopWVM"};
     const std::vector<std::string> cockpit = {"draw_cockpit_view", "hud_menus_frame", "menu_hint_draw"};
     const auto join = [](std::initializer_list<std::vector<std::string>> parts) {

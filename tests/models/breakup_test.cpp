@@ -4,6 +4,8 @@
 
 #include "core/game_random.h"
 #include "core/render_switches.h"
+#include "effects/explosion_emitter.h"
+#include "effects/special_fx_manager.h"
 #include "models/breakup.h"
 #include "pending/pending.h"
 
@@ -114,23 +116,31 @@ TEST_F(Breakup, PartsSeparateWhenTheirParentsClockPassesTheirThreshold)
 
 TEST_F(Breakup, SeparatingPartsGetFireAndSmokeOnceWhenSwitchedOn)
 {
-    pending_calls().clear();
-    pending_recording = true;
+    const auto& live = SpecialFxManager::Instance()->live_emitters;
+    const std::size_t before = live.size();
     root->StartBreakup();
     for (const char* name : {"body_left", "gun", "wing"}) node(name)->breakup_threshold = 0;
     render_switches[SWITCH_EXPLODING_CHILD_PARTICLE_FX] = 0;
     root->AdvanceBreakup(10);
-    EXPECT_TRUE(pending_calls().empty());
+    EXPECT_EQ(live.size(), before);
     root->StartBreakup();
     for (const char* name : {"body_left", "gun", "wing"}) node(name)->breakup_threshold = 0;
     render_switches[SWITCH_EXPLODING_CHILD_PARTICLE_FX] = 1;
     root->AdvanceBreakup(10);
     root->AdvanceBreakup(10);
+    // A body part burns and smokes, the others smoke: registered once each.
     std::vector<std::string> made;
-    for (const PendingCall& c : pending_calls())
-        made.push_back(c.name + " " + static_cast<const ModelNode*>(c.object)->GetMeshName());
-    EXPECT_EQ(made, (std::vector<std::string>{"make_breakup_fireball body_left", "make_node_emitter body_left",
-                                              "make_node_emitter gun", "make_node_emitter wing"}));
+    for (const char* name : {"body_left", "gun", "wing"}) {
+        const ModelNode* n = node(name);
+        if (n->breakup_emitter) made.push_back(std::string(n->breakup_emitter->KindName()) + " " + name);
+        if (n->node_emitter) made.push_back(std::string(n->node_emitter->KindName()) + " " + name);
+    }
+    EXPECT_EQ(made, (std::vector<std::string>{"fireball body_left", "node body_left", "node gun", "node wing"}));
+    EXPECT_EQ(live.size(), before + 4);
+    auto* smoke = dynamic_cast<NodeEmitter*>(node("gun")->node_emitter);
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(smoke->capacity, 25);
+    EXPECT_EQ(smoke->emit_timer, 2.0f) << "timed";
 }
 
 TEST_F(Breakup, PartsFlyStraightOrFallAndBounceAndFadeOut)

@@ -179,7 +179,7 @@ TEST_F(ModelDraw, CulledNodesRecordThePlacementForTheirTaggedDescendants)
 {
     start(tree());
     node("a")->last_world_tm = translation(7, 7, 7);
-    node("hull")->node_emitter = new ExplosionEmitter;
+    node("hull")->node_emitter = new ExplosionEmitter(0);
     const Matrix behind = translation(0, 0, -50);
     draw(behind);
     EXPECT_TRUE(drawn.empty());
@@ -214,8 +214,8 @@ TEST_F(ModelDraw, AGroupNodeIsNeverDrawnButItsChildrenAlwaysAre)
     start(tree());
     ModelNode* b = node("b");
     b->GetMesh()->flags |= MESH_NO_POSITIONS;
-    b->node_emitter = new ExplosionEmitter;
-    b->breakup_emitter = new ExplosionEmitter;
+    b->node_emitter = new ExplosionEmitter(0);
+    b->breakup_emitter = new ExplosionEmitter(0);
     const Matrix place = translation(0, 0, 20);
     draw(place);
     EXPECT_EQ(meshes_drawn(), (Names{"a", "c", "hull"}));
@@ -262,24 +262,38 @@ TEST_F(ModelDraw, AlphaAndTextureOverridesLastOneDraw)
 
 TEST_F(ModelDraw, EmittersCaptureOrDrawByViewport)
 {
+    // An emitter that counts its builds (each draw builds first).
+    struct Counting : ExplosionEmitter {
+        Counting() : ExplosionEmitter(0) {}
+        void BuildVertices() override
+        {
+            ++builds;
+            ExplosionEmitter::BuildVertices();
+        }
+        int builds = 0;
+    };
     start(tree());
     ModelNode* a = node("a");
-    a->node_emitter = new ExplosionEmitter;
-    a->breakup_emitter = new ExplosionEmitter;
+    auto* own = new Counting;
+    auto* breakup = new Counting;
+    a->node_emitter = own;
+    a->breakup_emitter = breakup;
     draw(translation(0, 0, 20));
-    EXPECT_TRUE(a->node_emitter->use_captured_matrix);
-    EXPECT_TRUE(same(a->node_emitter->captured_world, translation(2, 0, 20)));
-    EXPECT_TRUE(a->breakup_emitter->use_captured_matrix);
-    EXPECT_TRUE(calls("ExplosionEmitter::Draw").empty());
+    Matrix wvm;
+    device->GetWVM(wvm);
+    EXPECT_TRUE(own->captured_this_frame);
+    EXPECT_TRUE(same(own->captured_matrix, gfx_matrix_multiply(translation(2, 0, 20), wvm)));
+    EXPECT_TRUE(breakup->captured_this_frame);
+    EXPECT_EQ(own->builds + breakup->builds, 0) << "drawn later by the manager";
 
-    // Outside viewport 0 the break-up emitter is drawn at once.
-    a->breakup_emitter->use_captured_matrix = false;
+    // Outside viewport 0 the break-up emitter is drawn at once, and the manager's next draw skipped.
+    breakup->captured_this_frame = false;
     device->SetViewport(1, device->viewports[0]);
     device->SelectViewport(1);
     draw(translation(0, 0, 20));
-    EXPECT_EQ(count_calls("ExplosionEmitter::Draw", a->breakup_emitter), 1);
-    EXPECT_FALSE(a->breakup_emitter->use_captured_matrix);
-    EXPECT_TRUE(a->breakup_emitter->deferred_draw);
+    EXPECT_EQ(breakup->builds, 1);
+    EXPECT_FALSE(breakup->captured_this_frame);
+    EXPECT_TRUE(breakup->skip_next_draw);
 }
 
 TEST_F(ModelDraw, BoltArcsAndSkinnedNodesAreQueuedForTheGlow)

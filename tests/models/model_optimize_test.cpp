@@ -256,7 +256,17 @@ TEST_F(ModelNodeEffects, CockpitEmitterAndAttachedEmitters)
 
     // The own emitter is never an attached one; an emitter attached twice is there once.
     root->AttachEffect(own);
-    auto* blast = new ExplosionEmitter;
+    // An emitter that notes, for each build, whether it used its captured matrix.
+    struct Blast : ExplosionEmitter {
+        Blast() : ExplosionEmitter(0) { use_captured_matrix = true; }
+        void BuildVertices() override
+        {
+            builds.push_back(use_captured_matrix);
+            ExplosionEmitter::BuildVertices();
+        }
+        std::vector<bool> builds;
+    };
+    auto* blast = new Blast;
     root->AttachEffect(blast);
     root->AttachEffect(blast);
     EXPECT_EQ(root->attached_effects, std::vector<ExplosionEmitter*>{blast});
@@ -264,17 +274,15 @@ TEST_F(ModelNodeEffects, CockpitEmitterAndAttachedEmitters)
     // Viewport 0 keeps the matrices for the manager's draw; another viewport draws at once.
     d.SelectViewport(0);
     root->DrawAttachedEffects();
-    EXPECT_TRUE(blast->use_captured_matrix);
-    pending_calls().clear();
+    EXPECT_TRUE(blast->captured_this_frame);
+    EXPECT_EQ(blast->captured_viewport, 0);
+    EXPECT_TRUE(blast->builds.empty());
     Viewport v;
     v.width = 100, v.height = 100, v.field_of_view = 60.0f, v.near_distance = 0.1f, v.far_distance = 100.0f;
     d.SetViewport(1, v);
     d.SelectViewport(1);
     root->DrawAttachedEffects();
-    std::vector<std::int64_t> draws;
-    for (const PendingCall& c : pending_calls())
-        if (c.name == "ExplosionEmitter::Draw" && c.object == blast) draws.push_back(c.value);
-    EXPECT_EQ(draws, std::vector<std::int64_t>{0}) << "drawn once, with the current matrices";
+    EXPECT_EQ(blast->builds, std::vector<bool>{false}) << "drawn once, with the current matrices";
     EXPECT_TRUE(blast->use_captured_matrix) << "and placed again afterwards";
 
     root->DetachEffect(own);

@@ -7,6 +7,7 @@
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
 #include "effects/explosion_emitter.h"
+#include "effects/special_fx_manager.h"
 #include "effects/particle_effects.h"
 #include "gfx/null_message_sink.h"
 #include "models/mesh.h"
@@ -185,15 +186,17 @@ TEST_F(TagEffects, ExplosionParticlesByKindAndNoPictureOnTheirFirstFrame)
         EXPECT_EQ(t.effect->texture_name, c.texture);
         EXPECT_EQ(t.effect->kind, c.kind);
         EXPECT_EQ(t.effect->transform.parent_node, node.get());
-        EXPECT_EQ(count("ExplosionEmitter::BuildVertices"), c.picture_step ? 1 : 0) << c.size;
+        ASSERT_NE(t.emitter, nullptr);
+        EXPECT_EQ(t.emitter->captured_ever, c.picture_step) << c.size;
         pending_calls().clear();
         frame();
-        EXPECT_EQ(count("ExplosionEmitter::BuildVertices"), 1) << "shown from the next frame on";
+        EXPECT_TRUE(t.emitter->captured_ever) << "shown from the next frame on";
         EXPECT_EQ(effect_list.Count(), live + 1) << "one effect per break-up";
         // The emitter is done: it is retired and the tag is finished.
-        t.emitter->alive = false;
+        ExplosionEmitter* e = t.emitter;
+        e->live_count = 0;
         frame();
-        EXPECT_EQ(count("SpecialFxManager::RetireEmitter"), 1);
+        EXPECT_EQ(SpecialFxManager::Instance()->finished_emitters, std::vector<ExplosionEmitter*>{e});
         EXPECT_TRUE(t.finished);
     }
     EffectDefinitionStore::Reset();
@@ -313,17 +316,18 @@ TEST_F(TagEffects, ContrailEmittersAreQueuedPerViewportAndRetiredWhenDead)
 {
     ModelNodeTag& t = start("/CONTRAIL:SMOKE.TGA");
     frame(); // nothing without an emitter
-    auto* e = new ExplosionEmitter;
+    auto* e = new ExplosionEmitter(1);
     t.emitter = e;
-    e->tag = &t;
+    e->owner_tag = &t;
     device->viewports[0].effects.clear();
     frame();
     ASSERT_EQ(device->viewports[0].effects.size(), 1u);
     EXPECT_EQ(device->viewports[0].effects[0].emitter, e);
-    EXPECT_EQ(count("SpecialFxManager::RetireEmitter"), 0);
-    e->alive = false;
+    const auto& finished = SpecialFxManager::Instance()->finished_emitters;
+    EXPECT_TRUE(finished.empty());
+    e->live_count = 0;
     frame();
-    EXPECT_EQ(count("SpecialFxManager::RetireEmitter"), 1);
+    EXPECT_EQ(finished, std::vector<ExplosionEmitter*>{e});
     EXPECT_TRUE(t.finished);
     device->viewports[0].effects.clear();
 }
