@@ -26,6 +26,9 @@
 //                          rendered by each frame's milliseconds; when a game ends FILE gets the WAV.
 //   ORVAX_TEST_SOUND_LOG=FILE  when a game ends FILE gets the sound channels' events, one a line:
 //                          "FRAME CHANNEL start|end|stop NAME" or "FRAME - dropped NAME".
+//   ORVAX_TEST_FRAME_STATS=FILE  at the frame limit FILE gets "frames N draws D full_screen_passes P
+//                          full_screen_ms T": the draws handed to the render device, the full-screen
+//                          quads and their time on the device (each waited for, so the frames run slower).
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
 void test_hooks_init();
 

@@ -2,10 +2,13 @@
 // occluders for depth only, then the glowing layers and beams), blurred into the second target and
 // added onto the frame with a second blur.
 #include "effects/special_fx_manager.h"
+#include "gfx/full_screen_passes.h"
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
+
+#include <chrono>
 
 namespace {
 
@@ -22,15 +25,27 @@ constexpr QuadVertex kQuad[4] = {{1.0f, 1.0f, 0.0f, 1.0f}, {-1.0f, 1.0f, 0.0f, 1
 // comes from memory, so stream 0 holds no buffer afterwards.
 void draw_quad(RenderDevice& d, bool draw)
 {
-    if (draw)
-        d.DrawPrimitiveUP(kPrimTriangleFan, 2, kQuad, sizeof(QuadVertex));
-    else
+    if (!draw) {
         d.SetStreamSource(0, VertexBufferHandle(), 0, 0);
+        return;
+    }
+    FullScreenPassTimes& times = full_screen_pass_times;
+    ++times.passes;
+    if (!times.wait) {
+        d.DrawPrimitiveUP(kPrimTriangleFan, 2, kQuad, sizeof(QuadVertex));
+        return;
+    }
+    times.wait();
+    const auto started = std::chrono::steady_clock::now();
+    d.DrawPrimitiveUP(kPrimTriangleFan, 2, kQuad, sizeof(QuadVertex));
+    times.wait();
+    times.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 } // namespace
 
 void (*ShaderManager::glow_observer)(const GlowPassRecord& record) = nullptr;
+FullScreenPassTimes full_screen_pass_times;
 
 void ShaderManager::DrawFullScreenGlow()
 {
@@ -165,6 +180,14 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     d->SetTextureStageState(1, kTssColorOp, kTopDisable);
     d->SetSamplerState(0, kSampAddressU, kAddressClamp);
     d->SetSamplerState(0, kSampAddressV, kAddressClamp);
+    // Both blurs read level 0 of their source (drawn at its size or magnified), so they sample it without
+    // the mip filter, which costs a software rasteriser about half the quad; the stages get their own
+    // mip filters back afterwards.
+    std::uint32_t mip_filters[4] = {};
+    for (std::uint32_t stage = 0; stage < 4; ++stage) {
+        if (render_failed(d->GetSamplerState(stage, kSampMipFilter, &mip_filters[stage]))) mip_filters[stage] = kFilterNone;
+        if (mip_filters[stage] != kFilterNone) d->SetSamplerState(stage, kSampMipFilter, kFilterNone);
+    }
 
     // 8, 9: the first blur, from the glow target onto the black blur target. The older cards' blur
     // samples the glow target on four stages.
@@ -206,6 +229,8 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
     d->SetSamplerState(0, kSampAddressU, kAddressWrap);
     d->SetSamplerState(0, kSampAddressV, kAddressWrap);
+    for (std::uint32_t stage = 0; stage < 4; ++stage)
+        if (mip_filters[stage] != kFilterNone) d->SetSamplerState(stage, kSampMipFilter, mip_filters[stage]);
     g.PopMWM();
     g.PopWVM();
     for (SurfaceHandle s : {frame_target, frame_depth, glow_surface, blur_surface})
