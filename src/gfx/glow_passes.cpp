@@ -180,14 +180,6 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     d->SetTextureStageState(1, kTssColorOp, kTopDisable);
     d->SetSamplerState(0, kSampAddressU, kAddressClamp);
     d->SetSamplerState(0, kSampAddressV, kAddressClamp);
-    // Both blurs read level 0 of their source (drawn at its size or magnified), so they sample it without
-    // the mip filter, which costs a software rasteriser about half the quad; the stages get their own
-    // mip filters back afterwards.
-    std::uint32_t mip_filters[4] = {};
-    for (std::uint32_t stage = 0; stage < 4; ++stage) {
-        if (render_failed(d->GetSamplerState(stage, kSampMipFilter, &mip_filters[stage]))) mip_filters[stage] = kFilterNone;
-        if (mip_filters[stage] != kFilterNone) d->SetSamplerState(stage, kSampMipFilter, kFilterNone);
-    }
 
     // 8, 9: the first blur, from the glow target onto the black blur target. The older cards' blur
     // samples the glow target on four stages.
@@ -229,8 +221,6 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
     d->SetSamplerState(0, kSampAddressU, kAddressWrap);
     d->SetSamplerState(0, kSampAddressV, kAddressWrap);
-    for (std::uint32_t stage = 0; stage < 4; ++stage)
-        if (mip_filters[stage] != kFilterNone) d->SetSamplerState(stage, kSampMipFilter, mip_filters[stage]);
     g.PopMWM();
     g.PopWVM();
     for (SurfaceHandle s : {frame_target, frame_depth, glow_surface, blur_surface})
