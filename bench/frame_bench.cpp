@@ -1,11 +1,14 @@
 // The demo scenario's frame at 1024x768 against the start menu's frame, drawn by the game itself on the
 // GL device (llvmpipe without a GPU), and the time from the process start to the first scenario frame.
 // Each figure is the difference of two whole runs of the game that differ only in their frame count,
-// so the start-up and the shutdown cancel out. Run headless:
+// so the start-up and the shutdown cancel out. Then the draws a frame, the full-screen passes a frame and
+// their time on the device, from the game's frame statistics (runs of their own, as the passes are waited
+// for there). Run headless:
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVAX_TESTS=OFF -DORVAX_BENCH=ON
 //   cmake --build build/bench && SDL_VIDEODRIVER=offscreen build/bench/bench/bench_frame
 #include <chrono>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,11 +36,13 @@ void run_or_die(const std::string& command)
     }
 }
 
-// Seconds of a whole run of the game over `frames` frames of 20 ms, with the keys given.
-double game_seconds(int frames, const char* keys)
+// Seconds of a whole run of the game over `frames` frames of 20 ms, with the keys given; with `stats`
+// the game writes what it drew into that file.
+double game_seconds(int frames, const char* keys, const std::string& stats = std::string())
 {
     std::string command = "cd '" + game_dir + "' && SDL_AUDIODRIVER=dummy ORVAX_TEST_FRAME_MS=20 ORVAX_TEST_FRAMES=" +
                           std::to_string(frames);
+    if (!stats.empty()) command += " ORVAX_TEST_FRAME_STATS='" + stats + "'";
     if (keys) command += std::string(" ORVAX_TEST_KEYS=") + keys;
     command += std::string(" '") + ORVAX_GAME_PATH + "' -w1 -n > /dev/null 2>&1";
     const auto t0 = Clock::now();
@@ -51,6 +56,41 @@ double frame_ms(int first_frame, const char* keys)
     const double a = game_seconds(first_frame + short_run, keys);
     const double b = game_seconds(first_frame + long_run, keys);
     return (b - a) * 1000.0 / (long_run - short_run);
+}
+
+// What a run drew up to its frame limit.
+struct DrawStats {
+    double draws = 0.0, passes = 0.0, pass_ms = 0.0;
+};
+
+DrawStats draw_stats(int frames, const char* keys)
+{
+    const std::string path = game_dir + "/frame-stats.txt";
+    game_seconds(frames, keys, path);
+    DrawStats s;
+    long counted = 0;
+    unsigned long long draws = 0;
+    long passes = 0;
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f || std::fscanf(f, "frames %ld draws %llu full_screen_passes %ld full_screen_ms %lf", &counted, &draws, &passes,
+                          &s.pass_ms) != 4) {
+        std::fprintf(stderr, "bench_frame: the game wrote no frame statistics\n");
+        std::exit(1);
+    }
+    std::fclose(f);
+    s.draws = static_cast<double>(draws);
+    s.passes = static_cast<double>(passes);
+    return s;
+}
+
+// Draws, full-screen quads and their milliseconds a frame: those a long run has beyond a short one. The
+// quads are waited for in these runs, so they are not the runs that time the frame.
+DrawStats frame_draws(int first_frame, const char* keys)
+{
+    const DrawStats a = draw_stats(first_frame + short_run, keys);
+    const DrawStats b = draw_stats(first_frame + long_run, keys);
+    const double n = long_run - short_run;
+    return {(b.draws - a.draws) / n, (b.passes - a.passes) / n, (b.pass_ms - a.pass_ms) / n};
 }
 
 } // namespace
@@ -74,6 +114,11 @@ int main()
     std::printf("frame at 1024x768 (ms): start menu %.2f, demo scenario %.2f, ratio %.2f\n", menu, scenario,
                 menu > 0.0 ? scenario / menu : 0.0);
     std::printf("process start to the first scenario frame, with the shutdown: %.0f ms\n", start * 1000.0);
+    const DrawStats menu_draws = frame_draws(2, nullptr);
+    const DrawStats scenario_draws = frame_draws(load_frames, "23");
+    for (const auto& [name, s] : {std::pair{"start menu", menu_draws}, std::pair{"demo scenario", scenario_draws}})
+        std::printf("%s, a frame: %.1f draws, %.2f full-screen passes taking %.2f ms (%.2f ms each)\n", name, s.draws,
+                    s.passes, s.pass_ms, s.passes > 0.0 ? s.pass_ms / s.passes : 0.0);
     fs::remove_all(game_dir);
     return 0;
 }

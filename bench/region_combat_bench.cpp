@@ -26,8 +26,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int warm_frames = 50;
 constexpr int timed_frames = 200;
 
-// Two fighter sides of the same race, one loyal and one insurgent (hostile to each other), with guns and
-// missiles; the first object of the process carries the tags every object of the class takes.
+// Two gunship sides of the same race, one loyal and one insurgent (hostile to each other), with guns and
+// missiles; the first object of the process carries the tags every object of the class takes. They fly
+// as craft, not as aircraft (flag 0x8 clear): an aircraft fires its guns only while its nose lies within
+// the angle its target fills (at 2 km about a third of a degree for a craft of radius 8), which these
+// head-on passes almost never give, so with aircraft the two sides would hardly fire a round.
 const char* const data_blocks = R"(definitions
 [file]
 depleted_definition = NULL.3D
@@ -38,7 +41,7 @@ kind = 0
 model = DART.3D
 name = Dart fighter
 kind = 22
-flags = 0xa8
+flags = 0xa0
 shield = 800
 armor = 1200
 arrival_distance = 150

@@ -18,12 +18,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 std::int32_t collision_pairs_tested = 0;
 std::int32_t collision_pairs_close = 0;
 bool near_miss = false;
 bool collision_grid_enabled = true;
+bool collision_table_mending = true;
 void (*collision_pair_observer)(DynamicObject* a, DynamicObject* b) = nullptr;
 
 void collision_counters_clear()
@@ -142,6 +144,9 @@ struct Motion {
 struct MotionTable {
     Region* region = nullptr;
     bool current = false;
+    // Something ran that may have moved, added or relinked objects: before the next search the table is
+    // checked against the list and mended where it differs.
+    bool unchecked = false;
     std::vector<Motion> rows;
     // How many rows before each row take part (one entry more than rows).
     std::vector<std::uint32_t> taking_part_before;
@@ -312,9 +317,63 @@ Motion motion_of(DynamicObject* o)
     return m;
 }
 
+bool same_motion(const Motion& a, const Motion& b)
+{
+    // Bit for bit, so that a bound that is not a number matches itself.
+    return a.object == b.object && a.takes_part == b.takes_part &&
+           std::memcmp(a.lo, b.lo, sizeof a.lo) == 0 && std::memcmp(a.hi, b.hi, sizeof a.hi) == 0 &&
+           std::memcmp(&a.shot_widen, &b.shot_widen, sizeof a.shot_widen) == 0 &&
+           std::memcmp(&a.reach, &b.reach, sizeof a.reach) == 0;
+}
+
+// A row whose motion changed while the grid stands: the grid keeps it in its old cells, and when the new
+// box reaches beyond them it is handed to every search as well, so the grid stays a superset.
+void grid_row_changed(std::size_t k, const Motion& m)
+{
+    if (!grid.current || !grid.placed[k]) return;
+    CellRange r;
+    const CellRange& old = grid.ranges[k];
+    if (cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), grid.cell, r)) {
+        bool inside = true;
+        for (int i = 0; i < 3; ++i) inside = inside && r.lo[i] >= old.lo[i] && r.hi[i] <= old.hi[i];
+        if (inside) return;
+    }
+    grid.placed[k] = 0;
+    const auto at = std::lower_bound(grid.everywhere.begin(), grid.everywhere.end(), static_cast<std::uint32_t>(k));
+    grid.everywhere.insert(at, static_cast<std::uint32_t>(k));
+}
+
+// The table against the region's list after something may have changed it: false when the list no
+// longer holds the table's objects in the table's order; otherwise the rows whose motion changed are
+// made again (far cheaper than building the table and its grid anew after every contact).
+bool mend_motions(Region* region)
+{
+    std::vector<Motion>& rows = motions.rows;
+    std::size_t k = 0;
+    bool part_changed = false;
+    for (DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
+        if (k >= rows.size() || rows[k].object != o) return false;
+        const Motion m = motion_of(o);
+        if (same_motion(m, rows[k])) continue;
+        part_changed = part_changed || m.takes_part != rows[k].takes_part;
+        grid_row_changed(k, m);
+        rows[k] = m;
+    }
+    if (k != rows.size()) return false;
+    if (part_changed)
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            motions.taking_part_before[i + 1] = motions.taking_part_before[i] + (rows[i].takes_part ? 1u : 0u);
+    return true;
+}
+
 const std::vector<Motion>& current_motions(Region* region)
 {
+    if (motions.current && motions.region == region && motions.unchecked) {
+        motions.unchecked = false;
+        if (!mend_motions(region)) motions.current = false;
+    }
     if (!motions.current || motions.region != region) {
+        motions.unchecked = false;
         motions.rows.clear();
         motions.taking_part_before.assign(1, 0);
         for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
@@ -340,6 +399,15 @@ const std::vector<Motion>& current_motions_with_grid(Region* region)
 void motions_stale()
 {
     motions.current = false;
+}
+
+// After a response that may have moved, added or relinked objects of the region.
+void motions_unchecked()
+{
+    if (collision_table_mending)
+        motions.unchecked = true;
+    else
+        motions.current = false;
 }
 
 // Whether a pair lies too far apart on some axis for collision_test_pair to find anything: the cheap
@@ -597,7 +665,7 @@ void collide_with_all(Region* region, DynamicObject* a)
         if (collision_pair_observer) collision_pair_observer(a, b);
         if (!collide_pair(a, b)) continue;
         // The contact may have moved or relinked a and b: the walk goes on behind b as the list stands.
-        motions_stale();
+        motions_unchecked();
         rows = &current_motions_with_grid(region);
         mine = motion_of(a);
         const auto at = std::find_if(rows->begin(), rows->end(), [b](const Motion& r) { return r.object == b; });
@@ -607,7 +675,7 @@ void collide_with_all(Region* region, DynamicObject* a)
                     if (collision_pair_observer) collision_pair_observer(a, c);
                     collide_pair(a, c);
                 }
-            motions_stale();
+            motions_unchecked();
             return;
         }
         next_row = static_cast<std::size_t>(at - rows->begin()) + 1;
@@ -801,8 +869,8 @@ void collide_region_objects(Region* region)
                             if (collision_pair_observer) collision_pair_observer(a, b);
                             collide_pair(a, b);
                         }
-                if (gun_beams(region, a)) motions_stale();
-                if (turret_beams(region, a)) motions_stale();
+                if (gun_beams(region, a)) motions_unchecked();
+                if (turret_beams(region, a)) motions_unchecked();
             }
         }
         a = next;
@@ -815,7 +883,7 @@ void collide_region_objects(Region* region)
         const Strike strike = nearest_strike(region, s, Candidates::shot, nullptr);
         if (!strike.object) continue;
         shot_strikes(strike.object, s, strike);
-        motions_stale();
+        motions_unchecked();
     }
     motions_stale();
 

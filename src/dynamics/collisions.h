@@ -31,6 +31,9 @@ extern bool near_miss;
 // The pair and shot searches look only at the objects a hash grid finds near each one; off, they walk
 // every object of the region (both give the same pairs in the same order). On by default.
 extern bool collision_grid_enabled;
+// After a contact or a strike the searches' table of motions is checked against the region and mended
+// where it differs; off, it is built again from scratch (the same results, far slower). On by default.
+extern bool collision_table_mending;
 // Sees every pair of objects that passes the cheap reject and goes to the pair test, in order (tools and
 // tests); null when nobody watches.
 struct DynamicObject;

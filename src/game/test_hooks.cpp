@@ -11,6 +11,9 @@
 #include "core/frame_state.h"
 #include "game/game_update.h"
 #include "game/window_proc.h"
+#include "gfx/gfx_device.h"
+#include "gfx/full_screen_passes.h"
+#include "platform/render/gl_render_device.h"
 #include "crew/gamer.h"
 #include "platform/clock.h"
 #include "platform/audio/audio_device.h"
@@ -48,6 +51,7 @@ long frame_limit = 0;      // 0: no limit
 long screenshot_frame = 0; // 0: none
 long frames = 0;
 unsigned fixed_frame_ms = 0; // 0: real time
+std::string frame_stats_path; // ORVAX_TEST_FRAME_STATS: empty when not asked for
 // One entry of ORVAX_TEST_KEYS: a key code for the key ring, or a key held down for some frames.
 struct TestKey {
     int code = 0;        // key code (0: nothing) or, with `hold_frames`, the set-1 scan code held
@@ -213,6 +217,25 @@ bool write_world_dump(const char* path)
     return written;
 }
 
+// Waits until the GL device has drawn everything it was given (other devices draw as they are called).
+void wait_for_device()
+{
+    if (auto* device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr)) device->Finish();
+}
+
+// ORVAX_TEST_FRAME_STATS: what the device drew up to the frame limit.
+void write_frame_stats()
+{
+    const auto* device = dynamic_cast<const RenderDeviceCore*>(gfx_device ? gfx_device->render() : nullptr);
+    const FullScreenPassTimes& passes = full_screen_pass_times;
+    char line[160];
+    std::snprintf(line, sizeof line, "frames %ld draws %llu full_screen_passes %ld full_screen_ms %.3f\n", frames,
+                  static_cast<unsigned long long>(device ? device->DrawCount() : 0), passes.passes,
+                  passes.seconds * 1000.0);
+    if (!write_file_atomic(frame_stats_path, std::string_view(line)))
+        std::fprintf(stderr, "ORVAX_TEST_FRAME_STATS=%s cannot be written\n", frame_stats_path.c_str());
+}
+
 } // namespace
 
 void test_hooks_init()
@@ -227,6 +250,10 @@ void test_hooks_init()
     if (fixed_frame_ms) platform_clock_set_manual(0);
     keys = env_keys("ORVAX_TEST_KEYS");
     next_key_index = 0;
+    const char* stats = std::getenv("ORVAX_TEST_FRAME_STATS");
+    frame_stats_path = stats ? stats : "";
+    full_screen_pass_times = FullScreenPassTimes();
+    if (!frame_stats_path.empty()) full_screen_pass_times.wait = wait_for_device;
     held_keys.clear();
     const char* capture = std::getenv("ORVAX_TEST_AUDIO_CAPTURE");
     audio_capture = capture && *capture;
@@ -270,7 +297,10 @@ void test_hooks_frame_done()
             push_key(key.code);
         }
     }
-    if (frame_limit && frames >= frame_limit) request_window_close();
+    if (frame_limit && frames >= frame_limit) {
+        if (!frame_stats_path.empty() && frames == frame_limit) write_frame_stats();
+        request_window_close();
+    }
 }
 
 long test_hooks_frames()

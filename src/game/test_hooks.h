@@ -30,6 +30,9 @@
 //   ORVAX_TEST_PUT=FRAME:ID:F,R,U  at the end of frame FRAME the object of script id ID is put at rest
 //                          at the player's position + F, R, U along the player's forward, second and
 //                          up axes (as orvax-tool scenario --put).
+//   ORVAX_TEST_FRAME_STATS=FILE  at the frame limit FILE gets "frames N draws D full_screen_passes P
+//                          full_screen_ms T": the draws handed to the render device, the full-screen
+//                          quads and their time on the device (each waited for, so the frames run slower).
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
 void test_hooks_init();
 

@@ -2,10 +2,13 @@
 // occluders for depth only, then the glowing layers and beams), blurred into the second target and
 // added onto the frame with a second blur.
 #include "effects/special_fx_manager.h"
+#include "gfx/full_screen_passes.h"
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
+
+#include <chrono>
 
 namespace {
 
@@ -22,15 +25,27 @@ constexpr QuadVertex kQuad[4] = {{1.0f, 1.0f, 0.0f, 1.0f}, {-1.0f, 1.0f, 0.0f, 1
 // comes from memory, so stream 0 holds no buffer afterwards.
 void draw_quad(RenderDevice& d, bool draw)
 {
-    if (draw)
-        d.DrawPrimitiveUP(kPrimTriangleFan, 2, kQuad, sizeof(QuadVertex));
-    else
+    if (!draw) {
         d.SetStreamSource(0, VertexBufferHandle(), 0, 0);
+        return;
+    }
+    FullScreenPassTimes& times = full_screen_pass_times;
+    ++times.passes;
+    if (!times.wait) {
+        d.DrawPrimitiveUP(kPrimTriangleFan, 2, kQuad, sizeof(QuadVertex));
+        return;
+    }
+    times.wait();
+    const auto started = std::chrono::steady_clock::now();
+    d.DrawPrimitiveUP(kPrimTriangleFan, 2, kQuad, sizeof(QuadVertex));
+    times.wait();
+    times.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 } // namespace
 
 void (*ShaderManager::glow_observer)(const GlowPassRecord& record) = nullptr;
+FullScreenPassTimes full_screen_pass_times;
 
 void ShaderManager::DrawFullScreenGlow()
 {

@@ -1,8 +1,8 @@
 // The planet's height maps and the 256 x 256 ring of cells around the viewer: heights, ground
 // textures, tiles, shading and the colour map.
 #include "core/game_random.h"
-#include "pending/terrain_engine.h"
 #include "terrain/terrain_engine.h"
+#include "terrain/texture_helpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "core/debug_log.h"
 #include "core/error_log.h"
 #include "data/load_failure.h"
-#include "pending/terrain_engine.h"
 #include "terrain/terrain_engine.h"
+#include "terrain/texture_helpers.h"
 
 #include <cctype>
 #include <cstdio>

@@ -669,7 +669,7 @@ void see_pair(DynamicObject* a, DynamicObject* b)
 
 } // namespace
 
-TEST_F(Collisions, TheGridFindsThePairsOfTheWholeWalk)
+TEST_F(Collisions, TheGridAndTheMendedTableFindThePairsOfTheWholeWalk)
 {
     const int round_kind = add_definition(0, 0);
     object_definitions.table[static_cast<size_t>(round_kind)].damage = 50;
@@ -682,13 +682,14 @@ TEST_F(Collisions, TheGridFindsThePairsOfTheWholeWalk)
         {
             collision_pair_observer = nullptr;
             collision_grid_enabled = true;
+            collision_table_mending = true;
             objects_made = nullptr;
             on_pair = nullptr;
         }
     } restore;
 
     // One run of the pass over the layout of `seed`; what it left, as text.
-    auto run = [&](unsigned seed, bool with_grid) {
+    auto run = [&](unsigned seed, bool with_grid, bool mending) {
         std::mt19937 random(seed);
         auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
         auto chance = [&](double p) { return uniform(0.0, 1.0) < p; };
@@ -697,6 +698,7 @@ TEST_F(Collisions, TheGridFindsThePairsOfTheWholeWalk)
         made.clear();
         pairs_seen.clear();
         collision_grid_enabled = with_grid;
+        collision_table_mending = mending;
 
         const double spread = std::array<double, 4>{40.0, 300.0, 3000.0, 30000.0}[random() % 4];
         const bool sides_share_x = chance(0.4);
@@ -760,9 +762,10 @@ TEST_F(Collisions, TheGridFindsThePairsOfTheWholeWalk)
     int layouts_with_contacts = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
-        const std::string walked = run(seed, false);
-        const std::string gridded = run(seed, true);
-        ASSERT_EQ(gridded, walked);
+        // The reference walks every object and builds the table again after every contact.
+        const std::string walked = run(seed, false, false);
+        ASSERT_EQ(run(seed, false, true), walked);
+        ASSERT_EQ(run(seed, true, true), walked);
         bool contact = false;
         for (std::size_t at = walked.find(" by "); at != std::string::npos; at = walked.find(" by ", at + 1))
             contact = contact || walked[at + 4] != '-';

@@ -329,6 +329,8 @@ class RenderDeviceCore : public RenderDevice {
     bool in_scene() const { return scene_depth_ > 0; }
     int scene_depth() const { return scene_depth_; }
     bool is_lost() const { return loss_ != Loss::None; }
+    // The draws handed to the back end since the device was made.
+    std::uint64_t DrawCount() const { return draw_count_; }
 
   protected:
     // Sets up the back buffer and depth buffer for `params`; backends call it from their
@@ -419,6 +421,7 @@ class RenderDeviceCore : public RenderDevice {
     std::unordered_map<std::uint32_t, std::vector<VertexElement>> fvf_layouts_;
     std::uint32_t next_id_ = 1;
     std::uint64_t next_serial_ = 1;
+    std::uint64_t draw_count_ = 0;
     std::uint32_t back_buffer_ = 0;
     std::uint32_t auto_depth_ = 0;
     std::uint32_t render_targets_[kMaxRenderTargets] = {};

@@ -254,6 +254,7 @@ RenderResult RenderDeviceCore::Draw(DrawCall& call)
     if (!call.layout) return Fail(kErrInvalidCall, "Draw: no vertex format or declaration");
     if (loss_ != Loss::None || call.primitive_count == 0) return kRenderOk;
     call.vertex_count = render_vertex_count(call.type, call.primitive_count);
+    ++draw_count_;
     return BackendDraw(call);
 }
 
