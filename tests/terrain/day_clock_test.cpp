@@ -152,6 +152,7 @@ TEST_F(DayClock, TheSkyUpdateRunsEverySixtyFramesUnlessForced)
     const std::uint32_t noon = e.sky_colour;
     EXPECT_NE(noon, 0u);
     e.refresh_forced = 0;
+    e.refresh_pending = 0; // the terrain window has been refreshed
     e.day_clock = 0; // behind the setter's back: no update is asked for
     for (int i = 0; i < 59; ++i) e.UpdateSky();
     EXPECT_EQ(e.sky_colour, noon);

@@ -46,7 +46,7 @@ TEST(EffectCommand, DrawsResetAndWrittenSection)
                                  "BlendMode=AlphaBlend\n"
                                  "NumParticles=50\n";
     EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(run_tool(dir.path(), "effect shockwave").status, 1);
+    EXPECT_EQ(run_tool(dir.path(), "effect rainbow").status, 1) << "no such kind";
     EXPECT_EQ(run_tool(dir.path(), "effect sparks --end 1,2,3").status, 1) << "the end point is the laser's";
     EXPECT_EQ(run_tool(dir.path(), "effect smoke --move 1,x,0").status, 2);
     const CommandResult laser =
