@@ -94,6 +94,18 @@ void draw_wave(const ParticleEffect& e, int second_texture_id, int cull, const s
     g.PopState(kStateZWrite);
 }
 
+// A ring or a sphere starts again: one live wave, its textures unscrolled, its geometry rebuilt.
+template <class Wave>
+void restart_wave(Wave& w)
+{
+    w.live_count = 1;
+    w.u_offset = w.v_offset = w.second_u_offset = w.second_v_offset = 0.0f;
+    w.last_ms = 0;
+    w.wave_vertices.clear();
+    w.wave_indices.clear();
+    w.ClearParticles();
+}
+
 } // namespace
 
 // ---- The flat ring ----
@@ -113,12 +125,7 @@ ShockWaveEffect::~ShockWaveEffect()
 int ShockWaveEffect::LoadTexture()
 {
     const int r = ParticleEffect::LoadTexture();
-    live_count = 1;
-    u_offset = v_offset = second_u_offset = second_v_offset = 0.0f;
-    last_ms = 0;
-    wave_vertices.clear();
-    wave_indices.clear();
-    ClearParticles();
+    restart_wave(*this);
     // A ring needs a segment; more than the 16-bit indices reach would wrap them.
     const std::int32_t n = std::clamp(settings.segments, 1, kMaxRingSegments);
     if (n != settings.segments) {
@@ -290,12 +297,7 @@ ShockWave3DEffect::~ShockWave3DEffect()
 int ShockWave3DEffect::LoadTexture()
 {
     const int r = ParticleEffect::LoadTexture();
-    live_count = 1;
-    u_offset = v_offset = second_u_offset = second_v_offset = 0.0f;
-    last_ms = 0;
-    wave_vertices.clear();
-    wave_indices.clear();
-    ClearParticles();
+    restart_wave(*this);
     std::int32_t u = settings.u_segments, v = settings.v_segments;
     hold_sphere_counts(u, v);
     if (u != settings.u_segments || v != settings.v_segments) {
