@@ -320,30 +320,6 @@ void note_buffers()
     if (drawing_lines) drawing_lines->emplace_back("  create quad buffers");
 }
 
-void read_back_buffer(RenderDevice& r, EffectRunResult& result)
-{
-    SurfaceHandle back;
-    if (render_failed(r.GetBackBuffer(&back))) return;
-    SurfaceDesc desc;
-    r.GetSurfaceDesc(back, &desc);
-    LockedRect locked;
-    if (render_ok(r.LockRect(back, nullptr, &locked, kLockReadOnly))) {
-        const auto bpp = std::size_t(pixel_format_bytes_per_pixel(desc.format));
-        result.width = int(desc.width);
-        result.height = int(desc.height);
-        result.bgra.resize(std::size_t(desc.width) * desc.height * 4);
-        for (std::uint32_t y = 0; y < desc.height; ++y)
-            for (std::uint32_t x = 0; x < desc.width; ++x) {
-                const std::uint32_t argb = render_unpack_pixel(
-                    desc.format, static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch + x * bpp);
-                std::uint8_t* out = &result.bgra[(std::size_t(y) * desc.width + x) * 4];
-                for (int c = 0; c < 4; ++c) out[c] = std::uint8_t(argb >> (8 * c));
-            }
-        r.UnlockRect(back);
-    }
-    r.Release(back);
-}
-
 } // namespace
 
 ParticleEffect* effect_run_make(const EffectRunOptions& o, std::string& error)
@@ -550,7 +526,7 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
                     for (const EffectKeyEntry& k : s->keys) result.lines.push_back(k.name + "=" + k.value);
             }
         }
-        if (ok && o.gl) read_back_buffer(*device->render(), result);
+        if (ok && o.gl) read_back_buffer_bgra(*device->render(), result.width, result.height, result.bgra);
         for (ParticleEffect* e : made)
             if (e) effect_list.Remove(e);
         parent.reset();

@@ -62,30 +62,6 @@ void note_retired(const ExplosionEmitter* e)
     note_colours(*e, retired_step.colours);
 }
 
-void read_back_buffer(RenderDevice& r, EmitterRunResult& result)
-{
-    SurfaceHandle back;
-    if (render_failed(r.GetBackBuffer(&back))) return;
-    SurfaceDesc desc;
-    r.GetSurfaceDesc(back, &desc);
-    LockedRect locked;
-    if (render_ok(r.LockRect(back, nullptr, &locked, kLockReadOnly))) {
-        const auto bpp = std::size_t(pixel_format_bytes_per_pixel(desc.format));
-        result.width = int(desc.width);
-        result.height = int(desc.height);
-        result.bgra.resize(std::size_t(desc.width) * desc.height * 4);
-        for (std::uint32_t y = 0; y < desc.height; ++y)
-            for (std::uint32_t x = 0; x < desc.width; ++x) {
-                const std::uint32_t argb = render_unpack_pixel(
-                    desc.format, static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch + x * bpp);
-                std::uint8_t* out = &result.bgra[(std::size_t(y) * desc.width + x) * 4];
-                for (int c = 0; c < 4; ++c) out[c] = std::uint8_t(argb >> (8 * c));
-            }
-        r.UnlockRect(back);
-    }
-    r.Release(back);
-}
-
 } // namespace
 
 ExplosionEmitter* emitter_run_make(const EmitterRunOptions& o, ModelNode* node, std::string& error)
@@ -222,7 +198,7 @@ bool emitter_run(const EmitterRunOptions& o, EmitterRunResult& result, std::stri
         }
         fx.retire_observer = nullptr;
         retired_step = RetiredStep{};
-        if (ok && o.gl) read_back_buffer(*device->render(), result);
+        if (ok && o.gl) read_back_buffer_bgra(*device->render(), result.width, result.height, result.bgra);
         // What is still running goes with its node.
         while (!fx.live_emitters.empty()) delete fx.live_emitters.back();
         fx.finished_emitters.clear();

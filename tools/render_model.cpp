@@ -339,27 +339,32 @@ RenderModelFrame ModelRenderer::Frame()
     shaders.ClearQueues();
 
     RenderDevice& r = *g.render();
+    read_back_buffer_bgra(r, frame.width, frame.height, frame.bgra);
+    return frame;
+}
+
+void read_back_buffer_bgra(RenderDevice& r, int& width, int& height, std::vector<std::uint8_t>& bgra)
+{
     SurfaceHandle back;
-    if (render_failed(r.GetBackBuffer(&back))) return frame;
+    if (render_failed(r.GetBackBuffer(&back))) return;
     SurfaceDesc desc;
     r.GetSurfaceDesc(back, &desc);
     LockedRect locked;
     if (render_ok(r.LockRect(back, nullptr, &locked, kLockReadOnly))) {
         const auto bpp = std::size_t(pixel_format_bytes_per_pixel(desc.format));
-        frame.width = int(desc.width);
-        frame.height = int(desc.height);
-        frame.bgra.resize(std::size_t(desc.width) * desc.height * 4);
+        width = int(desc.width);
+        height = int(desc.height);
+        bgra.resize(std::size_t(desc.width) * desc.height * 4);
         for (std::uint32_t y = 0; y < desc.height; ++y)
             for (std::uint32_t x = 0; x < desc.width; ++x) {
                 const std::uint32_t argb = render_unpack_pixel(
                     desc.format, static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch + x * bpp);
-                std::uint8_t* out = &frame.bgra[(std::size_t(y) * desc.width + x) * 4];
+                std::uint8_t* out = &bgra[(std::size_t(y) * desc.width + x) * 4];
                 for (int c = 0; c < 4; ++c) out[c] = std::uint8_t(argb >> (8 * c));
             }
         r.UnlockRect(back);
     }
     r.Release(back);
-    return frame;
 }
 
 void ModelRenderer::Close()

@@ -14,8 +14,13 @@
 #include <vector>
 
 class GfxDevice;
+class RenderDevice;
 class ModelNode;
 class SkyCube;
+
+// Reads the device's back buffer as B, G, R, A bytes, rows top down; leaves the outputs as they are when
+// the buffer cannot be had or locked.
+void read_back_buffer_bgra(RenderDevice& r, int& width, int& height, std::vector<std::uint8_t>& bgra);
 
 struct RenderModelOptions {
     int width = 320;
