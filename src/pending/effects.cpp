@@ -6,7 +6,6 @@
 #include "effects/trail_effects.h"
 #include "dynamics/moving_object.h"
 #include "pending/pending.h"
-#include "effects/shield_effect.h"
 #include "effects/particle_effects.h"
 
 #include "gfx/gfx_device.h"
