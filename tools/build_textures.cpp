@@ -294,10 +294,16 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
     if (recipe == "normaliser" || recipe == "skycube") {
         if (p.width != p.height) return error = "a cube map needs square faces", false;
         p.faces = 6;
-        if (recipe == "normaliser")
+        if (recipe == "normaliser") {
             draw_normaliser_cube(p.width, p.argb);
-        else
+        } else if (args.empty()) {
             draw_sky_cube_map(p.width, p.argb);
+        } else {
+            std::uint32_t tint, seed;
+            if (args.size() < 2 || !parse_colour(args[0], tint) || !parse_colour(args[1], seed))
+                return error = "expected no arguments or TINT SEED", false;
+            draw_nebula_cube_map(p.width, tint & 0xffffffu, seed, p.argb);
+        }
         return true;
     }
     if (recipe == "skyface") {

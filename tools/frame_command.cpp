@@ -20,6 +20,7 @@
 #include "effects/scenery.h"
 #include "gfx/adapter_modes.h"
 #include "gfx/gfx_device.h"
+#include "gfx/shader_manager.h"
 #include "gfx/bitmaps.h"
 #include "hud/camera.h"
 #include "hud/cockpit.h"
@@ -551,6 +552,7 @@ int tool_frame(const ToolArgs& args)
     render_device_factory = o.png.empty() ? make_recording : platform_create_render_device;
     auto device = std::make_unique<LoggingDevice>();
     gfx_device = device.get();
+    ShaderManager::RegisterDeviceClient();
     device->SetDisplaySettings(1, o.width, o.height, 32, 2, 0);
     int status = 0;
     if (device->Create(nullptr) != 1 || !device->render()) {

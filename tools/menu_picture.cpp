@@ -1,5 +1,6 @@
 // Pictures drawn from scratch for the demo data: the start menu and the explosion fireballs.
 #include "tools/menu_picture.h"
+#include "tools/nebula_picture.h"
 
 #include "game/start_menu.h"
 #include "gfx/sky_cube.h"
@@ -341,10 +342,30 @@ bool draw_sky_face(const char* suffix, int width, int height, std::vector<std::u
     return true;
 }
 
+namespace {
+
+void cube_map_from_faces(int edge, const std::vector<std::uint32_t> (&faces)[6], std::vector<std::uint32_t>& argb);
+
+} // namespace
+
 void draw_sky_cube_map(int edge, std::vector<std::uint32_t>& argb)
 {
     std::vector<std::uint32_t> faces[6];
     for (int f = 0; f < 6; ++f) draw_sky_face(sky_cube_face_suffixes[f], edge, edge, faces[f]);
+    cube_map_from_faces(edge, faces, argb);
+}
+
+void draw_nebula_cube_map(int edge, std::uint32_t tint, std::uint32_t seed, std::vector<std::uint32_t>& argb)
+{
+    std::vector<std::uint32_t> faces[6];
+    for (int f = 0; f < 6; ++f) draw_nebula_face(sky_cube_face_suffixes[f], tint, seed, edge, edge, faces[f]);
+    cube_map_from_faces(edge, faces, argb);
+}
+
+namespace {
+
+void cube_map_from_faces(int edge, const std::vector<std::uint32_t> (&faces)[6], std::vector<std::uint32_t>& argb)
+{
     argb.assign(std::size_t(edge) * std::size_t(edge) * 6, 0xff000000u);
     std::size_t out = 0;
     for (int cube_face = 0; cube_face < 6; ++cube_face)
@@ -374,6 +395,8 @@ void draw_sky_cube_map(int edge, std::vector<std::uint32_t>& argb)
                 argb[out] = faces[f][std::size_t(fy) * std::size_t(edge) + std::size_t(fx)];
             }
 }
+
+} // namespace
 
 void draw_normaliser_cube(int edge, std::vector<std::uint32_t>& argb)
 {

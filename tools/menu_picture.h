@@ -21,6 +21,8 @@ bool draw_sky_face(const char* suffix, int width, int height, std::vector<std::u
 // The cube map of the same sky, faces +X, -X, +Y, -Y, +Z, -Z of `edge` texels each in that order: every
 // texel shows what the sky cube shows in its direction.
 void draw_sky_cube_map(int edge, std::vector<std::uint32_t>& argb);
+// The same cube map of the nebula sky of that tint and seed (the faces of draw_nebula_face).
+void draw_nebula_cube_map(int edge, std::uint32_t tint, std::uint32_t seed, std::vector<std::uint32_t>& argb);
 // A normalisation cube, faces +X, -X, +Y, -Y, +Z, -Z: the texel of direction d holds
 // normalize(d) x 0.5 + 0.5 in red, green and blue, alpha opaque.
 void draw_normaliser_cube(int edge, std::vector<std::uint32_t>& argb);

@@ -103,7 +103,8 @@ TEST(SceneryCommand, DebrisClustersOverTheDemoAsteroids)
 }
 
 // Pictures of the space scenery on GL in the demo game directory: the sky cube behind the stars with
-// the sun and its flare chain, and the sun at the centre washing the screen.
+// the sun and its flare chain, the sun at the centre washing the screen, and the rocks of an asteroid
+// field around the player lit by the sun and reflecting the red sky.
 TEST(SceneryCommand, SpacePicturesMatchTheirReferences)
 {
     TempDir game;
@@ -114,6 +115,7 @@ TEST(SceneryCommand, SpacePicturesMatchTheirReferences)
     } cases[] = {
         {"sky_and_flares", "command --hud-hidden --sky demosky --look 0.45,0.82,0.35"},
         {"sun_at_centre", "command --hud-hidden --sky demosky --look 0.108,0.914,0.391"},
+        {"asteroid_field", "command --hud-hidden --sky velansky --debris 3200,4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
