@@ -15,6 +15,7 @@
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device_factory.h"
 #include "platform/render/render_pixels.h"
+#include "tools/effect_runner_extra_kinds.h"
 #include "tools/render_model.h"
 
 #include <cstdio>
@@ -172,6 +173,7 @@ ParticleEffect* make_geometry_effect(const EffectRunOptions& o, std::string& err
 // What a frame left of the kinds that draw their own geometry.
 void describe_geometry(const ParticleEffect* e, std::vector<std::string>& lines)
 {
+    if (describe_extra_effect(e, lines)) return;
     char line[256];
     if (const auto* w = dynamic_cast<const ShockWaveEffect*>(e)) {
         const ShockWaveSettings& s = w->settings;
@@ -364,6 +366,9 @@ ParticleEffect* effect_run_make(const EffectRunOptions& o, std::string& error)
         effect = ORVAX_CHECK_ALLOC(new (std::nothrow) SpiralEffect(
             o.count >= 0 ? o.count : 600, o.at, &s, o.blend,
             o.texture_given ? o.texture.c_str() : "particle_fire1.tga", 20));
+    } else if (extra_effect_kind(o.kind)) {
+        effect = make_extra_effect(o, error);
+        if (!effect) return nullptr;
     } else {
         effect = make_geometry_effect(o, error);
         if (!effect) return nullptr;
@@ -449,6 +454,7 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
             }
             GfxDevice& g = *device;
             if (f == o.remove_at && !made.empty() && made[0]) effect_list.Remove(made[0]);
+            if (!made.empty()) extra_effect_before_frame(o, f, made[0]);
             for (const EffectRunOptions::Hit& h : o.hits)
                 if (h.frame == f && !made.empty()) shield_effect_add_hit(made[0], h.point, h.spread, h.mode);
             if (f == o.lose_at) {
