@@ -421,6 +421,8 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
         // The parent node a moving effect follows: its frame moves by `move` each frame.
         std::unique_ptr<ModelNode> parent;
         if (o.move_given) parent = std::make_unique<ModelNode>();
+        // Effects that the made ones add themselves (a ring's emitters, blood's splats) go with the run too.
+        const std::size_t listed_before = effect_list.Count();
         std::vector<ParticleEffect*> made(std::size_t(ok ? std::max(o.copies, 0) : 0), nullptr);
         for (std::size_t i = 0; ok && i < made.size(); ++i) {
             ParticleEffect* e = effect_run_make(o, error);
@@ -535,6 +537,7 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
         if (ok && o.gl) read_back_buffer_bgra(*device->render(), result.width, result.height, result.bgra);
         for (ParticleEffect* e : made)
             if (e) effect_list.Remove(e);
+        while (effect_list.Count() > listed_before) effect_list.Remove(effect_list.Effects().back());
         parent.reset();
         effect_list.ReleaseBuffers();
         effect_list.batches.clear();

@@ -23,4 +23,5 @@ orvax_test_suite(effects
   effects/emitter_reference_test.cpp
   effects/weather_effects_test.cpp
   effects/extra_particle_kinds_test.cpp
+  effects/weather_reference_test.cpp
 )
