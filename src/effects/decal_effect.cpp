@@ -32,6 +32,7 @@ int DecalEffect::LoadTexture()
     if (particles.empty()) SetParticleCount(1);
     RespawnAll();
     particles.resize(1);
+    quads.resize(1);
     Particle& p = particles[0];
     p.birth_time = float(platform_clock_ms()) * 0.001f;
     live_count = 1;

@@ -329,13 +329,15 @@ TEST_F(DecalSequence, LoopsOrHoldsItsPicturesAndForgetsThemWhenCleared)
     EXPECT_EQ(frame_at(held, 9000), last);
 
     // A restart from a section without a texture gives the pictures back and draws untextured.
-    std::istringstream in("[a.Decal.plain]\nNumParticles=0\n");
+    std::istringstream in("[a.Decal.plain]\nNumParticles=7\n");
     EffectDefinitionStore::Load(in);
     ASSERT_EQ(looping.ReadDefinition("a", "plain"), 0);
     EXPECT_EQ(looping.frame_sequence, nullptr);
     EXPECT_EQ(frame_at(looping, 1200), -1);
-    ASSERT_EQ(looping.particles.size(), 1u);
+    ASSERT_EQ(looping.particles.size(), 1u) << "one particle whatever the section says";
+    EXPECT_EQ(looping.quads.size(), 1u);
     EXPECT_TRUE(looping.particles[0].alive()) << "restarted";
+    looping.BuildVertices();
     looping.ClearParticles();
     looping.ClearParticles();
     held.ClearParticles();
