@@ -9,8 +9,10 @@
 
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
+#include "effects/extra_particle_kinds.h"
 #include "effects/particle_effects.h"
 #include "effects/shield_effect.h"
+#include "effects/weather_effects.h"
 #include "gfx/gfx_device.h"
 #include "platform/clock.h"
 #include "platform/render/recording_device.h"
@@ -46,15 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The names first: making an effect writes no section, but reading the tree while it changes would not do.
     struct Name {
         std::string owner, kind, instance;
+        bool rising = false; // rising particles take the kind their creator gives: here Manual's
     };
     std::vector<Name> names;
     for (const EffectOwnerEntry& o : effect_definitions)
         for (const EffectKindEntry& k : o.kinds)
-            for (const EffectSection& s : k.sections) names.push_back({o.name, k.name, s.name});
+            for (const EffectSection& s : k.sections) {
+                names.push_back({o.name, k.name, s.name});
+                if (NamedEntry{"Manual"}.Matches(k.name.c_str())) names.push_back({o.name, k.name, s.name, true});
+            }
     std::uint32_t clock = 1000;
     for (const Name& n : names) {
         ParticleEffect* effect = nullptr;
-        if (NamedEntry{"Sparks"}.Matches(n.kind.c_str()))
+        if (n.rising)
+            effect = new (std::nothrow) RisingParticleEffect(4, Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "particle_smoke1.tga", 0);
+        else if (NamedEntry{"Sparks"}.Matches(n.kind.c_str()))
             effect = new (std::nothrow) SparksEffect(1, Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "particle_fire1.tga", 1);
         else if (NamedEntry{"Smoke"}.Matches(n.kind.c_str()))
             effect = new (std::nothrow) SmokeEffect(1, Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "particle_smoke1.tga", 2);
@@ -78,7 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             effect = shield_effect_create(nullptr, 10.0f, Vector(1.0f, 0.5f, 1.0f), ShieldSettings{}, "shock8.tga");
             shield_effect_add_hit(effect, Vector(0.0f, 0.0f, 0.0f), 0.5f, 0);
             shield_effect_add_hit(effect, Vector(1.0f, 2.0f, 3.0f), 0.5f, 1);
-        }
+        } else if (NamedEntry{"Weather"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) WeatherEffect(16, Vector(0.0f, 0.0f, 0.0f), nullptr, 1, "particle_rain.tga", 18);
+        else if (NamedEntry{"Lightning"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) LightningEffect(Vector(0.0f, 200.0f, 0.0f), nullptr, 0, "lightning.tga", 19);
+        else if (NamedEntry{"SparkRing"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) SparkRingEffect(20, Vector(0.0f, 0.0f, 0.0f), nullptr, 0, "particle_fire1.tga", 13);
+        else if (NamedEntry{"Blood"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) BloodEffect(8, Vector(0.0f, 0.2f, 0.0f), nullptr, 1, "particle_blood1.bmp", 14);
+        else if (NamedEntry{"Decal"}.Matches(n.kind.c_str()))
+            effect = new (std::nothrow) DecalEffect(nullptr, 1, "blink");
         if (!effect) continue;
         effect_list.Add(effect);
         effect->SetHolder(effect);
@@ -96,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             effect_list.Remove(effect);
         }
     }
+    // What the effects made for themselves (splats, ring emitters) goes with the input.
+    effect_list.Clear();
     EffectDefinitionStore::Reset();
     return 0;
 }

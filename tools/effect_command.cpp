@@ -13,10 +13,12 @@
 namespace {
 
 const char kEffectUsage[] =
-    "usage: orvax-tool effect plain|sparks|smoke|laser|spiral|shockwave|shockwave3d|electricity|light|shield\n"
+    "usage: orvax-tool effect plain|sparks|smoke|laser|spiral|shockwave|shockwave3d|electricity|light|shield|\n"
+    "         weather|lightning|sparkring|blood|decal|rising\n"
     "         [--count N] [--at X,Y,Z] [--end X,Y,Z] [--move DX,DY,DZ] [--texture NAME] [--blend B] [--copies N]\n"
     "         [--field NAME=VALUE]... [--set KEY=VALUE]... [--frames N] [--frame-ms M] [--eye X,Y,Z]\n"
     "         [--particles] [--draws] [--lose-at F] [--hit X,Y,Z:SPREAD:MODE[@F]]... [--remove-at F]\n"
+    "         [--suspend-at F] [--resume-at F]\n"
     "         [--write OWNER.INSTANCE] [--png FILE]\n";
 const char kDefsUsage[] = "usage: orvax-tool effect-defs FILE [OWNER KIND INSTANCE KEY...]\n";
 
@@ -142,6 +144,12 @@ int tool_effect(const ToolArgs& args)
         } else if (a == "--remove-at" && has_value) {
             ok = tool_parse_int64(args[++i], "remove-at", 1, 1000000, n);
             o.remove_at = int(n);
+        } else if (a == "--suspend-at" && has_value) {
+            ok = tool_parse_int64(args[++i], "suspend-at", 1, 1000000, n);
+            o.suspend_at = int(n);
+        } else if (a == "--resume-at" && has_value) {
+            ok = tool_parse_int64(args[++i], "resume-at", 1, 1000000, n);
+            o.resume_at = int(n);
         } else if (a == "--write" && has_value) {
             o.write = args[++i];
             ok = o.write.find('.') != std::string::npos;

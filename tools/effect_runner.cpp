@@ -15,6 +15,7 @@
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device_factory.h"
 #include "platform/render/render_pixels.h"
+#include "tools/effect_runner_extra_kinds.h"
 #include "tools/render_model.h"
 
 #include <cstdio>
@@ -172,6 +173,7 @@ ParticleEffect* make_geometry_effect(const EffectRunOptions& o, std::string& err
 // What a frame left of the kinds that draw their own geometry.
 void describe_geometry(const ParticleEffect* e, std::vector<std::string>& lines)
 {
+    if (describe_extra_effect(e, lines)) return;
     char line[256];
     if (const auto* w = dynamic_cast<const ShockWaveEffect*>(e)) {
         const ShockWaveSettings& s = w->settings;
@@ -364,6 +366,9 @@ ParticleEffect* effect_run_make(const EffectRunOptions& o, std::string& error)
         effect = ORVAX_CHECK_ALLOC(new (std::nothrow) SpiralEffect(
             o.count >= 0 ? o.count : 600, o.at, &s, o.blend,
             o.texture_given ? o.texture.c_str() : "particle_fire1.tga", 20));
+    } else if (extra_effect_kind(o.kind)) {
+        effect = make_extra_effect(o, error);
+        if (!effect) return nullptr;
     } else {
         effect = make_geometry_effect(o, error);
         if (!effect) return nullptr;
@@ -416,6 +421,8 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
         // The parent node a moving effect follows: its frame moves by `move` each frame.
         std::unique_ptr<ModelNode> parent;
         if (o.move_given) parent = std::make_unique<ModelNode>();
+        // Effects that the made ones add themselves (a ring's emitters, blood's splats) go with the run too.
+        const std::size_t listed_before = effect_list.Count();
         std::vector<ParticleEffect*> made(std::size_t(ok ? std::max(o.copies, 0) : 0), nullptr);
         for (std::size_t i = 0; ok && i < made.size(); ++i) {
             ParticleEffect* e = effect_run_make(o, error);
@@ -449,6 +456,7 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
             }
             GfxDevice& g = *device;
             if (f == o.remove_at && !made.empty() && made[0]) effect_list.Remove(made[0]);
+            if (!made.empty()) extra_effect_before_frame(o, f, made[0]);
             for (const EffectRunOptions::Hit& h : o.hits)
                 if (h.frame == f && !made.empty()) shield_effect_add_hit(made[0], h.point, h.spread, h.mode);
             if (f == o.lose_at) {
@@ -529,6 +537,7 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
         if (ok && o.gl) read_back_buffer_bgra(*device->render(), result.width, result.height, result.bgra);
         for (ParticleEffect* e : made)
             if (e) effect_list.Remove(e);
+        while (effect_list.Count() > listed_before) effect_list.Remove(effect_list.Effects().back());
         parent.reset();
         effect_list.ReleaseBuffers();
         effect_list.batches.clear();

@@ -13,7 +13,8 @@ class ParticleEffect;
 
 struct EffectRunOptions {
     std::string kind;           // "plain", "sparks", "smoke", "laser", "spiral", "shockwave", "shockwave3d",
-                                // "electricity", "light" or "shield"
+                                // "electricity", "light" or "shield"; "weather", "lightning",
+                                // "sparkring", "blood", "decal" or "rising"
     int count = -1;             // -1: the kind's creator's own count
     Vector at{0.0f, 0.0f, 0.0f};
     std::string texture;        // empty: the creator's own
@@ -45,6 +46,8 @@ struct EffectRunOptions {
     };
     std::vector<Hit> hits;      // hits on a shield
     int remove_at = 0;          // the first effect is removed from the list before this frame (0: never)
+    int suspend_at = 0;         // the weather is suspended before this frame (0: never)
+    int resume_at = 0;          // and resumed before this one
 };
 
 struct EffectRunResult {

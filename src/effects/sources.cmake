@@ -1,6 +1,8 @@
 # Sources of src/effects/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  effects/blood_effect.cpp
   effects/debris_clusters.cpp
+  effects/decal_effect.cpp
   effects/effect_definitions.cpp
   effects/effect_list.cpp
   effects/electricity_effect.cpp
@@ -9,17 +11,21 @@ list(APPEND ORVAX_GAME_SOURCES
   effects/explosion_kinds.cpp
   effects/laser_effect.cpp
   effects/lens_flares.cpp
+  effects/lightning_effect.cpp
   effects/light_cone_effect.cpp
   effects/palette.cpp
   effects/particle_effect.cpp
+  effects/rising_particle_effect.cpp
   effects/scene_lighting.cpp
   effects/shield_effect.cpp
   effects/shock_wave_effect.cpp
   effects/skybox.cpp
   effects/smoke_effect.cpp
   effects/space_backdrop.cpp
+  effects/spark_ring_effect.cpp
   effects/sparks_effect.cpp
   effects/special_fx_manager.cpp
   effects/spiral_effect.cpp
   effects/trail_effects.cpp
+  effects/weather_effect.cpp
 )

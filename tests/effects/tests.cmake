@@ -21,4 +21,7 @@ orvax_test_suite(effects
   effects/explosion_emitter_test.cpp
   effects/emitter_kinds_test.cpp
   effects/emitter_reference_test.cpp
+  effects/weather_effects_test.cpp
+  effects/extra_particle_kinds_test.cpp
+  effects/weather_reference_test.cpp
 )

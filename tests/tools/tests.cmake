@@ -16,6 +16,7 @@ orvax_test_suite(tools
   tools/model_commands_test.cpp
   tools/geom_command_test.cpp
   tools/effect_commands_test.cpp
+  tools/weather_effect_commands_test.cpp
   tools/emitter_command_test.cpp
   tools/terrain_command_test.cpp
   tools/scenery_command_test.cpp
