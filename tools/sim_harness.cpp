@@ -67,7 +67,6 @@
 #include "commands/object_queries.h"
 #include "models/model_node.h"
 #include "pending/fp_gear.h"
-#include "pending/menu_services.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
 #include "terrain/terrain_engine.h"
@@ -1995,7 +1994,8 @@ bool do_padscene(SimRun& run, const Words& w, std::string& error)
 }
 
 // menu djp|supply|CHOICE: the player answers yes to the pad's or the supply platform's question, or
-// chooses item CHOICE (from 1) of the deepest open menu; the menu then shown joins the trace
+// chooses on the current menu as a click does: item CHOICE (its place from 1, or its number in a sorted
+// menu). The menu then current joins the trace: its item count and its rows' texts
 bool do_menu(SimRun&, const Words& w, std::string& error)
 {
     if (w[1] == "djp") {
@@ -2004,20 +2004,39 @@ bool do_menu(SimRun&, const Words& w, std::string& error)
         use_supply_station();
     } else {
         std::int64_t choice;
-        if (!int_arg(w[1], "choice", 1, 99, choice, error)) return false;
-        Menu* menu = menu_deepest();
-        if (!menu || !menu->handler) {
+        if (!int_arg(w[1], "choice", 1, 999, choice, error)) return false;
+        Menu* menu = current_menu;
+        if (!menu) {
             error = "no menu is open";
             return false;
         }
-        menu->handler(menu, static_cast<int>(choice));
+        const MenuItem* chosen = nullptr;
+        int ordinal = 0;
+        for (int i = 0; i < menu->used_count && !chosen; ++i) {
+            const MenuItem& item = menu->items[std::size_t(i)];
+            if (item.kind != MENU_ITEM) continue;
+            ++ordinal;
+            if (menu->sorted ? item.number == choice : ordinal == choice) chosen = &item;
+        }
+        if (!chosen) {
+            error = "the menu has no item " + w[1];
+            return false;
+        }
+        menu->noted_number = chosen->number;
+        menu_click_armed = 1;
+        menu->MouseRelease(1);
     }
     std::string shown = "menu -";
-    if (Menu* menu = menu_deepest()) {
-        shown = "menu " + std::to_string(menu->item_count) + " ";
-        std::string text = menu->text;
-        for (std::size_t at; (at = text.find("\x1b" "c" "\x0f")) != std::string::npos;) text.replace(at, 3, "<c>");
-        shown += text;
+    if (const Menu* menu = current_menu) {
+        int count = 0;
+        std::string texts;
+        for (int i = 0; i < menu->used_count; ++i) {
+            const MenuItem& item = menu->items[std::size_t(i)];
+            if (item.kind == MENU_ITEM) ++count;
+            if (i > 0) texts += "|";
+            texts += item.kind == MENU_SEPARATOR ? std::string("-") : item.text;
+        }
+        shown = "menu " + std::to_string(count) + " " + texts;
     }
     queued_messages.push_back(shown);
     return true;

@@ -5,6 +5,7 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/key_long_commands.cpp
   commands/hud_layout.cpp
   commands/keyboard.cpp
+  commands/menus.cpp
   commands/object_queries.cpp
   commands/recent_objects.cpp
   commands/ship_commands.cpp

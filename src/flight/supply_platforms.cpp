@@ -15,7 +15,6 @@
 #include "models/instance_list.h"
 #include "models/model_node.h"
 #include "pending/frame_services.h"
-#include "pending/menu_services.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
 #include "terrain/terrain_engine.h"
@@ -95,8 +94,7 @@ void ask(const char* question, int prompt)
 
 Menu* build_menu(const std::string& text, MenuHandler handler)
 {
-    Menu* menu = new (std::nothrow) Menu(1);
-    if (!menu) out_of_memory("transition", __LINE__);
+    Menu* menu = menu_new(1);
     menu_from_text(nullptr, menu, text.c_str(), screen_width / 2, screen_height / 2, 1, 0);
     menu->Centre(0, 0);
     menu->handler = handler;
@@ -123,12 +121,6 @@ Menu* close_chain()
     menu_click_consumed = 1;
     menu_close_all();
     return nullptr;
-}
-
-void open_child(Menu* menu, Menu* child)
-{
-    delete menu->child;
-    menu->child = child;
 }
 
 TerrainRegion* nth_region(int n)
@@ -206,14 +198,14 @@ void use_supply_station()
     if (!player_object || refuse_while_waiting(player_object->supply_wait_ms)) return;
     sound_play("USE_STATION.WAV", nullptr, player_object, 0.0f, 1.0f, 0.0f);
     if (root_menu) menu_close_all();
-    root_menu = supply_station_menu(nullptr, 0);
+    supply_station_menu(nullptr, 0);
 }
 
 void open_region_menu()
 {
     if (!player_object || refuse_while_waiting(player_object->pad_timer_ms)) return;
     if (root_menu) menu_close_all();
-    root_menu = region_menu_root(nullptr, 0);
+    region_menu_root(nullptr, 0);
 }
 
 Menu* supply_station_menu(Menu* menu, int choice)
@@ -233,8 +225,8 @@ Menu* region_menu_root(Menu* menu, int choice)
 {
     if (!menu) return build_menu(menu_head("SELECT DJP DESTINATION", "EXIT") + "|NEARBY|PLANET", region_menu_root);
     if (choice == 1) return close_chain();
-    if (choice == 2) open_child(menu, region_menu_local_portals(nullptr, 0));
-    if (choice == 3) open_child(menu, region_menu_regions(nullptr, 0));
+    if (choice == 2) region_menu_local_portals(nullptr, 0);
+    if (choice == 3) region_menu_regions(nullptr, 0);
     return menu;
 }
 
@@ -255,7 +247,7 @@ Menu* region_menu_regions(Menu* menu, int choice)
     if (choice == 1) return close_chain();
     if (choice >= 2 && choice <= region_count_listed + 1) {
         djp_chosen_region = nth_region(choice - 2);
-        open_child(menu, region_menu_zones(nullptr, 0));
+        region_menu_zones(nullptr, 0);
     }
     return menu;
 }
@@ -275,7 +267,7 @@ Menu* region_menu_zones(Menu* menu, int choice)
     if (choice == 1) return close_chain();
     if (choice >= 2 && choice <= zone_count_listed + 1) {
         djp_chosen_zone = nth_zone_of_region(choice - 2);
-        open_child(menu, region_menu_scenes(nullptr, 0));
+        region_menu_scenes(nullptr, 0);
     }
     return menu;
 }
@@ -298,7 +290,7 @@ Menu* region_menu_scenes(Menu* menu, int choice)
     if (choice == 1) return close_chain();
     if (choice >= 2 && choice <= scene_count_listed + 1 && djp_chosen_zone) {
         djp_chosen_scene = djp_chosen_zone->SceneAt(choice - 2);
-        open_child(menu, region_menu_portals(nullptr, 0));
+        region_menu_portals(nullptr, 0);
     }
     return menu;
 }

@@ -30,7 +30,6 @@ void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
 // Commands, menus and the tactical display.
-extern int command_menu_mode;
 extern Region* tacops_region; // the region the tactical screen shows, null when it is closed
 extern WorldObject* tacops_follow_object; // the object the tactical screen follows, null for none
 // Resets the tactical-operations view (no follow target, mode 0); full also resets its camera.

@@ -1,6 +1,8 @@
 // Placeholders of the HUD's panels, instruments and markers, the menus, the crew's queries, the terrain
 // names and the on-foot gear that the cockpit layer calls.
 #include "pending/hud_services.h"
+#include "commands/menus.h"
+#include "core/input_queues.h"
 
 #include "pending/pending.h"
 
@@ -79,15 +81,14 @@ void draw_segment_char(int x, int y, int width, int height, int stroke, int char
     pending_record("draw_segment_char", nullptr, nullptr, character, text);
 }
 
-void menus_frame()
-{
-    ORVAX_PENDING();
-    pending_record("menus_frame", nullptr);
-}
 void menu_dispatch_code()
 {
     ORVAX_PENDING();
     pending_record("menu_dispatch_code", nullptr);
+    // Until the hot spots are built the handler only passes the mouse of each frame to the open menus.
+    static int last_buttons = 0;
+    menu_mouse_chain(mouse_x, mouse_y, mouse_buttons, last_buttons);
+    last_buttons = mouse_buttons;
 }
 WorldObject* recent_objects[20] = {};
 

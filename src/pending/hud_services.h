@@ -41,7 +41,6 @@ void draw_vertical_gauge(int x0, int bottom, int x1, int top, int percent, int p
 void draw_segment_char(int x, int y, int width, int height, int stroke, int character);
 
 // Menus and the HUD's hot zones.
-void menus_frame();
 void menu_dispatch_code();
 // The recently seen objects of the target table (20 entries, null for none).
 extern WorldObject* recent_objects[20];

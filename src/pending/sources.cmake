@@ -11,5 +11,4 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/dynamics.cpp
   pending/transit.cpp
   pending/sequences.cpp
-  pending/menus.cpp
 )

@@ -2,7 +2,6 @@
 #include "commands/craft_orders.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
-#include "pending/menu_services.h"
 #include "commands/object_queries.h"
 #include "commands/tacops.h"
 #include "hud/cockpit.h"
@@ -28,8 +27,6 @@
 
 
 // Commands, menus and the tactical display.
-int open_menu_count = 0;
-int command_menu_mode = 0;
 Region* tacops_region = nullptr;
 WorldObject* tacops_follow_object = nullptr;
 void TacopsResetView(int full)
@@ -79,13 +76,6 @@ int entry_mode_key(int code)
         question_withdraw();
     }
     return 0;
-}
-Menu* root_menu = nullptr;
-void menu_close_all()
-{
-    ORVAX_PENDING();
-    pending_record("menu_close_all", nullptr);
-    menu_stand_in_close_all();
 }
 int TacopsKey(int code)
 {

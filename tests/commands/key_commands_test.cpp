@@ -188,12 +188,12 @@ TEST_F(KeyCommandsTest, InterceptionTacopsDigitsPersonnelScreenAndMenus)
     EXPECT_EQ(label_detail, 4);
 
     // An open menu: a non-modifier closes it, a modifier does not.
-    root_menu = reinterpret_cast<Menu*>(&region); // any open menu; never looked into
-    pending_calls().clear();
+    menu_from_text(nullptr, menu_new(1), "MENU|ITEM", 10, 10, 1, 0);
     frame({42});
-    EXPECT_TRUE(calls("menu_close_all").empty());
+    EXPECT_NE(root_menu, nullptr);
     frame({35});
-    EXPECT_EQ(calls("menu_close_all").size(), 1u);
+    EXPECT_EQ(root_menu, nullptr);
+    EXPECT_EQ(open_menu_count, 0);
 }
 
 TEST_F(KeyCommandsTest, AltTappedAloneSwitchesMouseFlight)

@@ -2,6 +2,8 @@ orvax_test_suite(commands
   commands/controls_test.cpp
   commands/key_commands_test.cpp
   commands/keyboard_test.cpp
+  commands/menu_reference_test.cpp
+  commands/menus_test.cpp
   commands/recent_objects_test.cpp
   commands/ship_commands_test.cpp
 )

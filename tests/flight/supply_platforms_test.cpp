@@ -7,7 +7,6 @@
 #include "core/input_queues.h"
 #include "crew/crew_messages.h"
 #include "dynamics/dynamic_object.h"
-#include "pending/menu_services.h"
 #include "pending/pending.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
@@ -36,7 +35,27 @@ std::vector<ListedInstance> read_fixture_list(const char* name)
     return found == fixture_lists().end() ? std::vector<ListedInstance>{} : found->second;
 }
 
-const std::string colour = "\x1b" "c" "\x0f";
+const std::string colour = "<15>";
+
+// A menu's rows: their texts joined by '|', a colour other than the default shown in front as <code>.
+std::string rows(const Menu* menu)
+{
+    std::string out;
+    for (int i = 0; i < menu->used_count; ++i) {
+        const MenuItem& item = menu->items[static_cast<std::size_t>(i)];
+        if (i > 0) out += "|";
+        if (item.colour != 90) out += "<" + std::to_string(item.colour) + ">";
+        out += item.kind == MENU_SEPARATOR ? std::string("-") : item.text;
+    }
+    return out;
+}
+
+int item_count(const Menu* menu)
+{
+    int n = 0;
+    for (int i = 0; i < menu->used_count; ++i) n += menu->items[static_cast<std::size_t>(i)].kind == MENU_ITEM;
+    return n;
+}
 constexpr double H = 4 * 800.0 * 256.0 * 0.5; // half the map width of a planet of size 4
 
 // A planet of size 4 with one terrain region, one zone and one scene placed so that its instances sit
@@ -183,8 +202,8 @@ TEST_F(Pads, TheSupplyMenuStaysOpenUntilLeave)
     use_supply_station();
     Menu* menu = root_menu;
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->text, "ACTION ?|" + colour + "LEAVE|MEDICAL|WEAPONS|REPAIR");
-    EXPECT_EQ(menu->item_count, 4);
+    EXPECT_EQ(rows(menu), "ACTION ?|" + colour + "LEAVE|MEDICAL|WEAPONS|REPAIR");
+    EXPECT_EQ(item_count(menu), 4);
     for (int choice : {2, 3, 4}) EXPECT_EQ(menu->handler(menu, choice), menu);
     EXPECT_EQ(calls("request_self_care"), (std::vector<std::int64_t>{0, 1, 2}));
     EXPECT_EQ(root_menu, menu);
@@ -201,11 +220,11 @@ TEST_F(Pads, NearbyPadsLeaveOutTheOneInUseAndBeamToTheChosen)
     open_region_menu();
     Menu* root = root_menu;
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->text, "SELECT DJP DESTINATION|" + colour + "EXIT|NEARBY|PLANET");
+    EXPECT_EQ(rows(root), "SELECT DJP DESTINATION|" + colour + "EXIT|NEARBY|PLANET");
     EXPECT_EQ(root->handler(root, 2), root);
     Menu* portals = root->child;
     ASSERT_NE(portals, nullptr);
-    EXPECT_EQ(portals->text, "LOCAL PORTALS|" + colour + "EXIT|Portal 1|Portal 3");
+    EXPECT_EQ(rows(portals), "LOCAL PORTALS|" + colour + "EXIT|PORTAL 1|PORTAL 3");
     EXPECT_EQ(local_portal_points.nearest, 1);
 
     EXPECT_EQ(portals->handler(portals, 4), portals) << "beyond the items listed: nothing";
@@ -236,8 +255,8 @@ TEST_F(Pads, WhereTheLocalPadsAreGathered)
     djp_chosen_scene = &placement_;
     Menu* menu = region_menu_portals(nullptr, 0);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->item_count, 4);
-    delete menu;
+    EXPECT_EQ(item_count(menu), 4);
+    menu_close_all();
     pads({{0, 0, 0}});
     EXPECT_EQ(region_menu_portals(nullptr, 0), nullptr);
     stand_at(3000.0, 1000.0);
@@ -261,21 +280,21 @@ TEST_F(Pads, ThePlanetChainBeamsToAPadOfTheChosenScene)
     root->handler(root, 3);
     Menu* regions = root->child;
     ASSERT_NE(regions, nullptr);
-    EXPECT_EQ(regions->text, "SELECT REGION|" + colour + "EXIT|Region  1 North");
+    EXPECT_EQ(rows(regions), "SELECT REGION|" + colour + "EXIT|REGION  1 NORTH");
     EXPECT_EQ(regions->handler(regions, 3), regions) << "no second region";
     EXPECT_EQ(regions->child, nullptr);
     regions->handler(regions, 2);
     Menu* zones = regions->child;
     ASSERT_NE(zones, nullptr);
-    EXPECT_EQ(zones->text, "SELECT ZONE|" + colour + "EXIT|Landing");
+    EXPECT_EQ(rows(zones), "SELECT ZONE|" + colour + "EXIT|LANDING");
     zones->handler(zones, 2);
     Menu* scenes = zones->child;
     ASSERT_NE(scenes, nullptr);
-    EXPECT_EQ(scenes->text, "SELECT SCENE|" + colour + "EXIT|Outpost@");
+    EXPECT_EQ(rows(scenes), "SELECT SCENE|" + colour + "EXIT|OUTPOST");
     scenes->handler(scenes, 2);
     Menu* portals = scenes->child;
     ASSERT_NE(portals, nullptr);
-    EXPECT_EQ(portals->text, "AVAILABLE PORTALS|" + colour + "EXIT|Portal 1|Portal 2|Portal 3");
+    EXPECT_EQ(rows(portals), "AVAILABLE PORTALS|" + colour + "EXIT|PORTAL 1|PORTAL 2|PORTAL 3");
     EXPECT_EQ(portals->handler(portals, 3), nullptr);
     EXPECT_DOUBLE_EQ(player_->position.x, 3000.0 - 3.0);
     EXPECT_EQ(root_menu, nullptr);
@@ -286,10 +305,10 @@ TEST_F(Pads, MenusOfManyPlacesStayWithinTheirText)
     // In space the region menu offers EXIT alone.
     current_planet = nullptr;
     Menu* empty = region_menu_regions(nullptr, 0);
-    EXPECT_EQ(empty->text, "SELECT REGION|" + colour + "EXIT");
+    EXPECT_EQ(rows(empty), "SELECT REGION|" + colour + "EXIT");
     EXPECT_EQ(empty->handler(empty, 2), empty);
     EXPECT_EQ(djp_chosen_region, nullptr);
-    delete empty;
+    menu_close_all();
 
     // Two hundred regions of long names: the text stops short of 2048 bytes and only what was listed
     // can be chosen.
@@ -301,8 +320,8 @@ TEST_F(Pads, MenusOfManyPlacesStayWithinTheirText)
     }
     planet_.first_region = many.data();
     Menu* menu = region_menu_regions(nullptr, 0);
-    EXPECT_LT(menu->text.size(), 2048u);
-    const int listed = menu->item_count - 1;
+    EXPECT_LT(rows(menu).size(), 2048u);
+    const int listed = item_count(menu) - 1;
     EXPECT_GT(listed, 10);
     EXPECT_LT(listed, 200);
     djp_chosen_region = nullptr;
@@ -310,7 +329,7 @@ TEST_F(Pads, MenusOfManyPlacesStayWithinTheirText)
     EXPECT_EQ(djp_chosen_region, nullptr);
     menu->handler(menu, listed + 1);
     EXPECT_EQ(djp_chosen_region, &many[static_cast<std::size_t>(listed - 1)]);
-    delete menu;
+    menu_close_all();
     planet_.first_region = &region_;
 }
 

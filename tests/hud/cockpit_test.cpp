@@ -4,6 +4,7 @@
 
 #include "commands/hud_layout.h"
 #include "commands/menus.h"
+#include "core/input_queues.h"
 #include "data/object_definitions.h"
 #include "core/angles.h"
 #include "core/frame_state.h"
@@ -358,8 +359,9 @@ TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
 TEST_F(Cockpit, TheMenuGateSkipsOneFrameAfterEachChangeOfTheEffectiveView)
 {
     ShipRecord* p = MakePlayer(COMMAND);
-    int menu = 0;
-    root_menu = reinterpret_cast<Menu*>(&menu);
+    Menu* menu = menu_from_text(nullptr, menu_new(1), "TITLE|ITEM", 100, 100, 1, 0);
+    const int saved_mouse_x = mouse_x;
+    mouse_x = 123; // a frame of the menus takes the cursor as the anchor
     menu_view_last = -1;
     struct Frame {
         int view;
@@ -373,19 +375,22 @@ TEST_F(Cockpit, TheMenuGateSkipsOneFrameAfterEachChangeOfTheEffectiveView)
     for (const Frame& f : frames) {
         menu_view = f.view;
         hud_hidden = f.hidden;
-        pending_calls().clear();
+        menu_anchor.x = -1;
         hud_menus_frame();
-        EXPECT_EQ(Count("menus_frame"), f.runs ? 1 : 0) << "frame " << frame++;
+        EXPECT_EQ(menu_anchor.x == 123, f.runs) << "frame " << frame++;
     }
     // No menu, a beam-up or a self-care action: nothing.
     for (int c = 0; c < 3; ++c) {
-        root_menu = c == 0 ? nullptr : reinterpret_cast<Menu*>(&menu);
+        root_menu = c == 0 ? nullptr : menu;
         p->action = c == 1 ? ACTION_BEAM_UP : 0;
         p->self_care_stage = c == 2 ? 1 : 0;
-        pending_calls().clear();
+        menu_anchor.x = -1;
         hud_menus_frame();
-        EXPECT_EQ(Count("menus_frame"), 0) << c;
+        EXPECT_EQ(menu_anchor.x, -1) << c;
     }
+    root_menu = menu;
+    menu_close_all();
+    mouse_x = saved_mouse_x;
 }
 
 TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)

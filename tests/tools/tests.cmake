@@ -7,6 +7,7 @@ orvax_test_suite(tools
   tools/config_commands_test.cpp
   tools/controls_command_test.cpp
   tools/view_command_test.cpp
+  tools/menu_command_test.cpp
   tools/frame_command_test.cpp
   tools/region_commands_test.cpp
   tools/scenario_command_test.cpp
