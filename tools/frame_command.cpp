@@ -30,7 +30,12 @@
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
 #include "hud/screen_effects.h"
+#include "hud/view_overlays.h"
 #include "hud/view_state.h"
+#include "hud/screen_batchers.h"
+#include "dynamics/timed_node.h"
+#include "tools/box_model.h"
+#include "models/model_node.h"
 #include "pending/fp_gear.h"
 #include "platform/clock.h"
 #include "platform/image/pixel_format.h"
@@ -99,6 +104,14 @@ const char* const usage =
     "  --shield-power N  the shield power setting\n"
     "  --gun-charge N    the gun charge 0..30000\n"
     "  --cloak-ms N      the cloak time left in ms\n"
+    "The view's overlays (sources ahead of the player):\n"
+    "  --overlays        print each textured triangle of the overlays, overlay \"BITMAP\" colour=AARRGGBB, and\n"
+    "                    each beam handed to the effects manager, beam \"BITMAP\"\n"
+    "  --trail LIFE:COLOUR  a trail mark 200 ahead with LIFE ms left, of palette colour COLOUR\n"
+    "  --hit KIND:TIMER  an object 200 ahead with one hit sprite of kind KIND (0..15) and timer TIMER ms\n"
+    "  --tow             the player tows an object 300 ahead\n"
+    "  --gun-beam        an object ahead whose first gun fires the first sprite round of the definitions (in\n"
+    "                    a game directory)\n"
     "On foot:\n"
     "  --commander NAME  a commander record of that name with the commander's own kit (jetpack, field kits)\n"
     "  --weapon I[:R:M]  item I (0..36) in hand with R rounds in the magazine and M magazines\n"
@@ -163,6 +176,13 @@ struct FrameOptions {
     int fuel = 0;
     std::string status;
     bool boxed = false;
+    bool overlays = false;
+    int trail_life = -1;
+    int trail_colour = 0;
+    int hit_kind = -1;
+    int hit_timer = 0;
+    bool tow = false;
+    bool gun_beam = false;
 };
 
 int kind_slot(const std::string& name)
@@ -199,6 +219,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
         }
         if (word == "--boxed") {
             o.boxed = true;
+            continue;
+        }
+        if (word == "--overlays" || word == "--tow" || word == "--gun-beam") {
+            (word == "--overlays" ? o.overlays : word == "--tow" ? o.tow : o.gun_beam) = true;
             continue;
         }
         if (word == "--reactor" || word == "--engines" || word == "--cheat") {
@@ -325,6 +349,17 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             ok = parse_int(value, "--fuel", 0, 0x7fffffff, o.fuel);
         } else if (word == "--status") {
             o.status = value;
+        } else if (word == "--trail" || word == "--hit") {
+            const bool trail = word == "--trail";
+            const std::size_t colon = value.find(':');
+            ok = colon != std::string::npos &&
+                 (trail ? parse_int(value.substr(0, colon), "--trail", 0, 0x7fffffff, o.trail_life) &&
+                              parse_int(value.substr(colon + 1), "--trail", 0, 255, o.trail_colour)
+                        : parse_int(value.substr(0, colon), "--hit", 0, 15, o.hit_kind) &&
+                              parse_int(value.substr(colon + 1), "--hit", -0x7fffffff, 0x7fffffff, o.hit_timer));
+            if (colon == std::string::npos)
+                std::fprintf(stderr, "frame: %s: expected %s, got '%s'\n", word.c_str(),
+                             trail ? "LIFE:COLOUR" : "KIND:TIMER", value.c_str());
         } else if (word == "--notice") {
             o.notice = value;
         } else {
@@ -364,6 +399,121 @@ void print_text(const char* text, int x, int y, int flags, int font, std::uint32
                     unsigned(colour >> 16 & 0xff));
     }
 }
+
+void print_overlay(const Bitmap* bitmap, const WorldTexVertex& a, const WorldTexVertex&, const WorldTexVertex&)
+{
+    std::printf("overlay \"%s\" colour=%08X\n", bitmap ? bitmap->name.c_str() : "", unsigned(a.colour));
+}
+
+void print_beam(const Bitmap* bitmap)
+{
+    std::printf("beam \"%s\"\n", bitmap ? bitmap->name.c_str() : "");
+}
+
+// The overlays' sources ahead of the player, linked into the bare region while the frames are drawn.
+struct OverlaySources {
+    DynamicObject hit_object;
+    TimedNode hit_node;
+    DynamicObject towed;
+    Group towed_group;
+    DynamicObject gunner;
+    ObjectDefinition gunner_definition;
+    GunPoint gun;
+
+    void Link(Region& region, ShipRecord* player, const FrameOptions& o)
+    {
+        const Vector3d forward = matrix_column(player->orientation.rotation, 0);
+        const Vector3d left = matrix_column(player->orientation.rotation, 1);
+        const auto ahead = [&](double d) { return player->position.Plus(forward.Times(float(d))); };
+        const auto place = [&](DynamicObject& object, double d) {
+            object.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+            object.region = &region;
+            object.position = object.orientation.translation = ahead(d);
+            object.radius = 20.0f;
+            object.next = region.objects;
+            region.objects = &object;
+        };
+        if (o.trail_life >= 0) {
+            if (RegionMark* mark = region_mark_add(&region)) {
+                mark->flags = REGION_MARK_FLAGS;
+                mark->position = ahead(200.0);
+                mark->radius = 20.0f;
+                mark->remaining_ms = o.trail_life;
+                mark->colour = o.trail_colour;
+                mark->corners[0] = mark->position.Plus(forward.Times(20.0f));
+                mark->corners[1] = mark->position.Plus(left.Times(20.0f));
+                mark->corners[2] = mark->position.Minus(left.Times(20.0f));
+            }
+        }
+        if (o.hit_kind >= 0) {
+            place(hit_object, 200.0);
+            hit_node.kind = o.hit_kind;
+            hit_node.countdown_ms = o.hit_timer;
+            hit_node.size = 20.0f;
+            hit_node.vectors[0] = Vector3d(0.0, 20.0, 0.0);
+            hit_node.vectors[1] = Vector3d(0.0, 0.0, 20.0);
+            hit_object.timed_nodes = &hit_node;
+        }
+        if (o.tow) {
+            const double lo[3] = {-10.0, -10.0, -10.0}, hi[3] = {10.0, 10.0, 10.0};
+            towed_group.model = box_model(lo, hi, false);
+            towed.group = &towed_group;
+            place(towed, 300.0);
+            player->towed = &towed;
+            towed.towed_by = player;
+        }
+        if (o.gun_beam) {
+            int round = -1;
+            for (std::size_t i = 0; i < object_definitions.table.size() && round < 0; ++i)
+                if (object_definitions.table[i].flags & 0x40000u) round = int(i);
+            if (round >= 0) {
+                gunner_definition.gun_count = 1;
+                gunner.definition = &gunner_definition;
+                gun.definition_index = std::int16_t(round);
+                gun.fire_ms = 100;
+                place(gunner, 250.0);
+                gun.start = gunner.position.Plus(left.Times(30.0f));
+                gun.end = ahead(600.0);
+                gunner.gun_points = &gun;
+            } else {
+                std::fprintf(stderr, "frame: --gun-beam: no sprite round among the definitions\n");
+            }
+        }
+        // The tower is one of the region's objects.
+        if (o.tow) {
+            player->next = region.objects;
+            region.objects = player;
+        }
+    }
+
+    void Unlink(Region& region, ShipRecord* player)
+    {
+        region_marks_clear(&region);
+        DynamicObject* first = nullptr;
+        DynamicObject* last = nullptr;
+        for (DynamicObject *o = region.objects, *next = nullptr; o; o = next) {
+            next = next_dynamic(o);
+            if (o == &hit_object || o == &towed || o == &gunner || o == player) continue;
+            o->next = nullptr;
+            if (last) last->next = o;
+            else first = o;
+            last = o;
+        }
+        region.objects = first;
+        player->next = nullptr;
+        player->towed = nullptr;
+        hit_object.timed_nodes = nullptr;
+        gunner.gun_points = nullptr;
+        gunner.definition = nullptr;
+        towed.group = nullptr;
+        delete towed_group.model;
+        towed_group.model = nullptr;
+        delete[] towed_group.points;
+        towed_group.points = nullptr;
+        towed_group.points_capacity = 0;
+        towed_group.flags = 0;
+    }
+};
 
 void print_sprite(const Bitmap* bitmap, int y0, int y1, int x0, int x1, int ty0, int ty1, int tx0, int tx1,
                   std::uint32_t colour)
@@ -544,6 +694,9 @@ int tool_frame(const ToolArgs& args)
         other.position = Vector3d(1000.0, 0.0, 0.0);
         player->selected_object = &other;
     }
+    if (o.gun_beam && in_game_dir) objdefs_load("objdefs.dat");
+    static OverlaySources sources;
+    sources.Link(bare, player, o);
     personnel_screen_open = o.personnel ? 1 : 0;
     show_statistics = o.stats ? 1 : 0;
     if (o.flash >= 0) flash_screen(o.flash);
@@ -562,6 +715,10 @@ int tool_frame(const ToolArgs& args)
     } else {
         text_observer = print_text;
         sprite_observer = print_sprite;
+        if (o.overlays) {
+            world_triangle_observer = print_overlay;
+            beam_observer = print_beam;
+        }
         device->logging = true;
         for (int frame = 1; frame <= o.frames; ++frame) {
             std::printf("frame %d\n", frame);
@@ -576,6 +733,8 @@ int tool_frame(const ToolArgs& args)
         }
         text_observer = nullptr;
         sprite_observer = nullptr;
+        world_triangle_observer = nullptr;
+        beam_observer = nullptr;
         device->logging = false;
         if (!o.png.empty()) {
             int width = 0, height = 0;
@@ -587,6 +746,7 @@ int tool_frame(const ToolArgs& args)
         }
     }
 
+    sources.Unlink(bare, player);
     if (o.debris_radius > 0.0) {
         expire_debris(0, 1);
         region_free(&bare);

@@ -52,6 +52,9 @@ class SpecialFxManager {
     bool HasBeams();
     // Forgets the beams queued for the glow passes.
     void ClearBeamQueue();
+    // Queues a beam weapon's beam: its start, its end and a third point in view space, with the
+    // camera's matrix.
+    void AddBeam(const Vector& start, const Vector& end, const Vector& third, const Matrix& view);
     // The hyperspace tunnel while it is requested; otherwise only its time stamps move on.
     void DrawHyperspaceTunnel();
     // Has the tunnel drawn around the object of that model matrix in this frame.

@@ -845,17 +845,6 @@ Vector3d to_view(const Transform& camera, const Vector3d& p)
     return Vector3d(v.x + camera.translation.x, v.y + camera.translation.y, v.z + camera.translation.z);
 }
 
-struct ViewVertex {
-    float x, y, z;
-    std::uint32_t colour;
-    float u, v;
-};
-
-void draw_view_triangle(const ViewVertex* v)
-{
-    gfx_device->DrawPrimitiveUP(v, 1, sizeof(ViewVertex), kFvfXyz | kFvfDiffuse | kFvfTex1, kPrimTriangleList);
-}
-
 } // namespace
 
 void draw_world_line(const Transform& camera, const Vector3d& a, const Vector3d& b, std::uint32_t argb, bool clamp)
@@ -906,13 +895,13 @@ void draw_world_sprite(const Transform& camera, Bitmap* bitmap, const Vector3d c
             };
             auto vertex = [&](int i, int j) {
                 Vector3d c = corner(i, j);
-                return ViewVertex{float(c.x),  float(c.y),        float(c.z),
+                return WorldTexVertex{float(c.x),  float(c.y),        float(c.z),
                                   0xffffffffu, i ? 0.998f : 0.0f, j ? 0.0f : 0.998f};
             };
-            ViewVertex t1[3] = {vertex(0, 0), vertex(1, 0), vertex(1, 1)};
-            ViewVertex t2[3] = {vertex(0, 0), vertex(1, 1), vertex(0, 1)};
-            draw_view_triangle(t1);
-            draw_view_triangle(t2);
+            WorldTexVertex t1[3] = {vertex(0, 0), vertex(1, 0), vertex(1, 1)};
+            WorldTexVertex t2[3] = {vertex(0, 0), vertex(1, 1), vertex(0, 1)};
+            draw_world_triangle(t1);
+            draw_world_triangle(t2);
         }
     }
     gfx_device->PopMWM();

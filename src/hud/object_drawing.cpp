@@ -105,13 +105,13 @@ void update_fill_light(const WorldObject* object)
 // Whether a dynamic object is hidden from this draw.
 bool dynamic_hidden(const DynamicObject* object, bool strict)
 {
-    const VisibilityEffect* effect = object->visibility_effect;
+    const int effect = visibility_effect_mode(object);
     if (strict) {
         if (object->reveal) return false;
-        return object->radar_hidden() || (effect && effect->mode == 3) ||
-               (object->cloak_state == 2 && object->cloak_timer_ms == 0);
+        return object->radar_hidden() || effect == 3 || (object->cloak_state == 2 && object->cloak_timer_ms == 0);
     }
-    return effect || object->cloak_state != 0 || object->action == ACTION_BEAM_UP || object->action == ACTION_BEAM_DOWN;
+    return effect != 0 || object->cloak_state != 0 || object->action == ACTION_BEAM_UP ||
+           object->action == ACTION_BEAM_DOWN;
 }
 
 // A wreck-leaving object draws without its glow.
@@ -144,6 +144,12 @@ void set_wreck_stages(std::uint32_t fade)
 }
 
 } // namespace
+
+int visibility_effect_mode(const WorldObject* object)
+{
+    const int mode = object && object->model ? object->model->timed_mode : 0;
+    return mode >= 2 && mode <= 5 ? mode : 0;
+}
 
 void select_depth_viewport(Viewport& record, float near_distance, float far_distance)
 {

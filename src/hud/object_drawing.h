@@ -30,5 +30,9 @@ void draw_object_model(Region* region, WorldObject* object, const Transform& vie
 // once per group: call with a null matrix; the recursion passes each child's offset matrix.
 void object_bounding_corners(WorldObject* object, ModelNode* node, const Matrix* matrix);
 
+// The visibility effect an object's model is running: 2 cloaking, 3 decloaking, 4 transporting out,
+// 5 transporting in; 0 when none runs (other timed effects, such as a hyperjump, are not one).
+int visibility_effect_mode(const WorldObject* object);
+
 // Viewport 0 over the screen with the current field of view and the given depth planes, selected.
 void select_depth_viewport(Viewport& record, float near_distance, float far_distance);

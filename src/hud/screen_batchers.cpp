@@ -3,6 +3,7 @@
 
 #include "core/integer_math.h"
 #include "core/display_state.h"
+#include "core/vector.h"
 #include "effects/palette.h"
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
@@ -12,6 +13,9 @@
 
 BatchState screen_flat_batch{5, 20};
 BatchState screen_textured_batch{6, 28};
+BatchState world_flat_batch{0, 16};
+BatchState world_textured_batch{1, 24};
+WorldTriangleObserver world_triangle_observer = nullptr;
 ClipWindow clip_window{0, 639, 0, 479};
 int clipped_x0 = 0, clipped_y0 = 0, clipped_x1 = 0, clipped_y1 = 0;
 
@@ -105,12 +109,34 @@ ScreenTexVertex* textured_vertices()
     return reinterpret_cast<ScreenTexVertex*>(screen_textured_batch.write);
 }
 
+WorldVertex* world_vertices()
+{
+    return reinterpret_cast<WorldVertex*>(world_flat_batch.write);
+}
+
+WorldTexVertex* world_textured_vertices()
+{
+    return reinterpret_cast<WorldTexVertex*>(world_textured_batch.write);
+}
+
+// The diffuse colour alone, untextured: stage 0 of the flat kinds.
+void select_diffuse_stage()
+{
+    gfx_device->SetTexture(-1, 0);
+    gfx_device->SetTextureStageState(0, kTssColorOp, kTopSelectArg2);
+    gfx_device->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+    gfx_device->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
+    gfx_device->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+}
+
 } // namespace
 
 void screen_batches_reset()
 {
     screen_flat_batch = BatchState{5, 20};
     screen_textured_batch = BatchState{6, 28};
+    world_flat_batch = BatchState{0, 16};
+    world_textured_batch = BatchState{1, 24};
 }
 
 // Clip window and line clipping.
@@ -230,11 +256,7 @@ void PrimitiveBatcher::Flush()
 {
     if (screen_flat_batch.write_count <= screen_flat_batch.drawn_count || !gfx_device) return;
     gfx_device->PushState(kStateCullMode, 1);
-    gfx_device->SetTexture(-1, 0);
-    gfx_device->SetTextureStageState(0, kTssColorOp, kTopSelectArg2);
-    gfx_device->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-    gfx_device->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
-    gfx_device->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    select_diffuse_stage();
     Draw();
     gfx_device->PopState(kStateCullMode);
 }
@@ -449,4 +471,157 @@ void g2d_draw_sprite(SpriteBatcher& batcher, int y0, int y1, int x0, int x1, Bit
     if (sprite_observer) sprite_observer(bitmap, y0, y1, x0, x1, ty0, ty1, tx0, tx1, colour);
     g2d_set_texture(batcher, bitmap);
     batcher.AddQuad(x0, y0, x1, y1, float(tx0), float(ty0), float(tx1), float(ty1), colour);
+}
+
+// The world flat kind.
+
+WorldBatcher::WorldBatcher()
+{
+    batch_open(world_flat_batch, was_locked);
+    Lock();
+}
+
+void WorldBatcher::Lock()
+{
+    batch_lock(world_flat_batch, *this);
+}
+
+void WorldBatcher::Unlock()
+{
+    batch_unlock(world_flat_batch);
+}
+
+void WorldBatcher::Commit(int n)
+{
+    batch_commit(world_flat_batch, *this, n);
+}
+
+void WorldBatcher::Draw()
+{
+    batch_draw(world_flat_batch, *this);
+}
+
+WorldLineBatcher::WorldLineBatcher()
+{
+    // Vertices an outer batcher left are drawn first, so that this one's cannot take their places.
+    Flush();
+}
+
+WorldLineBatcher::~WorldLineBatcher()
+{
+    if (world_flat_batch.locked) Unlock();
+    Flush();
+    if (was_locked) Lock();
+}
+
+void WorldLineBatcher::Commit(int n)
+{
+    if (WorldVertex* v = world_vertices())
+        for (int i = 0; i < n; ++i) v[i].colour = colour;
+    WorldBatcher::Commit(n);
+}
+
+void WorldLineBatcher::Flush()
+{
+    if (world_flat_batch.write_count <= world_flat_batch.drawn_count || !gfx_device) return;
+    select_diffuse_stage();
+    Draw();
+}
+
+void WorldLineBatcher::AddLine(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    BatchState& s = world_flat_batch;
+    if (s.primitive != 2) Flush();
+    s.primitive = 2;
+    if (!s.write) return;
+    WorldVertex* v = world_vertices();
+    v[0].x = x0, v[0].y = y0, v[0].z = z0;
+    v[1].x = x1, v[1].y = y1, v[1].z = z1;
+    Commit(2);
+}
+
+void WorldLineBatcher::AddLineVec(const Vector& a, const Vector& b)
+{
+    AddLine(a.x, a.y, a.z, b.x, b.y, b.z);
+}
+
+// The world textured kind.
+
+WorldTexturedBatcher::WorldTexturedBatcher()
+{
+    batch_open(world_textured_batch, was_locked);
+    // The kind's draws test depth from its first batcher on.
+    world_textured_batch.depth_test = true;
+    Lock();
+}
+
+void WorldTexturedBatcher::Lock()
+{
+    batch_lock(world_textured_batch, *this);
+}
+
+void WorldTexturedBatcher::Unlock()
+{
+    batch_unlock(world_textured_batch);
+}
+
+void WorldTexturedBatcher::Commit(int n)
+{
+    batch_commit(world_textured_batch, *this, n);
+}
+
+void WorldTexturedBatcher::Draw()
+{
+    batch_draw(world_textured_batch, *this);
+}
+
+WorldSpriteBatcher::WorldSpriteBatcher()
+{
+    // Vertices an outer batcher left are drawn first, so that this one's cannot take their places.
+    Flush();
+}
+
+WorldSpriteBatcher::~WorldSpriteBatcher()
+{
+    if (world_textured_batch.locked) Unlock();
+    Flush();
+    if (was_locked) Lock();
+}
+
+void WorldSpriteBatcher::Flush()
+{
+    BatchState& s = world_textured_batch;
+    if (!s.bitmap || s.write_count <= s.drawn_count || !gfx_device) return;
+    bind_bitmap_texture(s.bitmap, g2d_default_material());
+    gfx_device->PushState(kStateCullMode, 1);
+    Draw();
+    gfx_device->PopState(kStateCullMode);
+}
+
+void WorldSpriteBatcher::SetBitmap(Bitmap* bitmap)
+{
+    BatchState& s = world_textured_batch;
+    if (bitmap != s.bitmap && s.bitmap && s.write_count > s.drawn_count) Flush();
+    s.bitmap = bitmap;
+}
+
+void WorldSpriteBatcher::AddTriangle(const WorldTexVertex* a, const WorldTexVertex* b, const WorldTexVertex* c)
+{
+    BatchState& s = world_textured_batch;
+    if (s.primitive != 4) Flush();
+    s.primitive = 4;
+    if (!s.write) return;
+    if (world_triangle_observer) world_triangle_observer(s.bitmap, *a, *b, *c);
+    WorldTexVertex* v = world_textured_vertices();
+    v[0] = *a;
+    v[1] = *b;
+    v[2] = *c;
+    Commit(3);
+}
+
+void draw_world_triangle(const WorldTexVertex vertices[3])
+{
+    if (!gfx_device) return;
+    gfx_device->DrawPrimitiveUP(vertices, 1, sizeof(WorldTexVertex), kFvfXyz | kFvfDiffuse | kFvfTex1,
+                                kPrimTriangleList);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 struct Bitmap;
+struct Vector;
 
 // Screen-space 2D drawing collects its vertices in one shared dynamic buffer per vertex kind and draws
 // each run of primitives that share primitive type, blend pair, depth test and texture with one call.
@@ -15,6 +16,18 @@ struct ScreenVertex {
 struct ScreenTexVertex {
     float x, y, z = 0.9999f, rhw = 1.0f;
     std::uint32_t colour = 0x000000ffu;
+    float u, v;
+};
+
+// World-space vertices, transformed by the device's matrices when drawn: kind 0 (flat) and kind 1
+// (textured).
+struct WorldVertex {
+    float x, y, z;
+    std::uint32_t colour;
+};
+struct WorldTexVertex {
+    float x, y, z;
+    std::uint32_t colour;
     float u, v;
 };
 
@@ -39,7 +52,9 @@ struct BatchState {
 };
 extern BatchState screen_flat_batch;
 extern BatchState screen_textured_batch;
-// Forgets the buffers of both kinds (their device is gone) and restores the initial state.
+extern BatchState world_flat_batch;
+extern BatchState world_textured_batch;
+// Forgets the buffers of the four kinds (their device is gone) and restores the initial state.
 void screen_batches_reset();
 
 // The 2D clip window, inclusive bounds, in the order x0, x1, y0, y1.
@@ -147,3 +162,75 @@ using SpriteObserver = void (*)(const Bitmap* bitmap, int y0, int y1, int x0, in
 extern SpriteObserver sprite_observer;
 void g2d_draw_sprite(SpriteBatcher& batcher, int y0, int y1, int x0, int x1, Bitmap* bitmap, int ty0, int ty1, int tx0,
                      int tx1, int blend, std::uint32_t colour);
+
+// The world kinds. Their vertices are drawn under the device's world, view and projection matrices of
+// the moment of drawing. Like the screen kinds, a new batcher draws what an outer one left pending
+// before it adds its own, and hands the buffer back locked when it ends.
+class WorldBatcher {
+  public:
+    WorldBatcher();
+    virtual ~WorldBatcher() = default;
+    WorldBatcher(const WorldBatcher&) = delete;
+    WorldBatcher& operator=(const WorldBatcher&) = delete;
+    virtual void Commit(int n);
+    virtual void Flush() { Draw(); }
+    void Draw();
+    void Lock();
+    void Unlock();
+
+  protected:
+    int vertex_type = 0;
+    bool was_locked = false;
+};
+
+class WorldLineBatcher : public WorldBatcher {
+  public:
+    WorldLineBatcher();
+    ~WorldLineBatcher() override;
+    void Commit(int n) override;
+    void Flush() override;
+
+    void SetColor(std::uint32_t argb) { colour = argb; }
+    void AddLine(float x0, float y0, float z0, float x1, float y1, float z1);
+    void AddLineVec(const Vector& a, const Vector& b);
+
+    std::uint32_t colour = 0xffffffffu;
+};
+
+class WorldTexturedBatcher {
+  public:
+    WorldTexturedBatcher();
+    virtual ~WorldTexturedBatcher() = default;
+    WorldTexturedBatcher(const WorldTexturedBatcher&) = delete;
+    WorldTexturedBatcher& operator=(const WorldTexturedBatcher&) = delete;
+    virtual void Commit(int n);
+    virtual void Flush() { Draw(); }
+    void Draw();
+    void Lock();
+    void Unlock();
+
+  protected:
+    int vertex_type = 1;
+    bool was_locked = false;
+};
+
+class WorldSpriteBatcher : public WorldTexturedBatcher {
+  public:
+    WorldSpriteBatcher();
+    ~WorldSpriteBatcher() override;
+    void Flush() override;
+
+    // The picture of the following triangles; the pending ones are drawn first when it changes.
+    void SetBitmap(Bitmap* bitmap);
+    // One textured triangle; the records are copied as they are.
+    void AddTriangle(const WorldTexVertex* a, const WorldTexVertex* b, const WorldTexVertex* c);
+};
+
+// Sees every triangle a WorldSpriteBatcher takes (the kind's bitmap then, and the three vertices); null
+// by default. Tools log the view's overlays through it.
+using WorldTriangleObserver = void (*)(const Bitmap* bitmap, const WorldTexVertex& a, const WorldTexVertex& b,
+                                       const WorldTexVertex& c);
+extern WorldTriangleObserver world_triangle_observer;
+
+// Draws one textured triangle straight from the caller's memory, without a batcher.
+void draw_world_triangle(const WorldTexVertex vertices[3]);

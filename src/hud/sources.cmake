@@ -22,6 +22,7 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/screen_projection.cpp
   hud/target_locks.cpp
   hud/view_modes.cpp
+  hud/view_overlays.cpp
   hud/weapon_list.cpp
   hud/world_pass.cpp
 )

@@ -13,6 +13,8 @@
 #include "crew/object_info.h"
 #include "data/connect.h"
 #include "dynamics/dynamic_object.h"
+#include "dynamics/moving_object.h"
+#include "data/object_definitions.h"
 #include "effects/scene_lighting.h"
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
@@ -26,6 +28,7 @@
 #include "onfoot/person_actions.h"
 #include "pending/pending.h"
 #include "pending/world_pass_services.h"
+#include "hud/view_overlays.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "terrain/planets.h"
@@ -75,6 +78,15 @@ float body_radius(const WorldObject* object, const RegionContent* feature)
     float radius = object->radius;
     if (feature && feature->lower_range != feature->upper_range) radius = radius * feature->upper_range / 100.0f;
     return radius;
+}
+
+// A round drawn as a sprite stretched from its position to its end point.
+bool is_stretched_sprite(const MovingObject* shot)
+{
+    const ObjectDefinition* definition =
+        shot->head_definition ? shot->head_definition : object_definition_at(shot->definition_index);
+    constexpr std::uint32_t stretched_sprite = 0x40000u | 0x400u;
+    return definition && (definition->flags & stretched_sprite) == stretched_sprite;
 }
 
 // The player's own object shows from outside only in the external views.
@@ -291,9 +303,13 @@ int compute_depth_ranges(Region* region, const Transform& camera)
         }
         if (feature && (kind < content_jump_gate || kind > content_hazard)) continue;
         if (!o->group || !o->group->model || !shows_player(o)) continue;
-        // The beams' and trails' further points belong to the trail pass, which keeps none yet.
         const Vector3d v = to_view(camera, o->position);
         if (in_front_of_view(v, o->radius)) extend_depth_range(v, o->radius * 1.3f);
+        // A stretched sprite round reaches back to where its move began; rounds are placed in the world.
+        if (o->IsShot() && is_stretched_sprite(static_cast<const MovingObject*>(o))) {
+            const Vector3d end = to_view(camera, static_cast<const MovingObject*>(o)->sweep_start);
+            if (in_front_of_view(end, o->radius)) extend_depth_range(end, o->radius * 1.3f);
+        }
     }
     object_depth_near -= 500.0f;
     object_depth_far += 500.0f;

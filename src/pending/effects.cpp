@@ -70,6 +70,12 @@ void SpecialFxManager::ClearBeamQueue()
     pending_record("SpecialFxManager::ClearBeamQueue", this);
 }
 
+void SpecialFxManager::AddBeam(const Vector&, const Vector&, const Vector&, const Matrix&)
+{
+    ORVAX_PENDING();
+    pending_record("SpecialFxManager::AddBeam", this);
+}
+
 // The whole-model effect seams of the model drawing.
 void draw_cloaked_mesh(float progress, Mesh* mesh, Matrix)
 {

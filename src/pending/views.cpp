@@ -139,7 +139,7 @@ void hud_route_reset()
     ORVAX_PENDING();
 }
 
-// The world pass's services of the planets, the weather, the trails and the surface scene.
+// The world pass's services of the planets, the weather and the surface scene.
 void draw_planet(WorldObject* object, int level, int detailed)
 {
     ORVAX_PENDING();
@@ -150,11 +150,6 @@ float planet_setup_transform(WorldObject*, int, const Transform&)
 {
     ORVAX_PENDING();
     return static_cast<float>(pending_answer("planet_setup_transform", -1));
-}
-void draw_trails(Region* region, const Transform&)
-{
-    ORVAX_PENDING();
-    pending_record("draw_trails", region);
 }
 void draw_planet_surface(Region* region, Transform)
 {

@@ -127,6 +127,19 @@ add_test(NAME headless_raider_ahead_screenshot_1024x768
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_raider_ahead_screenshot_1024x768 PROPERTIES TIMEOUT 600)
 
+# The same raider taken as the target, then the guns fired every other frame: at frame 330 the front view
+# shows the muzzle flashes of the bow gun, a bright diamond over the raider.
+string(REPEAT "0,28," 30 guns_volleys)
+add_test(NAME headless_guns_firing_screenshot_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_guns_firing_screenshot_1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/guns_firing_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2057:300,0,0
+    -DKEYS=23,${wait_put}53,0,${guns_volleys}0 -DFRAME_MS=20 -DSHOT=330 -DFRAMES=334
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_guns_firing_screenshot_1024x768 PROPERTIES TIMEOUT 600)
+
 # The demo start with the demo fight's first keys once the launch is done (throttle up, Q held while the
 # capital ship turns toward where the raiders come from), then the nearest hostile craft selected (K),
 # held (\\) and taken as the ship's own target (Ctrl+F), the main designation on the first missile type

@@ -216,4 +216,119 @@ TEST_F(ScreenBatchers, SpriteQuadsTakeTexelCoordinatesOfTheirBitmap)
     bitmap_free(b);
 }
 
+// The world kinds.
+
+WorldTexVertex tex(float x, float y, float z)
+{
+    return WorldTexVertex{x, y, z, 0xffffffffu, 0.0f, 0.0f};
+}
+
+void add_textured(WorldSpriteBatcher& b, float z = 10.0f)
+{
+    const WorldTexVertex a = tex(0, 0, z), c = tex(1, 0, z), d = tex(1, 1, z);
+    b.AddTriangle(&a, &c, &d);
+}
+
+// Each draw as "stride: DrawPrimitive(...)", the stride telling the kind.
+std::vector<std::string> kind_draws(RecordingDevice& rec)
+{
+    std::vector<std::string> out;
+    std::string stride;
+    for (const std::string& l : rec.LogLines("")) {
+        if (l.rfind("SetStreamSource(", 0) == 0) stride = l.substr(l.rfind(',') + 2, 2);
+        if (l.rfind("DrawPrimitive(", 0) == 0) out.push_back(stride + ": " + l);
+    }
+    return out;
+}
+
+TEST_F(ScreenBatchers, WorldLinesAndTexturedTrianglesDrawAsTheirOwnKinds)
+{
+    Bitmap* picture = bitmap_alloc(16, 16, "puff", 0x10, false);
+    {
+        WorldLineBatcher lines;
+        lines.SetColor(0x80ff0000u);
+        auto* v = reinterpret_cast<WorldVertex*>(world_flat_batch.write);
+        lines.AddLine(1, 2, 3, 4, 5, 6);
+        EXPECT_FLOAT_EQ(v[1].z, 6.0f);
+        EXPECT_EQ(v[1].colour, 0x80ff0000u);
+    }
+    EXPECT_FALSE(world_textured_batch.depth_test);
+    {
+        WorldSpriteBatcher sprites;
+        EXPECT_TRUE(world_textured_batch.depth_test) << "the textured kind tests depth from its first batcher on";
+        sprites.SetBitmap(picture);
+        add_textured(sprites);
+    }
+    auto d = kind_draws(rec());
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], "16: DrawPrimitive(2, 0, 1)");
+    EXPECT_EQ(d[1], "24: DrawPrimitive(4, 0, 1)");
+    EXPECT_EQ(lines("DrawPrimitiveUP").size(), 0u);
+    // A world triangle straight from the caller's memory.
+    const WorldTexVertex t[3] = {tex(0, 0, 5), tex(1, 0, 5), tex(1, 1, 5)};
+    draw_world_triangle(t);
+    EXPECT_EQ(lines("DrawPrimitiveUP"), (std::vector<std::string>{"DrawPrimitiveUP(4, 1, stride 24)"}));
+    free_bitmap_texture_cache();
+    bitmap_free(picture);
+}
+
+TEST_F(ScreenBatchers, TheWorldSpriteBitmapFlushesOnlyWhenItChanges)
+{
+    Bitmap* first = bitmap_alloc(16, 16, "first", 0x10, false);
+    Bitmap* second = bitmap_alloc(16, 16, "second", 0x10, false);
+    {
+        WorldSpriteBatcher b;
+        b.SetBitmap(first);
+        add_textured(b);
+        b.SetBitmap(first);
+        add_textured(b);
+        EXPECT_TRUE(draws().empty()) << "the same bitmap: one run";
+        b.SetBitmap(second);
+        ASSERT_EQ(draws().size(), 1u);
+        EXPECT_EQ(draws()[0], "DrawPrimitive(4, 0, 2)");
+        b.SetBitmap(first); // nothing pending: nothing drawn
+        EXPECT_EQ(draws().size(), 1u);
+    }
+    EXPECT_EQ(world_textured_batch.bitmap, first);
+    free_bitmap_texture_cache();
+    bitmap_free(first);
+    bitmap_free(second);
+}
+
+TEST_F(ScreenBatchers, WorldBuffersRestartWithADiscardAndNestedBatchersHandThemBack)
+{
+    {
+        WorldLineBatcher b;
+        for (int i = 0; i < 550; ++i) b.AddLine(0, 0, float(i), 1, 0, float(i));
+    }
+    auto d = draws();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], "DrawPrimitive(2, 0, 510)");
+    EXPECT_EQ(d[1], "DrawPrimitive(2, 0, 40)") << "the rest from vertex 0";
+    auto locks = lines("LockVertexBuffer");
+    ASSERT_GE(locks.size(), 2u);
+    EXPECT_NE(locks[1].find(", 0, 16384, 0x2000)"), std::string::npos) << locks[1];
+
+    Bitmap* picture = bitmap_alloc(16, 16, "puff", 0x10, false);
+    rec().ClearLog();
+    {
+        WorldSpriteBatcher outer;
+        outer.SetBitmap(picture);
+        add_textured(outer);
+        {
+            WorldSpriteBatcher inner; // draws the outer's pending triangle first
+            EXPECT_EQ(draws(), (std::vector<std::string>{"DrawPrimitive(4, 0, 1)"}));
+            add_textured(inner);
+            add_textured(inner);
+        }
+        EXPECT_TRUE(world_textured_batch.locked) << "locked again for the outer batcher";
+        add_textured(outer);
+    }
+    EXPECT_EQ(draws(), (std::vector<std::string>{"DrawPrimitive(4, 0, 1)", "DrawPrimitive(4, 3, 2)",
+                                                 "DrawPrimitive(4, 9, 1)"}));
+    EXPECT_FALSE(world_textured_batch.locked);
+    free_bitmap_texture_cache();
+    bitmap_free(picture);
+}
+
 } // namespace

@@ -16,6 +16,7 @@ orvax_test_suite(hud
   hud/screen_batchers_test.cpp
   hud/test_card_test.cpp
   hud/view_modes_test.cpp
+  hud/view_overlays_test.cpp
   hud/weapon_list_test.cpp
   hud/world_pass_test.cpp
 )

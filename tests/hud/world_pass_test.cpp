@@ -340,6 +340,53 @@ TEST_F(WorldPass, DyingObjectsDrawOnlyWhenTheirKindIsForced)
     }
 }
 
+TEST_F(WorldPass, VisibilityEffectsHideObjectsByTheStrictnessOfTheDraw)
+{
+    struct Case {
+        int mode;
+        bool strict_drawn, loose_drawn;
+    } const cases[] = {
+        {0, true, true}, {1, true, true}, // a hyperjump is no visibility effect
+        {2, true, false}, {3, false, false}, {4, true, false}, {5, true, false},
+    };
+    DynamicObject* o = AddObject(Vector3d(0.0, 0.0, 100.0), 22);
+    for (const Case& c : cases) {
+        model.timed_mode = c.mode;
+        for (bool strict : {true, false}) {
+            model.draws.clear();
+            draw_object_model(&region, o, o->orientation, true, true, strict);
+            EXPECT_EQ(model.draws.size(), (strict ? c.strict_drawn : c.loose_drawn) ? 1u : 0u)
+                << "mode " << c.mode << (strict ? " strict" : " loose");
+        }
+    }
+    model.timed_mode = 0;
+}
+
+TEST_F(WorldPass, AStretchedSpriteRoundWidensTheDepthRangeToItsEndPoint)
+{
+    model_group.model = &model;
+    for (std::uint32_t flags : {0x40400u, 0x40000u}) {
+        objdefs_free();
+        object_definitions.table.resize(2);
+        object_definitions.table[1].flags = flags;
+        MovingObject shot;
+        shot.flags = OBJECT_WORLD | OBJECT_SHOT;
+        shot.definition_index = 1;
+        shot.group = &model_group;
+        shot.radius = 10.0f;
+        shot.position = Vector3d(0.0, 0.0, 2000.0);
+        shot.sweep_start = Vector3d(0.0, 0.0, 6000.0);
+        region.shots = &shot;
+        compute_depth_ranges(&region, camera_transform);
+        region.shots = nullptr;
+        const float far_distance = flags & 0x400u ? 6000.0f + 13.0f + 500.0f : 2000.0f + 13.0f + 500.0f;
+        EXPECT_NEAR(object_depth_far, far_distance, far_distance * 0.01f) << std::hex << flags;
+        EXPECT_NEAR(object_depth_near, 2000.0f - 13.0f - 500.0f, 20.0f);
+    }
+    objdefs_free();
+    model_group.model = nullptr;
+}
+
 TEST_F(WorldPass, AWreckFadesItsDamageTextureWithItsTimeLeft)
 {
     DynamicObject* o = AddObject(Vector3d(0.0, 0.0, 100.0), 22);

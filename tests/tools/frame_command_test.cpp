@@ -216,4 +216,36 @@ TEST_F(FramePictures, ColumnsAndTheOnFootStripMatchTheirReferences)
     }
 }
 
+TEST_F(FramePictures, TheOverlaysOfSourcesAheadArePrinted)
+{
+    struct Case {
+        const char* args;
+        const char* expected;
+        int overlays;
+    } cases[] = {
+        {"--trail 5000:255", "overlay \"trail.tga\" colour=FFFCFCFC\n", 1},
+        {"--trail 1:255", "overlay \"trail.tga\" colour=00000000\n", 1},
+        {"--hit 0:0", "overlay \"15.tga\" colour=FFFFFFFF\n", 2},
+        {"--hit 0:1500", "", 0},
+        {"--hit 9:60", "overlay \"muzzle6.tga\"", 2},
+        {"--hit 10:100", "overlay \"muzzle1b.tga\"", 2},
+        {"--gun-beam", "beam \"boltflare.tga\"\n", 0},
+        {"--tow", "overlay \"flare_blue_contrail.tga\" colour=FFFFFFFF\n", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        CommandResult r = run_tool(game->path(), std::string("frame command --overlays ") + c.args);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out.substr(0, 2000);
+        const int overlays = count_lines(r.out, "overlay ");
+        // The tractor beam goes to about half of the eight corners, two triangles each.
+        if (c.overlays < 0) EXPECT_TRUE(overlays > 0 && overlays <= 16 && overlays % 2 == 0) << overlays;
+        else EXPECT_EQ(overlays, c.overlays);
+    }
+    // Without --overlays nothing of them is printed.
+    EXPECT_EQ(count_lines(run_tool(game->path(), "frame command --trail 5000:255").out, "overlay "), 0);
+    for (const char* bad : {"--trail 5000", "--trail 1:256", "--hit 16:0", "--hit x:1"})
+        EXPECT_EQ(run_tool(game->path(), std::string("frame command ") + bad).status, 2) << bad;
+}
+
 } // namespace
