@@ -219,8 +219,6 @@ class TerrainEngine {
     TerrainBatchSet terrain_batches;
     // The ground detail options, copied from the configuration by the frame drawing.
     std::uint8_t ground_detail_mesh = 1, ground_detail_texture = 1;
-    // Triangles the terrain passes handed to the device since the counter was last cleared.
-    std::uint64_t terrain_triangles_drawn = 0;
 
     // ---- cell grid, textures and craters of the current planet ----
     std::int32_t texture_count = 0;

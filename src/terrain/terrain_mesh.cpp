@@ -16,6 +16,8 @@
 #include <bit>
 #include <cstring>
 
+std::uint64_t terrain_triangles_drawn = 0;
+
 void terrain_draw_mesh(int vertex_buffer, int vertex_count, int index_buffer, int first_index, int triangles)
 {
     if (!gfx_device || triangles <= 0) return;
@@ -26,7 +28,7 @@ void terrain_draw_mesh(int vertex_buffer, int vertex_count, int index_buffer, in
     else
         gfx_device->DrawIndexedVBFixed(vertex_buffer, 0, vertex_count, index_buffer, first_index, triangles,
                                        kPrimTriangleList);
-    if (terrain_engine) terrain_engine->terrain_triangles_drawn += static_cast<std::uint64_t>(triangles);
+    terrain_triangles_drawn += static_cast<std::uint64_t>(triangles);
 }
 
 void TerrainEngine::CreateTerrainBuffers()

@@ -46,5 +46,7 @@ struct TerrainBatchSet {
 };
 
 // Draws a triangle list of TerrainVertex from the device's buffers through the detail program, or with
-// the fixed pipeline when the program could not be made; counts the triangles on the engine.
+// the fixed pipeline when the program could not be made; counts the triangles.
 void terrain_draw_mesh(int vertex_buffer, int vertex_count, int index_buffer, int first_index, int triangles);
+// Triangles the terrain passes handed to the device since the counter was last cleared.
+extern std::uint64_t terrain_triangles_drawn;
