@@ -127,6 +127,18 @@ template <class F> std::string alpha_picture(int size, F alpha)
     return tga_file(bgra, size);
 }
 
+// A texture's height table: gentle bumps of a few units over its 32 x 32 texels, repeating at the edges
+// so that neighbouring cells meet.
+std::string height_table(std::uint32_t seed)
+{
+    std::string table(1024, '\0');
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            table[static_cast<std::size_t>(y * 32 + x)] =
+                static_cast<char>(4 + static_cast<int>(20.0f * periodic_noise(x, y, 32, 4, seed)));
+    return table;
+}
+
 std::string slot_table(std::uint32_t seed)
 {
     std::string table(1024, '\0');
@@ -230,7 +242,7 @@ std::map<std::string, std::string> demo_planet_files(std::uint32_t seed)
     for (const auto& t : textures) {
         files[std::string(t.name) + ".tga"] = atlas(t.rgb, seed + 1000 * ++n);
         if (!t.tables) continue;
-        files[std::string(t.name) + "_ht.raw"] = slot_table(seed + n);
+        files[std::string(t.name) + "_ht.raw"] = height_table(seed + n);
         files[std::string(t.name) + "_fm.raw"] = slot_table(seed + 100 + n);
     }
     files["water1.tga"] = alpha_picture(256, [](int x, int y) { return 140 + (x ^ y) % 40; });
