@@ -354,19 +354,20 @@ void DetailLayer::BuildGrid()
             if (p.height == 0.0f) p.colour = c;
         }
     // Points with ground around them lose one step of alpha; a transparent point stays transparent.
-    std::vector<float> sums(static_cast<std::size_t>(grid * grid), 0.0f);
+    // The sums read the heights of step 6, so the alphas change only after all of them.
+    std::vector<std::uint8_t> raised(static_cast<std::size_t>(grid * grid), 0);
+    const DetailPoint* at = points.data();
     for (int x = 1; x < grid - 1; ++x)
         for (int z = 1; z < grid - 1; ++z) {
             float sum = 0.0f;
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dz = -1; dz <= 1; ++dz) sum += PointHeight(x + dx, z + dz);
-            sums[static_cast<std::size_t>(x * grid + z)] = sum;
+            for (int dx = -1; dx <= 1; ++dx) {
+                const DetailPoint* column = at + (x + dx) * grid + z;
+                sum += column[-1].height + column[0].height + column[1].height;
+            }
+            raised[static_cast<std::size_t>(x * grid + z)] = sum > 0.0f;
         }
-    for (int x = 1; x < grid - 1; ++x)
-        for (int z = 1; z < grid - 1; ++z) {
-            DetailPoint& p = Point(x, z);
-            if (sums[static_cast<std::size_t>(x * grid + z)] > 0.0f && (p.colour >> 24) > 0) p.colour -= 0x01000000u;
-        }
+    for (std::size_t k = 0; k < raised.size(); ++k)
+        if (raised[k] && (points[k].colour >> 24) > 0) points[k].colour -= 0x01000000u;
 }
 
 void DetailLayer::RebuildTiles()
