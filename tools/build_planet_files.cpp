@@ -127,6 +127,18 @@ template <class F> std::string alpha_picture(int size, F alpha)
     return tga_file(bgra, size);
 }
 
+// A texture's height table: gentle bumps of a few units over its 32 x 32 texels, repeating at the edges
+// so that neighbouring cells meet.
+std::string height_table(std::uint32_t seed)
+{
+    std::string table(1024, '\0');
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            table[static_cast<std::size_t>(y * 32 + x)] =
+                static_cast<char>(4 + static_cast<int>(20.0f * periodic_noise(x, y, 32, 4, seed)));
+    return table;
+}
+
 std::string slot_table(std::uint32_t seed)
 {
     std::string table(1024, '\0');
@@ -154,6 +166,61 @@ std::string crater_patch()
     return patch;
 }
 
+// A transition mask in its first rotation at (u, v) of the cell, u toward the neighbour at +x and v
+// toward the neighbour at -z: full cover at the sides and corners where the neighbouring texture lies,
+// fading toward the middle over `width` of the cell. Codes follow the neighbour patterns: 1 one side,
+// 3 two sides meeting in a corner, 4 two corners along a side, 5 one corner, 7 three corners, 8 four,
+// 9 and 10 a side and one opposite corner, 11 a side and both opposite corners, 12 two sides and the
+// corner opposite them, 13 two opposite sides, 14 three sides, 15 all four.
+int mask_value(int code, float u, float v, float width)
+{
+    enum { top = 1, bottom = 2, left = 4, right = 8, top_left = 16, top_right = 32, bottom_left = 64, bottom_right = 128 };
+    static constexpr int shapes[16] = {0,
+                                       top,
+                                       0,
+                                       left | top,
+                                       bottom_left | bottom_right,
+                                       bottom_left,
+                                       0,
+                                       bottom_left | bottom_right | top_left,
+                                       top_left | top_right | bottom_left | bottom_right,
+                                       bottom | top_left,
+                                       bottom | top_right,
+                                       bottom | top_left | top_right,
+                                       bottom | left | top_right,
+                                       top | bottom,
+                                       right | bottom | top,
+                                       top | bottom | left | right};
+    const int shape = code >= 0 && code < 16 ? shapes[code] : 0;
+    float d = 2.0f;
+    if (shape & top) d = std::min(d, v);
+    if (shape & bottom) d = std::min(d, 1.0f - v);
+    if (shape & left) d = std::min(d, u);
+    if (shape & right) d = std::min(d, 1.0f - u);
+    const auto corner = [&](float cu, float cv) { return std::hypot(u - cu, v - cv) * 0.8f; };
+    if (shape & top_left) d = std::min(d, corner(0.0f, 0.0f));
+    if (shape & top_right) d = std::min(d, corner(1.0f, 0.0f));
+    if (shape & bottom_left) d = std::min(d, corner(0.0f, 1.0f));
+    if (shape & bottom_right) d = std::min(d, corner(1.0f, 1.0f));
+    const float t = std::clamp(1.0f - d / width, 0.0f, 1.0f);
+    return static_cast<int>(255.0f * t * t * (3.0f - 2.0f * t));
+}
+
+// A 4 x 4 atlas of the masks, `size` texels square, one byte per texel.
+std::vector<std::uint8_t> mask_atlas(int size, float width)
+{
+    std::vector<std::uint8_t> atlas(static_cast<std::size_t>(size * size));
+    const int cell = size / 4;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (static_cast<float>(x % cell) + 0.5f) / static_cast<float>(cell);
+            const float v = (static_cast<float>(y % cell) + 0.5f) / static_cast<float>(cell);
+            atlas[static_cast<std::size_t>(y * size + x)] =
+                static_cast<std::uint8_t>(mask_value((y / cell) * 4 + x / cell, u, v, width));
+        }
+    return atlas;
+}
+
 } // namespace
 
 std::map<std::string, std::string> demo_planet_files(std::uint32_t seed)
@@ -175,15 +242,18 @@ std::map<std::string, std::string> demo_planet_files(std::uint32_t seed)
     for (const auto& t : textures) {
         files[std::string(t.name) + ".tga"] = atlas(t.rgb, seed + 1000 * ++n);
         if (!t.tables) continue;
-        files[std::string(t.name) + "_ht.raw"] = slot_table(seed + n);
+        files[std::string(t.name) + "_ht.raw"] = height_table(seed + n);
         files[std::string(t.name) + "_fm.raw"] = slot_table(seed + 100 + n);
     }
     files["water1.tga"] = alpha_picture(256, [](int x, int y) { return 140 + (x ^ y) % 40; });
-    // The transition masks: a 4 x 4 atlas of shapes fading from one edge or corner.
-    files["trans1.tga"] = alpha_picture(256, [](int x, int y) {
-        const int tile = (y / 64) * 4 + x / 64, u = x % 64, v = y % 64;
-        const int edge = tile % 3 == 0 ? u : tile % 3 == 1 ? std::min(u, v) : (u + v) / 2;
-        return 255 - edge * 4;
+    // The transition masks: a 4 x 4 atlas of the neighbour shapes, as a texture for the far ground and
+    // as raw bytes for the detail grid, with softer shores in the coast atlas.
+    const std::vector<std::uint8_t> masks = mask_atlas(256, 0.45f);
+    files["trans1.tga"] = alpha_picture(256, [&masks](int x, int y) { return static_cast<int>(masks[static_cast<std::size_t>(y * 256 + x)]); });
+    files["trans2.raw"] = bytes_of(mask_atlas(128, 0.45f));
+    files["transcoast.raw"] = bytes_of(mask_atlas(128, 0.7f));
+    files["detail2.tga"] = alpha_picture(64, [seed](int x, int y) {
+        return static_cast<int>(20.0f + 90.0f * periodic_noise(x, y, 64, 16, seed + 31));
     });
     files["mask1.tga"] = alpha_picture(64, [](int x, int) { return x * 4; });
     files["scorch.tga"] = alpha_picture(64, [](int x, int y) {

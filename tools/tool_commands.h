@@ -61,6 +61,7 @@ int tool_dump_sequence(const ToolArgs& args);
 int tool_scenario(const ToolArgs& args);
 int tool_save_dump(const ToolArgs& args);
 int tool_terrain(const ToolArgs& args);
+int tool_render_terrain(const ToolArgs& args);
 int tool_scenery(const ToolArgs& args);
 
 // The game settings of the game directory here (qxconfig.ini), or, when it has none, specular maps,

@@ -9,9 +9,11 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/render_modes.cpp
   terrain/scene_defs.cpp
   terrain/terrain_definitions.cpp
+  terrain/terrain_detail.cpp
   terrain/terrain_cells.cpp
   terrain/terrain_craters.cpp
   terrain/terrain_engine.cpp
+  terrain/terrain_mesh.cpp
   terrain/terrain_planet.cpp
   terrain/terrain_viewer.cpp
   terrain/terrain_window.cpp

@@ -57,6 +57,7 @@ void TerrainEngine::Init()
     LoadCraterPatches();
     CreatePatchList();
     LoadCoastHeights();
+    CreateTerrainBuffers();
     ProbeShaderVersions(0.0f, 0.0f);
 }
 
@@ -64,6 +65,7 @@ void TerrainEngine::Shutdown()
 {
     ReleasePlanet();
     FreePatchList();
+    ReleaseTerrainBuffers();
     FreePlanetResources();
     flock_kinds.Free();
     FreePlanetDefs();

@@ -2,6 +2,7 @@
 #include "terrain/flock_kinds.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
+#include "terrain/terrain_mesh.h"
 #include "terrain/tree_kinds.h"
 
 #include <array>
@@ -132,6 +133,16 @@ class TerrainEngine {
     void BuildMaskUVTable();
     void CreatePatchList();
     void FreePatchList();
+    // Runs terrain pass 0 (shore), 1 (base) or 2 (overlays and the land detail tiles).
+    void DrawTerrain(int pass);
+
+    // The terrain mesh batches (terrain/terrain_mesh.cpp).
+    void CreateTerrainBuffers();
+    void BuildTerrainBatches();
+    void DrawTerrainBatches(int pass);
+    void ReleaseTerrainBuffers();
+    // The detail texture under the viewer's feet (terrain/terrain_detail.cpp).
+    void DrawDetail();
 
     // The viewer and ground heights (terrain/terrain_viewer.cpp).
     void SetViewer(double x, double y, double z);
@@ -205,6 +216,9 @@ class TerrainEngine {
     std::uint8_t window_rebuilt = 0;
     std::int32_t rebuilt_cell_x = -200, rebuilt_cell_z = -200; // the viewer's zone cell at the last rebuild
     float mask_uv_table[21][4][4][2] = {};                      // entry, rotation, corner, (u, v)
+    TerrainBatchSet terrain_batches;
+    // The ground detail options, copied from the configuration by the frame drawing.
+    std::uint8_t ground_detail_mesh = 1, ground_detail_texture = 1;
 
     // ---- cell grid, textures and craters of the current planet ----
     std::int32_t texture_count = 0;

@@ -1,6 +1,7 @@
 // The viewer: where the engine stands on the planet, its moves and re-centres, and the ground heights
 // read from the cell grid.
 #include "terrain/terrain_engine.h"
+#include "terrain/terrain_detail.h"
 
 #include <cmath>
 
@@ -114,10 +115,14 @@ float TerrainEngine::CellHeight(int i, int j) const
     return terrain_cells[static_cast<std::size_t>((i & 255) * 256 + (j & 255))].height;
 }
 
-float TerrainEngine::HeightAtWithDetail(float local_x, float local_z, std::int32_t*, std::int32_t*)
+float TerrainEngine::HeightAtWithDetail(float local_x, float local_z, std::int32_t* detail_a, std::int32_t* detail_b)
 {
     if (terrain_cells.empty() || (current_planet_type && current_planet_type->gaseous)) return 0.0f;
-    // The detail layer answers first where it covers the point once it exists; until then the cells do.
+    // The fine grid answers where it covers the point; elsewhere the cells do.
+    if (window_mode == 2 && detail_layer.engine == this) {
+        const float fine = detail_layer.HeightAt(local_x, local_z, detail_a, detail_b);
+        if (fine != -1.0f) return fine;
+    }
     float fx = local_x / cell_units, fz = local_z / cell_units;
     if (fx < 0.0f) fx += 256.0f;
     if (fx >= 256.0f) fx -= 256.0f;

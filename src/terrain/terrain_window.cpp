@@ -2,6 +2,8 @@
 // refresh that keeps them around the viewer.
 #include "terrain/terrain_window.h"
 
+#include "terrain/terrain_detail.h"
+
 #include "core/fatal_error.h"
 #include "terrain/terrain_engine.h"
 
@@ -103,12 +105,18 @@ void TerrainEngine::CreatePatchList()
 {
     if (patch_list) return;
     patch_list = ORVAX_CHECK_ALLOC(new (std::nothrow) PatchList());
+    detail_layer.engine = this;
+    detail_layer.Init();
 }
 
 void TerrainEngine::FreePatchList()
 {
     delete patch_list;
     patch_list = nullptr;
+    if (detail_layer.engine == this) {
+        detail_layer.FreeTiles();
+        detail_layer.engine = nullptr;
+    }
 }
 
 void TerrainEngine::ComputeLayers(int i, int j, int patch_number)
@@ -260,6 +268,13 @@ void TerrainEngine::RefreshTerrain(int update_scenes)
         }
     }
     refresh_pending = refresh_forced = 0;
+    if (patch_list) {
+        BuildTerrainBatches();
+        if (detail_layer.engine == this) {
+            detail_layer.TakeBlock(*patch_list, q);
+            detail_layer.RebuildTiles();
+        }
+    }
     if (update_scenes) ScanScenes(current_planet_index, viewer_origin_x, viewer_origin_z, 19200.0f, 0);
     window_rebuilt = 1;
 }

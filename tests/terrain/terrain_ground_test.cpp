@@ -78,11 +78,12 @@ TEST_F(TerrainGround, LoadingFindsTheWholeNameAndFillsTheSlots)
     EXPECT_EQ(std::vector<int>(engine_.crater_texture_codes, engine_.crater_texture_codes + 4),
               (std::vector<int>{255, 5, 6, 7}));
     EXPECT_EQ(engine_.texture_slots[3].height_table, std::vector<std::uint8_t>(1024, 3));
-    // The viewer starts over the centre, lifted above the ground: (150 - 100) x 50.
+    // The viewer starts over the centre, lifted above the ground: (150 - 100) x 50, and the fine grid
+    // there adds the texture's least height of 1.
     EXPECT_DOUBLE_EQ(engine_.viewer_origin_x, 2 * 204800.0);
     EXPECT_DOUBLE_EQ(engine_.viewer_origin_z, 2 * 204800.0);
-    EXPECT_FLOAT_EQ(engine_.ground_height, 2500.0f);
-    EXPECT_FLOAT_EQ(engine_.viewer_y, 2500.5f);
+    EXPECT_FLOAT_EQ(engine_.ground_height, 2501.0f);
+    EXPECT_FLOAT_EQ(engine_.viewer_y, 2501.5f);
     EXPECT_FLOAT_EQ(engine_.HeightAtWorld(1000.0, 2000.0), 2500.0f);
 
     EXPECT_FALSE(engine_.LoadPlanet("mars2", 1));
@@ -142,8 +143,8 @@ TEST_F(TerrainGround, AZoneUnderWaterPlacesTheViewerAtATenthOfAUnit)
     engine_.PlaceViewerInZone(1, 0, -1, -1, 1);
     EXPECT_STREQ(engine_.current_planet->name, "MARS");
     EXPECT_DOUBLE_EQ(engine_.viewer_origin_x, 204800.0 + 102400.0);
-    // Water keeps its depth: (20 - 100) x 50.
-    EXPECT_FLOAT_EQ(engine_.ground_height, -4000.0f);
+    // Water keeps its depth: (20 - 100) x 50, plus the fine grid's least height of 1.
+    EXPECT_FLOAT_EQ(engine_.ground_height, -3999.0f);
     EXPECT_FLOAT_EQ(engine_.viewer_y, 0.1f);
 }
 

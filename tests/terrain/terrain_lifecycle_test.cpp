@@ -58,7 +58,8 @@ TEST_F(TerrainLifecycle, StartsOnlyWithTheGraphicsDevice)
     ASSERT_EQ(terrain_engine, &terrain_engine_object());
     EXPECT_EQ(pte_started, 1);
     EXPECT_EQ(files_.asked, (std::vector<std::string>{"pteObjects.ini", "pteScene.ini", "ptetypes.ini",
-                                                       "ptedefs.ini", "crater1.pcr", "coastheight.ref"}));
+                                                       "ptedefs.ini", "crater1.pcr", "trans2.raw", "transcoast.raw",
+                                                       "coastheight.ref"}));
     for (int c : pte_last_cells) EXPECT_EQ(c, -1);
     EXPECT_STREQ(terrain_engine->FindPlanetDef("tarsisprime")->name, "tarsisprime");
     EXPECT_EQ(current_planet, nullptr);

@@ -4,5 +4,7 @@ orvax_test_suite(terrain
   terrain/terrain_definitions_test.cpp
   terrain/terrain_ground_test.cpp
   terrain/terrain_lifecycle_test.cpp
+  terrain/terrain_mesh_test.cpp
+  terrain/terrain_picture_test.cpp
   terrain/vertex_programs_test.cpp
 )
