@@ -28,6 +28,7 @@
 #include "pending/world_pass_services.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
+#include "terrain/planet_draw.h"
 #include "terrain/planets.h"
 #include "world/fleet_records.h"
 #include "world/group.h"

@@ -5,6 +5,8 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/definition_reader.cpp
   terrain/flock_kinds.cpp
   terrain/planet_defs.cpp
+  terrain/planet_draw.cpp
+  terrain/planet_meshes.cpp
   terrain/pte_glue.cpp
   terrain/render_modes.cpp
   terrain/scene_defs.cpp
