@@ -4,6 +4,7 @@
 #include "core/resource_set.h"
 #include "data/load_failure.h"
 #include "gfx/gfx_device.h"
+#include "terrain/gas_giant.h"
 #include "terrain/vertex_programs.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void TerrainEngine::Init()
     CreatePatchList();
     LoadCoastHeights();
     ProbeShaderVersions(0.0f, 0.0f);
+    gas_giant.LoadMap(*this);
 }
 
 void TerrainEngine::Shutdown()
