@@ -123,6 +123,8 @@ const ToolCommand commands[] = {
     {"wav-info", "wav-info FILE", "a WAV file's format, length and level (RMS per channel)", tool_wav_info},
     {"frame", "frame KIND [OPTIONS]", "the scene drawing of a few frames: the 3D viewport, the clears and the texts",
      tool_frame},
+    {"planet-mesh", "planet-mesh", "build the eight planet meshes and print their points, triangles and tiles",
+     tool_planet_mesh},
     {"scenery", "scenery palette|flares|skybox-table|debris ...",
      "the sky light ramp, lens flares, sky table and debris clusters of a bare region (scenery --help)", tool_scenery},
 };

@@ -38,6 +38,7 @@ int tool_strike_camera(const ToolArgs& args);
 int tool_geom(const ToolArgs& args);
 int tool_controls(const ToolArgs& args);
 int tool_view(const ToolArgs& args);
+int tool_planet_mesh(const ToolArgs& args);
 int tool_frame(const ToolArgs& args);
 int tool_dump_shaders(const ToolArgs& args);
 int tool_mis_asm(const ToolArgs& args);
