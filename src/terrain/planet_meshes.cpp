@@ -363,13 +363,17 @@ int load_planet_texture(const char* name)
 {
     if (!name) return 0;
     const std::string file = std::string(name) + ".tga";
-    Bitmap* b = bitmap_load(file.c_str(), kBitmapKindTga, kBitmapFormat8888, 0);
+    return planet_texture_accept(bitmap_load(file.c_str(), kBitmapKindTga, kBitmapFormat8888, 0));
+}
+
+int planet_texture_accept(Bitmap* b)
+{
     if (!b) return 0;
     // The seams are blended at fixed places of a 1024 x 512 picture: any other size would be written
     // outside its rows, so it counts as not loaded.
     if (b->width != picture_width || b->height != picture_height || b->PixelSize() != 4) {
-        debug_printf("Planet texture %s is %d x %d, not %d x %d\n", file.c_str(), b->width, b->height, picture_width,
-                     picture_height);
+        debug_printf("Planet texture %s is %d x %d, not %d x %d\n", b->name.c_str(), b->width, b->height,
+                     picture_width, picture_height);
         for (Bitmap* slot : planet_texture_slots)
             if (slot == b) return 0;
         bitmap_free(b);

@@ -49,6 +49,9 @@ void rebuild_planet_rings(int inner_percent, int outer_percent);
 // 256-pixel tiles, and measures planet_colour: 1 when loaded, 0 when there is no such picture or it
 // has another size.
 int load_planet_texture(const char* name);
+// The same for a picture already decoded (32 bits a pixel): 1 when it went into slot 0; a picture of
+// another size is freed unless a slot holds it.
+int planet_texture_accept(Bitmap* picture);
 // Loads the region's planet picture (its first surface text, else its second) into slot 0 with the
 // region as key: 1. Neither loading is fatal ("Error opening %s/%s").
 int check_planet_textures(const Region* region);
