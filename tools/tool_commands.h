@@ -39,6 +39,7 @@ int tool_geom(const ToolArgs& args);
 int tool_controls(const ToolArgs& args);
 int tool_view(const ToolArgs& args);
 int tool_planet_mesh(const ToolArgs& args);
+int tool_render_planet(const ToolArgs& args);
 int tool_frame(const ToolArgs& args);
 int tool_dump_shaders(const ToolArgs& args);
 int tool_mis_asm(const ToolArgs& args);
