@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = mark + 5;
     }
     terrain_file_reader = [&parts](const char* name, std::string& bytes) {
+        if (std::string_view(name) == "gasmap.ref") {
+            bytes.assign(131072, '\0');
+            return true;
+        }
         for (std::size_t i = 0; i < parts.size(); ++i)
             if (std::string_view(name) == names[i]) {
                 bytes = parts[i];

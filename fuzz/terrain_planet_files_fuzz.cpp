@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files["ptedefs.ini"] = lines({"[planet]", "name p", "type T", "size 4", "heightmap m", "gheightmap g",
                                   "[mzone] z 1 1", "[scene] S 102400 102400", "[endplanet]"});
     files["coastheight.ref"] = std::string(65536, '\0');
+    files["gasmap.ref"] = std::string(131072, '\0');
     files["m.pte"] = part_file(parts[0], 1024 * 1024);
     files["g.ghm"] = part_file(parts[1], 512 * 256);
     files["ground_ht.raw"] = part_file(parts[2], 1024);

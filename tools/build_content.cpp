@@ -13,6 +13,7 @@
 #include "tools/build_missions.h"
 #include "tools/build_models.h"
 #include "tools/build_sounds.h"
+#include "tools/build_gas_files.h"
 #include "tools/build_planet_files.h"
 #include "tools/build_terrain.h"
 #include "tools/build_textures.h"
@@ -204,6 +205,8 @@ int tool_build_content(const ToolArgs& args)
     if (!build_terrain_files(stage.tree() / "data" / "reslib3.zip")) return 1;
     // The demo planets' height maps, ground textures and crater patch join them.
     if (!build_planet_files(stage.tree() / "data" / "reslib3.zip")) return 1;
+    // The gas giant's map and band textures and the planet pictures seen from space join them.
+    if (!build_gas_files(stage.tree() / "data" / "reslib3.zip")) return 1;
     // The demo videos are plain files of gfx/avi/.
     if (!build_videos(stage.tree())) return 1;
     return build_tree(stage.tree(), out) ? 0 : 1;

@@ -128,6 +128,10 @@ const ToolCommand commands[] = {
      tool_frame},
     {"menu", "menu TEXT [OPTIONS]",
      "an in-flight menu from a menu text, laid out and driven by mouse frames (menu --help)", tool_menu},
+    {"planet-mesh", "planet-mesh", "build the eight planet meshes and print their points, triangles and tiles",
+     tool_planet_mesh},
+    {"render-planet", "render-planet TEXTURE|- OUT.png [OPTIONS]",
+     "draw a planet from space into a PNG picture and print its level, colour, turn and ring depth", tool_render_planet},
     {"scenery", "scenery palette|flares|skybox-table|debris ...",
      "the sky light ramp, lens flares, sky table and debris clusters of a bare region (scenery --help)", tool_scenery},
 };

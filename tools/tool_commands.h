@@ -38,6 +38,8 @@ int tool_strike_camera(const ToolArgs& args);
 int tool_geom(const ToolArgs& args);
 int tool_controls(const ToolArgs& args);
 int tool_view(const ToolArgs& args);
+int tool_planet_mesh(const ToolArgs& args);
+int tool_render_planet(const ToolArgs& args);
 int tool_frame(const ToolArgs& args);
 int tool_menu(const ToolArgs& args);
 int tool_dump_shaders(const ToolArgs& args);

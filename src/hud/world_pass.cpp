@@ -31,6 +31,7 @@
 #include "hud/view_overlays.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
+#include "terrain/planet_draw.h"
 #include "terrain/planets.h"
 #include "world/fleet_records.h"
 #include "world/group.h"

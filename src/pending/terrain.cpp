@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <string>
 
-Bitmap* planet_texture_slots[4] = {};
-Bitmap* flat_planet_bitmap = nullptr;
 void add_planet_crater(Region* region, double x, double y, float radius)
 {
     ORVAX_PENDING();
@@ -28,19 +26,6 @@ DynamicObject* surface_object_below(Region*, const Vector3d&)
     return nullptr;
 }
 
-void planet_init()
-{
-    ORVAX_PENDING();
-}
-void planet_textures_free()
-{
-    ORVAX_PENDING();
-}
-void planet_texture_cache_clear()
-{
-    ORVAX_PENDING();
-    pending_record("planet_texture_cache_clear", nullptr);
-}
 // A test sets the local time in minutes; without an answer no planet is under the position.
 bool local_planet_time(Region*, double, double, double, int& minutes)
 {

@@ -139,18 +139,7 @@ void hud_route_reset()
     ORVAX_PENDING();
 }
 
-// The world pass's services of the planets, the weather and the surface scene.
-void draw_planet(WorldObject* object, int level, int detailed)
-{
-    ORVAX_PENDING();
-    pending_record("draw_planet", object, nullptr, level, detailed ? "detailed" : "plain");
-}
-// A test sets the near distance; without an answer the object has no planet.
-float planet_setup_transform(WorldObject*, int, const Transform&)
-{
-    ORVAX_PENDING();
-    return static_cast<float>(pending_answer("planet_setup_transform", -1));
-}
+// The world pass's services of the weather and the surface scene.
 void draw_planet_surface(Region* region, Transform)
 {
     ORVAX_PENDING();

@@ -1,5 +1,6 @@
 // The planet's day clock and the per-frame sky update.
 #include "terrain/day_clock.h"
+#include "terrain/gas_giant.h"
 
 #include "data/connect.h"
 #include "terrain/terrain_engine.h"
@@ -140,6 +141,7 @@ void TerrainEngine::UpdateSky()
     darkness = terrain_darkness_at(static_cast<int>(local * 1440 / day_length));
     if (local_day_clock != last_local_day_clock) refresh_forced = 1;
     last_local_day_clock = local_day_clock;
+    if (current_planet_type && current_planet_type->gaseous) gas_giant.UpdateMap(*this, tmap_texture);
 
     const bool latitude_changed = viewer_latitude != last_latitude;
     if (darkness == last_darkness && !latitude_changed && !refresh_pending && !refresh_forced) return;

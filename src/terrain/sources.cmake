@@ -4,7 +4,10 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/day_clock.cpp
   terrain/definition_reader.cpp
   terrain/flock_kinds.cpp
+  terrain/gas_giant.cpp
   terrain/planet_defs.cpp
+  terrain/planet_draw.cpp
+  terrain/planet_meshes.cpp
   terrain/pte_glue.cpp
   terrain/render_modes.cpp
   terrain/scene_defs.cpp

@@ -4,6 +4,7 @@
 #include "core/resource_set.h"
 #include "data/load_failure.h"
 #include "gfx/gfx_device.h"
+#include "terrain/gas_giant.h"
 #include "terrain/vertex_programs.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ void TerrainEngine::Init()
     LoadCoastHeights();
     CreateTerrainBuffers();
     ProbeShaderVersions(0.0f, 0.0f);
+    gas_giant.LoadMap(*this);
 }
 
 void TerrainEngine::Shutdown()

@@ -153,6 +153,11 @@ class TerrainEngine {
     float CellHeight(int i, int j) const;
     TerrainCell& CellAt(int i, int j) { return terrain_cells[static_cast<std::size_t>((i & 255) * 256 + (j & 255))]; }
 
+    // The gas giant's bands and the sky plane (terrain/gas_giant.cpp): the 255 bands of the current
+    // planet, and the four around the viewer's height drawn.
+    void MakeSkyBands();
+    void DrawGasGiant();
+
     // Craters (terrain/terrain_craters.cpp).
     void LoadCraterPatches();
     PlanetCrater* AddCrater(const char* planet, double x, double z, int radius);

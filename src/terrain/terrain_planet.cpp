@@ -3,6 +3,7 @@
 #include "core/debug_log.h"
 #include "core/error_log.h"
 #include "data/load_failure.h"
+#include "terrain/gas_giant.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/texture_helpers.h"
 
@@ -132,10 +133,14 @@ bool TerrainEngine::LoadPlanet(const char* name, int visible)
 
     if (type.gaseous) {
         climate_tint_r = climate_tint_g = climate_tint_b = 0;
+        MakeSkyBands();
         day_length = def.planet_day;
         std::fill(height_map_buffer.begin(), height_map_buffer.end(), std::uint8_t{0});
     } else {
-        if (def.gaseous) climate_tint_r = climate_tint_g = climate_tint_b = 0;
+        if (def.gaseous) {
+            climate_tint_r = climate_tint_g = climate_tint_b = 0;
+            MakeSkyBands();
+        }
         engine_water_level = def.water_level;
         clouds_enabled = type.has_clouds ? 1 : 0;
         water_enabled = type.has_water ? 1 : 0;
@@ -223,6 +228,7 @@ void TerrainEngine::DestroyPlanet(const char* planet)
     def->type = FindPlanetType("destroyed");
     def->destroyed = 1;
     copy_name(def->planet_bitmap, "ptype18");
+    if (def == current_planet) gas_giant.ReleaseTexture(*this);
     if (def == current_planet) LoadPlanetAt(planet, viewer_origin_x, viewer_y, viewer_origin_z, terrain_visible);
 }
 
@@ -300,6 +306,7 @@ void TerrainEngine::LoadTextures()
 void TerrainEngine::ReleaseTextures()
 {
     if (!current_planet) return;
+    gas_giant.ReleaseTexture(*this);
     release(transition_mask_texture);
     for (int k = 0; k < texture_count + 3 && k < water_slot; ++k) {
         TextureSlot& slot = texture_slots[static_cast<std::size_t>(k)];

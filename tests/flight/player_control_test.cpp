@@ -17,6 +17,7 @@
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "terrain/planet_meshes.h"
 
 #include <memory>
 
@@ -273,17 +274,20 @@ TEST_F(PlayerControl, TakingControlSetsTheViewGroupAndResetsTheOldPlace)
     ShipRecord* away = &fleet(3);
     region_add_object(&region(1), away, nullptr);
     player_object = away;
+    planet_texture_keys[1] = &region(1);
     take_control_of_object(carrier, VIEW_FLEET_COMMAND);
     EXPECT_EQ(tacops_region, nullptr);
     EXPECT_EQ(sky_light_level, -1);
-    EXPECT_EQ(Texts("planet_texture_cache_clear").size(), 1u);
+    EXPECT_EQ(planet_texture_keys[1], nullptr) << "the planet pictures are looked up again";
 
     pending_calls().clear();
     ShipRecord* near = &fleet(4);
     region_add_object(&region(1), near, nullptr);
     player_object = near;
+    planet_texture_keys[1] = &region(1);
     take_control_of_object(away, VIEW_FIGHTER + 1);
-    EXPECT_TRUE(Texts("planet_texture_cache_clear").empty()) << "the same region keeps its textures";
+    EXPECT_EQ(planet_texture_keys[1], &region(1)) << "the same region keeps its textures";
+    planet_texture_keys[1] = nullptr;
 }
 
 TEST_F(PlayerControl, TheHyperspaceDriveKeyChecksInOrderAndJumpsToThePlottedPoint)

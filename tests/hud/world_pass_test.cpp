@@ -22,6 +22,8 @@
 #include "models/mesh.h"
 #include "models/model_node.h"
 #include "pending/pending.h"
+#include "platform/render/recording_device.h"
+#include "terrain/planets.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 
@@ -83,6 +85,7 @@ class WorldPass : public ::testing::Test {
     void TearDown() override
     {
         ClearObjects();
+        planet_textures_free();
         g2d_end_flat();
         g2d_free();
         screen_batches_reset();
@@ -154,6 +157,17 @@ class WorldPass : public ::testing::Test {
             s.next = i + 1 < count ? &statics[i + 1] : nullptr;
         }
         content_group.statics = count ? &statics[0] : nullptr;
+    }
+
+    // The triangle counts of the planet tiles drawn, from the device's log: a level of N bands draws
+    // tiles of N^2 / 2 triangles.
+    int TileDraws(int triangles)
+    {
+        int n = 0;
+        const std::string count = ", " + std::to_string(triangles) + ")";
+        for (const std::string& l : static_cast<RecordingDevice*>(device->render())->LogLines("DrawIndexedPrimitive("))
+            if (l.find(count) != std::string::npos) ++n;
+        return n;
     }
 
     std::vector<std::string> Recorded(const std::string& name)
@@ -231,9 +245,11 @@ TEST_F(WorldPass, AtMostFourBodiesAFrameGetADetailLevel)
 {
     AddBodies(5, 1000.0, 100.0f);
     draw_screen_effects(&region);
-    // Ten radii away: the first level whose distance the body lies beyond is 8 radii.
-    EXPECT_EQ(Recorded("draw_planet"),
-              (std::vector<std::string>{"3 detailed", "3 detailed", "3 detailed", "3 detailed", "0 plain"}));
+    // Ten radii away: the first level whose distance the body lies beyond is 8 radii (24 bands, tiles
+    // of 288 triangles); the fifth body is drawn plain at level 0 (tiles of 800).
+    const int per_body = TileDraws(800);
+    EXPECT_GE(per_body, 8);
+    EXPECT_EQ(TileDraws(288), 4 * per_body);
     EXPECT_EQ(bodies_detailed, 4);
 
     // The objects still get a viewport of their own depth range after the bodies took viewport 0.
@@ -246,11 +262,11 @@ TEST_F(WorldPass, AtMostFourBodiesAFrameGetADetailLevel)
     EXPECT_LT(device->viewports[0].near_distance, body_depth_near * 0.95f);
     model_group.model = nullptr;
 
-    pending_calls().clear();
+    static_cast<RecordingDevice*>(device->render())->ClearLog();
     diagnostic_hide_planets = 1;
     draw_screen_effects(&region);
     diagnostic_hide_planets = 0;
-    EXPECT_TRUE(Recorded("draw_planet").empty());
+    EXPECT_EQ(TileDraws(800) + TileDraws(288), 0);
 }
 
 TEST_F(WorldPass, DepthRangesCoverWhatIsInFront)

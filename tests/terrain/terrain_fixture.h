@@ -25,6 +25,7 @@ struct TerrainFiles {
         Set("ptetypes.ini", {"[planettype]", "type TEMPERATE", "[endplanettype]"});
         Set("ptedefs.ini", {"[planet]", "name p", "type TEMPERATE", "[endplanet]"});
         files["coastheight.ref"] = std::string(65536, '\0');
+        files["gasmap.ref"] = std::string(131072, '\0');
     }
     // Serves the files to every engine until the object goes.
     void Serve()

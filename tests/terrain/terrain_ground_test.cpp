@@ -428,6 +428,7 @@ TEST(TerrainDemoPlanet, GivesTheSameCellsForTheSameSeed)
         files.files[name] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     files.files["coastheight.ref"] = std::string(65536, '\0');
+    files.files["gasmap.ref"] = std::string(131072, '\0');
     for (auto& [name, bytes] : demo_planet_files(1)) files.files[name] = bytes;
     files.Serve();
     TerrainEngine engine;

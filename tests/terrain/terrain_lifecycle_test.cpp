@@ -30,6 +30,7 @@ class TerrainLifecycle : public GfxDeviceTest {
         for (const char* name : {"pteObjects.ini", "pteScene.ini", "ptetypes.ini", "ptedefs.ini"})
             files_.files[name] = demo_file(name);
         files_.files["coastheight.ref"] = std::string(65536, '\0');
+        files_.files["gasmap.ref"] = std::string(131072, '\0');
         files_.files["crater1.pcr"] = std::string(32768, '\x80');
         files_.Serve();
     }
@@ -59,7 +60,7 @@ TEST_F(TerrainLifecycle, StartsOnlyWithTheGraphicsDevice)
     EXPECT_EQ(pte_started, 1);
     EXPECT_EQ(files_.asked, (std::vector<std::string>{"pteObjects.ini", "pteScene.ini", "ptetypes.ini",
                                                        "ptedefs.ini", "crater1.pcr", "trans2.raw", "transcoast.raw",
-                                                       "coastheight.ref"}));
+                                                       "coastheight.ref", "gasmap.ref"}));
     for (int c : pte_last_cells) EXPECT_EQ(c, -1);
     EXPECT_STREQ(terrain_engine->FindPlanetDef("tarsisprime")->name, "tarsisprime");
     EXPECT_EQ(current_planet, nullptr);

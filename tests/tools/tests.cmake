@@ -22,3 +22,12 @@ orvax_test_suite(tools
   tools/terrain_command_test.cpp
   tools/scenery_command_test.cpp
 )
+
+# The demo planet from orbit at level 1, with its rings and rim glow.
+add_test(NAME render_planet_orbit
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DOUT=${CMAKE_CURRENT_BINARY_DIR}/render_planet_orbit.png
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/tools/reference/planet_orbit.png -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DTEXTURE=temperate -DLOD=1 -DRADII=140,230 -DMINUTE=360
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/render_planet.cmake)
+set_tests_properties(render_planet_orbit PROPERTIES TIMEOUT 300)
