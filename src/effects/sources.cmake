@@ -20,6 +20,9 @@ list(APPEND ORVAX_GAME_SOURCES
   effects/space_backdrop.cpp
   effects/sparks_effect.cpp
   effects/special_fx_manager.cpp
+  effects/beams.cpp
+  effects/cloak_hyperjump.cpp
+  effects/hyperspace_tunnel.cpp
   effects/spiral_effect.cpp
   effects/trail_effects.cpp
 )

@@ -21,4 +21,5 @@ orvax_test_suite(effects
   effects/explosion_emitter_test.cpp
   effects/emitter_kinds_test.cpp
   effects/emitter_reference_test.cpp
+  effects/special_fx_shaders_test.cpp
 )
