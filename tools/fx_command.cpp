@@ -107,14 +107,13 @@ class FxScope {
             std::fprintf(stderr, "orvax-tool fx: cannot read qxsetup.ini (run in a game directory)\n");
             return;
         }
-        archive_main = resource_open("RESLIB4.RES");
-        archive_fallback = resource_open("RESLIB2.RES");
-        if (!hidden.empty()) hide_file(hidden);
         platform_clock_set_manual(1000);
         render_device_factory = gl ? platform_create_render_device : make_fx_recording;
         ShaderManager::RegisterDeviceClient();
+        // The device opens the main and fallback sets.
         device_ = std::make_unique<GfxDevice>(0);
         gfx_device = device_.get();
+        if (!hidden.empty()) hide_file(hidden);
         device_->SetDisplaySettings(1, 320, 240, 32, 2, 0);
         device_->SetTextureSources(archive_main, archive_fallback);
         ok_ = device_->Create(nullptr) == 1 && device_->render();

@@ -243,9 +243,11 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
                                               "EffectList::UpdateAll",
                                               "EffectList::BuildAll",
                                               "EffectList::DrawAll",
+                                              "PushWVM",
                                               "tunnel layer",
                                               "tunnel layer",
                                               "tunnel layer",
+                                              "PopWVM",
                                               "PopWVM"};
     const std::vector<std::string> cockpit = {"draw_cockpit_view", "hud_menus_frame", "menu_hint_draw"};
     const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
