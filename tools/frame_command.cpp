@@ -18,6 +18,7 @@
 #include "data/resource_access.h"
 #include "data/object_definitions.h"
 #include "effects/scenery.h"
+#include "effects/special_fx_manager.h"
 #include "gfx/adapter_modes.h"
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
@@ -78,6 +79,7 @@ const char* const usage =
     "                    and the backdrop's stars\n"
     "  --look X,Y,Z      the player's nose toward that world direction (the space sun lies toward\n"
     "                    0.108,0.914,0.391)\n"
+    "  --tunnel          the hyperspace tunnel is requested every frame, as the transit of the player does\n"
     "  --debris R,N      an asteroid field of radius R around the player, N rocks per cluster (in a game\n"
     "                    directory, for the asteroid definitions)\n"
     "The cockpit:\n"
@@ -183,6 +185,7 @@ struct FrameOptions {
     int hit_timer = 0;
     bool tow = false;
     bool gun_beam = false;
+    bool tunnel = false;
 };
 
 int kind_slot(const std::string& name)
@@ -215,6 +218,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
              : word == "--blank"     ? o.blank
              : word == "--personnel" ? o.personnel
                                      : o.stats) = true;
+            continue;
+        }
+        if (word == "--tunnel") {
+            o.tunnel = true;
             continue;
         }
         if (word == "--boxed") {
@@ -720,9 +727,19 @@ int tool_frame(const ToolArgs& args)
             beam_observer = print_beam;
         }
         device->logging = true;
+        SpecialFxManager* fx = o.tunnel ? SpecialFxManager::Instance() : nullptr;
+        if (fx) {
+            fx->ResetTunnelClock();
+            fx->CreateShaders();
+        }
         for (int frame = 1; frame <= o.frames; ++frame) {
             std::printf("frame %d\n", frame);
             device->BeginScene();
+            if (fx) {
+                Matrix orientation;
+                matrix_from_orientation(orientation, player->orientation);
+                fx->RequestHyperspaceTunnel(orientation);
+            }
             draw_all();
             const Viewport& v = device->viewports[0];
             std::printf("viewport fov=%.2f near=%.2f far=%.1f x=%d y=%d width=%d height=%d\n", v.field_of_view,
@@ -754,6 +771,10 @@ int tool_frame(const ToolArgs& args)
         bare.content_count = 0;
         active_regions = nullptr;
         field_centre.group = nullptr;
+    }
+    if (o.tunnel) {
+        SpecialFxManager::Instance()->ReleaseShaders();
+        SpecialFxManager::Instance()->ResetTunnelClock();
     }
     g2d_end_flat();
     g2d_free();

@@ -85,6 +85,9 @@ const ToolCommand commands[] = {
      "emitter fireball|breakup-fireball|burst0|burst1|node|destruction|shockwave|tag [--large] [--timed] "
      "[--capacity N] [--box X,Y,Z] [--frames N] [--frame-ms M] [--eye-distance D] [--particles] [--png FILE]",
      "run an explosion emitter on a box node step by step through the special-effects manager", tool_emitter},
+    {"fx", "fx tunnel|beams|cloak|hyperjump|reset ...",
+     "the special-effects manager's tunnel, beams, cloak and hyperjump programs and device reset (fx --help)",
+     tool_fx},
     {"effect-defs", "effect-defs FILE [OWNER KIND INSTANCE KEY...]",
      "read an effect definitions file and print its sections, or how the getters read some keys", tool_effect_defs},
     {"timed-effect", "timed-effect NAME MODE DURATION_MS STEP_MS COUNT [--reverse] [--ramp]",

@@ -58,6 +58,7 @@ int tool_dump_tag_effects(const ToolArgs& args);
 int tool_effect(const ToolArgs& args);
 int tool_effect_defs(const ToolArgs& args);
 int tool_emitter(const ToolArgs& args);
+int tool_fx(const ToolArgs& args);
 int tool_dump_video(const ToolArgs& args);
 int tool_dump_sequence(const ToolArgs& args);
 int tool_scenario(const ToolArgs& args);

@@ -25,6 +25,9 @@ list(APPEND ORVAX_GAME_SOURCES
   effects/spark_ring_effect.cpp
   effects/sparks_effect.cpp
   effects/special_fx_manager.cpp
+  effects/beams.cpp
+  effects/cloak_hyperjump.cpp
+  effects/hyperspace_tunnel.cpp
   effects/spiral_effect.cpp
   effects/trail_effects.cpp
   effects/weather_effect.cpp

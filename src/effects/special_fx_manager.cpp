@@ -1,12 +1,17 @@
-// The one special-effects manager of the process: the live explosion emitters, run on the wall clock.
+// The one special-effects manager of the process: the live explosion emitters, run on the wall clock,
+// and its frame entry (the hyperspace tunnel, its flash, the emitters and the beams).
 #include "effects/special_fx_manager.h"
 
 #include "effects/explosion_emitter.h"
+#include "gfx/shader_program.h"
 #include "hud/g2d.h"
 #include "platform/clock.h"
 
 #include <algorithm>
 #include <new>
+
+SpecialFxManager::SpecialFxManager() = default;
+SpecialFxManager::~SpecialFxManager() = default;
 
 SpecialFxManager* SpecialFxManager::Instance()
 {
@@ -85,15 +90,22 @@ void SpecialFxManager::RestoreEmitterBuffers()
 
 void SpecialFxManager::DrawHyperspaceTunnel()
 {
-    // The tunnel itself is drawn while it is requested, once the tunnel exists; its start and its end
-    // flash the screen white, fading over 32 frames.
+    // The tunnel's clock runs every frame, so that the first tunnel frame scrolls by one frame time.
+    const std::uint32_t now = platform_clock_ms();
+    if (tunnel_previous_ms == -1) tunnel_previous_ms = now;
+    tunnel_now_ms = now;
+    if (tunnel_requested) DrawTunnel();
+    // The start and the end of the tunnel flash the screen white, fading over 32 frames.
     if (tunnel_requested != tunnel_was_requested) flash_counter = 32;
     tunnel_was_requested = tunnel_requested;
+    last_flash_shade = 0;
     if (flash_counter > 0) {
-        shade_screen(std::min(255, flash_counter * 8));
+        last_flash_shade = std::min(255, flash_counter * 8);
+        shade_screen(last_flash_shade);
         --flash_counter;
     }
     tunnel_requested = false;
     Update();
-    DrawBeams(0);
+    DrawBeams(false);
+    tunnel_previous_ms = now;
 }

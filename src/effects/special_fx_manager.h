@@ -2,18 +2,32 @@
 
 #include "core/matrix.h"
 
+#include "core/vector.h"
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class ExplosionEmitter;
 class Mesh;
-struct Transform;
+class ShaderProgram;
+
+// One beam queued for this frame: start and end in view space, a third point kept with it (not read by
+// the drawing) and the camera matrix whose inverse gives the eye the ribbon turns towards.
+struct Beam {
+    Vector start, end, third;
+    Matrix view;
+};
 
 // Runs the live emitters. Owners register their emitters and remove them again before deleting them.
 class SpecialFxManager {
   public:
+    SpecialFxManager();
+    ~SpecialFxManager();
+    SpecialFxManager(const SpecialFxManager&) = delete;
+    SpecialFxManager& operator=(const SpecialFxManager&) = delete;
     // The one manager, made on first use; null when it cannot be allocated (the next call tries again).
     static SpecialFxManager* Instance();
     // Registers an emitter (an emitter already registered stays there once).
@@ -33,32 +47,39 @@ class SpecialFxManager {
     void CountMade(const char* kind);
     // The texture of the bolt arc over a model ("bolt.png"), -1 while there is none.
     int BoltTexture();
-    // The cloak and hyperjump programs and the effect textures.
+    // The cloak and hyperjump programs, the three effect textures and the beam buffers: made after the
+    // device exists and after every reset; whatever is missing is reported and the rest is still made.
     void CreateShaders();
+    // Releases all of them (before a device reset).
     void ReleaseShaders();
     // The device buffers of every live emitter, released before a device reset and made again after it.
     void ReleaseEmitterBuffers();
     void RestoreEmitterBuffers();
-    // Activates the cloak (hyperjump) program with its constants for drawing the mesh.
-    void SetCloakConstants(Mesh* mesh, float amount);
-    void SetHyperjumpConstants(Mesh* mesh, float value);
-    // The two texture stages of a glow material drawn over its base texture: the glow map on stage 0,
-    // the base texture on stage 1; no pixel program, clockwise culling.
-    void SetGlowTextureStages();
-    // Draws the queued beams and flares into the current render target (mode 1: the glow passes, with
-    // their render states set).
-    void DrawBeams(int mode);
-    // Whether beams are queued, so that DrawBeams has something to draw.
-    bool HasBeams();
-    // Forgets the beams queued for the glow passes.
-    void ClearBeamQueue();
-    // Queues a beam weapon's beam: its start, its end and a third point in view space, with the
-    // camera's matrix.
+    // Activates the cloak (hyperjump) program with the common constants and those of the mesh's size and
+    // the effect's progress.
+    void SetCloakConstants(Mesh* mesh, float progress);
+    void SetHyperjumpConstants(Mesh* mesh, float progress);
+    // The fixed-function states after a draw through an effect program: no pixel program, clockwise
+    // culling, stage 0 texture colour with diffuse alpha, stage 1 modulating the colour.
+    void ResetShaderStates();
+    // Queues a beam for this frame's drawing (main scene and glow passes).
     void AddBeam(const Vector& start, const Vector& end, const Vector& third, const Matrix& view);
-    // The hyperspace tunnel while it is requested; otherwise only its time stamps move on.
+    // Forgets the queued beams (with the shader manager's queues, each frame).
+    void ClearBeams();
+    // Draws the queued beams as ribbons, then their flares; the glow pass draws them narrower and leaves
+    // out beams starting beyond depth 10000.
+    void DrawBeams(bool glow_pass);
+    // Whether beams are queued.
+    bool HasBeams() const { return !beams.empty(); }
+    // The frame entry of the manager: the hyperspace tunnel while it is requested, the white flash as it
+    // starts and stops, the emitters' step and the beams of the main scene.
     void DrawHyperspaceTunnel();
-    // Has the tunnel drawn around the object of that model matrix in this frame.
-    void ShowTunnel(const Transform& matrix);
+    // Has the tunnel drawn around the camera in this frame, turned by the orientation's rotation.
+    void RequestHyperspaceTunnel(const Matrix& orientation);
+    // The three tunnel layers with the current matrices and states (advances the scroll).
+    void DrawTunnel();
+    // The tunnel's clock starts afresh (tools and tests).
+    void ResetTunnelClock();
 
     bool tunnel_requested = false;
     Matrix tunnel_orientation;
@@ -70,6 +91,26 @@ class SpecialFxManager {
     // The tunnel request of the previous frame and the flash frames left.
     bool tunnel_was_requested = false;
     int flash_counter = 0;
+    // The grey level the last frame entry shaded the screen with (0: none; tools).
+    int last_flash_shade = 0;
+    // The tunnel clock: the previous frame entry's time (-1 before the first), this frame's time, and
+    // the scroll in milliseconds, which grows by the frame time at every tunnel vertex written.
+    std::int64_t tunnel_previous_ms = -1;
+    std::int64_t tunnel_now_ms = 0;
+    double tunnel_scroll_ms = 0.0;
+    // Beams queued for this frame, and the buffers they are drawn through (-1: none).
+    std::vector<Beam> beams;
+    int beam_vertex_buffer = -1;
+    int beam_index_buffer = -1;
+    int beam_capacity = 0; // quads per batch, 100 once the buffers exist
+    // "hspace.png", "hjFlare.png" and "bolt.png" on the graphics device (-1: not loaded).
+    int tunnel_texture = -1;
+    int flare_texture = -1;
+    int bolt_texture = -1;
+    // The serial of the graphics device the textures and buffers above belong to (0: none).
+    std::uint32_t device_serial = 0;
+    std::unique_ptr<ShaderProgram> cloak_program;
+    std::unique_ptr<ShaderProgram> hyperjump_program;
     // Emitters made by kind name, and retired emitters deleted (the effects dump).
     std::map<std::string, int> made_by_kind;
     int made_total = 0;

@@ -12,6 +12,7 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/riders.h"
 #include "effects/special_fx_manager.h"
+#include "hud/g2d.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"
 #include "world/fleet_records.h"
@@ -161,7 +162,12 @@ void travel(DynamicObject* o, Anomaly* a)
     const bool player = is_player_object(o);
     if (view_mode != VIEW_FLEET_COMMAND && option("HyperspaceFX") &&
         (player || (option("NonPlayerFX") && view_mode == VIEW_EXTERNAL && camera_target == o)))
-        if (SpecialFxManager* fx = SpecialFxManager::Instance()) fx->ShowTunnel(o->orientation);
+        if (SpecialFxManager* fx = SpecialFxManager::Instance()) {
+            // The craft's rotation as its model is placed, so that the tunnel runs along its course.
+            Matrix orientation;
+            matrix_from_orientation(orientation, o->orientation);
+            fx->RequestHyperspaceTunnel(orientation);
+        }
 }
 
 void arrive(DynamicObject* o, Anomaly* a)

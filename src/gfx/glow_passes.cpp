@@ -163,7 +163,7 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
         g.SetMWM(item.matrix);
         item.node->DrawTurretBeam();
     }
-    if (glows && effects) effects->DrawBeams(1);
+    if (glows && effects) effects->DrawBeams(true);
     if (high_quality) g.SetTextureStageState(1, kTssTexCoordIndex, 1);
 
     // 7: additive blurs of textures clamped at their edges.

@@ -80,5 +80,5 @@ void ShaderManager::ClearQueues()
     glow_material_items.clear();
     beam_node_items.clear();
     occluder_items.clear();
-    SpecialFxManager::Instance()->ClearBeamQueue();
+    SpecialFxManager::Instance()->ClearBeams();
 }

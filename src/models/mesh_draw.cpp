@@ -328,7 +328,7 @@ void Mesh::DrawGlowMaterial(int material)
     stage(0, kTssTexCoordIndex, 0);
     stage(1, kTssTexCoordIndex, 0);
     g.SetPixelShader(-1);
-    SpecialFxManager::Instance()->SetGlowTextureStages();
+    SpecialFxManager::Instance()->ResetShaderStates();
     DrawRange(material);
     stage(1, kTssTexCoordIndex, 1);
 }

@@ -1,7 +1,6 @@
 # Placeholders for operations whose areas are not built yet, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
-  pending/effects.cpp
   pending/views.cpp
   pending/hud.cpp
   pending/terrain.cpp
@@ -10,5 +9,4 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/onfoot.cpp
   pending/dynamics.cpp
   pending/transit.cpp
-  pending/sequences.cpp
 )

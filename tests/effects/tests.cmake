@@ -24,4 +24,5 @@ orvax_test_suite(effects
   effects/weather_effects_test.cpp
   effects/extra_particle_kinds_test.cpp
   effects/weather_reference_test.cpp
+  effects/special_fx_shaders_test.cpp
 )

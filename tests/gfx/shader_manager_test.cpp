@@ -598,8 +598,10 @@ TEST_F(ShaderManagerTest, TheSkinnedMeshAndEffectProgramsFollowTheTargets)
         return names;
     };
     SkinnedMeshRenderer& skinned = *SkinnedMeshRenderer::Instance();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"SpecialFxManager::CreateShaders"}));
+    SpecialFxManager& fx = *SpecialFxManager::Instance();
+    EXPECT_TRUE(calls().empty());
     EXPECT_TRUE(skinned.main && skinned.unlit && skinned.depth && skinned.dissolve);
+    EXPECT_TRUE(fx.cloak_program && fx.hyperjump_program && fx.beam_capacity > 0);
     // The live emitters' buffers go and come back with the rest.
     auto* emitter = new NodeEmitter(nullptr, 4, 0);
     SpecialFxManager::Instance()->AddEmitter(emitter);
@@ -607,10 +609,11 @@ TEST_F(ShaderManagerTest, TheSkinnedMeshAndEffectProgramsFollowTheTargets)
     m.Release();
     EXPECT_FALSE(skinned.main || skinned.unlit || skinned.depth || skinned.dissolve);
     EXPECT_FALSE(emitter->vertex_buffer || emitter->index_buffer);
+    EXPECT_FALSE(fx.cloak_program || fx.hyperjump_program || fx.beam_capacity > 0);
     m.Restore();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"SpecialFxManager::ReleaseShaders",
-                                                 "SpecialFxManager::CreateShaders"}));
+    EXPECT_TRUE(calls().empty());
     EXPECT_TRUE(skinned.main && skinned.unlit && skinned.depth && skinned.dissolve);
+    EXPECT_TRUE(fx.cloak_program && fx.hyperjump_program && fx.beam_capacity > 0);
     EXPECT_TRUE(emitter->vertex_buffer && emitter->index_buffer);
     delete emitter;
 
@@ -625,6 +628,7 @@ TEST_F(ShaderManagerTest, TheSkinnedMeshAndEffectProgramsFollowTheTargets)
     EXPECT_TRUE(rec().log().empty()) << rec().LogText();
     EXPECT_TRUE(calls().empty());
     EXPECT_FALSE(m.glow_target);
+    EXPECT_FALSE(fx.cloak_program || fx.hyperjump_program);
     skinned.ReleaseShaders();
     skinned.palette = false;
 }
@@ -913,7 +917,10 @@ TEST_F(ShaderManagerTest, WithNothingGlowingThePassDrawsNoBlurAndLeavesTheSameSt
         if (queued == material) m.QueueMaterial(&mesh, 0, Matrix());
         if (queued == callback) m.QueueGlowMaterial(&mesh, 0, Matrix(), count_callback, 0.5f);
         if (queued == node) m.QueueNode(&model_node, Matrix());
-        if (queued == beams) pending_set_answers("SpecialFxManager::HasBeams", {1});
+        // A beam too far away for the glow pass to draw still makes it blur.
+        if (queued == beams)
+            SpecialFxManager::Instance()->AddBeam(Vector(0.0f, 0.0f, 12000.0f), Vector(0.0f, 0.0f, 12500.0f), Vector(),
+                                                  Matrix());
         rec().ClearLog();
         ShaderManager::glow_observer = observe_glow;
         m.DrawFullScreenGlow();

@@ -53,6 +53,13 @@ class SceneDevice : public GfxDevice {
         pending_record("PopWVM", this);
         GfxDevice::PopWVM();
     }
+    // The layers of the hyperspace tunnel, drawn by the special-effects manager's frame entry.
+    RenderResult DrawIndexedPrimitiveUP(const void* vertices, int vertex_type, int vertex_count,
+                                        const std::uint16_t* indices, int primitives, int type) override
+    {
+        if (vertex_type == 2 && vertex_count == 341) pending_record("tunnel layer", this);
+        return GfxDevice::DrawIndexedPrimitiveUP(vertices, vertex_type, vertex_count, indices, primitives, type);
+    }
 };
 
 // An effect that notes each pass of the effect list that reaches it under the pass's name, so that the
@@ -115,6 +122,7 @@ class SceneDraw : public ViewTest {
         frame_statistics = FrameStatistics();
         view_fov = 60.0f;
         projection_matrix = Matrix();
+        SpecialFxManager::Instance()->ResetTunnelClock();
         menu_view = 0;
         current_life_state = -128;
         screen_centre_x = screen_centre_y = screen_half_width = screen_half_height = 0;
@@ -154,13 +162,15 @@ class SceneDraw : public ViewTest {
                                                     "EffectList::UpdateAll",
                                                     "EffectList::BuildAll",
                                                     "EffectList::DrawAll",
-                                                    "SpecialFxManager::DrawBeams",
+                                                    "tunnel layer",
                                                     "ShaderManager::DrawFullScreenGlow",
                                                     "draw_cockpit_view",
                                                     "hud_menus_frame",
                                                     "menu_hint_draw"};
         pending_calls().clear();
         pending_recording = true;
+        // The tunnel stands for the special-effects manager's frame entry among the steps.
+        SpecialFxManager::Instance()->RequestHyperspaceTunnel(Matrix());
         // The glow call is the shader manager's own: it shows in the calls where it ran.
         ShaderManager::glow_observer = [](const ShaderManager::GlowPassRecord&) {
             PendingCall call;
@@ -233,7 +243,11 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
                                               "EffectList::UpdateAll",
                                               "EffectList::BuildAll",
                                               "EffectList::DrawAll",
-                                              "SpecialFxManager::DrawBeams",
+                                              "PushWVM",
+                                              "tunnel layer",
+                                              "tunnel layer",
+                                              "tunnel layer",
+                                              "PopWVM",
                                               "PopWVM"};
     const std::vector<std::string> cockpit = {"draw_cockpit_view", "hud_menus_frame", "menu_hint_draw"};
     const auto join = [](std::initializer_list<std::vector<std::string>> parts) {

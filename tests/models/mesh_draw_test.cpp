@@ -5,7 +5,9 @@
 #include "model_fixture.h"
 
 #include "core/game_config.h"
+#include "effects/special_fx_manager.h"
 #include "gfx/shader_manager.h"
+#include "gfx/shader_program.h"
 #include "gfx/sky_cube.h"
 #include "models/mesh.h"
 #include "models/skinned_mesh_renderer.h"
@@ -393,12 +395,6 @@ TEST_F(MeshDraw, EntryPointsOfTheGlowPassesAndTheEffects)
     start(20);
     pending_recording = true;
     Mesh* mesh = model({material("a.tga", nullptr, "g.tga"), material("t.tga", nullptr, "g.tga")});
-    auto calls = [](const char* name) {
-        std::vector<std::int64_t> values;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == name) values.push_back(c.value);
-        return values;
-    };
 
     // The glow layer and the glow material: the glow map on stage 0 over the base texture on stage 1,
     // nothing for an alpha-tested base texture or a material out of range.
@@ -412,15 +408,22 @@ TEST_F(MeshDraw, EntryPointsOfTheGlowPassesAndTheEffects)
         EXPECT_EQ(recorder().draws[0].texture[0], handle(texture("g.tga")));
         EXPECT_EQ(recorder().draws[0].texture[1], handle(texture("a.tga")));
     }
-    EXPECT_EQ(calls("SpecialFxManager::SetGlowTextureStages").size(), 1u);
-
-    // The effects draw every range through their own constants.
+    // The effects draw every range through their own programs and constants.
+    SpecialFxManager& fx = *SpecialFxManager::Instance();
+    ASSERT_TRUE(fx.cloak_program && fx.hyperjump_program);
+    const auto time = [&](const std::unique_ptr<ShaderProgram>& p) {
+        const Resource* r = recorder().Find(p->vertex_shader.id);
+        if (!r || !r->named_constant_index.count("time")) return -1.0f;
+        return r->named_constants[r->named_constant_index.find("time")->second].values[0];
+    };
     recorder().draws.clear();
     mesh->DrawCloaked(0.25f);
     mesh->DrawHyperjump(1.0f);
-    EXPECT_EQ(recorder().draws.size(), 4u);
-    EXPECT_EQ(calls("SpecialFxManager::SetCloakConstants"), (std::vector<std::int64_t>{250}));
-    EXPECT_EQ(calls("SpecialFxManager::SetHyperjumpConstants"), (std::vector<std::int64_t>{1000})) << "sin(pi / 2)";
+    ASSERT_EQ(recorder().draws.size(), 4u);
+    EXPECT_EQ(recorder().draws[0].program, fx.cloak_program->vertex_shader.id);
+    EXPECT_EQ(recorder().draws[2].program, fx.hyperjump_program->vertex_shader.id);
+    EXPECT_EQ(time(fx.cloak_program), 0.25f);
+    EXPECT_EQ(time(fx.hyperjump_program), 1.0f) << "sin(pi / 2)";
 
     // All faces at once with the fixed pipeline; posed again only for another pose.
     recorder().draws.clear();

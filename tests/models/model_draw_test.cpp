@@ -311,9 +311,10 @@ TEST_F(ModelDraw, BoltArcsAndSkinnedNodesAreQueuedForTheGlow)
     EXPECT_EQ(m.occluder_items[3].node, node("b"));
     EXPECT_EQ(m.occluder_items[3].mesh, node("b")->GetMesh());
     EXPECT_EQ(m.occluder_items[3].matrix.GetTranslation().x, -2.0f);
+    SpecialFxManager::Instance()->AddBeam(Vector(), Vector(0.0f, 0.0f, 10.0f), Vector(), Matrix());
     m.ClearQueues();
     EXPECT_TRUE(m.occluder_items.empty() && m.beam_node_items.empty());
-    EXPECT_EQ(count_calls("SpecialFxManager::ClearBeamQueue", SpecialFxManager::Instance()), 1);
+    EXPECT_FALSE(SpecialFxManager::Instance()->HasBeams()) << "the beams go with the queues";
 }
 
 TEST_F(ModelDraw, DebugBoxAndAxes)

@@ -273,3 +273,42 @@ TEST_F(ModelReference, TheShipCloakedAndBeamedInAtHalfTime)
     auto result = compare_test_reference("models", "kstrider_timed_effects", montage.data(), 640, 240, 3, 100);
     EXPECT_TRUE(result.ok) << result.message;
 }
+
+TEST_F(ModelReference, TheShipCloakingAtEachStageAndJumping)
+{
+    // The cloak program over the ship at the start, halfway and at the end of a two-second cloak, then
+    // the hyperjump program halfway through a jump, each with its constants from the ship's size.
+    const std::uint32_t saved_rand = game_rand_state();
+    std::vector<std::uint8_t> montage(640 * 480 * 4, 0);
+    struct Cell {
+        int mode;
+        std::uint32_t after_ms;
+    } cells[] = {{2, 0}, {2, 1000}, {2, 2000}, {1, 1000}};
+    int cell = 0;
+    for (const Cell& c : cells) {
+        RenderModelOptions o;
+        o.sky = "demosky";
+        bool started = false;
+        o.prepare = [&](ModelNode& m) {
+            if (started) return;
+            started = true;
+            game_srand(1);
+            m.SetTimedEffect(c.mode, 100.0f, 100, "particle_silver.tga", 0, 0, 0);
+            m.SetTimedEffectDuration(2.0f);
+        };
+        ModelRenderer renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.Open("KSTRIDER.3D", o, error)) << error;
+        renderer.Frame();
+        platform_clock_advance(c.after_ms);
+        const RenderModelFrame f = renderer.Frame();
+        const int x0 = cell % 2 * 320, y0 = cell / 2 * 240;
+        for (int y = 0; y < 240; ++y)
+            std::memcpy(&montage[(std::size_t(y0 + y) * 640 + std::size_t(x0)) * 4], &f.bgra[std::size_t(y) * 320 * 4],
+                        320 * 4);
+        ++cell;
+    }
+    game_rand_set_state(saved_rand);
+    auto result = compare_test_reference("models", "kstrider_cloak_hyperjump", montage.data(), 640, 480, 3, 100);
+    EXPECT_TRUE(result.ok) << result.message;
+}
