@@ -21,6 +21,7 @@
 #include "gfx/adapter_modes.h"
 #include "gfx/gfx_device.h"
 #include "gfx/bitmaps.h"
+#include "hud/bar_gauges.h"
 #include "hud/camera.h"
 #include "hud/cockpit.h"
 #include "hud/hud_drawer.h"
@@ -28,6 +29,7 @@
 #include "hud/hud_gauges.h"
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
+#include "hud/system_icons.h"
 #include "hud/screen_effects.h"
 #include "hud/view_state.h"
 #include "pending/fp_gear.h"
@@ -371,6 +373,18 @@ void print_sprite(const Bitmap* bitmap, int y0, int y1, int x0, int x1, int ty0,
                 bitmap ? bitmap->name.c_str() : "", x0, x1, y0, y1, tx0, tx1, ty0, ty1, unsigned(colour));
 }
 
+void print_gauge(const GaugeDrawn& gauge)
+{
+    char line[160];
+    format_gauge_drawn(gauge, line, sizeof line);
+    std::printf("%s\n", line);
+}
+
+void print_icon(int frame, int x, int y, int w, int h, std::uint32_t colour)
+{
+    std::printf("icon frame=%d x=%d y=%d w=%d h=%d colour=%08X\n", frame, x, y, w, h, unsigned(colour));
+}
+
 // The back buffer as B, G, R, A rows.
 std::vector<std::uint8_t> read_back_buffer(RenderDevice& r, int& width, int& height)
 {
@@ -560,6 +574,8 @@ int tool_frame(const ToolArgs& args)
     } else {
         text_observer = print_text;
         sprite_observer = print_sprite;
+        gauge_observer = print_gauge;
+        icon_observer = print_icon;
         device->logging = true;
         for (int frame = 1; frame <= o.frames; ++frame) {
             std::printf("frame %d\n", frame);
@@ -574,6 +590,8 @@ int tool_frame(const ToolArgs& args)
         }
         text_observer = nullptr;
         sprite_observer = nullptr;
+        gauge_observer = nullptr;
+        icon_observer = nullptr;
         device->logging = false;
         if (!o.png.empty()) {
             int width = 0, height = 0;
