@@ -1,4 +1,5 @@
 orvax_test_suite(hud
+  hud/bar_gauges_test.cpp
   hud/camera_test.cpp
   hud/clipped_point_test.cpp
   hud/cockpit_test.cpp
