@@ -2,25 +2,19 @@
 // upright gauge and the characters' strokes.
 #include "hud/bar_gauges.h"
 
+#include "flat_primitives.h"
 #include "hud_fixture.h"
-
-#include "platform/render/render_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-// One primitive drawn: its kind (2 lines, 4 triangles) and its vertices in pixels.
-struct Drawn {
-    int type;
-    std::vector<ScreenVertex> v;
-};
+using Drawn = FlatPrimitive;
 
 struct SeenText {
     std::string text;
@@ -47,32 +41,16 @@ class BarGauges : public HudTest {
         HudTest::TearDown();
     }
 
-    // Every primitive of the flat batches drawn since the log was cleared, read back from the shared
-    // vertex buffer (a pixel x is stored as x - 0.5).
+    // The primitives drawn, lines and points moved to their pixels.
     std::vector<Drawn> Primitives()
     {
-        std::vector<Drawn> out;
-        const std::vector<std::string> draws = lines("DrawPrimitive(");
-        if (draws.empty()) return out;
-        auto* base = static_cast<ScreenVertex*>(
-            gfx_device->LockVertexBuffer(screen_flat_batch.buffer_id, 0, kBatchVertices, kLockNoOverwrite));
-        if (!base) return out;
-        for (const std::string& d : draws) {
-            int type = 0, start = 0, count = 0;
-            if (std::sscanf(d.c_str(), "DrawPrimitive(%d, %d, %d)", &type, &start, &count) != 3) continue;
-            const int per = type == 2 ? 2 : type == 4 ? 3 : 1;
-            for (int i = 0; i < count; ++i) {
-                Drawn p{type, {}};
-                for (int k = 0; k < per; ++k) {
-                    ScreenVertex v = base[start + i * per + k];
+        std::vector<Drawn> out = flat_primitives(rec());
+        for (Drawn& d : out)
+            if (d.type != 4)
+                for (ScreenVertex& v : d.v) {
                     v.x += 0.5f;
                     v.y += 0.5f;
-                    p.v.push_back(v);
                 }
-                out.push_back(p);
-            }
-        }
-        gfx_device->UnlockVertexBuffer(screen_flat_batch.buffer_id, 0);
         return out;
     }
     std::vector<Drawn> Lines()
