@@ -62,6 +62,56 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, int num, int den)
 
 // The texel rectangles (x0, x1, y0, y1, ends excluded) of the HUD's tab buttons and status icons on icon
 // sheet 1: each gets an outlined cell with its number in a 3 x 5 digit font at twice the size.
+// The system icon sheet: frames 0..31 of 32 x 32 in the top 128 rows, each a shape of its own drawn in
+// the strip of rows 8..21 that the icons show; below, two 64 x 64 sights in rows 192..255.
+void draw_system_icon_sheet(Picture& p, std::uint32_t c)
+{
+    for (std::uint32_t& texel : p.argb) texel = 0;
+    // Eight base shapes about the strip's centre, each in four forms: filled, outlined, with a hole,
+    // and with a bar beneath.
+    const auto base = [](int shape, int fx, int fy) {
+        const int ax = fx < 0 ? -fx : fx, ay = fy < 0 ? -fy : fy, r = 6;
+        switch (shape) {
+        case 0: return fx * fx + fy * fy <= r * r;
+        case 1: return ax + ay <= r;
+        case 2: return ax <= r + 4 && ay <= 2;
+        case 3: return (ax <= 2 && ay <= r) || (ay <= 2 && ax <= r);
+        case 4: return fy >= -r && fy <= r && 2 * ax <= fy + r;
+        case 5: return ax <= r && ay <= r;
+        case 6: return ax <= r && ay <= r && (ax - ay <= 1 && ay - ax <= 1);
+        default: return ax <= 2 && ay <= r;
+        }
+    };
+    for (int frame = 0; frame < 32 && (frame / 8 + 1) * 32 <= p.height; ++frame) {
+        const int x0 = (frame % 8) * 32, y0 = (frame / 8) * 32, shape = frame % 8, form = frame / 8;
+        const auto inside = [&](int fx, int fy) {
+            if (fy < -6 || fy > 6) return form == 3 && fy == 7 && fx >= -9 && fx <= 9;
+            return base(shape, fx, fy) && !(form == 2 && fx >= -1 && fx <= 1 && fy >= -1 && fy <= 1);
+        };
+        for (int y = 8; y <= 21; ++y)
+            for (int x = 0; x < 32 && x0 + x < p.width; ++x) {
+                const int fx = x - 16, fy = y - 14;
+                bool in = inside(fx, fy);
+                if (in && form == 1)
+                    in = !(inside(fx - 1, fy) && inside(fx + 1, fy) && inside(fx, fy - 1) && inside(fx, fy + 1));
+                if (in) p.at(x0 + x, y0 + y) = c;
+            }
+    }
+    // The sights: a ring with a broken cross, and corner brackets around a dot.
+    for (int y = 192; y < 256 && y < p.height; ++y)
+        for (int x = 0; x < 128 && x < p.width; ++x) {
+            const int fx = x % 64 - 32, fy = y - 224, ax = fx < 0 ? -fx : fx, ay = fy < 0 ? -fy : fy;
+            bool on;
+            if (x < 64) {
+                const int d2 = fx * fx + fy * fy;
+                on = (d2 >= 26 * 26 && d2 <= 28 * 28) || (ax == 0 && ay >= 6 && ay <= 20) || (ay == 0 && ax >= 6 && ax <= 20);
+            } else {
+                on = (ax <= 1 && ay <= 1) || ((ax == 24 || ay == 24) && ax <= 24 && ay <= 24 && (ax >= 16 || ay >= 16));
+            }
+            if (on) p.at(x, y) = c;
+        }
+}
+
 void draw_hud_icon_cells(Picture& p, std::uint32_t c)
 {
     static const int cells[][4] = {
@@ -196,6 +246,7 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         std::uint32_t c;
         if (args.empty() || !parse_int(args[0], cell) || cell < 4) return error = "bad cell size", false;
         if (!colour(1, c)) return false;
+        // "systems": the system icons and sights of the systems page and the instruments (below).
         // "hud": the frames fill the top 64 rows only, and the HUD's tab buttons and status icons have a
         // numbered cell each at their places below.
         const bool hud = args.size() > 2 && args[2] == "hud";
@@ -232,6 +283,7 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
                 p.at(x, y) = in ? c : 0;
             }
         if (hud) draw_hud_icon_cells(p, c);
+        if (args.size() > 2 && args[2] == "systems") draw_system_icon_sheet(p, c);
         return true;
     }
     if (recipe == "ring") {

@@ -23,6 +23,7 @@
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
 #include "gfx/bitmaps.h"
+#include "hud/bar_gauges.h"
 #include "hud/camera.h"
 #include "hud/cockpit.h"
 #include "hud/hud_drawer.h"
@@ -30,6 +31,7 @@
 #include "hud/hud_gauges.h"
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
+#include "hud/system_icons.h"
 #include "hud/screen_effects.h"
 #include "hud/view_overlays.h"
 #include "hud/view_state.h"
@@ -529,6 +531,18 @@ void print_sprite(const Bitmap* bitmap, int y0, int y1, int x0, int x1, int ty0,
                 bitmap ? bitmap->name.c_str() : "", x0, x1, y0, y1, tx0, tx1, ty0, ty1, unsigned(colour));
 }
 
+void print_gauge(const GaugeDrawn& gauge)
+{
+    char line[160];
+    format_gauge_drawn(gauge, line, sizeof line);
+    std::printf("%s\n", line);
+}
+
+void print_icon(int frame, int x, int y, int w, int h, std::uint32_t colour)
+{
+    std::printf("icon frame=%d x=%d y=%d w=%d h=%d colour=%08X\n", frame, x, y, w, h, unsigned(colour));
+}
+
 // The back buffer as B, G, R, A rows.
 std::vector<std::uint8_t> read_back_buffer(RenderDevice& r, int& width, int& height)
 {
@@ -726,6 +740,8 @@ int tool_frame(const ToolArgs& args)
             world_triangle_observer = print_overlay;
             beam_observer = print_beam;
         }
+        gauge_observer = print_gauge;
+        icon_observer = print_icon;
         device->logging = true;
         SpecialFxManager* fx = o.tunnel ? SpecialFxManager::Instance() : nullptr;
         if (fx) {
@@ -752,6 +768,8 @@ int tool_frame(const ToolArgs& args)
         sprite_observer = nullptr;
         world_triangle_observer = nullptr;
         beam_observer = nullptr;
+        gauge_observer = nullptr;
+        icon_observer = nullptr;
         device->logging = false;
         if (!o.png.empty()) {
             int width = 0, height = 0;

@@ -23,6 +23,7 @@
 #include "commands/recent_objects.h"
 #include "core/start_switches.h"
 #include "dynamics/region_update.h"
+#include "data/asset_classes.h"
 #include "data/alliance.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
@@ -31,6 +32,7 @@
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
 #include "game/game_update.h"
+#include "hud/bar_gauges.h"
 #include "hud/contact_list.h"
 #include "hud/camera.h"
 #include "hud/contact_selection.h"
@@ -38,6 +40,7 @@
 #include "flight/orders.h"
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
+#include "hud/system_icons.h"
 #include "hud/view_state.h"
 #include "hud/weapon_list.h"
 #include "pending/frame_services.h"
@@ -106,6 +109,9 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     engines_running reactor_running cloak_state weapons_armed\n"
                               "                     target_hold selection_class fuel cloak_reserve jump_block\n"
                               "                     warning_engaged warning_missile warning_targeted\n"
+                              "                     display_page display_subpage.N info_page info_list_index.N\n"
+                              "                     officer_page radar_range_step show_portraits\n"
+                              "                     hud_colour_scheme\n"
                               "  --player OP        a command of the player's craft, printed as OP -> RESULT with\n"
                               "                     what the crew said and the sounds: select:M ahead object-ahead\n"
                               "                     nearest:FLAGS cycle:next|prev weapon:ITEM shield:MODE:N preset:I\n"
@@ -127,7 +133,8 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     100; screen default 640x480): the key commands run, objects\n"
                               "                     stand still (their missile tubes count their locks); prints\n"
                               "                     each frame's designation and target changes and sounds, then\n"
-                              "                     the last frame's texts, sprites and filled rectangles\n"
+                              "                     the last frame's texts, sprites, filled rectangles, gauges,\n"
+                              "                     segment characters and system icons\n"
                               "Objects are named by script id; 4098 is the player's craft.\n";
 
 // A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
@@ -195,7 +202,38 @@ constexpr PlayerField player_fields[] = {
     {"warning_engaged", [](ShipRecord& p, int v) { p.warning_engaged = static_cast<std::uint8_t>(v); }},
     {"warning_missile", [](ShipRecord& p, int v) { p.warning_missile = static_cast<std::uint8_t>(v); }},
     {"warning_targeted", [](ShipRecord& p, int v) { p.warning_targeted = static_cast<std::uint8_t>(v); }},
+    {"display_page", [](ShipRecord& p, int v) { p.display_page = static_cast<std::uint8_t>(v); }},
+    {"info_page", [](ShipRecord& p, int v) { p.info_page = static_cast<std::uint8_t>(v); }},
+    {"officer_page", [](ShipRecord& p, int v) { p.officer_page = static_cast<std::int8_t>(v); }},
+    {"radar_range_step", [](ShipRecord& p, int v) { p.radar_range_step = v; }},
+    {"show_portraits", [](ShipRecord& p, int v) { p.show_portraits = static_cast<std::uint8_t>(v); }},
+    {"hud_colour_scheme", [](ShipRecord& p, int v) { p.hud_colour_scheme = static_cast<std::uint8_t>(v); }},
 };
+// Fields of --set with an entry number: NAME.N=V.
+struct PlayerListField {
+    const char* name;
+    int count;
+    void (*set)(ShipRecord& p, int i, int v);
+};
+constexpr PlayerListField player_list_fields[] = {
+    {"display_subpage", 8, [](ShipRecord& p, int i, int v) { p.display_subpage[i] = static_cast<std::int8_t>(v); }},
+    {"info_list_index", 4, [](ShipRecord& p, int i, int v) { p.info_list_index[i] = static_cast<std::uint8_t>(v); }},
+};
+// The list field and entry of a name "NAME.N"; null when it names none.
+const PlayerListField* player_list_field(const std::string& name, int& entry)
+{
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return nullptr;
+    for (const PlayerListField& f : player_list_fields) {
+        std::int64_t n;
+        if (name.compare(0, dot, f.name) == 0 && std::strlen(f.name) == dot &&
+            tool_parse_int64(name.substr(dot + 1), "N", 0, f.count - 1, n)) {
+            entry = static_cast<int>(n);
+            return &f;
+        }
+    }
+    return nullptr;
+}
 
 // The words of --player, each with the number its argument takes ("" none).
 bool player_op_valid(const std::string& op)
@@ -229,10 +267,12 @@ bool parse_player_action(const std::string& option, const std::string& word, Act
     if (option == "--set") {
         const std::size_t eq = word.find('=');
         const std::string name = word.substr(0, eq);
-        for (const PlayerField& f : player_fields)
-            if (name == f.name)
-                return eq != std::string::npos &&
-                       tool_parse_int64(word.substr(eq + 1), "V", INT32_MIN, INT32_MAX, action.values.emplace_back());
+        int entry = 0;
+        bool known = player_list_field(name, entry) != nullptr;
+        for (const PlayerField& f : player_fields) known = known || name == f.name;
+        if (known)
+            return eq != std::string::npos &&
+                   tool_parse_int64(word.substr(eq + 1), "V", INT32_MIN, INT32_MAX, action.values.emplace_back());
         std::fprintf(stderr, "orvax-tool scenario: '%s' is no field --set takes\n", name.c_str());
         return false;
     }
@@ -266,7 +306,7 @@ bool parse_key_codes(const std::string& word, Action& action)
 struct StartFields {
     std::string region = "Tarsis";
     std::string craft_class = "KAVRENSTRIDER";
-    std::string craft;
+    std::string craft = "KSTRIDER.3D"; // the demo carrier's model, which names its ship class
 };
 
 // Numbers separated by `separator` (such as "1,2,3" or "640x480"): exactly `count` of them.
@@ -347,6 +387,7 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
                 start.region = args[i + 1];
             } else if (args[i] == "--craft-class") {
                 start.craft_class = args[i + 1];
+                start.craft.clear();
             } else {
                 start.craft = args[i + 1];
                 start.craft_class = "NONE";
@@ -623,6 +664,8 @@ bool perform_player(const Action& action)
         const std::string name = action.word.substr(0, action.word.find('='));
         for (const PlayerField& f : player_fields)
             if (name == f.name) f.set(*p, static_cast<int>(action.values[0]));
+        int entry = 0;
+        if (const PlayerListField* f = player_list_field(name, entry)) f->set(*p, entry, static_cast<int>(action.values[0]));
         return true;
     }
     ship_command_log_start();
@@ -809,6 +852,21 @@ void hud_fill(int x0, int y0, int x1, int y1, std::uint32_t colour)
     hud_lines.push_back(line);
 }
 
+void hud_gauge(const GaugeDrawn& gauge)
+{
+    char line[160];
+    format_gauge_drawn(gauge, line, sizeof line);
+    hud_lines.push_back(line);
+}
+
+void hud_icon(int frame, int x, int y, int w, int h, std::uint32_t colour)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "icon frame=%d x=%d y=%d w=%d h=%d colour=%08X", frame, x, y, w, h,
+                  unsigned(colour));
+    hud_lines.push_back(line);
+}
+
 // One pass of the clocks the HUD reads, as the game loop advances them.
 void hud_clock_step(int ms)
 {
@@ -873,12 +931,16 @@ bool perform_hud_frames(const Action& action)
         text_observer = hud_text;
         sprite_observer = hud_sprite;
         fill_observer = hud_fill;
+        gauge_observer = hud_gauge;
+        icon_observer = hud_icon;
         device->BeginScene();
         draw_all();
         device->EndScene();
         text_observer = nullptr;
         sprite_observer = nullptr;
         fill_observer = nullptr;
+        gauge_observer = nullptr;
+        icon_observer = nullptr;
         std::printf("hud frame %d\n", frame);
         if (p->hud_target != target) std::printf("  target %s\n", object_text_id(p->hud_target).c_str());
         for (int i = 0; i < count; ++i)
@@ -1068,6 +1130,8 @@ int tool_scenario(const ToolArgs& all_args)
     debug_log_open_from_env();
     fill_sine_table();
     gamer = commander.get();
+    // The ship classes, for the ship's power list and the systems it lacks.
+    if (asset_list.count() == 0) asset_list.Load("assets.ini");
     // The ship's systems whole and its power allotted, as the game's instant action starts.
     commander->init_ship_systems();
     commander->new_game_power();

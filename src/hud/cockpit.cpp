@@ -25,6 +25,7 @@
 #include "hud/camera.h"
 #include "hud/contact_list.h"
 #include "hud/contact_markers.h"
+#include "hud/display_panel.h"
 #include "hud/radar_panel.h"
 #include "hud/g2d.h"
 #include "hud/hud_drawer.h"

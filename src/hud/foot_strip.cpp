@@ -1,4 +1,5 @@
 // The on-foot strip at the bottom of the HUD: the weapon panel, gear, armour, kit counts and the bottom bar.
+#include "hud/bar_gauges.h"
 #include "hud/foot_strip.h"
 
 #include "core/display_state.h"

@@ -1,4 +1,6 @@
 // The HUD drawer: the head-up display of the cockpit views and on foot.
+#include "hud/bar_gauges.h"
+#include "hud/display_panel.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_gauges.h"
 
@@ -383,9 +385,11 @@ void draw_hud(const Transform& camera, Region* region)
         draw_bay_squares(player);
     }
 
-    if (naval && player->mount_group == 0)
-        draw_bar_gauge(screen_width / 2, screen_height / 2, screen_width / 2 + 40, 304,
-                       player->weapon_charge * 100 / 30000, 1);
+    if (naval && player->mount_group == 0) {
+        const int charge = player->weapon_charge * 100 / 30000;
+        draw_bar_gauge(screen_width / 2, screen_height / 2, screen_width / 2 + 40, 304, charge, charge, 1, 0, 0,
+                       nullptr, 0);
+    }
 
     if (gfx_device) gfx_device->FlushText();
     g2d_end_flat();

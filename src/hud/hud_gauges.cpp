@@ -1,4 +1,5 @@
 // The gauge column of the cockpit HUD: a labelled box per element, its bar, or for one frame its reading.
+#include "hud/bar_gauges.h"
 #include "hud/hud_gauges.h"
 
 #include "commands/hud_layout.h"
@@ -316,7 +317,7 @@ void draw_gauge_column()
         const int bl = design_x(en.x1 + 3);
         if (e.bar && !e.text_mode)
             draw_bar_gauge(bl, design_y(en.y0 + en.height - 1), bl + design_x(32), design_y(en.y0 + 1), e.percent,
-                           e.style);
+                           e.percent, e.style, 0, 1, nullptr, 1);
         framed_box(design_x(en.x0), design_y(en.y0), design_x(en.x1), design_y(en.y0 + en.height), e.malfunction,
                    colour);
         if (e.text_mode) {

@@ -1,4 +1,5 @@
 // The person status panel: one person's portrait, name and gauges.
+#include "hud/bar_gauges.h"
 #include "hud/personnel_screen.h"
 
 #include "core/display_state.h"

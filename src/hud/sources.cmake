@@ -1,5 +1,6 @@
 # Sources of src/hud/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  hud/bar_gauges.cpp
   hud/camera.cpp
   hud/cockpit.cpp
   hud/hud_drawer.cpp
@@ -9,6 +10,7 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/contact_list.cpp
   hud/contact_markers.cpp
   hud/contact_selection.cpp
+  hud/display_panel.cpp
   hud/frame_clear.cpp
   hud/foot_strip.cpp
   hud/g2d.cpp
@@ -20,6 +22,7 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/scene_draw.cpp
   hud/screen_capture.cpp
   hud/screen_projection.cpp
+  hud/system_icons.cpp
   hud/target_locks.cpp
   hud/view_modes.cpp
   hud/view_overlays.cpp

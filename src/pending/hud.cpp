@@ -14,10 +14,25 @@ void draw_info_panel(int x0, int, int, int, const Transform&)
     ORVAX_PENDING();
     pending_record("draw_info_panel", nullptr, nullptr, x0);
 }
-void draw_display_panel(int x0, int, int, int)
+void draw_target_panel(int x0, int, int, int, int form)
 {
     ORVAX_PENDING();
-    pending_record("draw_display_panel", nullptr, nullptr, x0);
+    pending_record("draw_target_panel", nullptr, nullptr, form, std::to_string(x0).c_str());
+}
+void draw_officer_status(int x0, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_officer_status", nullptr, nullptr, x0);
+}
+void draw_support_craft_list(int x0, int, int, int)
+{
+    ORVAX_PENDING();
+    pending_record("draw_support_craft_list", nullptr, nullptr, x0);
+}
+void draw_radar_filter_menu(int x, int y)
+{
+    ORVAX_PENDING();
+    pending_record("draw_radar_filter_menu", nullptr, nullptr, x, std::to_string(y).c_str());
 }
 void draw_waypoint_markers(int, int, int, int, int)
 {
@@ -54,33 +69,6 @@ int system_state_colour(const ShipRecord*)
     ORVAX_PENDING();
     return 10;
 }
-void draw_bar_gauge(int, int, int, int, int percent, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_bar_gauge", nullptr, nullptr, percent);
-}
-void draw_bar_gauge(int xa, int ya, int xb, int yb, int value, int, int, int, int show_value, const char* text, int)
-{
-    ORVAX_PENDING();
-    char call[96];
-    std::snprintf(call, sizeof call, "%d,%d,%d,%d %s", xa, ya, xb, yb, text ? text : show_value ? "#" : "-");
-    pending_record("draw_bar_gauge", nullptr, nullptr, value, call);
-}
-void draw_vertical_gauge(int x0, int bottom, int x1, int top, int percent, int, int, int)
-{
-    ORVAX_PENDING();
-    char text[64];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%d", x0, bottom, x1, top);
-    pending_record("draw_vertical_gauge", nullptr, nullptr, percent, text);
-}
-void draw_segment_char(int x, int y, int width, int height, int stroke, int character)
-{
-    ORVAX_PENDING();
-    char text[64];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", x, y, width, height, stroke);
-    pending_record("draw_segment_char", nullptr, nullptr, character, text);
-}
-
 void menu_dispatch_code()
 {
     ORVAX_PENDING();

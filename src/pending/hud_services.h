@@ -21,7 +21,12 @@ void hud_set_terrain_warning(float depth);
 
 // The panels and instruments of the HUD.
 void draw_info_panel(int x0, int x1, int y0, int y1, const Transform& camera);
-void draw_display_panel(int x0, int x1, int y0, int y1);
+// The display panel's pages of other areas: the target page (form 0 or 1), the officer page, the support
+// craft page and the radar filter page.
+void draw_target_panel(int x0, int x1, int y0, int y1, int form);
+void draw_officer_status(int x0, int x1, int y0, int y1);
+void draw_support_craft_list(int x0, int x1, int y0, int y1);
+void draw_radar_filter_menu(int x, int y);
 void draw_waypoint_markers(int x, int y, int width, int heading, int flag);
 void draw_pitch_ladder(int x0, int y0, int x1, int y1, int flag);
 void draw_altitude_scale(int x, int y, int height, int flag);
@@ -31,15 +36,6 @@ void draw_compass_rose(int x, int y, int width, int height, int heading, std::ui
 void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
 // The palette colour of a fleet craft's state (bay squares).
 int system_state_colour(const ShipRecord* craft);
-void draw_bar_gauge(int x0, int y0, int x1, int y1, int percent, int style);
-// The gauge with every argument: the 0 % end at xa, the 100 % end at xb; `text` (or, with show_value, the
-// number) drawn over it.
-void draw_bar_gauge(int xa, int ya, int xb, int yb, int value, int value2, int style, int fine_ticks, int show_value,
-                    const char* text, int filled);
-// A vertical bar from bottom up to top; a segmented glyph of a character.
-void draw_vertical_gauge(int x0, int bottom, int x1, int top, int percent, int percent2, int a, int b);
-void draw_segment_char(int x, int y, int width, int height, int stroke, int character);
-
 // Menus and the HUD's hot zones.
 void menu_dispatch_code();
 // The recently seen objects of the target table (20 entries, null for none).

@@ -12,6 +12,7 @@
 #include "crew/object_info.h"
 #include "data/connect.h"
 #include "dynamics/dynamic_object.h"
+#include "hud/bar_gauges.h"
 #include "hud/camera.h"
 #include "hud/cockpit.h"
 #include "hud/hud_drawer.h"
@@ -62,6 +63,7 @@ class Cockpit : public HudTest {
     void TearDown() override
     {
         text_observer = nullptr;
+        gauge_observer = nullptr;
         texts.clear();
         if (player) player->fp_character = nullptr;
         player.reset();
@@ -401,25 +403,30 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         bool hidden, naval;
         int groups;
         std::vector<std::string> calls; // of these, in order
+        int bars;                       // bar gauges drawn
     } cases[] = {
-        {"hidden", COMMAND, true, false, 7, {}},
+        {"hidden", COMMAND, true, false, 7, {}, 0},
+        // the gauge column's bars: reactor, solar reactor, hull and drive
         {"capital ship", COMMAND, false, false, 3,
-         {"draw_radar_panel", "draw_info_panel", "draw_display_panel", "menu_dispatch_code", "draw_waypoint_markers",
-          // the gauge column's bars: reactor, solar reactor, hull and drive
-          "draw_bar_gauge", "draw_bar_gauge", "draw_bar_gauge", "draw_bar_gauge"}},
+         {"draw_radar_panel", "draw_info_panel", "draw_target_panel", "menu_dispatch_code", "draw_waypoint_markers"},
+         4},
         {"window instruments hidden", FIGHTER, false, false, 4,
-         {"draw_radar_panel", "draw_info_panel", "draw_display_panel", "menu_dispatch_code"}},
-        {"naval craft with mounts", OTHER, false, true, 3, {"draw_bar_gauge"}},
-        {"on foot", FOOT, false, false, 2, {"draw_tagged_markers", "menu_dispatch_code", "draw_foot_strip"}},
+         {"draw_radar_panel", "draw_info_panel", "draw_target_panel", "menu_dispatch_code"}, 0},
+        {"naval craft with mounts", OTHER, false, true, 3, {}, 1},
+        {"on foot", FOOT, false, false, 2, {"draw_tagged_markers", "menu_dispatch_code", "draw_foot_strip"}, 0},
     };
-    const std::vector<std::string> watched = {"draw_radar_panel",  "draw_info_panel",    "draw_display_panel",
+    // The display panel shows its target page, which tells that the panel was drawn.
+    const std::vector<std::string> watched = {"draw_radar_panel",  "draw_info_panel",    "draw_target_panel",
                                               "draw_tagged_markers", "menu_dispatch_code", "draw_waypoint_markers",
-                                              "draw_gauge_column", "draw_foot_strip",    "draw_button_column",
-                                              "draw_bar_gauge"};
+                                              "draw_gauge_column", "draw_foot_strip",    "draw_button_column"};
+    static int bars;
+    gauge_observer = [](const GaugeDrawn& g) { bars += g.kind == GaugeDrawn::Bar; };
     for (const Case& c : cases) {
         ShipRecord* p = MakePlayer(c.kind);
         p->hud_groups = static_cast<std::uint8_t>(c.groups);
         p->autopilot_state = 3;
+        p->display_page = 1;
+        p->reactor_running = p->engines_running = 1; // the panels have power
         hud_hidden = c.hidden;
         pending_answers_clear();
         ObjectDefinition naval; // a naval other craft with its IOD option on and its mounts
@@ -432,12 +439,14 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         }
         pending_calls().clear();
         texts.clear();
+        bars = 0;
         draw_hud(camera_transform, &region);
         std::vector<std::string> calls;
         for (const PendingCall& call : pending_calls())
             for (const std::string& w : watched)
                 if (call.name == w) calls.push_back(w);
         EXPECT_EQ(calls, c.calls) << c.what;
+        EXPECT_EQ(bars, c.bars) << c.what;
         if (c.hidden) {
             EXPECT_TRUE(texts.empty());
         }

@@ -1,5 +1,6 @@
 // The on-foot strip's weapon panel: which items have one, how it slides out and back in, and the
 // digits its fields show.
+#include "hud/bar_gauges.h"
 #include "hud/foot_strip.h"
 
 #include "hud_fixture.h"
@@ -115,6 +116,8 @@ class FootStripDrawing : public HudTest {
         text_observer = [](const char* text, int x, int y, int flags, int, std::uint32_t, int palette) {
             texts.push_back({text, x, y, flags, palette});
         };
+        gauges.clear();
+        gauge_observer = [](const GaugeDrawn& g) { gauges.push_back(g); };
         // The icons the strip loads, already in the bitmap list.
         for (const char* name : {"zs10ico.tga", "jetpackico.tga", "backpackico.tga", "armorico.tga"}) {
             Bitmap* b = bitmap_alloc(8, 8, name, kBitmap8888, false);
@@ -145,6 +148,8 @@ class FootStripDrawing : public HudTest {
         pending_calls().clear();
         sprite_observer = nullptr;
         text_observer = nullptr;
+        gauge_observer = nullptr;
+        gauges.clear();
         player_object = nullptr;
         gamer = saved_gamer;
         foot_weapon_panel = FootWeaponPanel{};
@@ -156,6 +161,7 @@ class FootStripDrawing : public HudTest {
     {
         sprites.clear();
         texts.clear();
+        gauges.clear();
         pending_calls().clear();
         SpriteBatcher batcher;
         draw_foot_strip(batcher);
@@ -170,17 +176,27 @@ class FootStripDrawing : public HudTest {
     static std::vector<std::string> Glyphs()
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "draw_segment_char") out.push_back(std::string(1, static_cast<char>(c.value)) + "@" + c.text);
+        for (const GaugeDrawn& g : gauges)
+            if (g.kind == GaugeDrawn::Segment)
+                out.push_back(std::string(1, static_cast<char>(g.value)) + "@" + Numbers({g.xa, g.ya, g.xb, g.yb, g.style}));
         return out;
     }
+    // The upright gauges, each as "value@xa,ya,xb,yb".
     static std::vector<std::string> Gauges()
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "draw_vertical_gauge") out.push_back(std::to_string(c.value) + "@" + c.text);
+        for (const GaugeDrawn& g : gauges)
+            if (g.kind == GaugeDrawn::Vertical)
+                out.push_back(std::to_string(g.value) + "@" + Numbers({g.xa, g.ya, g.xb, g.yb}));
         return out;
     }
+    static std::string Numbers(std::initializer_list<int> list)
+    {
+        std::string out;
+        for (int n : list) out += (out.empty() ? "" : ",") + std::to_string(n);
+        return out;
+    }
+    static inline std::vector<GaugeDrawn> gauges;
     static const Text* FindText(const std::string& text)
     {
         for (const Text& t : texts)

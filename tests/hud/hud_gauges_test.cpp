@@ -9,6 +9,7 @@
 #include "crew/ship_system.h"
 #include "data/asset_names.h"
 #include "data/object_definitions.h"
+#include "hud/bar_gauges.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_gauges.h"
 #include "pending/pending.h"
@@ -42,13 +43,18 @@ class Gauges : public HudTest {
         HudTest::SetUp();
         texts.clear();
         text_observer = log_text;
-        pending_calls().clear();
+        gauge_observer = [](const GaugeDrawn& g) {
+            if (g.kind == GaugeDrawn::Bar) bars.push_back(g.value);
+        };
+        ClearCalls();
         pending_recording = true;
     }
     void TearDown() override
     {
         text_observer = nullptr;
+        gauge_observer = nullptr;
         texts.clear();
+        bars.clear();
         player.reset();
         player_object = nullptr;
         for (int code : {39, 41, 44, 45, 46, 103, 109}) *reading_request(code) = 0;
@@ -80,13 +86,14 @@ class Gauges : public HudTest {
             if (t.text == text) return &t;
         return nullptr;
     }
-    static std::vector<std::int64_t> Bars()
+    // The values of the bar gauges drawn since the last ClearCalls.
+    static std::vector<std::int64_t> Bars() { return bars; }
+    static void ClearCalls()
     {
-        std::vector<std::int64_t> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "draw_bar_gauge") out.push_back(c.value);
-        return out;
+        pending_calls().clear();
+        bars.clear();
     }
+    static inline std::vector<std::int64_t> bars;
 
     std::unique_ptr<ShipRecord> player;
 };
@@ -108,8 +115,9 @@ TEST_F(Gauges, EachCraftKindShowsTheElementsOfItsTable)
         MakePlayer(c.kind);
         texts.clear();
         draw_gauge_column();
-        std::vector<std::string> labels;
-        for (const Text& t : texts) labels.push_back(t.text);
+        std::vector<std::string> labels; // the bars' numbers left out
+        for (const Text& t : texts)
+            if (t.text.find_first_not_of("0123456789") != std::string::npos) labels.push_back(t.text);
         EXPECT_EQ(labels, c.shown) << c.kind;
     }
     // One element's entry: the fighter's shield row; a shuttle has no gun row.
@@ -345,7 +353,7 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
         ShipRecord* p = MakePlayer(c.kind);
         p->definition = &definition;
         c.set(p);
-        pending_calls().clear();
+        ClearCalls();
         draw_gauge_column();
         EXPECT_EQ(Bars(), c.bars) << c.what;
     }
@@ -367,7 +375,7 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
     p->weapons_armed = 1;
     p->pta_setting = 10;
     p->turrets_enabled = 1;
-    pending_calls().clear();
+    ClearCalls();
     draw_gauge_column();
     // reactor, solar reactor, hull, drive, guns, turrets
     EXPECT_EQ(Bars(), (std::vector<std::int64_t>{0, 0, 73, 100, 99, 100}));

@@ -6,6 +6,7 @@
 
 #include "core/input_queues.h"
 #include "crew/crew_messages.h"
+#include "hud/bar_gauges.h"
 #include "hud/personnel_screen.h"
 #include "platform/render/render_device_factory.h"
 #include "support/reference_image.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct SeenText {
     int palette;
 };
 std::vector<SeenText> seen;
+std::vector<GaugeDrawn> gauges;
 void observe(const char* text, int x, int y, int flags, int, std::uint32_t colour, int palette)
 {
     seen.push_back({text, x, y, flags, colour, palette});
@@ -73,6 +76,8 @@ class PersonnelScreen : public HudTest {
         mouse_x = mouse_y = -1;
         mouse_buttons = 0;
         portrait_drawn = false;
+        gauges.clear();
+        gauge_observer = [](const GaugeDrawn& g) { gauges.push_back(g); };
         pending_calls().clear();
         pending_recording = true;
     }
@@ -81,6 +86,8 @@ class PersonnelScreen : public HudTest {
         pending_recording = false;
         pending_calls().clear();
         text_observer = nullptr;
+        gauge_observer = nullptr;
+        gauges.clear();
         personnel_screen_open = 0;
         portrait_drawn = false;
         mouse_buttons = 0;
@@ -320,17 +327,17 @@ TEST_F(PersonnelScreen, StatusPanelGauges)
 
     std::vector<std::pair<int, std::string>> labels;
     for (const SeenText& t : seen)
-        if (t.text.size() <= 2 && t.text != "2") labels.emplace_back(t.y, t.text);
+        if (t.text.size() <= 2 && !std::isdigit(static_cast<unsigned char>(t.text[0]))) // not the gauges' numbers
+            labels.emplace_back(t.y, t.text);
     std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::string> order;
     for (const auto& l : labels) order.push_back(l.second);
     EXPECT_EQ(order, (std::vector<std::string>{"CK", "CM", "BA", "DF", "EP", "AI", "FF", "LF", "HF", "O"}));
     EXPECT_TRUE(drawn("2"));
     // The air left as minutes and seconds of the half hour's allowance.
-    const PendingCall& air = pending_calls().back();
-    EXPECT_EQ(air.name, "draw_bar_gauge");
-    EXPECT_EQ(air.value, 754 * 100 / 1800);
-    EXPECT_NE(air.text.find("12:34"), std::string::npos) << air.text;
+    ASSERT_FALSE(gauges.empty());
+    EXPECT_EQ(gauges.back().value, 754 * 100 / 1800);
+    EXPECT_TRUE(drawn("12:34"));
     EXPECT_TRUE(portrait_drawn);
 }
 
@@ -341,15 +348,15 @@ TEST_F(PersonnelScreen, StatusPanelOfAPilotAndOfAnEmptyPost)
     pilot->kills = 150;
     draw_crew_portrait(9, 1, 1, 0, 0, 32, 8, 0xff, 15);
     std::vector<std::int64_t> fills;
-    for (const PendingCall& c : pending_calls())
-        if (c.name == "draw_bar_gauge") fills.push_back(c.value);
+    for (const GaugeDrawn& g : gauges) fills.push_back(g.value);
     // CK, CM, BA, DF, AI, FF, LF, HF; no value texts with 0x10.
     ASSERT_EQ(fills.size(), 8u);
     EXPECT_EQ(fills[0], 50);
     EXPECT_EQ(fills[1], 0);
     EXPECT_EQ(fills[2], pilot->ba);
     EXPECT_EQ(fills[3], pilot->df);
-    EXPECT_EQ(pending_calls().back().text.substr(pending_calls().back().text.size() - 1), "-");
+    // No numbers beside the gauges.
+    for (const SeenText& t : seen) EXPECT_FALSE(!t.text.empty() && std::isdigit(static_cast<unsigned char>(t.text[0]))) << t.text;
     char name[80];
     EXPECT_TRUE(drawn(roster_name(name, 9)));
     EXPECT_TRUE(portrait_drawn);
@@ -357,9 +364,11 @@ TEST_F(PersonnelScreen, StatusPanelOfAPilotAndOfAnEmptyPost)
     // An empty post: nothing at all.
     portrait_drawn = false;
     seen.clear();
+    gauges.clear();
     pending_calls().clear();
     draw_crew_portrait(140, 1, 0, 0, 0, 32, 8, 0xff, 15);
     EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(gauges.empty());
     EXPECT_TRUE(pending_calls().empty());
     EXPECT_FALSE(portrait_drawn);
 }

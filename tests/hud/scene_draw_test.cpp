@@ -417,6 +417,7 @@ TEST_F(SceneDraw, TheStatisticsLinesMeasureHalfSecondPeriodsOnAWrappingClock)
     for (std::uint32_t start : {1000u, 0xFFFFFE00u}) {
         Start(FIGHTER, 6);
         player_object->centre_panel_shown = 0; // the radar panel's read-outs are texts too
+        player_object->right_panel_shown = 0;  // and so are the display panel's
         frame_statistics = FrameStatistics();
         platform_clock_set_manual(start);
         text_observer = log_text;

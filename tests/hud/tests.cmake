@@ -1,9 +1,11 @@
 orvax_test_suite(hud
+  hud/bar_gauges_test.cpp
   hud/camera_test.cpp
   hud/clipped_point_test.cpp
   hud/cockpit_test.cpp
   hud/contact_list_test.cpp
   hud/contact_selection_test.cpp
+  hud/display_panel_test.cpp
   hud/foot_strip_test.cpp
   hud/g2d_test.cpp
   hud/hud_gauges_test.cpp

@@ -134,9 +134,9 @@ TEST_F(ScenarioCommand, KeysMakeAFrameEachAndPrintWhatChanged)
     // P notes the target; Alt+X kills it only in cheat mode; two T in one frame step the radar from the space
     // contacts to the fleet list and back, which changes nothing; '.'
     // steps from the wreck to the next radar contact; a frame without codes changes nothing; Shift+9 with
-    // the engines below 75 % is refused by the helm.
+    // the engines stopped (below 75 %) is refused by the helm.
     const CommandResult r = Scenario("cmdr_R0000 --target 2054 --key 25 --key 245 --cheat --key 245 --key 20,20 "
-                                     "--key 52 --frame --key 110");
+                                     "--key 52 --frame --set engines_running=0 --key 110");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.rfind("key 25\n  message 0 TARGET ADDED TO PRIORITY LIST - 500 4\n  sound BEEP1.WAV\n"
                           "key 245\n"
