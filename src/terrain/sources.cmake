@@ -5,7 +5,11 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/definition_reader.cpp
   terrain/flock_kinds.cpp
   terrain/planet_defs.cpp
+  terrain/mission_zones.cpp
+  terrain/pte_facade.cpp
   terrain/pte_glue.cpp
+  terrain/surface_objects.cpp
+  terrain/test_ground.cpp
   terrain/render_modes.cpp
   terrain/scene_defs.cpp
   terrain/terrain_definitions.cpp
