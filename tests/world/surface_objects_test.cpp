@@ -82,9 +82,9 @@ class SurfaceObjects : public WorldTest {
         pte_objects_dirty = 1;
         pte_create_scene_objects(&region(2), 0.0, 0.0);
     }
-    DynamicObject* Made(int id) const
+    DynamicObject* Made(int id)
     {
-        SurfaceTag* tag = region_find_tag(const_cast<SurfaceObjects*>(this)->table_.data() + 2, id, 0);
+        SurfaceTag* tag = region_find_tag(&region(2), id, 0);
         return tag ? as_dynamic(tag->object) : nullptr;
     }
 
