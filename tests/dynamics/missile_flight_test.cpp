@@ -401,7 +401,7 @@ TEST_F(Strike, TheCameraFollowsTheFallToTheGround)
     EXPECT_EQ(work_goal_point.y, 600.0);
 
     // Without ground under it nothing happens, however low.
-    pending_answers_clear();
+    test_ground = {};
     DynamicObject* other = falling(10);
     strike_camera_state = 1;
     descend(other, 10);
