@@ -176,8 +176,9 @@ DynamicObject* surface_object_below(Region* region, const Vector3d& point, float
         const Vector3d d = p.Minus(o->position);
         const Vector3d l = o->orientation.InverseRotateVector(d);
         const double reach = 2.0 * o->radius;
-        const Vector a(static_cast<float>(-l.y), static_cast<float>(-reach), static_cast<float>(l.x));
-        const Vector b(static_cast<float>(-l.y), static_cast<float>(reach), static_cast<float>(l.x));
+        // Down through the object's frame (model axes: -y, z, x), so that the face met first is the top.
+        const Vector a(static_cast<float>(-l.y), static_cast<float>(reach), static_cast<float>(l.x));
+        const Vector b(static_cast<float>(-l.y), static_cast<float>(-reach), static_cast<float>(l.x));
         const bool coarse = o->definition && (o->definition->flags & 0x10000u);
         float t = 0.0f;
         if (!segment_hits_model(o->group, t, a, b, coarse, 0.0f)) continue;
