@@ -4,7 +4,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/surface_operations.h"
-#include "pending/pending.h"
+#include "terrain/terrain_height.h"
 
 #include <cmath>
 #include <cstdio>
@@ -62,10 +62,11 @@ int tool_altitude(const ToolArgs& args)
     DynamicObject object;
     object.definition = &definition;
     object.position.z = height;
-    pending_set_answers("terrain_height", {std::llround(terrain * 1000.0)});
+    test_ground.shape = TestGround::flat;
+    test_ground.height = static_cast<float>(terrain);
     std::string text;
     const float value = format_altitude(&object, &text, suffix, msl, thousands);
-    pending_answers_clear();
+    test_ground = {};
     std::printf("%s\n%.1f\n", text.c_str(), static_cast<double>(value));
     return 0;
 }

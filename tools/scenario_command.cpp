@@ -47,6 +47,7 @@
 #include "pending/pending.h"
 #include "platform/render/recording_device.h"
 #include "platform/render/render_device_factory.h"
+#include "tools/scenario_terrain.h"
 #include "tools/ship_command_log.h"
 #include "tools/sim_harness.h"
 #include "tools/tool_numbers.h"
@@ -87,9 +88,16 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "[--row ID]...\n"
                               "                              [--target ID|none] [--set FIELD=V] [--player OP]...\n"
                               "                              [--save]\n"
+                              "                              [--place P] [--zone Z] [--scene S] [--day-offset M]\n"
+                              "                              [--view N] [--ground X,Y] [--names X,Y] [--time X,Y]...\n"
                               "                              [--put ID F,R,U] [--mouse X,Y] "
                               "[--hud N [--frame-ms M] [--screen WxH]]...\n"
                               "  --region R        the start region (default Tarsis)\n"
+                              "  --place P, --zone Z, --scene S   a surface start's place, sector and scene names\n"
+                              "  --day-offset M    minutes added to the planet's day clock\n"
+                              "  --view N          N frames of the surface view step for the player's camera\n"
+                              "  --ground X,Y      the ground under a world point   --names X,Y   its names\n"
+                              "  --time X,Y        the local time there\n"
                               "  --craft-class C   the class of the player's craft (default KAVRENSTRIDER)\n"
                               "  --craft MODEL     the craft by its definition's model name (class NONE)\n"
                               "  --signal begin|start|hit|removed ID     --signal user N\n"
@@ -307,6 +315,7 @@ struct StartFields {
     std::string region = "Tarsis";
     std::string craft_class = "KAVRENSTRIDER";
     std::string craft = "KSTRIDER.3D"; // the demo carrier's model, which names its ship class
+    SurfaceStartFields surface;
 };
 
 // Numbers separated by `separator` (such as "1,2,3" or "640x480"): exactly `count` of them.
@@ -378,6 +387,22 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
 {
     for (std::size_t i = 1; i < args.size();) {
         Action action;
+        std::string refused;
+        if (i + 1 < args.size() && scenario_surface_field(args[i], args[i + 1], start.surface, refused)) {
+            if (!refused.empty()) {
+                std::fprintf(stderr, "orvax-tool scenario: %s\n", refused.c_str());
+                return false;
+            }
+            i += 2;
+            continue;
+        }
+        if (scenario_terrain_action(args[i])) {
+            if (i + 1 >= args.size() || !scenario_terrain_parse(args[i], args[i + 1], action.numbers)) return false;
+            action.view = args[i];
+            out.push_back(action);
+            i += 2;
+            continue;
+        }
         if (args[i] == "--region" || args[i] == "--craft-class" || args[i] == "--craft") {
             if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "orvax-tool scenario: %s takes a name\n", args[i].c_str());
@@ -967,6 +992,7 @@ bool perform_hud_frames(const Action& action)
 
 bool perform_view(const Action& action)
 {
+    if (scenario_terrain_action(action.view)) return scenario_terrain_perform(action.view, action.numbers);
     if (action.view == "--mouse") {
         mouse_x = static_cast<int>(action.numbers[0]);
         mouse_y = static_cast<int>(action.numbers[1]);
@@ -1090,6 +1116,7 @@ bool fill_start_fields(Gamer& g, const std::string& scenario, const StartFields&
     set_text(g.dock_location, "Tarsis Dock");
     g.race = 1;
     g.caste = 0;
+    scenario_surface_fill(g, start.surface);
     return set_field(g.scenario_file, scenario, "scenario name") && set_field(g.start_region, start.region, "region") &&
            set_field(g.asset_class, start.craft_class, "craft class") &&
            (start.craft.empty() || set_field(g.asset_model, start.craft, "craft"));
@@ -1137,7 +1164,9 @@ int tool_scenario(const ToolArgs& all_args)
     commander->new_game_power();
     contact_list_init();
 
+    scenario_terrain_start(start.region);
     restart();
+    scenario_surface_after_restart(start.surface);
     int status = 0;
     std::string rows;
     for (const Action& action : actions)
@@ -1159,6 +1188,7 @@ int tool_scenario(const ToolArgs& all_args)
     }
 
     free_scenario();
+    scenario_terrain_stop();
     contact_list_free();
     gamer = nullptr;
     if (debug_log_is_open()) debug_log_close();

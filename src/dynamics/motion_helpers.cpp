@@ -1,3 +1,4 @@
+#include "terrain/mission_zones.h"
 #include "dynamics/motion_helpers.h"
 
 #include "dynamics/object_release.h"

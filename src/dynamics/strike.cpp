@@ -194,7 +194,7 @@ void ots_strike_descent(DynamicObject* m, int frame_ms)
     vanish_object(m);
     m->velocity = Vector3d();
     m->speed = 0.0f;
-    add_planet_crater(region, m->goal_position.x, m->goal_position.y, blast_radius(m));
+    add_planet_crater(region, m->goal_position.x, m->goal_position.y, m->goal_position.z, blast_radius(m));
 }
 
 void strike_camera_step(int frame_ms)

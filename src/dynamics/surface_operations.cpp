@@ -123,10 +123,10 @@ void place_in_planet_zone(DynamicObject* o, Region* r, const char* zone_name, fl
     if (!o || !r) return;
     pte_mark_dirty();
     double w = 0.0;
-    const MissionZone* zone = find_mzone(r->name ? r->name : "", zone_name, &w);
+    const Mzone* zone = find_mzone(r->name ? r->name : "", zone_name, &w);
     if (!zone) return;
     const float height = static_cast<float>(feet) * UNITS_PER_FOOT;
-    const Vector3d position(w - zone->cell_b * SURFACE_CELL_SIZE - y, zone->cell_a * SURFACE_CELL_SIZE - w + x, height);
+    const Vector3d position(w - zone->zone_z * SURFACE_CELL_SIZE - y, zone->zone_x * SURFACE_CELL_SIZE - w + x, height);
     std::int32_t c = 0;
     std::int32_t s = 0;
     sin_cos_binary_angle(c, s, static_cast<std::uint32_t>(angle) * 65536u);

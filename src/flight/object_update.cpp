@@ -46,7 +46,8 @@
 #include "models/model_node.h"
 #include "onfoot/person_actions.h"
 #include "pending/frame_services.h"
-#include "terrain/surface_records.h"
+#include "world/region_lists.h"
+#include "terrain/mission_zones.h"
 #include "terrain/terrain_height.h"
 #include "world/fleet_records.h"
 #include "world/placement.h"
@@ -174,7 +175,7 @@ bool wreck_step(DynamicObject* o, int dt)
         if (!object_model_bounds(o, lo, hi) || !o->surface_tag) return true;
         const double h = hi.z - lo.z;
         const double t = double(o->definition->wreck_minutes) * 60000.0;
-        const double g = static_cast<SurfaceRecord*>(o->surface_tag)->position.z;
+        const double g = static_cast<SurfaceTag*>(o->surface_tag)->position.z;
         const double w = o->wreck_ms;
         o->orientation.translation.z =
             w >= t - 3000.0 ? g - (t - w) * (t - w) * h * 0.75 / 9000000.0 : g - w * h * 0.75 / (t - 3000.0);
@@ -971,7 +972,7 @@ void update_dynamic_object(DynamicObject* o, int dt)
         o->destination_region = -1;
         o->route_step = nullptr;
     }
-    if (o->surface_tag) static_cast<SurfaceRecord*>(o->surface_tag)->countdown_ms -= dt;
+    if (o->surface_tag) static_cast<SurfaceTag*>(o->surface_tag)->keep_alive -= dt;
 
     // 13: wrecks wait and are rebuilt.
     if (wreck_step(o, dt)) return;

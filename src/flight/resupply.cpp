@@ -5,7 +5,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/condition.h"
 #include "dynamics/dynamic_object.h"
-#include "terrain/surface_records.h"
+#include "world/region_lists.h"
 
 #include <algorithm>
 #include <new>
@@ -98,5 +98,5 @@ void repair_object_full(DynamicObject* object)
     object->disabled_state = 0;
     object->condition = 100;
     object->condition_mark = 100;
-    if (object->surface_tag) static_cast<SurfaceRecord*>(object->surface_tag)->flags &= ~SURFACE_DESTROYED;
+    if (object->surface_tag) static_cast<SurfaceTag*>(object->surface_tag)->flags &= ~SURFACE_DESTROYED;
 }

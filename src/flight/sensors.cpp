@@ -268,12 +268,12 @@ bool deploy_room_at(DynamicObject* object)
     if (!on_planet(object)) return true;
     if (!terrain_engine) return false;
     const Vector3d& p = object->position;
-    const MzoneScene* scene = scene_at_position(p.x, p.y, p.z, object->region);
+    const MzoneScene* scene = scene_at_position(p.x, p.y, p.z, current_planet);
     if (!scene) return false;
     int count = 0;
     for (DynamicObject* c = object->region->objects; c; c = next_dynamic(c)) {
         if (!object_is_person(c) || !object_is_friendly(object, c)) continue;
-        if (!scene_contains_position(scene, c->position.x, c->position.y, c->position.z, object->region)) continue;
+        if (!scene_contains_position(scene, c->position.x, c->position.y, c->position.z, current_planet)) continue;
         if (++count > 7) return false;
     }
     return true;

@@ -1,6 +1,8 @@
 // The cockpit layer: by the view mode the HUD, the personnel screen or the external views' captions;
 // the on-foot weapon sight with its zoom and masks; the centre notice, the landing-point marker, the
 // target table and the menus' frame gate.
+#include "terrain/mission_zones.h"
+#include "terrain/terrain_engine.h"
 #include "hud/cockpit.h"
 
 #include "audio/sound.h"
@@ -127,7 +129,8 @@ void draw_captions()
     char line[512];
     const Vector3d& at = target->position;
     std::snprintf(line, sizeof line, "%s:%s/%s/%s/%s", message_text("REGION"), region_name(target->region),
-                  pte_region_name_at(at), pte_mzone_name_at(at), pte_scene_name_at(at));
+                  pte_region_name_at(at.x, at.y, at.z, '/', current_planet), pte_mzone_name_at(at.x, at.y, at.z, current_planet),
+                  pte_scene_name_at(at.x, at.y, at.z, current_planet));
     draw_text(line, 1, design_y(456), 0, 0, 15, false);
 
     std::string heading(256, '\0');

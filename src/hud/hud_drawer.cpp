@@ -1,6 +1,7 @@
 // The HUD drawer: the head-up display of the cockpit views and on foot.
 #include "hud/bar_gauges.h"
 #include "hud/display_panel.h"
+#include "terrain/pte_facade.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_gauges.h"
 
@@ -219,7 +220,7 @@ void draw_date_line(ShipRecord* player, int colour)
     char date[128];
     std::string line = game_date_text(date, sizeof date);
     if (player->region && player->region->planet_surface)
-        line += std::string(" ( ") + local_planet_time_text(player->position.x, player->position.y) + " )";
+        line += std::string(" ( ") + local_planet_time_text(player->region, player->position.x, player->position.y) + " )";
     if (player->on_foot) {
         const std::string::size_type at = line.find(message_text("INFO_LOCAL"));
         if (at != std::string::npos) line = line.substr(0, at) + " ) ";

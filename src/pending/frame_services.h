@@ -66,8 +66,6 @@ int frontend_from_game();
 void post_restart_step();
 
 // Services of the motion helpers.
-// The position of the terrain-scene object or debris entry an object was made from.
-Vector3d scenery_source_position(const void* source);
 // The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.
 float stance_height_factor(const DynamicObject* person);
 void object_toggle_cloak(DynamicObject* object);

@@ -81,27 +81,6 @@ void menu_dispatch_code()
 WorldObject* recent_objects[20] = {};
 
 
-const char* pte_region_name_at(const Vector3d&)
-{
-    ORVAX_PENDING();
-    return "NONE";
-}
-const char* pte_mzone_name_at(const Vector3d&)
-{
-    ORVAX_PENDING();
-    return "NONE";
-}
-const char* pte_scene_name_at(const Vector3d&)
-{
-    ORVAX_PENDING();
-    return "NONE";
-}
-const char* local_planet_time_text(double, double)
-{
-    ORVAX_PENDING();
-    return "00:00";
-}
-
 WorldObject* person_aim_trace(DynamicObject*)
 {
     ORVAX_PENDING();

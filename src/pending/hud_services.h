@@ -42,12 +42,6 @@ void menu_dispatch_code();
 extern WorldObject* recent_objects[20];
 
 
-// Terrain names at a point; the local time of a planet at the player's x and y.
-const char* pte_region_name_at(const Vector3d& position);
-const char* pte_mzone_name_at(const Vector3d& position);
-const char* pte_scene_name_at(const Vector3d& position);
-const char* local_planet_time_text(double x, double y);
-
 // The on-foot gear.
 // The object under the person's aim, null for none.
 WorldObject* person_aim_trace(DynamicObject* person);

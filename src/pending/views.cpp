@@ -110,12 +110,6 @@ void menus_forget_object(WorldObject*, int)
     ORVAX_PENDING();
 }
 
-Vector3d scenery_source_position(const void*)
-{
-    ORVAX_PENDING();
-    return Vector3d();
-}
-
 int tacops_display_flags = 0;
 int tacops_object_filter = 0x7F7FFD;
 std::uint8_t disable_object_tracking = 0;

@@ -30,10 +30,9 @@ extern std::uint8_t pte_view_dirty;
 extern std::int32_t pte_last_cells[4];
 // Forgets the most recently used planet texture names.
 void planet_texture_cache_clear();
-struct Region;
-// Adds a crater at (x, y) to the region's crater list when its planet is the current one.
-void add_planet_crater(Region* region, double x, double y, float radius);
 
 struct Region;
-// The local time of day (0..1439 minutes) at a position of a planet-surface region; false off a planet.
+// The local time of day (0..1439 minutes) at a world point of a planet-surface region: the planet's day
+// clock scaled to 1440 minutes, half a day later at the map's edge along +y. False for a region without
+// a planet, off the map, without a current planet or for a day of no length.
 bool local_planet_time(Region* region, double x, double y, double z, int& minutes);

@@ -1,6 +1,8 @@
 // Starting, stopping and restarting the terrain engine for the game.
 #include "gfx/gfx_device.h"
+#include "terrain/mission_zones.h"
 #include "terrain/planets.h"
+#include "terrain/pte_facade.h"
 #include "terrain/terrain_engine.h"
 
 std::uint8_t pte_started = 0;
@@ -26,6 +28,8 @@ void pte_free()
     if (!pte_started) return;
     terrain_engine->Shutdown();
     pte_started = 0;
+    pte_forget_names();
+    pte_loaded_for.clear();
 }
 
 void pte_restart()

@@ -8,7 +8,11 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/planet_defs.cpp
   terrain/planet_draw.cpp
   terrain/planet_meshes.cpp
+  terrain/mission_zones.cpp
+  terrain/pte_facade.cpp
   terrain/pte_glue.cpp
+  terrain/surface_objects.cpp
+  terrain/test_ground.cpp
   terrain/render_modes.cpp
   terrain/scene_defs.cpp
   terrain/terrain_definitions.cpp

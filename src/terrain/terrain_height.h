@@ -31,13 +31,29 @@ struct TestGround {
     float rise = 0.0f;   // slope: the rise per unit of x; ridge: the crest above `height`; basin: its depth
     double at = 0.0;     // ridge: the crest's x (it runs along y); basin: its centre's x (y = 0)
     float width = 1.0f;  // ridge: half its base along x; basin: its radius
+    bool coarse = false; // the answers come from the cell grid, not the fine grid
     bool off_map = false;
     double off_map_from = 0.0, off_map_to = 0.0; // the strip of x that lies off the map
 };
 extern TestGround test_ground;
 
+// The test ground's answers, when one is laid (terrain_height and terrain_loaded_at ask it first).
+bool test_ground_height_at(double x, double y, float& height);
+bool test_ground_loaded_at(double x, bool& loaded);
+
+// Whether the terrain engine runs a planet, and whether its current planet is a gas giant. The stand-in
+// answers first when a test or `orvax-tool sim` (`terrain ... gaseous`) sets it.
+struct TerrainEngineStandIn {
+    bool running = false;
+    bool gaseous = false;
+};
+extern TerrainEngineStandIn terrain_engine_stand_in;
+bool terrain_engine_running();
+bool terrain_planet_gaseous();
+
 struct DynamicObject;
 struct Region;
-// The nearest object of the region (not the player's) whose model a ray down from the point meets; null
-// when none.
-DynamicObject* surface_object_below(Region* region, const Vector3d& point);
+// The nearest object of the region (not the player's) whose model a vertical segment through the point
+// meets, within `range` of the point (0: any distance); null when none. The point is taken down to the
+// ground first, except a point at or above sea level over water.
+DynamicObject* surface_object_below(Region* region, const Vector3d& point, float range = 0.0f);

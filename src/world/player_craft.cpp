@@ -3,6 +3,7 @@
 #include "world/scenario.h"
 
 #include "commands/object_queries.h"
+#include "core/angles.h"
 #include "core/debug_log.h"
 #include "core/fatal_error.h"
 #include "commands/tacops.h"
@@ -35,6 +36,8 @@
 #include "models/model_node.h"
 #include "onfoot/fp_character.h"
 #include "pending/terrain_engine.h"
+#include "terrain/mission_zones.h"
+#include "terrain/pte_facade.h"
 #include "terrain/terrain_height.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
@@ -195,14 +198,88 @@ void place_in_space(ShipRecord* record, Region* region)
     record->speed = cruise;
 }
 
-// On a planet surface: at the first tag of a friendly object that carries the start place's name; the
-// terrain engine's scenes are not there yet, which ends the start.
+// One entry of the start scene table: a scene placement of the current planet, by the names the
+// commander record uses.
+struct StartScene {
+    std::string place;    // the scene's display name without its leading blank, else its name
+    std::string sector;   // its mission zone's name
+    std::string scene;    // its scene's name
+    std::string list;     // its instance list: the first object whose name + ".3DG" loads
+    int zone = -1, placement = -1;
+    const Mzone* mzone = nullptr;
+    const MzoneScene* where = nullptr;
+};
+
+std::vector<StartScene> start_scene_table(const PlanetDef& planet)
+{
+    std::vector<StartScene> table;
+    for (const Mzone* zone = planet.first_mzone; zone; zone = zone->next)
+        for (const MzoneScene* q = zone->first_scene; q; q = q->next) {
+            if (!q->scene) continue;
+            StartScene e;
+            const char* shown = q->scene->display_name;
+            e.place = shown[0] ? (shown[0] == ' ' ? shown + 1 : shown) : q->scene->name;
+            e.sector = zone->name;
+            e.scene = q->scene->name;
+            for (const SceneObjectPlacement* o = q->scene->objects; o && e.list.empty(); o = o->next)
+                if (o->definition) {
+                    const std::string name = std::string(o->definition->name) + ".3DG";
+                    if (group_load_instances(name.c_str())) e.list = name;
+                }
+            e.zone = zone->index;
+            e.placement = q->index;
+            e.mzone = zone;
+            e.where = q;
+            table.push_back(std::move(e));
+        }
+    return table;
+}
+
+// The start scene: the first whose place is the start place, else the one of the sector and scene.
+const StartScene* find_start_scene(const std::vector<StartScene>& table, const char* place, const char* sector,
+                                   const char* scene)
+{
+    for (const StartScene& e : table)
+        if (strcasecmp(e.place.c_str(), place) == 0) return &e;
+    for (const StartScene& e : table)
+        if (strcasecmp(e.sector.c_str(), sector) == 0 && strcasecmp(e.scene.c_str(), scene) == 0) return &e;
+    return nullptr;
+}
+
+// A start at an instance of the start scene's list: the first whose class carries the start place and
+// whose model has waypoint tags, else one of those with tags at random. Its first tag, taken through the
+// instance's place in the scene, from the scene's origin.
+bool start_at_instance(const StartScene& start, const Vector3d& origin, Vector3d& point, Vector3d& facing)
+{
+    Group* list = start.list.empty() ? nullptr : group_load_instances(start.list.c_str());
+    if (!list) return false;
+    const char* place = gamer ? gamer->primary_launch_base : "";
+    std::vector<WorldObject*> tagged;
+    WorldObject* chosen = nullptr;
+    for (WorldObject* s = list->statics; s; s = s->next) {
+        if (waypoint_tag_count(model_of(s)) <= 0) continue;
+        tagged.push_back(s);
+        if (!chosen && class_has_place_name(class_for_object_def(s->definition_index), place, place)) chosen = s;
+    }
+    if (!chosen && !tagged.empty()) chosen = tagged[static_cast<std::size_t>(game_rand()) % tagged.size()];
+    if (!chosen) return false;
+    Vector3d at, toward;
+    restart_at_waypoint(model_of(chosen), list, &at, &toward, false);
+    const Transform& frame = chosen->orientation;
+    point = origin.Plus(frame.RotateVector(at)).Plus(frame.translation);
+    facing = origin.Plus(frame.RotateVector(toward)).Plus(frame.translation);
+    return true;
+}
+
+// On a planet surface: at the first tag of a friendly object that carries the start place's name, else
+// at the start scene of the planet's mission zones (or a script's position in its zone).
 void place_on_surface(ShipRecord* record, Region* region)
 {
     // The start point needs the 53-bit precision that is the default here.
     Vector3d point(-512201.0, 1741305.0, 485.0);
     Vector3d facing = point.Plus(Vector3d(1000.0, 0.0, 0.0));
     bool found = false;
+    bool airborne = false;
     const char* place = gamer ? gamer->primary_launch_base : "";
     const char* location = gamer ? gamer->dock_location : "";
     for (DynamicObject* d = region->objects; d && !found; d = next_dynamic(d)) {
@@ -221,12 +298,76 @@ void place_on_surface(ShipRecord* record, Region* region)
             data_load_fatal(std::string("Restart: ZAD2 planet ") + (region->name ? region->name : "") + " not supported",
                             1);
         }
+        TerrainEngine& engine = *terrain_engine;
+        // The view step sees this planet loaded for this region and does not load it again.
+        pte_loaded_for = region->name ? region->name : "";
+        const int length = planet_day_length(region);
+        const std::uint32_t minutes = static_cast<std::uint32_t>(game_clock_minutes) +
+                                      static_cast<std::uint32_t>(planet_clock_offset);
+        engine.SetDayClock(length > 0 ? static_cast<int>(minutes % static_cast<std::uint32_t>(length)) : 0);
+        const PlanetDef& planet = *engine.current_planet;
+        const double g = planet.size * 800.0 * 256.0 * 0.5;
+        const std::vector<StartScene> table = start_scene_table(planet);
+        const StartScene* start = gamer ? find_start_scene(table, gamer->primary_launch_base,
+                                                           gamer->primary_launch_zone, gamer->primary_launch_scene)
+                                        : nullptr;
+        if (start && gamer) {
+            set_text(gamer->primary_launch_zone, start->sector.c_str());
+            set_text(gamer->primary_launch_scene, start->scene.c_str());
+        }
+        const Mzone* sector = gamer ? find_mzone(planet.name, gamer->primary_launch_zone, nullptr) : nullptr;
+        const int cx = sector ? sector->zone_x : 0, cy = sector ? sector->zone_z : 0;
+        const double x0 = cx * 204800.0 - g, y0 = -(cy * 204800.0 - g);
+        point = Vector3d(y0 - 102400.0, x0 + 102400.0, 0.0);
+        facing = point.Plus(Vector3d(1000.0, 0.0, 0.0));
+        // The viewer stands at the start before any height is read.
+        engine.PlaceViewerInZone(-1, sector ? sector->index : -1,
+                                 start && start->mzone == sector ? start->placement : -1, -1, engine.terrain_visible);
+        if (script_start_p >= 0.0f && script_start_q >= 0.0f) {
+            point = Vector3d(y0 - script_start_q, x0 + script_start_p, 0.0);
+            std::int32_t c = 0, s = 0;
+            sin_cos_binary_angle(c, s, static_cast<std::uint32_t>(static_cast<std::uint16_t>(script_start_heading)) << 16);
+            facing = point.Plus(Vector3d(c / 1073741824.0, s / 1073741824.0, 0.0).Times(1000.0));
+            double height = terrain_height(point.x, point.y);
+            if (script_start_altitude != 0) {
+                if (height < 0.0 && script_start_altitude > 0) height = 0.0;
+                height += script_start_altitude * 0.3048;
+                airborne = true;
+            }
+            point.z = height;
+            facing.z = height;
+        } else {
+            const MzoneScene* where = nullptr;
+            if (sector && gamer)
+                for (const MzoneScene* q = sector->first_scene; q && !where; q = q->next)
+                    if (q->scene && strcasecmp(q->scene->name, gamer->primary_launch_scene) == 0) where = q;
+            if (where) {
+                point = Vector3d(g - where->z, where->x - g, 0.0);
+                facing = point.Plus(Vector3d(1000.0, 0.0, 0.0));
+            }
+            double height = terrain_height(point.x, point.y);
+            // Water: the start floats at sea level.
+            if (height < 0.0) {
+                start_afloat = 1;
+                height = 0.0;
+            }
+            point.z = facing.z = height;
+            const StartScene* instances = start;
+            if (where && (!instances || instances->where != where))
+                for (const StartScene& e : table)
+                    if (e.where == where) instances = &e;
+            if (instances) start_at_instance(*instances, point, point, facing);
+        }
     }
     enter_planet(record, region->gate_entry ? region->gate_entry->object : nullptr, 0, nullptr);
     if (record->definition) record->max_speed = static_cast<float>(record->definition->top_speed);
     record->ground_clearance = -1.0f;
     object_place_facing(record, point, facing);
-    record->on_ground = 1;
+    record->on_ground = airborne ? 0 : 1;
+    if (airborne) {
+        record->spawn_flags |= 1u;
+        record->map_height_offset = static_cast<float>(point.z);
+    }
 }
 
 } // namespace

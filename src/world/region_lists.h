@@ -21,19 +21,32 @@ struct ScenerySource {
     std::uint32_t flags = 0;
 };
 
-// A surface-structure tag of a planet region: the structure of the terrain scene that two keys name
-// and the object made for it.
+// A surface-structure tag of a region: the structure of the terrain scene (or the debris-cluster
+// entry) that two keys name, where it stands and the object made for it. The tag outlives its object so
+// that a destroyed structure stays destroyed; the object points back at it (WorldObject::scenery_source,
+// and DynamicObject::surface_tag for the terrain's objects). Saved and restored with the region.
 struct SurfaceTag : ScenerySource {
     SurfaceTag* next = nullptr;
+    Vector3d position; // world position of the structure
     WorldObject* object = nullptr;
-    std::int32_t key1 = 0;
-    std::int32_t key2 = 0;
+    std::int32_t key1 = 0;       // the scene-list entry's id
+    std::int32_t key2 = 0;       // 0 for a single object, 1.. for the members of a model-instance list
+    std::int32_t keep_alive = 0; // ms; set to 15000 while the structure is near or referred to
 };
 
 // A record of the two plain record lists of a region; each is allocated with malloc by the code that
 // fills the list and is freed with the region.
 struct PlainRecord {
     PlainRecord* next = nullptr;
+};
+
+// A crater made on a planet surface, in the region's first plain list (Region::records_a, newest first),
+// so that it is cut into the ground again when the planet is loaded anew: its terrain position and its
+// radius in cells.
+struct CraterRecord : PlainRecord {
+    double x = 0.0;
+    double z = 0.0;
+    float radius = 0.0f;
 };
 
 // A short-lived trace a moving object leaves in its region: the world-object part holds the centre

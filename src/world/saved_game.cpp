@@ -73,11 +73,6 @@ constexpr std::int32_t ANOMALY_SHIMMERING_BACK = 5;
 
 // A crater of a planet region's crater list and a node of its node list: plain records of the
 // region's two record lists (freed with the region).
-struct CraterRecord : PlainRecord {
-    double x = 0.0;
-    double z = 0.0;
-    float radius = 0.0f;
-};
 struct NodeRecord : PlainRecord {
     std::uint8_t bytes[30] = {}; // bytes 4..33 of the node (0..3 are its link)
 };
@@ -1164,11 +1159,10 @@ template <class A> void xfer_contents(A& a, Region& region, int index)
     for (int i = 0; i < tags; ++i) {
         SurfaceTag scratch;
         SurfaceTag& t = A::reading ? scratch : *written[static_cast<std::size_t>(i)];
-        Vector3d position;
-        a.vec(position);
+        a.vec(t.position);
         a.i32(t.key1);
         a.i32(t.key2);
-        a.constant32(0);
+        a.i32(t.keep_alive);
         a.i32(t.flags);
         if constexpr (A::reading) {
             if (a.build) {
@@ -1640,7 +1634,10 @@ void read_sections(In& in)
         restore_progress("LINKING SURFACE STRUCTURES");
         for (int r = 0; r < region_count; ++r)
             for (SurfaceTag* t = regions[r].tags; t; t = t->next) {
-                if (t->object) t->object->scenery_source = t;
+                if (t->object) {
+                    t->object->scenery_source = t;
+                    if (DynamicObject* d = as_dynamic(t->object)) d->surface_tag = t;
+                }
                 if (!debug_log_is_open()) continue;
                 if (t->object)
                     debug_printf("TI TAG %d,%d,%02X linked to %s\n", t->key1, t->key2, t->flags,

@@ -708,13 +708,13 @@ bool script_navigate_on_planet(DynamicObject* craft, const std::uint8_t* r, bool
     const char* zone_name = mission_text(script_i16(r, 5));
     const char* planet = craft->region && craft->region->name ? craft->region->name : "";
     double half_width = 0.0;
-    const MissionZone* zone = find_mzone(planet, zone_name, &half_width);
+    const Mzone* zone = find_mzone(planet, zone_name, &half_width);
     if (!zone) return false;
     const float dx = script_f32(r, 7);
     const float dy = script_f32(r, 11);
     const std::int32_t feet = script_i32(r, 15);
     const bool land = script_u8(r, 21) != 0;
-    const Vector3d point(half_width - zone->cell_b * CELL_SIZE - dy, zone->cell_a * CELL_SIZE - half_width + dx,
+    const Vector3d point(half_width - zone->zone_z * CELL_SIZE - dy, zone->zone_x * CELL_SIZE - half_width + dx,
                          feet * FEET);
     if (clear_points) clear_patrol_points(craft);
     add_patrol_point(craft, point, script_i16(r, 19), land ? 1 : 0);

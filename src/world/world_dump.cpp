@@ -1,3 +1,5 @@
+#include "terrain/pte_facade.h"
+#include "terrain/terrain_engine.h"
 #include "world/world_dump.h"
 
 #include "commands/controls.h"
@@ -241,6 +243,17 @@ void dump_recent_objects(std::FILE* out)
     line("observed:", recently_observed_objects);
 }
 
+// The terrain engine's current planet, the planets the view step loaded and the viewer in world axes.
+void dump_terrain(std::FILE* out)
+{
+    const TerrainEngine* e = terrain_engine;
+    const PlanetDef* planet = e ? e->current_planet : nullptr;
+    const double h = planet ? planet->size * 256.0 * 800.0 * 0.5 : 0.0;
+    std::fprintf(out, "terrain planet=%s loads=%d viewer=%.3f,%.3f,%.3f\n", planet ? planet->name : "-", pte_planet_loads,
+                 planet ? h - e->viewer_origin_z : 0.0, planet ? e->viewer_origin_x - h : 0.0,
+                 planet ? static_cast<double>(e->viewer_y) : 0.0);
+}
+
 } // namespace
 
 void world_dump(std::FILE* out)
@@ -263,4 +276,5 @@ void world_dump(std::FILE* out)
     dump_chain(out);
     dump_contacts(out);
     dump_recent_objects(out);
+    dump_terrain(out);
 }

@@ -1,3 +1,4 @@
+#include "support/test_planet.h"
 #include "combat_fixture.h"
 
 #include "core/game_random.h"
@@ -60,10 +61,8 @@ class MissileFlight : public CombatTest {
     }
     static Vector3d forward(const WorldObject* o) { return matrix_column(o->orientation.rotation, 0); }
     // A flat ground at that height under every point.
-    static void ground_at(double height)
-    {
-        pending_set_answers("terrain_height", {static_cast<std::int64_t>(std::llround(height * 1000.0))});
-    }
+    void ground_at(double height) { ground_.Flat(height); }
+    LaidGround ground_;
 
     int missile_kind = 0, craft_kind = 0;
 };
@@ -402,7 +401,7 @@ TEST_F(Strike, TheCameraFollowsTheFallToTheGround)
     EXPECT_EQ(work_goal_point.y, 600.0);
 
     // Without ground under it nothing happens, however low.
-    pending_answers_clear();
+    test_ground = {};
     DynamicObject* other = falling(10);
     strike_camera_state = 1;
     descend(other, 10);
@@ -420,6 +419,7 @@ TEST_F(Strike, EverythingInTheBlastRadiusDiesForTheCapitalShip)
 {
     def(missile_kind).thrust = 0;
     ground_at(20);
+    TestPlanet planet("Surface", 4);
     DynamicObject* near = craft("Near", Vector3d(700, 600, 20), 2);
     DynamicObject* far = craft("Far", Vector3d(900, 600, 20), 2);
     DynamicObject* structure = craft("Structure", Vector3d(500, 650, 40), 2);
@@ -436,7 +436,14 @@ TEST_F(Strike, EverythingInTheBlastRadiusDiesForTheCapitalShip)
     EXPECT_EQ(screen_flash_colour, 0xFFFFFFFFu);
     EXPECT_EQ(screen_flash_ms, 500);
     EXPECT_TRUE(called("sound_play - - 0 EXPLODE_PLANET3.WAV"));
-    EXPECT_TRUE(called("add_planet_crater - - 0 Surface 500 600 300"));
+    // The crater is remembered by the region (terrain axes, radius in cells) and cut into the planet.
+    ASSERT_NE(region(2).records_a, nullptr);
+    const auto* crater = static_cast<const CraterRecord*>(region(2).records_a);
+    EXPECT_EQ(crater->x, planet.Half() + 600);
+    EXPECT_EQ(crater->z, planet.Half() - 500);
+    EXPECT_FLOAT_EQ(crater->radius, 300.0f / 800.0f);
+    ASSERT_NE(planet.def->craters, nullptr);
+    EXPECT_EQ(planet.def->craters->x, crater->x);
     EXPECT_TRUE(called("vanish_object Missile - 0"));
     EXPECT_EQ(m->velocity.Length(), 0.0);
     structure->scenery_source = nullptr;

@@ -1,3 +1,4 @@
+#include "support/test_planet.h"
 #include "dynamics/model_geometry.h"
 
 #include "data/object_definitions.h"
@@ -343,7 +344,7 @@ TEST_F(ModelGeometry, RayTestWithoutAnObjectAsksTheTerrain)
     EXPECT_FALSE(ray_hit);
     expect_vector(surface_normal, 0, 0, 1);
 
-    pending_set_answers("terrain_height", {12500}); // a flat ground 12.5 high
+    LaidGround ground(12.5);
     EXPECT_FLOAT_EQ(ray_test(nullptr, Vector3d(5, 5, 100), Vector3d(5, 5, -100), nullptr), 12.5f);
     EXPECT_TRUE(surface_found);
     EXPECT_TRUE(terrain_height_valid);
@@ -356,7 +357,7 @@ TEST_F(ModelGeometry, RayTestFindsTheHeightAndNormalOfAModel)
     ModelGroup model(mesh_node(plate_mesh(10, 0.75f)));
     MovingObject platform = target_object(model, Vector3d(100, 200, 50));
     quarter_turn(platform.orientation);
-    pending_set_answers("terrain_height", {-3000});
+    LaidGround ground(-3.0);
 
     // Down through the plate at world offset (0, 4): the plate's own x is 4 there.
     EXPECT_NEAR(ray_test(nullptr, Vector3d(100, 204, 80), Vector3d(100, 204, 40), &platform), 53.0f, 1e-4);

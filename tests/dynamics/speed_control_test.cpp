@@ -1,4 +1,5 @@
 // The speed control of computer-steered objects.
+#include "support/test_planet.h"
 #include "dynamics/speed_control.h"
 
 #include "commands/menus.h"
@@ -194,7 +195,7 @@ TEST_F(SpeedControl, LowOverAPlanetIsSlower)
 {
     // 1000 above the ground: two thirds; below 500: a third.
     o.region = &planet;
-    pending_set_answers("terrain_height", {0});
+    LaidGround ground(0.0);
     o.goal_distance = 1e6f;
     for (auto [height, scale] : {std::pair{1000.0, 2.0f / 3.0f}, std::pair{200.0, 1.0f / 3.0f},
                                  std::pair{2000.0, 1.0f}}) {

@@ -1,3 +1,4 @@
+#include "support/test_planet.h"
 #include "combat_fixture.h"
 
 #include "crew/commander_fixture.h"
@@ -77,9 +78,9 @@ TEST_F(SurfaceOperations, FloorOffsetIsCachedExceptForPersons)
 
 TEST_F(SurfaceOperations, ZonePlacementOnTheGroundAndInTheAir)
 {
-    const double w = 1000000.0;
-    pending_set_answers("find_mzone", {3 * 1000 + 2});
-    pending_set_answers("find_mzone_half_width", {static_cast<std::int64_t>(w)});
+    TestPlanet planet(region(SURFACE).name, 10);
+    planet.AddZone("lz", 3, 2);
+    const double w = planet.Half();
     DynamicObject* truck = spawn(tank, "Truck", SURFACE);
     truck->spawn_flags = 1;
     place_in_planet_zone(truck, &region(SURFACE), "LZ", 100.0f, 200.0f, 0, 0);
@@ -117,7 +118,7 @@ TEST_F(SurfaceOperations, ZonePlacementOnTheGroundAndInTheAir)
 TEST_F(SurfaceOperations, PlacementBelowTheZeroLevelFloats)
 {
     DynamicObject* buoy = spawn(tank, "Buoy", SURFACE);
-    pending_set_answers("terrain_height", {-5000}); // the ground 5 units below zero level
+    LaidGround ground(-5.0); // the ground 5 units below zero level
     place_on_surface(buoy, 10.0, 20.0);
     EXPECT_EQ(buoy->position.x, 10.0);
     EXPECT_EQ(buoy->position.z, 0.0);
@@ -127,7 +128,7 @@ TEST_F(SurfaceOperations, PlacementBelowTheZeroLevelFloats)
 
     // Above zero level it stands on the ground, its floor offset above it.
     def(tank).ground_clearance = 1.5f;
-    pending_set_answers("terrain_height", {4000});
+    ground.Flat(4.0);
     DynamicObject* truck = spawn(tank, "Truck", SURFACE);
     place_on_surface(truck, 1.0, 2.0);
     EXPECT_FLOAT_EQ(static_cast<float>(truck->position.z), 5.5f);
@@ -160,9 +161,10 @@ TEST_F(SurfaceOperations, AltitudeReadOut)
         {50.0, 100000, 1, 0, 0, "164 MSL", 164.0f},   // at or below the ground: mean sea level
     };
     DynamicObject* craft = spawn(tank, "Craft", SURFACE);
+    LaidGround ground;
     for (const Case& c : cases) {
         craft->position.z = c.z;
-        pending_set_answers("terrain_height", {c.terrain_mm});
+        ground.Flat(c.terrain_mm / 1000.0);
         std::string out;
         const float feet = format_altitude(craft, &out, c.suffix, c.msl, c.thousands);
         EXPECT_EQ(out, c.text) << c.z << " " << c.msl;
@@ -170,7 +172,7 @@ TEST_F(SurfaceOperations, AltitudeReadOut)
     }
     // Without a text the above-ground value is returned even below the ground.
     craft->position.z = 50.0;
-    pending_set_answers("terrain_height", {100000});
+    ground.Flat(100.0);
     EXPECT_LT(format_altitude(craft, nullptr, 1, 0, 0), 0.0f);
 }
 

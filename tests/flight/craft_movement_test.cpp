@@ -1,5 +1,6 @@
 // Craft movement: thrust into velocity, integration, the nose-following velocity, fixed installations,
 // motion on the ground, the fixed orbit and the steps handed to other places.
+#include "support/test_planet.h"
 #include "flight/craft_movement.h"
 
 #include "data/anomalies.h"
@@ -120,16 +121,17 @@ TEST_F(Movement, FixedInstallationsWaitForTheFineGrid)
     EXPECT_EQ(o->map_flags, 0);
 
     // Placed on the coarse grid, again each frame, until the fine grid answers; then it stays.
-    pending_set_answers("terrain_loaded_at", {1});
-    pending_set_answers("terrain_height", {100000, 110000, 120000, 130000}); // thousandths
-    pending_set_answers("terrain_fine_grid", {0, 0, 1});
+    LaidGround ground(100.0);
+    test_ground.coarse = true;
     move_craft(o, 20);
     EXPECT_EQ(own_position.z, 100.0);
     EXPECT_EQ(o->position.z, 100.0);
     EXPECT_EQ(o->orientation.translation.z, 100.0);
     EXPECT_EQ(o->map_flags, 1);
+    test_ground.height = 110.0f;
     move_craft(o, 20);
     EXPECT_EQ(own_position.z, 110.0);
+    ground.Flat(120.0);
     move_craft(o, 20);
     EXPECT_EQ(own_position.z, 120.0);
     EXPECT_EQ(o->map_flags, 3);
@@ -139,6 +141,7 @@ TEST_F(Movement, FixedInstallationsWaitForTheFineGrid)
     // On the ground with bit 0 cleared (it came onto a new map) it is placed once more.
     o->on_ground = 1;
     o->map_flags = 2;
+    ground.Flat(130.0);
     move_craft(o, 20);
     EXPECT_EQ(own_position.z, 130.0);
     EXPECT_EQ(o->map_flags, 3);

@@ -18,7 +18,7 @@
 #include "pending/pending.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"
-#include "terrain/surface_records.h"
+#include "world/region_lists.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 #include "world/script_interpreter.h"
@@ -293,7 +293,7 @@ TEST_F(Update, WreckSinksRisesAndIsRebuilt)
     hulk.kind = 25;
     hulk.wreck_minutes = 1; // T = 60000
     DynamicObject* o = Make(&hulk, &space, Vector3d(5, 6, 7));
-    SurfaceRecord ground;
+    SurfaceTag ground;
     ground.position = Vector3d(0, 0, 100);
     ground.flags = 0x3;
     o->surface_tag = &ground;

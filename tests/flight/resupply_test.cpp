@@ -5,7 +5,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/object_release.h"
 #include "pending/pending.h"
-#include "terrain/surface_records.h"
+#include "world/region_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ TEST_F(Resupply, OnlyTheSlotsWaitingForResupplyAreFreed)
 
 TEST_F(Resupply, FullRepair)
 {
-    SurfaceRecord structure;
+    SurfaceTag structure;
     structure.flags = 0x7;
     o.surface_tag = &structure;
     o.disabled = 1;

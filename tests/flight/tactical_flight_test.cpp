@@ -1,5 +1,6 @@
 // The tactical step: the prologue, pursuit with its break-off and closing speed, the break-off point,
 // collide, escort, target search with patrol points, and the halt with the dust-off countdown.
+#include "support/test_planet.h"
 #include "flight/tactical_flight.h"
 
 #include "flight/flight_fixture.h"
@@ -94,7 +95,7 @@ TEST_F(Tactical, BreakPointComesFromTwoDraws)
     ExpectNear(steer_point, o->break_point, 0);
 
     // Over a planet an aircraft's point is kept 150 feet over the ground; anything else is put on it.
-    pending_set_answers("terrain_height", {1000000}); // thousandths
+    LaidGround ground(1000.0);
     ObjectDefinition vehicle = fighter;
     vehicle.flags = 0xa0;
     for (ObjectDefinition* def : {&fighter, &vehicle}) {

@@ -1,6 +1,7 @@
 // The world pass of the 3D view and its object drawing: the lights by the time of day, the depth ranges,
 // the bodies' detail levels, which objects draw and how (wreck fade, fill light), the model anchor
 // points, an object placed from a model node, and the screen projection's inverse.
+#include "support/test_planet.h"
 #include "gfx/gfx_test_device.h"
 
 #include "core/angles.h"
@@ -202,9 +203,14 @@ TEST_F(WorldPass, DaylightFollowsTheLocalTimeOnPlanets)
         {720, 0xFFFFFFFEu, 0xFF3F3F3Eu, 0.497f, 0.489f},  // day
         {1170, 0xFF7F7F7Eu, 0xFF282828u, 0.315f, 0.31f}, // half of dusk
     };
+    // A planet whose day clock stands at the case's minute: the local time under the eye.
     region.planet_surface = 1;
+    region.name = "World";
+    RegionContent body;
+    region.gate_entry = &body;
+    TestPlanet planet("World", 4);
     for (const Case& c : cases) {
-        pending_set_answers("local_planet_time", {c.minutes});
+        planet.engine.day_clock = c.minutes;
         draw_screen_effects(&region);
         std::uint32_t diffuse = 0, ambient = 0;
         device->GetLightDiffuse(sun_light, diffuse);

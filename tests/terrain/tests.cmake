@@ -2,6 +2,8 @@ orvax_test_suite(terrain
   terrain/day_clock_test.cpp
   terrain/gas_giant_test.cpp
   terrain/planet_meshes_test.cpp
+  terrain/mission_zones_test.cpp
+  terrain/pte_facade_test.cpp
   terrain/render_modes_test.cpp
   terrain/terrain_definitions_test.cpp
   terrain/terrain_ground_test.cpp

@@ -219,6 +219,8 @@ class SavedGame : public GroupTest {
         tag->key1 = 11;
         tag->key2 = 12;
         tag->flags = 0x05;
+        tag->position = Vector3d(-512200.5, 1741300.25, 2760.0);
+        tag->keep_alive = 14980;
         tag->object = pad;
         region_add_tag(&region(2), tag);
         loaded_profile = 0;
@@ -354,6 +356,10 @@ TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
     ASSERT_NE(region(2).tags, nullptr);
     EXPECT_EQ(region(2).tags->object, pad);
     EXPECT_EQ(pad->scenery_source, region(2).tags);
+    EXPECT_EQ(pad->surface_tag, region(2).tags);
+    EXPECT_EQ(region(2).tags->position.x, -512200.5);
+    EXPECT_EQ(region(2).tags->position.y, 1741300.25);
+    EXPECT_EQ(region(2).tags->keep_alive, 14980);
     EXPECT_EQ(log_lines("TI TAG"),
               std::vector<std::string>{std::string("TI TAG 11,12,05 linked to ") + object_name(pad) + "\n"});
     EXPECT_STRNE(object_name(pad), region_name(&region(2)));

@@ -1,6 +1,7 @@
 // The script actions on objects, orders and flags: orders and their region operands, navigation
 // points, switches, damage, mission flags, signals and re-arming, launches, relocation, and the helpers
 // order_sar and order_capture.
+#include "support/test_planet.h"
 #include "script_fixture.h"
 
 #include "core/frame_state.h"
@@ -446,8 +447,8 @@ TEST_F(Actions, RelocateBesideAnObjectFacingIt)
     run_lines(o, "relocate 2050 1 7 0 1.5 2.5 100 0");
     EXPECT_EQ(a->region, &region(2));
     EXPECT_EQ(flags_of(2050), 0x40u | SCRIPT_FLAG_CAPTURED);
-    pending_set_answers("find_mzone", {1 * 1000 + 2}); // cells 1 and 2 of a map 819200 wide
-    pending_set_answers("find_mzone_half_width", {409600});
+    TestPlanet planet(region(1).name, 4); // a map 819200 wide
+    planet.AddZone(mission_text(0), 1, 2);
     run_lines(o, "relocate 2050 1 1 0 1.5 2.5 100 0");
     EXPECT_EQ(a->region, &region(1));
     EXPECT_EQ(a->position.x, 409600 - 2 * 204800 - 2.5);

@@ -1,4 +1,5 @@
 // The scripts' actions on cargo, the commander and his career, the visitors and the world's settings.
+#include "support/test_planet.h"
 #include "commander_world_fixture.h"
 
 #include "crew/record_image.h"
@@ -508,32 +509,32 @@ TEST_F(CommanderActions, TimeOfDayOnAPlanet)
     ShipRecord& player = fleet(FLEET_ON_FOOT);
     region_add_object(&region(2), &player, nullptr);
     player_object = &player;
-    pending_set_answers("local_planet_time", {600});
     // No planet data (a day length of 0): nothing.
     act(o, "Set_TOD 1200");
     EXPECT_EQ(planet_clock_offset, 0);
-    // The region's planet definition, with a day of 2880 minutes.
-    TerrainEngine engine;
-    engine.planet_defs.resize(1);
-    std::snprintf(engine.planet_defs[0].name, sizeof engine.planet_defs[0].name, "%s", "SURFACE");
-    engine.planet_defs[0].planet_day = 2880;
-    terrain_engine = &engine;
+    // The region's planet, current, with a day of 2880 minutes whose clock stands at 10:00 local.
+    RegionContent body;
+    region(2).gate_entry = &body;
+    TestPlanet planet("SURFACE", 4, 2880);
+    planet.engine.day_clock = 1200;
     act(o, "Set_TOD 1000"); // 10:00 is the local time already
     EXPECT_EQ(planet_clock_offset, 0);
     act(o, "Set_TOD 1230"); // 150 minutes on, on a day twice as long
     EXPECT_EQ(planet_clock_offset, 300);
     act(o, "Set_TOD 900"); // back an hour: 1380 minutes forward
     EXPECT_EQ(planet_clock_offset, 2760);
-    pending_set_answers("local_planet_time", {-1});
+    // Off the planet's map the local time cannot be told: nothing.
     planet_clock_offset = 0;
+    player.position.y = 1e9;
     act(o, "Set_TOD 1230");
     EXPECT_EQ(planet_clock_offset, 0);
     // A player's object in space: nothing.
-    pending_set_answers("local_planet_time", {600});
+    player.position.y = 0;
     region_remove_object(&region(2), &player, 0);
     region_add_object(&region(0), &player, nullptr);
     act(o, "Set_TOD 1230");
     EXPECT_EQ(planet_clock_offset, 0);
+    region(2).gate_entry = nullptr;
 }
 
 } // namespace

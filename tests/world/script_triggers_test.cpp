@@ -1,5 +1,6 @@
 // Triggers and the signals that run them, sensor triggers and their re-arming, placement at region load,
 // the order list and the start of a scenario's scripted objects.
+#include "support/test_planet.h"
 #include "script_fixture.h"
 
 #include "core/angles.h"
@@ -521,12 +522,9 @@ TEST_F(Placement, InAPlanetZoneThenTheFirstOrder)
     DynamicObject* o = add_object(2, 2049);
     o->definition = &object_definitions.table[walker];
     set_script(o, assemble_script("place 0 9 2 4 1.5 2.5 100 0\njump 2050\nend_orders"));
-    pending_set_answers("find_mzone", {3 * 1000 + 4}); // cells 3 and 4 of a map 1638400 wide
-    pending_set_answers("find_mzone_half_width", {819200});
+    TestPlanet planet(region(2).name, 8); // a map 1638400 wide
+    planet.AddZone("NORTH FIELD", 3, 4);
     script_start_object(&region(2), o);
-    const auto zone = calls("find_mzone");
-    ASSERT_EQ(zone.size(), 1u);
-    EXPECT_EQ(zone[0].text, "North field");
     EXPECT_EQ(o->position.x, 819200 - 4 * 204800 - 2.5);
     EXPECT_EQ(o->position.y, 3 * 204800 - 819200 + 1.5);
     EXPECT_EQ(o->position.z, static_cast<double>(100 * 0.3048f));

@@ -8,6 +8,7 @@ orvax_test_suite(world
   world/object_census_test.cpp
   world/region_lists_test.cpp
   world/region_load_test.cpp
+  world/surface_objects_test.cpp
   world/scenario_test.cpp
   world/script_actions_test.cpp
   world/script_code_test.cpp

@@ -1,5 +1,6 @@
 // The fleet's order lists: editing, stepping, the action cycles, the lists that steer objects, the
 // points to steer to, detaching a target, and indexes that come back out of range.
+#include "support/test_planet.h"
 #include "world_fixture.h"
 
 #include "crew/gamer.h"
@@ -267,9 +268,10 @@ TEST_F(Waypoints, TerrainHeightOnAPlanetSurface)
     walker.position = Vector3d(0, 0, 5);
     EXPECT_EQ(waypoint_position(2, &walker, 1).z, 30.0); // no terrain yet
     EXPECT_EQ(waypoint_table[2].flags[1], 0);
-    pending_set_answers("terrain_height", {-7000, 12000});
+    LaidGround ground(-7.0);
     EXPECT_EQ(waypoint_position(2, &walker, 0).z, 5.0); // negative ground counts as 0; flagged
     EXPECT_EQ(waypoint_table[2].flags[0], 1);
+    ground.Flat(12.0);
     EXPECT_EQ(waypoint_position(2, &walker, 1).z, 42.0);
     EXPECT_EQ(waypoint_position(2, &walker, 1).z, 30.0); // asked once
     pending_answers_clear();
