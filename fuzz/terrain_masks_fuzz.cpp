@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files["ptetypes.ini"] = lines({"[planettype]", "type T", "watermap w1 w2", "[endplanettype]"});
     files["ptedefs.ini"] = lines({"[planet]", "name p", "type T", "[endplanet]"});
     files["coastheight.ref"] = std::string(65536, '\0');
+    files["gasmap.ref"] = std::string(131072, '\0');
     files["trans2.raw"] = rest.substr(0, first);
     files["transcoast.raw"] = rest.substr(first);
     terrain_file_reader = [](const char* name, std::string& bytes) {

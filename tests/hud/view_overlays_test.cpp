@@ -8,6 +8,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/moving_object.h"
 #include "dynamics/timed_node.h"
+#include "effects/special_fx_manager.h"
 #include "hud/object_drawing.h"
 #include "hud/scene_draw.h"
 #include "hud/view_overlays.h"
@@ -151,12 +152,8 @@ class ViewOverlays : public HudTest {
         return object_definitions.count - 1;
     }
 
-    int AddBeams()
-    {
-        int n = 0;
-        for (const PendingCall& c : pending_calls()) n += c.name == "SpecialFxManager::AddBeam";
-        return n;
-    }
+    // The beams queued with the effects manager for this frame.
+    static int AddBeams() { return int(SpecialFxManager::Instance()->beams.size()); }
 
     Region region;
     ShipRecord ship;
@@ -388,13 +385,14 @@ TEST_F(ViewOverlays, FiringBeamsGoToTheEffectsManager)
     } const cases[] = {{VIEW_COMMAND_CRAFT, 1u}, {VIEW_FIGHTER, 2u}};
     for (const Case& c : cases) {
         beams.clear();
-        pending_calls().clear();
+        SpecialFxManager::Instance()->ClearBeams();
         view_mode = c.view;
         draw_weapon_beams(&region, camera);
         EXPECT_EQ(beams.size(), c.beams) << c.view;
         for (const std::string& b : beams) EXPECT_EQ(b, "beam.tga");
         EXPECT_EQ(AddBeams(), int(c.beams));
     }
+    SpecialFxManager::Instance()->ClearBeams();
     player->turrets = nullptr;
     player->gun_points = nullptr;
     player->definition = nullptr;

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct Picture {
     std::vector<std::string> lines;
 };
 
+// The picture's name in test listings (the default prints the record's bytes, a pointer among them).
+void PrintTo(const Picture& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
 class TerrainPicture : public ::testing::TestWithParam<Picture> {};
 
 TEST_P(TerrainPicture, MatchesItsPicture)
@@ -31,6 +38,7 @@ TEST_P(TerrainPicture, MatchesItsPicture)
         dir.write(std::string("set/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
     }
     dir.write("set/coastheight.ref", std::string(65536, '\0'));
+    dir.write("set/gasmap.ref", std::string(131072, '\0'));
     for (const auto& [name, bytes] : demo_planet_files(1)) dir.write("set/" + name, bytes);
 
     const Picture& p = GetParam();

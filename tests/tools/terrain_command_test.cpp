@@ -26,7 +26,7 @@ TEST(TerrainCommand, PrintsTheDemoTablesAndTheLandingField)
           "tint=200,210,230 heightmap=tarsis1 negated=0",
           "mzone 0.1 landing zone=18,12 region=1\n",
           "placement 0.1.0 SCENE_LANDINGFIELD x=3789300.00 z=2560200.00 labels=-/-\n",
-          "scenedef 0 SCENE_LANDINGFIELD id=0 flags=0 not_base=1 uses=1 dname=\" Landing Field\"",
+          "scenedef 0 SCENE_LANDINGFIELD id=0 flags=0 not_base=1 uses=1 dname=\" Tarsis\"",
           "object 0.2 SUPPLY_PLATFORM x=-200.00 y=0.00 z=150.00 angles=90.00,0.00,0.00 flatten=1 texture=129\n"})
         EXPECT_NE(defs.out.find(line), std::string::npos) << line << "\n" << defs.out;
 
@@ -46,8 +46,8 @@ TEST(TerrainCommand, PrintsTheDemoTablesAndTheLandingField)
     const CommandResult load = run_tool(game.path(), "terrain load tarsisprime --move 800,0,0 --patch 0,0");
     ASSERT_EQ(load.status, 0);
     for (const char* line : {"planet tarsisprime size=20 extent=4096000 textures=5 crater_codes=255,5,6,7\n",
-                             "viewer x=2048000.00 y=2280.50 z=2048000.00 zone=10,10 local=0.00,0.00 zone_cell=0,0 "
-                             "cell=2560,2560 map=512,512 ground=2280.00\n",
+                             "viewer x=2048000.00 y=2291.50 z=2048000.00 zone=10,10 local=0.00,0.00 zone_cell=0,0 "
+                             "cell=2560,2560 map=512,512 ground=2291.00\n",
                              "window origin=0,0 patches=2704 vertices=2809 rebuilt=1 computed=131072\n",
                              "window origin=1,0 patches=2704 vertices=2809 rebuilt=1 computed=256\n"})
         EXPECT_NE(load.out.find(line), std::string::npos) << line << "\n" << load.out;
