@@ -15,6 +15,7 @@
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device_factory.h"
 #include "platform/render/render_pixels.h"
+#include "tools/effect_fields.h"
 #include "tools/effect_runner_extra_kinds.h"
 #include "tools/render_model.h"
 
@@ -28,36 +29,6 @@ namespace {
 std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParams& params, std::string*)
 {
     return std::make_unique<RecordingDevice>(params);
-}
-
-bool parse_float(const std::string& text, float& out)
-{
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') return false;
-    out = float(v);
-    return true;
-}
-
-bool parse_bool(const std::string& text, bool& out)
-{
-    if (text == "1" || text == "yes" || text == "true" || text == "on") return out = true, true;
-    if (text == "0" || text == "no" || text == "false" || text == "off") return out = false, true;
-    return false;
-}
-
-bool parse_vector(const std::string& text, Vector& out)
-{
-    float v[3];
-    std::size_t at = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t end = i < 2 ? text.find(',', at) : std::string::npos;
-        if (i < 2 && end == std::string::npos) return false;
-        if (!parse_float(text.substr(at, end == std::string::npos ? std::string::npos : end - at), v[i])) return false;
-        at = end + 1;
-    }
-    out = Vector(v[0], v[1], v[2]);
-    return true;
 }
 
 // One field of the sparks settings by its name.
@@ -84,10 +55,10 @@ bool set_sparks_field(SparksSettings& s, const std::string& name, const std::str
         {"fade_flare", &SparksSettings::fade_flare},
     };
     for (const FloatField& f : floats)
-        if (name == f.name) return parse_float(value, s.*f.field);
+        if (name == f.name) return parse_effect_float(value, s.*f.field);
     for (const BoolField& f : bools)
-        if (name == f.name) return parse_bool(value, s.*f.field);
-    if (name == "direction") return parse_vector(value, s.direction);
+        if (name == f.name) return parse_effect_bool(value, s.*f.field);
+    if (name == "direction") return parse_effect_vector(value, s.direction);
     if (name == "flare_texture") {
         s.flare_texture = value;
         return true;
@@ -98,10 +69,10 @@ bool set_sparks_field(SparksSettings& s, const std::string& name, const std::str
 // One field of the light settings by its name.
 bool set_light_field(LightSettings& s, const std::string& name, const std::string& value)
 {
-    if (name == "direction") return parse_vector(value, s.light_direction);
-    if (name == "range") return parse_float(value, s.light_range);
-    if (name == "cone") return parse_float(value, s.cone_angle);
-    if (name == "make_light") return parse_bool(value, s.make_light);
+    if (name == "direction") return parse_effect_vector(value, s.light_direction);
+    if (name == "range") return parse_effect_float(value, s.light_range);
+    if (name == "cone") return parse_effect_float(value, s.cone_angle);
+    if (name == "make_light") return parse_effect_bool(value, s.make_light);
     if (name == "colour") {
         char* end = nullptr;
         const unsigned long v = std::strtoul(value.c_str(), &end, 16);
@@ -138,8 +109,8 @@ ParticleEffect* make_geometry_effect(const EffectRunOptions& o, std::string& err
         float radius = 20.0f;
         Vector scale(1.0f, 1.0f, 1.0f);
         for (const auto& [name, value] : o.fields) {
-            const bool ok = name == "radius"  ? parse_float(value, radius)
-                            : name == "scale" ? parse_vector(value, scale)
+            const bool ok = name == "radius"  ? parse_effect_float(value, radius)
+                            : name == "scale" ? parse_effect_vector(value, scale)
                             : name == "pulse" ? (s.pulse = value == "1", value == "0" || value == "1")
                                               : false;
             if (!ok) {
@@ -208,26 +179,6 @@ void describe_geometry(const ParticleEffect* e, std::vector<std::string>& lines)
     lines.emplace_back(line);
 }
 
-// One field of a settings record by its name, from tables of float, bool and vector fields.
-template <class Settings>
-struct FieldTables {
-    std::vector<std::pair<const char*, float Settings::*>> floats;
-    std::vector<std::pair<const char*, bool Settings::*>> bools;
-    std::vector<std::pair<const char*, Vector Settings::*>> vectors;
-};
-
-template <class Settings>
-bool set_field(const FieldTables<Settings>& t, Settings& s, const std::string& name, const std::string& value)
-{
-    for (const auto& [n, f] : t.floats)
-        if (name == n) return parse_float(value, s.*f);
-    for (const auto& [n, f] : t.bools)
-        if (name == n) return parse_bool(value, s.*f);
-    for (const auto& [n, f] : t.vectors)
-        if (name == n) return parse_vector(value, s.*f);
-    return false;
-}
-
 bool set_smoke_field(SmokeSettings& s, const std::string& name, const std::string& value)
 {
     using S = SmokeSettings;
@@ -278,7 +229,7 @@ bool set_spiral_field(SpiralSettings& s, const std::string& name, const std::str
                                   {}};
     if (name == "continuous") {
         bool on = false;
-        if (!parse_bool(value, on)) return false;
+        if (!parse_effect_bool(value, on)) return false;
         s.continuous = on ? 1u : 0u;
         return true;
     }

@@ -1,4 +1,5 @@
 #include "tools/effect_runner_extra_kinds.h"
+#include "tools/effect_fields.h"
 
 #include "core/fatal_error.h"
 #include "effects/extra_particle_kinds.h"
@@ -12,60 +13,11 @@
 
 namespace {
 
-bool parse_float(const std::string& text, float& out)
-{
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') return false;
-    out = float(v);
-    return true;
-}
-
-bool parse_bool(const std::string& text, bool& out)
-{
-    if (text == "1" || text == "yes" || text == "true" || text == "on") return out = true, true;
-    if (text == "0" || text == "no" || text == "false" || text == "off") return out = false, true;
-    return false;
-}
-
-bool parse_vector(const std::string& text, Vector& out)
-{
-    float v[3];
-    std::size_t at = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t end = i < 2 ? text.find(',', at) : std::string::npos;
-        if (i < 2 && end == std::string::npos) return false;
-        if (!parse_float(text.substr(at, end == std::string::npos ? std::string::npos : end - at), v[i])) return false;
-        at = end + 1;
-    }
-    out = Vector(v[0], v[1], v[2]);
-    return true;
-}
-
-// The fields of a settings record by name: floats, flags and vectors.
-template <class S>
-struct Fields {
-    std::vector<std::pair<const char*, float S::*>> floats;
-    std::vector<std::pair<const char*, bool S::*>> bools;
-    std::vector<std::pair<const char*, Vector S::*>> vectors;
-
-    bool Set(S& s, const std::string& name, const std::string& value) const
-    {
-        for (const auto& [n, f] : floats)
-            if (name == n) return parse_float(value, s.*f);
-        for (const auto& [n, f] : bools)
-            if (name == n) return parse_bool(value, s.*f);
-        for (const auto& [n, f] : vectors)
-            if (name == n) return parse_vector(value, s.*f);
-        return false;
-    }
-};
-
 template <class S, class Extra>
-bool apply(const EffectRunOptions& o, S& s, const Fields<S>& fields, Extra extra, std::string& error)
+bool apply(const EffectRunOptions& o, S& s, const FieldTables<S>& fields, Extra extra, std::string& error)
 {
     for (const auto& [name, value] : o.fields)
-        if (!fields.Set(s, name, value) && !extra(s, name, value)) {
+        if (!set_field(fields, s, name, value) && !extra(s, name, value)) {
             error = "bad " + o.kind + " field " + name + "=" + value;
             return false;
         }
@@ -99,7 +51,7 @@ ParticleEffect* make_extra_effect(const EffectRunOptions& o, std::string& error)
 {
     if (o.kind == "weather") {
         using S = WeatherSettings;
-        static const Fields<S> f{{{"radius", &S::radius},
+        static const FieldTables<S> f{{{"radius", &S::radius},
                                   {"height", &S::height},
                                   {"size_min", &S::size_min},
                                   {"size_max", &S::size_max},
@@ -122,7 +74,7 @@ ParticleEffect* make_extra_effect(const EffectRunOptions& o, std::string& error)
     }
     if (o.kind == "lightning") {
         using S = LightningSettings;
-        static const Fields<S> f{{{"floor", &S::floor},
+        static const FieldTables<S> f{{{"floor", &S::floor},
                                   {"width", &S::width},
                                   {"lifetime", &S::lifetime},
                                   {"v_scale", &S::v_scale},
@@ -138,7 +90,7 @@ ParticleEffect* make_extra_effect(const EffectRunOptions& o, std::string& error)
     }
     if (o.kind == "sparkring") {
         using S = SparkRingSettings;
-        static const Fields<S> f{{{"size", &S::size},
+        static const FieldTables<S> f{{{"size", &S::size},
                                   {"variation", &S::variation},
                                   {"gravity", &S::gravity},
                                   {"birth_rate", &S::birth_rate},
@@ -164,7 +116,7 @@ ParticleEffect* make_extra_effect(const EffectRunOptions& o, std::string& error)
     }
     if (o.kind == "blood") {
         using S = BloodSettings;
-        static const Fields<S> f{{{"size", &S::size},
+        static const FieldTables<S> f{{{"size", &S::size},
                                   {"speed", &S::speed},
                                   {"variation", &S::variation},
                                   {"gravity", &S::gravity},
@@ -174,9 +126,9 @@ ParticleEffect* make_extra_effect(const EffectRunOptions& o, std::string& error)
         S s;
         const auto splat = [](S& r, const std::string& name, const std::string& value) {
             if (name == "splat_texture") return r.splat_texture = value, true;
-            if (name == "splat_life_time") return parse_float(value, r.splat_settings.splat_life_time);
-            if (name == "splat_fade_speed") return parse_float(value, r.splat_settings.splat_fade_speed);
-            if (name == "splat_size") return parse_float(value, r.splat_settings.splat_size);
+            if (name == "splat_life_time") return parse_effect_float(value, r.splat_settings.splat_life_time);
+            if (name == "splat_fade_speed") return parse_effect_float(value, r.splat_settings.splat_fade_speed);
+            if (name == "splat_size") return parse_effect_float(value, r.splat_settings.splat_size);
             return false;
         };
         if (!apply(o, s, f, splat, error)) return nullptr;
@@ -185,7 +137,7 @@ ParticleEffect* make_extra_effect(const EffectRunOptions& o, std::string& error)
     }
     if (o.kind == "decal") {
         using S = DecalSettings;
-        static const Fields<S> f{{{"hold_time", &S::hold_time},
+        static const FieldTables<S> f{{{"hold_time", &S::hold_time},
                                   {"fade_time", &S::fade_time},
                                   {"half_size", &S::half_size},
                                   {"frames_per_second", &S::frames_per_second}},
@@ -201,7 +153,7 @@ ParticleEffect* make_extra_effect(const EffectRunOptions& o, std::string& error)
     }
     if (o.kind == "rising") {
         using S = RisingParticleSettings;
-        static const Fields<S> f{{{"growth_rate", &S::growth_rate},
+        static const FieldTables<S> f{{{"growth_rate", &S::growth_rate},
                                   {"min_start_size", &S::min_start_size},
                                   {"max_start_size", &S::max_start_size}},
                                  {},
