@@ -1,45 +1,57 @@
 #include "platform/audio/wave_file.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-}
+// The 44-byte canonical header, written field by field into a fixed array.
+class HeaderWriter {
+public:
+    void put32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) bytes_[at_++] = std::uint8_t(v >> (8 * i));
+    }
+    void put16(std::uint32_t v)
+    {
+        bytes_[at_++] = std::uint8_t(v);
+        bytes_[at_++] = std::uint8_t(v >> 8);
+    }
+    void put_id(const char* id)
+    {
+        for (int i = 0; i < 4; ++i) bytes_[at_++] = std::uint8_t(id[i]);
+    }
+    const std::array<std::uint8_t, 44>& bytes() const { return bytes_; }
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void put_id(std::vector<std::uint8_t>& out, const char* id)
-{
-    out.insert(out.end(), id, id + 4);
-}
+private:
+    std::array<std::uint8_t, 44> bytes_{};
+    std::size_t at_ = 0;
+};
 
 } // namespace
 
 std::vector<std::uint8_t> wave_file_bytes(int channels, int rate, int bits, const std::uint8_t* pcm,
                                           std::size_t bytes)
 {
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + bytes);
     const std::uint32_t block = std::uint32_t(channels) * std::uint32_t(bits / 8);
-    put_id(out, "RIFF");
-    put32(out, std::uint32_t(36 + bytes));
-    put_id(out, "WAVE");
-    put_id(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, std::uint32_t(channels));
-    put32(out, std::uint32_t(rate));
-    put32(out, std::uint32_t(rate) * block);
-    put16(out, block);
-    put16(out, std::uint32_t(bits));
-    put_id(out, "data");
-    put32(out, std::uint32_t(bytes));
-    if (bytes) out.insert(out.end(), pcm, pcm + bytes);
+    HeaderWriter h;
+    h.put_id("RIFF");
+    h.put32(std::uint32_t(36 + bytes));
+    h.put_id("WAVE");
+    h.put_id("fmt ");
+    h.put32(16);
+    h.put16(1);
+    h.put16(std::uint32_t(channels));
+    h.put32(std::uint32_t(rate));
+    h.put32(std::uint32_t(rate) * block);
+    h.put16(block);
+    h.put16(std::uint32_t(bits));
+    h.put_id("data");
+    h.put32(std::uint32_t(bytes));
+
+    std::vector<std::uint8_t> out(h.bytes().size() + bytes);
+    std::copy(h.bytes().begin(), h.bytes().end(), out.begin());
+    if (bytes) std::copy(pcm, pcm + bytes, out.begin() + std::ptrdiff_t(h.bytes().size()));
     return out;
 }
 
