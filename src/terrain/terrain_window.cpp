@@ -138,9 +138,12 @@ void TerrainEngine::ComputeLayers(int i, int j, int patch_number)
     int layer_count = 0;
     if (own < 127) {
         for (int k = 0; k < 8; ++k)
-            if (neighbour[k] > own && std::find(layers, layers + layer_count, neighbour[k]) == layers + layer_count)
-                layers[layer_count++] = neighbour[k];
-        std::sort(layers, layers + layer_count);
+            if (neighbour[k] > own && std::find(layers, layers + layer_count, neighbour[k]) == layers + layer_count) {
+                // Kept in ascending order as they are found (at most eight).
+                int at = layer_count++;
+                for (; at > 0 && layers[at - 1] > neighbour[k]; --at) layers[at] = layers[at - 1];
+                layers[at] = neighbour[k];
+            }
         layer_count = std::min(layer_count, 5);
     }
 
