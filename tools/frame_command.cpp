@@ -395,12 +395,16 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
                 ok = !part.empty() && *end == '\0' && o.chase[k] >= -360.0 && o.chase[k] <= 360.0;
             }
             o.chase_given = ok;
-            if (!ok) std::fprintf(stderr, "frame: --chase: expected YAW,PITCH in degrees (-360..360), got '%s'\n", value.c_str());
+            if (!ok)
+                std::fprintf(stderr, "frame: --chase: expected YAW,PITCH in degrees (-360..360), got '%s'\n",
+                             value.c_str());
         } else if (word == "--explode") {
             char* end = nullptr;
             o.explode = std::strtod(value.c_str(), &end);
             ok = !value.empty() && *end == '\0' && std::isfinite(o.explode) && o.explode > 0.0 && o.explode <= 50000.0;
-            if (!ok) std::fprintf(stderr, "frame: --explode: expected a distance above 0 and up to 50000, got '%s'\n", value.c_str());
+            if (!ok)
+                std::fprintf(stderr, "frame: --explode: expected a distance above 0 and up to 50000, got '%s'\n",
+                             value.c_str());
         } else {
             std::fprintf(stderr, "frame: unknown option '%s'\n", word.c_str());
             ok = false;

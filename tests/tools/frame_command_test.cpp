@@ -269,7 +269,8 @@ void expect_frame_reference(const std::filesystem::path& dir, const std::string&
 // when the camera is turned off the beam's line.
 TEST_F(FramePictures, TheDemoFighterFliesWithItsEngineTrailInTheExternalView)
 {
-    CommandResult r = run_tool(game->path(), "frame fighter --view 31 --chase 30,-15 --hud-hidden --png chase_view_trail.png");
+    CommandResult r =
+        run_tool(game->path(), "frame fighter --view 31 --chase 30,-15 --hud-hidden --png chase_view_trail.png");
     ASSERT_EQ(r.status, 0);
     expect_frame_reference(game->path(), "effects", "chase_view_trail");
     // Outside a game directory the craft stays the bare record without a model: nothing but black.
@@ -283,19 +284,24 @@ TEST_F(FramePictures, TheDemoFighterFliesWithItsEngineTrailInTheExternalView)
 // fireballs are listed after every frame, and the last frame shows them.
 TEST_F(FramePictures, ADemoFighterDestroyedAheadExplodesOverTheFrames)
 {
-    CommandResult r = run_tool(game->path(), "frame fighter --explode 300 --frames 40 --hud-hidden --png explode_ahead.png");
+    CommandResult r =
+        run_tool(game->path(), "frame fighter --explode 300 --frames 40 --hud-hidden --png explode_ahead.png");
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(count_lines(r.out, "  effects live "), 40);
     // The break-up starts its fireballs in the first frame; they fill up and stay while the region runs.
     const std::size_t first = r.out.find("  effects live ");
     int effects = 0, emitters = 0, quads = 0;
-    ASSERT_EQ(std::sscanf(r.out.c_str() + first, "  effects live %d emitters live %d quads %d", &effects, &emitters, &quads), 3);
+    ASSERT_EQ(
+        std::sscanf(r.out.c_str() + first, "  effects live %d emitters live %d quads %d", &effects, &emitters, &quads),
+        3);
     EXPECT_GT(effects, 0);
     EXPECT_GT(emitters, 0);
     EXPECT_GT(quads, 0);
     const std::size_t last = r.out.rfind("  effects live ");
     int last_quads = 0;
-    ASSERT_EQ(std::sscanf(r.out.c_str() + last, "  effects live %d emitters live %d quads %d", &effects, &emitters, &last_quads), 3);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + last, "  effects live %d emitters live %d quads %d", &effects, &emitters,
+                          &last_quads),
+              3);
     EXPECT_GT(last_quads, quads);
     expect_frame_reference(game->path(), "effects", "explode_ahead");
     // Without --explode nothing is destroyed and nothing listed.
