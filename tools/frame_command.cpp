@@ -38,6 +38,7 @@
 #include "hud/screen_batchers.h"
 #include "dynamics/timed_node.h"
 #include "tools/box_model.h"
+#include "tools/frame_demo.h"
 #include "models/model_node.h"
 #include "pending/fp_gear.h"
 #include "platform/clock.h"
@@ -66,6 +67,8 @@ const char* const usage =
     "  KIND: command, fighter, shuttle, other or foot: the player's object, alone in a bare space region,\n"
     "  in its group's front view (a craft's eye 2 ahead and 1 above its centre).\n"
     "  --view M[:S]      view mode M (0..32), with the external sub-mode S (1..6) in mode 31\n"
+    "  --chase YAW,PITCH the external view's camera turned about the craft by these degrees (default: as\n"
+    "                    the player's external view key sets it, just behind and a little above)\n"
     "  --planet          the region is a planet surface\n"
     "  --zoom Z          the weapon sight's zoom (default 1.0)\n"
     "  --vision MODE     the vision enhancer on in that mode\n"
@@ -84,6 +87,14 @@ const char* const usage =
     "  --tunnel          the hyperspace tunnel is requested every frame, as the transit of the player does\n"
     "  --debris R,N      an asteroid field of radius R around the player, N rocks per cluster (in a game\n"
     "                    directory, for the asteroid definitions)\n"
+    "The demo craft (in a game directory: its classes, definitions, models and qxsfx.ini are read as the\n"
+    "game reads them):\n"
+    "  In the external view (--view 31) a fighter or a shuttle is the demo craft of its kind, drawn with\n"
+    "  its engine trail (seen from straight behind the trail's beam fades; --chase turns the camera).\n"
+    "  --explode D       a demo fighter D units ahead (seen from its side) is destroyed before the first\n"
+    "                    frame; each frame runs the region's update first, and after it the tool prints\n"
+    "                    \"  effects live L emitters live E quads Q\" (the particle effects listed, the\n"
+    "                    emitters registered and the quads they built)\n"
     "The cockpit:\n"
     "  --hud-hidden      the HUD is switched off\n"
     "  --panels MASK     the bottom panels shown: 1 centre, 2 left, 4 right (default 7)\n"
@@ -188,6 +199,9 @@ struct FrameOptions {
     bool tow = false;
     bool gun_beam = false;
     bool tunnel = false;
+    double explode = -1.0; // below 0: no craft destroyed ahead
+    bool chase_given = false;
+    double chase[2] = {}; // yaw and pitch of the external view's camera, degrees
 };
 
 int kind_slot(const std::string& name)
@@ -371,6 +385,26 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
                              trail ? "LIFE:COLOUR" : "KIND:TIMER", value.c_str());
         } else if (word == "--notice") {
             o.notice = value;
+        } else if (word == "--chase") {
+            const std::size_t comma = value.find(',');
+            char* end = nullptr;
+            ok = comma != std::string::npos;
+            for (int k = 0; ok && k < 2; ++k) {
+                const std::string part = k == 0 ? value.substr(0, comma) : value.substr(comma + 1);
+                o.chase[k] = std::strtod(part.c_str(), &end);
+                ok = !part.empty() && *end == '\0' && o.chase[k] >= -360.0 && o.chase[k] <= 360.0;
+            }
+            o.chase_given = ok;
+            if (!ok)
+                std::fprintf(stderr, "frame: --chase: expected YAW,PITCH in degrees (-360..360), got '%s'\n",
+                             value.c_str());
+        } else if (word == "--explode") {
+            char* end = nullptr;
+            o.explode = std::strtod(value.c_str(), &end);
+            ok = !value.empty() && *end == '\0' && std::isfinite(o.explode) && o.explode > 0.0 && o.explode <= 50000.0;
+            if (!ok)
+                std::fprintf(stderr, "frame: --explode: expected a distance above 0 and up to 50000, got '%s'\n",
+                             value.c_str());
         } else {
             std::fprintf(stderr, "frame: unknown option '%s'\n", word.c_str());
             ok = false;
@@ -596,6 +630,27 @@ int tool_frame(const ToolArgs& args)
         for (int i = 0; i < 5; ++i) resource_handles[i] = resource_open(names[i]);
         resource_main = resource_handles[0];
     }
+    // The demo data: for a craft destroyed ahead, and for the player's own craft seen from outside.
+    const int player_slot = o.slot >= 0 ? o.slot : o.kind;
+    const bool craft_kind = player_slot >= 1 && player_slot <= 32;
+    bool demo = false;
+    if (o.explode > 0.0 || (o.view == VIEW_EXTERNAL && craft_kind && in_game_dir)) {
+        if (in_game_dir) {
+            // The model sets, as the graphics device opens them.
+            archive_main = resource_open("RESLIB4.RES");
+            archive_fallback = resource_open("RESLIB2.RES");
+            demo = frame_demo_load();
+        } else {
+            std::fprintf(stderr, "frame: --explode: run in a game directory (the demo definitions and models)\n");
+        }
+        if (!demo) {
+            if (in_game_dir) resource_close_all();
+            for (int& handle : resource_handles) handle = 0;
+            resource_main = archive_main = archive_fallback = 0;
+            return 1;
+        }
+    }
+    const int demo_definition = demo && o.view == VIEW_EXTERNAL ? frame_demo_definition(player_slot) : -1;
     game_config.SetSettings(game_settings, game_setting_count); // the HUD fonts' names
     // The sky cube's pictures in the game's default format; with a sky the backdrop's stars too.
     game_config.SetString("SpaceBackground", "32");
@@ -632,12 +687,16 @@ int tool_frame(const ToolArgs& args)
     const bool on_foot = o.kind == FLEET_ON_FOOT;
     definition.kind = on_foot ? 5 : 0;
     if (!on_foot) definition.cockpit_position = Vector3d(2.0, 0.0, 1.0);
-    ShipRecord* player = &fleet_records[o.slot >= 0 ? o.slot : o.kind];
-    player->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
-    player->definition = &definition;
-    player->radius = on_foot ? 1.0f : 10.0f;
-    player->region = &bare;
-    player->slot_state = SLOT_IN_FLIGHT;
+    ShipRecord* player = &fleet_records[player_slot];
+    if (demo_definition >= 0) {
+        frame_demo_make_player(player, &bare, demo_definition);
+    } else {
+        player->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+        player->definition = &definition;
+        player->radius = on_foot ? 1.0f : 10.0f;
+        player->region = &bare;
+        player->slot_state = SLOT_IN_FLIGHT;
+    }
     if (o.look_given) object_place_facing(player, player->position, Vector3d(o.look[0], o.look[1], o.look[2]).Times(1.0e6));
     player->screen_blanked = o.blank ? 1 : 0;
     if (o.vision >= 0) {
@@ -656,6 +715,18 @@ int tool_frame(const ToolArgs& args)
         camera_target = player;
         chase_distance = 2.0f;
         view_sub_mode = o.sub;
+        // The angles of the player's own external view key: just behind, a little above.
+        chase_angles.yaw = 0x00100000;
+        chase_angles.pitch = std::int32_t(0xFC000000u);
+        chase_angles.roll = 0;
+        if (o.chase_given) {
+            // Degrees as binary angles (a whole turn is 2^32).
+            const auto binary = [](double degrees) {
+                return std::int32_t(std::uint32_t(std::int64_t(std::llround(degrees / 360.0 * 4294967296.0))));
+            };
+            chase_angles.yaw = binary(o.chase[0]);
+            chase_angles.pitch = binary(o.chase[1]);
+        }
     }
     weapon_zoom = o.zoom;
     hud_hidden = o.hud_hidden ? 1 : 0;
@@ -748,8 +819,24 @@ int tool_frame(const ToolArgs& args)
             fx->ResetTunnelClock();
             fx->CreateShaders();
         }
-        for (int frame = 1; frame <= o.frames; ++frame) {
+        if (demo) {
+            // As the game's start-up: the textures of the resource sets, the fireball volumes resident.
+            device->SetTextureSources(resource_main, resource_handles[2]);
+            device->LoadTexture("explosion.dds", 0, 1025, 0, 0);
+            device->LoadTexture("explosion2.dds", 0, 1025, 0, 0);
+            device->LoadTexture("explosion3.dds", 0, 1025, 0, 0);
+            SpecialFxManager::Instance()->ResetClock();
+            if (o.explode > 0.0 && !frame_demo_destroy_ahead(&bare, player, o.explode)) {
+                std::fprintf(stderr, "frame: --explode: the demo data has no fighter\n");
+                status = 1;
+            }
+            frame_demo_attach_trails(&bare);
+        }
+        for (int frame = 1; status == 0 && frame <= o.frames; ++frame) {
             std::printf("frame %d\n", frame);
+            // The effects step by the frame's time, as after a flip of a frame of that length.
+            if (demo) device->frame_seconds = float(o.frame_ms) / 1000.0f;
+            if (o.explode > 0.0) frame_demo_update(&bare, o.frame_ms);
             device->BeginScene();
             if (fx) {
                 Matrix orientation;
@@ -761,6 +848,7 @@ int tool_frame(const ToolArgs& args)
             std::printf("viewport fov=%.2f near=%.2f far=%.1f x=%d y=%d width=%d height=%d\n", v.field_of_view,
                         v.near_distance, v.far_distance, v.x, v.y, v.width, v.height);
             device->EndScene();
+            if (o.explode > 0.0) frame_demo_print_effects();
             platform_clock_advance(std::uint32_t(o.frame_ms));
             screen_flash_ms = std::max(screen_flash_ms - o.frame_ms, 0);
         }
@@ -782,6 +870,7 @@ int tool_frame(const ToolArgs& args)
     }
 
     sources.Unlink(bare, player);
+    if (demo) frame_demo_free(&bare, player, demo_definition >= 0);
     if (o.debris_radius > 0.0) {
         expire_debris(0, 1);
         region_free(&bare);

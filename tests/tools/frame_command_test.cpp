@@ -248,4 +248,72 @@ TEST_F(FramePictures, TheOverlaysOfSourcesAheadArePrinted)
         EXPECT_EQ(run_tool(game->path(), std::string("frame command ") + bad).status, 2) << bad;
 }
 
+// The last frame of a run as B, G, R, A rows, compared with its reference picture.
+void expect_frame_reference(const std::filesystem::path& dir, const std::string& area, const std::string& name)
+{
+    std::ifstream in(dir / (name + ".png"), std::ios::binary);
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image picture;
+    std::string error;
+    ASSERT_TRUE(png_decode(file, picture, &error)) << error;
+    const ImageLevel& level = picture.at(0, 0);
+    std::vector<std::uint8_t> bgra(std::size_t(level.width) * level.height * 4);
+    for (int y = 0; y < level.height; ++y)
+        std::copy_n(level.data.data() + std::size_t(y) * level.row_pitch, std::size_t(level.width) * 4,
+                    bgra.data() + std::size_t(y) * level.width * 4);
+    const ReferenceResult result = compare_test_reference(area, name, bgra.data(), level.width, level.height, 8, 200);
+    EXPECT_TRUE(result.ok) << result.message;
+}
+
+// In the external view the player is the demo fighter with its model and its engine beam, which shows
+// when the camera is turned off the beam's line.
+TEST_F(FramePictures, TheDemoFighterFliesWithItsEngineTrailInTheExternalView)
+{
+    CommandResult r =
+        run_tool(game->path(), "frame fighter --view 31 --chase 30,-15 --hud-hidden --png chase_view_trail.png");
+    ASSERT_EQ(r.status, 0);
+    expect_frame_reference(game->path(), "effects", "chase_view_trail");
+    // Outside a game directory the craft stays the bare record without a model: nothing but black.
+    TempDir bare;
+    EXPECT_EQ(run_tool(bare.path(), "frame fighter --view 31 --chase 30,-15").status, 0);
+    for (const char* bad : {"--chase 30", "--chase 30,x", "--chase 400,0", "--chase ,5"})
+        EXPECT_EQ(run_tool(game->path(), std::string("frame fighter --view 31 ") + bad).status, 2) << bad;
+}
+
+// A demo fighter destroyed 300 ahead breaks up over the frames: its explosion points' effects and its
+// fireballs are listed after every frame, and the last frame shows them.
+TEST_F(FramePictures, ADemoFighterDestroyedAheadExplodesOverTheFrames)
+{
+    CommandResult r =
+        run_tool(game->path(), "frame fighter --explode 300 --frames 40 --hud-hidden --png explode_ahead.png");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(count_lines(r.out, "  effects live "), 40);
+    // The break-up starts its fireballs in the first frame; they fill up and stay while the region runs.
+    const std::size_t first = r.out.find("  effects live ");
+    int effects = 0, emitters = 0, quads = 0;
+    ASSERT_EQ(
+        std::sscanf(r.out.c_str() + first, "  effects live %d emitters live %d quads %d", &effects, &emitters, &quads),
+        3);
+    EXPECT_GT(effects, 0);
+    EXPECT_GT(emitters, 0);
+    EXPECT_GT(quads, 0);
+    const std::size_t last = r.out.rfind("  effects live ");
+    int last_quads = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + last, "  effects live %d emitters live %d quads %d", &effects, &emitters,
+                          &last_quads),
+              3);
+    EXPECT_GT(last_quads, quads);
+    expect_frame_reference(game->path(), "effects", "explode_ahead");
+    // Without --explode nothing is destroyed and nothing listed.
+    EXPECT_EQ(count_lines(run_tool(game->path(), "frame fighter --frames 2").out, "  effects live "), 0);
+
+    // A craft to destroy needs the demo data; a distance is above 0.
+    TempDir bare;
+    CommandResult outside = run_tool(bare.path(), "frame fighter --explode 300");
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_EQ(outside.out, "");
+    for (const char* bad : {"--explode 0", "--explode -5", "--explode x", "--explode"})
+        EXPECT_EQ(run_tool(game->path(), std::string("frame fighter ") + bad).status, 2) << bad;
+}
+
 } // namespace
