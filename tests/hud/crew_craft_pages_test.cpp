@@ -347,6 +347,24 @@ TEST_F(CrewCraftPages, CapitalShipPostsAndPilotPage)
     EXPECT_EQ(last->y - first->y, 7 * 14);
     EXPECT_EQ(Find("HUD_OFF_SELF"), nullptr);
 
+    // The selected person's portrait panel beside the page: only with portraits on, the panel focused
+    // and no info timer running.
+    struct Portrait {
+        int show, focus, timer;
+        bool drawn;
+    } portraits[] = {{1, 2, 0, true}, {0, 2, 0, false}, {1, 0, 0, false}, {1, 2, 4000, false}};
+    for (const Portrait& c : portraits) {
+        p->officer_page = 0;
+        p->display_subpage[4] = 1;
+        p->show_portraits = static_cast<std::uint8_t>(c.show);
+        p->selection_class = static_cast<std::uint8_t>(c.focus);
+        hud_info_timer = c.timer;
+        Officers();
+        EXPECT_EQ(Find(Name(2)) != nullptr, c.drawn) << c.show << " " << c.focus << " " << c.timer;
+    }
+    p->show_portraits = 0;
+    hud_info_timer = 0;
+
     // Without pilots in the class the page stays 0 and stepping up from the first line wraps to the last.
     gamer->ship_asset()->pilot_names.clear();
     struct Step without_pilots[] = {{0, -1, 0, 8}, {-1, 0, 0, 8}, {1, 5, 0, 0}, {0, 9, 0, 0}};
