@@ -193,6 +193,9 @@ class CrewMember {
     std::int16_t target_room_id = -1;
     std::int16_t pending_healing = 0;
     std::int16_t move_retries = -1;
+    // The pilot's radio is silenced (the craft menus' gag order); kept only while the game runs, the
+    // person's saved record has no place for it.
+    std::uint8_t gagged = 0;
 
   protected:
     // The first step of set_location: the code stored and the saved codes dropped, unless kept.

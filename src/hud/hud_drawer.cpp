@@ -27,6 +27,8 @@
 #include "gfx/gfx_device.h"
 #include "hud/camera.h"
 #include "hud/cockpit.h"
+#include "hud/craft_states.h"
+#include "hud/crew_pages.h"
 #include "hud/g2d.h"
 #include "hud/contact_markers.h"
 #include "hud/foot_strip.h"
@@ -40,6 +42,7 @@
 #include "world/awards.h"
 #include "world/fleet_records.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -256,7 +259,7 @@ void bay_square_row(int y, int count, int first_record)
     for (int k = 0; k < count && k < 15; ++k) {
         const int x = 572 - 10 * k;
         fill_rect_clipped(design_x(x), design_y(y), design_x(x + 8), design_y(y + 8),
-                          Colour::FromPalette(system_state_colour(&fleet_records[first_record + k]), 192), false);
+                          Colour::FromPalette(system_state_colour(first_record + k), 192), false);
         char text[8];
         std::snprintf(text, sizeof text, "%d", k + 1);
         draw_text(text, design_x(x + 4), design_y(y + 4) + 1, kTextHCentre | kTextVCentre, 2, 0, false);
@@ -313,6 +316,7 @@ void draw_hud(const Transform& camera, Region* region)
     if (hud_hidden) return;
     ShipRecord* player = player_object;
     if (!player) return;
+    hud_info_timer = std::max(hud_info_timer - frame_ms, 0);
     const int colour = hud_colour();
     SpriteBatcher sprites;
     Bitmap* icons = icons_bitmap(1);

@@ -10,6 +10,8 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/contact_list.cpp
   hud/contact_markers.cpp
   hud/contact_selection.cpp
+  hud/craft_states.cpp
+  hud/crew_pages.cpp
   hud/display_panel.cpp
   hud/frame_clear.cpp
   hud/foot_strip.cpp
@@ -22,6 +24,7 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/scene_draw.cpp
   hud/screen_capture.cpp
   hud/screen_projection.cpp
+  hud/support_craft_page.cpp
   hud/system_icons.cpp
   hud/target_locks.cpp
   hud/view_modes.cpp

@@ -19,21 +19,6 @@ void draw_target_panel(int x0, int, int, int, int form)
     ORVAX_PENDING();
     pending_record("draw_target_panel", nullptr, nullptr, form, std::to_string(x0).c_str());
 }
-void draw_officer_status(int x0, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_officer_status", nullptr, nullptr, x0);
-}
-void draw_support_craft_list(int x0, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_support_craft_list", nullptr, nullptr, x0);
-}
-void draw_radar_filter_menu(int x, int y)
-{
-    ORVAX_PENDING();
-    pending_record("draw_radar_filter_menu", nullptr, nullptr, x, std::to_string(y).c_str());
-}
 void draw_waypoint_markers(int, int, int, int, int)
 {
     ORVAX_PENDING();
@@ -63,11 +48,6 @@ void draw_compass_rose(int, int, int, int, int heading, std::uint32_t)
 {
     ORVAX_PENDING();
     pending_record("draw_compass_rose", nullptr, nullptr, heading);
-}
-int system_state_colour(const ShipRecord*)
-{
-    ORVAX_PENDING();
-    return 10;
 }
 void menu_dispatch_code()
 {

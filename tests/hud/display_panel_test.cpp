@@ -161,13 +161,13 @@ TEST_F(DisplayPanel, PagesByCraft)
         const char* text; // a text of the page drawn, or null
     } cases[] = {
         {"capital ship, target page", COMMAND, 2, 2, {"draw_target_panel"}, nullptr},
-        {"capital ship, officers", COMMAND, 4, 4, {"draw_officer_status"}, nullptr},
-        {"capital ship, support craft", COMMAND, 5, 5, {"draw_support_craft_list"}, nullptr},
-        {"capital ship, radar filter", COMMAND, 7, 7, {"draw_radar_filter_menu"}, nullptr},
+        {"capital ship, officers", COMMAND, 4, 4, {}, "HUD_OFF_SELF"},
+        {"capital ship, support craft", COMMAND, 5, 5, {}, "NO SUPPORT CRAFT"},
+        {"capital ship, radar filter", COMMAND, 7, 7, {}, "0: PERSONNEL"},
         {"capital ship, power", COMMAND, 3, 3, {}, "POWER SYSTEMS STATUS"},
         {"fighter, officers give way to the mission", FIGHTER, 4, 6, {}, "HUD_A_THEATRE"},
         {"shuttle, power gives way to the mission", SHUTTLE, 3, 6, {}, "HUD_A_THEATRE"},
-        {"other craft, radar filter", OTHER, 7, 7, {"draw_radar_filter_menu"}, nullptr},
+        {"other craft, radar filter", OTHER, 7, 7, {}, "0: PERSONNEL"},
         {"on foot, systems become the target page", FOOT, 0, 1, {"draw_target_panel"}, nullptr},
         {"on foot, support craft give way to the mission", FOOT, 5, 6, {}, "HUD_A_THEATRE"},
         {"capital ship, no such page", COMMAND, 9, 0, {}, nullptr},
@@ -198,10 +198,11 @@ TEST_F(DisplayPanel, PagesByCraft)
         MakePlayer(kind)->display_page = 7;
         Clear();
         draw_display_panel(442, 637, 344, 477);
-        ASSERT_EQ(pending_calls().size(), 1u);
+        const SeenText* first = Find("0: PERSONNEL");
+        ASSERT_NE(first, nullptr) << kind;
         const bool centred = kind != SHUTTLE;
-        EXPECT_EQ(pending_calls()[0].value, centred ? 444 + 16 : 444) << kind;
-        EXPECT_EQ(pending_calls()[0].text, std::to_string(centred ? (346 + 475 - 120) / 2 : 346)) << kind;
+        EXPECT_EQ(first->x, centred ? 444 + 16 : 444) << kind;
+        EXPECT_EQ(first->y, centred ? (346 + 475 - 120) / 2 : 346) << kind;
     }
 }
 

@@ -5,6 +5,7 @@ orvax_test_suite(hud
   hud/cockpit_test.cpp
   hud/contact_list_test.cpp
   hud/contact_selection_test.cpp
+  hud/crew_craft_pages_test.cpp
   hud/display_panel_test.cpp
   hud/foot_strip_test.cpp
   hud/g2d_test.cpp

@@ -1,0 +1,15 @@
+#pragma once
+// Two pages of the display panel: the radar filter page (the categories the number keys toggle) and the
+// officer page (the bridge posts and the pilots on the capital ship, the people aboard a smaller craft).
+
+// Milliseconds during which no portrait is drawn beside the officer page; the HUD lowers it by the frame
+// time every frame, never below 0.
+extern int hud_info_timer;
+
+// The radar filter lines from (x, y) down, each lit while its category is shown.
+void draw_radar_filter_menu(int x, int y);
+// The officer page in the panel rectangle; keeps the page and the selected line in range.
+void draw_officer_status(int x0, int x1, int y0, int y1);
+// One officer line at (x, y): the label, then where the person of the roster index is. Nothing while the
+// tactical computer's condition `condition` is 0; below 90 the shown place may be wrong.
+void draw_officer_station(int index, const char* label, int x, int y, int condition);
