@@ -42,6 +42,7 @@
 #include <string>
 
 DynamicObject* hud_route_owner = nullptr;
+int hud_route_origin = -1;
 int hud_route_destination = -1;
 
 namespace {
@@ -109,6 +110,7 @@ void hud_route_clear()
     if (hud_cached_route) route_release(hud_cached_route);
     hud_cached_route = nullptr;
     hud_route_owner = nullptr;
+    hud_route_origin = -1;
     hud_route_destination = -1;
     capital_ship().route_origin = -1;
     capital_ship().route_step_count = 0;
@@ -138,9 +140,10 @@ void cancel_destination()
     if (gamer) gamer->clear_nav_point();
     ShipRecord* p = player_object;
     if (!p || p->destination_region < 0) return;
-    if (p->route_step) {
-        if (object_target(p) == p->route_step) object_set_target(p, nullptr);
-        if (p->hud_target == p->route_step) p->hud_target = nullptr;
+    // Clearing the steering target also clears the route step: compare both with the step as it was.
+    if (WorldObject* step = p->route_step) {
+        if (object_target(p) == step) object_set_target(p, nullptr);
+        if (p->hud_target == step) p->hud_target = nullptr;
     }
     p->info_page = 0;
     p->autopilot_flags = static_cast<std::uint8_t>(p->autopilot_flags & ~3u);
@@ -220,7 +223,7 @@ void draw_jump_route_panel(int x0, int x1, int y0, int y1)
     ShipRecord& ship = capital_ship();
     const int origin = ship.region ? ship.region->index : -1;
     if (ship.destination_region >= 0 &&
-        (!hud_cached_route || hud_route_owner != player_object || ship.route_origin != origin ||
+        (!hud_cached_route || hud_route_owner != player_object || ship.route_origin != hud_route_origin ||
          hud_route_destination != ship.destination_region || !route_contains_current_region(&ship))) {
         hud_route_clear();
         ship.info_list_index[1] = 0;
@@ -229,6 +232,7 @@ void draw_jump_route_panel(int x0, int x1, int y0, int y1)
         if (route) {
             hud_cached_route = route;
             hud_route_owner = player_object;
+            hud_route_origin = origin;
             hud_route_destination = ship.destination_region;
             ship.route_origin = static_cast<std::int16_t>(origin);
             ship.route_step_count = static_cast<std::uint8_t>(route_count_steps(route));
@@ -321,7 +325,7 @@ void draw_location_panel(int x0, int, int y0, int y1)
     if (surface) time += " -" + local_planet_time_text(region, at.x, at.y);
     line(message_text("HUD_L_DATE"), date);
     line(message_text("HUD_L_TIME"), time);
-    y += lh + gap;
+    y += gap;
     if (!surface) return;
 
     // No forecast is kept: it is the chosen condition's level, due now. Before the first planet's

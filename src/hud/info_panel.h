@@ -17,9 +17,11 @@ void draw_location_panel(int x0, int x1, int y0, int y1);
 void draw_probe_page(int x0, int x1, int y0, int y1);
 
 // The route cache of the jump-route page: the route (hud_cached_route, data/routes.h), the player object
-// and the destination region index it was built for; its origin and step count are kept in the capital
-// ship's record (route_origin, route_step_count).
+// and the origin and destination region indexes it was built for (-1 when empty). The capital ship's
+// record keeps the origin too (route_origin) and the step count (route_step_count); the route holds
+// while the ship's current region is on it, also after jumps.
 extern DynamicObject* hud_route_owner;
+extern int hud_route_origin;
 extern int hud_route_destination;
 // Releases the cached route (one reference) and empties the cache.
 void hud_route_clear();
