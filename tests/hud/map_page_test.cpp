@@ -5,6 +5,7 @@
 #include "flat_primitives.h"
 #include "hud_fixture.h"
 
+#include "core/angles.h"
 #include "core/frame_state.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
@@ -154,6 +155,7 @@ TEST_F(MapPage, MapProjectTruncatesAndShades)
         EXPECT_EQ(d.z, c.at.z);
     }
     // The camera's rotation turns the offset: a quarter turn about z swaps x and y.
+    fill_sine_table();
     Transform turned;
     turned.RotateZ(0x40000000u);
     int x = 0, y = 0;
