@@ -47,6 +47,7 @@
 #include "pending/pending.h"
 #include "platform/render/recording_device.h"
 #include "platform/render/render_device_factory.h"
+#include "tools/scenario_route.h"
 #include "tools/scenario_terrain.h"
 #include "tools/ship_command_log.h"
 #include "tools/sim_harness.h"
@@ -124,7 +125,8 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     what the crew said and the sounds: select:M ahead object-ahead\n"
                               "                     nearest:FLAGS cycle:next|prev weapon:ITEM shield:MODE:N preset:I\n"
                               "                     engines:on|off reactor:on|off tractor:on|off cloak:on|off arm\n"
-                              "                     stand-down full-stop\n"
+                              "                     stand-down full-stop destination:REGION (the capital ship's)\n"
+                              "                     cancel-destination\n"
                               "  --cheat            cheat mode on from here\n"
                               "  --key C[,C...]     up to 10 key codes into the key ring, then one frame of the flight\n"
                               "                     keys, printed as key C,... with the fields that changed (FIELD\n"
@@ -284,6 +286,7 @@ bool parse_player_action(const std::string& option, const std::string& word, Act
         std::fprintf(stderr, "orvax-tool scenario: '%s' is no field --set takes\n", name.c_str());
         return false;
     }
+    if (option == "--player" && scenario_route_op(word)) return true;
     if (!player_op_valid(word)) {
         std::fprintf(stderr, "orvax-tool scenario: '%s' is no player command\n", word.c_str());
         return false;
@@ -1034,6 +1037,7 @@ bool perform(const Action& action, std::string& rows)
         return perform_keys(action);
     if (!action.view.empty()) return perform_view(action);
     if (action.hud) return perform_hud(action, rows);
+    if (action.player == "--player" && scenario_route_op(action.word)) return scenario_route_perform(action.word);
     if (!action.player.empty()) return perform_player(action);
     if (!action.signal) {
         run_clock(action.values[0]);

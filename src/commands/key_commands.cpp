@@ -40,6 +40,7 @@
 #include "hud/view_state.h"
 #include "hud/weapon_list.h"
 #include "dynamics/hit_effects.h"
+#include "hud/info_panel.h"
 #include "pending/frame_services.h"
 #include "dynamics/motion_helpers.h"
 #include "dynamics/region_update.h"

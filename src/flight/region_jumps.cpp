@@ -22,6 +22,7 @@
 #include "effects/scenery.h"
 #include "hud/panel_text.h"
 #include "hud/screen_effects.h"
+#include "hud/info_panel.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"

@@ -34,6 +34,7 @@
 #include "hud/panel_text.h"
 #include "hud/view_state.h"
 #include "onfoot/person_actions.h"
+#include "hud/info_panel.h"
 #include "pending/hud_services.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"

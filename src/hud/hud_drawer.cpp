@@ -37,6 +37,7 @@
 #include "hud/screen_projection.h"
 #include "hud/target_locks.h"
 #include "hud/view_state.h"
+#include "hud/info_panel.h"
 #include "pending/frame_services.h"
 #include "pending/hud_services.h"
 #include "world/awards.h"

@@ -6,6 +6,8 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/hud_drawer.cpp
   hud/hud_gauges.cpp
   hud/hud_panels.cpp
+  hud/info_panel.cpp
+  hud/map_page.cpp
   hud/object_drawing.cpp
   hud/contact_list.cpp
   hud/contact_markers.cpp

@@ -36,8 +36,6 @@ extern WorldObject* tacops_follow_object; // the object the tactical screen foll
 void TacopsResetView(int full);
 // Sets the tactical-operations camera's distance from the followed object.
 void TacopsSetZoom(float distance);
-// Points the waypoint panel's route index at the current region.
-void hud_route_sync();
 // The commander record keeps the name of the player's current region.
 void player_store_location();
 extern int tacops_display_flags; // bit 3: flight-path trails in the fleet-command view
@@ -58,8 +56,6 @@ extern int weather_condition_index; // 0..6, the weather of planet surfaces
 // The point the pitch ladder turns about (where the flight-path marker was last drawn).
 extern int ladder_centre_x;
 extern int ladder_centre_y;
-// Forgets the jump route the HUD shows.
-void hud_route_reset();
 
 // Front end.
 int frontend_from_game();
@@ -76,8 +72,6 @@ extern Vector3d onfoot_scratch_position;
 struct ShipRecord;
 
 // Services the flight keys call.
-// Refreshes the designation list of the information panel's navigation page.
-void hud_refresh_designation_list();
 // The commander steps out of the controlled craft into the region.
 void leave_craft(Region* region, int force);
 // The person starts a self-care action at a supply platform: 0 heal, 1 reload, 2 armour.

@@ -9,11 +9,6 @@
 #include <cstdio>
 #include <string>
 
-void draw_info_panel(int x0, int, int, int, const Transform&)
-{
-    ORVAX_PENDING();
-    pending_record("draw_info_panel", nullptr, nullptr, x0);
-}
 void draw_target_panel(int x0, int, int, int, int form)
 {
     ORVAX_PENDING();

@@ -20,7 +20,6 @@ struct DynamicObject;
 void hud_set_terrain_warning(float depth);
 
 // The panels and instruments of the HUD.
-void draw_info_panel(int x0, int x1, int y0, int y1, const Transform& camera);
 // The display panel's target page of another area (form 0 or 1).
 void draw_target_panel(int x0, int x1, int y0, int y1, int form);
 void draw_waypoint_markers(int x, int y, int width, int heading, int flag);

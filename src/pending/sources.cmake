@@ -8,4 +8,5 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/onfoot.cpp
   pending/dynamics.cpp
   pending/transit.cpp
+  pending/info_panel.cpp
 )

@@ -39,11 +39,6 @@ void TacopsSetZoom(float distance)
     ORVAX_PENDING();
     pending_record("TacopsSetZoom", nullptr, nullptr, static_cast<std::int64_t>(distance));
 }
-void hud_route_sync()
-{
-    ORVAX_PENDING();
-    pending_record("hud_route_sync", nullptr);
-}
 void player_store_location()
 {
     ORVAX_PENDING();
@@ -88,11 +83,6 @@ void TacopsTaclinkLocal()
     ORVAX_PENDING();
     pending_record("TacopsTaclinkLocal", nullptr);
 }
-void hud_refresh_designation_list()
-{
-    ORVAX_PENDING();
-    pending_record("hud_refresh_designation_list", nullptr);
-}
 
 // Views and HUD.
 std::uint8_t free_look = 0;
@@ -125,10 +115,6 @@ void TacopsExit()
 
 // The player's launcher weapons.
 void TacopsResetAll()
-{
-    ORVAX_PENDING();
-}
-void hud_route_reset()
 {
     ORVAX_PENDING();
 }

@@ -29,6 +29,7 @@
 #include "hud/contact_list.h"
 #include "hud/g2d.h"
 #include "hud/view_state.h"
+#include "hud/info_panel.h"
 #include "pending/frame_services.h"
 #include "terrain/planets.h"
 #include "world/events.h"

@@ -342,11 +342,13 @@ TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
         player->vision_mode = static_cast<std::uint8_t>(mode);
         player->centre_panel_shown = player->left_panel_shown = player->right_panel_shown = 0;
         draw_vision_mask();
-        // The radar panel of the TVM shows its empty read-outs first.
+        // The radar panel of the TVM shows its empty read-outs first, then the information panel its map.
         if (panels) {
-            ASSERT_EQ(texts.size(), 5u);
+            ASSERT_EQ(texts.size(), 8u);
             EXPECT_EQ(texts[0].text, "R 0");
-            texts.erase(texts.begin(), texts.begin() + 3);
+            EXPECT_EQ(texts[3].text, "R 0");
+            EXPECT_EQ(texts[5].text, "x65536");
+            texts.erase(texts.begin(), texts.begin() + 6);
         }
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0].text, caption);

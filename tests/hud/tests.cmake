@@ -10,7 +10,9 @@ orvax_test_suite(hud
   hud/foot_strip_test.cpp
   hud/g2d_test.cpp
   hud/hud_gauges_test.cpp
+  hud/info_panel_test.cpp
   hud/map_blip_test.cpp
+  hud/map_page_test.cpp
   hud/message_strip_test.cpp
   hud/panel_text_test.cpp
   hud/personnel_screen_test.cpp

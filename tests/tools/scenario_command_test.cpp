@@ -294,6 +294,31 @@ TEST_F(ScenarioCommand, ARaiderLockingAMissileOnThePlayerBlinksOnTheScanner)
     EXPECT_EQ(Scenario("cmdr_R0000 --lock 2053 --hud 1").status, 1);
 }
 
+TEST_F(ScenarioCommand, InformationPanelPagesAndTheDestination)
+{
+    const CommandResult location = Scenario("cmdr_R0000 --set info_page=2 --hud 1");
+    ASSERT_EQ(location.status, 0) << location.out;
+    for (const char* line : {"\ntext \"QUADRANT: \" x=64 ", "\ntext \"Meridian Quadrant\" x=64 ",
+                             "\ntext \"Tarsis system\" x=64 ", "\ntext \"01/01/3000\" x=64 "})
+        EXPECT_NE(location.out.find(line), std::string::npos) << line << location.out;
+
+    const CommandResult map = Scenario("cmdr_R0000 --set info_page=0 --set radar_range_step=12 --hud 1");
+    ASSERT_EQ(map.status, 0) << map.out;
+    EXPECT_NE(map.out.find("\ntext \"x16384\" x=5 y=474 placement=2 font=0 colour=15\n"), std::string::npos) << map.out;
+
+    // The destination gives the jump route at the next frame; cancelling it gives the map page back.
+    const CommandResult route = Scenario("cmdr_R0000 --player destination:Velan --set info_page=1 --hud 1 "
+                                         "--player cancel-destination");
+    ASSERT_EQ(route.status, 0) << route.out;
+    EXPECT_NE(route.out.find("destination:Velan -> destination 2\n  destination_region -1 -> 2\n"), std::string::npos)
+        << route.out;
+    for (const char* line : {"\ntext \"WAYPOINT 1 OF 1\" ", "\ntext \"NEXT JUMP:\" ", "\ntext \"DESTINATION:\" "})
+        EXPECT_NE(route.out.find(line), std::string::npos) << line << route.out;
+    EXPECT_NE(route.out.find("cancel-destination -> destination -1\n  destination_region 2 -> -1\n"), std::string::npos)
+        << route.out;
+    EXPECT_NE(route.out.find("\n  info_page 1 -> 0\n"), std::string::npos) << route.out;
+}
+
 TEST_F(ScenarioCommand, ArgumentErrors)
 {
     struct Case {
@@ -333,6 +358,7 @@ TEST_F(ScenarioCommand, ArgumentErrors)
         {"cmdr_R0000 --key 2,,3", 2},
         {"cmdr_R0000 --key 1,2,3,4,5,6,7,8,9,10,11", 2},
         {"cmdr_R0000 --craft NOSUCH.3D --frame", 1},
+        {"cmdr_R0000 --player destination:Nowhere", 1},
         {"missing", 1},
     };
     for (const Case& c : cases) {
