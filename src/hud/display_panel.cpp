@@ -20,6 +20,7 @@
 #include "hud/screen_batchers.h"
 #include "hud/screen_projection.h"
 #include "hud/system_icons.h"
+#include "hud/target_page.h"
 #include "pending/hud_services.h"
 #include "world/fleet_records.h"
 #include "world/mission_files.h"

@@ -14,11 +14,6 @@ void draw_info_panel(int x0, int, int, int, const Transform&)
     ORVAX_PENDING();
     pending_record("draw_info_panel", nullptr, nullptr, x0);
 }
-void draw_target_panel(int x0, int, int, int, int form)
-{
-    ORVAX_PENDING();
-    pending_record("draw_target_panel", nullptr, nullptr, form, std::to_string(x0).c_str());
-}
 void draw_officer_status(int x0, int, int, int)
 {
     ORVAX_PENDING();

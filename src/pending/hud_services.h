@@ -21,9 +21,8 @@ void hud_set_terrain_warning(float depth);
 
 // The panels and instruments of the HUD.
 void draw_info_panel(int x0, int x1, int y0, int y1, const Transform& camera);
-// The display panel's pages of other areas: the target page (form 0 or 1), the officer page, the support
-// craft page and the radar filter page.
-void draw_target_panel(int x0, int x1, int y0, int y1, int form);
+// The display panel's pages of other areas: the officer page, the support craft page and the radar
+// filter page.
 void draw_officer_status(int x0, int x1, int y0, int y1);
 void draw_support_craft_list(int x0, int x1, int y0, int y1);
 void draw_radar_filter_menu(int x, int y);
