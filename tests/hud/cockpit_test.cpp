@@ -342,8 +342,12 @@ TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
         player->vision_mode = static_cast<std::uint8_t>(mode);
         player->centre_panel_shown = player->left_panel_shown = player->right_panel_shown = 0;
         draw_vision_mask();
-        // The radar panel of the TVM shows its empty read-outs first.
+        // The radar panel of the TVM shows its empty read-outs first; the display panel shows the target
+        // page of a person on foot, here without a target.
         if (panels) {
+            const auto page = std::find_if(texts.begin(), texts.end(), [](const Text& t) { return t.text == "HUD_NO_TARGET"; });
+            ASSERT_NE(page, texts.end());
+            texts.erase(page);
             ASSERT_EQ(texts.size(), 5u);
             EXPECT_EQ(texts[0].text, "R 0");
             texts.erase(texts.begin(), texts.begin() + 3);
