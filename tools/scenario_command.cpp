@@ -70,6 +70,7 @@
 #include "world/scenario.h"
 #include "world/world_dump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,8 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "  --note ID   --priority-remove ID   the priority list's note and removal\n"
                               "  --row ID   print the object's list-menu row (ESC as \\e, tab as \\t)\n"
                               "  --target ID|none   the player's target\n"
+                              "  --target-set FIELD=V  a field of the player's target: progress (the percent it\n"
+                              "                     is identified) shield armor condition disabled abandoned\n"
                               "  --set FIELD=V      a field of the player's craft: thrust_setting shield_setting\n"
                               "                     engines_running reactor_running cloak_state weapons_armed\n"
                               "                     target_hold selection_class fuel cloak_reserve jump_block\n"
@@ -144,7 +147,7 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     stand still (their missile tubes count their locks); prints\n"
                               "                     each frame's designation and target changes and sounds, then\n"
                               "                     the last frame's texts, sprites, filled rectangles, gauges,\n"
-                              "                     segment characters and system icons\n"
+                              "                     segment characters, system icons and world line batches\n"
                               "Objects are named by script id; 4098 is the player's craft.\n";
 
 // A signal: its name, how many values it takes, and which of them name objects (bit i: value i).
@@ -219,6 +222,25 @@ constexpr PlayerField player_fields[] = {
     {"show_portraits", [](ShipRecord& p, int v) { p.show_portraits = static_cast<std::uint8_t>(v); }},
     {"hud_colour_scheme", [](ShipRecord& p, int v) { p.hud_colour_scheme = static_cast<std::uint8_t>(v); }},
 };
+// The fields of the player's target that --target-set may change.
+struct TargetField {
+    const char* name;
+    void (*set)(DynamicObject& o, int v);
+};
+constexpr TargetField target_fields[] = {
+    // The identification count that answers V percent (100 and more: complete).
+    {"progress",
+     [](DynamicObject& o, int v) {
+         constexpr std::int64_t end = 0x7fffff;
+         o.progress_ms = v >= 100 ? 0x7fffffff : static_cast<std::int32_t>((std::max(v, 0) * end + 99) / 100);
+     }},
+    {"shield", [](DynamicObject& o, int v) { o.shield = v; }},
+    {"armor", [](DynamicObject& o, int v) { o.armor = v; }},
+    {"condition", [](DynamicObject& o, int v) { o.condition = static_cast<std::int16_t>(v); }},
+    {"disabled", [](DynamicObject& o, int v) { o.disabled_flags = static_cast<std::uint8_t>(v); }},
+    {"abandoned", [](DynamicObject& o, int v) { o.abandoned = static_cast<std::uint8_t>(v); }},
+};
+
 // Fields of --set with an entry number: NAME.N=V.
 struct PlayerListField {
     const char* name;
@@ -287,6 +309,16 @@ bool parse_player_action(const std::string& option, const std::string& word, Act
         return false;
     }
     if (option == "--player" && scenario_route_op(word)) return true;
+    if (option == "--target-set") {
+        const std::size_t eq = word.find('=');
+        const std::string name = word.substr(0, eq);
+        for (const TargetField& f : target_fields)
+            if (name == f.name)
+                return eq != std::string::npos &&
+                       tool_parse_int64(word.substr(eq + 1), "V", INT32_MIN, INT32_MAX, action.values.emplace_back());
+        std::fprintf(stderr, "orvax-tool scenario: '%s' is no field --target-set takes\n", name.c_str());
+        return false;
+    }
     if (!player_op_valid(word)) {
         std::fprintf(stderr, "orvax-tool scenario: '%s' is no player command\n", word.c_str());
         return false;
@@ -445,7 +477,7 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
             i += 1 + static_cast<std::size_t>(hud->values);
             continue;
         }
-        if (args[i] == "--target" || args[i] == "--set" || args[i] == "--player") {
+        if (args[i] == "--target" || args[i] == "--set" || args[i] == "--target-set" || args[i] == "--player") {
             if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "orvax-tool scenario: %s takes a value\n", args[i].c_str());
                 return false;
@@ -688,6 +720,17 @@ bool perform_player(const Action& action)
         p->hud_target = o;
         return true;
     }
+    if (action.player == "--target-set") {
+        DynamicObject* target = p->hud_target ? as_dynamic(p->hud_target) : nullptr;
+        if (!target) {
+            std::fprintf(stderr, "orvax-tool scenario: --target-set needs a craft or person as the player's target\n");
+            return false;
+        }
+        const std::string name = action.word.substr(0, action.word.find('='));
+        for (const TargetField& f : target_fields)
+            if (name == f.name) f.set(*target, static_cast<int>(action.values[0]));
+        return true;
+    }
     if (action.player == "--set") {
         const std::string name = action.word.substr(0, action.word.find('='));
         for (const PlayerField& f : player_fields)
@@ -887,6 +930,13 @@ void hud_gauge(const GaugeDrawn& gauge)
     hud_lines.push_back(line);
 }
 
+void hud_world_lines(int count, std::uint32_t colour)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "world-lines %d colour=%08X", count, unsigned(colour));
+    hud_lines.push_back(line);
+}
+
 void hud_icon(int frame, int x, int y, int w, int h, std::uint32_t colour)
 {
     char line[160];
@@ -961,6 +1011,7 @@ bool perform_hud_frames(const Action& action)
         fill_observer = hud_fill;
         gauge_observer = hud_gauge;
         icon_observer = hud_icon;
+        world_line_observer = hud_world_lines;
         device->BeginScene();
         draw_all();
         device->EndScene();
@@ -969,6 +1020,7 @@ bool perform_hud_frames(const Action& action)
         fill_observer = nullptr;
         gauge_observer = nullptr;
         icon_observer = nullptr;
+        world_line_observer = nullptr;
         std::printf("hud frame %d\n", frame);
         if (p->hud_target != target) std::printf("  target %s\n", object_text_id(p->hud_target).c_str());
         for (int i = 0; i < count; ++i)

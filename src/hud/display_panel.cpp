@@ -22,6 +22,7 @@
 #include "hud/screen_projection.h"
 #include "hud/support_craft_page.h"
 #include "hud/system_icons.h"
+#include "hud/target_page.h"
 #include "pending/hud_services.h"
 #include "world/fleet_records.h"
 #include "world/mission_files.h"

@@ -521,9 +521,13 @@ void WorldLineBatcher::Commit(int n)
     WorldBatcher::Commit(n);
 }
 
+WorldLineObserver world_line_observer = nullptr;
+
 void WorldLineBatcher::Flush()
 {
     if (world_flat_batch.write_count <= world_flat_batch.drawn_count || !gfx_device) return;
+    if (world_line_observer && world_flat_batch.primitive == 2)
+        world_line_observer((world_flat_batch.write_count - world_flat_batch.drawn_count) / 2, colour);
     select_diffuse_stage();
     Draw();
 }

@@ -197,6 +197,11 @@ class WorldLineBatcher : public WorldBatcher {
     std::uint32_t colour = 0xffffffffu;
 };
 
+// Sees every batch of world lines a WorldLineBatcher sends to the device (its line count and the
+// batcher's colour); null by default. Tools and tests log the wire overlays through it.
+using WorldLineObserver = void (*)(int lines, std::uint32_t argb);
+extern WorldLineObserver world_line_observer;
+
 class WorldTexturedBatcher {
   public:
     WorldTexturedBatcher();

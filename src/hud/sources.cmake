@@ -27,7 +27,10 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/screen_capture.cpp
   hud/screen_projection.cpp
   hud/support_craft_page.cpp
+  hud/sphere_grid.cpp
   hud/system_icons.cpp
+  hud/target_page.cpp
+  hud/target_view.cpp
   hud/target_locks.cpp
   hud/view_modes.cpp
   hud/view_overlays.cpp

@@ -9,11 +9,6 @@
 #include <cstdio>
 #include <string>
 
-void draw_target_panel(int x0, int, int, int, int form)
-{
-    ORVAX_PENDING();
-    pending_record("draw_target_panel", nullptr, nullptr, form, std::to_string(x0).c_str());
-}
 void draw_waypoint_markers(int, int, int, int, int)
 {
     ORVAX_PENDING();

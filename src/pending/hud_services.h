@@ -20,8 +20,6 @@ struct DynamicObject;
 void hud_set_terrain_warning(float depth);
 
 // The panels and instruments of the HUD.
-// The display panel's target page of another area (form 0 or 1).
-void draw_target_panel(int x0, int x1, int y0, int y1, int form);
 void draw_waypoint_markers(int x, int y, int width, int heading, int flag);
 void draw_pitch_ladder(int x0, int y0, int x1, int y1, int flag);
 void draw_altitude_scale(int x, int y, int height, int flag);

@@ -10,6 +10,7 @@
 #include "effects/scenery.h"
 #include "flight/docking.h"
 #include "flight/region_transit.h"
+#include "hud/target_view.h"
 #include "hud/view_state.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
@@ -87,6 +88,7 @@ void object_removed(WorldObject* o, int leaving)
     for (ShipRecord& record : fleet_records) scrub_fleet_record(&record, o, fleet);
 
     if (leaving) {
+        if (o == player_missile) player_missile = nullptr;
         TacopsForgetObject(o);
         recent_objects_forget(o);
     }

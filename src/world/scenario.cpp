@@ -28,6 +28,7 @@
 #include "gfx/gfx_device.h"
 #include "hud/contact_list.h"
 #include "hud/g2d.h"
+#include "hud/target_view.h"
 #include "hud/view_state.h"
 #include "hud/info_panel.h"
 #include "pending/frame_services.h"
@@ -186,6 +187,7 @@ void free_world()
         record.n_missiles = 0;
     }
     tacops_selected_object = nullptr;
+    player_missile = nullptr;
     camera_target = nullptr;
     view_sub_mode = 1;
     script_start_p = -1.0f;

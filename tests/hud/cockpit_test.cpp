@@ -342,8 +342,12 @@ TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
         player->vision_mode = static_cast<std::uint8_t>(mode);
         player->centre_panel_shown = player->left_panel_shown = player->right_panel_shown = 0;
         draw_vision_mask();
-        // The radar panel of the TVM shows its empty read-outs first, then the information panel its map.
+        // The radar panel of the TVM shows its empty read-outs first, then the information panel its map;
+        // the display panel shows the target page of a person on foot, here without a target.
         if (panels) {
+            const auto page = std::find_if(texts.begin(), texts.end(), [](const Text& t) { return t.text == "HUD_NO_TARGET"; });
+            ASSERT_NE(page, texts.end());
+            texts.erase(page);
             ASSERT_EQ(texts.size(), 8u);
             EXPECT_EQ(texts[0].text, "R 0");
             EXPECT_EQ(texts[3].text, "R 0");
@@ -410,17 +414,17 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         {"hidden", COMMAND, true, false, 7, {}, 0},
         // the gauge column's bars: reactor, solar reactor, hull and drive
         {"capital ship", COMMAND, false, false, 3,
-         {"draw_radar_panel", "draw_info_panel", "draw_target_panel", "menu_dispatch_code", "draw_waypoint_markers"},
-         4},
+         {"draw_radar_panel", "draw_info_panel", "menu_dispatch_code", "draw_waypoint_markers"}, 4},
         {"window instruments hidden", FIGHTER, false, false, 4,
-         {"draw_radar_panel", "draw_info_panel", "draw_target_panel", "menu_dispatch_code"}, 0},
+         {"draw_radar_panel", "draw_info_panel", "menu_dispatch_code"}, 0},
         {"naval craft with mounts", OTHER, false, true, 3, {}, 1},
         {"on foot", FOOT, false, false, 2, {"draw_tagged_markers", "menu_dispatch_code", "draw_foot_strip"}, 0},
     };
-    // The display panel shows its target page, which tells that the panel was drawn.
-    const std::vector<std::string> watched = {"draw_radar_panel",  "draw_info_panel",    "draw_target_panel",
-                                              "draw_tagged_markers", "menu_dispatch_code", "draw_waypoint_markers",
-                                              "draw_gauge_column", "draw_foot_strip",    "draw_button_column"};
+    // The display panel shows its target page (no target: "HUD_NO_TARGET"), which tells that the panel
+    // was drawn.
+    const std::vector<std::string> watched = {"draw_radar_panel",    "draw_info_panel",    "draw_tagged_markers",
+                                              "menu_dispatch_code",  "draw_waypoint_markers", "draw_gauge_column",
+                                              "draw_foot_strip",     "draw_button_column"};
     static int bars;
     gauge_observer = [](const GaugeDrawn& g) { bars += g.kind == GaugeDrawn::Bar; };
     for (const Case& c : cases) {
@@ -448,6 +452,8 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
             for (const std::string& w : watched)
                 if (call.name == w) calls.push_back(w);
         EXPECT_EQ(calls, c.calls) << c.what;
+        const bool panel = std::any_of(texts.begin(), texts.end(), [](const Text& t) { return t.text == "HUD_NO_TARGET"; });
+        EXPECT_EQ(panel, !c.hidden && (c.kind == COMMAND || c.kind == FIGHTER)) << c.what;
         EXPECT_EQ(bars, c.bars) << c.what;
         if (c.hidden) {
             EXPECT_TRUE(texts.empty());

@@ -160,7 +160,7 @@ TEST_F(DisplayPanel, PagesByCraft)
         std::vector<std::string> calls;
         const char* text; // a text of the page drawn, or null
     } cases[] = {
-        {"capital ship, target page", COMMAND, 2, 2, {"draw_target_panel"}, nullptr},
+        {"capital ship, target page", COMMAND, 2, 2, {}, "HUD_NO_TARGET"},
         {"capital ship, officers", COMMAND, 4, 4, {}, "HUD_OFF_SELF"},
         {"capital ship, support craft", COMMAND, 5, 5, {}, "NO SUPPORT CRAFT"},
         {"capital ship, radar filter", COMMAND, 7, 7, {}, "0: PERSONNEL"},
@@ -168,7 +168,7 @@ TEST_F(DisplayPanel, PagesByCraft)
         {"fighter, officers give way to the mission", FIGHTER, 4, 6, {}, "HUD_A_THEATRE"},
         {"shuttle, power gives way to the mission", SHUTTLE, 3, 6, {}, "HUD_A_THEATRE"},
         {"other craft, radar filter", OTHER, 7, 7, {}, "0: PERSONNEL"},
-        {"on foot, systems become the target page", FOOT, 0, 1, {"draw_target_panel"}, nullptr},
+        {"on foot, systems become the target page", FOOT, 0, 1, {}, "HUD_NO_TARGET"},
         {"on foot, support craft give way to the mission", FOOT, 5, 6, {}, "HUD_A_THEATRE"},
         {"capital ship, no such page", COMMAND, 9, 0, {}, nullptr},
         {"fighter, no such page", FIGHTER, 200, 0, {}, nullptr},
@@ -187,13 +187,8 @@ TEST_F(DisplayPanel, PagesByCraft)
             EXPECT_TRUE(texts.empty()) << c.what;
         }
     }
-    // The target page's form, and where each radar filter page goes: centred for the capital ship and
-    // fighters, at the inner corner for the others.
-    MakePlayer(COMMAND)->display_page = 2;
-    Clear();
-    draw_display_panel(442, 637, 344, 477);
-    ASSERT_EQ(pending_calls().size(), 1u);
-    EXPECT_EQ(pending_calls()[0].value, 1);
+    // Where each radar filter page goes: centred for the capital ship and fighters, at the inner corner
+    // for the others.
     for (Kind kind : {COMMAND, FIGHTER, SHUTTLE}) {
         MakePlayer(kind)->display_page = 7;
         Clear();

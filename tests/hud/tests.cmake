@@ -19,6 +19,7 @@ orvax_test_suite(hud
   hud/radar_panel_test.cpp
   hud/scene_draw_test.cpp
   hud/screen_batchers_test.cpp
+  hud/target_view_test.cpp
   hud/test_card_test.cpp
   hud/view_modes_test.cpp
   hud/view_overlays_test.cpp
