@@ -26,6 +26,9 @@
 #include "platform/render/recording_device.h"
 #include "terrain/planets.h"
 #include "terrain/pte_facade.h"
+#include "hud/weather.h"
+#include "effects/weather_effects.h"
+#include "effects/effect_list.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 
@@ -113,7 +116,9 @@ class WorldPass : public ::testing::Test {
         external_view = 0;
         view_mode = -1;
         screen_width = screen_height = 0;
-        // A surface frame's view step and the ground it made.
+        // A surface frame's weather effect, view step and the ground it made.
+        if (weather_effect) effect_list.Remove(weather_effect);
+        weather_reset();
         pte_started = 0;
         pte_loaded_for.clear();
         TerrainEngine& engine = terrain_engine_object();
