@@ -36,6 +36,7 @@
 #include "hud/view_overlays.h"
 #include "hud/view_state.h"
 #include "hud/screen_batchers.h"
+#include "hud/surface_pass.h"
 #include "dynamics/timed_node.h"
 #include "tools/box_model.h"
 #include "tools/frame_demo.h"
@@ -50,6 +51,8 @@
 #include "world/group.h"
 #include "world/placement.h"
 #include "world/region_lists.h"
+#include "terrain/planets.h"
+#include "terrain/terrain_engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +73,9 @@ const char* const usage =
     "  --chase YAW,PITCH the external view's camera turned about the craft by these degrees (default: as\n"
     "                    the player's external view key sets it, just behind and a little above)\n"
     "  --planet          the region is a planet surface\n"
+    "  --passes          with --planet: print each step of the surface pass, pass NAME [ARG], and the fog it\n"
+    "                    sets, fog START END AARRGGBB; 'surface: no view' when no planet is loaded (the\n"
+    "                    terrain engine reads the game directory's planets; elsewhere none loads)\n"
     "  --zoom Z          the weapon sight's zoom (default 1.0)\n"
     "  --vision MODE     the vision enhancer on in that mode\n"
     "  --flash K         a screen flash of kind K before the first frame\n"
@@ -145,6 +151,7 @@ struct FrameOptions {
     int view = -1; // -1: the group's front view
     int sub = CHASE_LOCKED;
     bool planet = false;
+    bool passes = false;
     float zoom = 1.0f;
     int vision = -1;
     int flash = -1;
@@ -234,6 +241,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
              : word == "--blank"     ? o.blank
              : word == "--personnel" ? o.personnel
                                      : o.stats) = true;
+            continue;
+        }
+        if (word == "--passes") {
+            o.passes = true;
             continue;
         }
         if (word == "--tunnel") {
@@ -606,6 +617,22 @@ std::vector<std::uint8_t> read_back_buffer(RenderDevice& r, int& width, int& hei
 
 } // namespace
 
+// The surface pass's steps, with the fog set before the terrain refresh.
+void print_surface_step(const char* name, int argument)
+{
+    if (std::string(name) == "pte_update_view") {
+        if (argument == 0) std::printf("surface: no view\n");
+        return;
+    }
+    if (std::string(name) == "RefreshTerrain" && gfx_device)
+        std::printf("fog %.0f %.0f %08X\n", double(gfx_device->fog_start), double(gfx_device->fog_end),
+                    gfx_device->fog_colour);
+    if (argument == SURFACE_PASS_NO_ARGUMENT)
+        std::printf("pass %s\n", name);
+    else
+        std::printf("pass %s %d\n", name, argument);
+}
+
 int tool_frame(const ToolArgs& args)
 {
     bool help = false;
@@ -813,6 +840,9 @@ int tool_frame(const ToolArgs& args)
         }
         gauge_observer = print_gauge;
         icon_observer = print_icon;
+        if (o.planet && o.passes) surface_pass_observer = print_surface_step;
+        // Without a game directory the terrain engine has no files to start from: no planet loads.
+        if (o.planet && !in_game_dir) pte_started = 1;
         device->logging = true;
         SpecialFxManager* fx = o.tunnel ? SpecialFxManager::Instance() : nullptr;
         if (fx) {
@@ -858,6 +888,7 @@ int tool_frame(const ToolArgs& args)
         beam_observer = nullptr;
         gauge_observer = nullptr;
         icon_observer = nullptr;
+        surface_pass_observer = nullptr;
         device->logging = false;
         if (!o.png.empty()) {
             int width = 0, height = 0;
@@ -882,6 +913,11 @@ int tool_frame(const ToolArgs& args)
     if (o.tunnel) {
         SpecialFxManager::Instance()->ReleaseShaders();
         SpecialFxManager::Instance()->ResetTunnelClock();
+    }
+    if (o.planet) {
+        if (pte_started && terrain_engine)
+            pte_free();
+        pte_started = 0;
     }
     g2d_end_flat();
     g2d_free();

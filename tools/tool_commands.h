@@ -41,6 +41,7 @@ int tool_view(const ToolArgs& args);
 int tool_planet_mesh(const ToolArgs& args);
 int tool_render_planet(const ToolArgs& args);
 int tool_frame(const ToolArgs& args);
+int tool_weather(const ToolArgs& args);
 int tool_menu(const ToolArgs& args);
 int tool_dump_shaders(const ToolArgs& args);
 int tool_mis_asm(const ToolArgs& args);

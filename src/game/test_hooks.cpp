@@ -13,6 +13,7 @@
 #include "game/window_proc.h"
 #include "gfx/gfx_device.h"
 #include "gfx/full_screen_passes.h"
+#include "hud/surface_pass.h"
 #include "platform/render/gl_render_device.h"
 #include "crew/gamer.h"
 #include "platform/clock.h"
@@ -236,6 +237,21 @@ void write_frame_stats()
         std::fprintf(stderr, "ORVAX_TEST_FRAME_STATS=%s cannot be written\n", frame_stats_path.c_str());
 }
 
+// The surface pass's steps by name and argument, in the order first seen, with their counts.
+std::vector<std::pair<std::string, long>> surface_steps;
+
+void count_surface_step(const char* name, int argument)
+{
+    std::string key = name;
+    if (argument != SURFACE_PASS_NO_ARGUMENT) key += " " + std::to_string(argument);
+    for (auto& [seen, count] : surface_steps)
+        if (seen == key) {
+            ++count;
+            return;
+        }
+    surface_steps.emplace_back(std::move(key), 1);
+}
+
 } // namespace
 
 void test_hooks_init()
@@ -265,6 +281,9 @@ void test_hooks_init()
     sound_log.clear();
     sound_frames = 0;
     if (sound_log_on) sound_event_observer = log_sound_event;
+    surface_steps.clear();
+    const char* surface = std::getenv("ORVAX_TEST_SURFACE_PASSES");
+    if (surface && *surface) surface_pass_observer = count_surface_step;
 }
 
 void test_hooks_frame_done()
@@ -377,6 +396,14 @@ void test_hooks_game_done()
     const char* effects_path = std::getenv("ORVAX_TEST_EFFECTS_DUMP");
     if (effects_path && *effects_path && !write_file_atomic(effects_path, effects_dump_text()))
         std::fprintf(stderr, "ORVAX_TEST_EFFECTS_DUMP=%s cannot be written\n", effects_path);
+
+    const char* surface_path = std::getenv("ORVAX_TEST_SURFACE_PASSES");
+    if (surface_path && *surface_path) {
+        std::string text;
+        for (const auto& [step, count] : surface_steps) text += step + " " + std::to_string(count) + "\n";
+        if (!write_file_atomic(surface_path, text))
+            std::fprintf(stderr, "ORVAX_TEST_SURFACE_PASSES=%s cannot be written\n", surface_path);
+    }
 
     const char* fleet_path = std::getenv("ORVAX_TEST_FLEET_DUMP");
     if (fleet_path && *fleet_path && !write_file_atomic(fleet_path, fleet_dump_text()))

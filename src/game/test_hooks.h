@@ -33,6 +33,8 @@
 //   ORVAX_TEST_FRAME_STATS=FILE  at the frame limit FILE gets "frames N draws D full_screen_passes P
 //                          full_screen_ms T": the draws handed to the render device, the full-screen
 //                          quads and their time on the device (each waited for, so the frames run slower).
+//   ORVAX_TEST_SURFACE_PASSES=FILE  when a game ends, FILE gets the steps of the planet-surface pass the
+//                          game reached, one a line: "NAME [ARG] COUNT" in the order first reached.
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
 void test_hooks_init();
 

@@ -34,6 +34,8 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/target_locks.cpp
   hud/view_modes.cpp
   hud/view_overlays.cpp
+  hud/surface_pass.cpp
   hud/weapon_list.cpp
+  hud/weather.cpp
   hud/world_pass.cpp
 )

@@ -16,7 +16,6 @@
 #include "hud/world_pass.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
-#include "pending/world_pass_services.h"
 #include "core/transform.h"
 
 #include <string>
@@ -119,14 +118,3 @@ void TacopsResetAll()
     ORVAX_PENDING();
 }
 
-// The world pass's services of the weather and the surface scene.
-void draw_planet_surface(Region* region, Transform)
-{
-    ORVAX_PENDING();
-    pending_record("draw_planet_surface", region);
-}
-void weather_suspend(bool suspended)
-{
-    ORVAX_PENDING();
-    pending_record("weather_suspend", nullptr, nullptr, suspended ? 1 : 0);
-}

@@ -188,3 +188,12 @@ add_test(NAME headless_sound
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_sound
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_sound.cmake)
 set_tests_properties(headless_sound PROPERTIES TIMEOUT 600)
+
+# A saved game on the demo planet's landing field, restored: the surface pass draws the terrain around it.
+add_test(NAME headless_surface_screenshot
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_surface_screenshot
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/surface_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface.cmake)
+set_tests_properties(headless_surface_screenshot PROPERTIES TIMEOUT 600)

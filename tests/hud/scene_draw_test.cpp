@@ -22,6 +22,11 @@
 #include "support/temp_dir.h"
 #include "world/scenario.h"
 
+#include "terrain/planets.h"
+#include "terrain/pte_facade.h"
+#include "hud/weather.h"
+#include "effects/weather_effects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,6 +99,8 @@ class SceneDraw : public ViewTest {
     void SetUp() override
     {
         ViewTest::SetUp();
+        // No terrain engine runs: the surface pass's view step finds no planet.
+        pte_started = 1;
         use_display_system(FakeDisplaySystem::standard());
         render_device_factory = make_recording_device;
         game_config.SetSettings(game_settings, game_setting_count);
@@ -102,6 +109,10 @@ class SceneDraw : public ViewTest {
     }
     void TearDown() override
     {
+        pte_started = 0;
+        // A surface frame's weather effect.
+        if (weather_effect) effect_list.Remove(weather_effect);
+        weather_reset();
         effect_list.Remove(probe);
         g2d_end_flat();
         g2d_free();
@@ -394,6 +405,9 @@ TEST_F(SceneDraw, APlanetsDayClockRunsOnTheGameMinutesWithinItsDay)
     engine.planet_defs.resize(1);
     std::snprintf(engine.planet_defs[0].name, sizeof engine.planet_defs[0].name, "%s", "TarsisPrime");
     region.name = "tarsisprime";
+    // Loaded already for this region: the surface pass's view step finds it without reading files.
+    engine.current_planet = &engine.planet_defs[0];
+    pte_loaded_for = region.name;
     constexpr int untouched = 12345;
     for (const Case& c : cases) {
         Start(c.on_foot ? FOOT : FIGHTER, c.mode);
@@ -409,6 +423,8 @@ TEST_F(SceneDraw, APlanetsDayClockRunsOnTheGameMinutesWithinItsDay)
         Frame();
         EXPECT_EQ(engine.day_clock, c.clock < 0 ? untouched : c.clock) << c.what;
     }
+    terrain_engine = nullptr;
+    pte_loaded_for.clear();
 }
 
 TEST_F(SceneDraw, TheStatisticsLinesMeasureHalfSecondPeriodsOnAWrappingClock)

@@ -20,9 +20,11 @@ orvax_test_suite(hud
   hud/scene_draw_test.cpp
   hud/screen_batchers_test.cpp
   hud/target_view_test.cpp
+  hud/surface_pass_test.cpp
   hud/test_card_test.cpp
   hud/view_modes_test.cpp
   hud/view_overlays_test.cpp
   hud/weapon_list_test.cpp
+  hud/weather_test.cpp
   hud/world_pass_test.cpp
 )

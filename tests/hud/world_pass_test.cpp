@@ -25,6 +25,10 @@
 #include "pending/pending.h"
 #include "platform/render/recording_device.h"
 #include "terrain/planets.h"
+#include "terrain/pte_facade.h"
+#include "hud/weather.h"
+#include "effects/weather_effects.h"
+#include "effects/effect_list.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 
@@ -112,6 +116,16 @@ class WorldPass : public ::testing::Test {
         external_view = 0;
         view_mode = -1;
         screen_width = screen_height = 0;
+        // A surface frame's weather effect, view step and the ground it made.
+        if (weather_effect) effect_list.Remove(weather_effect);
+        weather_reset();
+        pte_started = 0;
+        pte_loaded_for.clear();
+        TerrainEngine& engine = terrain_engine_object();
+        engine.height_map_buffer.clear();
+        engine.global_height_map_buffer.clear();
+        engine.terrain_cells.clear();
+        engine.terrain_colour_map.clear();
     }
 
     // The objects let go of the test's model, which they do not own.
@@ -209,6 +223,10 @@ TEST_F(WorldPass, DaylightFollowsTheLocalTimeOnPlanets)
     RegionContent body;
     region.gate_entry = &body;
     TestPlanet planet("World", 4);
+    // The planet is current already: the surface pass's view step finds it loaded for this region.
+    planet.engine.MakeGroundStorage();
+    pte_started = 1;
+    pte_loaded_for = "World";
     for (const Case& c : cases) {
         planet.engine.day_clock = c.minutes;
         draw_screen_effects(&region);
@@ -222,7 +240,8 @@ TEST_F(WorldPass, DaylightFollowsTheLocalTimeOnPlanets)
         // The fill light shines in space only.
         EXPECT_FALSE(device->IsLightEnabled(fill_light)) << c.minutes;
     }
-    EXPECT_EQ(Recorded("draw_planet_surface").size(), std::size(cases));
+    // The surface was drawn: its sky dome once a frame.
+    EXPECT_EQ(Recorded("DrawSkyDome").size(), std::size(cases));
 
     const DaylightLevels dawn = daylight_levels(390, true);
     EXPECT_EQ(dawn.specular, 127);

@@ -37,6 +37,8 @@ TEST(FrameCommand, PrintsTheViewportTheClearsAndTheTextsOfEachFrame)
          1},
         {"fighter --planet --screen 1024x768",
          "viewport fov=60.00 near=0.60 far=90000.0 x=0 y=0 width=1024 height=768\n", 1},
+        // Outside a game directory no planet loads: the surface pass draws nothing.
+        {"command --planet --passes", "surface: no view\n", 1},
         {"foot --zoom 2", "viewport fov=42.50 near=0.60", 1},
         {"foot", "viewport fov=85.00 near=0.05", 1},
         {"foot --view 25", "viewport fov=60.00 near=2.00", 1},

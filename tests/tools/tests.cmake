@@ -9,6 +9,7 @@ orvax_test_suite(tools
   tools/view_command_test.cpp
   tools/menu_command_test.cpp
   tools/frame_command_test.cpp
+  tools/weather_command_test.cpp
   tools/fx_command_test.cpp
   tools/region_commands_test.cpp
   tools/scenario_command_test.cpp

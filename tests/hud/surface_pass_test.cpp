@@ -1,0 +1,204 @@
+// The planet-surface pass: its steps in their order above water, under water and on gas giants, the fog
+// it sets, the stacks it leaves as it found them, and the weather anchor a planet load takes again.
+#include "gfx/gfx_test_device.h"
+#include "terrain/terrain_fixture.h"
+
+#include "core/angles.h"
+#include "core/display_state.h"
+#include "data/connect.h"
+#include "effects/effect_list.h"
+#include "hud/camera.h"
+#include "hud/g2d.h"
+#include "hud/screen_batchers.h"
+#include "hud/surface_pass.h"
+#include "hud/weather.h"
+#include "pending/pending.h"
+#include "terrain/planets.h"
+#include "terrain/pte_facade.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the observer saw, and the height the test puts the viewer at once the view step has placed it
+// (the test planet's ground is flat at 0, and the view step keeps the viewer above it).
+std::vector<std::string> steps;
+float viewer_height = 1.0f;
+int depth_test_at_gas_map = -2;
+
+void note_step(const char* name, int argument)
+{
+    std::string s = name;
+    if (argument != SURFACE_PASS_NO_ARGUMENT) s += " " + std::to_string(argument);
+    steps.push_back(s);
+    if (s == "pte_update_view 1") terrain_engine->viewer_y = viewer_height;
+    if (s == "DrawGasGiant") depth_test_at_gas_map = gfx_device->GetState(kStateZEnable);
+}
+
+// The depths of every stack of the device.
+struct Depths {
+    int pm, mwm, wvm;
+    std::vector<std::size_t> states;
+    bool operator==(const Depths&) const = default;
+};
+
+class SurfacePass : public GfxDeviceTest {
+  protected:
+    void SetUp() override
+    {
+        GfxDeviceTest::SetUp();
+        fill_sine_table();
+        screen_width = 640;
+        screen_height = 480;
+        gfx_device = &make();
+        pending_recording = true;
+        surface_pass_observer = note_step;
+        steps.clear();
+        depth_test_at_gas_map = -2;
+        region.name = "first";
+        region.planet_surface = 1;
+        view_origin = Vector3d(0.0, 0.0, 100.0);
+    }
+    void TearDown() override
+    {
+        if (pte_started) pte_free();
+        pte_planet_loads = 0;
+        pte_view_dirty = pte_objects_dirty = 0;
+        terrain_engine = nullptr;
+        surface_pass_observer = nullptr;
+        effect_list.Clear();
+        weather_reset();
+        pending_recording = false;
+        pending_calls().clear();
+        pending_answers_clear();
+        view_origin = camera_offset = render_origin = Vector3d();
+        camera_transform = Transform();
+        g2d_end_flat();
+        g2d_free();
+        screen_batches_reset();
+        gfx_device = nullptr;
+        screen_width = screen_height = 0;
+        GfxDeviceTest::TearDown();
+    }
+
+    // The engine started on one planet "first" of the given type line.
+    void Start(const char* type_line)
+    {
+        files.Minimal();
+        files.Set("ptetypes.ini", {"[planettype]", "type TEMPERATE", "[endplanettype]", "[planettype]", "type GASEOUS",
+                                   "[endplanettype]"});
+        files.Set("ptedefs.ini", {"[planet]", "name first", type_line, "size 4", "heightmap m", "[endplanet]"});
+        files.files["m.pte"] = std::string(1024 * 1024, '\0');
+        files.Serve();
+        terrain_engine = &terrain_engine_object();
+        terrain_engine->Init();
+        pte_started = 1;
+        for (std::int32_t& c : pte_last_cells) c = -1;
+    }
+    Depths Now() const
+    {
+        Depths d{device->pm_top, device->mwm_top, device->wvm_top, {}};
+        for (const CachedState& s : device->states) d.states.push_back(s.stack.size());
+        return d;
+    }
+
+    TerrainFiles files;
+    Region region;
+};
+
+TEST_F(SurfacePass, TheLayersComeInTheOrderOfWhereTheViewerIs)
+{
+    struct Case {
+        const char* what;
+        const char* type_line;
+        float height;
+        std::vector<std::string> ground; // between the glow and the trees (or the trails)
+        bool sky_objects, surface_objects;
+    };
+    const Case cases[] = {
+        {"above water", "type TEMPERATE", 1.0f,
+         {"SetCommonStates 3", "DrawWater", "DrawTerrain 1", "DrawTerrain 2", "DrawDetail", "DrawClouds"}, true, true},
+        {"under water", "type TEMPERATE", -1.0f,
+         {"DrawClouds", "DrawTerrain 1", "DrawTerrain 2", "DrawWater", "DrawTerrain 0", "DrawDetail"}, false, true},
+        {"a gaseous sky above water", "type TEMPERATE GASEOUS", 1.0f,
+         {"SetCommonStates 3", "DrawWater", "DrawTerrain 1", "DrawTerrain 2", "DrawDetail", "DrawClouds",
+          "DrawGasGiant"},
+         true, true},
+        {"a gaseous sky under water", "type TEMPERATE GASEOUS", -1.0f,
+         {"DrawClouds", "DrawTerrain 1", "DrawTerrain 2", "DrawWater", "DrawTerrain 0", "DrawDetail", "DrawGasGiant"},
+         false, true},
+        {"a gas giant", "type GASEOUS", 1.0f, {"SetCommonStates 1", "DrawGasGiant"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.type_line);
+        viewer_height = c.height;
+        pending_set_answers("terrain_fog_colour", {0xFF102030});
+        pending_set_answers("terrain_water_fog_colour", {0xFF405060});
+        const Depths before = Now();
+        for (int frame = 0; frame < 2; ++frame) {
+            steps.clear();
+            draw_planet_surface(&region, camera_transform);
+            // Every stack as the pass found it, frame after frame.
+            EXPECT_EQ(Now(), before) << "frame " << frame;
+        }
+        std::vector<std::string> expected = {"pte_update_view 1", "RefreshTerrain 1", "DrawSkyDome"};
+        if (c.sky_objects) expected.push_back("DrawBackdrop");
+        expected.insert(expected.end(), {"draw_region_objects", "DrawFullScreenGlow"});
+        expected.insert(expected.end(), c.ground.begin(), c.ground.end());
+        if (c.surface_objects) expected.insert(expected.end(), {"DrawTrees", "DrawFlocks", "DrawGrass"});
+        expected.insert(expected.end(), {"draw_trails", "draw_weather", "DrawQueuedQuads"});
+        EXPECT_EQ(steps, expected);
+
+        EXPECT_EQ(device->fog_mode, 3);
+        EXPECT_FLOAT_EQ(device->fog_density, 100.0f);
+        if (c.height >= 0.0f) {
+            EXPECT_FLOAT_EQ(device->fog_start, 5000.0f);
+            EXPECT_FLOAT_EQ(device->fog_end, 60000.0f);
+            EXPECT_EQ(device->fog_colour, 0xFF102030u);
+        } else {
+            EXPECT_FLOAT_EQ(device->fog_start, 0.0f);
+            EXPECT_FLOAT_EQ(device->fog_end, 5000.0f);
+            EXPECT_EQ(device->fog_colour, 0xFF405060u);
+        }
+        if (std::string(c.type_line) == "type GASEOUS") {
+            EXPECT_EQ(depth_test_at_gas_map, 0) << "the gas giant's map draws without the depth test";
+        }
+        pte_free();
+        pending_answers_clear();
+    }
+}
+
+TEST_F(SurfacePass, NoPlanetNoDrawingAndNoStateTouched)
+{
+    Start("type TEMPERATE");
+    region.name = nullptr; // the view step finds no planet for a region without a name
+    const Depths before = Now();
+    device->ForgetQueuedQuads();
+    draw_planet_surface(&region, camera_transform);
+    EXPECT_EQ(steps, std::vector<std::string>{"pte_update_view 0"});
+    EXPECT_EQ(Now(), before);
+    EXPECT_TRUE(rec().LogLines("Draw").empty());
+}
+
+TEST_F(SurfacePass, LoadingThePlanetTakesTheWeatherAnchorAgain)
+{
+    Start("type TEMPERATE");
+    weather_origin = Vector(1.0f, 2.0f, 3.0f);
+    weather_origin_set = true;
+    render_origin = Vector3d(10.0, 20.0, 30.0);
+    draw_planet_surface(&region, camera_transform);
+    EXPECT_EQ(pte_planet_loads, 1);
+    ASSERT_TRUE(weather_origin_set);
+    // The camera's place in render axes (world y, z, x) as the weather saw it this frame.
+    Vector3d eye;
+    camera_position(eye);
+    EXPECT_FLOAT_EQ(weather_origin.x, float(eye.y));
+    EXPECT_FLOAT_EQ(weather_origin.y, float(eye.z));
+    EXPECT_FLOAT_EQ(weather_origin.z, float(eye.x));
+}
+
+} // namespace
