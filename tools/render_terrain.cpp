@@ -6,6 +6,7 @@
 #include "core/game_random.h"
 #include "core/resource_set.h"
 #include "gfx/gfx_device.h"
+#include "gfx/shader_manager.h"
 #include "gfx/viewport.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/render_codes.h"
@@ -44,6 +45,26 @@ std::string pass_line(const char* name, std::uint64_t before)
     return std::string("pass ") + name + " triangles=" + std::to_string(terrain_triangles_drawn - before);
 }
 
+// Trees, flocks and grass after the ground, as the surface view draws them; what they drew is listed
+// before the pass lines (from `first_pass` on).
+template <class Pass>
+void draw_vegetation(TerrainEngine& e, std::vector<std::string>& lines, const Pass& pass, std::size_t first_pass)
+{
+    e.trees_enabled = e.grass_enabled = e.flocks_enabled = 1;
+    e.tree_models = 0;
+    pass("trees", [&] { e.DrawTrees(); });
+    pass("flocks", [&] { e.DrawFlocks(); });
+    pass("grass", [&] { e.DrawGrass(); });
+    int drawable = 0;
+    for (const Tree& t : e.trees.trees) drawable += t.drawable;
+    const std::vector<std::string> counts = {
+        "trees drawable=" + std::to_string(drawable) + " near=" + std::to_string(e.trees.near.size()) +
+            " triangles=" + std::to_string(e.trees.triangles),
+        "grass drawable=" + std::to_string(e.grass.drawable) + " triangles=" + std::to_string(e.grass.triangles),
+        "flocks kinds=" + std::to_string(e.flocks.kinds_shown) + " drawn=" + std::to_string(e.flocks.drawn)};
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first_pass), counts.begin(), counts.end());
+}
+
 // The ground passes of the surface view in its order and with its states, above or under the water.
 void draw_surface(TerrainEngine& e, GfxDevice& g, std::vector<std::string>& lines)
 {
@@ -69,6 +90,8 @@ void draw_surface(TerrainEngine& e, GfxDevice& g, std::vector<std::string>& line
         pass("terrain0", [&] { e.DrawTerrain(0); });
         pass("detail", [&] { e.DrawDetail(); });
     }
+    const std::size_t first_pass = lines.size() - (e.viewer_y >= 0.0f ? 3 : 4);
+    draw_vegetation(e, lines, pass, first_pass);
     g.PopState(kStateZEnable);
     g.PopState(kStateAlphaBlend);
 }
@@ -110,12 +133,16 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
     }
     auto device = std::make_unique<GfxDevice>(0);
     gfx_device = device.get();
+    // The flocks' models draw through the shader manager's programs, made when the device is created.
+    ShaderManager::RegisterDeviceClient();
     device->SetDisplaySettings(1, o.width, o.height, 32, 2, 0);
     bool ok = device->Create(nullptr) == 1 && device->render();
     if (!ok) {
         const char* why = device->GetLastErrorText();
         error = std::string("no graphics device: ") + (why && *why ? why : "unknown");
     }
+    // Without a model set (a folder of terrain files) the flocks' models are looked for in the folder.
+    if (ok && !archive_main && !archive_fallback) archive_fallback = resource_handles[2];
     TerrainEngine& e = terrain_engine_object();
     TerrainEngine* const previous = terrain_engine;
     if (ok) {

@@ -10,7 +10,8 @@
 
 struct RenderTerrainOptions {
     std::string planet;
-    // The folder of the engine's files; empty: RESLIB3.RES of the game directory's qxsetup.ini.
+    // The folder of the engine's files (and of the flocks' models); empty: RESLIB3.RES of the game
+    // directory's qxsetup.ini, the models from its model set.
     std::string set_folder;
     // The eye in terrain coordinates; without one, 300 units over the ground at the map's centre.
     bool at_given = false;
