@@ -141,8 +141,6 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
         const char* why = device->GetLastErrorText();
         error = std::string("no graphics device: ") + (why && *why ? why : "unknown");
     }
-    // Without a model set (a folder of terrain files) the flocks' models are looked for in the folder.
-    if (ok && !archive_main && !archive_fallback) archive_fallback = resource_handles[2];
     TerrainEngine& e = terrain_engine_object();
     TerrainEngine* const previous = terrain_engine;
     if (ok) {
@@ -214,6 +212,11 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
         terrain_engine = previous;
         game_rand_set_state(rand_state);
     }
+    ShaderManager& shaders = *ShaderManager::Instance();
+    shaders.ClearQueues();
+    shaders.ReleaseShaders();
+    shaders.Release();
+    gfx_device_set_client(GfxDeviceClient::ShaderManager, GfxDeviceClientHooks());
     device->Shutdown();
     device.reset();
     gfx_device = nullptr;
