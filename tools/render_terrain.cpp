@@ -14,6 +14,7 @@
 #include "terrain/terrain_detail.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_mesh.h"
+#include "terrain/vertex_programs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -204,7 +205,11 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
             g.LoadIdentityMWM();
             g.SetWVM(look_at_lh(eye, eye.Plus(look), Vector(0.0f, 1.0f, 0.0f)));
             terrain_triangles_drawn = 0;
+            // The grass's wind starts where the game's does, so that a picture does not depend on earlier draws.
+            const float wind = grass_time;
+            grass_time = 90.0f;
             draw_surface(e, g, result.lines);
+            grass_time = wind;
             g.EndScene();
             read_back_buffer_bgra(*g.render(), result.width, result.height, result.bgra);
         }

@@ -91,6 +91,7 @@ void TerrainEngine::InitFlocks()
     f.obstacles.reserve(flock_member_count);
     f.clock_started = false;
     f.kinds_shown = f.drawn = 0;
+    f.last_cell_x = f.last_cell_z = 0;
 }
 
 void TerrainEngine::PlaceFlockMember(FlockMember& m, const FlockKind& kind)

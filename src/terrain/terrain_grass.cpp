@@ -75,6 +75,7 @@ void TerrainEngine::InitGrass()
     }
     g.vertices.assign(static_cast<std::size_t>(grass_blade_count) * 6, TerrainVertex{});
     g.triangles = g.drawable = g.drawn_triangles = 0;
+    g.last_cell_x = g.last_cell_z = 0;
 }
 
 void TerrainEngine::PlaceGrassBlade(GrassBlade& blade, int mode)

@@ -6,6 +6,7 @@
 #include "gfx/gfx_test_device.h"
 #include "terrain/terrain_detail.h"
 #include "terrain/terrain_engine.h"
+#include "terrain/vertex_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ class Vegetation : public GfxDeviceTest {
         GfxDeviceTest::SetUp();
         gfx_device = &make();
         saved_rand_ = game_rand_state();
+        saved_wind_ = grass_time;
         game_srand(5);
         files_.Minimal();
         files_.Set("ptetypes.ini",
@@ -56,6 +58,7 @@ class Vegetation : public GfxDeviceTest {
         detail_layer.points.assign(DetailLayer::grid * DetailLayer::grid, DetailPoint{});
         gfx_device = nullptr;
         game_rand_set_state(saved_rand_);
+        grass_time = saved_wind_;
         GfxDeviceTest::TearDown();
     }
 
@@ -98,6 +101,7 @@ class Vegetation : public GfxDeviceTest {
     TreeSet trees_;
     FlockSet flocks_;
     std::uint32_t saved_rand_ = 0;
+    float saved_wind_ = 0.0f;
 };
 
 // ---- grass ----

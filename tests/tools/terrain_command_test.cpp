@@ -97,3 +97,17 @@ TEST(TerrainCommand, SkyPrintsTheDemoPlanetsClockClimateWeatherAndColour)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TerrainCommand, RadixSortsTheKeysTwiceAndCountsTheHit)
+{
+    TempDir dir;
+    const CommandResult sorted = run_tool(dir.path(), "terrain radix 3.0 -1.0 2.0 -5.0");
+    EXPECT_EQ(sorted.status, 0);
+    EXPECT_EQ(sorted.out, "ranks 3 1 2 0\nhits 1\n");
+    for (const char* bad : {"terrain radix", "terrain radix 1 nan", "terrain radix 1 2x"})
+        EXPECT_EQ(run_tool(dir.path(), bad).status, 2) << bad;
+}
+
+} // namespace
