@@ -120,8 +120,10 @@ RadixSorter& RadixSorter::SortFloats(const float* keys, std::uint32_t n)
     for (std::uint32_t r = 0; r < n; ++r) {
         const std::uint32_t index = ranks[r];
         const std::uint32_t b = bits(index) >> 24;
-        if (b < 128) scratch_ranks[offset[b]++] = index;
-        else scratch_ranks[--offset[b]] = index;
+        if (b < 128)
+            scratch_ranks[offset[b]++] = index;
+        else
+            scratch_ranks[--offset[b]] = index;
     }
     std::swap(ranks, scratch_ranks);
     return *this;

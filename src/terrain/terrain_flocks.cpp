@@ -61,9 +61,12 @@ bool FlockObstacleHit(const std::vector<FlockObstacle>& obstacles, double x, dou
     for (const FlockObstacle& o : obstacles) {
         const double dx = o.x - x, dz = o.z - z;
         if (std::sqrt(dx * dx + dz * dz) >= radius + 4.0) continue;
-        if (heading < 90.0f && o.heading > 270.0f) sign = -1;
-        else if ((heading > 270.0f && o.heading < 90.0f) || heading > o.heading) sign = 1;
-        else sign = -1;
+        if (heading < 90.0f && o.heading > 270.0f)
+            sign = -1;
+        else if ((heading > 270.0f && o.heading < 90.0f) || heading > o.heading)
+            sign = 1;
+        else
+            sign = -1;
         return true;
     }
     return false;
@@ -132,8 +135,10 @@ void turn_rate_step(FlockMember& m, int chance, float limit)
     if (game_rand() % chance == 1) m.turn_rate += 1.0f;
     if (game_rand() % chance == 2) m.turn_rate -= 1.0f;
     if (game_rand() % 200 == 3) {
-        if (m.turn_rate > 0.0f) m.turn_rate -= 1.0f;
-        else if (m.turn_rate < 0.0f) m.turn_rate += 1.0f;
+        if (m.turn_rate > 0.0f)
+            m.turn_rate -= 1.0f;
+        else if (m.turn_rate < 0.0f)
+            m.turn_rate += 1.0f;
     }
     m.turn_rate = std::clamp(m.turn_rate, -limit, limit);
 }
@@ -160,8 +165,10 @@ static void flock_step(TerrainEngine& e, FlockMember& m)
     }
     m.x += sx;
     m.z += sz;
-    if (m.avoid_turn > 0.0f) m.avoid_turn -= 10.0f;
-    else if (m.avoid_turn < 0.0f) m.avoid_turn += 10.0f;
+    if (m.avoid_turn > 0.0f)
+        m.avoid_turn -= 10.0f;
+    else if (m.avoid_turn < 0.0f)
+        m.avoid_turn += 10.0f;
 }
 
 void TerrainEngine::MoveFlockLeader(FlockMember& m)
@@ -174,8 +181,10 @@ void TerrainEngine::MoveFlockLeader(FlockMember& m)
 void TerrainEngine::MoveFlockFollower(FlockMember& m, const FlockMember& leader)
 {
     turn_rate_step(m, 100, 900.0f);
-    if (ground_kind(m.kind)) m.heading = wrap_degrees(m.heading + m.turn_rate * 0.01f + m.avoid_turn * 0.01f);
-    else m.heading = wrap_degrees(leader.heading + m.turn_rate * 0.01f);
+    if (ground_kind(m.kind))
+        m.heading = wrap_degrees(m.heading + m.turn_rate * 0.01f + m.avoid_turn * 0.01f);
+    else
+        m.heading = wrap_degrees(leader.heading + m.turn_rate * 0.01f);
     flock_step(*this, m);
 }
 
@@ -196,7 +205,8 @@ void TerrainEngine::DrawFlocks()
     if (!terrain_cells.empty())
         for (int di = -1; di <= 1; ++di)
             for (int dj = -1; dj <= 1; ++dj)
-                if (CellAt((viewer_zone_cell_x + di) & 255, (viewer_zone_cell_z + dj) & 255).texture > 31) near_site = true;
+                if (CellAt((viewer_zone_cell_x + di) & 255, (viewer_zone_cell_z + dj) & 255).texture > 31)
+                    near_site = true;
 
     const std::uint32_t now = platform_clock_ms();
     const float dt = f.clock_started ? static_cast<float>(now - f.last_ms) * 0.001f : 0.001f;
@@ -253,10 +263,14 @@ void TerrainEngine::DrawFlocks()
                     oz = static_cast<float>(game_rand() % 100 + 100) * s;
                 }
             }
-            if (viewer_cell_x < f.last_cell_x) fm.x += cell_units;
-            else if (viewer_cell_x > f.last_cell_x) fm.x -= cell_units;
-            if (viewer_cell_z < f.last_cell_z) fm.z += cell_units;
-            else if (viewer_cell_z > f.last_cell_z) fm.z -= cell_units;
+            if (viewer_cell_x < f.last_cell_x)
+                fm.x += cell_units;
+            else if (viewer_cell_x > f.last_cell_x)
+                fm.x -= cell_units;
+            if (viewer_cell_z < f.last_cell_z)
+                fm.z += cell_units;
+            else if (viewer_cell_z > f.last_cell_z)
+                fm.z -= cell_units;
             const auto wrap = [&](float& v, float centre) {
                 while (v > centre + range) {
                     v -= 2.0f * range;
@@ -294,8 +308,10 @@ void TerrainEngine::DrawFlocks()
                 fm.spread_done = 1;
             }
             if (!fm.visible) continue;
-            if (member == 0) MoveFlockLeader(fm);
-            else MoveFlockFollower(fm, f.members[leader]);
+            if (member == 0)
+                MoveFlockLeader(fm);
+            else
+                MoveFlockFollower(fm, f.members[leader]);
             if (ground)
                 f.obstacles.push_back(FlockObstacle{fm.x, fm.y, fm.z, fm.heading, kind, static_cast<std::int32_t>(m)});
             if (d) {

@@ -20,8 +20,10 @@ constexpr float grass_height_limit = 30.0f;
 // square of `half` around the viewer's place in its cell; true when it wrapped.
 bool follow_viewer(float& v, std::int32_t cell, std::int32_t last_cell, float viewer, float half)
 {
-    if (cell < last_cell) v += cell_units;
-    else if (cell > last_cell) v -= cell_units;
+    if (cell < last_cell)
+        v += cell_units;
+    else if (cell > last_cell)
+        v -= cell_units;
     bool wrapped = false;
     while (v > viewer + half) {
         v -= 2.0f * half;

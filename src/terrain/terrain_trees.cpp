@@ -39,8 +39,10 @@ void trees_device_restore()
 
 bool follow_viewer(float& v, std::int32_t cell, std::int32_t last_cell, float viewer)
 {
-    if (cell < last_cell) v += cell_units;
-    else if (cell > last_cell) v -= cell_units;
+    if (cell < last_cell)
+        v += cell_units;
+    else if (cell > last_cell)
+        v -= cell_units;
     bool wrapped = false;
     while (v > viewer + tree_half_side) {
         v -= 2.0f * tree_half_side;
@@ -147,8 +149,8 @@ void TerrainEngine::CreateTreeBuffer()
     if (t.buffer && t.buffer_device == render) return;
     t.buffer = VertexBufferHandle();
     t.buffer_device = nullptr;
-    if (render_failed(render->CreateVertexBuffer(tree_buffer_bytes, kUsageDynamic | kUsageWriteOnly, 0, kPoolDefault,
-                                                 &t.buffer)))
+    if (render_failed(
+            render->CreateVertexBuffer(tree_buffer_bytes, kUsageDynamic | kUsageWriteOnly, 0, kPoolDefault, &t.buffer)))
         return;
     t.buffer_device = render;
     // A buffer made again after a reset holds what the lost one held.
@@ -228,8 +230,8 @@ void TerrainEngine::DrawTrees()
             const float distance = std::sqrt(dx * dx + dz * dz);
             t.distances[i] = distance;
             if (distance < tree_model_distance && tree.drawable) {
-                const TreeKind* kind = t.templates.empty() ? nullptr
-                                                           : t.templates[static_cast<std::size_t>(tree.template_index)].kind;
+                const TreeKind* kind =
+                    t.templates.empty() ? nullptr : t.templates[static_cast<std::size_t>(tree.template_index)].kind;
                 t.near.push_back(TreeObstacle{kind ? kind->tree_size : 0.0f, kind ? kind->extra_value : 0.0f, tree.x,
                                               tree.y, tree.z});
                 tree.far = 0;

@@ -85,7 +85,7 @@ struct TreeState {
     std::int32_t last_cell_x = 0, last_cell_z = 0;
     bool rebuilt_once = false;
     std::int32_t light = -1;
-    std::uint32_t rebuilds = 0;      // rebuilds since the trees were made
+    std::uint32_t rebuilds = 0;       // rebuilds since the trees were made
     std::int32_t drawn_triangles = 0; // handed to the device by the last draw
 };
 

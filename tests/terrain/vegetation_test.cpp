@@ -133,7 +133,8 @@ TEST_F(Vegetation, GrassKeepsItsWorldPlaceAcrossACellAndReplacesWhatWraps)
             EXPECT_NEAR(now, was + (step > 0 ? 60.0 : -60.0), 0.01) << "blade " << i;
             EXPECT_EQ(a.needs_placement, 0);
             EXPECT_FLOAT_EQ(a.y, engine_.HeightAt(engine_.viewer_zone_cell_x * 800.0f + a.x,
-                                                  engine_.viewer_zone_cell_z * 800.0f + a.z) - 0.2f);
+                                                  engine_.viewer_zone_cell_z * 800.0f + a.z) -
+                                     0.2f);
             EXPECT_NE(a.y, before[i].y);
         }
         EXPECT_GT(wrapped, 0);
@@ -151,7 +152,7 @@ TEST_F(Vegetation, GrassGrowsOnlyOnThePlanetsOwnTexturesAndOnSlotZeroBelowMinusF
         float height;
         int drawable;
         int first_template;
-    } cases[] = {{128, 10.0f, 0, 0}, {64, 10.0f, 0, 0}, {0, 10.0f, 0, 0}, {0, -3.0f, 0, 0},
+    } cases[] = {{128, 10.0f, 0, 0},    {64, 10.0f, 0, 0},   {0, 10.0f, 0, 0},     {0, -3.0f, 0, 0},
                  {0, -10.0f, 3000, 12}, {1, 10.0f, 3000, 0}, {32, 10.0f, 3000, 0}, {33, 10.0f, 0, 0}};
     for (const auto& c : cases) {
         Ground(c.slot, c.height);
