@@ -241,6 +241,40 @@ void make_demo_animation(const std::string& model_name, const ModelSource& model
         add(out, folder, "MARINE.3DM", frames);
         return;
     }
+    if (model_name.rfind("FLOCK_", 0) == 0) {
+        // The flock animals: 0 still, 1 at rest (the head dips), 2 moving (limbs, wings or tail swing).
+        const std::string base = model_name.substr(0, model_name.rfind('.'));
+        AnimationListSource list;
+        list.file_form = true;
+        list.file_form_line = "[flock]";
+        list.comments = {"; still, at rest, moving"};
+        list.sequences = {{base + "_still", "still"}, {base + "_rest", "rest"}, {base + "_move", "move"}};
+        const std::string text = animation_list_write(list);
+        add(out, folder, base + ".ini", std::vector<std::uint8_t>(text.begin(), text.end()));
+        const AnimationSourceChunk still = station_chunk(model, 1, 8, [](const ModelSourceNode&, int, Matrix&, float&) {});
+        const AnimationSourceChunk rest =
+            station_chunk(model, 8, 4, [](const ModelSourceNode& node, int f, Matrix& placed, float&) {
+                if (node.mesh.name != "head") return;
+                Vector t = placed.GetTranslation();
+                t.y -= 0.1f * std::sin(kPi * float(f) / 7.0f);
+                placed.SetTranslation(t);
+            });
+        const AnimationSourceChunk move =
+            station_chunk(model, 8, 12, [](const ModelSourceNode& node, int f, Matrix& placed, float&) {
+                const std::string& name = node.mesh.name;
+                const float swing = std::sin(2.0f * kPi * float(f) / 8.0f);
+                Vector t = placed.GetTranslation();
+                if (name == "limb_fl" || name == "limb_br") t.z += 0.15f * swing;
+                else if (name == "limb_fr" || name == "limb_bl") t.z -= 0.15f * swing;
+                else if (name == "wing_l" || name == "wing_r") t.y += 0.12f * swing;
+                else if (name == "tail") t.x += 0.08f * swing;
+                placed.SetTranslation(t);
+            });
+        add(out, folder, base + "_still.3D", animation_chunk_write(still, false));
+        add(out, folder, base + "_rest.3D", animation_chunk_write(rest, false));
+        add(out, folder, base + "_move.3D", animation_chunk_write(move, false));
+        return;
+    }
     if (model_name == "STATION.3D") {
         AnimationListSource list;
         list.file_form = true;

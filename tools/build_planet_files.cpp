@@ -127,6 +127,84 @@ template <class F> std::string alpha_picture(int size, F alpha)
     return tga_file(bgra, size);
 }
 
+// A picture of 0xAARRGGBB texels made by `texel`.
+template <class F> std::string colour_picture(int size, F texel)
+{
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const std::uint32_t c = texel(x, y);
+            std::uint8_t* p = &bgra[static_cast<std::size_t>((y * size + x) * 4)];
+            for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(c >> (8 * k));
+        }
+    return tga_file(bgra, size);
+}
+
+// The billboard atlases of the trees and the grass: 4 x 4 cells of 64 texels. A cell is laid out as
+// the quads read it: the quad's height runs along x (its top at the cell's left edge), its width along
+// y. `shape` answers a texel's colour for h (0..1 across the quad) and t (0 at its top, 1 at its base).
+template <class F> std::string billboard_atlas(F shape)
+{
+    return colour_picture(256, [&shape](int x, int y) -> std::uint32_t {
+        const int cell = (y / 64) * 4 + x / 64;
+        const int cx = x % 64, cy = y % 64;
+        // A clear margin keeps the neighbouring cells out of the filtered edges.
+        if (cx < 2 || cx > 61 || cy < 2 || cy > 61) return 0u;
+        const float t = static_cast<float>(cx - 2) / 59.0f, h = static_cast<float>(cy - 2) / 59.0f;
+        return shape(cell, h, t);
+    });
+}
+
+// Trees by cell: a round crown, a cone of needles, a slim light crown, a palm's fronds; each on a trunk.
+std::uint32_t tree_texel(int cell, float h, float t)
+{
+    const float dh = h - 0.5f;
+    const int kind = cell % 4;
+    const float trunk_top = kind == 3 ? 0.3f : 0.55f;
+    const float trunk_width = kind == 2 ? 0.035f : 0.05f;
+    if (t > trunk_top && std::fabs(dh) < trunk_width) return kind == 2 ? 0xFFE8E4DCu : 0xFF5A3C22u;
+    const float shade = 0.8f + 0.2f * (1.0f - t) + 0.1f * std::sin(37.0f * h + 23.0f * t);
+    const auto green = [shade](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        const auto c = [shade](std::uint32_t v) { return static_cast<std::uint32_t>(std::clamp(static_cast<float>(v) * shade, 0.0f, 255.0f)); };
+        return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
+    };
+    switch (kind) {
+    case 0: { // oak
+        const float dt = t - 0.38f;
+        return dh * dh + dt * dt < 0.36f * 0.36f ? green(60, 120, 40) : 0u;
+    }
+    case 1: // pine
+        return t > 0.02f && t < 0.85f && std::fabs(dh) < 0.45f * t ? green(30, 90, 50) : 0u;
+    case 2: { // birch
+        const float dt = (t - 0.35f) / 1.6f;
+        return dh * dh + dt * dt * 4.0f < 0.22f * 0.22f * 4.0f ? green(120, 170, 60) : 0u;
+    }
+    default: { // palm: fronds hanging from the top of the trunk
+        const float dt = t - 0.3f;
+        const float frond = std::fabs(dt - 0.6f * dh * dh);
+        return std::fabs(dh) < 0.48f && frond < 0.06f ? green(70, 140, 50) : 0u;
+    }
+    }
+}
+
+// Grass by cell: a tuft of tapering blades of a few greens; the cells of low wet ground are darker.
+std::uint32_t grass_texel(int cell, float h, float t)
+{
+    for (int blade = 0; blade < 7; ++blade) {
+        const float centre = 0.1f + 0.13f * static_cast<float>(blade) + 0.03f * static_cast<float>((cell * 5 + blade * 3) % 4);
+        const float top = 0.05f + 0.1f * static_cast<float>((cell + blade * 7) % 5);
+        if (t < top) continue;
+        const float lean = 0.08f * (1.0f - t) * static_cast<float>(blade % 3 - 1);
+        const float width = 0.035f * (t - top) / (1.0f - top) + 0.005f;
+        if (std::fabs(h - centre - lean) < width) {
+            const std::uint32_t g = 110 + static_cast<std::uint32_t>(80.0f * (1.0f - t)) + (cell < 12 ? 20u : 0u);
+            const std::uint32_t r = cell < 12 ? 60 + static_cast<std::uint32_t>(blade * 6) : 40;
+            return 0xFF000000u | r << 16 | g << 8 | 30u;
+        }
+    }
+    return 0u;
+}
+
 // A texture's height table: gentle bumps of a few units over its 32 x 32 texels, repeating at the edges
 // so that neighbouring cells meet.
 std::string height_table(std::uint32_t seed)
@@ -255,6 +333,8 @@ std::map<std::string, std::string> demo_planet_files(std::uint32_t seed)
     files["detail2.tga"] = alpha_picture(64, [seed](int x, int y) {
         return static_cast<int>(20.0f + 90.0f * periodic_noise(x, y, 64, 16, seed + 31));
     });
+    files["treeall01.tga"] = billboard_atlas(tree_texel);
+    files["grass01.tga"] = billboard_atlas(grass_texel);
     files["mask1.tga"] = alpha_picture(64, [](int x, int) { return x * 4; });
     files["scorch.tga"] = alpha_picture(64, [](int x, int y) {
         const int dx = x - 32, dy = y - 32;

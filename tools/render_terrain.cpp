@@ -6,6 +6,7 @@
 #include "core/game_random.h"
 #include "core/resource_set.h"
 #include "gfx/gfx_device.h"
+#include "gfx/shader_manager.h"
 #include "gfx/viewport.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/render_codes.h"
@@ -13,6 +14,7 @@
 #include "terrain/terrain_detail.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_mesh.h"
+#include "terrain/vertex_programs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,6 +46,26 @@ std::string pass_line(const char* name, std::uint64_t before)
     return std::string("pass ") + name + " triangles=" + std::to_string(terrain_triangles_drawn - before);
 }
 
+// Trees, flocks and grass after the ground, as the surface view draws them; what they drew is listed
+// before the pass lines (from `first_pass` on).
+template <class Pass>
+void draw_vegetation(TerrainEngine& e, std::vector<std::string>& lines, const Pass& pass, std::size_t first_pass)
+{
+    e.trees_enabled = e.grass_enabled = e.flocks_enabled = 1;
+    e.tree_models = 0;
+    pass("trees", [&] { e.DrawTrees(); });
+    pass("flocks", [&] { e.DrawFlocks(); });
+    pass("grass", [&] { e.DrawGrass(); });
+    int drawable = 0;
+    for (const Tree& t : e.trees.trees) drawable += t.drawable;
+    const std::vector<std::string> counts = {
+        "trees drawable=" + std::to_string(drawable) + " near=" + std::to_string(e.trees.near.size()) +
+            " triangles=" + std::to_string(e.trees.triangles),
+        "grass drawable=" + std::to_string(e.grass.drawable) + " triangles=" + std::to_string(e.grass.triangles),
+        "flocks kinds=" + std::to_string(e.flocks.kinds_shown) + " drawn=" + std::to_string(e.flocks.drawn)};
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first_pass), counts.begin(), counts.end());
+}
+
 // The ground passes of the surface view in its order and with its states, above or under the water.
 void draw_surface(TerrainEngine& e, GfxDevice& g, std::vector<std::string>& lines)
 {
@@ -69,6 +91,8 @@ void draw_surface(TerrainEngine& e, GfxDevice& g, std::vector<std::string>& line
         pass("terrain0", [&] { e.DrawTerrain(0); });
         pass("detail", [&] { e.DrawDetail(); });
     }
+    const std::size_t first_pass = lines.size() - (e.viewer_y >= 0.0f ? 3 : 4);
+    draw_vegetation(e, lines, pass, first_pass);
     g.PopState(kStateZEnable);
     g.PopState(kStateAlphaBlend);
 }
@@ -110,6 +134,8 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
     }
     auto device = std::make_unique<GfxDevice>(0);
     gfx_device = device.get();
+    // The flocks' models draw through the shader manager's programs, made when the device is created.
+    ShaderManager::RegisterDeviceClient();
     device->SetDisplaySettings(1, o.width, o.height, 32, 2, 0);
     bool ok = device->Create(nullptr) == 1 && device->render();
     if (!ok) {
@@ -179,7 +205,11 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
             g.LoadIdentityMWM();
             g.SetWVM(look_at_lh(eye, eye.Plus(look), Vector(0.0f, 1.0f, 0.0f)));
             terrain_triangles_drawn = 0;
+            // The grass's wind starts where the game's does, so that a picture does not depend on earlier draws.
+            const float wind = grass_time;
+            grass_time = 90.0f;
             draw_surface(e, g, result.lines);
+            grass_time = wind;
             g.EndScene();
             read_back_buffer_bgra(*g.render(), result.width, result.height, result.bgra);
         }
@@ -187,6 +217,11 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
         terrain_engine = previous;
         game_rand_set_state(rand_state);
     }
+    ShaderManager& shaders = *ShaderManager::Instance();
+    shaders.ClearQueues();
+    shaders.ReleaseShaders();
+    shaders.Release();
+    gfx_device_set_client(GfxDeviceClient::ShaderManager, GfxDeviceClientHooks());
     device->Shutdown();
     device.reset();
     gfx_device = nullptr;

@@ -10,7 +10,8 @@
 
 struct RenderTerrainOptions {
     std::string planet;
-    // The folder of the engine's files; empty: RESLIB3.RES of the game directory's qxsetup.ini.
+    // The folder of the engine's files; empty: RESLIB3.RES of the game directory's qxsetup.ini. The
+    // flocks' models come from the model sets that are defined (RESLIB4.RES, RESLIB2.RES).
     std::string set_folder;
     // The eye in terrain coordinates; without one, 300 units over the ground at the map's centre.
     bool at_given = false;

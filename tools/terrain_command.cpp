@@ -54,7 +54,8 @@ int usage()
                          "[--at XT,ZT]\n"
                          "       orvax-tool terrain load PLANET [--set DIR] [--seed S] [--radius R] [--at XT,YT,ZT]\n"
                          "              [--move DX,DY,DZ]... [--crater XT,ZT,R] [--height XT,ZT]... [--patch C,R]...\n"
-                         "              [--colour-map FILE.png] [--cells FILE.png]\n");
+                         "              [--colour-map FILE.png] [--cells FILE.png]\n"
+                         "       orvax-tool terrain radix KEY...\n");
     return 2;
 }
 
@@ -155,6 +156,7 @@ bool parse_int(const std::string& text, int& out)
 int tool_terrain(const ToolArgs& args)
 {
     if (args.empty()) return usage();
+    if (args[0] == "radix") return terrain_radix(args);
     std::string folder;
     double radius = 19200.0;
     SkyRequest sky_request;

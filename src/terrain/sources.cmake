@@ -11,6 +11,7 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/mission_zones.cpp
   terrain/pte_facade.cpp
   terrain/pte_glue.cpp
+  terrain/radix_sorter.cpp
   terrain/surface_objects.cpp
   terrain/test_ground.cpp
   terrain/render_modes.cpp
@@ -20,8 +21,11 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/terrain_cells.cpp
   terrain/terrain_craters.cpp
   terrain/terrain_engine.cpp
+  terrain/terrain_flocks.cpp
+  terrain/terrain_grass.cpp
   terrain/terrain_mesh.cpp
   terrain/terrain_planet.cpp
+  terrain/terrain_trees.cpp
   terrain/terrain_viewer.cpp
   terrain/terrain_window.cpp
   terrain/texture_helpers.cpp

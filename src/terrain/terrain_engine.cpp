@@ -59,6 +59,9 @@ void TerrainEngine::Init()
     CreatePatchList();
     LoadCoastHeights();
     CreateTerrainBuffers();
+    InitGrass();
+    InitTrees();
+    InitFlocks();
     ProbeShaderVersions(0.0f, 0.0f);
     gas_giant.LoadMap(*this);
 }
@@ -69,6 +72,8 @@ void TerrainEngine::Shutdown()
     FreePatchList();
     ReleaseTerrainBuffers();
     FreePlanetResources();
+    ReleaseGrass();
+    FreeTrees();
     flock_kinds.Free();
     FreePlanetDefs();
     FreePlanetTypes();

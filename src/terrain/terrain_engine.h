@@ -4,6 +4,7 @@
 #include "terrain/scene_defs.h"
 #include "terrain/terrain_mesh.h"
 #include "terrain/tree_kinds.h"
+#include "terrain/vegetation.h"
 
 #include <array>
 #include <cstdint>
@@ -158,6 +159,28 @@ class TerrainEngine {
     void MakeSkyBands();
     void DrawGasGiant();
 
+    // Grass, trees and flocks around the viewer (terrain/terrain_grass.cpp, terrain/terrain_trees.cpp,
+    // terrain/terrain_flocks.cpp), drawn in the order trees, flocks, grass.
+    void InitGrass();
+    void PlaceGrassBlade(GrassBlade& blade, int mode);
+    void DrawGrass();
+    void ReleaseGrass();
+    void InitTrees();
+    void CreateTreeLight();
+    void CreateTreeBuffer();
+    void ReleaseTreeBuffer();
+    void PlaceTree(Tree& tree, int mode);
+    void DrawTrees();
+    void FreeTrees();
+    void InitFlocks();
+    void PlaceFlockMember(FlockMember& member, const FlockKind& kind);
+    void MoveFlockLeader(FlockMember& member);
+    void MoveFlockFollower(FlockMember& member, const FlockMember& leader);
+    void DrawFlocks();
+    void SetFlockAnimation(FlockMember& member, FlockKind& kind, int sequence);
+    // The texture slot of the cell under a point of the viewer's cell frame.
+    std::int32_t CellSlotAt(float x, float z);
+
     // Craters (terrain/terrain_craters.cpp).
     void LoadCraterPatches();
     PlanetCrater* AddCrater(const char* planet, double x, double z, int radius);
@@ -249,6 +272,13 @@ class TerrainEngine {
     float viewer_last_move[3] = {};
     float ground_height = 0.0f;
     std::uint8_t grass_reset = 0;
+
+    // ---- grass, trees and flocks ----
+    GrassState grass;
+    TreeState trees;
+    FlockState flocks;
+    // The vegetation options, copied from the configuration by the frame drawing.
+    std::uint8_t grass_enabled = 1, trees_enabled = 1, tree_models = 0, flocks_enabled = 1;
 
     // ---- scene list ----
     std::array<SceneListEntry, scene_list_capacity> scene_list{};

@@ -26,7 +26,7 @@ class GroundQueries : public ::testing::Test {
         engine().terrain_cells.assign(256 * 256, TerrainCell{});
         engine().viewer_origin_x = engine().viewer_origin_z = 409600.0; // the map's centre
         engine().viewer_local_x = engine().viewer_local_z = 0.0f;
-        engine().viewer_zone_cell_x = engine().viewer_zone_cell_z = 0;
+        engine().viewer_zone_cell_x = engine().viewer_zone_cell_z = 0; // a drawing test may have moved them
     }
     void TearDown() override
     {

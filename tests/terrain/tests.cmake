@@ -4,11 +4,13 @@ orvax_test_suite(terrain
   terrain/planet_meshes_test.cpp
   terrain/mission_zones_test.cpp
   terrain/pte_facade_test.cpp
+  terrain/radix_sorter_test.cpp
   terrain/render_modes_test.cpp
   terrain/terrain_definitions_test.cpp
   terrain/terrain_ground_test.cpp
   terrain/terrain_lifecycle_test.cpp
   terrain/terrain_mesh_test.cpp
   terrain/terrain_picture_test.cpp
+  terrain/vegetation_test.cpp
   terrain/vertex_programs_test.cpp
 )

@@ -20,7 +20,7 @@ TEST(TerrainCommand, PrintsTheDemoTablesAndTheLandingField)
     ASSERT_EQ(defs.status, 0);
     for (const char* line :
          {"site 128 site_pad\n", "type 0 TEMPERATE gaseous=0 fogtable=fog_temperate clouds=1",
-          "climate 0.1 temperate range=64..191", "treeset 0.1.0 codes=0,1 kinds=oak,birch,pine density=40\n",
+          "climate 0.1 temperate range=64..191", "treeset 0.1.0 codes=0,1,2 kinds=oak,birch,pine density=40\n",
           "flockset 0.1.0 kinds=deer,gull,fish\n", "type 2 GASEOUS gaseous=1",
           "planet 0 tarsisprime type=TEMPERATE size=20 gaseous=0 destroyed=0 day=1440 clouds=1 fogcolor=0x96AAC8 "
           "tint=200,210,230 heightmap=tarsis1 negated=0",
@@ -94,6 +94,20 @@ TEST(TerrainCommand, SkyPrintsTheDemoPlanetsClockClimateWeatherAndColour)
     }
     EXPECT_EQ(run_tool(game.path(), "terrain sky tarsisprime --weather high").status, 2);
     EXPECT_EQ(run_tool(game.path(), "terrain sky tarsisprime --at 5").status, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TerrainCommand, RadixSortsTheKeysTwiceAndCountsTheHit)
+{
+    TempDir dir;
+    const CommandResult sorted = run_tool(dir.path(), "terrain radix 3.0 -1.0 2.0 -5.0");
+    EXPECT_EQ(sorted.status, 0);
+    EXPECT_EQ(sorted.out, "ranks 3 1 2 0\nhits 1\n");
+    for (const char* bad : {"terrain radix", "terrain radix 1 nan", "terrain radix 1 2x"})
+        EXPECT_EQ(run_tool(dir.path(), bad).status, 2) << bad;
 }
 
 } // namespace

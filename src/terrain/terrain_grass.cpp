@@ -1,0 +1,195 @@
+// Grass: 3000 blades over a 60-unit square around a viewer on the ground. The square moves with the
+// viewer; a blade that leaves it on one side re-enters on the other and is placed on the ground again.
+#include "terrain/terrain_engine.h"
+#include "terrain/texture_helpers.h"
+#include "terrain/vertex_programs.h"
+
+#include "core/game_random.h"
+#include "gfx/gfx_device.h"
+#include "platform/render/render_codes.h"
+#include "platform/render/render_device.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float cell_units = 800.0f;
+constexpr float grass_height_limit = 30.0f;
+
+// Shifts a cell-relative coordinate by a cell when the viewer's cell changed, then wraps it into the
+// square of `half` around the viewer's place in its cell; true when it wrapped.
+bool follow_viewer(float& v, std::int32_t cell, std::int32_t last_cell, float viewer, float half)
+{
+    if (cell < last_cell)
+        v += cell_units;
+    else if (cell > last_cell)
+        v -= cell_units;
+    bool wrapped = false;
+    while (v > viewer + half) {
+        v -= 2.0f * half;
+        wrapped = true;
+    }
+    while (v < viewer - half) {
+        v += 2.0f * half;
+        wrapped = true;
+    }
+    return wrapped;
+}
+
+} // namespace
+
+std::int32_t TerrainEngine::CellSlotAt(float x, float z)
+{
+    if (terrain_cells.empty()) return 0;
+    const int i = static_cast<int>(std::floor((static_cast<float>(viewer_zone_cell_x) * cell_units + x) / cell_units));
+    const int j = static_cast<int>(std::floor((static_cast<float>(viewer_zone_cell_z) * cell_units + z) / cell_units));
+    return CellAt(i & 255, j & 255).texture;
+}
+
+void TerrainEngine::InitGrass()
+{
+    CreateGrassProgram();
+    GrassState& g = grass;
+    g.texture = -1;
+    static constexpr float offsets[4][2] = {{-0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.0f}, {-0.5f, 0.0f}};
+    for (int i = 0; i < 16; ++i)
+        for (int corner = 0; corner < 4; ++corner) {
+            TerrainVertex& v = g.templates[static_cast<std::size_t>(i)].vertices[corner];
+            v = TerrainVertex{};
+            v.colour = 0xFFFFFFFFu;
+            v.tu = mask_uv_table[i][0][corner][0];
+            v.tv = mask_uv_table[i][0][corner][1];
+            v.tu2 = offsets[corner][0];
+            v.tv2 = offsets[corner][1];
+        }
+    g.blades.assign(grass_blade_count, GrassBlade{});
+    for (int i = 0; i < grass_blade_count; ++i) {
+        GrassBlade& b = g.blades[static_cast<std::size_t>(i)];
+        b.template_index = game_rand() % 16;
+        b.x = static_cast<float>(game_rand()) / 32767.0f * 60.0f;
+        b.z = static_cast<float>(game_rand()) / 32767.0f * 60.0f;
+        (void)game_rand(); // a turn no step uses
+        b.y = 0.0f;
+        b.size = static_cast<float>(game_rand() % 200 + 50) / 100.0f;
+        b.needs_placement = 1;
+        b.drawable = 1;
+        b.index = i;
+    }
+    g.vertices.assign(static_cast<std::size_t>(grass_blade_count) * 6, TerrainVertex{});
+    g.triangles = g.drawable = g.drawn_triangles = 0;
+    g.last_cell_x = g.last_cell_z = 0;
+}
+
+void TerrainEngine::PlaceGrassBlade(GrassBlade& blade, int mode)
+{
+    if (!grass_enabled) return;
+    const float wx = static_cast<float>(viewer_zone_cell_x) * cell_units + blade.x;
+    const float wz = static_cast<float>(viewer_zone_cell_z) * cell_units + blade.z;
+    blade.y = HeightAt(wx, wz) - 0.2f;
+    if (mode == 1) return;
+    const std::int32_t t = CellSlotAt(blade.x, blade.z);
+    if (t > 32 || (t == 0 && blade.y > -4.0f)) {
+        blade.needs_placement = 0;
+        blade.drawable = 0;
+        return;
+    }
+    blade.drawable = 1;
+    // The climate's density is drawn against, but every blade stays.
+    if (climate_tree_set && game_rand() % 100 > climate_tree_set->density) (void)game_rand();
+    blade.template_index = (t == 0 ? 12 : 0) + game_rand() % 4;
+    blade.needs_placement = 0;
+    blade.drawable = 1;
+}
+
+void TerrainEngine::DrawGrass()
+{
+    GrassState& g = grass;
+    g.drawn_triangles = 0;
+    if (!climate_tree_set || g.blades.empty()) return;
+    GfxDevice* d = gfx_device;
+    if (d) {
+        if (g.texture == -1) g.texture = TerrainLoadAlphaTexture("grass01.tga", 0);
+        SetCommonStates(11);
+        d->SetState(kStateAlphaBlend, 1);
+        d->SetState(kStateSrcBlend, kBlendSrcAlpha);
+        d->SetState(kStateDestBlend, kBlendInvDestAlpha);
+        d->SetState(kStateZWrite, 1);
+        d->SetTextureFactor(sky_colour);
+    }
+
+    if (grass_reset || std::abs(viewer_cell_x - g.last_cell_x) > 1 || std::abs(viewer_cell_z - g.last_cell_z) > 1) {
+        grass_reset = 0;
+        for (GrassBlade& b : g.blades) b.needs_placement = 1;
+    }
+    for (GrassBlade& b : g.blades) {
+        if (follow_viewer(b.x, viewer_cell_x, g.last_cell_x, viewer_cell_offset_x, grass_half_side))
+            b.needs_placement = 1;
+        if (follow_viewer(b.z, viewer_cell_z, g.last_cell_z, viewer_cell_offset_z, grass_half_side))
+            b.needs_placement = 1;
+        if (b.needs_placement) PlaceGrassBlade(b, 0);
+    }
+
+    static constexpr int order[6] = {0, 1, 2, 0, 2, 3};
+    std::size_t n = 0;
+    g.triangles = g.drawable = 0;
+    for (const GrassBlade& b : g.blades) {
+        if (!b.drawable) continue;
+        ++g.drawable;
+        const GrassTemplate& t = g.templates[static_cast<std::size_t>(b.template_index & 15)];
+        const float h = b.size / 2.0f;
+        const float corner_offsets[6][2] = {{-h, b.size}, {h, b.size}, {h, 0.0f}, {-h, b.size}, {h, 0.0f}, {-h, 0.0f}};
+        for (int k = 0; k < 6; ++k) {
+            TerrainVertex v = t.vertices[order[k]];
+            v.x = b.x;
+            v.y = b.y;
+            v.z = -b.z;
+            v.colour = 0xFFFF0000u;
+            v.tu2 = corner_offsets[k][0];
+            v.tv2 = corner_offsets[k][1];
+            g.vertices[n++] = v;
+        }
+        g.triangles += 2;
+    }
+
+    // The blades now stand where the viewer's cell is: later moves are counted from it, drawn or not.
+    g.last_cell_x = viewer_cell_x;
+    g.last_cell_z = viewer_cell_z;
+
+    if (!grass_enabled || viewer_y - ground_height > grass_height_limit || !d) return;
+    d->SetState(kStateAlphaBlend, 1);
+    d->SetState(kStateZWrite, 0);
+    d->SetState(kStateZEnable, 1);
+    d->PushState(kStateCullMode, kCullNone);
+    d->SetState(kStateSrcBlend, kBlendSrcAlpha);
+    d->SetState(kStateDestBlend, kBlendInvSrcAlpha);
+    d->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+    d->SetTextureStageState(0, kTssColorArg1, kTaTexture);
+    d->SetTextureStageState(0, kTssColorArg2, kTaTFactor);
+    d->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
+    d->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+    d->SetTextureStageState(1, kTssColorOp, kTopSelectArg2);
+    d->SetTextureStageState(1, kTssColorArg1, kTaTFactor);
+    d->SetTextureStageState(1, kTssColorArg2, kTaCurrent);
+    d->SetTextureStageState(1, kTssAlphaOp, kTopModulate);
+    d->SetTextureStageState(1, kTssAlphaArg1, kTaDiffuse);
+    d->SetTextureStageState(1, kTssAlphaArg2, kTaCurrent);
+    SetGrassConstants(0.1f);
+    TerrainSetTexture(g.texture, 0);
+    RenderDevice* render = d->render();
+    if (render && g.triangles > 0) {
+        if (grass_program.program && grass_program.device == render) {
+            render->SetVertexDeclaration(grass_program.declaration);
+            d->DrawPrimitiveUPWithShader(g.vertices.data(), g.triangles, sizeof(TerrainVertex), grass_program.program,
+                                         kPrimTriangleList);
+            g.drawn_triangles = g.triangles;
+            terrain_triangles_drawn += static_cast<std::uint64_t>(g.triangles);
+        }
+    }
+    d->PopState(kStateCullMode);
+}
+
+void TerrainEngine::ReleaseGrass()
+{
+    if (grass.texture != 0 && grass.texture != -1) TerrainReleaseTexture(grass.texture);
+    grass.texture = -1;
+}
