@@ -10,14 +10,21 @@
 #include "platform/image/pixel_format.h"
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
+#include "terrain/cloud_layer.h"
+#include "terrain/map_detail.h"
+#include "terrain/sky_dome.h"
 #include "terrain/terrain_detail.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_mesh.h"
+#include "terrain/water_surface.h"
+#include "core/render_switches.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -44,33 +51,124 @@ std::string pass_line(const char* name, std::uint64_t before)
     return std::string("pass ") + name + " triangles=" + std::to_string(terrain_triangles_drawn - before);
 }
 
-// The ground passes of the surface view in its order and with its states, above or under the water.
-void draw_surface(TerrainEngine& e, GfxDevice& g, std::vector<std::string>& lines)
+std::string hex(std::uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+// The surface view's passes in its order and with its states, above or under the water: the sky with
+// the sky matrix and no depth test, the far terrain above water, then the ground, the water and the
+// clouds. The pass lines go to `passes`, the layers' own lines to `lines`.
+void draw_surface(TerrainEngine& e, GfxDevice& g, const Matrix& view, std::vector<std::string>& lines,
+                  std::vector<std::string>& passes)
 {
     const auto pass = [&](const char* name, auto draw) {
-        g.SetState(kStateZWrite, 1);
-        g.SetState(kStateZEnable, 1);
+        g.SetWVM(view);
         const std::uint64_t before = terrain_triangles_drawn;
         draw();
-        lines.push_back(pass_line(name, before));
+        passes.push_back(pass_line(name, before));
     };
+    const bool above = e.viewer_y >= 0.0f;
+    const bool gas_giant = e.current_planet_type && e.current_planet_type->gaseous;
+    // The fog has the colours the dome picked the frame before.
+    if (above)
+        g.SetFog(kFogLinear, 5000.0f, 60000.0f, 100.0f, sky_dome.fog_colour);
+    else
+        g.SetFog(kFogLinear, 0.0f, 5000.0f, 100.0f, sky_dome.underwater_fog_colour);
+    g.SetState(kStateFogEnable, 1);
+
+    Matrix sky = view;
+    sky.ClearTranslation();
+    g.PushWVM();
+    g.SetState(kStateSrcBlend, kBlendOne);
+    g.SetState(kStateDestBlend, kBlendZero);
+    g.SetWVM(sky);
+    g.PushState(kStateZEnable, 0);
+    g.SetState(kStateAlphaBlend, 0);
+    if (RenderDevice* r = g.render()) r->SetTexture(1, TextureHandle());
+    g.SetPixelShader(-1);
+    const std::uint64_t before_sky = terrain_triangles_drawn;
+    e.DrawSkyDome();
+    passes.push_back(pass_line("sky", before_sky));
+    passes.push_back("pass stars points=" + std::to_string(sky_dome.stars_drawn));
+    g.PopState(kStateZEnable);
+    g.PopWVM();
+    const SkyDome& d = sky_dome;
+    const PlanetType* type = e.current_planet_type;
+    if (!d.created || !type || !type->has_fog_table || type->gaseous) {
+        lines.push_back("sky plain fog=" + hex(d.fog_colour) + " dome=" + hex(d.dome_colour));
+    } else {
+        char position[32];
+        std::snprintf(position, sizeof position, "%.4f", static_cast<double>(d.sky_table_position));
+        lines.push_back(std::string("sky position=") + position +
+                        " step=" + std::to_string(static_cast<int>(d.sky_table_position)) +
+                        " stars=" + std::to_string(d.stars_drawn) + " fog=" + hex(d.fog_colour) +
+                        " dome=" + hex(d.dome_colour) + " underwater=" + hex(d.underwater_fog_colour));
+    }
+
+    if (!gas_giant && e.viewer_y > 0.0f) pass("backdrop", [&] { e.DrawBackdrop(); });
+
+    if (RenderDevice* r = g.render()) r->SetRenderState(kRsAlphaTestEnable, 1);
+    g.SetState(kStateLighting, 1);
+    g.SetState(kStateZEnable, 1);
+    g.SetState(kStateZWrite, 1);
+    g.SetState(kStateLighting, 0);
     g.PushState(kStateAlphaBlend, 1);
     if (RenderDevice* r = g.render()) r->SetRenderState(kRsAlphaTestEnable, 0);
-    e.SetCommonStates(3);
-    g.PushState(kStateZEnable, 1);
-    g.SetState(kStateCullMode, kCullCcw);
-    if (e.viewer_y >= 0.0f) {
+    if (above) {
+        e.SetCommonStates(3);
+        g.PushState(kStateZEnable, 1);
+        g.SetState(kStateZWrite, 1);
+        g.SetState(kStateCullMode, kCullCcw);
+        pass("water", [&] { e.DrawWater(); });
+        g.SetState(kStateCullMode, kCullCcw);
+        g.SetState(kStateZWrite, 1);
+        g.SetState(kStateZEnable, 1);
         pass("terrain1", [&] { e.DrawTerrain(1); });
+        g.SetState(kStateZWrite, 1);
+        g.SetState(kStateZEnable, 1);
         pass("terrain2", [&] { e.DrawTerrain(2); });
+        g.SetState(kStateZWrite, 1);
+        g.SetState(kStateZEnable, 1);
         pass("detail", [&] { e.DrawDetail(); });
+        g.SetState(kStateZWrite, 0);
+        g.SetState(kStateFogEnable, 1);
+        pass("clouds", [&] { e.DrawClouds(); });
+        g.SetState(kStateZWrite, 1);
+        g.PopState(kStateZEnable);
     } else {
+        g.PushState(kStateZEnable, 1);
+        g.SetState(kStateZWrite, 0);
+        g.SetState(kStateFogEnable, 1);
+        pass("clouds", [&] { e.DrawClouds(); });
+        g.SetState(kStateZWrite, 1);
+        e.SetCommonStates(3);
+        g.SetState(kStateCullMode, kCullCcw);
         pass("terrain1", [&] { e.DrawTerrain(1); });
         pass("terrain2", [&] { e.DrawTerrain(2); });
+        g.SetState(kStateZWrite, 0);
+        pass("water", [&] { e.DrawWater(); });
+        g.SetState(kStateZWrite, 1);
         pass("terrain0", [&] { e.DrawTerrain(0); });
         pass("detail", [&] { e.DrawDetail(); });
+        g.SetState(kStateZWrite, 0);
+        g.PopState(kStateZEnable);
     }
-    g.PopState(kStateZEnable);
     g.PopState(kStateAlphaBlend);
+    g.SetState(kStateZWrite, 1);
+
+    const WaterSurface& w = water_surface;
+    lines.push_back(std::string("water drawn=") + (w.drew_far ? "1" : "0") + " far=" + (w.drew_far ? "1" : "0") +
+                    " near=" + (w.drew_near ? "1" : "0") + " fixed=" + (w.fixed_function ? "1" : "0"));
+    const CloudSurface& c = cloud_surface;
+    const char* program = c.drew_with_program ? "ps" : c.fixed_function ? "fixed" : "none";
+    lines.push_back(std::string("clouds drawn=") + (c.drew ? "1" : "0") + " program=" + program +
+                    " texture=" + (c.texture >= 0 ? c.texture_name : std::string("-")));
+    char shift[64];
+    std::snprintf(shift, sizeof shift, "%d,%d", static_cast<int>(map_detail.shift_x), static_cast<int>(map_detail.shift_z));
+    lines.push_back(std::string("backdrop drawn=") + (map_detail.drew ? "1" : "0") + " shift=" + shift);
 }
 
 int usage()
@@ -123,6 +221,12 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
         device->SetTextureSources(0, resource_handles[2]);
         const std::uint32_t rand_state = game_rand_state();
         game_srand(1);
+        // The surface layers' settings at their defaults.
+        std::uint8_t switches[RENDER_SWITCH_COUNT];
+        std::copy(std::begin(render_switches), std::end(render_switches), switches);
+        render_switches[SWITCH_PTE_OCEAN_DETAIL_MESH] = render_switches[SWITCH_PTE_OCEAN_DETAIL_TEXTURE] = 1;
+        render_switches[SWITCH_PTE_CLOUD_PLANE] = 1;
+        render_switches[SWITCH_PTE_NO_CLOUD_SHADER] = render_switches[SWITCH_PTE_NO_OCEAN_SHADER] = 0;
         terrain_engine = &e;
         e.terrain_resource_set = resource_handles[2];
         e.Init();
@@ -160,10 +264,10 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
             v.height = o.height;
             v.field_of_view = 60.0f;
             v.near_distance = 1.0f;
-            v.far_distance = 40000.0f;
+            v.far_distance = 250000.0f;
             g.SetViewport(0, v);
             g.SelectViewport(0);
-            g.SetPerspective(60.0f, 1.0f, 40000.0f);
+            g.SetPerspective(60.0f, 1.0f, 250000.0f);
             g.BeginScene();
             const std::uint32_t sky = 0xFF000000u | (e.sky_colour & 0x00FFFFFFu);
             g.SetClearValue(1, &sky);
@@ -177,13 +281,21 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
             const Vector eye(e.viewer_cell_offset_x, e.viewer_y, -e.viewer_cell_offset_z);
             const Vector look(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
             g.LoadIdentityMWM();
-            g.SetWVM(look_at_lh(eye, eye.Plus(look), Vector(0.0f, 1.0f, 0.0f)));
+            const Matrix view = look_at_lh(eye, eye.Plus(look), Vector(0.0f, 1.0f, 0.0f));
+            g.SetWVM(view);
             terrain_triangles_drawn = 0;
-            draw_surface(e, g, result.lines);
+            // One frame: the colours the dome picks are taken as those of the frame before for the fog.
+            sky_dome.ChooseColours(e);
+            std::vector<std::string> passes;
+            draw_surface(e, g, view, result.lines, passes);
+            result.lines.insert(result.lines.end(), passes.begin(), passes.end());
             g.EndScene();
             read_back_buffer_bgra(*g.render(), result.width, result.height, result.bgra);
         }
         e.Shutdown();
+        water_surface.Release();
+        cloud_surface.Release();
+        std::copy(std::begin(switches), std::end(switches), render_switches);
         terrain_engine = previous;
         game_rand_set_state(rand_state);
     }

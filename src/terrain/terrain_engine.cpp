@@ -4,8 +4,11 @@
 #include "core/resource_set.h"
 #include "data/load_failure.h"
 #include "gfx/gfx_device.h"
+#include "terrain/cloud_layer.h"
 #include "terrain/gas_giant.h"
+#include "terrain/map_detail.h"
 #include "terrain/vertex_programs.h"
+#include "terrain/water_surface.h"
 
 #include <algorithm>
 #include <cassert>
@@ -60,6 +63,8 @@ void TerrainEngine::Init()
     LoadCoastHeights();
     CreateTerrainBuffers();
     ProbeShaderVersions(0.0f, 0.0f);
+    water_surface.Create();
+    cloud_surface.Create();
     gas_giant.LoadMap(*this);
 }
 
@@ -68,6 +73,7 @@ void TerrainEngine::Shutdown()
     ReleasePlanet();
     FreePatchList();
     ReleaseTerrainBuffers();
+    map_detail.ReleaseMesh();
     FreePlanetResources();
     flock_kinds.Free();
     FreePlanetDefs();

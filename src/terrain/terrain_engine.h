@@ -158,6 +158,13 @@ class TerrainEngine {
     void MakeSkyBands();
     void DrawGasGiant();
 
+    // The sky dome and stars (terrain/sky_dome.cpp), the far-terrain backdrop (terrain/map_detail.cpp),
+    // the water (terrain/water_surface.cpp) and the cloud layer (terrain/cloud_layer.cpp).
+    void DrawSkyDome();
+    void DrawBackdrop();
+    void DrawWater();
+    void DrawClouds();
+
     // Craters (terrain/terrain_craters.cpp).
     void LoadCraterPatches();
     PlanetCrater* AddCrater(const char* planet, double x, double z, int radius);
