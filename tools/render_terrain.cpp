@@ -7,6 +7,7 @@
 #include "core/resource_set.h"
 #include "gfx/gfx_device.h"
 #include "gfx/viewport.h"
+#include "platform/clock.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
@@ -228,6 +229,17 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
         render_switches[SWITCH_PTE_CLOUD_PLANE] = 1;
         render_switches[SWITCH_PTE_NO_CLOUD_SHADER] = render_switches[SWITCH_PTE_NO_OCEAN_SHADER] = 0;
         terrain_engine = &e;
+        // Each picture starts as a fresh game would: no colours picked, no water drift, no backdrop.
+        sky_dome = SkyDome();
+        map_detail = MapDetail();
+        std::fill(std::begin(water_bump_matrix), std::end(water_bump_matrix), 0.0f);
+        water_fade = 0.0f;
+        // The clouds scroll with the millisecond clock: a picture is taken at its 0.
+        const bool manual_clock = platform_clock_is_manual();
+        if (!manual_clock) platform_clock_set_manual(0);
+        // The settings as the frame copies them, before the engine's start probes the device.
+        water_surface.fixed_function = render_switches[SWITCH_PTE_NO_OCEAN_SHADER];
+        cloud_surface.fixed_function = render_switches[SWITCH_PTE_NO_CLOUD_SHADER];
         e.terrain_resource_set = resource_handles[2];
         e.Init();
         e.window_radius = o.radius;
@@ -293,9 +305,8 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
             read_back_buffer_bgra(*g.render(), result.width, result.height, result.bgra);
         }
         e.Shutdown();
-        water_surface.Release();
-        cloud_surface.Release();
         std::copy(std::begin(switches), std::end(switches), render_switches);
+        if (!manual_clock) platform_clock_set_real();
         terrain_engine = previous;
         game_rand_set_state(rand_state);
     }

@@ -91,7 +91,7 @@ void CloudSurface::Create()
         fixed_function = 1;
     }
     texture = gfx_load_path_texture(*gfx_device, texture_name.c_str());
-    device = render;
+    device_serial = layer_device_serial();
     if (render_ok(render->CreateVertexBuffer(sizeof quad, kUsageWriteOnly, kFvfXyz | kFvfTex1, kPoolManaged,
                                              &vertex_buffer))) {
         void* data = nullptr;
@@ -119,17 +119,18 @@ void CloudSurface::Release()
     texture = -1;
     texture_name.clear();
     // The buffer and programs belong to the render device that made them.
-    if (device && device == layer_render_device()) {
-        if (vertex_buffer) device->Release(vertex_buffer);
-        if (vertex_program) device->Release(vertex_program);
-        if (pixel_program) device->Release(pixel_program);
-        if (vertex_declaration) device->Release(vertex_declaration);
+    RenderDevice* render = layer_render_device();
+    if (render && device_serial && device_serial == layer_device_serial()) {
+        if (vertex_buffer) render->Release(vertex_buffer);
+        if (vertex_program) render->Release(vertex_program);
+        if (pixel_program) render->Release(pixel_program);
+        if (vertex_declaration) render->Release(vertex_declaration);
     }
     vertex_buffer = VertexBufferHandle();
     vertex_program = VertexProgramHandle();
     pixel_program = PixelProgramHandle();
     vertex_declaration = VertexDeclHandle();
-    device = nullptr;
+    device_serial = 0;
 }
 
 void CloudSurface::SetConstants(float height, float cover, float cell_x, float cell_z)
@@ -155,7 +156,7 @@ void CloudSurface::Draw(float cell_x, float cell_z, int weather_level, std::uint
 {
     drew = drew_with_program = false;
     RenderDevice* render = layer_render_device();
-    if (!render || device != render) return;
+    if (!render || device_serial != layer_device_serial()) return;
     GfxDevice& g = *gfx_device;
     SetConstants(10000.0f, static_cast<float>(weather_level), cell_x, cell_z);
     const auto bind = [&](int stage) {

@@ -52,7 +52,7 @@ class CloudSurface {
     VertexDeclHandle vertex_declaration;
     float cloud_ramps[6][256] = {};
     std::uint8_t fixed_function = 0;
-    RenderDevice* device = nullptr; // the render device the buffer and programs belong to
+    unsigned device_serial = 0;     // the graphics device the buffer and programs belong to
     float pixel_version = 0.0f;     // the version the layer was made for
     // What the last Draw did: drawn, and with the pixel program.
     bool drew = false, drew_with_program = false;

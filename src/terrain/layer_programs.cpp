@@ -25,6 +25,11 @@ RenderDevice* layer_render_device()
     return gfx_device ? gfx_device->render() : nullptr;
 }
 
+unsigned layer_device_serial()
+{
+    return gfx_device && gfx_device->render() ? gfx_device->serial : 0u;
+}
+
 VertexProgramHandle layer_vertex_program(RenderDevice& device, std::string_view text, const char* failure)
 {
     AsmProgram program;

@@ -10,6 +10,9 @@ class RenderDevice;
 
 // The render device of the graphics device; null without one.
 RenderDevice* layer_render_device();
+// The graphics device's serial (0 without one): device objects are released only on the device that
+// made them.
+unsigned layer_device_serial();
 // Assembles and creates a program; a failure goes to the message sink and the debug log with `failure`
 // and gives no program.
 VertexProgramHandle layer_vertex_program(RenderDevice& device, std::string_view text, const char* failure);

@@ -74,6 +74,8 @@ void TerrainEngine::Shutdown()
     FreePatchList();
     ReleaseTerrainBuffers();
     map_detail.ReleaseMesh();
+    water_surface.Release();
+    cloud_surface.Release();
     FreePlanetResources();
     flock_kinds.Free();
     FreePlanetDefs();

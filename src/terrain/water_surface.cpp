@@ -128,7 +128,7 @@ void WaterSurface::Create()
     near_vertex_buffer = grid(0.1f);
     vertex_count = grid_vertices;
     triangle_count = grid_triangles;
-    device = render;
+    device_serial = layer_device_serial();
     vertex_program = layer_vertex_program(*render, water_program_text, "Failed to set up Water Shader");
     if (render_failed(render->CreateVertexDeclaration(water_layout, &vertex_declaration)))
         vertex_declaration = VertexDeclHandle();
@@ -145,13 +145,14 @@ void WaterSurface::Release()
     release_texture(surface_texture);
     release_texture(bump_texture);
     // The program belongs to the render device that made it; another one never saw it.
-    if (device && device == layer_render_device()) {
-        if (vertex_program) device->Release(vertex_program);
-        if (vertex_declaration) device->Release(vertex_declaration);
+    RenderDevice* render = layer_render_device();
+    if (render && device_serial && device_serial == layer_device_serial()) {
+        if (vertex_program) render->Release(vertex_program);
+        if (vertex_declaration) render->Release(vertex_declaration);
     }
     vertex_program = VertexProgramHandle();
     vertex_declaration = VertexDeclHandle();
-    device = nullptr;
+    device_serial = 0;
     vertex_count = triangle_count = 0;
 }
 
@@ -201,7 +202,7 @@ void WaterSurface::Draw(float height, float cell_x, float cell_z)
     g.SetState(kStateSrcBlend, kBlendSrcAlpha);
     g.SetState(kStateDestBlend, kBlendInvSrcAlpha);
     g.FlushStates();
-    const bool own_program = device == render;
+    const bool own_program = device_serial == layer_device_serial();
     if (own_program) render->SetVertexDeclaration(vertex_declaration);
     g.SetPixelShader(-1);
 

@@ -43,7 +43,7 @@ class WaterSurface {
     int bump_texture = -1;
     VertexProgramHandle vertex_program;
     VertexDeclHandle vertex_declaration;
-    class RenderDevice* device = nullptr; // the render device the program and declaration belong to
+    unsigned device_serial = 0; // the graphics device the program and declaration belong to
     std::uint8_t fixed_function = 0;
     // What the last Draw did.
     bool drew_far = false, drew_near = false;
