@@ -3,6 +3,7 @@
 #include "terrain/terrain_fixture.h"
 
 #include "gfx/gfx_test_device.h"
+#include "gfx/null_message_sink.h"
 #include "gfx/path_textures.h"
 #include "core/render_switches.h"
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "platform/render/shader_asm.h"
 #include "support/temp_dir.h"
 #include "terrain/cloud_layer.h"
+#include "terrain/layer_programs.h"
 #include "terrain/map_detail.h"
 #include "terrain/sky_dome.h"
 #include "terrain/terrain_detail.h"
@@ -101,6 +103,14 @@ TEST_F(SkyLayers, TheProgramTextsTranslateUnchanged)
         std::string error;
         EXPECT_TRUE(shader_asm_translate(text, &program, &error)) << error << "\n" << text;
     }
+    // A text that does not assemble is reported to the message sink (no box) and gives no program.
+    std::vector<std::string> messages;
+    static std::vector<std::string>* seen;
+    seen = &messages;
+    NullMessageSink::observer = [](const char* text) { seen->emplace_back(text); };
+    EXPECT_FALSE(layer_vertex_program(rec(), "vs_1_1\nbogus r0\n", "Failed to set up Water Shader"));
+    NullMessageSink::observer = nullptr;
+    EXPECT_EQ(messages, (std::vector<std::string>{"Failed to set up Water Shader"}));
 }
 
 // ---- dome and stars ----
