@@ -111,8 +111,7 @@ void draw_surface(TerrainEngine& e, GfxDevice& g, const Matrix& view, std::vecto
 
     if (!gas_giant && e.viewer_y > 0.0f) pass("backdrop", [&] { e.DrawBackdrop(); });
 
-    if (RenderDevice* r = g.render()) r->SetRenderState(kRsAlphaTestEnable, 1);
-    g.SetState(kStateLighting, 1);
+    // The region's objects would come here, then the ground with alpha blending on.
     g.SetState(kStateZEnable, 1);
     g.SetState(kStateZWrite, 1);
     g.SetState(kStateLighting, 0);
