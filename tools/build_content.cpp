@@ -15,6 +15,7 @@
 #include "tools/build_sounds.h"
 #include "tools/build_gas_files.h"
 #include "tools/build_planet_files.h"
+#include "tools/build_sky_files.h"
 #include "tools/build_terrain.h"
 #include "tools/build_textures.h"
 #include "tools/build_videos.h"
@@ -205,6 +206,9 @@ int tool_build_content(const ToolArgs& args)
     if (!build_terrain_files(stage.tree() / "data" / "reslib3.zip")) return 1;
     // The demo planets' height maps, ground textures and crater patch join them.
     if (!build_planet_files(stage.tree() / "data" / "reslib3.zip")) return 1;
+    // The sky's fog table, stars, far-terrain and cloud maps join them; the water and cloud pictures are
+    // plain files of pte3/ptetex/.
+    if (!build_sky_files(stage.tree() / "data" / "reslib3.zip", stage.tree())) return 1;
     // The gas giant's map and band textures and the planet pictures seen from space join them.
     if (!build_gas_files(stage.tree() / "data" / "reslib3.zip")) return 1;
     // The demo videos are plain files of gfx/avi/.

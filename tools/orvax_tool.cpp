@@ -49,7 +49,9 @@ const ToolCommand commands[] = {
      tool_terrain},
     {"render-terrain", "render-terrain PLANET OUT.png [--set DIR] [--at XT,YT,ZT] [--yaw DEG] [--pitch DEG] [--radius R] "
      "[--screen WxH] [--day-clock C] [--weather L]",
-     "draw the ground of a planet into a PNG picture and list its batches, tiles and passes", tool_render_terrain},
+     "draw a planet's surface (sky, far terrain, water, ground, clouds) into a PNG picture and list its batches, "
+     "tiles, layers and passes",
+     tool_render_terrain},
     {"save-dump", "save-dump [FILE]", "list a saved game's sections and records with their byte offsets",
      tool_save_dump},
     {"strike-camera", "strike-camera STATE FRAMES FRAME_MS MAX",

@@ -8,18 +8,26 @@
 #include "gfx/gfx_device.h"
 #include "gfx/shader_manager.h"
 #include "gfx/viewport.h"
+#include "platform/clock.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
+#include "terrain/cloud_layer.h"
+#include "terrain/map_detail.h"
+#include "terrain/sky_dome.h"
 #include "terrain/terrain_detail.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_mesh.h"
 #include "terrain/vertex_programs.h"
+#include "terrain/water_surface.h"
+#include "core/render_switches.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -47,9 +55,9 @@ std::string pass_line(const char* name, std::uint64_t before)
 }
 
 // Trees, flocks and grass after the ground, as the surface view draws them; what they drew is listed
-// before the pass lines (from `first_pass` on).
+// with the layers' own lines, their passes after the others.
 template <class Pass>
-void draw_vegetation(TerrainEngine& e, std::vector<std::string>& lines, const Pass& pass, std::size_t first_pass)
+void draw_vegetation(TerrainEngine& e, std::vector<std::string>& lines, const Pass& pass)
 {
     e.trees_enabled = e.grass_enabled = e.flocks_enabled = 1;
     e.tree_models = 0;
@@ -58,43 +66,131 @@ void draw_vegetation(TerrainEngine& e, std::vector<std::string>& lines, const Pa
     pass("grass", [&] { e.DrawGrass(); });
     int drawable = 0;
     for (const Tree& t : e.trees.trees) drawable += t.drawable;
-    const std::vector<std::string> counts = {
-        "trees drawable=" + std::to_string(drawable) + " near=" + std::to_string(e.trees.near.size()) +
-            " triangles=" + std::to_string(e.trees.triangles),
-        "grass drawable=" + std::to_string(e.grass.drawable) + " triangles=" + std::to_string(e.grass.triangles),
-        "flocks kinds=" + std::to_string(e.flocks.kinds_shown) + " drawn=" + std::to_string(e.flocks.drawn)};
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first_pass), counts.begin(), counts.end());
+    lines.push_back("trees drawable=" + std::to_string(drawable) + " near=" + std::to_string(e.trees.near.size()) +
+                    " triangles=" + std::to_string(e.trees.triangles));
+    lines.push_back("grass drawable=" + std::to_string(e.grass.drawable) + " triangles=" + std::to_string(e.grass.triangles));
+    lines.push_back("flocks kinds=" + std::to_string(e.flocks.kinds_shown) + " drawn=" + std::to_string(e.flocks.drawn));
 }
 
-// The ground passes of the surface view in its order and with its states, above or under the water.
-void draw_surface(TerrainEngine& e, GfxDevice& g, std::vector<std::string>& lines)
+std::string hex(std::uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+// The surface view's passes in its order and with its states, above or under the water: the sky with
+// the sky matrix and no depth test, the far terrain above water, then the ground, the water and the
+// clouds. The pass lines go to `passes`, the layers' own lines to `lines`.
+void draw_surface(TerrainEngine& e, GfxDevice& g, const Matrix& view, std::vector<std::string>& lines,
+                  std::vector<std::string>& passes)
 {
     const auto pass = [&](const char* name, auto draw) {
-        g.SetState(kStateZWrite, 1);
-        g.SetState(kStateZEnable, 1);
+        g.SetWVM(view);
         const std::uint64_t before = terrain_triangles_drawn;
         draw();
-        lines.push_back(pass_line(name, before));
+        passes.push_back(pass_line(name, before));
     };
+    const bool above = e.viewer_y >= 0.0f;
+    const bool gas_giant = e.current_planet_type && e.current_planet_type->gaseous;
+    // The fog has the colours the dome picked the frame before.
+    if (above)
+        g.SetFog(kFogLinear, 5000.0f, 60000.0f, 100.0f, sky_dome.fog_colour);
+    else
+        g.SetFog(kFogLinear, 0.0f, 5000.0f, 100.0f, sky_dome.underwater_fog_colour);
+    g.SetState(kStateFogEnable, 1);
+
+    Matrix sky = view;
+    sky.ClearTranslation();
+    g.PushWVM();
+    g.SetState(kStateSrcBlend, kBlendOne);
+    g.SetState(kStateDestBlend, kBlendZero);
+    g.SetWVM(sky);
+    g.PushState(kStateZEnable, 0);
+    g.SetState(kStateAlphaBlend, 0);
+    if (RenderDevice* r = g.render()) r->SetTexture(1, TextureHandle());
+    g.SetPixelShader(-1);
+    const std::uint64_t before_sky = terrain_triangles_drawn;
+    e.DrawSkyDome();
+    passes.push_back(pass_line("sky", before_sky));
+    passes.push_back("pass stars points=" + std::to_string(sky_dome.stars_drawn));
+    g.PopState(kStateZEnable);
+    g.PopWVM();
+    const SkyDome& d = sky_dome;
+    const PlanetType* type = e.current_planet_type;
+    if (!d.created || !type || !type->has_fog_table || type->gaseous) {
+        lines.push_back("sky plain fog=" + hex(d.fog_colour) + " dome=" + hex(d.dome_colour));
+    } else {
+        char position[32];
+        std::snprintf(position, sizeof position, "%.4f", static_cast<double>(d.sky_table_position));
+        lines.push_back(std::string("sky position=") + position +
+                        " step=" + std::to_string(static_cast<int>(d.sky_table_position)) +
+                        " stars=" + std::to_string(d.stars_drawn) + " fog=" + hex(d.fog_colour) +
+                        " dome=" + hex(d.dome_colour) + " underwater=" + hex(d.underwater_fog_colour));
+    }
+
+    if (!gas_giant && e.viewer_y > 0.0f) pass("backdrop", [&] { e.DrawBackdrop(); });
+
+    // The region's objects would come here, then the ground with alpha blending on.
+    g.SetState(kStateZEnable, 1);
+    g.SetState(kStateZWrite, 1);
+    g.SetState(kStateLighting, 0);
     g.PushState(kStateAlphaBlend, 1);
     if (RenderDevice* r = g.render()) r->SetRenderState(kRsAlphaTestEnable, 0);
-    e.SetCommonStates(3);
-    g.PushState(kStateZEnable, 1);
-    g.SetState(kStateCullMode, kCullCcw);
-    if (e.viewer_y >= 0.0f) {
+    if (above) {
+        e.SetCommonStates(3);
+        g.PushState(kStateZEnable, 1);
+        g.SetState(kStateZWrite, 1);
+        g.SetState(kStateCullMode, kCullCcw);
+        pass("water", [&] { e.DrawWater(); });
+        g.SetState(kStateCullMode, kCullCcw);
+        g.SetState(kStateZWrite, 1);
+        g.SetState(kStateZEnable, 1);
         pass("terrain1", [&] { e.DrawTerrain(1); });
+        g.SetState(kStateZWrite, 1);
+        g.SetState(kStateZEnable, 1);
         pass("terrain2", [&] { e.DrawTerrain(2); });
+        g.SetState(kStateZWrite, 1);
+        g.SetState(kStateZEnable, 1);
         pass("detail", [&] { e.DrawDetail(); });
+        g.SetState(kStateZWrite, 0);
+        g.SetState(kStateFogEnable, 1);
+        pass("clouds", [&] { e.DrawClouds(); });
+        g.SetState(kStateZWrite, 1);
+        g.PopState(kStateZEnable);
     } else {
+        g.PushState(kStateZEnable, 1);
+        g.SetState(kStateZWrite, 0);
+        g.SetState(kStateFogEnable, 1);
+        pass("clouds", [&] { e.DrawClouds(); });
+        g.SetState(kStateZWrite, 1);
+        e.SetCommonStates(3);
+        g.SetState(kStateCullMode, kCullCcw);
         pass("terrain1", [&] { e.DrawTerrain(1); });
         pass("terrain2", [&] { e.DrawTerrain(2); });
+        g.SetState(kStateZWrite, 0);
+        pass("water", [&] { e.DrawWater(); });
+        g.SetState(kStateZWrite, 1);
         pass("terrain0", [&] { e.DrawTerrain(0); });
         pass("detail", [&] { e.DrawDetail(); });
+        g.SetState(kStateZWrite, 0);
+        g.PopState(kStateZEnable);
     }
-    const std::size_t first_pass = lines.size() - (e.viewer_y >= 0.0f ? 3 : 4);
-    draw_vegetation(e, lines, pass, first_pass);
-    g.PopState(kStateZEnable);
     g.PopState(kStateAlphaBlend);
+    g.SetState(kStateZWrite, 1);
+    if (RenderDevice* r = g.render()) r->SetRenderState(kRsAlphaTestEnable, 1);
+    if (!gas_giant) draw_vegetation(e, lines, pass);
+
+    const WaterSurface& w = water_surface;
+    lines.push_back(std::string("water drawn=") + (w.drew_far ? "1" : "0") + " far=" + (w.drew_far ? "1" : "0") +
+                    " near=" + (w.drew_near ? "1" : "0") + " fixed=" + (w.fixed_function ? "1" : "0"));
+    const CloudSurface& c = cloud_surface;
+    const char* program = c.drew_with_program ? "ps" : c.fixed_function ? "fixed" : "none";
+    lines.push_back(std::string("clouds drawn=") + (c.drew ? "1" : "0") + " program=" + program +
+                    " texture=" + (c.texture >= 0 ? c.texture_name : std::string("-")));
+    char shift[64];
+    std::snprintf(shift, sizeof shift, "%d,%d", static_cast<int>(map_detail.shift_x), static_cast<int>(map_detail.shift_z));
+    lines.push_back(std::string("backdrop drawn=") + (map_detail.drew ? "1" : "0") + " shift=" + shift);
 }
 
 int usage()
@@ -149,7 +245,24 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
         device->SetTextureSources(0, resource_handles[2]);
         const std::uint32_t rand_state = game_rand_state();
         game_srand(1);
+        // The surface layers' settings at their defaults.
+        std::uint8_t switches[RENDER_SWITCH_COUNT];
+        std::copy(std::begin(render_switches), std::end(render_switches), switches);
+        render_switches[SWITCH_PTE_OCEAN_DETAIL_MESH] = render_switches[SWITCH_PTE_OCEAN_DETAIL_TEXTURE] = 1;
+        render_switches[SWITCH_PTE_CLOUD_PLANE] = 1;
+        render_switches[SWITCH_PTE_NO_CLOUD_SHADER] = render_switches[SWITCH_PTE_NO_OCEAN_SHADER] = 0;
         terrain_engine = &e;
+        // Each picture starts as a fresh game would: no colours picked, no water drift, no backdrop.
+        sky_dome = SkyDome();
+        map_detail = MapDetail();
+        std::fill(std::begin(water_bump_matrix), std::end(water_bump_matrix), 0.0f);
+        water_fade = 0.0f;
+        // The clouds scroll with the millisecond clock: a picture is taken at its 0.
+        const bool manual_clock = platform_clock_is_manual();
+        if (!manual_clock) platform_clock_set_manual(0);
+        // The settings as the frame copies them, before the engine's start probes the device.
+        water_surface.fixed_function = render_switches[SWITCH_PTE_NO_OCEAN_SHADER];
+        cloud_surface.fixed_function = render_switches[SWITCH_PTE_NO_CLOUD_SHADER];
         e.terrain_resource_set = resource_handles[2];
         e.Init();
         e.window_radius = o.radius;
@@ -186,10 +299,10 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
             v.height = o.height;
             v.field_of_view = 60.0f;
             v.near_distance = 1.0f;
-            v.far_distance = 40000.0f;
+            v.far_distance = 250000.0f;
             g.SetViewport(0, v);
             g.SelectViewport(0);
-            g.SetPerspective(60.0f, 1.0f, 40000.0f);
+            g.SetPerspective(60.0f, 1.0f, 250000.0f);
             g.BeginScene();
             const std::uint32_t sky = 0xFF000000u | (e.sky_colour & 0x00FFFFFFu);
             g.SetClearValue(1, &sky);
@@ -203,17 +316,24 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
             const Vector eye(e.viewer_cell_offset_x, e.viewer_y, -e.viewer_cell_offset_z);
             const Vector look(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
             g.LoadIdentityMWM();
-            g.SetWVM(look_at_lh(eye, eye.Plus(look), Vector(0.0f, 1.0f, 0.0f)));
+            const Matrix view = look_at_lh(eye, eye.Plus(look), Vector(0.0f, 1.0f, 0.0f));
+            g.SetWVM(view);
             terrain_triangles_drawn = 0;
             // The grass's wind starts where the game's does, so that a picture does not depend on earlier draws.
             const float wind = grass_time;
             grass_time = 90.0f;
-            draw_surface(e, g, result.lines);
+            // One frame: the colours the dome picks are taken as those of the frame before for the fog.
+            sky_dome.ChooseColours(e);
+            std::vector<std::string> passes;
+            draw_surface(e, g, view, result.lines, passes);
+            result.lines.insert(result.lines.end(), passes.begin(), passes.end());
             grass_time = wind;
             g.EndScene();
             read_back_buffer_bgra(*g.render(), result.width, result.height, result.bgra);
         }
         e.Shutdown();
+        std::copy(std::begin(switches), std::end(switches), render_switches);
+        if (!manual_clock) platform_clock_set_real();
         terrain_engine = previous;
         game_rand_set_state(rand_state);
     }

@@ -1,5 +1,6 @@
 #pragma once
-// Draws the ground of a planet as the surface view draws it, into a picture: a graphics device of its
+// Draws the surface of a planet as the surface view draws it (sky dome and stars, far terrain, water,
+// ground, clouds), into a picture: a graphics device of its
 // own (OpenGL through SDL, headless with SDL_VIDEODRIVER=offscreen), the terrain engine started on a
 // resource set (a folder, or the game directory's RESLIB3.RES), the planet loaded, the viewer and the
 // camera put at an eye, the window refreshed and the surface passes run in the game's order.
@@ -26,7 +27,8 @@ struct RenderTerrainOptions {
 };
 
 struct RenderTerrainResult {
-    // The lines orvax-tool render-terrain prints: batches, tiles and one per pass.
+    // The lines orvax-tool render-terrain prints: batches, tiles, the sky, water, clouds and backdrop
+    // lines, then one per pass.
     std::vector<std::string> lines;
     int width = 0, height = 0;
     std::vector<std::uint8_t> bgra; // rows top down

@@ -18,6 +18,7 @@ list(APPEND ORVAX_GAME_SOURCES
   gfx/glow_passes.cpp
   gfx/glow_queues.cpp
   gfx/null_message_sink.cpp
+  gfx/path_textures.cpp
   gfx/screenshot.cpp
   gfx/shader_manager.cpp
   gfx/shader_program.cpp

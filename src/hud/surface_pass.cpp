@@ -11,11 +11,12 @@
 #include "hud/object_drawing.h"
 #include "hud/view_overlays.h"
 #include "hud/weather.h"
-#include "pending/terrain_layers.h"
+#include "core/render_switches.h"
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
 #include "terrain/planet_defs.h"
 #include "terrain/pte_facade.h"
+#include "terrain/sky_dome.h"
 #include "terrain/terrain_engine.h"
 
 SurfacePassObserver surface_pass_observer = nullptr;
@@ -76,7 +77,7 @@ void draw_ground(GfxDevice& device, TerrainEngine& engine, const Matrix& sky, co
         device.PushState(kStateZEnable, 1);
         device.SetState(kStateZWrite, 1);
         device.SetState(kStateCullMode, kCullCcw);
-        pass("DrawWater", SURFACE_PASS_NO_ARGUMENT, [&] { terrain_draw_water(engine); });
+        pass("DrawWater", SURFACE_PASS_NO_ARGUMENT, [&] { engine.DrawWater(); });
         device.SetState(kStateCullMode, kCullCcw);
         depth(device, 1, 1);
         pass("DrawTerrain", 1, [&] { engine.DrawTerrain(1); });
@@ -86,7 +87,7 @@ void draw_ground(GfxDevice& device, TerrainEngine& engine, const Matrix& sky, co
         pass("DrawDetail", SURFACE_PASS_NO_ARGUMENT, [&] { engine.DrawDetail(); });
         depth(device, -1, 0);
         device.SetState(kStateFogEnable, 1);
-        pass("DrawClouds", SURFACE_PASS_NO_ARGUMENT, [&] { terrain_draw_clouds(engine); });
+        pass("DrawClouds", SURFACE_PASS_NO_ARGUMENT, [&] { engine.DrawClouds(); });
         if (gaseous_sky) pass("DrawGasGiant", SURFACE_PASS_NO_ARGUMENT, [&] { engine.DrawGasGiant(); });
         depth(device, -1, 1);
         device.PopState(kStateZEnable);
@@ -95,12 +96,12 @@ void draw_ground(GfxDevice& device, TerrainEngine& engine, const Matrix& sky, co
     device.PushState(kStateZEnable, 1);
     depth(device, -1, 0);
     device.SetState(kStateFogEnable, 1);
-    pass("DrawClouds", SURFACE_PASS_NO_ARGUMENT, [&] { terrain_draw_clouds(engine); });
+    pass("DrawClouds", SURFACE_PASS_NO_ARGUMENT, [&] { engine.DrawClouds(); });
     depth(device, -1, 1);
     pass("DrawTerrain", 1, [&] { engine.DrawTerrain(1); });
     pass("DrawTerrain", 2, [&] { engine.DrawTerrain(2); });
     depth(device, -1, 0);
-    pass("DrawWater", SURFACE_PASS_NO_ARGUMENT, [&] { terrain_draw_water(engine); });
+    pass("DrawWater", SURFACE_PASS_NO_ARGUMENT, [&] { engine.DrawWater(); });
     depth(device, -1, 1);
     pass("DrawTerrain", 0, [&] { engine.DrawTerrain(0); });
     pass("DrawDetail", SURFACE_PASS_NO_ARGUMENT, [&] { engine.DrawDetail(); });
@@ -159,9 +160,9 @@ void draw_planet_surface(Region* region, Transform camera)
     alpha_test(device, false);
     device.SetState(kStateFogEnable, 1);
     if (height >= 0.0f)
-        device.SetFog(3, 5000.0f, 60000.0f, 100.0f, terrain_fog_colour(engine));
+        device.SetFog(3, 5000.0f, 60000.0f, 100.0f, sky_dome.fog_colour);
     else
-        device.SetFog(3, 0.0f, 5000.0f, 100.0f, terrain_water_fog_colour(engine));
+        device.SetFog(3, 0.0f, 5000.0f, 100.0f, sky_dome.underwater_fog_colour);
 
     step("RefreshTerrain", 1);
     engine.RefreshTerrain(1);
@@ -175,13 +176,13 @@ void draw_planet_surface(Region* region, Transform camera)
     if (RenderDevice* render = device.render()) render->SetTexture(1, TextureHandle());
     device.SetPixelShader(-1);
     step("DrawSkyDome");
-    terrain_draw_sky_dome(engine);
+    engine.DrawSkyDome();
     device.PopState(kStateZEnable);
 
     if (!class_one && height > 0.0f) {
         device.SetWVM(view);
         step("DrawBackdrop");
-        terrain_draw_backdrop(engine);
+        engine.DrawBackdrop();
     }
 
     alpha_test(device, true);
@@ -213,12 +214,17 @@ void draw_planet_surface(Region* region, Transform camera)
     device.PushWVM();
     if (!class_one) {
         device.SetWVM(view);
+        // The options screen's vegetation switches, as the frame copied them this frame.
+        engine.trees_enabled = render_switches[SWITCH_PTE_TREES];
+        engine.tree_models = render_switches[SWITCH_PTE_TREE_MODELS];
+        engine.flocks_enabled = render_switches[SWITCH_PTE_FLOCKS];
+        engine.grass_enabled = render_switches[SWITCH_PTE_GRASS];
         step("DrawTrees");
-        terrain_draw_trees(engine);
+        engine.DrawTrees();
         step("DrawFlocks");
-        terrain_draw_flocks(engine);
+        engine.DrawFlocks();
         step("DrawGrass");
-        terrain_draw_grass(engine);
+        engine.DrawGrass();
     }
     device.PopWVM();
     device.PopState(kStateSpecular);

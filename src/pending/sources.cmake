@@ -2,7 +2,6 @@
 list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
   pending/views.cpp
-  pending/terrain_layers.cpp
   pending/hud.cpp
   pending/audio.cpp
   pending/flight.cpp

@@ -31,4 +31,9 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/texture_helpers.cpp
   terrain/tree_kinds.cpp
   terrain/vertex_programs.cpp
+  terrain/sky_dome.cpp
+  terrain/water_surface.cpp
+  terrain/cloud_layer.cpp
+  terrain/map_detail.cpp
+  terrain/layer_programs.cpp
 )

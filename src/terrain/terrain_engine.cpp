@@ -4,8 +4,11 @@
 #include "core/resource_set.h"
 #include "data/load_failure.h"
 #include "gfx/gfx_device.h"
+#include "terrain/cloud_layer.h"
 #include "terrain/gas_giant.h"
+#include "terrain/map_detail.h"
 #include "terrain/vertex_programs.h"
+#include "terrain/water_surface.h"
 
 #include <algorithm>
 #include <cassert>
@@ -63,6 +66,8 @@ void TerrainEngine::Init()
     InitTrees();
     InitFlocks();
     ProbeShaderVersions(0.0f, 0.0f);
+    water_surface.Create();
+    cloud_surface.Create();
     gas_giant.LoadMap(*this);
 }
 
@@ -71,6 +76,9 @@ void TerrainEngine::Shutdown()
     ReleasePlanet();
     FreePatchList();
     ReleaseTerrainBuffers();
+    map_detail.ReleaseMesh();
+    water_surface.Release();
+    cloud_surface.Release();
     FreePlanetResources();
     ReleaseGrass();
     FreeTrees();

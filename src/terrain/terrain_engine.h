@@ -180,6 +180,12 @@ class TerrainEngine {
     void SetFlockAnimation(FlockMember& member, FlockKind& kind, int sequence);
     // The texture slot of the cell under a point of the viewer's cell frame.
     std::int32_t CellSlotAt(float x, float z);
+    // The sky dome and stars (terrain/sky_dome.cpp), the far-terrain backdrop (terrain/map_detail.cpp),
+    // the water (terrain/water_surface.cpp) and the cloud layer (terrain/cloud_layer.cpp).
+    void DrawSkyDome();
+    void DrawBackdrop();
+    void DrawWater();
+    void DrawClouds();
 
     // Craters (terrain/terrain_craters.cpp).
     void LoadCraterPatches();

@@ -3,7 +3,10 @@
 #include "core/debug_log.h"
 #include "core/error_log.h"
 #include "data/load_failure.h"
+#include "terrain/cloud_layer.h"
 #include "terrain/gas_giant.h"
+#include "terrain/map_detail.h"
+#include "terrain/sky_dome.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/texture_helpers.h"
 
@@ -142,6 +145,12 @@ bool TerrainEngine::LoadPlanet(const char* name, int visible)
             MakeSkyBands();
         }
         engine_water_level = def.water_level;
+        if (type.has_clouds) {
+            cloud_pass.value = type.cloud_value;
+            cloud_pass.speed_u = type.cloud_speed_u;
+            cloud_pass.speed_v = type.cloud_speed_v;
+            cloud_pass.LoadTexture(type.cloud_map);
+        }
         clouds_enabled = type.has_clouds ? 1 : 0;
         water_enabled = type.has_water ? 1 : 0;
         day_length = def.planet_day;
@@ -153,6 +162,8 @@ bool TerrainEngine::LoadPlanet(const char* name, int visible)
         BuildClimateTables();
         NegateHeightMaps();
     }
+    sky_dome.Release();
+    sky_dome.Create(*this, 12, 187500.0f);
     refresh_pending = 1;
 
     if (!keep_viewer_on_load) SetViewer(0.0, 0.0, 0.0);
@@ -255,13 +266,16 @@ void TerrainEngine::ApplyPlanetType(const char* type_name)
 void TerrainEngine::ReleasePlanet()
 {
     if (!planet_loaded) return;
+    sky_dome.Release();
     FreePlanetResources();
     planet_loaded = 0;
 }
 
 void TerrainEngine::FreePlanetResources()
 {
-    if (current_planet) ReleaseTextures();
+    if (!current_planet) return;
+    ReleaseTextures();
+    if (current_planet_type && current_planet_type->has_clouds) cloud_pass.ReleaseTexture();
 }
 
 void TerrainEngine::LoadTextures()
@@ -300,6 +314,7 @@ void TerrainEngine::LoadTextures()
     }
     texture_slots[254].texture = TerrainLoadAlphaTexture("mask1.tga", 0);
     texture_slots[255].texture = TerrainLoadTexture("detail.tga", 0, 0);
+    map_detail.LoadTexture();
 }
 
 // Every id is released once: a released slot holds -1.
@@ -325,5 +340,6 @@ void TerrainEngine::ReleaseTextures()
         release(water_texture2);
     }
     release(tmap_texture);
+    map_detail.ReleaseTexture();
     for (DecalSystem& decal : decal_systems) release(decal.texture);
 }

@@ -2,6 +2,7 @@
 // read from the cell grid.
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_detail.h"
+#include "terrain/map_detail.h"
 
 #include <cmath>
 
@@ -70,6 +71,7 @@ void TerrainEngine::SetViewer(double x, double y, double z)
     derive_viewer_fields(*this);
     refresh_pending = 1;
     RefreshTerrain(1);
+    map_detail.Refresh(*this);
     ground_height = HeightAt(viewer_local_x, viewer_local_z);
     if (ground_height + ground_clearance > viewer_y) viewer_y = ground_height + ground_clearance;
     grass_reset = 1;
@@ -100,7 +102,10 @@ void TerrainEngine::MoveViewer(float dx, float dy, float dz)
     viewer_origin_x = static_cast<double>(viewer_zone_x) * zone_units + viewer_local_x;
     viewer_origin_z = static_cast<double>(viewer_zone_z) * zone_units + viewer_local_z;
     derive_viewer_fields(*this);
-    if (viewer_cell_x != last_cell_x || viewer_cell_z != last_cell_z) RefreshTerrain(1);
+    if (viewer_cell_x != last_cell_x || viewer_cell_z != last_cell_z) {
+        RefreshTerrain(1);
+        map_detail.Refresh(*this);
+    }
     ground_height = HeightAt(viewer_local_x, viewer_local_z);
     if (ground_height + ground_clearance > viewer_y) viewer_y = ground_height + ground_clearance;
 }

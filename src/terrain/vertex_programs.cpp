@@ -7,6 +7,8 @@
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
 #include "platform/render/shader_asm.h"
+#include "terrain/cloud_layer.h"
+#include "terrain/water_surface.h"
 
 #include <cmath>
 #include <numbers>
@@ -185,6 +187,8 @@ void ProbeShaderVersions(float pixel_override, float vertex_override)
     if (!gfx_device || !gfx_device->render() || !gfx_device->IsDirect3D()) return;
     pixel_shader_version = pixel_override != 0.0f ? pixel_override : gfx_device->GetPixelShaderVersion();
     vertex_shader_version = vertex_override != 0.0f ? vertex_override : gfx_device->GetVertexShaderVersion();
+    // Below 1.1 the water and the clouds start on the fixed texture stages.
+    if (pixel_shader_version < 1.1f) water_surface.fixed_function = cloud_surface.fixed_function = 1;
 }
 
 void CreateDetailProgram()

@@ -15,6 +15,7 @@
 #include "pending/pending.h"
 #include "terrain/planets.h"
 #include "terrain/pte_facade.h"
+#include "terrain/sky_dome.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,6 @@ TEST_F(SurfacePass, TheLayersComeInTheOrderOfWhereTheViewerIs)
         SCOPED_TRACE(c.what);
         Start(c.type_line);
         viewer_height = c.height;
-        pending_set_answers("terrain_fog_colour", {0xFF102030});
-        pending_set_answers("terrain_water_fog_colour", {0xFF405060});
         const Depths before = Now();
         for (int frame = 0; frame < 2; ++frame) {
             steps.clear();
@@ -158,11 +157,12 @@ TEST_F(SurfacePass, TheLayersComeInTheOrderOfWhereTheViewerIs)
         if (c.height >= 0.0f) {
             EXPECT_FLOAT_EQ(device->fog_start, 5000.0f);
             EXPECT_FLOAT_EQ(device->fog_end, 60000.0f);
-            EXPECT_EQ(device->fog_colour, 0xFF102030u);
+            // The colours the dome picked the frame before.
+            EXPECT_EQ(device->fog_colour, sky_dome.fog_colour);
         } else {
             EXPECT_FLOAT_EQ(device->fog_start, 0.0f);
             EXPECT_FLOAT_EQ(device->fog_end, 5000.0f);
-            EXPECT_EQ(device->fog_colour, 0xFF405060u);
+            EXPECT_EQ(device->fog_colour, sky_dome.underwater_fog_colour);
         }
         if (std::string(c.type_line) == "type GASEOUS") {
             EXPECT_EQ(depth_test_at_gas_map, 0) << "the gas giant's map draws without the depth test";

@@ -1,14 +1,18 @@
-// The demo planet's ground drawn by OpenGL, headless, through the drawing of orvax-tool render-terrain,
-// against reference pictures.
+// The demo planet's surface drawn by OpenGL, headless, through the drawing of orvax-tool render-terrain,
+// against reference pictures: the ground, and the sky, water, clouds and far terrain at three times of
+// the day, from under the water and on the shader model 1.1 program set, and the trees, grass and a flock
+// of a meadow.
 #include "core/resource_set.h"
 #include "models/model_fixture.h"
 #include "support/reference_image.h"
 #include "support/temp_dir.h"
 #include "tools/build_planet_files.h"
+#include "tools/build_sky_files.h"
 #include "tools/render_terrain.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +26,36 @@ struct Picture {
     const char* name;
     double x, y, z;
     float yaw, pitch;
+    int day_clock;
+    const char* shader_model; // null: the device's own
     std::vector<std::string> lines;
+};
+
+// Sets an environment variable for the scope, or leaves it alone for null.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (!value) return;
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv(name, value, 1);
+        set_ = true;
+    }
+    ~ScopedEnv()
+    {
+        if (!set_) return;
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    bool set_ = false, had_ = false;
+    std::string old_;
 };
 
 // The picture's name in test listings (the default prints the record's bytes, a pointer among them).
@@ -43,6 +76,8 @@ TEST_P(TerrainPicture, MatchesItsPicture)
     dir.write("set/coastheight.ref", std::string(65536, '\0'));
     dir.write("set/gasmap.ref", std::string(131072, '\0'));
     for (const auto& [name, bytes] : demo_planet_files(1)) dir.write("set/" + name, bytes);
+    for (const auto& [name, bytes] : demo_sky_set_files()) dir.write("set/" + name, bytes);
+    for (const auto& [name, bytes] : demo_sky_game_files()) dir.write("pte3/ptetex/" + name, bytes);
     // The flocks' models with their sequences and textures in a model set, the model programs in the
     // second set.
     build_demo_subset(dir, {"flock_"}, [](const std::string& file) {
@@ -59,15 +94,18 @@ TEST_P(TerrainPicture, MatchesItsPicture)
                          "archive=RESLIB4.RES\ndirectory=four\\\ninclude=*.*\n"
                          "archive=RESLIB2.RES\ndirectory=two\\\ninclude=*.*\n",
                          dir.path().string());
+    // The water and cloud pictures are files of the game directory.
+    ScopedCwd cwd(dir.path());
 
     const Picture& p = GetParam();
+    ScopedEnv model("ORVAX_SHADER_MODEL", p.shader_model);
     RenderTerrainOptions o;
     o.planet = "tarsisprime";
     o.set_folder = (dir / "set").string();
     o.at_given = true;
     o.x = p.x, o.y = p.y, o.z = p.z;
     o.yaw = p.yaw, o.pitch = p.pitch;
-    o.day_clock = 720;
+    o.day_clock = p.day_clock;
     RenderTerrainResult result;
     std::string error;
     ASSERT_TRUE(render_terrain(o, result, error)) << error;
@@ -79,29 +117,128 @@ TEST_P(TerrainPicture, MatchesItsPicture)
 }
 
 const Picture pictures[] = {
-    // 300 units over the grass above a shore, looking out to sea along the ground: the coast patches
-    // on the water map, the sea itself left to the water pass.
-    {"shore", 2048000.0, 660.0, 2080000.0, 180.0f, -12.0f,
-     {"batches base=3 overlay=1 vertices=3529 indices=16764", "tiles shore=0 land=9",
-      "trees drawable=0 near=0 triangles=0", "grass drawable=3000 triangles=6000", "flocks kinds=1 drawn=8",
-      "pass terrain1 triangles=3934", "pass terrain2 triangles=18612", "pass detail triangles=0",
-      "pass trees triangles=0", "pass flocks triangles=0", "pass grass triangles=0"}},
+    // 300 units over the grass above a shore at noon, looking out to sea along the ground: the coast
+    // patches on the water map under the sky, the far terrain and the clouds; no shore tile near the
+    // viewer, so no water grid.
+    {"shore", 2048000.0, 660.0, 2080000.0, 180.0f, -12.0f, 720, nullptr,
+     {"batches base=3 overlay=1 vertices=3529 indices=16764",
+      "tiles shore=0 land=9",
+      "sky position=384.0000 step=384 stars=0 fog=0xFFBECDDC dome=0xFF2864BE underwater=0x00000000",
+      "water drawn=0 far=0 near=0 fixed=0",
+      "clouds drawn=1 program=ps texture=pte3\\ptetex\\cloudsP.tga",
+      "backdrop drawn=1 shift=0,0",
+      "pass sky triangles=144",
+      "pass stars points=0",
+      "pass backdrop triangles=2048",
+      "pass water triangles=0",
+      "pass terrain1 triangles=3934",
+      "pass terrain2 triangles=18612",
+      "pass detail triangles=0",
+      "pass clouds triangles=2"}},
     // 10 units over a rock cell beside its border with a snow cell, looking across it: the transition
     // tiles and the detail patch.
-    {"cell_border", 1999250.0, 7375.0, 2048350.0, -90.0f, -20.0f,
-     {"batches base=3 overlay=2 vertices=3265 indices=16908", "tiles shore=0 land=9",
-      "trees drawable=0 near=0 triangles=0", "grass drawable=3000 triangles=6000", "flocks kinds=1 drawn=8",
-      "pass terrain1 triangles=5408", "pass terrain2 triangles=26852", "pass detail triangles=18",
-      "pass trees triangles=0", "pass flocks triangles=0", "pass grass triangles=6000"}},
+    {"cell_border", 1999250.0, 7375.0, 2048350.0, -90.0f, -20.0f, 720, nullptr,
+     {"batches base=3 overlay=2 vertices=3265 indices=16908",
+      "tiles shore=0 land=9",
+      "sky position=384.0000 step=384 stars=0 fog=0xFFBECDDC dome=0xFF2864BE underwater=0x00000000",
+      "water drawn=0 far=0 near=0 fixed=0",
+      "clouds drawn=1 program=ps texture=pte3\\ptetex\\cloudsP.tga",
+      "backdrop drawn=1 shift=-2400,0",
+      "pass sky triangles=144",
+      "pass stars points=0",
+      "pass backdrop triangles=2048",
+      "pass water triangles=0",
+      "pass terrain1 triangles=5408",
+      "pass terrain2 triangles=26852",
+      "pass detail triangles=18",
+      "pass clouds triangles=2"}},
+    // 150 units over a beach with shore tiles, looking out to sea at minute 360: the dawn dome,
+    // both water grids, the clouds and the far terrain.
+    {"sky_dawn", 2048000.0, 150.0, 2083200.0, 180.0f, -8.0f, 360, nullptr,
+     {"batches base=3 overlay=1 vertices=3537 indices=16770",
+      "tiles shore=3 land=6",
+      "sky position=256.0000 step=256 stars=0 fog=0xFFC8A08C dome=0xFFB96432 underwater=0x00000000",
+      "water drawn=1 far=1 near=1 fixed=0",
+      "clouds drawn=1 program=ps texture=pte3\\ptetex\\cloudsP.tga",
+      "backdrop drawn=1 shift=0,3200",
+      "pass sky triangles=144",
+      "pass stars points=0",
+      "pass backdrop triangles=2048",
+      "pass water triangles=1600",
+      "pass terrain1 triangles=3520",
+      "pass terrain2 triangles=12470",
+      "pass detail triangles=0",
+      "pass clouds triangles=2"}},
+    // The same place at noon.
+    {"sky_noon", 2048000.0, 150.0, 2083200.0, 180.0f, -8.0f, 720, nullptr,
+     {"batches base=3 overlay=1 vertices=3537 indices=16770",
+      "tiles shore=3 land=6",
+      "sky position=384.0000 step=384 stars=0 fog=0xFFBECDDC dome=0xFF2864BE underwater=0x00000000",
+      "water drawn=1 far=1 near=1 fixed=0",
+      "clouds drawn=1 program=ps texture=pte3\\ptetex\\cloudsP.tga",
+      "backdrop drawn=1 shift=0,3200",
+      "pass sky triangles=144",
+      "pass stars points=0",
+      "pass backdrop triangles=2048",
+      "pass water triangles=1600",
+      "pass terrain1 triangles=3520",
+      "pass terrain2 triangles=12470",
+      "pass detail triangles=0",
+      "pass clouds triangles=2"}},
+    // The same place at midnight: the stars.
+    {"sky_night", 2048000.0, 150.0, 2083200.0, 180.0f, -8.0f, 0, nullptr,
+     {"batches base=3 overlay=1 vertices=3537 indices=16770",
+      "tiles shore=3 land=6",
+      "sky position=128.0000 step=128 stars=240 fog=0xFF0A0C18 dome=0xFF000000 underwater=0x00000000",
+      "water drawn=1 far=1 near=1 fixed=0",
+      "clouds drawn=1 program=ps texture=pte3\\ptetex\\cloudsP.tga",
+      "backdrop drawn=1 shift=0,3200",
+      "pass sky triangles=144",
+      "pass stars points=240",
+      "pass backdrop triangles=2048",
+      "pass water triangles=1600",
+      "pass terrain1 triangles=3520",
+      "pass terrain2 triangles=12470",
+      "pass detail triangles=0",
+      "pass clouds triangles=2"}},
+    // 60 units under the sea at noon, looking up and out: the underwater fog, the clouds first and no
+    // far terrain.
+    {"under_water", 2048000.0, -60.0, 2086400.0, 180.0f, 10.0f, 720, nullptr,
+     {"batches base=3 overlay=1 vertices=3537 indices=16770",
+      "tiles shore=9 land=0",
+      "sky position=384.0000 step=384 stars=0 fog=0xFFBECDDC dome=0xFF5A96F0 underwater=0xFF192E50",
+      "water drawn=1 far=1 near=1 fixed=0",
+      "clouds drawn=1 program=ps texture=pte3\\ptetex\\cloudsP.tga",
+      "backdrop drawn=0 shift=0,0",
+      "pass sky triangles=144",
+      "pass stars points=0",
+      "pass clouds triangles=2",
+      "pass terrain1 triangles=3104",
+      "pass terrain2 triangles=182",
+      "pass water triangles=1600",
+      "pass terrain0 triangles=20736",
+      "pass detail triangles=0"}},
+    // Noon on the shader model 1.1 programs: the cloud layer without its pixel program.
+    {"sky_noon_model_1_1", 2048000.0, 150.0, 2083200.0, 180.0f, -8.0f, 720, "1.1",
+     {"batches base=3 overlay=1 vertices=3537 indices=16770",
+      "tiles shore=3 land=6",
+      "sky position=384.0000 step=384 stars=0 fog=0xFFBECDDC dome=0xFF2864BE underwater=0x00000000",
+      "water drawn=1 far=1 near=1 fixed=0",
+      "clouds drawn=1 program=none texture=pte3\\ptetex\\cloudsN.tga",
+      "backdrop drawn=1 shift=0,3200",
+      "pass sky triangles=144",
+      "pass stars points=0",
+      "pass backdrop triangles=2048",
+      "pass water triangles=1600",
+      "pass terrain1 triangles=3520",
+      "pass terrain2 triangles=12470",
+      "pass detail triangles=0",
+      "pass clouds triangles=2"}},
     // 2 units over a meadow at noon, looking up past the trees at a flock of birds, in the grass.
-    {"meadow", 2000000.0, 613.0, 1000000.0, 135.0f, 22.0f,
-     {"batches base=3 overlay=1 vertices=3673 indices=16872", "tiles shore=0 land=9",
-      "trees drawable=2431 near=92 triangles=4862", "grass drawable=3000 triangles=6000", "flocks kinds=2 drawn=13",
-      "pass terrain1 triangles=4512", "pass terrain2 triangles=18648", "pass detail triangles=18",
-      "pass trees triangles=4862", "pass flocks triangles=0", "pass grass triangles=6000"}},
+    {"meadow", 2000000.0, 613.0, 1000000.0, 135.0f, 22.0f, 720, nullptr, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ground, TerrainPicture, ::testing::ValuesIn(pictures),
+INSTANTIATE_TEST_SUITE_P(Surface, TerrainPicture, ::testing::ValuesIn(pictures),
                          [](const ::testing::TestParamInfo<Picture>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@ orvax_test_suite(terrain
   terrain/pte_facade_test.cpp
   terrain/radix_sorter_test.cpp
   terrain/render_modes_test.cpp
+  terrain/sky_layers_test.cpp
   terrain/terrain_definitions_test.cpp
   terrain/terrain_ground_test.cpp
   terrain/terrain_lifecycle_test.cpp

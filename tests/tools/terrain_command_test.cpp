@@ -73,18 +73,18 @@ TEST(TerrainCommand, SkyPrintsTheDemoPlanetsClockClimateWeatherAndColour)
         // Midnight at the map's centre (latitude 255): the sky is black.
         {"", "clock day=0 length=1440 local=0 minutes=0 darkness=255\n"
              "climate latitude=255 tint=255,245,220 weather=0..128\n"
-             "weather level=128 sky_a=30 sky_b=50 snow=0 rain=0 light=200,200,205\n"
+             "weather level=128 sky_a=245 sky_b=50 snow=0 rain=0 light=200,200,205\n"
              "sky 0xFF000000\n"},
         // Noon in rain: (200 + 255) / 2 + 154 - 40 - 200 = 141 red.
         {" --day-clock 720 --weather 200",
          "clock day=720 length=1440 local=720 minutes=720 darkness=40\n"
          "climate latitude=255 tint=255,245,220 weather=0..128\n"
-         "weather level=200 sky_a=52 sky_b=83 snow=5 rain=189 light=154,159,170\n"
+         "weather level=200 sky_a=239 sky_b=83 snow=5 rain=189 light=154,159,170\n"
          "sky 0xFF8D929B\n"},
         // At the map's corner: half a day behind, latitude 0 (the polar climate).
         {" --day-clock 90 --at 0,0", "clock day=90 length=1440 local=810 minutes=90 darkness=50\n"
                                      "climate latitude=0 tint=220,230,255 weather=64..255\n"
-                                     "weather level=128 sky_a=30 sky_b=50 snow=0 rain=0 light=200,200,205\n"
+                                     "weather level=128 sky_a=245 sky_b=50 snow=0 rain=0 light=200,200,205\n"
                                      "sky 0xFFA0AAC5\n"},
     };
     for (const Case& c : cases) {
