@@ -67,6 +67,9 @@ const char* const usage =
     "  in its group's front view (a craft's eye 2 ahead and 1 above its centre).\n"
     "  --view M[:S]      view mode M (0..32), with the external sub-mode S (1..6) in mode 31\n"
     "  --planet          the region is a planet surface\n"
+    "  --flown           the player's craft is a flown craft (definition flag 0x20: pitch ladder and tapes)\n"
+    "  --speed V         the player moves at V along its forward axis\n"
+    "  --altitude Z      the player is Z units above the flat ground (with --planet)\n"
     "  --zoom Z          the weapon sight's zoom (default 1.0)\n"
     "  --vision MODE     the vision enhancer on in that mode\n"
     "  --flash K         a screen flash of kind K before the first frame\n"
@@ -188,6 +191,9 @@ struct FrameOptions {
     bool tow = false;
     bool gun_beam = false;
     bool tunnel = false;
+    bool flown = false;
+    double speed = 0.0;
+    double altitude = 0.0;
 };
 
 int kind_slot(const std::string& name)
@@ -224,6 +230,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
         }
         if (word == "--tunnel") {
             o.tunnel = true;
+            continue;
+        }
+        if (word == "--flown") {
+            o.flown = true;
             continue;
         }
         if (word == "--boxed") {
@@ -266,6 +276,12 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             o.zoom = std::strtof(value.c_str(), &end);
             ok = !value.empty() && *end == '\0' && std::isfinite(o.zoom) && o.zoom > 0.0f;
             if (!ok) std::fprintf(stderr, "frame: --zoom: expected a number above 0, got '%s'\n", value.c_str());
+        } else if (word == "--speed" || word == "--altitude") {
+            char* end = nullptr;
+            const double v = std::strtod(value.c_str(), &end);
+            ok = !value.empty() && *end == '\0' && std::isfinite(v) && std::fabs(v) <= 1.0e9;
+            if (!ok) std::fprintf(stderr, "frame: %s: expected a number, got '%s'\n", word.c_str(), value.c_str());
+            (word == "--speed" ? o.speed : o.altitude) = v;
         } else if (word == "--vision") {
             ok = parse_int(value, "--vision", 0, 255, o.vision);
         } else if (word == "--flash") {
@@ -376,6 +392,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             ok = false;
         }
         if (!ok) return false;
+    }
+    if (o.altitude != 0.0 && !o.planet) {
+        std::fprintf(stderr, "frame: --altitude needs --planet\n");
+        return false;
     }
     return true;
 }
@@ -632,13 +652,19 @@ int tool_frame(const ToolArgs& args)
     const bool on_foot = o.kind == FLEET_ON_FOOT;
     definition.kind = on_foot ? 5 : 0;
     if (!on_foot) definition.cockpit_position = Vector3d(2.0, 0.0, 1.0);
+    if (o.flown) definition.flags |= 0x20u;
     ShipRecord* player = &fleet_records[o.slot >= 0 ? o.slot : o.kind];
     player->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
     player->definition = &definition;
     player->radius = on_foot ? 1.0f : 10.0f;
     player->region = &bare;
     player->slot_state = SLOT_IN_FLIGHT;
+    if (o.altitude != 0.0) {
+        player->position.z = o.altitude;
+        player->orientation.translation = player->position;
+    }
     if (o.look_given) object_place_facing(player, player->position, Vector3d(o.look[0], o.look[1], o.look[2]).Times(1.0e6));
+    player->velocity = matrix_column(player->orientation.rotation, 0).Times(float(o.speed));
     player->screen_blanked = o.blank ? 1 : 0;
     if (o.vision >= 0) {
         player->vision_on = 1;

@@ -55,9 +55,6 @@ void key_commands_orders();
 // Views and HUD.
 extern std::uint8_t free_look;
 extern int weather_condition_index; // 0..6, the weather of planet surfaces
-// The point the pitch ladder turns about (where the flight-path marker was last drawn).
-extern int ladder_centre_x;
-extern int ladder_centre_y;
 // Forgets the jump route the HUD shows.
 void hud_route_reset();
 

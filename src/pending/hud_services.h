@@ -16,9 +16,6 @@ struct Transform;
 struct WorldObject;
 struct DynamicObject;
 
-// The terrain threat depth the HUD shows as a warning (0 or negative: none).
-void hud_set_terrain_warning(float depth);
-
 // The panels and instruments of the HUD.
 void draw_info_panel(int x0, int x1, int y0, int y1, const Transform& camera);
 // The display panel's pages of other areas: the target page (form 0 or 1), the officer page, the support
@@ -27,12 +24,6 @@ void draw_target_panel(int x0, int x1, int y0, int y1, int form);
 void draw_officer_status(int x0, int x1, int y0, int y1);
 void draw_support_craft_list(int x0, int x1, int y0, int y1);
 void draw_radar_filter_menu(int x, int y);
-void draw_waypoint_markers(int x, int y, int width, int heading, int flag);
-void draw_pitch_ladder(int x0, int y0, int x1, int y1, int flag);
-void draw_altitude_scale(int x, int y, int height, int flag);
-void draw_speed_scale(int x, int y, int height, int flag);
-void draw_launch_envelope(int x, int y, int a, int b);
-void draw_compass_rose(int x, int y, int width, int height, int heading, std::uint32_t argb);
 void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
 // The palette colour of a fleet craft's state (bay squares).
 int system_state_colour(const ShipRecord* craft);

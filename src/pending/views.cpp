@@ -96,8 +96,6 @@ void hud_refresh_designation_list()
 
 // Views and HUD.
 std::uint8_t free_look = 0;
-int ladder_centre_x = 0;
-int ladder_centre_y = 0;
 
 Region* menu_selected_region = nullptr;
 

@@ -6,7 +6,9 @@ orvax_test_suite(hud
   hud/contact_list_test.cpp
   hud/contact_selection_test.cpp
   hud/display_panel_test.cpp
+  hud/flight_instruments_test.cpp
   hud/foot_strip_test.cpp
+  hud/heading_instruments_test.cpp
   hud/g2d_test.cpp
   hud/hud_gauges_test.cpp
   hud/map_blip_test.cpp
