@@ -102,6 +102,12 @@ TapeStart tape_start(std::int64_t b, int bottom, std::int64_t label, int pixels,
     return s;
 }
 
+// A tape is clipped to its own height only: it may stand beside the HUD window.
+void clip_to_tape(int y, int c)
+{
+    set_clip_window(0, y - c, screen_width - 1, y + c);
+}
+
 // The label of a tape: nothing inside the readout box (y - half .. y + half), clipped on either side.
 void tape_label(const char* text, int lx, int ly, int flags, int y, int half, int colour, bool anywhere)
 {
@@ -322,7 +328,7 @@ void draw_altitude_scale(int x, int y, int c, int compact)
         const int half_w = sw(24), half_h = sh(7);
         draw_box(x - half_w - 1, y - half_h, x + half_w + 1, y + half_h, colour, true);
         a = x + half_w + 4;
-        set_clip_window(saved.x0, std::max(saved.y0, y - c), saved.x1, std::min(saved.y1, y + c));
+        clip_to_tape(y, c);
         const std::int64_t b = v - std::int64_t(c) * 1000 / 4;
         const TapeStart start = tape_start(b, y + c, 10000, 4, 1000);
         std::int64_t counter = start.counter;
@@ -351,6 +357,7 @@ void draw_altitude_scale(int x, int y, int c, int compact)
         restore_clip_window(saved);
     }
     const int mark_x = a + sw(10);
+    clip_to_tape(y, c);
     bool ceiling_shown = !object_is_immobile(p) && !is_fleet_slot_66(p) && !object_is_fleet_oc(p) &&
                          !is_under_tow(p) && (!p->is_capital_ship || ship_system_status(3) >= 5);
     if (ceiling_shown) {
@@ -368,6 +375,7 @@ void draw_altitude_scale(int x, int y, int c, int compact)
         std::snprintf(text, sizeof text, "H %d", truncate_to_int(p->hold_altitude / kFeet));
         draw_text(text, mark_x + 8, hy, kTextBox | kTextVCentre, 0, boxed_colours(colour), false);
     }
+    restore_clip_window(saved);
 }
 
 void draw_speed_scale(int x, int y, int c, int compact)
@@ -395,7 +403,7 @@ void draw_speed_scale(int x, int y, int c, int compact)
         const int half_w = sw(24), half_h = sh(7);
         if (!blinking) draw_box(x - half_w, y - half_h, x + half_w, y + half_h, colour, true);
         e = x - half_w - 4;
-        set_clip_window(saved.x0, std::max(saved.y0, y - c), saved.x1, std::min(saved.y1, y + c));
+        clip_to_tape(y, c);
         const std::int64_t b = value - std::int64_t(c) * 100 / 6;
         const TapeStart start = tape_start(b, y + c, 1000, 6, 100);
         std::int64_t counter = start.counter;
@@ -414,6 +422,7 @@ void draw_speed_scale(int x, int y, int c, int compact)
     // The thrust pointer: where the commanded thrust lies on the tape.
     const std::int64_t top = p->definition ? p->definition->thrust : 0;
     const std::int64_t t = std::int64_t(p->thrust_setting) * top / 100;
+    clip_to_tape(y, c);
     if (p->thrust_setting > 5 || !hud_pulse) {
         const int py = std::clamp(int(std::clamp<std::int64_t>(y - (t - value) * 6 / 100, INT_MIN / 2, INT_MAX / 2)),
                                   y - c, y + c);
@@ -421,6 +430,7 @@ void draw_speed_scale(int x, int y, int c, int compact)
         const char* tag = p->locked_object ? " M" : flight_mode_tag(p);
         if (tag) draw_text(tag, e - 8, py, kTextBox | kTextRight | kTextVCentre, 0, boxed_colours(colour), false);
     }
+    restore_clip_window(saved);
 }
 
 float launch_reach(float range_low, float range_high, float floor, float ceiling, float dz, bool banded)
