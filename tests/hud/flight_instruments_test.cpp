@@ -5,7 +5,7 @@
 #include "flat_primitives.h"
 #include "hud_fixture.h"
 
-#include "audio/sound.h"
+#include "pending/pending.h"
 #include "core/angles.h"
 #include "core/display_state.h"
 #include "core/frame_state.h"
@@ -30,7 +30,14 @@ struct SeenText {
     int x, y, flags;
 };
 std::vector<SeenText> texts;
-std::vector<std::string> sounds;
+// The sounds asked for since the calls were last cleared (the test main records them).
+std::vector<std::string> Sounds()
+{
+    std::vector<std::string> out;
+    for (const PendingCall& c : pending_calls())
+        if (c.name == "sound_play") out.push_back(c.text);
+    return out;
+}
 
 struct Line {
     int x0, y0, x1, y1;
@@ -43,13 +50,11 @@ class FlightInstruments : public HudTest {
         HudTest::SetUp();
         fill_sine_table();
         texts.clear();
-        sounds.clear();
         text_observer = [](const char* text, int x, int y, int flags, int, std::uint32_t, int) {
             texts.push_back({text, x, y, flags});
         };
-        sound_request_observer = [](const SoundRequest& r) {
-            if (std::string(r.operation) == "sound_play") sounds.push_back(r.name);
-        };
+        pending_calls().clear();
+        pending_recording = true;
         saved_projection = view_projection;
         view_projection = Matrix{};
         view_projection.m[0][0] = view_projection.m[1][1] = 1.0f;
@@ -71,10 +76,11 @@ class FlightInstruments : public HudTest {
     {
         device->EndScene();
         text_observer = nullptr;
-        sound_request_observer = nullptr;
         view_projection = saved_projection;
         screen_centre_x = screen_half_width = screen_centre_y = screen_half_height = 0;
         player_object = nullptr;
+        pending_recording = false;
+        pending_calls().clear();
         hud_vertical_rate = 0.0f;
         vertical_rate_voice_ms = 0;
         ladder_centre_x = ladder_centre_y = 0;
@@ -158,7 +164,7 @@ TEST_F(FlightInstruments, ChevronsShowTheVerticalRateAndTheVoiceWarnsAtMostTwice
             EXPECT_TRUE(HasLine(lines, {320 + k, 240, 320 + 9 + k, 240 + side * 9})) << k;
             EXPECT_TRUE(HasLine(lines, {320 - k, 240, 320 - 9 - k, 240 + side * 9})) << k;
         }
-    EXPECT_TRUE(sounds.empty());
+    EXPECT_TRUE(Sounds().empty());
 
     // Beyond 100 the arms double at t = -1 and the voice plays; held for a second it plays twice.
     frame_ms = 20;
@@ -171,10 +177,10 @@ TEST_F(FlightInstruments, ChevronsShowTheVerticalRateAndTheVoiceWarnsAtMostTwice
             lines = Lines();
             EXPECT_TRUE(HasLine(lines, {319, 240, 319 + 18, 258}));
             EXPECT_TRUE(HasLine(lines, {321, 240, 321 + 18, 222}));
-            EXPECT_EQ(sounds, std::vector<std::string>{"JXV15.WAV"});
+            EXPECT_EQ(Sounds(), std::vector<std::string>{"JXV15.WAV"});
         }
     }
-    EXPECT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(Sounds().size(), 2u);
 }
 
 TEST_F(FlightInstruments, TheLadderLabelsItsStepsAndMarksTheVertical)
