@@ -286,6 +286,30 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         if (args.size() > 2 && args[2] == "systems") draw_system_icon_sheet(p, c);
         return true;
     }
+    if (recipe == "carets") {
+        // The compass carets on black: a wedge pointing down in each of the three texel rectangles the
+        // compass uses (the goal and target caret, the jump-point caret with a bar, the supply caret with
+        // a fork), as wide as its rectangle.
+        std::uint32_t c;
+        if (!colour(0, c)) return false;
+        std::fill(p.argb.begin(), p.argb.end(), 0xff000000u);
+        struct Box {
+            int x0, y0, x1, y1, extra;
+        };
+        const Box boxes[] = {{62, 0, 112, 29, 0}, {119, 0, 167, 29, 1}, {169, 0, 251, 56, 2}};
+        for (const Box& b : boxes) {
+            const double mid = (b.x0 + b.x1) / 2.0, half = (b.x1 - b.x0) / 2.0, rows = b.y1 - b.y0;
+            for (int y = b.y0; y <= b.y1 && y < p.height; ++y)
+                for (int x = b.x0; x <= b.x1 && x < p.width; ++x) {
+                    const double t = (y - b.y0) / rows, reach = half * (1.0 - t), dx = std::fabs(x - mid);
+                    bool on = dx <= reach && (dx >= reach - 3.0 || y - b.y0 < 3);
+                    if (b.extra == 1) on = on || (dx <= 1.5 && t < 0.6);
+                    if (b.extra == 2) on = on || (t < 0.5 && std::fabs(dx - half * 0.5 * (1.0 - 2.0 * t)) <= 1.5);
+                    if (on) p.at(x, y) = c;
+                }
+        }
+        return true;
+    }
     if (recipe == "ring") {
         // A ring with TICKS ticks around it (compass roses and sights), black around it.
         int ticks;

@@ -76,6 +76,9 @@ const char* const usage =
     "  --passes          with --planet: print each step of the surface pass, pass NAME [ARG], and the fog it\n"
     "                    sets, fog START END AARRGGBB; 'surface: no view' when no planet is loaded (the\n"
     "                    terrain engine reads the game directory's planets; elsewhere none loads)\n"
+    "  --flown           the player's craft is a flown craft (definition flag 0x20: pitch ladder and tapes)\n"
+    "  --speed V         the player moves at V along its forward axis\n"
+    "  --altitude Z      the player is Z units above the flat ground (with --planet)\n"
     "  --zoom Z          the weapon sight's zoom (default 1.0)\n"
     "  --vision MODE     the vision enhancer on in that mode\n"
     "  --flash K         a screen flash of kind K before the first frame\n"
@@ -209,6 +212,9 @@ struct FrameOptions {
     double explode = -1.0; // below 0: no craft destroyed ahead
     bool chase_given = false;
     double chase[2] = {}; // yaw and pitch of the external view's camera, degrees
+    bool flown = false;
+    double speed = 0.0;
+    double altitude = 0.0;
 };
 
 int kind_slot(const std::string& name)
@@ -251,6 +257,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             o.tunnel = true;
             continue;
         }
+        if (word == "--flown") {
+            o.flown = true;
+            continue;
+        }
         if (word == "--boxed") {
             o.boxed = true;
             continue;
@@ -291,6 +301,12 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             o.zoom = std::strtof(value.c_str(), &end);
             ok = !value.empty() && *end == '\0' && std::isfinite(o.zoom) && o.zoom > 0.0f;
             if (!ok) std::fprintf(stderr, "frame: --zoom: expected a number above 0, got '%s'\n", value.c_str());
+        } else if (word == "--speed" || word == "--altitude") {
+            char* end = nullptr;
+            const double v = std::strtod(value.c_str(), &end);
+            ok = !value.empty() && *end == '\0' && std::isfinite(v) && std::fabs(v) <= 1.0e9;
+            if (!ok) std::fprintf(stderr, "frame: %s: expected a number, got '%s'\n", word.c_str(), value.c_str());
+            (word == "--speed" ? o.speed : o.altitude) = v;
         } else if (word == "--vision") {
             ok = parse_int(value, "--vision", 0, 255, o.vision);
         } else if (word == "--flash") {
@@ -421,6 +437,10 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             ok = false;
         }
         if (!ok) return false;
+    }
+    if (o.altitude != 0.0 && !o.planet) {
+        std::fprintf(stderr, "frame: --altitude needs --planet\n");
+        return false;
     }
     return true;
 }
@@ -714,6 +734,7 @@ int tool_frame(const ToolArgs& args)
     const bool on_foot = o.kind == FLEET_ON_FOOT;
     definition.kind = on_foot ? 5 : 0;
     if (!on_foot) definition.cockpit_position = Vector3d(2.0, 0.0, 1.0);
+    if (o.flown) definition.flags |= 0x20u;
     ShipRecord* player = &fleet_records[player_slot];
     if (demo_definition >= 0) {
         frame_demo_make_player(player, &bare, demo_definition);
@@ -724,7 +745,12 @@ int tool_frame(const ToolArgs& args)
         player->region = &bare;
         player->slot_state = SLOT_IN_FLIGHT;
     }
+    if (o.altitude != 0.0) {
+        player->position.z = o.altitude;
+        player->orientation.translation = player->position;
+    }
     if (o.look_given) object_place_facing(player, player->position, Vector3d(o.look[0], o.look[1], o.look[2]).Times(1.0e6));
+    player->velocity = matrix_column(player->orientation.rotation, 0).Times(float(o.speed));
     player->screen_blanked = o.blank ? 1 : 0;
     if (o.vision >= 0) {
         player->vision_on = 1;

@@ -18,6 +18,7 @@
 #include "flight/manoeuvres.h"
 #include "flight/player_flight.h"
 #include "flight/proximity.h"
+#include "hud/flight_instruments.h"
 #include "hud/view_state.h"
 #include "onfoot/person_actions.h"
 #include "pending/frame_services.h"
@@ -429,4 +430,7 @@ void update_player_dynamics(ShipRecord* r, int frame_ms)
     // 17. The key commands' cool-downs.
     for (float& t : key_command_timers)
         if (t >= 0.0f) t -= static_cast<float>(frame_ms) * 0.001f;
+
+    // 18. The HUD's vertical-rate chevrons: positive while sinking.
+    hud_set_vertical_rate(static_cast<float>(-r->velocity.z));
 }

@@ -7,7 +7,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/motion_helpers.h"
 #include "flight/steering.h"
-#include "pending/hud_services.h"
+#include "hud/flight_instruments.h"
 #include "terrain/terrain_height.h"
 #include "world/fleet_records.h"
 

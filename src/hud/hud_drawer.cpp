@@ -31,7 +31,9 @@
 #include "hud/crew_pages.h"
 #include "hud/g2d.h"
 #include "hud/contact_markers.h"
+#include "hud/flight_instruments.h"
 #include "hud/foot_strip.h"
+#include "hud/heading_instruments.h"
 #include "hud/hud_panels.h"
 #include "hud/radar_panel.h"
 #include "hud/screen_projection.h"
@@ -188,7 +190,7 @@ void draw_window_instruments(ShipRecord* player, const Transform& camera, int co
         draw_target_pointer(design_y(148), camera, hud_window[0] + design_x(10), design_y(128),
                             hud_window[2] - design_x(10), design_y(311));
         if (flown_craft(player)) {
-            draw_pitch_ladder(design_x(241), design_y(140), design_x(402), design_y(317), 0);
+            draw_pitch_ladder(design_x(241), design_x(402), design_y(140), design_y(317));
             if (player->is_fighter || player->is_shuttle || player->is_capital_ship)
                 draw_altitude_scale(design_x(440), design_y(218), design_y(80), 1);
             draw_speed_scale(design_x(200), design_y(219), design_y(80), 0);

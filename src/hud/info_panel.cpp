@@ -24,6 +24,7 @@
 #include "hud/panel_text.h"
 #include "hud/screen_batchers.h"
 #include "hud/screen_projection.h"
+#include "hud/weather.h"
 #include "pending/frame_services.h"
 #include "pending/info_panel_services.h"
 #include "pending/pending.h"
@@ -97,8 +98,8 @@ int first_step_from(const Region* region)
 const char* weather_name_at(int value)
 {
     const char* name = nullptr;
-    for (int i = 0; i < kWeatherConditionCount; ++i)
-        if (weather_condition_level(i) <= value) name = weather_condition_name(i);
+    for (const WeatherCondition& c : weather_conditions)
+        if (c.level <= value) name = c.name;
     return name;
 }
 
@@ -333,10 +334,10 @@ void draw_location_panel(int x0, int, int y0, int y1)
     const int level = terrain_engine ? terrain_engine->weather_level : -1;
     const char* now = level >= 0 ? weather_name_at(level) : nullptr;
     line(narrow ? "WTHER: " : "WEATHER: ", now ? upper(now) : std::string());
-    const int chosen = weather_condition_index >= 0 && weather_condition_index < kWeatherConditionCount
+    const int chosen = weather_condition_index >= 0 && weather_condition_index < WEATHER_CONDITION_COUNT
                            ? weather_condition_index
                            : 0;
-    const char* forecast = level >= 0 ? weather_name_at(weather_condition_level(chosen)) : nullptr;
+    const char* forecast = level >= 0 ? weather_name_at(weather_conditions[chosen].level) : nullptr;
     std::string text = "OVERCAST 99m";
     if (forecast) text = upper(forecast) + " 0m";
     line(narrow ? "FCAST: " : "FORECAST: ", text);

@@ -16,7 +16,9 @@ list(APPEND ORVAX_GAME_SOURCES
   hud/crew_pages.cpp
   hud/display_panel.cpp
   hud/frame_clear.cpp
+  hud/flight_instruments.cpp
   hud/foot_strip.cpp
+  hud/heading_instruments.cpp
   hud/g2d.cpp
   hud/panel_text.cpp
   hud/person_panel.cpp

@@ -53,9 +53,6 @@ void key_commands_orders();
 // Views and HUD.
 extern std::uint8_t free_look;
 extern int weather_condition_index; // 0..6, the weather of planet surfaces
-// The point the pitch ladder turns about (where the flight-path marker was last drawn).
-extern int ladder_centre_x;
-extern int ladder_centre_y;
 
 // Front end.
 int frontend_from_game();

@@ -9,36 +9,6 @@
 #include <cstdio>
 #include <string>
 
-void draw_waypoint_markers(int, int, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_waypoint_markers", nullptr);
-}
-void draw_pitch_ladder(int, int, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_pitch_ladder", nullptr);
-}
-void draw_altitude_scale(int x, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_altitude_scale", nullptr, nullptr, x);
-}
-void draw_speed_scale(int x, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_speed_scale", nullptr, nullptr, x);
-}
-void draw_launch_envelope(int, int, int, int)
-{
-    ORVAX_PENDING();
-    pending_record("draw_launch_envelope", nullptr);
-}
-void draw_compass_rose(int, int, int, int, int heading, std::uint32_t)
-{
-    ORVAX_PENDING();
-    pending_record("draw_compass_rose", nullptr, nullptr, heading);
-}
 void menu_dispatch_code()
 {
     ORVAX_PENDING();
@@ -75,10 +45,4 @@ bool player_turns_by_mouse()
 {
     ORVAX_PENDING();
     return pending_answer("player_turns_by_mouse", 0) != 0;
-}
-
-void hud_set_terrain_warning(float depth)
-{
-    ORVAX_PENDING();
-    pending_record("hud_set_terrain_warning", nullptr, nullptr, static_cast<std::int64_t>(depth));
 }

@@ -16,16 +16,7 @@ struct Transform;
 struct WorldObject;
 struct DynamicObject;
 
-// The terrain threat depth the HUD shows as a warning (0 or negative: none).
-void hud_set_terrain_warning(float depth);
-
 // The panels and instruments of the HUD.
-void draw_waypoint_markers(int x, int y, int width, int heading, int flag);
-void draw_pitch_ladder(int x0, int y0, int x1, int y1, int flag);
-void draw_altitude_scale(int x, int y, int height, int flag);
-void draw_speed_scale(int x, int y, int height, int flag);
-void draw_launch_envelope(int x, int y, int a, int b);
-void draw_compass_rose(int x, int y, int width, int height, int heading, std::uint32_t argb);
 void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
 // Menus and the HUD's hot zones.
 void menu_dispatch_code();

@@ -85,8 +85,6 @@ void TacopsTaclinkLocal()
 
 // Views and HUD.
 std::uint8_t free_look = 0;
-int ladder_centre_x = 0;
-int ladder_centre_y = 0;
 
 Region* menu_selected_region = nullptr;
 

@@ -6,6 +6,7 @@
 #include "core/start_switches.h"
 #include "commands/tacops.h"
 #include "flight/flight_fixture.h"
+#include "hud/flight_instruments.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"
 #include "world/waypoints.h"
@@ -265,6 +266,7 @@ TEST_F(Orders, AManualPlayerCraftOnlyGetsThePullUpWithTheSwitch)
     for (std::uint8_t avoid : {0, 1}) {
         player_terrain_avoidance = avoid;
         pending_calls().clear();
+        hud_terrain_warning = -12345.0f;
         ShipRecord* r = Record(1, &fighter, Vector3d(0, 0, 200), &planet);
         player_object = r;
         r->automation = 0;
@@ -273,7 +275,9 @@ TEST_F(Orders, AManualPlayerCraftOnlyGetsThePullUpWithTheSwitch)
         r->velocity = Vector3d(500, 0, 0);
         r->nav_mode = NAV_NONE;
         follow_terrain(r, 50);
-        EXPECT_EQ(Calls("hud_set_terrain_warning").size(), 1u);
+        // Manual flight into the ground hands the HUD the depth of the threat.
+        EXPECT_GT(hud_terrain_warning, 0.0f);
+        hud_terrain_warning = 0.0f;
         EXPECT_EQ(Column(r, 0).z > 0.0, avoid == 1) << int(avoid);
 
         // Clear of the ground: no altitude hold either way.

@@ -414,7 +414,7 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         {"hidden", COMMAND, true, false, 7, {}, 0},
         // the gauge column's bars: reactor, solar reactor, hull and drive
         {"capital ship", COMMAND, false, false, 3,
-         {"draw_radar_panel", "draw_info_panel", "menu_dispatch_code", "draw_waypoint_markers"}, 4},
+         {"draw_radar_panel", "draw_info_panel", "menu_dispatch_code"}, 4},
         {"window instruments hidden", FIGHTER, false, false, 4,
          {"draw_radar_panel", "draw_info_panel", "menu_dispatch_code"}, 0},
         {"naval craft with mounts", OTHER, false, true, 3, {}, 1},
@@ -422,9 +422,9 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
     };
     // The display panel shows its target page (no target: "HUD_NO_TARGET"), which tells that the panel
     // was drawn.
-    const std::vector<std::string> watched = {"draw_radar_panel",    "draw_info_panel",    "draw_tagged_markers",
-                                              "menu_dispatch_code",  "draw_waypoint_markers", "draw_gauge_column",
-                                              "draw_foot_strip",     "draw_button_column"};
+    const std::vector<std::string> watched = {"draw_radar_panel",   "draw_info_panel",   "draw_tagged_markers",
+                                              "menu_dispatch_code", "draw_gauge_column", "draw_foot_strip",
+                                              "draw_button_column"};
     static int bars;
     gauge_observer = [](const GaugeDrawn& g) { bars += g.kind == GaugeDrawn::Bar; };
     for (const Case& c : cases) {

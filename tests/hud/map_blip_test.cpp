@@ -5,7 +5,7 @@
 #include "crew/object_info.h"
 #include "gfx/bitmap_font.h"
 #include "hud/screen_batchers.h"
-#include "pending/frame_services.h"
+#include "hud/flight_instruments.h"
 
 #include <algorithm>
 #include <vector>

@@ -435,6 +435,7 @@ TEST_F(SceneDraw, TheStatisticsLinesMeasureHalfSecondPeriodsOnAWrappingClock)
         player_object->centre_panel_shown = 0; // the radar panel's read-outs are texts too
         player_object->right_panel_shown = 0;  // and so are the display panel's
         player_object->left_panel_shown = 0;   // and the information panel's
+        player_object->hud_groups = 4;         // and the window instruments'
         frame_statistics = FrameStatistics();
         platform_clock_set_manual(start);
         text_observer = log_text;

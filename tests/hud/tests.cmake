@@ -7,7 +7,9 @@ orvax_test_suite(hud
   hud/contact_selection_test.cpp
   hud/crew_craft_pages_test.cpp
   hud/display_panel_test.cpp
+  hud/flight_instruments_test.cpp
   hud/foot_strip_test.cpp
+  hud/heading_instruments_test.cpp
   hud/g2d_test.cpp
   hud/hud_gauges_test.cpp
   hud/info_panel_test.cpp
