@@ -128,7 +128,7 @@ add_test(NAME headless_raider_ahead_screenshot_1024x768
 set_tests_properties(headless_raider_ahead_screenshot_1024x768 PROPERTIES TIMEOUT 600)
 
 # The same raider taken as the target, then the guns fired every other frame: at frame 330 the front view
-# shows the muzzle flashes of the bow gun, a bright diamond over the raider.
+# shows the raider ahead while the guns fire.
 string(REPEAT "0,28," 30 guns_volleys)
 add_test(NAME headless_guns_firing_screenshot_1024x768
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
