@@ -16,6 +16,7 @@
 #include "terrain/planets.h"
 #include "terrain/pte_facade.h"
 #include "terrain/sky_dome.h"
+#include "tools/build_sky_files.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,8 @@ class SurfacePass : public GfxDeviceTest {
                                    "[endplanettype]"});
         files.Set("ptedefs.ini", {"[planet]", "name first", type_line, "size 4", "heightmap m", "[endplanet]"});
         files.files["m.pte"] = std::string(1024 * 1024, '\0');
+        // The sky dome's star file and fog table, which every planet load reads.
+        for (const auto& [name, bytes] : demo_sky_set_files()) files.files[name] = bytes;
         files.Serve();
         terrain_engine = &terrain_engine_object();
         terrain_engine->Init();

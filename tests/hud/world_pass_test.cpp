@@ -32,6 +32,8 @@
 #include "world/fleet_records.h"
 #include "world/group.h"
 
+#include "hud/surface_pass.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -227,6 +229,9 @@ TEST_F(WorldPass, DaylightFollowsTheLocalTimeOnPlanets)
     planet.engine.MakeGroundStorage();
     pte_started = 1;
     pte_loaded_for = "World";
+    static int domes;
+    domes = 0;
+    surface_pass_observer = [](const char* name, int) { domes += std::string(name) == "DrawSkyDome"; };
     for (const Case& c : cases) {
         planet.engine.day_clock = c.minutes;
         draw_screen_effects(&region);
@@ -241,7 +246,8 @@ TEST_F(WorldPass, DaylightFollowsTheLocalTimeOnPlanets)
         EXPECT_FALSE(device->IsLightEnabled(fill_light)) << c.minutes;
     }
     // The surface was drawn: its sky dome once a frame.
-    EXPECT_EQ(Recorded("DrawSkyDome").size(), std::size(cases));
+    surface_pass_observer = nullptr;
+    EXPECT_EQ(domes, static_cast<int>(std::size(cases)));
 
     const DaylightLevels dawn = daylight_levels(390, true);
     EXPECT_EQ(dawn.specular, 127);
