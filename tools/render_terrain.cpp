@@ -33,21 +33,6 @@
 
 namespace {
 
-bool open_set(const std::string& folder)
-{
-    if (folder.empty()) {
-        if (!resource_setup_read()) return false;
-        resource_handles[2] = resource_open("RESLIB3.RES");
-    } else {
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::absolute(folder, ec);
-        if (ec || !std::filesystem::is_directory(dir, ec)) return false;
-        resource_definitions.push_back({"terrainpictures", {{dir.string() + "/", {"*.*"}}}});
-        resource_handles[2] = resource_open("terrainpictures");
-        resource_definitions.pop_back();
-    }
-    return resource_handles[2] != 0;
-}
 
 std::string pass_line(const char* name, std::uint64_t before)
 {
@@ -220,10 +205,26 @@ bool numbers(const std::string& text, char separator, std::size_t count, std::ve
 
 } // namespace
 
+bool open_terrain_set(const std::string& folder)
+{
+    if (folder.empty()) {
+        if (!resource_setup_read()) return false;
+        resource_handles[2] = resource_open("RESLIB3.RES");
+    } else {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::absolute(folder, ec);
+        if (ec || !std::filesystem::is_directory(dir, ec)) return false;
+        resource_definitions.push_back({"terrainfolder", {{dir.string() + "/", {"*.*"}}}});
+        resource_handles[2] = resource_open("terrainfolder");
+        resource_definitions.pop_back();
+    }
+    return resource_handles[2] != 0;
+}
+
 bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, std::string& error)
 {
     result = RenderTerrainResult();
-    if (!open_set(o.set_folder)) {
+    if (!open_terrain_set(o.set_folder)) {
         error = "cannot open the terrain files" + (o.set_folder.empty() ? std::string() : " in " + o.set_folder);
         resource_close_all();
         return false;

@@ -36,3 +36,7 @@ struct RenderTerrainResult {
 
 // False with the reason in `error` when the files, the planet or the device cannot be had.
 bool render_terrain(const RenderTerrainOptions& options, RenderTerrainResult& result, std::string& error);
+
+// The terrain engine's file source (resource slot 2): a set over the folder, or the game directory's
+// RESLIB3.RES when the folder is empty. False when neither can be opened.
+bool open_terrain_set(const std::string& folder);

@@ -1,5 +1,6 @@
 // terrain: the terrain engine's definition tables and scene scan, as the running game reads them.
 #include "tools/tool_commands.h"
+#include "tools/render_terrain.h"
 #include "tools/build_terrain.h"
 #include "tools/terrain_dump.h"
 #include "tools/terrain_load_command.h"
@@ -27,23 +28,6 @@ namespace {
 std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParams& params, std::string*)
 {
     return std::make_unique<RecordingDevice>(params);
-}
-
-// The engine's file source: a set over the folder, or the game directory's RESLIB3.RES.
-bool open_terrain_set(const std::string& folder)
-{
-    if (folder.empty()) {
-        if (!resource_setup_read()) return false;
-        resource_handles[2] = resource_open("RESLIB3.RES");
-    } else {
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::absolute(folder, ec);
-        if (ec || !std::filesystem::is_directory(dir, ec)) return false;
-        resource_definitions.push_back({"terrainfolder", {{dir.string() + "/", {"*.*"}}}});
-        resource_handles[2] = resource_open("terrainfolder");
-        resource_definitions.pop_back();
-    }
-    return resource_handles[2] != 0;
 }
 
 int usage()

@@ -1,5 +1,6 @@
 // orvax-tool commander-script over the built demo data: the capital ship's rooms, their searches, the
 // record's fields and its image.
+#include "support/built_game.h"
 #include "tools/tool_commands.h"
 
 #include "support/run_command.h"
@@ -18,18 +19,8 @@
 
 namespace {
 
-class CommanderScript : public ::testing::Test {
+class CommanderScript : public BuiltGameSuite {
   protected:
-    static void SetUpTestSuite()
-    {
-        game = new TempDir;
-        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete game;
-        game = nullptr;
-    }
     static CommandResult Run(const std::string& script)
     {
         game->write("run.txt", script);
@@ -40,9 +31,7 @@ class CommanderScript : public ::testing::Test {
         std::ifstream in(game->path() / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    static TempDir* game;
 };
-TempDir* CommanderScript::game = nullptr;
 
 bool has_line(const std::string& out, const std::string& line)
 {

@@ -1,4 +1,5 @@
 // frame, run by the built orvax-tool: the viewport, the clears and the texts of the frames drawn.
+#include "support/built_game.h"
 #include "tools/tool_commands.h"
 
 #include "platform/image/png_codec.h"
@@ -167,21 +168,7 @@ TEST(FrameCommand, OnFootTheStripShowsTheWeaponTheArmourAndTheBottomBar)
 
 // Pictures of the gauge column with a reading and of the on-foot strip, drawn on GL in a game directory
 // with the demo data's icons.
-class FramePictures : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite()
-    {
-        game = new TempDir;
-        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete game;
-        game = nullptr;
-    }
-    static TempDir* game;
-};
-TempDir* FramePictures::game = nullptr;
+class FramePictures : public BuiltGameSuite {};
 
 TEST_F(FramePictures, ColumnsAndTheOnFootStripMatchTheirReferences)
 {

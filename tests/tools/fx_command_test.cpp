@@ -1,5 +1,6 @@
 // fx and frame --tunnel, run by the built orvax-tool in a demo game directory: what the special-effects
 // manager's tunnel, beams, programs and device reset show, and the tunnel seen from a craft.
+#include "support/built_game.h"
 #include "tools/tool_commands.h"
 
 #include "platform/image/png_codec.h"
@@ -17,22 +18,10 @@
 
 namespace {
 
-class FxCommand : public ::testing::Test {
+class FxCommand : public BuiltGameSuite {
   protected:
-    static void SetUpTestSuite()
-    {
-        game = new TempDir;
-        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete game;
-        game = nullptr;
-    }
     static CommandResult Run(const std::string& args) { return run_tool(game->path(), "fx " + args); }
-    static TempDir* game;
 };
-TempDir* FxCommand::game = nullptr;
 
 bool has_line(const std::string& out, const std::string& line)
 {

@@ -1,4 +1,5 @@
 // dump-model, tag-text and normal-table over a built game directory.
+#include "support/built_game.h"
 #include "tools/tool_commands.h"
 
 #include "support/run_command.h"
@@ -11,21 +12,7 @@
 
 namespace {
 
-class ModelCommands : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite()
-    {
-        game = new TempDir;
-        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete game;
-        game = nullptr;
-    }
-    static TempDir* game;
-};
-TempDir* ModelCommands::game = nullptr;
+class ModelCommands : public BuiltGameSuite {};
 
 bool has(const std::string& text, const std::string& part)
 {

@@ -1,6 +1,7 @@
 // orvax-tool scenario over the built demo data: the demo mission started by the scenario start, its
 // scripts signalled, its clock run with the mission chain, the awards, and the world dump; the start
 // fields of the command line; the argument errors.
+#include "support/built_game.h"
 #include "tools/tool_commands.h"
 
 #include "support/run_command.h"
@@ -17,22 +18,10 @@
 
 namespace {
 
-class ScenarioCommand : public ::testing::Test {
+class ScenarioCommand : public BuiltGameSuite {
   protected:
-    static void SetUpTestSuite()
-    {
-        game = new TempDir;
-        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete game;
-        game = nullptr;
-    }
     static CommandResult Scenario(const std::string& args) { return run_tool(game->path(), "scenario " + args); }
-    static TempDir* game;
 };
-TempDir* ScenarioCommand::game = nullptr;
 
 // The position and radius of the first object line of the dump with that script id and name.
 struct Placed {

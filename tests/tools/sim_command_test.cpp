@@ -1,4 +1,5 @@
 // orvax-tool sim over the built demo data: the directive language, its errors and the trace format.
+#include "support/built_game.h"
 #include "tools/tool_commands.h"
 
 #include "support/run_command.h"
@@ -15,26 +16,14 @@
 
 namespace {
 
-class SimCommand : public ::testing::Test {
+class SimCommand : public BuiltGameSuite {
   protected:
-    static void SetUpTestSuite()
-    {
-        game = new TempDir;
-        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete game;
-        game = nullptr;
-    }
     static CommandResult Sim(const std::string& script)
     {
         game->write("run.sim", script);
         return run_tool(game->path(), "sim run.sim");
     }
-    static TempDir* game;
 };
-TempDir* SimCommand::game = nullptr;
 
 TEST_F(SimCommand, OrdersTargetsAndQuestionsOfTheFleet)
 {

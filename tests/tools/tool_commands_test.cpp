@@ -1,3 +1,4 @@
+#include "support/built_game.h"
 #include "tools/tool_commands.h"
 
 #include "core/file_digest.h"
@@ -15,21 +16,7 @@ namespace {
 
 const std::string tool = std::string(ORVAX_BINARY_DIR) + "/tools/orvax-tool";
 
-class BuiltGame : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite()
-    {
-        game = new TempDir;
-        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete game;
-        game = nullptr;
-    }
-    static TempDir* game;
-};
-TempDir* BuiltGame::game = nullptr;
+class BuiltGame : public BuiltGameSuite {};
 
 } // namespace
 
