@@ -2,6 +2,7 @@
 // line each (a listing prints one line per item), in the game directory of the current folder.
 #include "tools/tool_commands.h"
 #include "tools/commander_craft.h"
+#include "tools/commander_gear.h"
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
 #include "tools/commander_helpers.h"
@@ -281,6 +282,8 @@ class CommanderScript {
         if (handled) return save_ok;
         const bool markets_ok = commander_markets_command(w, error, handled);
         if (handled) return markets_ok;
+        const bool gear_ok = commander_gear_command(w, error, handled);
+        if (handled) return gear_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -879,6 +882,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_ship_usage, stdout);
         std::fputs(commander_save_usage, stdout);
         std::fputs(commander_markets_usage, stdout);
+        std::fputs(commander_gear_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

@@ -33,6 +33,7 @@ int tool_ini_set(const ToolArgs& args);
 int tool_key_binding(const ToolArgs& args);
 int tool_load_region(const ToolArgs& args);
 int tool_commander_script(const ToolArgs& args);
+int tool_screen_calc(const ToolArgs& args);
 int tool_sim(const ToolArgs& args);
 int tool_strike_camera(const ToolArgs& args);
 int tool_geom(const ToolArgs& args);

@@ -384,6 +384,11 @@ class Gamer {
     void add_demerits(int n);
     // Ten demerits or more: court-martialled (status 1), answer 10; else 0.
     int check_court_martial();
+    // The demerits set outright (a court-martial's acquittal sets 0); answers the record.
+    Gamer* set_service_points(std::int16_t value);
+    // The commander's current location text and hyperspace destination text.
+    const char* current_loc() const;
+    const char* hsd_nav_point_text() const;
 
     // The rooms: built for the class (`build_ship_locations` then `attach_ship_systems`).
     void build_ship_locations();

@@ -129,3 +129,16 @@ template <class T> void list_init(PtrList<T>& list)
 {
     list.init(false);
 }
+
+// Empties the list (deleting the items it owns); with bit 0 of `flags` the list itself is deleted as
+// well and the answer is null, else the answer is the list.
+template <class T> PtrList<T>* list_destroy(PtrList<T>* list, int flags)
+{
+    if (!list) return nullptr;
+    list->clear();
+    if (flags & 1) {
+        delete list;
+        return nullptr;
+    }
+    return list;
+}

@@ -61,6 +61,12 @@ struct AssetClass {
     void Link(const AssetList& list);
 
     bool has_loadout() const { return !loadout.empty(); }
+    // The item kinds of the IEXCLUDE list.
+    int excluded_count() const { return static_cast<int>(excluded_items.size()); }
+    int excluded_item(int i) const
+    {
+        return i >= 0 && i < excluded_count() ? excluded_items[static_cast<std::size_t>(i)] : -1;
+    }
     int loadout_item(int i) const;
     // True when the class has ship system `n` (it is not in the SEXCLUDE list).
     bool HasSystem(int n) const;

@@ -66,17 +66,6 @@ void options_screen(int)
 {
     ORVAX_PENDING();
 }
-int equip_commander(int career, int flag)
-{
-    ORVAX_PENDING();
-    pending_record("equip_commander", nullptr, nullptr, career, std::to_string(flag).c_str());
-    return 0;
-}
-void craft_name_prefix(char* name, int caste, int race)
-{
-    ORVAX_PENDING();
-    pending_record("craft_name_prefix", nullptr, nullptr, caste * 100 + race, name);
-}
 
 // Until the front end exists the player goes straight back to flight; a new commander starts the demo
 // scenario as the new-commander screen would: its scenario, region, ship, start place and the station the

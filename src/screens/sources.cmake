@@ -2,4 +2,7 @@
 list(APPEND ORVAX_GAME_SOURCES
   screens/game_options.cpp
   screens/save_slot_tag.cpp
+  screens/computer_helpers.cpp
+  screens/personal_gear.cpp
+  screens/record_accessors.cpp
 )

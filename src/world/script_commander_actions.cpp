@@ -19,7 +19,7 @@
 #include "hud/contact_list.h"
 #include "pending/frame_services.h"
 #include "pending/terrain_engine.h"
-#include "screens/profiles.h"
+#include "screens/personal_gear.h"
 #include "terrain/planets.h"
 #include "world/awards.h"
 #include "world/events.h"
@@ -289,7 +289,7 @@ void action_set_rank(ScriptRun&, const std::uint8_t* record)
 // them on.
 void race_caste_changed()
 {
-    craft_name_prefix(gamer->asset_name, gamer->caste, gamer->race);
+    craft_name_prefix(gamer->asset_name, sizeof gamer->asset_name, gamer->caste, gamer->race);
     if (player_object) apply_player_race_caste(&fleet_records[FLEET_CAPITAL_SHIP]);
 }
 
