@@ -647,3 +647,40 @@ TEST_F(CommanderScript, ACareerSavedAndCheckedAndADamagedFileRefused)
         << refused.out;
     EXPECT_TRUE(has_line(refused.out, "load 3 1 refused: authenticity verification failed")) << refused.out;
 }
+
+TEST_F(CommanderScript, PersonalGearAndTheShipsFuelFromItsClass)
+{
+    // The demo carrier starts 1000, 50 and 200 units of reactor, cloak and shield fuel (items 71, 58, 67)
+    // and excludes items 430 and 431; the COMMANDER profile carries medical packs, rations, the M310
+    // pistol with four clips and light armour.
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "add-items 71 -300\n"
+                                "add-items 58 -50\n"
+                                "add-items 430 5\n"
+                                "equip-commander 0 1\n"
+                                "kit 0\n"
+                                "item 71\n"
+                                "item 58\n"
+                                "item 67\n"
+                                "item 430\n"
+                                "gear-list 9\n"
+                                "equip-commander 4 0\n"
+                                "kit 0\n"
+                                "item 71\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {
+             "equip-commander 0 \"COMMANDER\" \"PROFILE 1\"",
+             "kit 0 25:2 26:2 293:1 309:4 319:1",
+             "item 71 count 1000 reserve 0 listed 0 bay 5 used 5 size 5",
+             "item 58 count 50 reserve 0 listed 0 bay 5 used 5 size 5",
+             "item 67 count 200 reserve 0 listed 0 bay 5 used 5 size 5",
+             "item 430 count 0 reserve 0 listed 0 bay 0 used 0 size 5",
+             "gear-list 9 \"SPACE FORCE MARINE\" \"PROFILE 1\" \"PROFILE 2\"",
+             // No gear career for ELITE FORCE MARINE: no personal gear, and without the flag the stores stay.
+             "equip-commander 4 none",
+             "kit 0",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("item 71 count 700"), std::string::npos) << r.out;
+}

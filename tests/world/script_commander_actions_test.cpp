@@ -218,7 +218,6 @@ TEST_F(CommanderActions, CareerAndPersonModel)
     EXPECT_STREQ(gamer->asset_model, "NONE");
     EXPECT_STREQ(gamer->asset_class, "NONE");
     EXPECT_EQ(gamer->player_craft_class, 4);
-    EXPECT_EQ(calls("equip_commander").at(0).value, 3);
     // The marines' third loadout, found ignoring case; the kit is emptied first.
     EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 3);
     EXPECT_EQ(commander_person().kit[ITEM_NUTRIPAK], 0);
@@ -229,7 +228,7 @@ TEST_F(CommanderActions, CareerAndPersonModel)
     EXPECT_STREQ(gamer->self_model, "officer_fcmdr.3d");
     EXPECT_STREQ(gamer->portrait, "officer_fcmdr_gammulan.tga");
     EXPECT_EQ(gamer->sex, 1);
-    EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 2); // a new person's kit, no loadout
+    EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 7); // the career's gear profile, no loadout
     gamer->race = 10;
     act(o, "set_career 0 0");
     EXPECT_STREQ(gamer->self_model, "officer_mcmdr.3d");
@@ -264,11 +263,12 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     }
     // Without a player's object the fleet keeps its race and caste.
     EXPECT_EQ(fleet_records[20].caste, 0);
+    set_text(gamer->asset_name, "xcv-Nova");
     act(o, "set_race 5");
     EXPECT_EQ(player_race, 5);
     EXPECT_EQ(gamer->race, 5);
     EXPECT_EQ(fleet_records[20].race, 9);
-    EXPECT_EQ(calls("craft_name_prefix").back().value, 19 * 100 + 5);
+    EXPECT_STREQ(gamer->asset_name, "QXV-Nova"); // the ship's name takes the prefix of the new race and caste
 
     player_object = &capital;
     act(o, "set_race 3");
@@ -289,7 +289,6 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     EXPECT_STREQ(gamer->asset_model, object_definitions.names[definition].model_file.c_str());
     EXPECT_STREQ(gamer->asset_class, "RAPTOR.3D");
     EXPECT_EQ(gamer->career, 3);
-    EXPECT_EQ(calls("equip_commander").at(0).value, 3);
     EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 2);
     // A class number outside the table, or an abstract class without concrete subclasses: nothing.
     auto abstract = std::make_unique<ClassEntry>();
