@@ -17,14 +17,13 @@
 
 namespace {
 
-const char usage[] =
-    "usage: orvax-tool screen-calc OP ARGS...\n"
-    "  ratio-colour V F            the level colour of V out of F, as 0xAARRGGBB\n"
-    "  area CODE...                the ship area of each system index or duty code, a name a line\n"
-    "  brighten 565|888|8888 HEX... the pixels brightened, in upper-case hex of the input's width\n"
-    "  gauge PERCENT FILL_WIDTH    the columns of the fill picture a gauge draws\n"
-    "  prefix NAME CASTE RACE      the craft name with its affiliation prefix (a 28-byte name field)\n"
-    "  list-nth COUNT N            item N of a list of the items 0..COUNT-1, or none\n";
+const char usage[] = "usage: orvax-tool screen-calc OP ARGS...\n"
+                     "  ratio-colour V F            the level colour of V out of F, as 0xAARRGGBB\n"
+                     "  area CODE...                the ship area of each system index or duty code, a name a line\n"
+                     "  brighten 565|888|8888 HEX... the pixels brightened, in upper-case hex of the input's width\n"
+                     "  gauge PERCENT FILL_WIDTH    the columns of the fill picture a gauge draws\n"
+                     "  prefix NAME CASTE RACE      the craft name with its affiliation prefix (a 28-byte name field)\n"
+                     "  list-nth COUNT N            item N of a list of the items 0..COUNT-1, or none\n";
 
 bool number(const std::string& text, const char* what, int& out)
 {

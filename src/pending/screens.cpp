@@ -7,7 +7,7 @@
 void screen_restore_rect(int y, int x, int height, int width)
 {
     ORVAX_PENDING();
-    const std::string rect = std::to_string(y) + " " + std::to_string(x) + " " + std::to_string(height) + " " +
-                             std::to_string(width);
+    const std::string rect =
+        std::to_string(y) + " " + std::to_string(x) + " " + std::to_string(height) + " " + std::to_string(width);
     pending_record("screen_restore_rect", nullptr, nullptr, 0, rect.c_str());
 }

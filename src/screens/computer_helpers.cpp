@@ -120,7 +120,7 @@ void load_item_category_buttons()
             char name[32];
             std::snprintf(name, sizeof name, "lxbut%d%d.bmp", category + 1, variant);
             const int texture = gfx_device->LoadTexture(name, 0, 10, 0, 0);
-            if (texture <= 0) continue;
+            if (texture < 0) continue;
             image.texture = texture;
             image.width = gfx_device->GetTextureWidth(texture);
             image.height = gfx_device->GetTextureHeight(texture);

@@ -21,8 +21,7 @@ void draw_gauge_textures(int frame_texture, int frame_height, int frame_width, i
                          int fill_width, int y, int x, int percent);
 template <class Image> void draw_gauge(const Image& frame, const Image& fill, int y, int x, int percent)
 {
-    draw_gauge_textures(frame.texture, frame.height, frame.width, fill.texture, fill.height, fill.width, y, x,
-                        percent);
+    draw_gauge_textures(frame.texture, frame.height, frame.width, fill.texture, fill.height, fill.width, y, x, percent);
 }
 
 // Multiplies the colour channels of `height` rows of `width` pixels by 1.5 in place, each clamped to its

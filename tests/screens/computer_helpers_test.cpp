@@ -99,9 +99,9 @@ TEST(ComputerHelpers, RatioColourLevels)
         int value, full;
         std::uint32_t colour;
     };
-    for (const Case& c : {Case{950, 1000, green}, Case{900, 1000, green}, Case{500, 1000, yellow},
-                          Case{499, 1000, red}, Case{5, 0, green}, Case{0, 0, red}, Case{-5, 0, red},
-                          Case{1500, 1000, green}, Case{-1, 1000, red}})
+    for (const Case& c :
+         {Case{950, 1000, green}, Case{900, 1000, green}, Case{500, 1000, yellow}, Case{499, 1000, red},
+          Case{5, 0, green}, Case{0, 0, red}, Case{-5, 0, red}, Case{1500, 1000, green}, Case{-1, 1000, red}})
         EXPECT_EQ(ratio_colour(c.value, c.full), c.colour) << c.value << "/" << c.full;
 }
 
@@ -112,11 +112,10 @@ TEST(ComputerHelpers, AreaNamesOfSystemsAndDuties)
         const char* name;
     };
     const Case cases[] = {
-        {11, "DECK 1"},   {12, "DECK 2"},      {23, "DECK 2"},   {24, "DECK 3"},    {55, "DECK 3"},
-        {56, "SUB DECK"}, {64, "SUB DECK"},    {65, "FC 1"},     {80, "FC 1"},      {81, "FC 2"},
-        {320, "FC 16"},   {321, "SC 1"},       {332, "SC 1"},    {333, "SC 2"},     {512, "SC 16"},
-        {513, "OC 1"},    {736, "OC 16"},      {737, "DECK NAME"}, {738, "DECK 1"}, {739, "DECK 2"},
-        {740, "DECK 3"},  {741, "SUB DECK"},   {742, "DECK NAME"},
+        {11, "DECK 1"},   {12, "DECK 2"},  {23, "DECK 2"},  {24, "DECK 3"},    {55, "DECK 3"},     {56, "SUB DECK"},
+        {64, "SUB DECK"}, {65, "FC 1"},    {80, "FC 1"},    {81, "FC 2"},      {320, "FC 16"},     {321, "SC 1"},
+        {332, "SC 1"},    {333, "SC 2"},   {512, "SC 16"},  {513, "OC 1"},     {736, "OC 16"},     {737, "DECK NAME"},
+        {738, "DECK 1"},  {739, "DECK 2"}, {740, "DECK 3"}, {741, "SUB DECK"}, {742, "DECK NAME"},
     };
     for (const Case& c : cases) EXPECT_STREQ(location_area_name(c.code), c.name) << c.code;
 }
@@ -199,4 +198,36 @@ TEST_F(ScreenDevice, GaugeDrawsItsFrameAndAClampedFill)
         ASSERT_EQ(pending_calls().size(), 1u);
         EXPECT_EQ(pending_calls()[0].text, "100 200 12 60") << "the background restored under the frame";
     }
+}
+
+#include "gfx/texture_files.h"
+#include "platform/image/bmp_codec.h"
+
+class CategoryButtons : public TextureFilesTest {
+  protected:
+    void TearDown() override
+    {
+        free_item_category_buttons();
+        TextureFilesTest::TearDown();
+    }
+};
+
+TEST_F(CategoryButtons, LoadedByCategoryAndVariantAndFreedAgain)
+{
+    const std::vector<std::uint8_t> bgra(24 * 12 * 4, 0x80);
+    const std::vector<std::uint8_t> bmp = bmp_encode(bgra.data(), 24, 12);
+    for (const char* name : {"one/lxbut11.bmp", "one/lxbut80.bmp"}) dir.write(name, std::string(bmp.begin(), bmp.end()));
+    open();
+    load_item_category_buttons();
+    // Loading again frees each slot first: the same pictures, nothing held twice.
+    load_item_category_buttons();
+    const CategoryImage& first = item_category_buttons[0][1];
+    EXPECT_GE(first.texture, 0);
+    EXPECT_EQ(first.width, 24);
+    EXPECT_EQ(first.height, 12);
+    EXPECT_GE(item_category_buttons[7][0].texture, 0);
+    EXPECT_EQ(item_category_buttons[0][0].texture, -1) << "a missing picture leaves its slot empty";
+    free_item_category_buttons();
+    for (const auto& pair : item_category_buttons)
+        for (const CategoryImage& image : pair) EXPECT_EQ(image.texture, -1);
 }
