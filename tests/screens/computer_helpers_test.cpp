@@ -1,7 +1,9 @@
-// The computer screens' level colour, gauge, brightening and ship-area names.
+// The computer screens' level colour, gauge, brightening, category pictures and ship-area names.
 #include "gfx/gfx_test_device.h"
+#include "gfx/texture_files.h"
 
 #include "pending/pending.h"
+#include "platform/image/bmp_codec.h"
 #include "platform/image/pixel_format.h"
 #include "screens/computer_helpers.h"
 
@@ -200,8 +202,7 @@ TEST_F(ScreenDevice, GaugeDrawsItsFrameAndAClampedFill)
     }
 }
 
-#include "gfx/texture_files.h"
-#include "platform/image/bmp_codec.h"
+namespace {
 
 class CategoryButtons : public TextureFilesTest {
   protected:
@@ -212,11 +213,14 @@ class CategoryButtons : public TextureFilesTest {
     }
 };
 
+} // namespace
+
 TEST_F(CategoryButtons, LoadedByCategoryAndVariantAndFreedAgain)
 {
     const std::vector<std::uint8_t> bgra(24 * 12 * 4, 0x80);
     const std::vector<std::uint8_t> bmp = bmp_encode(bgra.data(), 24, 12);
-    for (const char* name : {"one/lxbut11.bmp", "one/lxbut80.bmp"}) dir.write(name, std::string(bmp.begin(), bmp.end()));
+    for (const char* name : {"one/lxbut11.bmp", "one/lxbut80.bmp"})
+        dir.write(name, std::string(bmp.begin(), bmp.end()));
     open();
     load_item_category_buttons();
     // Loading again frees each slot first: the same pictures, nothing held twice.
