@@ -129,6 +129,8 @@ const ToolCommand commands[] = {
     {"sound", "sound [OPTIONS] STEP...",
      "the sound channels on a loopback device in a game directory, step by step (sound --help)", tool_sound},
     {"wav-info", "wav-info FILE", "a WAV file's format, length and level (RMS per channel)", tool_wav_info},
+    {"stream", "stream FILE STEP...", "a file stream (and a window on it) driven step by step (stream --help)",
+     tool_stream},
     {"frame", "frame KIND [OPTIONS]", "the scene drawing of a few frames: the 3D viewport, the clears and the texts",
      tool_frame},
     {"weather", "weather [OPTIONS]",

@@ -2,4 +2,7 @@
 list(APPEND ORVAX_GAME_SOURCES
   audio/sound_channels.cpp
   audio/sound_system.cpp
+  audio/stream/stream.cpp
+  audio/stream/file_stream.cpp
+  audio/stream/window_stream.cpp
 )
