@@ -5,4 +5,5 @@ list(APPEND ORVAX_GAME_SOURCES
   audio/stream/stream.cpp
   audio/stream/file_stream.cpp
   audio/stream/window_stream.cpp
+  audio/mpeg/mpeg_synthesis.cpp
 )
