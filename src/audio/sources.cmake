@@ -6,4 +6,8 @@ list(APPEND ORVAX_GAME_SOURCES
   audio/stream/file_stream.cpp
   audio/stream/window_stream.cpp
   audio/mpeg/mpeg_synthesis.cpp
+  audio/mpeg/layer12_tables.cpp
 )
+# The decoder's tables, generated from the JSON copies of the standard's tables.
+include(${CMAKE_CURRENT_SOURCE_DIR}/audio/mpeg/generate_tables.cmake)
+list(APPEND ORVAX_GAME_SOURCES ${ORVAX_MPEG_TABLES_CPP})

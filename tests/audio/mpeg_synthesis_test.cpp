@@ -54,7 +54,8 @@ Block random_block(unsigned seed, int bands)
     for (int s = 0; s < 36; ++s)
         for (int i = 0; i < bands; ++i) {
             seed = seed * 1103515245u + 12345u;
-            b[static_cast<std::size_t>(32 * s + i)] = static_cast<float>(static_cast<int>(seed >> 16 & 0x7FFF) - 16384) / 32768.0f;
+            b[static_cast<std::size_t>(32 * s + i)] =
+                static_cast<float>(static_cast<int>(seed >> 16 & 0x7FFF) - 16384) / 32768.0f;
         }
     return b;
 }
@@ -75,7 +76,8 @@ struct DirectSynthesis {
         for (int j = 0; j < 32; ++j)
             for (int i = 0; i < 16; ++i) {
                 const int u = (i % 2 == 0) ? 128 * (i / 2) + j : 128 * (i / 2) + 96 + j;
-                out[static_cast<std::size_t>(j)] += v[static_cast<std::size_t>(u)] * 32768.0 * MpegAudioStream::WindowValue(j + 32 * i);
+                out[static_cast<std::size_t>(j)] +=
+                    v[static_cast<std::size_t>(u)] * 32768.0 * MpegAudioStream::WindowValue(j + 32 * i);
             }
         return out;
     }
@@ -102,7 +104,8 @@ TEST(MpegSynthesis, WindowFollowsTheEightTermFormula)
     const std::vector<double> standard = json_values("synthesis_window.json", "values");
     ASSERT_EQ(standard.size(), 512u);
     double worst = 0;
-    for (int n = 0; n < 512; ++n) worst = std::max(worst, std::abs(MpegAudioStream::WindowValue(n) - standard[static_cast<std::size_t>(n)]));
+    for (int n = 0; n < 512; ++n)
+        worst = std::max(worst, std::abs(MpegAudioStream::WindowValue(n) - standard[static_cast<std::size_t>(n)]));
     EXPECT_LT(worst, 6e-4);
 }
 

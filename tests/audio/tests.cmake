@@ -4,6 +4,7 @@ orvax_test_suite(audio
   audio/sound_content_test.cpp
   audio/stream_test.cpp
   audio/mpeg_synthesis_test.cpp
+  audio/mpeg_tables_test.cpp
 )
 # The stream tests run the model of the fuzz target stream_ops.
 target_include_directories(orvax_tests_audio PRIVATE ${PROJECT_SOURCE_DIR})

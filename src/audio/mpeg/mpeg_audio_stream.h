@@ -15,9 +15,9 @@ class MpegAudioStream : public Stream {
     ~MpegAudioStream() override;
 
     // Output settings.
-    void SetGain(const float* gain);            // null: 1.0
-    void SetMixBlock(const float* values);      // 9 values; null or all defaults: off
-    void SetBandGains(const float* gains);      // 32 gains; null or all 1.0: off
+    void SetGain(const float* gain);       // null: 1.0
+    void SetMixBlock(const float* values); // 9 values; null or all defaults: off
+    void SetBandGains(const float* gains); // 32 gains; null or all 1.0: off
 
     // Fixes the channel configuration from the stream's channel count and the channel mode asked at
     // open, clears the filter bank, builds the shared tables, and switches mix block and equaliser off.

@@ -65,7 +65,10 @@ void write_sample(std::uint8_t* at, float v, int size)
 
 } // namespace
 
-MpegAudioStream::~MpegAudioStream() { Shut(); }
+MpegAudioStream::~MpegAudioStream()
+{
+    Shut();
+}
 
 double MpegAudioStream::WindowValue(int n)
 {
@@ -84,7 +87,10 @@ double MpegAudioStream::WindowValue(int n)
     return ((n / 64) % 2 ? -0.25 : 0.25) * sum;
 }
 
-void MpegAudioStream::SetGain(const float* g) { gain = g ? *g : 1.0f; }
+void MpegAudioStream::SetGain(const float* g)
+{
+    gain = g ? *g : 1.0f;
+}
 
 void MpegAudioStream::SetMixBlock(const float* values)
 {
