@@ -7,6 +7,8 @@ list(APPEND ORVAX_GAME_SOURCES
   audio/stream/window_stream.cpp
   audio/mpeg/mpeg_synthesis.cpp
   audio/mpeg/layer12_tables.cpp
+  audio/mpeg/mpeg_frames.cpp
+  audio/mpeg/mpeg_layer12.cpp
 )
 # The decoder's tables, generated from the JSON copies of the standard's tables.
 include(${CMAKE_CURRENT_SOURCE_DIR}/audio/mpeg/generate_tables.cmake)

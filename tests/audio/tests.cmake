@@ -5,6 +5,7 @@ orvax_test_suite(audio
   audio/stream_test.cpp
   audio/mpeg_synthesis_test.cpp
   audio/mpeg_tables_test.cpp
+  audio/mpeg_frames_test.cpp
 )
 # The stream tests run the model of the fuzz target stream_ops.
 target_include_directories(orvax_tests_audio PRIVATE ${PROJECT_SOURCE_DIR})
