@@ -131,6 +131,8 @@ const ToolCommand commands[] = {
     {"wav-info", "wav-info FILE", "a WAV file's format, length and level (RMS per channel)", tool_wav_info},
     {"stream", "stream FILE STEP...", "a file stream (and a window on it) driven step by step (stream --help)",
      tool_stream},
+    {"mpeg-decode", "mpeg-decode FILE [OPTIONS]", "an MPEG audio file decoded whole to PCM (mpeg-decode --help)",
+     tool_mpeg_decode},
     {"frame", "frame KIND [OPTIONS]", "the scene drawing of a few frames: the 3D viewport, the clears and the texts",
      tool_frame},
     {"weather", "weather [OPTIONS]",

@@ -11,6 +11,7 @@ int tool_sound(const ToolArgs& args);
 void sound_listener_camera_reset();
 int tool_wav_info(const ToolArgs& args);
 int tool_stream(const ToolArgs& args);
+int tool_mpeg_decode(const ToolArgs& args);
 int tool_rand(const ToolArgs& args);
 int tool_calendar(const ToolArgs& args);
 int tool_muldiv(const ToolArgs& args);
