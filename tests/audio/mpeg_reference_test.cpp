@@ -78,20 +78,36 @@ TEST(MpegReference, Layer2MatchesTheReferenceDecoder)
         EXPECT_NE(info.out.find(std::string("table ") + c.table + " sblimit " + std::to_string(c.sblimit)),
                   std::string::npos)
             << tag << ": " << info.out;
+        ASSERT_EQ(run_tool(here, "mpeg-decode in.mp2 --out ours.s16").status, 0) << tag;
         const std::vector<float> ours = floats_of("ours.f32"), ref = floats_of("ref.f32");
+        std::vector<float> ours16;
+        {
+            std::ifstream f("ours.s16", std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+            for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+                std::int16_t v;
+                std::memcpy(&v, bytes.data() + i, 2);
+                ours16.push_back(v);
+            }
+        }
         const int channels = mono ? 1 : 2;
         ASSERT_GE(ours.size(), ref.size()) << tag; // ours ends with one more (silent) block
-        for (int ch = 0; ch < channels; ++ch) {
-            double signal = 0, error = 0;
-            for (std::size_t i = static_cast<std::size_t>(ch); i < ref.size();
-                 i += static_cast<std::size_t>(channels)) {
-                const double d = ours[i] / 32768.0 - ref[i];
-                signal += double(ref[i]) * ref[i];
-                error += d * d;
+        ASSERT_EQ(ours16.size(), ours.size()) << tag;
+        const std::vector<float>* outputs[] = {&ours, &ours16};
+        for (const std::vector<float>* output : outputs) {
+            const char* kind = output == &ours ? "float" : "16-bit";
+            for (int ch = 0; ch < channels; ++ch) {
+                double signal = 0, error = 0;
+                for (std::size_t i = static_cast<std::size_t>(ch); i < ref.size();
+                     i += static_cast<std::size_t>(channels)) {
+                    const double d = (*output)[i] / 32768.0 - ref[i];
+                    signal += double(ref[i]) * ref[i];
+                    error += d * d;
+                }
+                const double snr = 10 * std::log10(signal / std::max(error, 1e-30));
+                std::printf("%s %s channel %d: %.1f dB\n", tag.c_str(), kind, ch, snr);
+                EXPECT_GE(snr, 50.0) << tag << " " << kind << " channel " << ch;
             }
-            const double snr = 10 * std::log10(signal / std::max(error, 1e-30));
-            std::printf("%s channel %d: %.1f dB\n", tag.c_str(), ch, snr);
-            EXPECT_GE(snr, 50.0) << tag << " channel " << ch;
         }
     }
 }
