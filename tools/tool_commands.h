@@ -10,6 +10,8 @@ int tool_sound(const ToolArgs& args);
 // The listener of `orvax-tool sound` and its tests: the camera at the origin facing world +x with +z up.
 void sound_listener_camera_reset();
 int tool_wav_info(const ToolArgs& args);
+int tool_stream(const ToolArgs& args);
+int tool_mpeg_decode(const ToolArgs& args);
 int tool_rand(const ToolArgs& args);
 int tool_calendar(const ToolArgs& args);
 int tool_muldiv(const ToolArgs& args);

@@ -1,0 +1,225 @@
+#include "audio/mpeg/mpeg_audio_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Shared by every stream; rebuilt whenever a stream sets up its first block.
+// The window times 32768 as 32 rows (output phase m) of 32 taps (16 used twice): entry 32m + t is
+// 32768 x D((32t + m) mod 512). The half- and quarter-rate copies keep every 2nd and 4th row.
+float window_full[1024];
+float window_half[512];
+float window_quarter[256];
+// 0.5 / cos((2r + 1) pi / (4 x 2^s)) at 2^s + r, for the butterflies of an N = 2^(s+1) point transform.
+float matrix_coefficients[32];
+
+void build_tables()
+{
+    for (int m = 0; m < 32; ++m)
+        for (int t = 0; t < 32; ++t)
+            window_full[32 * m + t] = static_cast<float>(32768.0 * MpegAudioStream::WindowValue((32 * t + m) % 512));
+    for (int m = 0; m < 16; ++m) std::memcpy(window_half + 32 * m, window_full + 64 * m, 32 * sizeof(float));
+    for (int m = 0; m < 8; ++m) std::memcpy(window_quarter + 32 * m, window_full + 128 * m, 32 * sizeof(float));
+    const double pi = std::acos(-1.0);
+    for (int s = 0; s <= 4; ++s)
+        for (int r = 0; r < (1 << s); ++r)
+            matrix_coefficients[(1 << s) + r] = static_cast<float>(0.5 / std::cos((2 * r + 1) * pi / (4.0 * (1 << s))));
+}
+
+// DCT-II of n = 1..32 values in place: x[k] = sum over i of x[i] cos(pi (2i + 1) k / 2n), by halving.
+void fast_cosine_transform(float* x, int n)
+{
+    if (n == 1) return;
+    const int h = n / 2;
+    float a[16], b[16];
+    for (int i = 0; i < h; ++i) {
+        a[i] = x[i] + x[n - 1 - i];
+        b[i] = (x[i] - x[n - 1 - i]) * matrix_coefficients[h + i];
+    }
+    fast_cosine_transform(a, h);
+    fast_cosine_transform(b, h);
+    for (int k = 0; k < h; ++k) {
+        x[2 * k] = a[k];
+        x[2 * k + 1] = b[k] + (k + 1 < h ? b[k + 1] : 0.0f);
+    }
+}
+
+void write_sample(std::uint8_t* at, float v, int size)
+{
+    if (size == 4) {
+        std::memcpy(at, &v, 4);
+        return;
+    }
+    std::int16_t s;
+    if (v >= 32767.0f) {
+        s = 32767;
+    } else if (v > -32768.0f) {
+        s = static_cast<std::int16_t>(static_cast<int>(v)); // toward zero
+    } else {
+        s = -32768;
+    }
+    std::memcpy(at, &s, 2);
+}
+
+} // namespace
+
+MpegAudioStream::~MpegAudioStream()
+{
+    Shut();
+}
+
+double MpegAudioStream::WindowValue(int n)
+{
+    const float c5 = -0.341712207f, c6 = 0.0866307542f, c7 = -0.00849729031f;
+    const float c[8] = {0.5f,
+                        static_cast<float>(-std::sqrt(1.0 - double(c7) * c7)),
+                        static_cast<float>(std::sqrt(1.0 - double(c6) * c6)),
+                        static_cast<float>(-std::sqrt(1.0 - double(c5) * c5)),
+                        static_cast<float>(std::sqrt(0.5)),
+                        c5,
+                        c6,
+                        c7};
+    const double pi = std::acos(-1.0);
+    double sum = 0.0;
+    for (int s = 0; s < 8; ++s) sum += double(c[s]) * std::cos(pi * s * n / 256.0);
+    return ((n / 64) % 2 ? -0.25 : 0.25) * sum;
+}
+
+void MpegAudioStream::SetGain(const float* g)
+{
+    gain = g ? *g : 1.0f;
+}
+
+void MpegAudioStream::SetMixBlock(const float* values)
+{
+    static const float defaults[9] = {1, 0, 1, 0, 1, 1, 0.5f, 0.5f, 1};
+    if (!values || std::equal(values, values + 9, defaults)) {
+        mix_block_on = 0;
+        return;
+    }
+    std::copy(values, values + 9, mix_block);
+    mix_block_on = 1;
+}
+
+void MpegAudioStream::SetBandGains(const float* gains)
+{
+    if (!gains || std::all_of(gains, gains + 32, [](float g) { return g == 1.0f; })) {
+        band_gains_on = 0;
+        return;
+    }
+    const int group = 1 << rate_shift;
+    for (int b = 0; b < (32 >> rate_shift); ++b) {
+        float sum = 0;
+        for (int i = 0; i < group; ++i) sum += gains[b * group + i];
+        band_gains[b] = sum / static_cast<float>(group);
+    }
+    band_gains_on = 1;
+}
+
+void MpegAudioStream::ClearSynthesis()
+{
+    ring_index = 0;
+    std::memset(synthesis_buffers, 0, sizeof synthesis_buffers);
+}
+
+void MpegAudioStream::SetupFirstFrame()
+{
+    rate_shift = std::clamp(rate_shift, 0, 2);
+    stream_channels = stream_channels == 1 ? 1 : 2;
+    // A channel mode the decoder does not know is taken as the stream's own.
+    const int mode = channel_mode == 1 || channel_mode == 2 || channel_mode == -2 ? channel_mode : 0;
+    output_channels = mode == 0 ? stream_channels : mode == -2 ? 2 : mode;
+    mono_to_both = mode == -2 ? 1 : 0;
+    mono_mix = (mode == -2 && stream_channels == 2) || (stream_channels == 2 && output_channels == 1) ? 1 : 0;
+    if (stream_channels == 1 && output_channels == 2) mono_to_both = 1;
+    synthesised_channels = mono_mix || mono_to_both || stream_channels == 1 ? 1 : 2;
+    ClearSynthesis();
+    build_tables();
+    mix_block_on = 0;
+    band_gains_on = 0;
+    gain = 1.0f;
+}
+
+// The matrixing of one slot into the ring, then (with `out`) the windowed sums: n = 32 >> rate shift
+// samples. The transform gives X; the 2n values of V follow from it by the symmetry of the cosines.
+void MpegAudioStream::synthesise_slot(int channel, const float* subbands, float* out)
+{
+    const int n = 32 >> rate_shift;
+    float x[32];
+    std::memcpy(x, subbands, static_cast<std::size_t>(n) * sizeof(float));
+    fast_cosine_transform(x, n);
+    float* v = synthesis_buffers[channel][ring_index];
+    const int h = n / 2;
+    for (int k = 0; k < h; ++k) v[k] = x[h + k];
+    v[h] = 0.0f;
+    for (int k = h + 1; k <= 3 * h; ++k) v[k] = -x[3 * h - k];
+    for (int k = 3 * h + 1; k < 2 * n; ++k) v[k] = -x[k - 3 * h];
+    if (!out) return;
+    const float* window = rate_shift == 0 ? window_full : rate_shift == 1 ? window_half : window_quarter;
+    for (int m = 0; m < n; ++m) {
+        const float* row = window + 32 * m;
+        float sum = 0.0f;
+        for (int t = 0; t < 16; ++t) {
+            const float* past = synthesis_buffers[channel][(ring_index + t) & 15];
+            sum += past[(t & 1) ? n + m : m] * row[t];
+        }
+        out[m] = sum;
+    }
+}
+
+void MpegAudioStream::Synthesis(std::uint8_t* destination, float* left, float* right)
+{
+    const int n = 32 >> rate_shift;
+    const bool one_stream_channel = mono_mix || stream_channels == 1;
+    const float* m = mix_block;
+    float l[32], r[32], out_l[32], out_r[32];
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const float* ls = left + kSubbands * slot;
+        const float* rs = right + kSubbands * slot;
+        for (int b = 0; b < n; ++b) {
+            float lv = ls[b], rv = rs[b];
+            if (!mix_block_on) {
+                if (mono_mix) lv = (lv + rv) * 0.5f;
+            } else if (!mono_mix) {
+                if (stream_channels == 2) {
+                    const float l2 = lv * m[0] + rv * m[1];
+                    rv = lv * m[3] + rv * m[4];
+                    lv = l2;
+                } else {
+                    lv = lv * m[8];
+                }
+            } else {
+                lv = lv * m[6] + rv * m[7];
+            }
+            if (gain != 1.0f) {
+                lv *= gain;
+                if (!one_stream_channel) rv *= gain;
+            }
+            if (band_gains_on) {
+                lv *= band_gains[b];
+                if (!one_stream_channel) rv *= band_gains[b];
+            }
+            l[b] = lv;
+            r[b] = rv;
+        }
+        synthesise_slot(0, l, destination ? out_l : nullptr);
+        if (synthesised_channels == 2) synthesise_slot(1, r, destination ? out_r : nullptr);
+        ring_index = (ring_index + 15) & 15;
+        if (!destination) continue;
+        for (int i = 0; i < n; ++i) {
+            std::uint8_t* at = destination + static_cast<std::ptrdiff_t>(i) * output_channels * sample_size;
+            if (output_channels == 1) {
+                write_sample(at, out_l[i], sample_size);
+            } else if (mono_to_both) {
+                write_sample(at, mix_block_on ? m[2] * out_l[i] : out_l[i], sample_size);
+                write_sample(at + sample_size, mix_block_on ? m[5] * out_l[i] : out_l[i], sample_size);
+            } else {
+                write_sample(at, out_l[i], sample_size);
+                write_sample(at + sample_size, out_r[i], sample_size);
+            }
+        }
+        destination += static_cast<std::ptrdiff_t>(n) * output_channels * sample_size;
+    }
+}

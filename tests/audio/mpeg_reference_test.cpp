@@ -1,0 +1,115 @@
+// Layer II streams written by a Debian encoder (twolame), decoded here and by a reference decoder
+// (mpg123, float output): per channel the signal-to-noise ratio of ours against the reference, at lag 0.
+// Skipped where the two programs are not installed (scripts/install-deps installs them).
+#include "audio/mpeg/mpeg_audio_stream.h"
+#include "audio/stream/file_stream.h"
+#include "support/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool have(const char* program)
+{
+    return run_command(std::filesystem::current_path(), std::string("command -v ") + program).status == 0;
+}
+
+// Two seconds of a chord on the left, a tone and a little noise on the right, 16-bit stereo.
+void write_signal(const char* name, int rate)
+{
+    std::ofstream f(name, std::ios::binary);
+    std::uint32_t x = 5;
+    for (int i = 0; i < rate * 2; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        x = x * 1103515245u + 12345u;
+        const double noise = (static_cast<double>(x >> 16 & 0x7FFF) / 32768.0 - 0.5) * 600.0;
+        const auto l =
+            static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * 440 * t) + 5000 * std::sin(2 * M_PI * 2500 * t) +
+                                      2000 * std::sin(2 * M_PI * 6100 * t));
+        const auto r = static_cast<std::int16_t>(10000 * std::sin(2 * M_PI * 1000 * t) + noise);
+        f.write(reinterpret_cast<const char*>(&l), 2);
+        f.write(reinterpret_cast<const char*>(&r), 2);
+    }
+}
+
+std::vector<float> floats_of(const std::string& name)
+{
+    std::ifstream f(name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    std::vector<float> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+}
+
+TEST(MpegReference, Layer2MatchesTheReferenceDecoder)
+{
+    if (!have("twolame") || !have("mpg123")) GTEST_SKIP() << "twolame or mpg123 is not installed";
+    struct Case {
+        int rate;
+        const char* options;
+        const char* table;
+        int sblimit;
+    } cases[] = {
+        {44100, "-b 128 -m j", "a", 27},     {44100, "-b 192 -m s", "b", 30},  {48000, "-b 64 -m s", "c", 8},
+        {32000, "-b 64 -m j -p", "d", 12},   {48000, "-b 96 -m m", "a", 27},   {24000, "-b 64 -m j", "lsf", 30},
+        {22050, "-b 48 -m s -p", "lsf", 30}, {16000, "-b 32 -m m", "lsf", 30},
+    };
+    const auto here = std::filesystem::current_path();
+    for (const Case& c : cases) {
+        const std::string tag = std::to_string(c.rate) + " " + c.options;
+        write_signal("in.raw", c.rate);
+        const bool mono = std::strstr(c.options, "-m m") != nullptr;
+        ASSERT_EQ(run_command(here, "twolame -r -N 2 -s " + std::to_string(c.rate) + " " + c.options +
+                                        (mono ? " -a" : "") + " in.raw in.mp2 >/dev/null 2>&1")
+                      .status,
+                  0)
+            << tag;
+        ASSERT_EQ(run_command(here, "mpg123 -q --no-gapless -e f32 -s in.mp2 > ref.f32").status, 0) << tag;
+        const CommandResult info = run_tool(here, "mpeg-decode in.mp2 --float --out ours.f32");
+        EXPECT_NE(info.out.find(std::string("table ") + c.table + " sblimit " + std::to_string(c.sblimit)),
+                  std::string::npos)
+            << tag << ": " << info.out;
+        ASSERT_EQ(run_tool(here, "mpeg-decode in.mp2 --out ours.s16").status, 0) << tag;
+        const std::vector<float> ours = floats_of("ours.f32"), ref = floats_of("ref.f32");
+        std::vector<float> ours16;
+        {
+            std::ifstream f("ours.s16", std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+            for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+                std::int16_t v;
+                std::memcpy(&v, bytes.data() + i, 2);
+                ours16.push_back(v);
+            }
+        }
+        const int channels = mono ? 1 : 2;
+        ASSERT_GE(ours.size(), ref.size()) << tag; // ours ends with one more (silent) block
+        ASSERT_EQ(ours16.size(), ours.size()) << tag;
+        const std::vector<float>* outputs[] = {&ours, &ours16};
+        for (const std::vector<float>* output : outputs) {
+            const char* kind = output == &ours ? "float" : "16-bit";
+            for (int ch = 0; ch < channels; ++ch) {
+                double signal = 0, error = 0;
+                for (std::size_t i = static_cast<std::size_t>(ch); i < ref.size();
+                     i += static_cast<std::size_t>(channels)) {
+                    const double d = (*output)[i] / 32768.0 - ref[i];
+                    signal += double(ref[i]) * ref[i];
+                    error += d * d;
+                }
+                const double snr = 10 * std::log10(signal / std::max(error, 1e-30));
+                std::printf("%s %s channel %d: %.1f dB\n", tag.c_str(), kind, ch, snr);
+                EXPECT_GE(snr, 50.0) << tag << " " << kind << " channel " << ch;
+            }
+        }
+    }
+}
+
+} // namespace
