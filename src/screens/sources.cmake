@@ -2,4 +2,11 @@
 list(APPEND ORVAX_GAME_SOURCES
   screens/game_options.cpp
   screens/save_slot_tag.cpp
+  screens/screen_image.cpp
+  screens/hot_zones.cpp
+  screens/screen_loop.cpp
+  screens/frontend_text.cpp
+  screens/frontend_sounds.cpp
+  screens/screen_chrome.cpp
+  screens/current_location.cpp
 )
