@@ -168,6 +168,8 @@ class GameData {
         opened_ = true;
         game_config.SetSettings(game_settings, game_setting_count);
         game_config.SetKeyBindings(game_key_bindings, game_binding_count);
+        // The default bindings into the control tables, as reading a configuration file without them does.
+        for (const KeyBindingRow& row : game_key_bindings) game_config.SetBinding(row.command, row.binding.c_str());
         game_config.SetBool("Effects", true);
         game_config.SetBool("Music", false);
         fleet_records_init();

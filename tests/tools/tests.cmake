@@ -23,6 +23,7 @@ orvax_test_suite(tools
   tools/emitter_command_test.cpp
   tools/terrain_command_test.cpp
   tools/scenery_command_test.cpp
+  tools/screen_command_test.cpp
 )
 
 # The demo planet from orbit at level 1, with its rings and rim glow.
