@@ -11,6 +11,8 @@
 #include "hud/g2d.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/render/render_codes.h"
+#include "platform/render/render_device.h"
 #include "screens/frontend_sounds.h"
 #include "screens/frontend_text.h"
 #include "screens/hot_zones.h"
@@ -395,6 +397,8 @@ void hover_box_draw(const HotZone& zone, bool on)
     if (on) {
         if (gfx_device) {
             gfx_device->FlushText();
+            // The box adds light to what is under it.
+            if (RenderDevice* device = gfx_device->render()) device->SetRenderState(kRsAlphaBlendEnable, 1);
             fill_bevel_box(zone.left + 1, zone.top + 1, zone.right, zone.bottom, 0, 0x7F7F3F00u);
         }
         return;
