@@ -46,6 +46,11 @@ int tool_render_planet(const ToolArgs& args);
 int tool_frame(const ToolArgs& args);
 int tool_weather(const ToolArgs& args);
 int tool_menu(const ToolArgs& args);
+int tool_screen(const ToolArgs& args);
+int tool_location(const ToolArgs& args);
+// The pictures the front-end screens of orvax-tool screen load.
+extern const char* const frontend_picture_names[];
+extern const int frontend_picture_count;
 int tool_dump_shaders(const ToolArgs& args);
 int tool_mis_asm(const ToolArgs& args);
 int tool_mis_dump(const ToolArgs& args);

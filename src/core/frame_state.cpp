@@ -51,3 +51,5 @@ void goto_screen(int screen, const char* message, int return_to)
 
 void (*frame_scope_open)() = nullptr;
 void (*frame_scope_close)() = nullptr;
+void (*frame_flip)() = nullptr;
+void (*window_resize)(int, int) = nullptr;

@@ -75,3 +75,8 @@ void goto_screen(int screen, const char* message, int return_to);
 // drawn.
 extern void (*frame_scope_open)();
 extern void (*frame_scope_close)();
+
+// The frame flip and the window sizing of the program's top, for the front end's own loops (each pass
+// presents through frame_flip, so the test hooks count it as a frame). Null where no top runs.
+extern void (*frame_flip)();
+extern void (*window_resize)(int width, int height);

@@ -92,6 +92,9 @@ void init()
         if (!frame_scope) out_of_memory("jxmain", __LINE__);
     };
     frame_scope_close = [] { delete std::exchange(frame_scope, nullptr); };
+    // The front end's loops present through the top's flip and size the window through it.
+    frame_flip = flip_frame;
+    window_resize = WindowResize;
     if (language_index != 0) language_select(language_index + 1);
     save_working_dir();
 
@@ -274,6 +277,8 @@ int shutdown()
     debug_printf("-- Game shutting down --\n");
     frame_scope_open = nullptr;
     frame_scope_close = nullptr;
+    frame_flip = nullptr;
+    window_resize = nullptr;
     sound_shutdown();
     if (resources_opened) resource_close_all();
     flush_keys();

@@ -6,5 +6,6 @@ list(APPEND ORVAX_GAME_SOURCES
   game/process_start.cpp
   game/start_menu.cpp
   game/test_hooks.cpp
+  game/scripted_input.cpp
   game/window_proc.cpp
 )

@@ -10,6 +10,8 @@
 #include "commands/object_queries.h"
 #include "core/frame_state.h"
 #include "game/game_update.h"
+#include "game/scripted_input.h"
+#include "core/display_state.h"
 #include "game/window_proc.h"
 #include "gfx/gfx_device.h"
 #include "gfx/full_screen_passes.h"
@@ -53,19 +55,37 @@ long screenshot_frame = 0; // 0: none
 long frames = 0;
 unsigned fixed_frame_ms = 0; // 0: real time
 std::string frame_stats_path; // ORVAX_TEST_FRAME_STATS: empty when not asked for
-// One entry of ORVAX_TEST_KEYS: a key code for the key ring, or a key held down for some frames.
-struct TestKey {
-    int code = 0;        // key code (0: nothing) or, with `hold_frames`, the set-1 scan code held
-    long hold_frames = 0; // 0: a code for the key ring
-};
-std::vector<TestKey> keys; // the entries to give, one per frame
-std::size_t next_key_index = 0;
-// The keys held down now: USB usage and the frames left.
-struct HeldKey {
-    int usage = 0;
-    long frames_left = 0;
-};
-std::vector<HeldKey> held_keys;
+// ORVAX_TEST_KEYS: the scripted keys, mouse and typed text, one entry a frame.
+ScriptedInput scripted;
+
+// A person using the keys or the mouse has the window in the foreground (a headless window never gets
+// it).
+void scripted_key(int usage, bool down)
+{
+    if (down) platform_test_focus(true);
+    platform_test_key(usage, down);
+}
+
+void scripted_mouse(int x, int y, int buttons)
+{
+    platform_test_focus(true);
+    // The front end's 640x480 screen sits at its offset in the window; elsewhere the spots scale as the
+    // start menu's do.
+    if (virtual_screen_active) {
+        x += screen_offset_x;
+        y += screen_offset_y;
+    } else {
+        x = x * screen_width / 640;
+        y = y * screen_height / 480;
+    }
+    platform_test_mouse(x, y, buttons);
+}
+
+void scripted_character(int ch, bool control)
+{
+    // A control character comes from its key, through the window's translation.
+    if (!control) platform_test_text(ch);
+}
 
 // ORVAX_TEST_AUDIO_CAPTURE and ORVAX_TEST_SOUND_LOG: what the loopback device rendered, frame by frame,
 // and the channels' events.
@@ -101,14 +121,6 @@ void capture_frame()
     audio_render(captured.data() + at, int(count));
 }
 
-// The USB usage of the key with this set-1 scan code, 0 when no key has it.
-int usage_of_scan_code(int scan_code)
-{
-    for (int usage = 1; usage < 512; ++usage)
-        if (key_codes_from_usage(usage, platform_num_lock_on()).scan == scan_code) return usage;
-    return 0;
-}
-
 // A whole positive number from the environment, 0 when unset; a malformed value is reported and ignored.
 long env_count(const char* name)
 {
@@ -124,47 +136,16 @@ long env_count(const char* name)
     return value;
 }
 
-// A whole number 0..max that is all of `item`, or -1.
-long whole_number(std::string_view item, long max)
-{
-    long value = -1;
-    auto r = std::from_chars(item.data(), item.data() + item.size(), value);
-    if (item.empty() || r.ec != std::errc() || r.ptr != item.data() + item.size() || value < 0 || value > max) return -1;
-    return value;
-}
-
-// A comma-separated list of key codes (whole numbers 0..999) and held keys ("S*N": the key with set-1
-// scan code S, 1..255, held down for N frames); empty when unset. A malformed list is reported and
+// The scripted input list of the environment; empty when unset. A malformed list is reported and
 // ignored as a whole.
-std::vector<TestKey> env_keys(const char* name)
+std::vector<ScriptedEntry> env_keys(const char* name)
 {
     const char* text = std::getenv(name);
-    if (!text || !*text) return {};
-    std::vector<TestKey> out;
-    std::string_view rest(text);
-    for (;;) {
-        std::size_t comma = rest.find(',');
-        std::string_view item = rest.substr(0, comma);
-        TestKey key;
-        const std::size_t star = item.find('*');
-        if (star == std::string_view::npos) {
-            key.code = int(whole_number(item, 999));
-        } else {
-            key.code = int(whole_number(item.substr(0, star), 255));
-            key.hold_frames = whole_number(item.substr(star + 1), 1000000);
-            if (key.code == 0 || key.hold_frames <= 0 || usage_of_scan_code(key.code) == 0) key.code = -1;
-        }
-        if (key.code < 0) {
-            std::fprintf(stderr,
-                         "%s=%s is not a list of key codes (0..999) and held keys (scan code*frames), separated by "
-                         "commas; ignored\n",
-                         name, text);
-            return {};
-        }
-        out.push_back(key);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
+    std::vector<ScriptedEntry> out;
+    std::string error;
+    if (text && *text && !parse_scripted_input(text, out, error))
+        std::fprintf(stderr, "%s=%s: %s (key codes 0..999, S*N, M/L/R<x>:<y>, H<x>:<y>*<n>, T<text>, X<n>, W<n>); "
+                             "ignored\n", name, text, error.c_str());
     return out;
 }
 
@@ -264,13 +245,16 @@ void test_hooks_init()
     fixed_frame_ms = ms > 0 && ms <= 60000 ? unsigned(ms) : 0;
     if (ms > 60000) std::fprintf(stderr, "ORVAX_TEST_FRAME_MS=%ld is above 60000; ignored\n", ms);
     if (fixed_frame_ms) platform_clock_set_manual(0);
-    keys = env_keys("ORVAX_TEST_KEYS");
-    next_key_index = 0;
+    ScriptedInputSink sink;
+    sink.code = [](int code) { push_key(code); };
+    sink.key = scripted_key;
+    sink.mouse = scripted_mouse;
+    sink.character = scripted_character;
+    scripted.Start(env_keys("ORVAX_TEST_KEYS"), sink);
     const char* stats = std::getenv("ORVAX_TEST_FRAME_STATS");
     frame_stats_path = stats ? stats : "";
     full_screen_pass_times = FullScreenPassTimes();
     if (!frame_stats_path.empty()) full_screen_pass_times.wait = wait_for_device;
-    held_keys.clear();
     const char* capture = std::getenv("ORVAX_TEST_AUDIO_CAPTURE");
     audio_capture = capture && *capture;
     if (audio_capture) sound_device_kind = AudioDeviceKind::loopback;
@@ -290,32 +274,12 @@ void test_hooks_frame_done()
 {
     ++sound_frames;
     capture_frame();
-    if (!frame_limit && !fixed_frame_ms && !screenshot_frame && next_key_index >= keys.size() && held_keys.empty())
-        return;
+    if (!frame_limit && !fixed_frame_ms && !screenshot_frame && scripted.Done()) return;
     ++frames;
     if (fixed_frame_ms) platform_clock_advance(fixed_frame_ms);
     if (screenshot_frame && frames == screenshot_frame) screenshot_request();
     if (put_frame && frames == put_frame) put_object();
-    for (std::size_t i = 0; i < held_keys.size();) {
-        if (--held_keys[i].frames_left > 0) {
-            ++i;
-            continue;
-        }
-        platform_test_key(held_keys[i].usage, false);
-        held_keys.erase(held_keys.begin() + std::ptrdiff_t(i));
-    }
-    if (next_key_index < keys.size()) {
-        const TestKey key = keys[next_key_index++];
-        if (key.hold_frames > 0) {
-            const int usage = usage_of_scan_code(key.code);
-            // A person holding a key has the window in the foreground (a headless window never gets it).
-            platform_test_focus(true);
-            platform_test_key(usage, true);
-            held_keys.push_back({usage, key.hold_frames});
-        } else if (key.code != 0) {
-            push_key(key.code);
-        }
-    }
+    scripted.Step();
     if (frame_limit && frames >= frame_limit) {
         if (!frame_stats_path.empty() && frames == frame_limit) write_frame_stats();
         request_window_close();

@@ -6,10 +6,15 @@
 //   ORVAX_TEST_FRAME_MS=M  the clock stops reading real time and advances M ms per frame.
 //   ORVAX_TEST_SCREENSHOT=N  after N frames a screenshot is asked for, as with its key; the frames of
 //                          the start menu count, so a run with no keys saves the menu.
-//   ORVAX_TEST_KEYS=C,C,.. key codes pushed into the key ring one per frame, from the end of the first
-//                          frame on (0: no key that frame); "23" starts a game at the start menu. An
-//                          entry "S*N" instead holds the key with set-1 scan code S (extended keys
-//                          0x80 | code) down for N frames, as if a person held it.
+//   ORVAX_TEST_KEYS=E,E,.. one entry a frame, from the end of the first frame on (game/scripted_input.h):
+//                          a key code C pushed into the key ring (0: no key that frame; "23" starts a
+//                          game at the start menu); "S*N" holds the key with set-1 scan code S (extended
+//                          keys 0x80 | code) down for N frames, as if a person held it; M<x>:<y> moves the
+//                          mouse, L<x>:<y> and R<x>:<y> click (the button down one frame), H<x>:<y>*<n>
+//                          holds the left button n frames; T<text> types a character a frame (letters,
+//                          digits, '-', '.', '_' a blank), X<n> types code 8, 13 or 27; W<n> waits n
+//                          frames. Points are of the 640x480 screen: in the front end at the virtual
+//                          screen's offset, elsewhere scaled to the window like the start menu's spots.
 //   ORVAX_TEST_FLEET_DUMP=FILE  when a game ends, FILE gets the fleet records in use (fleet_dump_text).
 //   ORVAX_TEST_WORLD_DUMP=FILE  when a game ends (before it is saved and its world freed) the world dump
 //                          of orvax-tool scenario is written to FILE.

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <thread>
 #include <ctime>
 
 namespace {
@@ -26,5 +27,14 @@ void platform_clock_advance(std::uint32_t ms) { manual_ms += ms; }
 void platform_clock_set_real() { manual = false; }
 
 bool platform_clock_is_manual() { return manual; }
+
+void platform_sleep_ms(std::uint32_t ms)
+{
+    if (manual) {
+        manual_ms += ms;
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 std::int64_t platform_time_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }

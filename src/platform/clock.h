@@ -12,5 +12,8 @@ void platform_clock_advance(std::uint32_t ms);
 void platform_clock_set_real();
 bool platform_clock_is_manual();
 
+// Waits `ms` milliseconds; under the manual clock it advances that clock instead of waiting.
+void platform_sleep_ms(std::uint32_t ms);
+
 // Wall-clock seconds since 1970 (for seeding and date texts).
 std::int64_t platform_time_seconds();

@@ -16,3 +16,7 @@ bool platform_keypad_pressed_since_last_query(int scan_code);
 void platform_test_key(int usage, bool down);
 void platform_test_set_num_lock(bool on);
 void platform_test_focus(bool gained);
+// For tests: the mouse at client (x, y) with these buttons held (1 left, 2 right, 4 middle), and one
+// typed character (a WM_CHAR), as the window system reports them.
+void platform_test_mouse(int x, int y, int buttons);
+void platform_test_text(int ch);

@@ -325,6 +325,40 @@ void platform_test_set_num_lock(bool on)
     SDL_SetModState(SDL_Keymod(on ? mod | KMOD_NUM : mod & ~KMOD_NUM));
 }
 
+void platform_test_mouse(int x, int y, int buttons)
+{
+    // The buttons that change go first, each at the new place; then the move with the buttons held.
+    static int held = 0;
+    static const struct {
+        int bit;
+        Uint8 sdl;
+    } map[] = {{1, SDL_BUTTON_LEFT}, {2, SDL_BUTTON_RIGHT}, {4, SDL_BUTTON_MIDDLE}};
+    for (const auto& b : map) {
+        if ((held & b.bit) == (buttons & b.bit)) continue;
+        SDL_Event e{};
+        e.type = (buttons & b.bit) ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = b.sdl;
+        e.button.x = x;
+        e.button.y = y;
+        translate_event(e);
+    }
+    held = buttons;
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    translate_event(e);
+}
+
+void platform_test_text(int ch)
+{
+    if (ch <= 0 || ch > 0x7f) return;
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.text[0] = char(ch);
+    translate_event(e);
+}
+
 void platform_test_focus(bool gained)
 {
     SDL_Event e{};

@@ -2,7 +2,7 @@
 
 #include "crew/gamer.h"
 #include "gfx/gfx_device.h"
-#include "pending/screen_services.h"
+#include "screens/screen_chrome.h"
 #include "platform/image/pixel_format.h"
 
 #include <algorithm>

@@ -5,4 +5,11 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/computer_helpers.cpp
   screens/personal_gear.cpp
   screens/record_accessors.cpp
+  screens/screen_image.cpp
+  screens/hot_zones.cpp
+  screens/screen_loop.cpp
+  screens/frontend_text.cpp
+  screens/frontend_sounds.cpp
+  screens/screen_chrome.cpp
+  screens/current_location.cpp
 )

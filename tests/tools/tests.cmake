@@ -26,6 +26,7 @@ orvax_test_suite(tools
   tools/screen_calc_command_test.cpp
   tools/stream_command_test.cpp
   tools/mpeg_decode_command_test.cpp
+  tools/screen_command_test.cpp
 )
 
 # The demo planet from orbit at level 1, with its rings and rim glow.

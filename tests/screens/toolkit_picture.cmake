@@ -1,0 +1,17 @@
+# Runs the toolkit's test screen with orvax-tool screen in the built game directory (typed text in both
+# fields, the cursor over the image button) and compares the picture with its reference
+# (ORVAX_UPDATE_REFERENCES=1 makes the reference instead).
+# Variables: TOOL, COMPARE, GAME_DIR, OUT, REFERENCE, OUTPUT_DIR.
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{SDL_AUDIODRIVER} dummy)
+execute_process(COMMAND ${TOOL} screen toolkit --input "T12AB,X13,Tscreen_1,M110:305" --passes 16 --png ${OUT}
+  WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status
+  OUTPUT_VARIABLE printed)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "screen ended with status ${status}")
+endif()
+message(STATUS "${printed}")
+execute_process(COMMAND ${COMPARE} ${REFERENCE} ${OUT} ${OUTPUT_DIR} 8 200 RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the picture does not match ${REFERENCE}")
+endif()

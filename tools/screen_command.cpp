@@ -1,0 +1,481 @@
+// screen: a front-end screen run headless in a game directory, pass by pass, with scripted mouse, keys
+// and typed text; location: where the commander is, as a screen resolves it before it runs.
+#include "tools/commander_helpers.h"
+#include "tools/render_model.h"
+#include "tools/tool_commands.h"
+#include "tools/tool_numbers.h"
+
+#include "audio/sound.h"
+#include "audio/sound_system.h"
+#include "core/display_state.h"
+#include "core/frame_state.h"
+#include "core/game_config.h"
+#include "core/input_queues.h"
+#include "core/resource_set.h"
+#include "crew/gamer.h"
+#include "crew/object_info.h"
+#include "data/asset_classes.h"
+#include "data/crew_reports.h"
+#include "data/language_texts.h"
+#include "data/nav_chart.h"
+#include "data/resource_access.h"
+#include "game/scripted_input.h"
+#include "gfx/gfx_device.h"
+#include "hud/g2d.h"
+#include "platform/clock.h"
+#include "platform/input_devices.h"
+#include "platform/keyboard_state.h"
+#include "screens/current_location.h"
+#include "screens/frontend_sounds.h"
+#include "screens/frontend_text.h"
+#include "screens/hot_zones.h"
+#include "screens/screen_chrome.h"
+#include "screens/screen_loop.h"
+#include "world/fleet_records.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const screen_usage =
+    "usage: orvax-tool screen NAME [OPTIONS]   (run in a game directory)\n"
+    "  Builds the screen NAME, then runs its loop headless, a pass costing 20 ms of a manual clock.\n"
+    "  Screens:\n"
+    "    toolkit   background locbak.bmp; value zone A (100,100)-(119,199) value 7; callback zone B\n"
+    "              (140,100)-(159,199) value 8 (never ends the loop); image button blnkbut.bmp at (300,100)\n"
+    "              value 9; text fields F0 at (200,100) template \"99AA\" value 11 (active first) and F1 at\n"
+    "              (230,100) template \"XXXXXXXX\" value 12, printed last as field 0 \"...\", field 1 \"...\"\n"
+    "  --career MODEL     a commander: class MODEL and new-game 0, as commander-script does\n"
+    "  --set F=V          sets a field of the commander record by name (as commander-script's set)\n"
+    "  --countdown MS     the strategic countdown at the start (default 12000)\n"
+    "  --input ENTRIES    one entry a pass: key codes, S*N, M<x>:<y>, L<x>:<y>, R<x>:<y>, H<x>:<y>*<n>,\n"
+    "                     T<text>, X<n>, W<n> (as ORVAX_TEST_KEYS; points y first nowhere: x:y)\n"
+    "  --passes N         stop after N passes (result -)\n"
+    "  --png OUT          save the screen after the last pass as a PNG\n"
+    "  --zones            print the hot zones once the screen is built\n"
+    "  --texts            print every front-end text drawn\n"
+    "  Prints: action PASS VALUE COUNT, hover PASS VALUE, sound PASS FILE, strategic PASS, photo PASS FILE,\n"
+    "  zone LAYER TOP LEFT BOTTOM RIGHT VALUE FLAGS, text Y X \"TEXT\", then result VALUE passes N.\n";
+
+const char* const location_usage =
+    "usage: orvax-tool location SCREEN [--dock T] [--report T] [--status N] [--location T]\n"
+    "  (run in a game directory) resolves the location of a fresh commander record for screen SCREEN\n"
+    "  and prints location, region, sector, start_region, dock_kind, label, commlink and market.\n";
+
+struct ScreenOptions {
+    std::string name;
+    std::string career;
+    std::vector<std::pair<std::string, std::string>> sets;
+    int countdown = 12000;
+    std::vector<ScriptedEntry> input;
+    long passes = 0; // 0: until the screen ends
+    std::string png;
+    bool zones = false;
+    bool texts = false;
+};
+
+bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
+{
+    if (args.empty() || args[0].rfind("--", 0) == 0) return false;
+    o.name = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--zones") {
+            o.zones = true;
+            continue;
+        }
+        if (word == "--texts") {
+            o.texts = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "screen: %s needs a value\n", word.c_str());
+            return false;
+        }
+        const std::string& value = args[++i];
+        std::int64_t n = 0;
+        if (word == "--career") {
+            o.career = value;
+        } else if (word == "--set") {
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "screen: --set wants FIELD=VALUE, got '%s'\n", value.c_str());
+                return false;
+            }
+            o.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (word == "--countdown") {
+            if (!tool_parse_int64(value, "--countdown", 0, 12000, n)) return false;
+            o.countdown = int(n);
+        } else if (word == "--input") {
+            std::string error;
+            if (!parse_scripted_input(value, o.input, error)) {
+                std::fprintf(stderr, "screen: --input: %s\n", error.c_str());
+                return false;
+            }
+        } else if (word == "--passes") {
+            if (!tool_parse_int64(value, "--passes", 1, 1000000, n)) return false;
+            o.passes = long(n);
+        } else if (word == "--png") {
+            o.png = value;
+        } else {
+            std::fprintf(stderr, "screen: unknown option %s\n", word.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs a commander-script line with its own printing silenced; false with the reason printed.
+bool quiet_commander_line(const std::string& line, const char* tool)
+{
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    std::FILE* null = std::fopen("/dev/null", "w");
+    if (saved >= 0 && null) dup2(fileno(null), STDOUT_FILENO);
+    std::string error;
+    const bool ok = commander_script_line(line, error);
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+    if (null) std::fclose(null);
+    if (!ok) std::fprintf(stderr, "%s: %s: %s\n", tool, line.c_str(), error.empty() ? "bad argument" : error.c_str());
+    return ok;
+}
+
+// The game directory's data as the game's start-up reads it, and what goes with it at the end.
+class GameData {
+  public:
+    bool Open(const char* tool)
+    {
+        if (!std::filesystem::exists(resource_setup_file_name) || !resource_setup_read() || !main_resource_open()) {
+            std::fprintf(stderr, "%s: cannot open the main resource set (run in a game directory)\n", tool);
+            return false;
+        }
+        const char* names[5];
+        resource_set_names(names);
+        for (int i = 0; i < 5; ++i)
+            if (!resource_handles[i]) resource_handles[i] = resource_open(names[i]);
+        resource_main = resource_handles[0];
+        opened_ = true;
+        game_config.SetSettings(game_settings, game_setting_count);
+        game_config.SetKeyBindings(game_key_bindings, game_binding_count);
+        // The default bindings into the control tables, as reading a configuration file without them does.
+        for (const KeyBindingRow& row : game_key_bindings) game_config.SetBinding(row.command, row.binding.c_str());
+        game_config.SetBool("Effects", true);
+        game_config.SetBool("Music", false);
+        fleet_records_init();
+        navchart_load();
+        asset_list.Load("assets.ini");
+        message_file_load(language_file_name(0));
+        soundfx_load();
+        load_station_names();
+        return true;
+    }
+    ~GameData()
+    {
+        delete gamer;
+        gamer = nullptr;
+        if (!opened_) return;
+        soundfx_free();
+        asset_list.Free();
+        message_tree_free();
+        navchart_free();
+        resource_close_all();
+        for (int& handle : resource_handles) handle = 0;
+        resource_main = 0;
+    }
+
+  private:
+    bool opened_ = false;
+};
+
+// ---- the screen driver ----
+
+long pass_number = 0;
+ScriptedInput input;
+
+void print_action(int value, int count)
+{
+    std::printf("action %ld %d %d\n", pass_number, value, count);
+}
+void print_hover(int value)
+{
+    std::printf("hover %ld %d\n", pass_number, value);
+}
+void print_strategic()
+{
+    std::printf("strategic %ld\n", pass_number);
+}
+void print_sound(const char* file, bool play)
+{
+    if (play) std::printf("sound %ld %s\n", pass_number, file);
+}
+void print_photo(const char* file)
+{
+    std::printf("photo %ld %s\n", pass_number, file);
+}
+void print_text(int x, int y, const char* text, std::uint32_t)
+{
+    std::printf("text %d %d \"%s\"\n", y, x, text);
+}
+
+// The tool's frame: the texts reach the picture, and the next scripted entry comes.
+void tool_flip()
+{
+    if (gfx_device) gfx_device->FlushText();
+    input.Step();
+}
+
+void sink_key(int usage, bool down)
+{
+    platform_test_key(usage, down);
+}
+void sink_mouse(int x, int y, int buttons)
+{
+    mouse_x = x;
+    mouse_y = y;
+    mouse_buttons_previous = mouse_buttons;
+    mouse_buttons = buttons;
+}
+void sink_character(int ch, bool)
+{
+    char_queue_put(ch);
+}
+
+// The toolkit's test screen and its field buffers.
+struct ToolkitScreen {
+    ScreenImage button;
+    char field0[8] = {};
+    char field1[16] = {};
+};
+
+std::int32_t never_ends(HotZone*)
+{
+    return 0;
+}
+
+void build_toolkit(ToolkitScreen& s)
+{
+    screen_background(background_file_name, nullptr);
+    frontend_font_select(nullptr);
+    zone_add_rect(100, 100, 119, 199, 1, 7, nullptr);
+    zone_add_rect(140, 100, 159, 199, 1, 8, never_ends);
+    image_load("blnkbut.bmp", s.button);
+    zone_add_image_button(s.button, 300, 100, 1, 9, nullptr);
+    // The newest field heads the list and is active: F1 first, so F0 is active and comes first.
+    zone_add_text_field(230, 100, "XXXXXXXX", s.field1, 1, 12, nullptr);
+    zone_add_text_field(200, 100, "99AA", s.field0, 1, 11, nullptr);
+}
+
+void print_zones()
+{
+    for (int layer = 0; layer < kZoneLayers; ++layer)
+        for (const HotZone* z = zone_layers[layer]; z; z = z->next)
+            std::printf("zone %d %d %d %d %d %d %d\n", layer, z->top, z->left, z->bottom, z->right, z->value, z->flags);
+}
+
+} // namespace
+
+const char* const frontend_picture_names[] = {"locbak.bmp", "blnkbut.bmp"};
+const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
+
+int tool_screen(const ToolArgs& args)
+{
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(screen_usage, stdout);
+        return 0;
+    }
+    ScreenOptions o;
+    if (!parse_screen_options(args, o)) {
+        std::fputs(screen_usage, stderr);
+        return 2;
+    }
+    if (o.name != "toolkit") {
+        std::fprintf(stderr, "screen: no screen %s (screen --help lists them)\n", o.name.c_str());
+        return 2;
+    }
+    GameData data;
+    if (!data.Open("screen")) return 1;
+    if (!o.career.empty() || !o.sets.empty()) gamer = new Gamer;
+    if (!o.career.empty() &&
+        (!quiet_commander_line("class " + o.career, "screen") || !quiet_commander_line("new-game 0", "screen")))
+        return 2;
+    for (const auto& [field, value] : o.sets)
+        if (!quiet_commander_line("set " + field + " " + value, "screen")) return 2;
+
+    platform_clock_set_manual(100000);
+    std::unique_ptr<InputSystem> input_system = platform_input_create();
+    game_config.OpenInputDevices(nullptr, input_system.get());
+    const int saved_w = screen_width, saved_h = screen_height;
+    screen_width = 640;
+    screen_height = 480;
+    screen_offset_x = screen_offset_y = 0;
+    auto device = std::make_unique<GfxDevice>(0);
+    gfx_device = device.get();
+    device->SetDisplaySettings(1, 640, 480, 32, 2, 0);
+    int status = 0;
+    if (device->Create(nullptr) != 1 || !device->render()) {
+        const char* why = device->GetLastErrorText();
+        std::fprintf(stderr, "screen: no graphics device: %s\n", why && *why ? why : "unknown");
+        status = 1;
+    } else {
+        device->SetTextureSources(resource_main, resource_handles[2]);
+        sound_device_kind = AudioDeviceKind::loopback;
+        sound_init();
+        frontend_click_sound = frontend_sound_load("fe03.wav");
+        frontend_slide_sound = frontend_sound_load("fe09.wav");
+        screen_loop_reset();
+        ui_tick_reset();
+        strategic_timer_ms = o.countdown;
+        active_screen = 0;
+        frontend_font_load(shell_font);
+        frontend_font_select(nullptr);
+        text_colour(0xffffffffu);
+        text_background(0);
+        if (o.texts) frontend_text_observer = print_text;
+        frontend_sound_observer = print_sound;
+        screen_shot_observer = print_photo;
+        screen_loop_observer.action = print_action;
+        screen_loop_observer.hover = print_hover;
+        screen_loop_observer.strategic = print_strategic;
+        clear_window_close_request();
+        char_queue.clear();
+        mouse_x = mouse_y = mouse_buttons = mouse_buttons_previous = 0;
+
+        device->BeginScene();
+        ToolkitScreen toolkit;
+        build_toolkit(toolkit);
+        if (o.zones) print_zones();
+        ScriptedInputSink sink;
+        sink.key = sink_key;
+        sink.mouse = sink_mouse;
+        sink.character = sink_character;
+        input.Start(o.input, sink);
+        frame_flip = tool_flip;
+        // The first entry is there for the first pass.
+        input.Step();
+        int result = -1;
+        for (pass_number = 1;; ++pass_number) {
+            result = screen_loop(SCREEN_LOOP_POPUP | SCREEN_LOOP_ONE_PASS);
+            if (result != -1 || (o.passes && pass_number >= o.passes)) break;
+        }
+        device->FlushText();
+        device->EndScene();
+        std::printf("field 0 \"%s\"\nfield 1 \"%s\"\n", toolkit.field0, toolkit.field1);
+        if (result != -1)
+            std::printf("result %d passes %ld\n", result, pass_number);
+        else
+            std::printf("result - passes %ld\n", pass_number);
+        if (!o.png.empty()) {
+            int width = 0, height = 0;
+            std::vector<std::uint8_t> bgra;
+            read_back_buffer_bgra(*device->render(), width, height, bgra);
+            if (bgra.empty() || !write_png_file(o.png, bgra, width, height)) {
+                std::fprintf(stderr, "screen: cannot write %s\n", o.png.c_str());
+                status = 1;
+            }
+        }
+        frame_flip = nullptr;
+        input.Clear();
+        // Let go of whatever the script still held.
+        for (int usage = 1; usage < 512; ++usage) platform_test_key(usage, false);
+        zones_clear(0, true);
+        image_free(toolkit.button);
+        image_free(screen_background_image);
+        image_free(screen_title_image);
+        frontend_font_free(shell_font);
+        frontend_text_observer = nullptr;
+        frontend_sound_observer = nullptr;
+        screen_shot_observer = nullptr;
+        screen_loop_reset();
+        frontend_sound_free(frontend_click_sound);
+        frontend_sound_free(frontend_slide_sound);
+        sound_stop_all_channels();
+        sound_shutdown();
+        delete sound_channel_manager;
+        sound_channel_manager = nullptr;
+        delete sound_system;
+        sound_system = nullptr;
+        sound_device_kind = AudioDeviceKind::system_default;
+        g2d_free();
+    }
+    device->Shutdown();
+    device.reset();
+    gfx_device = nullptr;
+    game_config.ReleaseInputDevices();
+    screen_width = saved_w;
+    screen_height = saved_h;
+    platform_clock_set_real();
+    return status;
+}
+
+int tool_location(const ToolArgs& args)
+{
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(location_usage, stdout);
+        return 0;
+    }
+    std::int64_t screen = 0, status_code = 0;
+    if (args.empty() || !tool_parse_int64(args[0], "SCREEN", 0, 32767, screen)) {
+        std::fputs(location_usage, stderr);
+        return 2;
+    }
+    std::string dock, report, location;
+    bool status_given = false;
+    for (std::size_t i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            std::fputs(location_usage, stderr);
+            return 2;
+        }
+        const std::string& word = args[i];
+        const std::string& value = args[i + 1];
+        if (word == "--dock") {
+            dock = value;
+        } else if (word == "--report") {
+            report = value;
+        } else if (word == "--location") {
+            location = value;
+        } else if (word == "--status") {
+            if (!tool_parse_int64(value, "--status", -32768, 32767, status_code)) return 2;
+            status_given = true;
+        } else {
+            std::fputs(location_usage, stderr);
+            return 2;
+        }
+    }
+    GameData data;
+    if (!data.Open("location")) return 1;
+    gamer = new Gamer;
+    std::snprintf(gamer->dock_location, sizeof gamer->dock_location, "%s", dock.c_str());
+    gamer->set_location_text(location.c_str());
+    if (status_given) gamer->status = std::int16_t(status_code);
+    const std::int16_t saved_screen = active_screen;
+    active_screen = std::int16_t(screen);
+    commlink_report_code = report;
+    current_location_reset();
+    current_location_name();
+    std::printf("location \"%s\"\n", current_location_text.c_str());
+    if (current_nav_region)
+        std::printf("region \"%s\"\n", current_nav_region->name.c_str());
+    else
+        std::printf("region -\n");
+    std::printf("sector \"%s\"\n", current_nav_sector ? current_nav_sector->name.c_str() : "");
+    std::printf("start_region \"%.*s\"\n", int(sizeof gamer->start_region), gamer->start_region);
+    std::printf("dock_kind %d\n", dock_location_kind());
+    std::printf("label \"%s\"\n", navitron_location_label.c_str());
+    std::printf("commlink \"%s\"\n", commlink_location.c_str());
+    std::printf("market %d\n", current_base_location);
+    active_screen = saved_screen;
+    current_location_reset();
+    commlink_report_code.clear();
+    return 0;
+}
