@@ -230,14 +230,34 @@ void make_demo_animation(const std::string& model_name, const ModelSource& model
 {
     if (model_name == "MARINE.3D") {
         AnimationListSource list;
-        list.total_frames = 28;
-        list.comments = {"; the marine: standing and walking"};
+        list.comments = {"; the marine: standing and walking, then the gear record's postures, gaits, throws,",
+                         "; deaths and gestures (no backward run: the run stands in), and the pistol's own set"};
         list.sequences = {{"m0", "idle"}, {"m1", "walk"}};
-        const std::string text = animation_list_write(list);
-        add(out, folder, "MARINE.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
         std::vector<std::uint8_t> frames = animation_chunk_write(marine_chunk(model, 12, 10, idle, false), true);
         const std::vector<std::uint8_t> walking = animation_chunk_write(marine_chunk(model, 16, 15, walk, true), true);
         frames.insert(frames.end(), walking.begin(), walking.end());
+        list.total_frames = 28;
+        const std::vector<std::uint8_t> still = animation_chunk_write(marine_chunk(model, 6, 10, idle, false), true);
+        const std::vector<std::uint8_t> moving = animation_chunk_write(marine_chunk(model, 8, 15, walk, false), true);
+        static const char* const still_names[] = {
+            "StandIdle", "StandReady", "CrouchIdle", "CrouchReady", "ProneIdle", "ProneReady", "Jump", "Float",
+            "FlyIdle", "FlyReady", "StandGrenadeThrow", "CrouchGrenadeThrow", "ProneGrenadeThrow", "Die1", "Die2",
+            "Die3", "Die4", "SaluteAT", "WaveAT", "StayThere", "FollowMe", "StandReadypst", "CrouchReadypst"};
+        static const char* const moving_names[] = {"Walk", "WalkLeft", "WalkRight", "WalkBack", "Run", "CrouchWalk",
+                                                   "ProneWalk", "Swim", "FlyWalk", "Walkpst", "Runpst"};
+        int n = 2;
+        for (const char* name : still_names) {
+            list.sequences.push_back({"m" + std::to_string(n++), name});
+            frames.insert(frames.end(), still.begin(), still.end());
+            list.total_frames += 6;
+        }
+        for (const char* name : moving_names) {
+            list.sequences.push_back({"m" + std::to_string(n++), name});
+            frames.insert(frames.end(), moving.begin(), moving.end());
+            list.total_frames += 8;
+        }
+        const std::string text = animation_list_write(list);
+        add(out, folder, "MARINE.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
         add(out, folder, "MARINE.3DM", frames);
         return;
     }

@@ -41,7 +41,8 @@
 #include "tools/box_model.h"
 #include "tools/frame_demo.h"
 #include "models/model_node.h"
-#include "pending/fp_gear.h"
+#include "onfoot/fp_character.h"
+#include "data/weapon_defs.h"
 #include "platform/clock.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/recording_device.h"
@@ -805,16 +806,26 @@ int tool_frame(const ToolArgs& args)
     player->jetpack_fuel_ms = o.fuel;
     player->status_text = o.status.empty() ? nullptr : o.status.c_str();
     player->status_text_boxed = o.boxed ? "boxed" : nullptr;
-    static FpCharacter gear;
+    static std::int16_t gear_stock[FP_STOCK_COUNT];
+    static std::unique_ptr<FpCharacter> gear;
     if (o.weapon >= -1) {
-        gear = FpCharacter{};
-        gear.in_hand = o.weapon;
+        // The item is owned and drawn, R rounds loaded in its first mode and M magazines in the stock.
+        std::fill(std::begin(gear_stock), std::end(gear_stock), std::int16_t(0));
+        gear = std::make_unique<FpCharacter>();
+        fp_equip(gear.get(), gear_stock, 0, 0, player);
         if (o.weapon >= 0) {
-            gear.owned[o.weapon] = 1;
-            gear.counters[o.weapon][0] = o.rounds;
-            gear.rounds[o.weapon][0] = o.magazines;
+            const FpWeaponEntry& e = fp_entry(o.weapon);
+            if (e.item >= 0 && e.item < FP_STOCK_COUNT) gear_stock[e.item] = 1;
+            if (o.weapon >= FP_FIRST_GRENADE && o.weapon <= FP_LAST_GRENADE) {
+                gear->spare_rounds[o.weapon][0] = o.rounds;
+            } else {
+                gear->loaded_rounds[o.weapon][0] = o.rounds;
+                const int ammo = e.modes[0].ammo_item;
+                if (ammo >= 0 && ammo < FP_STOCK_COUNT) gear_stock[ammo] = std::int16_t(std::min(o.magazines, 32767));
+            }
         }
-        player->fp_character = &gear;
+        gear->weapon = o.weapon;
+        player->fp_character = gear.get();
     }
     Gamer* const saved_gamer = gamer;
     std::unique_ptr<Gamer> commander;
@@ -955,6 +966,7 @@ int tool_frame(const ToolArgs& args)
     player_object = nullptr;
     player->selected_object = nullptr;
     player->fp_character = nullptr;
+    gear.reset();
     player->status_text = player->status_text_boxed = nullptr;
     gamer = saved_gamer;
     render_switches[SWITCH_DYNAMIC_STARS_FX] = 0;

@@ -62,6 +62,8 @@ const ToolCommand commands[] = {
     {"mis-asm", "mis-asm SOURCE OUTDIR", "assemble a mission source into NAME.MIS and NAME.DAT", tool_mis_asm},
     {"mis-dump", "mis-dump NAME|FILE", "print a scenario's mission files as their source (NAME: from the main set)",
      tool_mis_dump},
+    {"gear", "gear [--body-class C] [--commander] [--stock ITEM=N,...] STEP...",
+     "run one person's gear record on the demo marine step by step (gear with no step: the steps)", tool_gear},
     {"dump-model", "dump-model NAME [--twice] [--optimize] [--file PATH]",
      "print a model's node tree, meshes, materials and tags (--twice: load it twice and show the sharing)",
      tool_dump_model},

@@ -66,7 +66,8 @@
 #include "tools/commander_helpers.h"
 #include "commands/object_queries.h"
 #include "models/model_node.h"
-#include "pending/fp_gear.h"
+#include "onfoot/fp_character.h"
+#include "data/weapon_defs.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
 #include "terrain/terrain_engine.h"
@@ -1881,8 +1882,11 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
         return false;
     }
     if (!o->fp_character) {
-        run.gear.push_back(std::make_unique<FpCharacter>());
-        o->fp_character = run.gear.back().get();
+        // The person owns the record (its release deletes it) over its own item counts.
+        if (!o->cargo_unpacked) o->cargo_unpacked = new std::int16_t[FP_STOCK_COUNT]();
+        o->fp_character = new FpCharacter;
+        fp_equip(o->fp_character, o->cargo_unpacked, 0, 0, o);
+        fp_set_model(o->fp_character, o->model);
     }
     for (std::size_t i = 2; i < w.size(); i += 2) {
         std::int64_t v;
@@ -1892,10 +1896,19 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
         }
         if (w[i] == "posture") {
             if (!int_arg(w[i + 1], "posture", 0, 7, v, error)) return false;
-            o->fp_character->stance = static_cast<std::int32_t>(v);
+            o->fp_character->previous_posture = o->fp_character->posture;
+            o->fp_character->posture = static_cast<std::int32_t>(v);
         } else {
-            if (!int_arg(w[i + 1], "item", -1, FpCharacter::item_count - 1, v, error)) return false;
-            o->fp_character->in_hand = static_cast<std::int32_t>(v);
+            // The item is owned and in hand, drawn, at once.
+            if (!int_arg(w[i + 1], "item", -1, FP_ITEM_COUNT - 1, v, error)) return false;
+            FpCharacter* c = o->fp_character;
+            const int item = static_cast<int>(v);
+            const int id = fp_entry(item).item;
+            if (item >= 0 && c->stock && id >= 0 && id < FP_STOCK_COUNT && c->stock[id] == 0) c->stock[id] = 1;
+            c->weapon = item;
+            c->weapon_drawn = 1;
+            c->handling_state = 0;
+            c->view_model = item >= 0 ? c->gear_models[item][0] : nullptr;
         }
     }
     return true;
@@ -2210,10 +2223,6 @@ SimRun::~SimRun()
     for (Named& n : objects) {
         DynamicObject* o = n.object;
         if (!o) continue; // swept and freed by its region
-        if (o->fp_character) {
-            for (const auto& g : gear)
-                if (g.get() == o->fp_character) o->fp_character = nullptr;
-        }
         if (o->region) region_remove_object(o->region, o, 0);
         release_dynamic(o, false);
         if (n.fleet) {
@@ -2599,7 +2608,7 @@ void SimRun::Print(std::FILE* out)
             }
             case FieldRef::posture: {
                 const FpCharacter* gear = static_cast<DynamicObject*>(ref.p)->fp_character;
-                value = gear ? std::to_string(gear->stance) : "-";
+                value = gear ? std::to_string(gear->posture) : "-";
                 break;
             }
             case FieldRef::path_fraction: {

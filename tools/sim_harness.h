@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "data/connect.h"
-#include "pending/fp_gear.h"
 
 // The headless simulation harness behind `orvax-tool sim`: a script of directives sets up objects in a
 // region, then the frames run the world's dynamics as the game's frame loop runs them, and a trace of
@@ -140,7 +139,6 @@ class SimRun {
     int timed_from_frame = 0;
     double region_update_seconds = 0.0;
     std::map<std::string, int> made_names; // the last number given to the objects made from a name
-    std::vector<std::unique_ptr<FpCharacter>> gear; // the persons' gear records that `gear` made
 
   private:
     bool Execute(const SimDirective& d, std::string& error);

@@ -37,6 +37,7 @@ int tool_load_region(const ToolArgs& args);
 int tool_commander_script(const ToolArgs& args);
 int tool_screen_calc(const ToolArgs& args);
 int tool_sim(const ToolArgs& args);
+int tool_gear(const ToolArgs& args);
 int tool_strike_camera(const ToolArgs& args);
 int tool_geom(const ToolArgs& args);
 int tool_controls(const ToolArgs& args);

@@ -129,5 +129,6 @@ struct SoundRequest {
     WorldObject* source;
     float volume;
     int delay;
+    float loudness; // of a placed sound, in decibels
 };
 extern void (*sound_request_observer)(const SoundRequest& request);

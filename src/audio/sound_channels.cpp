@@ -48,9 +48,9 @@ void tell(int channel, SoundEvent event, const char* name)
 }
 
 void request(const char* operation, const char* name, const char* follow_up, WorldObject* source, float volume,
-             int delay)
+             int delay, float loudness = 0.0f)
 {
-    if (sound_request_observer) sound_request_observer({operation, name, follow_up, source, volume, delay});
+    if (sound_request_observer) sound_request_observer({operation, name, follow_up, source, volume, delay, loudness});
 }
 
 void copy_name(char (&out)[32], const char* text)
@@ -386,7 +386,7 @@ void sound_shutdown()
 
 int sound_play(const char* wav, const char* follow_up, WorldObject* source, float pan, float volume, float loudness)
 {
-    request("sound_play", wav, follow_up, source, volume, 0);
+    request("sound_play", wav, follow_up, source, volume, 0, loudness);
     if (!effects_on || !sound_channel_manager) return 0;
     return sound_channel_manager->Play(wav, follow_up, source, pan, volume, loudness);
 }

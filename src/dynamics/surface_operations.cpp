@@ -21,6 +21,7 @@
 #include "flight/launch_craft.h"
 #include "flight/orders.h"
 #include "hud/contact_selection.h"
+#include "onfoot/fp_character.h"
 #include "pending/frame_services.h"
 #include "terrain/mission_zones.h"
 #include "terrain/planets.h"

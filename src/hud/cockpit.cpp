@@ -36,6 +36,7 @@
 #include "onfoot/person_actions.h"
 #include "hud/info_panel.h"
 #include "pending/hud_services.h"
+#include "onfoot/fp_character.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include "onfoot/fp_character.h"
 
 struct DynamicObject;
 struct FpCharacter;
@@ -30,15 +31,6 @@ void weapon_on_hand_node(DynamicObject* person);
 // The frame of the commander on foot under the player's control.
 void update_player_person(ShipRecord* record, int frame_ms);
 
-// The first-person character's posture, gait, weapon and stance.
-void fp_set_posture(FpCharacter* character, int posture);
-void fp_set_gait(FpCharacter* character, int gait);
-void fp_place_weapon(FpCharacter* character, float dt);
-int fp_stance(const FpCharacter* character);
-// The posture before the last change.
-int fp_previous_stance(const FpCharacter* character);
-int fp_current_weapon(const FpCharacter* character);
-ModelNode* fp_skeleton_model(FpCharacter* character);
 // A person takes a posture (0 stand .. 7 fly).
 void set_stance(DynamicObject* person, int posture);
 // Stops the person's movement and writes its posture word.

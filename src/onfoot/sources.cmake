@@ -1,3 +1,6 @@
 # Sources of src/onfoot/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
+  onfoot/fp_character.cpp
+  onfoot/fp_animation.cpp
+  onfoot/fp_handling.cpp
 )

@@ -63,8 +63,6 @@ void post_restart_step();
 float stance_height_factor(const DynamicObject* person);
 void object_toggle_cloak(DynamicObject* object);
 
-// The on-foot code's shared position; the transporter leaves the person's new place there.
-extern Vector3d onfoot_scratch_position;
 
 struct ShipRecord;
 

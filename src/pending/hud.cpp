@@ -26,21 +26,6 @@ WorldObject* person_aim_trace(DynamicObject*)
     ORVAX_PENDING();
     return reinterpret_cast<WorldObject*>(pending_answer("person_aim_trace", 0));
 }
-int fp_current_fire_mode(DynamicObject*)
-{
-    ORVAX_PENDING();
-    return 0;
-}
-int fp_ammo_slot(DynamicObject*, int, int)
-{
-    ORVAX_PENDING();
-    return 0;
-}
-int fp_rounds_available(DynamicObject*, int, int)
-{
-    ORVAX_PENDING();
-    return 0;
-}
 bool player_turns_by_mouse()
 {
     ORVAX_PENDING();

@@ -27,9 +27,6 @@ extern WorldObject* recent_objects[20];
 // The on-foot gear.
 // The object under the person's aim, null for none.
 WorldObject* person_aim_trace(DynamicObject* person);
-int fp_current_fire_mode(DynamicObject* person);
-int fp_ammo_slot(DynamicObject* person, int item, int mode);
-int fp_rounds_available(DynamicObject* person, int item, int mode);
 // The player on foot turns by the mouse this frame.
 bool player_turns_by_mouse();
 

@@ -4,15 +4,9 @@
 #include "onfoot/naval.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
-#include "pending/fp_gear.h"
-#include "onfoot/person_actions.h"
 #include "dynamics/dynamic_object.h"
 #include "world/fleet_records.h"
 
-void fp_character_delete(FpCharacter*, const ModelNode*)
-{
-    ORVAX_PENDING();
-}
 void equip_person(DynamicObject*)
 {
     ORVAX_PENDING();
@@ -86,97 +80,11 @@ void weapon_on_hand_node(DynamicObject*)
 {
     ORVAX_PENDING();
 }
-void fp_set_posture(FpCharacter*, int)
-{
-    ORVAX_PENDING();
-}
-void fp_set_gait(FpCharacter* character, int gait)
-{
-    ORVAX_PENDING();
-    pending_record("fp_set_gait", character, nullptr, gait);
-}
-void fp_place_weapon(FpCharacter*, float)
-{
-    ORVAX_PENDING();
-}
-// Until the on-foot area exists, the gear is the small record of pending/fp_gear.h that tests fill.
-int fp_stance(const FpCharacter* character)
-{
-    ORVAX_PENDING();
-    return character ? character->stance : 0;
-}
-int fp_previous_stance(const FpCharacter* character)
-{
-    ORVAX_PENDING();
-    return character ? character->previous_stance : 0;
-}
-int fp_current_weapon(const FpCharacter* character)
-{
-    ORVAX_PENDING();
-    return character ? character->in_hand : -1;
-}
 
-namespace {
-bool item_in_range(int item)
-{
-    return item >= 0 && item < FpCharacter::item_count;
-}
-} // namespace
-
-bool fp_has_item(const FpCharacter* character, int item)
-{
-    ORVAX_PENDING();
-    if (item == -1) return true;
-    if (!character || !item_in_range(item)) return false;
-    if (character->owned[item]) return true;
-    return item >= 24 && item <= 28 && character->rounds[item][0] > 0;
-}
-int fp_ammo_slot(const FpCharacter* character, int item, int k)
-{
-    ORVAX_PENDING();
-    if (!character || !item_in_range(item) || k < 0 || k > 3) return 0;
-    return character->counters[item][k];
-}
-int fp_rounds_available(const FpCharacter* character, int item, int bank)
-{
-    ORVAX_PENDING();
-    if (!character || !item_in_range(item) || bank < 0 || bank > 3) return -1;
-    return character->rounds[item][bank];
-}
-int fp_current_fire_mode(const FpCharacter* character)
-{
-    ORVAX_PENDING();
-    return character ? character->fire_mode : 0;
-}
-void fp_select_weapon(FpCharacter* character, int item)
-{
-    ORVAX_PENDING();
-    pending_record("fp_select_weapon", character, nullptr, item);
-    if (character) character->in_hand = item_in_range(item) ? item : -1;
-}
-void fp_cycle_weapon_mode(FpCharacter* character)
-{
-    ORVAX_PENDING();
-    pending_record("fp_cycle_weapon_mode", character);
-    if (character) character->fire_mode = (character->fire_mode + 1) % 3;
-}
-void fp_reload_weapon(FpCharacter* character, int item, int mode, int flag)
-{
-    ORVAX_PENDING();
-    pending_record("fp_reload_weapon", character, nullptr, item * 100 + mode * 10 + flag);
-}
-int fp_remove_item(FpCharacter* character, int item)
-{
-    ORVAX_PENDING();
-    pending_record("fp_remove_item", character, nullptr, item);
-    if (!character || !item_in_range(item) || !character->owned[item]) return 0;
-    character->owned[item] = 0;
-    return 1;
-}
 bool weapon_allows_prone(DynamicObject* person)
 {
     ORVAX_PENDING();
-    const int item = person && person->fp_character ? person->fp_character->in_hand : -1;
+    const int item = person && person->fp_character ? person->fp_character->weapon : -1;
     return item < 18 || item > 22;
 }
 void stance_stop(DynamicObject* person, WorldObject* facing)
@@ -184,24 +92,12 @@ void stance_stop(DynamicObject* person, WorldObject* facing)
     ORVAX_PENDING();
     pending_record("stance_stop", static_cast<WorldObject*>(person), facing);
 }
-ModelNode* fp_skeleton_model(FpCharacter*)
-{
-    ORVAX_PENDING();
-    return nullptr;
-}
-void person_hook_animation(DynamicObject* person, ModelNode* model)
-{
-    ORVAX_PENDING();
-    pending_record("person_hook_animation", person, model);
-}
 // Until the postures exist the person simply takes the one asked for.
 void set_stance(DynamicObject* person, int posture)
 {
     ORVAX_PENDING();
     pending_record("set_stance", static_cast<WorldObject*>(person), nullptr, posture);
-    if (!person || !person->fp_character) return;
-    person->fp_character->previous_stance = person->fp_character->stance;
-    person->fp_character->stance = posture;
+    if (person) fp_set_posture(person->fp_character, posture);
 }
 void person_engagement_step(DynamicObject* person)
 {
@@ -236,21 +132,3 @@ void request_self_care(DynamicObject* person, int kind)
     ORVAX_PENDING();
     pending_record("request_self_care", person, nullptr, kind);
 }
-
-bool fp_animation_locked(const FpCharacter*)
-{
-    ORVAX_PENDING();
-    return pending_answer("fp_animation_locked", 0) != 0;
-}
-bool fp_death_animation_running(const FpCharacter*)
-{
-    ORVAX_PENDING();
-    return pending_answer("fp_death_animation_running", 0) != 0;
-}
-void fp_death_animation(FpCharacter* character, int kind)
-{
-    ORVAX_PENDING();
-    pending_record("fp_death_animation", character, nullptr, kind);
-}
-
-Vector3d onfoot_scratch_position;

@@ -412,6 +412,11 @@ ModelNode* model_instance_get(WorldObject* object)
 void model_instance_release(WorldObject* object)
 {
     if (!object) return;
+    // A person's gear record lets go of the body before it goes.
+    if (object_is_person(object) && as_dynamic(object)->fp_character) {
+        fp_detach_gear_models(as_dynamic(object)->fp_character, object->model);
+        fp_set_model(as_dynamic(object)->fp_character, nullptr);
+    }
     delete object->model;
     object->model = nullptr;
 }

@@ -26,7 +26,6 @@
 #include "hud/camera.h"
 #include "hud/view_state.h"
 #include "onfoot/fp_character.h"
-#include "pending/fp_gear.h"
 #include "pending/frame_services.h"
 #include "platform/byte_reader.h"
 #include "platform/file_write.h"
@@ -354,44 +353,33 @@ int tag_count(std::int16_t count)
     return count > 0 ? count : 0;
 }
 
-// The first-person character's saved state: the non-zero ammunition counters, then the character's
-// state words.
-template <class A> void xfer_fp_block(A& a, FpCharacter& c)
+// The person's gear record block. Reading into the world gives a person without a record a new one
+// over its item counts before the block is read; any other read lands in a scratch record.
+template <class A> void xfer_fp_block(A& a, DynamicObject& o, const ObjectDefinition* def, bool person)
 {
-    std::uint16_t n = 0;
-    if constexpr (!A::reading)
-        for (const auto& item : c.counters)
-            for (std::int32_t v : item) n += v != 0;
-    a.u16(n);
-    if constexpr (A::reading) {
-        for (auto& item : c.counters)
-            for (std::int32_t& v : item) v = 0;
-        for (int i = 0; i < n; ++i) {
-            std::uint16_t row = 0, column = 0;
-            std::int32_t value = 0;
-            a.u16(row);
-            a.u16(column);
-            a.i32(value);
-            if (row >= FpCharacter::item_count || column >= 4) a.corrupt("Save file Corrupt, invalid ammunition entry");
-            c.counters[row][column] = value;
-        }
+    if constexpr (!A::reading) {
+        FpCharacter scratch;
+        fp_save_ammo(o.fp_character ? o.fp_character : &scratch, a.w);
     } else {
-        for (std::uint16_t row = 0; row < FpCharacter::item_count; ++row)
-            for (std::uint16_t column = 0; column < 4; ++column) {
-                std::int32_t value = c.counters[row][column];
-                if (!value) continue;
-                a.u16(row);
-                a.u16(column);
-                a.i32(value);
-            }
+        FpCharacter scratch;
+        FpCharacter* c = o.fp_character ? o.fp_character : &scratch;
+        if (a.build && person && !o.fp_character) {
+            if (!o.cargo_unpacked)
+                o.cargo_unpacked = ORVAX_CHECK_ALLOC(new (std::nothrow) std::int16_t[COMMODITY_COUNT]());
+            o.fp_character = ORVAX_CHECK_ALLOC(new (std::nothrow) FpCharacter);
+            c = o.fp_character;
+            const int kind = def ? def->kind : 0;
+            const int body = kind == 7 ? 2 : (kind == 8 || kind == 9 || (kind >= 34 && kind <= 37)) ? 1 : 0;
+            fp_equip(c, o.cargo_unpacked, 0, body, &o);
+            fp_set_model(c, o.model);
+        }
+        ByteReader r(a.data_.subspan(a.pos));
+        const bool ok = fp_load_ammo(c, r);
+        if (!r.ok()) a.corrupt("Save file Corrupt, unexpected end of file");
+        a.pos += r.pos();
+        if (!ok) a.corrupt("Save file Corrupt, invalid ammunition entry");
+        if (c != &scratch) fp_set_posture(c, c->posture);
     }
-    a.i32(c.in_hand);
-    a.i32(c.fire_mode);
-    a.i32(c.stance);
-    a.i32(c.previous_stance);
-    a.zeros(16); // four words the character does not keep here
-    a.zeros(6);
-    a.zeros(8);
 }
 
 template <class A> void xfer_header(A& a, DynamicObject& o, std::string* group_name)
@@ -776,12 +764,10 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
     }
     const bool person = definition_is_person(def);
     if (person || (flags & 2)) {
-        FpCharacter scratch;
-        FpCharacter& c = o.fp_character ? *o.fp_character : scratch;
         if (person) {
             a.u8(o.person_mode);
             a.u8(o.hud_flag);
-            xfer_fp_block(a, c);
+            xfer_fp_block(a, o, def, true);
             a.u8(o.reserved_person_bytes[0]);
             a.u8(o.reserved_person_bytes[1]);
             a.i32(o.person_timer_ms);
@@ -805,7 +791,7 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
             a.constant32(0);
             a.constant32(0);
             a.zeros(2 * COMMODITY_COUNT);
-            xfer_fp_block(a, c);
+            xfer_fp_block(a, o, def, false);
         }
     }
     a.i32(o.tactical_ms);

@@ -1,6 +1,7 @@
 #include "combat_fixture.h"
 
 #include "core/game_config.h"
+#include "support/fp_gear_fixture.h"
 #include "dynamics/condition.h"
 #include "dynamics/destruction.h"
 #include "dynamics/explosion_files.h"
@@ -277,15 +278,17 @@ TEST_F(ObjectDecline, TheDyingStepNeverLeavesTheActiveState)
 
     // A person whose death animation has played burns; one that is just dying starts it with a scream.
     DynamicObject* person = spawn(add_definition(5, 0), "Person");
+    FpTestGear gear;
+    person->fp_character = gear.get();
     person->life_state = -3;
-    pending_set_answers("fp_animation_locked", {0});
     player_death(person, 16);
-    EXPECT_EQ(count("fp_death_animation"), 1u);
+    EXPECT_EQ(gear->posture, 6); // the death sequence is asked for
     ASSERT_EQ(texts("sound_play").size(), 1u);
     EXPECT_EQ(texts("sound_play")[0].rfind("player_death", 0), 0u);
-    pending_set_answers("fp_animation_locked", {1});
+    gear->death_done = 1;
     player_death(person, 16);
     EXPECT_EQ(person->life_state, 0);
+    person->fp_character = nullptr;
 
     // Active, swept and hidden objects have no dying step.
     for (std::int8_t state : {LIFE_ACTIVE, LIFE_DEAD, LIFE_WRECK}) {

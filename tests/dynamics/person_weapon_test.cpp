@@ -1,7 +1,7 @@
 #include "crew/gamer.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/person_weapon.h"
-#include "pending/fp_gear.h"
+#include "support/fp_gear_fixture.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 
@@ -18,7 +18,7 @@ class PersonWeapon : public ::testing::Test {
     void SetUp() override
     {
         person.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
-        person.fp_character = &gear;
+        person.fp_character = gear.get();
         person.on_ground = 1;
         pending_calls().clear();
         pending_answers_clear();
@@ -37,11 +37,19 @@ class PersonWeapon : public ::testing::Test {
         player_object = nullptr;
     }
 
-    // The item is owned with rounds in bank 0.
-    void own(int item, int rounds = 10)
+    // The item is owned with magazines (or grenades) to load in mode 0.
+    void own(int item, int magazines = 10)
     {
-        gear.owned[item] = 1;
-        gear.rounds[item][0] = rounds;
+        gear.own(item);
+        if (item >= FP_FIRST_GRENADE && item <= FP_LAST_GRENADE)
+            gear->spare_rounds[item][0] = magazines;
+        else
+            gear.ammo(item, 0) = static_cast<std::int16_t>(magazines);
+    }
+    // Runs the record's clocks until the draw or holster in progress has ended.
+    void settle()
+    {
+        for (int i = 0; i < 40; ++i) fp_place_weapon(gear.get(), 0.1f);
     }
     static int count(const char* name)
     {
@@ -51,7 +59,7 @@ class PersonWeapon : public ::testing::Test {
         return n;
     }
 
-    FpCharacter gear;
+    FpTestGear gear;
     DynamicObject person;
 
   private:
@@ -61,20 +69,18 @@ class PersonWeapon : public ::testing::Test {
 
 } // namespace
 
-TEST_F(PersonWeapon, ItemsAreUsableWithRoundsOrACounter)
+TEST_F(PersonWeapon, ItemsAreUsableWithLoadedRoundsOrMagazines)
 {
-    EXPECT_FALSE(person_item_usable(&gear, 12, 0)); // not owned
-    gear.owned[12] = 1;
-    gear.rounds[12][0] = 0;
-    EXPECT_FALSE(person_item_usable(&gear, 12, 0)); // empty
-    EXPECT_FALSE(person_item_usable(&gear, 12, -1));
-    gear.counters[12][0] = 3;
-    EXPECT_TRUE(person_item_usable(&gear, 12, 0));
-    EXPECT_TRUE(person_item_usable(&gear, 12, 1)); // an unused bank counts as rounds
+    EXPECT_FALSE(person_item_usable(gear.get(), 12, 0)); // not owned
+    gear.own(12);
+    EXPECT_FALSE(person_item_usable(gear.get(), 12, 0)); // nothing loaded, no magazines
+    EXPECT_FALSE(person_item_usable(gear.get(), 12, -1));
+    gear->loaded_rounds[12][0] = 3;
+    EXPECT_TRUE(person_item_usable(gear.get(), 12, 0));
     EXPECT_FALSE(person_item_usable(nullptr, 12, 0));
 
-    EXPECT_FALSE(person_is_unarmed(&person)); // 12 has a counter
-    gear.counters[12][0] = 0;
+    EXPECT_FALSE(person_is_unarmed(&person)); // 12 is loaded
+    gear->loaded_rounds[12][0] = 0;
     EXPECT_TRUE(person_is_unarmed(&person)); // 12 is empty
     own(26); // a grenade arms nobody
     EXPECT_TRUE(person_is_unarmed(&person));
@@ -88,35 +94,43 @@ TEST_F(PersonWeapon, ChoosingFollowsTheOrderAndTheModes)
         const char* what;
         std::initializer_list<int> owned;
         int chosen;
-        int mode;
+        int mode; // the mode the choice asks for; asked during the draw, it is not taken
     };
     const Case cases[] = {
         {"12 comes before 2", {2, 12}, 12, -1}, {"5 first, in mode 0", {22, 5, 1}, 5, 0},
-        {"8 in mode 0", {8, 13}, 8, 0},          {"21 in mode 0", {21, 1}, 21, 0},
+        {"8 in mode 0", {8, 13}, 8, 0},          {"21 without grenades is not", {21, 1}, 1, -1},
         {"the last of the list", {4}, 4, -1},     {"nothing usable", {}, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gear = FpCharacter();
-        gear.fire_mode = 1;
-        for (int item : c.owned) own(item);
-        pending_calls().clear();
-        EXPECT_EQ(person_choose_weapon(&person), c.chosen);
-        EXPECT_EQ(gear.in_hand, c.chosen);
-        // A mode asked for that differs from the current one is cycled once.
-        EXPECT_EQ(count("fp_cycle_weapon_mode"), c.mode == 0 ? 1 : 0);
+        FpTestGear fresh;
+        person.fp_character = fresh.get();
+        for (int item = 0; item < FP_ITEM_COUNT; ++item) fresh->fire_mode[item] = 1;
+        for (int item : c.owned) {
+            fresh.own(item);
+            fresh.ammo(item, 0) = 10;
+        }
+        // The draw takes its time: nothing is in hand until it ends.
+        EXPECT_EQ(person_choose_weapon(&person), -1);
+        EXPECT_EQ(fresh->weapon, c.chosen);
+        for (int i = 0; i < 40; ++i) fp_place_weapon(fresh.get(), 0.1f);
+        EXPECT_EQ(fp_current_weapon(fresh.get()), c.chosen);
         if (c.chosen >= 0) {
             EXPECT_EQ(person.weapon_item, c.chosen);
+            EXPECT_EQ(fresh->fire_mode[c.chosen], 1);
         }
+        person.fp_character = gear.get();
     }
     // The special person mode takes item 23, or keeps what is in hand.
-    gear = FpCharacter();
     own(12);
-    gear.in_hand = 12;
+    gear.hold(12);
     person.person_mode = 1;
     EXPECT_EQ(person_choose_weapon(&person), 12);
     own(23);
-    EXPECT_EQ(person_choose_weapon(&person), 23);
+    person_choose_weapon(&person);
+    EXPECT_EQ(gear->pending_weapon, 23);
+    settle();
+    EXPECT_EQ(fp_current_weapon(gear.get()), 23);
     person.person_mode = 0;
     // Floating or sinking: none.
     for (std::uint8_t mode : {NAV_FLOATING, NAV_SUNK}) {
@@ -143,35 +157,40 @@ TEST_F(PersonWeapon, SelectingQueuesGrenadesAndRespectsStanceWaterAndTheCommande
 
     // Lying prone with a heavy weapon: raised to a crouch first.
     own(19);
-    gear.in_hand = 19;
-    gear.stance = 2;
+    gear.hold(19);
+    gear->posture = 2;
     pending_calls().clear();
     person_select_weapon(&person, 12, -1);
     ASSERT_EQ(count("set_stance"), 1);
     EXPECT_EQ(pending_calls().front().name, "set_stance");
     EXPECT_EQ(pending_calls().front().value, 1);
-    gear.stance = 0;
+    EXPECT_EQ(fp_stance(gear.get()), 1);
+    gear->posture = 0;
+    settle();
 
     // The commander walking aboard ship keeps his weapon unless item 23 is chosen.
     ShipRecord& commander = fleet_records[66];
-    commander.fp_character = &gear;
+    commander.fp_character = gear.get();
     commander.on_ground = 0;
     player_object = &commander;
     gamer->career = 0;
-    gear.in_hand = 12;
+    gear.hold(12);
     EXPECT_EQ(person_select_weapon(&commander, 19, -1), 12);
     own(23);
-    EXPECT_EQ(person_select_weapon(&commander, 23, -1), 23);
+    person_select_weapon(&commander, 23, -1);
+    EXPECT_EQ(gear->pending_weapon, 23);
     commander.fp_character = nullptr;
     commander.weapon_item = commander.queued_grenade = -1;
     commander.view_flag = 0;
     player_object = nullptr;
+    settle();
 
     // A swimmer holsters and holds nothing.
     person.nav_mode = 10;
-    gear.in_hand = 12;
+    gear.hold(12);
     EXPECT_EQ(person_select_weapon(&person, 12, -1), -1);
-    EXPECT_EQ(gear.in_hand, -1);
+    settle();
+    EXPECT_EQ(gear->weapon, -1);
     // Without gear nothing is held.
     person.fp_character = nullptr;
     EXPECT_EQ(person_select_weapon(&person, 12, -1), -1);
@@ -182,20 +201,27 @@ TEST_F(PersonWeapon, ReloadingAndDroppingRaiseTheViewFactor)
     own(12);
     person_reload_weapon(&person);
     EXPECT_EQ(weapon_view_factor, 1.0f);
-    EXPECT_EQ(count("fp_reload_weapon"), 0); // nothing in hand
+    EXPECT_EQ(gear->handling_state, 0); // nothing in hand
     EXPECT_EQ(person_drop_weapon(&person), -1);
 
-    gear.in_hand = 12;
-    gear.fire_mode = 2;
+    // A forced reload in the weapon's mode lowers it and loads a magazine from the loose rounds.
+    gear.hold(12);
+    gear->fire_mode[12] = 2;
+    gear->loaded_rounds[12][2] = 5;
+    gear->spare_rounds[12][2] = 60;
     weapon_view_factor = 0.0f;
     person_reload_weapon(&person);
     EXPECT_EQ(weapon_view_factor, 1.0f);
-    ASSERT_EQ(count("fp_reload_weapon"), 1);
-    EXPECT_EQ(pending_calls().back().value, 12 * 100 + 2 * 10 + 1);
+    EXPECT_EQ(gear->handling_state, 5);
+    EXPECT_EQ(gear->loaded_rounds[12][2], 30);
+    EXPECT_EQ(gear->spare_rounds[12][2], 30);
+    settle();
 
     weapon_view_factor = 0.0f;
-    EXPECT_EQ(person_drop_weapon(&person), 1);
+    EXPECT_EQ(person_drop_weapon(&person), 0);
     EXPECT_EQ(weapon_view_factor, 1.0f);
-    EXPECT_EQ(gear.in_hand, -1);
-    EXPECT_EQ(gear.owned[12], 0);
+    EXPECT_EQ(gear->pending_weapon, -1);
+    EXPECT_EQ(gear.count(12), 0);
+    settle();
+    EXPECT_EQ(gear->weapon, -1);
 }

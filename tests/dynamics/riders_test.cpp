@@ -5,7 +5,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/geometry_fixture.h"
 #include "dynamics/model_geometry.h"
-#include "pending/fp_gear.h"
+#include "support/fp_gear_fixture.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 
@@ -50,7 +50,7 @@ class Riders : public testing::Test {
         o.position = o.sweep_start = o.previous_position = position;
         o.definition = const_cast<ObjectDefinition*>(definition ? definition : &craft_);
         o.region = &region_;
-        o.fp_character = &gear_; // persons read their stance from it
+        o.fp_character = gear_.get(); // persons read their stance from it
         return &o;
     }
     DynamicObject* platform(const Vector3d& position = Vector3d())
@@ -89,7 +89,7 @@ class Riders : public testing::Test {
 
     Region region_;
     ObjectDefinition person_;
-    FpCharacter gear_;
+    FpTestGear gear_;
     ObjectDefinition craft_;
     ModelGroup plate_{mesh_node(plate_mesh(10))};
     std::deque<DynamicObject> objects_;
@@ -143,7 +143,7 @@ TEST_F(Riders, AFlyingPersonLandsStanding)
     DynamicObject* b = platform();
     link({b, a});
     pending_recording = true;
-    gear_.stance = 7;
+    gear_->posture = 7;
     ASSERT_TRUE(land_on_object(a, b, false));
     bool stood = false;
     for (const PendingCall& c : pending_calls())
@@ -201,8 +201,8 @@ TEST_F(Riders, TheSteepTest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         region_.planet_surface = c.planet ? 1 : 0;
-        gear_.stance = c.stance;
-        gear_.previous_stance = c.previous_stance;
+        gear_->posture = c.stance;
+        gear_->previous_posture = c.previous_stance;
         DynamicObject* a = make(Vector3d(1, 1, 0.5), c.person ? &person_ : &craft_);
         DynamicObject* b = platform();
         b->definition_index = static_cast<std::int16_t>(c.surface_definition);

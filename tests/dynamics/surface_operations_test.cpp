@@ -1,9 +1,11 @@
 #include "support/test_planet.h"
+#include "onfoot/fp_character.h"
 #include "combat_fixture.h"
 
 #include "crew/commander_fixture.h"
 #include "crew/crew_classes.h"
 #include "data/asset_classes.h"
+#include "onfoot/fp_character.h"
 #include "dynamics/surface_operations.h"
 #include "pending/frame_services.h"
 

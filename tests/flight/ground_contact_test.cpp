@@ -5,7 +5,7 @@
 
 #include "flight/flight_fixture.h"
 #include "hud/view_state.h"
-#include "pending/fp_gear.h"
+#include "support/fp_gear_fixture.h"
 #include "terrain/terrain_height.h"
 
 #include <cmath>
@@ -263,7 +263,7 @@ TEST_F(Ground, ALandedCraftLiesOnThePlaneOfItsThreeLowestCorners)
 
 struct Walking : Ground {
     ObjectDefinition person;
-    FpCharacter gear;
+    FpTestGear gear;
     Walking()
     {
         person.kind = 5;
@@ -272,7 +272,7 @@ struct Walking : Ground {
     DynamicObject* Person(Vector3d at, Vector3d velocity = Vector3d())
     {
         DynamicObject* p = Craft(&person, at, velocity);
-        p->fp_character = &gear;
+        p->fp_character = gear.get();
         return p;
     }
 };
@@ -330,14 +330,14 @@ TEST_F(Walking, SteepGroundLaysAPersonDown)
         {"steep with a heavy weapon: crouched", 0.7, 19, 1},
     };
     for (const Case& c : cases) {
-        gear = FpCharacter();
-        gear.in_hand = c.weapon;
+        gear.reset();
+        gear.hold(c.weapon);
         DynamicObject* p = Person(Vector3d());
         p->on_ground = 1;
         p->map_flags = 1;
         p->orientation.RotateX(static_cast<std::uint32_t>(c.tilt / (2 * M_PI) * 4294967296.0));
         person_ground_contact(p, 0.02f);
-        EXPECT_EQ(gear.stance, c.posture) << c.what;
+        EXPECT_EQ(gear->posture, c.posture) << c.what;
     }
 }
 
@@ -382,19 +382,20 @@ TEST_F(Walking, MovingAPerson)
     EXPECT_EQ(swimmer->on_ground, 1);
 
     // Climbing out on the flight pack: the person stands again and walks.
-    gear.stance = 4;
+    gear->posture = 4;
     DynamicObject* flier = Person(Vector3d(0, 0, 5), Vector3d(0, 0, 2));
     flier->nav_mode = NAV_FLOATING;
     flier->jetpack_mode = 1;
     move_person(flier, 20);
-    EXPECT_EQ(gear.stance, 0);
+    EXPECT_EQ(gear->posture, 0);
     EXPECT_EQ(flier->nav_mode, NAV_FOLLOW);
     EXPECT_EQ(flier->on_ground, 0) << "not the swimming step's";
 
     // In space without a floor the thrust walks it along its nose; a person whose posture before was
     // neither standing nor flying stops its gait.
-    gear = FpCharacter();
-    gear.previous_stance = 2;
+    gear.reset();
+    gear->previous_posture = 2;
+    gear->gait = 1;
     pending_calls().clear();
     DynamicObject* walker = Person(Vector3d());
     walker->region = &space;
@@ -404,7 +405,7 @@ TEST_F(Walking, MovingAPerson)
     ExpectNear(walker->velocity, Vector3d(5, 0, 0), 1e-6);
     ExpectNear(own_position, Vector3d(0.1, 0, 0), 1e-6);
     EXPECT_EQ(walker->on_ground, 0);
-    EXPECT_EQ(Calls("fp_set_gait").size(), 1u);
+    EXPECT_EQ(gear->gait, 0);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "flight/tactical_walk.h"
 #include "models/model_node.h"
 #include "platform/clock.h"
-#include "pending/fp_gear.h"
+#include "support/fp_gear_fixture.h"
 #include "tools/plain_walker.h"
 
 #include <cmath>
@@ -300,16 +300,16 @@ TEST_F(TacticalWalk, FollowerTakesTheLeadersPostureAndReadiesWithHim)
     };
     DynamicObject* leader = make(person, "Leader", Vector3d(10, 0, 0));
     for (const Case& c : cases) {
-        FpCharacter his, own;
-        his.stance = c.leader_stance;
-        his.in_hand = c.in_hand;
-        own.stance = c.own_stance;
-        leader->fp_character = &his;
+        FpTestGear his, own;
+        his->posture = c.leader_stance;
+        his.hold(c.in_hand);
+        own->posture = c.own_stance;
+        leader->fp_character = his.get();
         DynamicObject* f = follower_of(leader, "Follower", Vector3d());
-        f->fp_character = &own;
+        f->fp_character = own.get();
         pending_calls().clear();
         follow_leader_stance(f);
-        EXPECT_EQ(own.stance, c.stance_after) << c.leader_stance;
+        EXPECT_EQ(own->posture, c.stance_after) << c.leader_stance;
         EXPECT_EQ(calls("set_stance").size(), c.stance_after != c.own_stance ? 1u : 0u) << c.leader_stance;
         EXPECT_EQ(calls("choose_person_animation").size(), c.reanimated ? 1u : 0u) << c.in_hand;
         f->fp_character = nullptr;
@@ -317,9 +317,9 @@ TEST_F(TacticalWalk, FollowerTakesTheLeadersPostureAndReadiesWithHim)
     }
     // A craft escorted by a person is no leader to take a posture from.
     DynamicObject* craft = make(add_definition(3, 0, 0, "CRAFT.3D"), "Craft");
-    FpCharacter own;
+    FpTestGear own;
     DynamicObject* f = follower_of(craft, "Rider", Vector3d());
-    f->fp_character = &own;
+    f->fp_character = own.get();
     pending_calls().clear();
     follow_leader_stance(f);
     EXPECT_TRUE(calls("set_stance").empty());

@@ -7,7 +7,7 @@
 #include "crew/commander_fixture.h"
 #include "dynamics/object_release.h"
 #include "flight/flight_fixture.h"
-#include "pending/fp_gear.h"
+#include "support/fp_gear_fixture.h"
 #include "terrain/terrain_height.h"
 
 #include <cmath>
@@ -20,7 +20,7 @@ constexpr double DEG = 3.14159265358979323846 / 180.0;
 struct Water : FlightFixture {
     float saved_ramp = ramp_factor;
     ObjectDefinition craft_def, ship_def, person_def;
-    std::vector<std::unique_ptr<FpCharacter>> gear;
+    std::vector<std::unique_ptr<FpTestGear>> gear;
 
     Water()
     {
@@ -59,9 +59,9 @@ struct Water : FlightFixture {
     }
     void Dress(DynamicObject* o, int posture, std::uint8_t mode)
     {
-        gear.push_back(std::make_unique<FpCharacter>());
-        gear.back()->stance = posture;
-        o->fp_character = gear.back().get();
+        gear.push_back(std::make_unique<FpTestGear>());
+        gear.back()->record.posture = posture;
+        o->fp_character = gear.back()->get();
         o->life_state = LIFE_ACTIVE;
         o->radius = 1.0f;
         o->nav_mode = mode;
@@ -303,7 +303,7 @@ TEST_F(Water, WadingAndSwimmingByDepth)
         // Entering the water from the ground goes through the posture on entry in FLOATING.
         if (c.mode == NAV_FOLLOW) o->nav_mode = NAV_FLOATING;
         Wade(o, 20);
-        EXPECT_EQ(o->fp_character->stance, c.expect_posture) << c.what;
+        EXPECT_EQ(o->fp_character->posture, c.expect_posture) << c.what;
         EXPECT_EQ(o->nav_mode, c.expect_mode) << c.what;
         EXPECT_EQ(o->on_ground, c.expect_on_ground) << c.what;
         EXPECT_EQ(o->oxygen_ms < max_oxygen_ms(o), c.uses_air) << c.what;
@@ -323,7 +323,7 @@ TEST_F(Water, LongFrameOnlyChangesPosture)
     o->oxygen_ms = 5000;
     Wade(o, 300);
     EXPECT_EQ(o->nav_mode, NAV_ON_SEABED);
-    EXPECT_EQ(o->fp_character->stance, 4);
+    EXPECT_EQ(o->fp_character->posture, 4);
     EXPECT_EQ(o->oxygen_ms, 5000);
     EXPECT_EQ(o->position.z, -0.5);
 }

@@ -4,7 +4,7 @@
 
 #include "data/object_definitions.h"
 #include "models/mesh.h"
-#include "pending/fp_gear.h"
+#include "support/fp_gear_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -186,10 +186,10 @@ TEST_F(Camera, FirstPersonEyeAtTheStanceOrThePovNode)
     Place();
     expect_near(Eye(), Vector3d(1, 2, 4.6), 1e-6, "standing eye"); // no character: standing
     // The character's stance: crouched, prone, swimming, standing.
-    FpCharacter character;
-    player->fp_character = &character;
+    FpTestGear character;
+    player->fp_character = character.get();
     for (auto [stance, height] : {std::pair{1, 0.9}, {2, 0.5}, {5, 0.5}, {3, 1.6}}) {
-        character.stance = stance;
+        character->posture = stance;
         Place();
         EXPECT_NEAR(Eye().z, 3.0 + height, 1e-6) << stance;
     }
@@ -211,10 +211,10 @@ TEST_F(Camera, FirstPersonEyeAtTheStanceOrThePovNode)
     expect_near(Eye(), Vector3d(1.25, 1.5, 4.75), 1e-6, "pov eye");
     // An officer holding weapon item 12 looks from 0.12 higher; item 10 has no correction.
     player->crew_index = 4;
-    character.in_hand = 12;
+    character.hold(12);
     Place();
     expect_near(Eye(), Vector3d(1.25, 1.5, 4.75 + double(0.12f)), 1e-6, "officer's eye");
-    character.in_hand = 10;
+    character.hold(10);
     Place();
     expect_near(Eye(), Vector3d(1.25, 1.5, 4.75), 1e-6, "no correction");
     player->fp_character = nullptr;

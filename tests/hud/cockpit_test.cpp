@@ -19,7 +19,7 @@
 #include "hud/hud_panels.h"
 #include "hud/scene_draw.h"
 #include "hud/view_state.h"
-#include "pending/fp_gear.h"
+#include "support/fp_gear_fixture.h"
 #include "pending/frame_services.h"
 #include "pending/hud_services.h"
 #include "pending/pending.h"
@@ -670,9 +670,9 @@ TEST_F(Cockpit, TheCrosshairStaysCentredWhenTheWeaponPointsBehindTheEye)
 TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)
 {
     ShipRecord* p = MakePlayer(FOOT);
-    FpCharacter character;
-    character.in_hand = 32;
-    p->fp_character = &character;
+    FpTestGear character;
+    character.hold(32);
+    p->fp_character = character.get();
     ShipRecord target;
     target.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
     target.designation_ms = 125000;
@@ -690,7 +690,7 @@ TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)
     EXPECT_EQ(Sounds(), std::vector<std::string>{"MENU_SELECT.WAV"});
 
     // Items without a sight draw nothing but the markers.
-    character.in_hand = 26;
+    character.hold(26);
     texts.clear();
     draw_tdu_countdown();
     EXPECT_TRUE(texts.empty());

@@ -9,7 +9,7 @@
 #include "crew/crew_classes.h"
 #include "crew/gamer.h"
 #include "data/connect.h"
-#include "pending/fp_gear.h"
+#include "support/fp_gear_fixture.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 
@@ -133,7 +133,7 @@ class FootStripDrawing : public HudTest {
         gamer->experience = 1200;
         person = std::make_unique<ShipRecord>();
         person->on_foot = 1;
-        person->fp_character = &gear;
+        person->fp_character = gear.get();
         person->region = &region;
         region.name = "BRAVOz";
         player_object = person.get();
@@ -213,16 +213,16 @@ class FootStripDrawing : public HudTest {
     Gamer* saved_gamer = nullptr;
     std::unique_ptr<Gamer> commander;
     std::unique_ptr<ShipRecord> person;
-    FpCharacter gear;
+    FpTestGear gear;
     Region region;
 };
 
 TEST_F(FootStripDrawing, TheWeaponPanelGearArmourKitsAndBottomBarAtBothSizes)
 {
-    gear.in_hand = 5; // ZS10: fire mode and ammo
-    gear.fire_mode = 1;
-    gear.counters[5][1] = 123; // shows 23
-    gear.rounds[5][1] = 4;
+    gear.hold(5); // ZS10: fire mode and ammo
+    gear->fire_mode[5] = 1;
+    gear->loaded_rounds[5][1] = 123; // shows 23
+    gear.ammo(5, 1) = 4;
     CrewMember* me = gamer->crew_member(0);
     ASSERT_NE(me, nullptr);
     me->kit[296] = 1; // jetpack
@@ -309,7 +309,7 @@ TEST_F(FootStripDrawing, ArmourDigitsGearAndItemsWithoutAPanel)
     // 99 armour: no hundreds digit. Item 32: no panel, "TDU" in the name line. No jetpack or backpack: no
     // gear icon and no fuel gauges. A boxed status text.
     person->armor = 99;
-    gear.in_hand = 32;
+    gear.hold(32);
     person->status_text = "HIT";
     person->status_text_boxed = "1";
     Draw();

@@ -39,7 +39,7 @@ TEST(DumpDefinitionFiles, PrintsEveryKindOfTheDemo)
         {"systems", "106 name=HULL/ARMOR fields=", 107},
         {"items", "25 name=MEDPAK category=MEDICAL price=150", 462},
         {"loadouts", "0 items=84,84,84,84,83,83,9999,9999,9999,9999\n", 1},
-        {"itemmgr", "0 model=m310.3d item=319 ", 1},
+        {"itemmgr", "3 model=m310.3d item=319 ", 37},
         {"fpgear", "career=COMMANDER profile=Sidearm standard=medpak:2x25;rations:2x26 ", 1},
         {"bases", "0 name=Tarsis Station location=Tarsis race=TERRAN affiliation=EARTHCOM ", 1},
         {"navchart", "location 0 name=Tarsis Station station=1 price_level=2 kind=CM", 3},

@@ -3,6 +3,7 @@
 #include "group_fixture.h"
 
 #include "pending/pending.h"
+#include "support/fp_gear_fixture.h"
 
 #include "core/matrix.h"
 #include "models/mesh.h"
@@ -193,23 +194,17 @@ TEST_F(Groups, ModelInstancesComeFromTheGroupsModel)
     model_instance_create(&prop, false);
     EXPECT_EQ(prop.model, nullptr);
 
-    // A person's instance gets its animation controller (an area still to come: its placeholder is
-    // called).
+    // A person's instance becomes its gear record's body; releasing the instance lets the record go of it.
     DynamicObject* commander = new_object(add_definition(5, 0));
     commander->group = group_find_by_model("OFFICER_MCMDR.3D");
-    pending_calls().clear();
-    pending_recording = true;
+    FpTestGear gear;
+    commander->fp_character = gear.get();
     model_instance_create(commander, true);
-    pending_recording = false;
     EXPECT_NE(commander->model, nullptr);
-    std::vector<std::string> calls;
-    for (const PendingCall& c : pending_calls()) calls.push_back(c.name);
-    EXPECT_EQ(calls, (std::vector<std::string>{"person_hook_animation"}));
-    ASSERT_EQ(pending_calls().size(), 1u);
-    EXPECT_EQ(pending_calls()[0].object, commander);
-    EXPECT_EQ(pending_calls()[0].other, commander->model);
-    pending_calls().clear();
+    EXPECT_EQ(gear->model, commander->model);
     model_instance_release(commander);
+    EXPECT_EQ(gear->model, nullptr);
+    commander->fp_character = nullptr;
     delete commander;
 }
 
