@@ -9,4 +9,5 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/dynamics.cpp
   pending/transit.cpp
   pending/info_panel.cpp
+  pending/menus.cpp
 )
