@@ -230,5 +230,5 @@ bool TacopsButtonEnabled(int code)
 {
     ORVAX_PENDING();
     pending_record("TacopsButtonEnabled", nullptr, nullptr, code);
-    return false;
+    return pending_answer("TacopsButtonEnabled", 0) != 0;
 }
