@@ -47,6 +47,7 @@
 #include "pending/pending.h"
 #include "platform/render/recording_device.h"
 #include "platform/render/render_device_factory.h"
+#include "tools/scenario_menus.h"
 #include "tools/scenario_route.h"
 #include "tools/scenario_terrain.h"
 #include "tools/ship_command_log.h"
@@ -141,7 +142,12 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     player's forward, second and up axes\n"
                               "  --lock ID          the object targets the player's craft and its first missile tube\n"
                               "                     starts to lock on it\n"
-                              "  --mouse X,Y        the mouse position (over the radar panel its dots are stored)\n"
+                              "  --mouse X,Y[,B]    the mouse position and buttons B (1 left, 2 right, 4 middle;\n"
+                              "                     default 0); over the radar panel its dots are stored\n"
+                              "  --menu NAME[:K]    opens the menu function menu_NAME at the mouse (K: the craft\n"
+                              "                     index of the one-craft menus), prints the menu chain\n"
+                              "  --choose N         chooses item N of the deepest open menu as a click does, and\n"
+                              "                     prints the codes pushed, what was said and played, the chain\n"
                               "  --hud N            N frames of the HUD on a recording device (M ms each, default\n"
                               "                     100; screen default 640x480): the key commands run, objects\n"
                               "                     stand still (their missile tubes count their locks); prints\n"
@@ -370,7 +376,7 @@ bool parse_numbers(const std::string& text, char separator, std::size_t count, s
     return true;
 }
 
-// --put ID F,R,U; --mouse X,Y; --hud N [--frame-ms M] [--screen WxH]. i moves past what was read.
+// --put ID F,R,U; --mouse X,Y[,B]; --hud N [--frame-ms M] [--screen WxH]. i moves past what was read.
 bool parse_view_action(const ToolArgs& args, std::size_t& i, Action& action)
 {
     action.view = args[i];
@@ -392,9 +398,12 @@ bool parse_view_action(const ToolArgs& args, std::size_t& i, Action& action)
         return true;
     }
     if (action.view == "--mouse") {
-        if (i + 1 >= args.size() || !parse_numbers(args[i + 1], ',', 2, action.numbers) ||
-            std::fabs(action.numbers[0]) > 100000 || std::fabs(action.numbers[1]) > 100000)
-            return fail("X,Y");
+        const bool buttons = i + 1 < args.size() && std::count(args[i + 1].begin(), args[i + 1].end(), ',') == 2;
+        if (i + 1 >= args.size() || !parse_numbers(args[i + 1], ',', buttons ? 3 : 2, action.numbers) ||
+            std::fabs(action.numbers[0]) > 100000 || std::fabs(action.numbers[1]) > 100000 ||
+            (buttons && (action.numbers[2] < 0 || action.numbers[2] > 7 || action.numbers[2] != int(action.numbers[2]))))
+            return fail("X,Y[,B] (buttons 0..7: 1 left, 2 right, 4 middle)");
+        if (!buttons) action.numbers.push_back(0);
         i += 2;
         return true;
     }
@@ -428,6 +437,19 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
                 std::fprintf(stderr, "orvax-tool scenario: %s\n", refused.c_str());
                 return false;
             }
+            i += 2;
+            continue;
+        }
+        if (scenario_menu_action(args[i])) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "orvax-tool scenario: %s takes %s\n", args[i].c_str(),
+                             args[i] == "--menu" ? "NAME[:K]" : "N");
+                return false;
+            }
+            if (!scenario_menu_parse(args[i], args[i + 1])) return false;
+            action.view = args[i];
+            action.word = args[i + 1];
+            out.push_back(action);
             i += 2;
             continue;
         }
@@ -1013,6 +1035,7 @@ bool perform_hud_frames(const Action& action)
         icon_observer = hud_icon;
         world_line_observer = hud_world_lines;
         device->BeginScene();
+        scenario_menu_frame_begin();
         draw_all();
         device->EndScene();
         text_observer = nullptr;
@@ -1030,6 +1053,7 @@ bool perform_hud_frames(const Action& action)
         for (const std::string& line : ship_command_log()) std::printf("  %s\n", line.c_str());
         for (const PendingCall& call : pending_calls())
             if (call.name == "pilot_voice_message") std::printf("  pilot %s\n", call.text.c_str());
+        scenario_menu_frame_report();
     }
     for (const std::string& line : hud_lines) std::printf("%s\n", line.c_str());
     hud_lines.clear();
@@ -1048,9 +1072,11 @@ bool perform_hud_frames(const Action& action)
 bool perform_view(const Action& action)
 {
     if (scenario_terrain_action(action.view)) return scenario_terrain_perform(action.view, action.numbers);
+    if (scenario_menu_action(action.view)) return scenario_menu_perform(action.view, action.word);
     if (action.view == "--mouse") {
         mouse_x = static_cast<int>(action.numbers[0]);
         mouse_y = static_cast<int>(action.numbers[1]);
+        mouse_buttons = static_cast<int>(action.numbers[2]);
         return true;
     }
     if (action.view == "--hud") return perform_hud_frames(action);

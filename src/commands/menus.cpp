@@ -2,6 +2,7 @@
 // and the mouse.
 #include "commands/menus.h"
 
+#include "core/debug_log.h"
 #include "core/display_state.h"
 #include "core/fatal_error.h"
 #include "core/frame_state.h"
@@ -427,7 +428,21 @@ Menu* menu_from_text(int* result, Menu* menu, const char* text, int x, int y, in
         menu->LayoutColumns(x, y, screen_height - 1);
     else
         menu->Layout(x, y);
+    menu_note_open(menu);
     return menu;
+}
+
+void menu_note_open(const Menu* menu)
+{
+    if (!menu || !debug_log_is_open()) return;
+    const char* title = "";
+    int count = 0;
+    for (int i = 0; i < menu->used_count; ++i) {
+        const MenuItem& item = menu->items[std::size_t(i)];
+        if (item.kind == MENU_TITLE && !*title) title = item.text.c_str();
+        if (item.kind == MENU_ITEM) ++count;
+    }
+    debug_printf("menu open \"%s\" items %d\n", title, count);
 }
 
 void Menu::LayoutColumns(int x, int y, int limit)
@@ -846,6 +861,7 @@ void Menu::MouseRelease(int buttons)
     menu_anchor.y = y1;
     menu_click_armed = 0;
     if (result) *result = ordinal;
+    debug_printf("menu choose %d\n", sorted ? noted_number : ordinal);
     // The handler may close the whole chain, this menu with it: nothing of the menu is touched after.
     if (handler) handler(this, sorted ? noted_number : ordinal);
 }

@@ -15,8 +15,6 @@ extern Region* menu_selected_region;
 // The personnel screen is open over the flight view; in the capital ship's front view the world is
 // not drawn then.
 extern int personnel_screen_open;
-// Draws the pending menu hint beside the menu anchor.
-void menu_hint_draw();
 
 struct Menu;
 struct MenuItem;
@@ -147,6 +145,8 @@ Menu* menu_new(int flags);
 // every further one an item numbered from 1.
 Menu* menu_from_text(int* result, Menu* menu, const char* text, int x, int y, int columns, int sort);
 int menu_scrollbar_width(const Menu* menu);
+// Notes a menu that was laid out in the debug log: its title and its item count.
+void menu_note_open(const Menu* menu);
 // A filled box with a one-pixel outline, both opaque colour words.
 void draw_menu_box(int x0, int y0, int x1, int y1, std::uint32_t fill, std::uint32_t outline);
 // The row height of the menus.

@@ -3,7 +3,12 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/controls.cpp
   commands/key_commands.cpp
   commands/key_long_commands.cpp
+  commands/hud_hot_spots.cpp
   commands/hud_layout.cpp
+  commands/menu_registry.cpp
+  commands/order_request.cpp
+  commands/settings_menus.cpp
+  commands/tacops_state.cpp
   commands/keyboard.cpp
   commands/menus.cpp
   commands/object_queries.cpp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/vector3d.h"
 
 struct Region;
@@ -21,3 +23,16 @@ extern Region* tacops_drawn_region;
 int TacopsKey(int code);
 // Opens the tactical-operations screen on the player's region.
 void TacopsTaclinkLocal();
+
+// The tactical screen's working state.
+extern int tacops_button_page;       // the bottom bar's button page: 0 closed, 1 the main buttons, 2..4 pages
+extern int tacops_click_mode;        // what a click in the view does: 0 select, 2 transporter position,
+                                     // 3 detonation point, 4 waypoint target, 5 waypoint position
+extern int tacops_exit_request;      // set: the screen closes at its next frame
+extern int tacops_selected_group;    // the craft group (1..16 fighters) the waypoint buttons act on
+extern int tacops_ots_slot;          // the selected OTS weapon slot 0..20, -1 none
+extern int tacops_ots_state;         // 0 idle, 1 choosing the detonation point
+extern std::uint8_t tacops_position_set; // the transporter or detonation position was set
+extern Vector3d tacops_set_position;
+// Whether a button of the tactical bar may be used now.
+bool TacopsButtonEnabled(int code);

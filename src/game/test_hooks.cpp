@@ -9,6 +9,7 @@
 #include "commands/keyboard.h"
 #include "commands/object_queries.h"
 #include "core/frame_state.h"
+#include "core/input_queues.h"
 #include "game/game_update.h"
 #include "game/scripted_input.h"
 #include "core/display_state.h"
@@ -86,6 +87,13 @@ void scripted_character(int ch, bool control)
     // A control character comes from its key, through the window's translation.
     if (!control) platform_test_text(ch);
 }
+// ORVAX_TEST_MOUSE: from the end of frame `frame` on, the mouse stands at (x, y) with these buttons.
+struct MouseStep {
+    long frame = 0;
+    int x = 0, y = 0, buttons = 0;
+};
+std::vector<MouseStep> mouse_steps;
+const MouseStep* mouse_now = nullptr; // the step in force, null before the first
 
 // ORVAX_TEST_AUDIO_CAPTURE and ORVAX_TEST_SOUND_LOG: what the loopback device rendered, frame by frame,
 // and the channels' events.
@@ -146,6 +154,49 @@ std::vector<ScriptedEntry> env_keys(const char* name)
     if (text && *text && !parse_scripted_input(text, out, error))
         std::fprintf(stderr, "%s=%s: %s (key codes 0..999, S*N, M/L/R<x>:<y>, H<x>:<y>*<n>, T<text>, X<n>, W<n>); "
                              "ignored\n", name, text, error.c_str());
+    return out;
+}
+
+// "F:X,Y,B;F:X,Y,B;...": frames 1.. in rising order, X and Y 0..65535 pixels of the render target, B the
+// button bits 0..7 (1 left, 2 right, 4 middle). A malformed list is reported and ignored as a whole.
+std::vector<MouseStep> env_mouse(const char* name)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text) return {};
+    std::vector<MouseStep> out;
+    std::string_view rest(text);
+    for (;;) {
+        const std::size_t semi = rest.find(';');
+        std::string_view item = rest.substr(0, semi);
+        const std::size_t colon = item.find(':');
+        MouseStep step;
+        step.frame = colon == std::string_view::npos ? -1 : whole_number(item.substr(0, colon), 100000000);
+        std::vector<long> v;
+        if (colon != std::string_view::npos) {
+            std::string_view numbers = item.substr(colon + 1);
+            for (;;) {
+                const std::size_t comma = numbers.find(',');
+                v.push_back(whole_number(numbers.substr(0, comma), 65535));
+                if (comma == std::string_view::npos) break;
+                numbers.remove_prefix(comma + 1);
+            }
+        }
+        const bool ok = step.frame > 0 && v.size() == 3 && v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && v[2] <= 7 &&
+                        (out.empty() || out.back().frame < step.frame);
+        if (!ok) {
+            std::fprintf(stderr,
+                         "%s=%s is not a list of F:X,Y,B (frames rising from 1, buttons 0..7) separated by "
+                         "semicolons; ignored\n",
+                         name, text);
+            return {};
+        }
+        step.x = int(v[0]);
+        step.y = int(v[1]);
+        step.buttons = int(v[2]);
+        out.push_back(step);
+        if (semi == std::string_view::npos) break;
+        rest.remove_prefix(semi + 1);
+    }
     return out;
 }
 
@@ -251,6 +302,8 @@ void test_hooks_init()
     sink.mouse = scripted_mouse;
     sink.character = scripted_character;
     scripted.Start(env_keys("ORVAX_TEST_KEYS"), sink);
+    mouse_steps = env_mouse("ORVAX_TEST_MOUSE");
+    mouse_now = nullptr;
     const char* stats = std::getenv("ORVAX_TEST_FRAME_STATS");
     frame_stats_path = stats ? stats : "";
     full_screen_pass_times = FullScreenPassTimes();
@@ -274,8 +327,15 @@ void test_hooks_frame_done()
 {
     ++sound_frames;
     capture_frame();
-    if (!frame_limit && !fixed_frame_ms && !screenshot_frame && scripted.Done()) return;
+    if (!frame_limit && !fixed_frame_ms && !screenshot_frame && scripted.Done() && mouse_steps.empty()) return;
     ++frames;
+    for (const MouseStep& step : mouse_steps)
+        if (step.frame <= frames) mouse_now = &step;
+    if (mouse_now) {
+        mouse_x = mouse_now->x;
+        mouse_y = mouse_now->y;
+        mouse_buttons = mouse_now->buttons;
+    }
     if (fixed_frame_ms) platform_clock_advance(fixed_frame_ms);
     if (screenshot_frame && frames == screenshot_frame) screenshot_request();
     if (put_frame && frames == put_frame) put_object();

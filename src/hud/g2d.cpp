@@ -828,10 +828,10 @@ int design_y(int v)
     return muldiv_float(float(v), float(screen_height), 480.0f);
 }
 
-bool hud_entry_hit(const HudLayoutEntry& e, int x, int y)
+bool hot_spot_hit(const HudHotSpot& e, int x, int y)
 {
     int left = design_x(e.x0), top = design_y(e.y0);
-    if (e.group == 1) return left <= x && x <= left + (e.x1 - e.x0) && top <= y && y <= top + e.height;
+    if (e.type == 1) return left <= x && x <= left + (e.x1 - e.x0) && top <= y && y <= top + e.height;
     return left <= x && x <= design_x(e.x1) && top <= y && y <= design_y(e.y0 + e.height);
 }
 

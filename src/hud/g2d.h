@@ -4,7 +4,7 @@
 #include "hud/screen_batchers.h"
 
 struct Bitmap;
-struct HudLayoutEntry;
+struct HudHotSpot;
 struct LogFont;
 struct Matrix;
 struct RenderMaterial;
@@ -159,7 +159,7 @@ int design_x(int v);
 int design_y(int v);
 // Whether a screen point lies inside a HUD layout entry's rectangle; group 1 entries keep their
 // design size unscaled.
-bool hud_entry_hit(const HudLayoutEntry& entry, int x, int y);
+bool hot_spot_hit(const HudHotSpot& entry, int x, int y);
 
 // The point that world positions are drawn relative to (the camera placement sets it).
 extern Vector3d render_origin;

@@ -6,6 +6,7 @@
 #include "hud/hud_gauges.h"
 
 #include "commands/controls.h"
+#include "commands/hud_hot_spots.h"
 #include "commands/hud_layout.h"
 #include "core/display_state.h"
 #include "core/frame_state.h"
@@ -247,7 +248,7 @@ void draw_status_icons(SpriteBatcher& sprites, Bitmap* icons)
                         t.y1, t.x0, t.x1, 3, list[i].colour);
         const int element = list[i].icon == 2 ? 47 : list[i].icon == 5 ? 48 : list[i].icon == 6 ? 50 : 0;
         if (element == 0) continue;
-        if (HudLayoutEntry* entry = hud_layout_for_craft(element)) {
+        if (HudHotSpot* entry = hud_hot_spot_by_code(element)) {
             entry->x0 = left - 1;
             entry->x1 = left + 28;
             entry->y0 = 325;

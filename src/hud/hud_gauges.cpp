@@ -100,7 +100,7 @@ int turrets_percent(const DynamicObject* craft)
     return gauge_percent(std::max(0LL, sum) / count);
 }
 
-Element gauge_element(int code, ShipRecord* player, const HudLayoutEntry& entry)
+Element gauge_element(int code, ShipRecord* player, const HudHotSpot& entry)
 {
     (void)entry;
     Element e;
@@ -229,7 +229,7 @@ Element gauge_element(int code, ShipRecord* player, const HudLayoutEntry& entry)
 }
 
 // The turret readings: the power setting, then one reading per allowed turret system.
-void draw_turret_readings(ShipRecord* player, const HudLayoutEntry& entry, int cy)
+void draw_turret_readings(ShipRecord* player, const HudHotSpot& entry, int cy)
 {
     int c = player->pta_setting != 0 && player->turrets_enabled != 0 ? 10 : 79;
     if (!player->weapons_armed) c = 79;
@@ -302,15 +302,15 @@ std::string cloak_timer_text(long long t_ms, int stock_count, bool cloak_steady,
 void draw_gauge_column()
 {
     ShipRecord* player = player_object;
-    HudLayoutEntry* table = hud_layout_table();
+    HudHotSpot* table = hud_layout_table();
     if (!player || !table || naval_oc_has_mount(player)) return;
     const int colour = hud_colour();
     const int font = reading_font();
     g2d_begin_flat();
-    for (HudLayoutEntry* entry = table; entry->element != 0; ++entry) {
-        if (!(entry->flags & 2)) continue;
-        const HudLayoutEntry& en = *entry;
-        const Element e = gauge_element(en.element, player, en);
+    for (HudHotSpot* entry = table; entry->type != HOT_SPOT_END; ++entry) {
+        if (!(entry->conditions & 2)) continue;
+        const HudHotSpot& en = *entry;
+        const Element e = gauge_element(en.code, player, en);
         if (!e.label) continue;
         const int cx = design_x((en.x0 + en.x1) / 2) - 1;
         const int cy = design_y((2 * en.y0 + en.height) / 2) + 1;
@@ -325,13 +325,13 @@ void draw_gauge_column()
             draw_line(design_x(en.x1), row, design_x(en.x1 + 3), row, colour, false);
             framed_box(design_x(en.x1 + 3), design_y(en.y0), design_x(en.x1 + 3 + kReadingWidth),
                        design_y(en.y0 + en.height), false, colour);
-            if (en.element == 46) draw_turret_readings(player, en, cy);
+            if (en.code == 46) draw_turret_readings(player, en, cy);
             else if (!e.reading.empty())
                 draw_text(e.reading.c_str(), design_x(en.x1 + 3 + 60), cy, kTextHCentre | kTextVCentre, font,
                           e.reading_colour, false);
         }
         draw_text(e.label, cx, cy, kTextHCentre | kTextVCentre, 2, e.malfunction ? 40 : colour, false);
-        if (en.element == 157 && player->region) {
+        if (en.code == 157 && player->region) {
             const std::string name = region_display_name(player->region->name);
             draw_text(name.c_str(), design_x(en.x1 + 3), design_y(en.y0 + en.height / 2), kTextVCentre, font,
                       colour, false);
@@ -343,7 +343,7 @@ void draw_gauge_column()
 void draw_button_column()
 {
     ShipRecord* player = player_object;
-    HudLayoutEntry* table = hud_layout_table();
+    HudHotSpot* table = hud_layout_table();
     if (!player || !table || naval_oc_has_mount(player)) return;
     if (!(player->is_capital_ship || player->is_fighter || player->is_shuttle)) {
         if (!player->definition || !(player->definition->flags & 0x20)) return;
@@ -352,12 +352,12 @@ void draw_button_column()
     const int font = reading_font();
     const AssetClass* craft_class = player_asset_record();
     g2d_begin_flat();
-    for (HudLayoutEntry* entry = table; entry->element != 0; ++entry) {
-        if (!(entry->flags & 1)) continue;
-        const HudLayoutEntry& en = *entry;
+    for (HudHotSpot* entry = table; entry->type != HOT_SPOT_END; ++entry) {
+        if (!(entry->conditions & 1)) continue;
+        const HudHotSpot& en = *entry;
         const char* label = nullptr;
         bool disabled = false;
-        switch (en.element) {
+        switch (en.code) {
         case 174:
             if (cheat_mode) label = "CHEATS";
             break;
@@ -386,7 +386,7 @@ void draw_button_column()
         if (!label) continue;
         const int cy = design_y((2 * en.y0 + en.height) / 2) + 1;
         framed_box(design_x(en.x0), design_y(en.y0), design_x(en.x1), design_y(en.y0 + en.height), disabled, colour);
-        if (en.element == 51 || en.element == 109) {
+        if (en.code == 51 || en.code == 109) {
             if (reading_request_command) {
                 reading_request_command = 0;
                 const char* text = object_text(player, 0);

@@ -1,6 +1,7 @@
 // The frame of the flying and walking game, from the camera to the statistics lines.
 #include "hud/scene_draw.h"
 
+#include "commands/hud_hot_spots.h"
 #include "commands/menus.h"
 #include "commands/tacops.h"
 #include "core/display_state.h"

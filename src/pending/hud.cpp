@@ -9,15 +9,6 @@
 #include <cstdio>
 #include <string>
 
-void menu_dispatch_code()
-{
-    ORVAX_PENDING();
-    pending_record("menu_dispatch_code", nullptr);
-    // Until the hot spots are built the handler only passes the mouse of each frame to the open menus.
-    static int last_buttons = 0;
-    menu_mouse_chain(mouse_x, mouse_y, mouse_buttons, last_buttons);
-    last_buttons = mouse_buttons;
-}
 WorldObject* recent_objects[20] = {};
 
 

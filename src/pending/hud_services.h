@@ -9,7 +9,7 @@
 #include "hud/personnel_screen.h"
 
 class SpriteBatcher;
-struct HudLayoutEntry;
+struct HudHotSpot;
 struct Region;
 struct ShipRecord;
 struct Transform;
@@ -18,8 +18,6 @@ struct DynamicObject;
 
 // The panels and instruments of the HUD.
 void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
-// Menus and the HUD's hot zones.
-void menu_dispatch_code();
 // The recently seen objects of the target table (20 entries, null for none).
 extern WorldObject* recent_objects[20];
 

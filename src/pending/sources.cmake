@@ -10,4 +10,5 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/transit.cpp
   pending/info_panel.cpp
   pending/screens.cpp
+  pending/menus.cpp
 )

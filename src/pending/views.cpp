@@ -46,11 +46,6 @@ void player_store_location()
 Region* tacops_drawn_region = nullptr;
 WorldObject* tacops_selected_object = nullptr;
 Vector3d tacops_camera;
-void menu_hint_draw()
-{
-    ORVAX_PENDING();
-    pending_record("menu_hint_draw", nullptr);
-}
 void TacopsFrame(int)
 {
     ORVAX_PENDING();

@@ -2,7 +2,9 @@
 
 #include "commands/controls.h"
 #include "commands/craft_orders.h"
+#include "commands/hud_hot_spots.h"
 #include "commands/object_queries.h"
+#include "commands/order_request.h"
 #include "commands/recent_objects.h"
 #include "commands/tacops.h"
 #include "core/debug_log.h"
@@ -178,6 +180,8 @@ void free_world()
     route_cache_free();
     TacopsResetAll();
     recent_objects_clear();
+    order_request_reset();
+    hud_hot_spots_reset();
     command_view_region = nullptr;
     mission_texts_free();
     for (int slot = 0; slot <= 48; ++slot) {

@@ -448,9 +448,12 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         bars = 0;
         draw_hud(camera_transform, &region);
         std::vector<std::string> calls;
-        for (const PendingCall& call : pending_calls())
+        for (const PendingCall& call : pending_calls()) {
+            // The hot-spot dispatcher shows through its hover hooks.
+            const bool dispatch = call.name == "hud_hotspot_hover" || call.name == "hud_restore_pages";
             for (const std::string& w : watched)
-                if (call.name == w) calls.push_back(w);
+                if (call.name == w || (dispatch && w == "menu_dispatch_code")) calls.push_back(w);
+        }
         EXPECT_EQ(calls, c.calls) << c.what;
         const bool panel = std::any_of(texts.begin(), texts.end(), [](const Text& t) { return t.text == "HUD_NO_TARGET"; });
         EXPECT_EQ(panel, !c.hidden && (c.kind == COMMAND || c.kind == FIGHTER)) << c.what;
@@ -506,9 +509,9 @@ TEST_F(Cockpit, StatusIconsAreCentredAndMoveTheirHotZones)
 
     // The capital ship's hot zones 47, 48 and 50 follow icons 2, 5 and 6 (here the second, fifth and no
     // icon); the table keeps them moved.
-    HudLayoutEntry* entries[3] = {hud_layout_for_craft(47), hud_layout_for_craft(48), hud_layout_for_craft(50)};
+    HudHotSpot* entries[3] = {hud_hot_spot_by_code(47), hud_hot_spot_by_code(48), hud_hot_spot_by_code(50)};
     ASSERT_TRUE(entries[0] && entries[1] && entries[2]);
-    const HudLayoutEntry before[3] = {*entries[0], *entries[1], *entries[2]};
+    const HudHotSpot before[3] = {*entries[0], *entries[1], *entries[2]};
     EXPECT_EQ(before[2].x0, 403);
     p->hud_groups = 0;
     draw_hud(camera_transform, &region);
@@ -519,7 +522,7 @@ TEST_F(Cockpit, StatusIconsAreCentredAndMoveTheirHotZones)
     EXPECT_EQ(entries[0]->height, 13);
     EXPECT_EQ(entries[1]->x0, first + 28 * 5 - 1);
     EXPECT_EQ(entries[2]->x0, 403); // a capital ship without definition is no flown craft: no autopilot icon
-    EXPECT_EQ(hud_layout_for_craft(49), nullptr);
+    EXPECT_EQ(hud_hot_spot_by_code(49), nullptr);
     for (int i = 0; i < 3; ++i) *entries[i] = before[i];
 }
 

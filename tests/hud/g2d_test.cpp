@@ -259,17 +259,17 @@ TEST(HudEntryHit, DesignRectanglesScaleWithTheScreen)
 {
     screen_width = 1280;
     screen_height = 960;
-    HudLayoutEntry scaled{2, 7, 100, 50, 200, 20, 0, nullptr};
-    HudLayoutEntry fixed{1, 7, 100, 50, 200, 20, 0, nullptr};
+    HudHotSpot scaled{2, 7, 100, 50, 200, 20, 0, nullptr};
+    HudHotSpot fixed{1, 7, 100, 50, 200, 20, 0, nullptr};
     struct Case {
-        const HudLayoutEntry* e;
+        const HudHotSpot* e;
         int x, y;
         bool hit;
     } cases[] = {
         {&scaled, 200, 100, true}, {&scaled, 400, 140, true}, {&scaled, 401, 100, false}, {&scaled, 300, 141, false},
         {&fixed, 300, 120, true},  {&fixed, 301, 100, false}, {&fixed, 250, 121, false},  {&fixed, 199, 100, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(hud_entry_hit(*c.e, c.x, c.y), c.hit) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(hot_spot_hit(*c.e, c.x, c.y), c.hit) << c.x << "," << c.y;
     EXPECT_EQ(design_x(639), 1278);
     screen_width = 640;
     screen_height = 480;

@@ -122,15 +122,15 @@ TEST_F(Gauges, EachCraftKindShowsTheElementsOfItsTable)
     }
     // One element's entry: the fighter's shield row; a shuttle has no gun row.
     MakePlayer(FIGHTER);
-    ASSERT_NE(hud_layout_for_craft(41), nullptr);
-    EXPECT_EQ(hud_layout_for_craft(41)->y0, 220);
+    ASSERT_NE(hud_hot_spot_by_code(41), nullptr);
+    EXPECT_EQ(hud_hot_spot_by_code(41)->y0, 220);
     MakePlayer(SHUTTLE);
-    EXPECT_EQ(hud_layout_for_craft(45), nullptr);
+    EXPECT_EQ(hud_hot_spot_by_code(45), nullptr);
 
     // On foot there is no table and no column.
     MakePlayer(FIGHTER)->on_foot = 1;
     EXPECT_EQ(hud_layout_table(), nullptr);
-    EXPECT_EQ(hud_layout_for_craft(41), nullptr);
+    EXPECT_EQ(hud_hot_spot_by_code(41), nullptr);
     texts.clear();
     draw_gauge_column();
     EXPECT_TRUE(texts.empty());

@@ -5,12 +5,14 @@
 #include "gfx/gfx_test_device.h"
 
 #include "commands/menus.h"
+#include "core/input_queues.h"
 #include "core/version.h"
 #include "effects/effect_list.h"
 #include "effects/palette.h"
 #include "effects/particle_effects.h"
 #include "effects/special_fx_manager.h"
 #include "gfx/shader_manager.h"
+#include "commands/hud_hot_spots.h"
 #include "hud/cockpit.h"
 #include "hud/scene_draw.h"
 #include "hud/world_pass.h"
@@ -188,7 +190,22 @@ class SceneDraw : public ViewTest {
             call.name = "ShaderManager::DrawFullScreenGlow";
             pending_calls().push_back(call);
         };
+        // The hint step shows as the hint it draws (with the cursor off every hot spot, whose hover
+        // would take the hint back).
+        const int saved_x = mouse_x, saved_y = mouse_y;
+        mouse_x = 320;
+        mouse_y = 200;
+        hint_text.text = "hint";
+        hint_observer = [](const char*) {
+            PendingCall call;
+            call.name = "menu_hint_draw";
+            pending_calls().push_back(call);
+        };
         draw_all();
+        hint_observer = nullptr;
+        hint_text = HintText();
+        mouse_x = saved_x;
+        mouse_y = saved_y;
         ShaderManager::glow_observer = nullptr;
         pending_recording = false;
         std::vector<std::string> names;

@@ -1,0 +1,234 @@
+// Placeholders of the menus that are not built yet: each records its call and opens nothing.
+#include "pending/menu_services.h"
+
+#include "commands/tacops.h"
+#include "pending/pending.h"
+
+
+Menu* menu_tac_targets(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_tac_targets", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_target_types(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_target_types", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_priority_list(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_priority_list", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_hsd_quadrant(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_hsd_quadrant", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_fleet_orders(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_fleet_orders", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_launch_mine(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_launch_mine", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_weapon_select(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_weapon_select", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_probe(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_probe", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_probe_select(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_probe_select", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_command_craft(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_command_craft", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_fc(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_fc", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_sc(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_sc", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_oc(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_oc", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_fc_orders(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_fc_orders", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_sc_orders(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_sc_orders", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_oc_orders(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_oc_orders", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_sc_crew(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_sc_crew", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_oc_crew(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_oc_crew", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_sc_cargo(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_sc_cargo", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_oc_cargo(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_oc_cargo", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_atv_options(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_atv_options", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_drone_options(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_drone_options", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_nid_map(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_nid_map", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_nid_wts(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_nid_wts", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_person_class(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_person_class", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_officer(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_officer", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_craft(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_craft", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_diagnostic(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_diagnostic", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_select_class(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_select_class", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_select_craft(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_select_craft", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_fc_mission(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_fc_mission", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_select_waypoint(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_select_waypoint", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_waypoint_action(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_waypoint_action", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_tacops_filter(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_tacops_filter", menu, nullptr, choice);
+    return nullptr;
+}
+
+void hud_hotspot_hover(HudHotSpot* spot)
+{
+    ORVAX_PENDING();
+    pending_record("hud_hotspot_hover", spot);
+}
+void hud_hotspot_highlight(HudHotSpot* spot)
+{
+    ORVAX_PENDING();
+    pending_record("hud_hotspot_highlight", spot);
+}
+void hud_restore_pages(int which)
+{
+    ORVAX_PENDING();
+    pending_record("hud_restore_pages", nullptr, nullptr, which);
+}
+// Until the tactical screen's buttons are built, none of them may be used.
+bool TacopsButtonEnabled(int code)
+{
+    ORVAX_PENDING();
+    pending_record("TacopsButtonEnabled", nullptr, nullptr, code);
+    return pending_answer("TacopsButtonEnabled", 0) != 0;
+}
