@@ -9,6 +9,9 @@
 #include "flight/orders.h"
 #include "world/fleet_records.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 template <typename T> void clear_if(T*& field, const WorldObject* o)
@@ -104,6 +107,93 @@ bool scrub_object_references(DynamicObject* d, const WorldObject* o, std::uint32
         clear_if(d->lock_object, o);
     }
     return lost_target;
+}
+
+namespace {
+
+// A few objects looked for among pointers; the bounds of their addresses turn most pointers away at once.
+class ObjectSet {
+public:
+    ObjectSet(const WorldObject* const* objects, std::size_t count) : objects_(objects), count_(count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto at = reinterpret_cast<std::uintptr_t>(objects[i]);
+            lo_ = std::min(lo_, at);
+            hi_ = std::max(hi_, at);
+        }
+    }
+    bool Holds(const WorldObject* p) const
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        if (!p || at < lo_ || at > hi_) return false;
+        for (std::size_t i = 0; i < count_; ++i)
+            if (objects_[i] == p) return true;
+        return false;
+    }
+
+private:
+    const WorldObject* const* objects_;
+    std::size_t count_;
+    std::uintptr_t lo_ = UINTPTR_MAX;
+    std::uintptr_t hi_ = 0;
+};
+
+} // namespace
+
+// The fields read here are those scrub_object_references clears, flag for flag.
+bool object_refers_to_any(const DynamicObject* d, const WorldObject* const* objects, std::size_t count,
+                          std::uint32_t fields)
+{
+    if (!d || count == 0) return false;
+    const ObjectSet set(objects, count);
+    if (fields & SCRUB_RELATIONS)
+        for (const RelationNode* node = d->relations; node; node = node->next)
+            if (set.Holds(node->object)) return true;
+    if ((fields & SCRUB_TRACKED) && d->tracked)
+        for (int i = 0; i < d->max_tracked; ++i)
+            if (set.Holds(d->tracked[i])) return true;
+    if ((fields & SCRUB_GOAL) && set.Holds(d->goal)) return true;
+    if ((fields & SCRUB_TARGET) && (set.Holds(object_target(d)) || set.Holds(d->target))) return true;
+    if ((fields & SCRUB_LAUNCHER) && set.Holds(d->launcher)) return true;
+    if ((fields & SCRUB_LEADER) && set.Holds(d->leader)) return true;
+    if ((fields & SCRUB_ESCORTED) && set.Holds(d->escorted)) return true;
+    if ((fields & SCRUB_ORBIT_BODY) && set.Holds(d->orbit_body)) return true;
+    if ((fields & SCRUB_HOME) && set.Holds(d->home)) return true;
+    if ((fields & SCRUB_DOCK_TARGET) && set.Holds(d->dock_target)) return true;
+    if ((fields & (SCRUB_TOWS | SCRUB_TOW_LINKS)) &&
+        (set.Holds(d->towed) || set.Holds(d->towed_by) || set.Holds(d->tow_target)))
+        return true;
+    if ((fields & SCRUB_TOWS) &&
+        (set.Holds(d->tractor_anchor) || set.Holds(d->attached_to) || set.Holds(d->landed_on)))
+        return true;
+    if ((fields & SCRUB_ROUTE_STEP) && set.Holds(d->route_step)) return true;
+    if ((fields & SCRUB_LAUNCH_SLOTS) && d->launch_slots)
+        for (int i = 0; i < d->n_launch_slots; ++i)
+            if (set.Holds(d->launch_slots[i].object)) return true;
+    const ObjectDefinition* definition = d->definition;
+    if ((fields & SCRUB_TURRETS) && definition) {
+        if (d->turrets)
+            for (int i = 0; i < definition->turret_count; ++i)
+                if (set.Holds(d->turrets[i].target)) return true;
+        if (d->missile_tubes)
+            for (int i = 0; i < definition->tube_count; ++i)
+                if (set.Holds(d->missile_tubes[i].target)) return true;
+    }
+    if (fields & SCRUB_ATTACHED)
+        for (const AttachedNode* node = d->attached; node; node = node->next)
+            if (set.Holds(node->object)) return true;
+    if (fields & SCRUB_OBJECT_LIST) {
+        if (d->pr)
+            for (int i = 0; i < d->pr_count; ++i)
+                if (set.Holds(d->pr[i])) return true;
+        if (set.Holds(d->tdu_object)) return true;
+    }
+    if ((fields & SCRUB_WORK_LINKS) &&
+        (set.Holds(d->escort_threat) || set.Holds(d->tow_destination) || set.Holds(d->locked_object) ||
+         set.Holds(d->contact_object) || set.Holds(d->aim_target) || set.Holds(d->walk_post) ||
+         set.Holds(d->hostility_link) || set.Holds(d->lock_object)))
+        return true;
+    return false;
 }
 
 void scrub_fleet_record(ShipRecord* record, const WorldObject* o, std::uint32_t fields)

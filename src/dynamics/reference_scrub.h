@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The walkers that take a world object out of the records that point at it. Each caller (the region
@@ -43,6 +44,12 @@ enum FleetReferenceField : std::uint32_t {
 // Clears the fields of `fields` in d that hold o. Answers whether d's current target was o (the
 // caller then does what losing a target means to it).
 bool scrub_object_references(DynamicObject* d, const WorldObject* o, std::uint32_t fields);
+
+// Whether a field of `fields` in d holds one of the `count` objects: the fields scrub_object_references
+// would clear, read without changing anything. When it answers false for every object that would be
+// scrubbed, the scrub of each of those objects would change nothing in d.
+bool object_refers_to_any(const DynamicObject* d, const WorldObject* const* objects, std::size_t count,
+                          std::uint32_t fields);
 
 // Clears the fields of `fields` in the record that hold o.
 void scrub_fleet_record(ShipRecord* record, const WorldObject* o, std::uint32_t fields);

@@ -68,7 +68,25 @@ void forget_in_tags(WorldObject* o)
 
 } // namespace
 
-void object_removed(WorldObject* o, int leaving)
+bool objects_held_in_regions(const WorldObject* const* objects, std::size_t count)
+{
+    if (count == 0) return false;
+    constexpr std::uint32_t every_field = moved_fields | leaving_fields | base_fields;
+    for (Region* region = active_regions; region; region = region->next_active) {
+        if (region->contents)
+            for (int i = 0; i < region->content_count; ++i) {
+                const MovingObject* structure = region->contents[i].object;
+                if (!structure || !structure->home) continue;
+                for (std::size_t k = 0; k < count; ++k)
+                    if (structure->home == objects[k]) return true;
+            }
+        for (const DynamicObject* d = region->objects; d; d = next_dynamic(d))
+            if (object_refers_to_any(d, objects, count, every_field)) return true;
+    }
+    return false;
+}
+
+void object_removed(WorldObject* o, int leaving, bool held)
 {
     if (!o) return;
     sound_forget_object(o);
@@ -95,8 +113,8 @@ void object_removed(WorldObject* o, int leaving)
 
     // A wreck that is still in its region keeps what orbits it, and the persons that came from it keep
     // it as their home; once it is unlinked for good nothing may point at it.
-    const bool wreck = leaving && leaves_wreck(o) && still_linked(o);
-    for (Region* region = active_regions; region; region = region->next_active) {
+    const bool wreck = held && leaving && leaves_wreck(o) && still_linked(o);
+    for (Region* region = held ? active_regions : nullptr; region; region = region->next_active) {
         for (int i = 0; i < region->content_count; ++i) {
             MovingObject* structure = region->contents ? region->contents[i].object : nullptr;
             if (structure) clear_if(structure->home, o);

@@ -32,9 +32,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 Region* active_regions = nullptr;
 
@@ -219,6 +221,15 @@ void region_add_static(Region* region, MovingObject* shot)
     last->next = shot;
 }
 
+namespace {
+
+bool shot_stays(const MovingObject* shot)
+{
+    return (shot->lifetime_ms == -2 || shot->lifetime_ms >= 0) && shot->life_state != LIFE_DEAD;
+}
+
+} // namespace
+
 void sweep_dead_objects(Region* region, int allow_wrecks)
 {
     DynamicObject* kept = nullptr; // last object that stays in the list
@@ -257,11 +268,17 @@ void sweep_dead_objects(Region* region, int allow_wrecks)
         object = kept ? next_dynamic(kept) : region->objects;
     }
 
+    // The shots that end now are rarely held by anything: one walk over the active regions' objects for
+    // all of them spares each its own walk when none is held. The list is kept from sweep to sweep.
+    static std::vector<const WorldObject*> ending;
+    ending.clear();
+    for (WorldObject* w = region->shots; w; w = w->next)
+        if (!shot_stays(static_cast<MovingObject*>(w))) ending.push_back(w);
+    const bool held = objects_held_in_regions(ending.data(), ending.size());
     WorldObject** link = reinterpret_cast<WorldObject**>(&region->shots);
     while (*link) {
         auto* shot = static_cast<MovingObject*>(*link);
-        const bool keep = (shot->lifetime_ms == -2 || shot->lifetime_ms >= 0) && shot->life_state != LIFE_DEAD;
-        if (keep) {
+        if (shot_stays(shot)) {
             link = &shot->next;
             continue;
         }
@@ -269,7 +286,7 @@ void sweep_dead_objects(Region* region, int allow_wrecks)
         *link = shot->next;
         shot->next = nullptr;
         if (region->content_group) --region->content_group->object_count;
-        object_removed(shot, 1);
+        object_removed(shot, 1, held || std::find(ending.begin(), ending.end(), shot) == ending.end());
         delete_shot(shot);
     }
     region_check_cycle(region);

@@ -19,7 +19,7 @@ set(load_frames 295)
 # The keys, one entry a frame: nothing while the scenario loads, the throttle up three steps (keypad +),
 # Q held for 19 seconds, which turns the capital ship toward where the raiders come from, then, while they
 # close in, the nearest hostile craft selected (K) and held (\\), taken as the ship's own target (Ctrl+F),
-# the cockpit view (F1) and the main designation put on the first missile type (Backspace), and volleys of
+# the main designation put on the first missile type (Backspace), and volleys of
 # the guns (Enter; a volley takes the whole weapon charge, which builds up again in about 17 frames). Once
 # the raider lead is within a missile's reach the launchers are asked for (Space) every half second for 20
 # seconds: the reticle that sweeps the middle of the cockpit view finds the raider and locks it, and the
@@ -43,8 +43,10 @@ else()
   string(REPEAT "0," 24 half_second)
   string(REPEAT "57,${half_second}" 40 launchers)
   string(REPEAT "0," 10832 wait_end)
-  set(keys "23,${wait_load}78,0,78,0,78,0,16*950,${wait_raiders}37,0,43,0,433,0,59,0,14,0,${guns}${wait_reach}${launchers}60,${wait_end}28,${recharge}28")
-  set(taken_keys 78 37 43 433 59 14 28 57 60)
+  # No F1 here: the ship's view already is the cockpit, and F1 in the view shown hides the HUD, whose
+  # radar step runs the locks and whose reticle scans for them, so no missile would ever lock.
+  set(keys "23,${wait_load}78,0,78,0,78,0,16*950,${wait_raiders}37,0,43,0,433,0,0,0,14,0,${guns}${wait_reach}${launchers}60,${wait_end}28,${recharge}28")
+  set(taken_keys 78 37 43 433 14 28 57 60)
   set(min_move 500000)
 endif()
 

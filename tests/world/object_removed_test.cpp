@@ -2,6 +2,7 @@
 
 #include "data/alliance.h"
 #include "dynamics/object_release.h"
+#include "dynamics/reference_scrub.h"
 #include "hud/camera.h"
 #include "world/object_removed.h"
 
@@ -210,4 +211,133 @@ TEST_F(ObjectRemoved, SurfaceTagsLoseTheirStructure)
     region_remove_tag(&surface, dropped);
     EXPECT_EQ(surface.tags, kept);
     delete bunker;
+}
+
+// The read-only check that lets a batch of ending objects skip the walk must look at every field the scrub
+// clears: a field it missed would keep a pointer to a freed object.
+TEST_F(ObjectRemoved, TheHeldCheckSeesEveryFieldTheScrubClears)
+{
+    struct Field {
+        const char* name;
+        std::uint32_t flags; // every flag whose scrub clears it
+        void (*set)(DynamicObject* d, WorldObject* o);
+        bool (*holds)(const DynamicObject* d, const WorldObject* o);
+    };
+#define ORVAX_FIELD(member, flags)                                                                             \
+    Field{#member, flags, [](DynamicObject* d, WorldObject* o) { d->member = static_cast<decltype(d->member)>(o); }, \
+          [](const DynamicObject* d, const WorldObject* o) { return d->member == o; }}
+    const Field fields[] = {
+        ORVAX_FIELD(goal, SCRUB_GOAL),
+        ORVAX_FIELD(target, SCRUB_TARGET),
+        ORVAX_FIELD(launcher, SCRUB_LAUNCHER),
+        ORVAX_FIELD(leader, SCRUB_LEADER),
+        ORVAX_FIELD(escorted, SCRUB_ESCORTED),
+        ORVAX_FIELD(orbit_body, SCRUB_ORBIT_BODY),
+        ORVAX_FIELD(home, SCRUB_HOME),
+        ORVAX_FIELD(dock_target, SCRUB_DOCK_TARGET),
+        ORVAX_FIELD(towed, SCRUB_TOWS | SCRUB_TOW_LINKS),
+        ORVAX_FIELD(towed_by, SCRUB_TOWS | SCRUB_TOW_LINKS),
+        ORVAX_FIELD(tow_target, SCRUB_TOWS | SCRUB_TOW_LINKS),
+        ORVAX_FIELD(tractor_anchor, SCRUB_TOWS),
+        ORVAX_FIELD(attached_to, SCRUB_TOWS),
+        ORVAX_FIELD(landed_on, SCRUB_TOWS),
+        ORVAX_FIELD(route_step, SCRUB_ROUTE_STEP),
+        ORVAX_FIELD(tdu_object, SCRUB_OBJECT_LIST),
+        ORVAX_FIELD(escort_threat, SCRUB_WORK_LINKS),
+        ORVAX_FIELD(tow_destination, SCRUB_WORK_LINKS),
+        ORVAX_FIELD(locked_object, SCRUB_WORK_LINKS),
+        ORVAX_FIELD(contact_object, SCRUB_WORK_LINKS),
+        ORVAX_FIELD(aim_target, SCRUB_WORK_LINKS),
+        ORVAX_FIELD(walk_post, SCRUB_WORK_LINKS),
+        ORVAX_FIELD(hostility_link, SCRUB_WORK_LINKS),
+        ORVAX_FIELD(lock_object, SCRUB_WORK_LINKS),
+    };
+#undef ORVAX_FIELD
+    DynamicObject d;
+    DynamicObject gone, other;
+    const WorldObject* batch[] = {&other, &gone};
+    for (const Field& f : fields) {
+        f.set(&d, &gone);
+        EXPECT_FALSE(object_refers_to_any(&d, batch, 2, ~f.flags)) << f.name;
+        EXPECT_TRUE(object_refers_to_any(&d, batch, 2, f.flags)) << f.name;
+        EXPECT_FALSE(object_refers_to_any(&d, batch, 1, f.flags)) << f.name; // &other alone
+        scrub_object_references(&d, &gone, f.flags);
+        EXPECT_FALSE(f.holds(&d, &gone)) << f.name;
+        EXPECT_FALSE(object_refers_to_any(&d, batch, 2, f.flags)) << f.name;
+    }
+
+    // The lists and tables of the object.
+    WorldObject* tracked[3] = {nullptr, nullptr, &gone};
+    d.tracked = tracked;
+    d.max_tracked = 3;
+    EXPECT_TRUE(object_refers_to_any(&d, batch, 2, SCRUB_TRACKED));
+    d.max_tracked = 2; // only the capacity counts
+    EXPECT_FALSE(object_refers_to_any(&d, batch, 2, SCRUB_TRACKED));
+    d.tracked = nullptr;
+    d.max_tracked = 0;
+    WorldObject* list[2] = {&other, nullptr};
+    d.pr = list;
+    d.pr_count = 2;
+    EXPECT_TRUE(object_refers_to_any(&d, batch, 2, SCRUB_OBJECT_LIST)); // other is of the batch too
+    EXPECT_FALSE(object_refers_to_any(&d, batch + 1, 1, SCRUB_OBJECT_LIST));
+    d.pr = nullptr;
+    d.pr_count = 0;
+    AttachedNode rider;
+    rider.object = &gone;
+    d.attached = &rider;
+    EXPECT_TRUE(object_refers_to_any(&d, batch, 2, SCRUB_ATTACHED));
+    d.attached = nullptr;
+    LaunchSlot slots[2];
+    slots[1].object = &gone;
+    d.launch_slots = slots;
+    d.n_launch_slots = 2;
+    EXPECT_TRUE(object_refers_to_any(&d, batch, 2, SCRUB_LAUNCH_SLOTS));
+    d.launch_slots = nullptr;
+    d.n_launch_slots = 0;
+    d.relations = new RelationNode;
+    d.relations->object = &gone;
+    EXPECT_TRUE(object_refers_to_any(&d, batch, 2, SCRUB_RELATIONS));
+    scrub_object_references(&d, &gone, SCRUB_RELATIONS);
+    EXPECT_EQ(d.relations, nullptr);
+}
+
+// Shots that end in one sweep share one walk; one of them held anywhere in the active regions still has
+// every holder cleared, and the others go as well.
+TEST_F(ObjectRemoved, ShotsEndingTogetherLeaveNoHolderBehind)
+{
+    Region& here = region(0);
+    Region& there = region(1);
+    DynamicObject* hunter = new_object(fighter_kind);
+    DynamicObject* far = new_object(fighter_kind);
+    region_add_object(&here, hunter, nullptr);
+    region_add_object(&there, far, nullptr);
+    const auto shot = [] {
+        auto* s = new MovingObject;
+        s->flags = OBJECT_WORLD | OBJECT_SHOT;
+        s->lifetime_ms = -1;
+        return s;
+    };
+    MovingObject* plain = shot();
+    MovingObject* aimed_at = shot();
+    MovingObject* flying = shot();
+    flying->lifetime_ms = 100;
+    for (MovingObject* s : {plain, aimed_at, flying}) region_add_static(&here, s);
+    far->target = aimed_at;
+    hunter->aim_target = aimed_at;
+    hunter->goal = flying;
+    sweep_dead_objects(&here, 1);
+    EXPECT_EQ(here.shots, flying);
+    EXPECT_EQ(flying->next, nullptr);
+    EXPECT_EQ(far->target, nullptr);
+    EXPECT_EQ(hunter->aim_target, nullptr);
+    EXPECT_EQ(hunter->goal, flying);
+
+    // None held: they go all the same.
+    hunter->goal = nullptr;
+    region_add_static(&here, shot());
+    flying->lifetime_ms = -1;
+    sweep_dead_objects(&here, 1);
+    EXPECT_EQ(here.shots, nullptr);
+    region_free(&here);
+    region_free(&there);
 }
