@@ -310,6 +310,15 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         }
         return true;
     }
+    if (recipe == "disc") {
+        // A filled circle of COLOUR on black (black is transparent in 1555 bitmaps): a round window's mask.
+        std::uint32_t c;
+        if (!colour(0, c)) return false;
+        const double cx = (p.width - 1) / 2.0, cy = (p.height - 1) / 2.0, r = std::min(p.width, p.height) / 2.0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) p.at(x, y) = std::hypot(x - cx, y - cy) < r ? c : 0xff000000u;
+        return true;
+    }
     if (recipe == "ring") {
         // A ring with TICKS ticks around it (compass roses and sights), black around it.
         int ticks;

@@ -13,6 +13,7 @@
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
 #include "terrain/cloud_layer.h"
+#include "terrain/gas_giant.h"
 #include "terrain/map_detail.h"
 #include "terrain/sky_dome.h"
 #include "terrain/terrain_detail.h"
@@ -77,7 +78,7 @@ void draw_surface(TerrainEngine& e, GfxDevice& g, const Matrix& view, std::vecto
         passes.push_back(pass_line(name, before));
     };
     const bool above = e.viewer_y >= 0.0f;
-    const bool gas_giant = e.current_planet_type && e.current_planet_type->gaseous;
+    const bool giant = e.current_planet_type && e.current_planet_type->gaseous;
     // The fog has the colours the dome picked the frame before.
     if (above)
         g.SetFog(kFogLinear, 5000.0f, 60000.0f, 100.0f, sky_dome.fog_colour);
@@ -114,7 +115,25 @@ void draw_surface(TerrainEngine& e, GfxDevice& g, const Matrix& view, std::vecto
                         " dome=" + hex(d.dome_colour) + " underwater=" + hex(d.underwater_fog_colour));
     }
 
-    if (!gas_giant && e.viewer_y > 0.0f) pass("backdrop", [&] { e.DrawBackdrop(); });
+    if (giant) {
+        // No ground: the bands alone, with the sky matrix and no depth test, as the surface pass draws them.
+        g.PushWVM();
+        g.SetWVM(sky);
+        g.PushState(kStateZEnable, 0);
+        e.SetCommonStates(1);
+        e.DrawGasGiant();
+        g.PopState(kStateZEnable);
+        g.PopWVM();
+        const GasGiant& gas = gas_giant;
+        char text[160];
+        std::snprintf(text, sizeof text, "gas height=%.0f bands=%d,%d,%d,%d alpha=%d,%d,%d,%d",
+                      static_cast<double>(gas.drawn_height), gas.drawn_bands[0], gas.drawn_bands[1],
+                      gas.drawn_bands[2], gas.drawn_bands[3], gas.drawn_alpha[0], gas.drawn_alpha[1],
+                      gas.drawn_alpha[2], gas.drawn_alpha[3]);
+        lines.push_back(text);
+        return;
+    }
+    if (e.viewer_y > 0.0f) pass("backdrop", [&] { e.DrawBackdrop(); });
 
     // The region's objects would come here, then the ground with alpha blending on.
     g.SetState(kStateZEnable, 1);
@@ -164,7 +183,7 @@ void draw_surface(TerrainEngine& e, GfxDevice& g, const Matrix& view, std::vecto
     g.PopState(kStateAlphaBlend);
     g.SetState(kStateZWrite, 1);
     if (RenderDevice* r = g.render()) r->SetRenderState(kRsAlphaTestEnable, 1);
-    if (!gas_giant) draw_vegetation(e, lines, pass);
+    draw_vegetation(e, lines, pass);
 
     const WaterSurface& w = water_surface;
     lines.push_back(std::string("water drawn=") + (w.drew_far ? "1" : "0") + " far=" + (w.drew_far ? "1" : "0") +

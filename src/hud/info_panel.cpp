@@ -26,7 +26,6 @@
 #include "hud/screen_projection.h"
 #include "hud/weather.h"
 #include "pending/frame_services.h"
-#include "pending/info_panel_services.h"
 #include "pending/pending.h"
 #include "terrain/mission_zones.h"
 #include "terrain/pte_facade.h"

@@ -19,7 +19,7 @@
 #include "hud/panel_text.h"
 #include "hud/screen_batchers.h"
 #include "hud/view_state.h"
-#include "pending/info_panel_services.h"
+#include "terrain/pte_facade.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_height.h"
 #include "world/fleet_records.h"
@@ -289,7 +289,7 @@ void draw_map_page(int x0, int x1, int y0, int y1, const Transform& camera)
     if (player->region && player->region->planet_surface) {
         if (player->radar_range_step > kPlanetMapStep - 1) {
             player->radar_range_step = kPlanetMapStep;
-            draw_planet_map_window(x0, x1, y0, y1);
+            draw_planet_map_window(x0, y0, x1, y1);
         }
         const int reach = x0 - cx - 2;
         draw_line(cx, cy, cx - fixed_mul(reach, player->view_heading[1]), cy + fixed_mul(reach, player->view_heading[0]),

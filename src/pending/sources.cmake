@@ -8,7 +8,6 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/onfoot.cpp
   pending/dynamics.cpp
   pending/transit.cpp
-  pending/info_panel.cpp
   pending/screens.cpp
   pending/menus.cpp
 )

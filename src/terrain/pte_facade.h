@@ -42,6 +42,10 @@ std::int32_t viewer_z_km();
 // Local" when it cannot be told, or the no-planet text for a region without a planet.
 std::string local_planet_time_text(Region* region, double x, double y);
 
+// The planet map, centred in the screen rectangle and at most 255 pixels across each way, with the
+// map mask's alpha; nothing but the end of flat drawing when no planet map is loaded.
+void draw_planet_map_window(int left, int top, int right, int bottom);
+
 // The index of the first object definition whose model name equals `name` (any case); the number of
 // definitions when none does.
 int object_definition_index(const char* name);

@@ -7,6 +7,7 @@ list(APPEND ORVAX_GAME_SOURCES
   terrain/gas_giant.cpp
   terrain/planet_defs.cpp
   terrain/planet_draw.cpp
+  terrain/planet_map_window.cpp
   terrain/planet_meshes.cpp
   terrain/mission_zones.cpp
   terrain/pte_facade.cpp

@@ -356,6 +356,9 @@ Group* group_load_instances(const char* list_name)
         object->next = group->statics;
         group->statics = object;
         ++group->object_count;
+        // A node fresh from the list holds its place in its offset alone: its world matrix is brought
+        // up to date first, or every instance would stand at the list's origin.
+        nodes[i]->UpdateMatrices(0.0f);
         object_set_from_node_transform(nodes[i], object);
     }
     group_link(group);

@@ -40,7 +40,9 @@ void object_place_facing(WorldObject* object, const Vector3d& position, const Ve
         r2 = d.Cross(h).Normalized();
         r1 = r2.Cross(d).Normalized();
     } else {
-        const Vector3d h(d.y < 0.0 ? -1.0 : 1.0, 0.0, 0.0);
+        // The x axis takes the sign against d.y, so that the up axis d x h never points below the
+        // horizon (with the sign of d.y an object facing along y with the least climb stood on its head).
+        const Vector3d h(d.y > 0.0 ? -1.0 : 1.0, 0.0, 0.0);
         r2 = d.Cross(h).Normalized();
         r1 = r2.Cross(d).Normalized();
     }

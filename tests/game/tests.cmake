@@ -197,3 +197,29 @@ add_test(NAME headless_surface_screenshot
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/surface_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface.cmake)
 set_tests_properties(headless_surface_screenshot PROPERTIES TIMEOUT 600)
+
+# A surface start saved with its surface objects, restored and played for 300 frames; '[' (26) raises
+# the information panel's range to the planet map in the front view (F1, 59), which the screenshot
+# shows with the sector grid.
+string(REPEAT "0," 12 wait_restore)
+string(REPEAT "26,0," 10 raise_range)
+add_test(NAME headless_surface_restore_300
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_surface_restore_300
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/surface_map_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DREGION=TarsisPrime -DPLANET=tarsisprime
+    -DKEYS=23,${wait_restore}59,0,${raise_range}26 -DFRAMES=300 -DSHOT=60 "-DOBJECT=model DJP" -DCOUNT=4
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface_restore.cmake)
+set_tests_properties(headless_surface_restore_300 PROPERTIES TIMEOUT 900)
+
+# A start in the demo gas giant's cloud tops: the surface pass draws the bands in place of the ground.
+add_test(NAME headless_gas_giant
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_gas_giant
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/gas_giant_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DREGION=CorvaneMajor -DPLANET=corvanemajor
+    -DKEYS=23 -DFRAMES=40 -DSHOT=36 "-DOBJECT=model KSTRIDER" -DCOUNT=1 -DPASS=DrawGasGiant
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface_restore.cmake)
+set_tests_properties(headless_gas_giant PROPERTIES TIMEOUT 600)

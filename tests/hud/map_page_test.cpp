@@ -13,12 +13,14 @@
 #include "effects/palette.h"
 #include "hud/contact_list.h"
 #include "pending/pending.h"
+#include "terrain/pte_facade.h"
 #include "terrain/terrain_engine.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -254,6 +256,88 @@ TEST_F(MapPage, AlignmentGridOnlyTowardATargetInSpace)
     }
 }
 
+struct Sprite {
+    const Bitmap* bitmap;
+    int y0, y1, x0, x1, ty0, ty1, tx0, tx1;
+    std::uint32_t colour;
+};
+std::vector<Sprite> sprites;
+
+// The planet map is the terrain's map texture, cut to at most 255 pixels round the panel's centre and
+// given the mask's alpha again each time the terrain has written it opaque.
+TEST_F(MapPage, PlanetMapWindowDrawsTheMaskedMapTexture)
+{
+    sprites.clear();
+    sprite_observer = [](const Bitmap* b, int y0, int y1, int x0, int x1, int ty0, int ty1, int tx0, int tx1,
+                         std::uint32_t colour) { sprites.push_back({b, y0, y1, x0, x1, ty0, ty1, tx0, tx1, colour}); };
+    // Without a loaded map nothing is drawn.
+    draw_planet_map_window(0, 0, 199, 129);
+    EXPECT_TRUE(sprites.empty());
+
+    terrain_engine = &terrain_engine_object();
+    const int map = device->CreateTexture(256, 256, "tmap", 21, kTexKeepFormat);
+    ASSERT_GE(map, 0);
+    terrain_engine->tmap_texture = map;
+    const auto write_opaque = [&] {
+        int format = 0, pitch = 0;
+        auto* bits = static_cast<std::uint8_t*>(device->LockTexture(map, &format, &pitch));
+        ASSERT_NE(bits, nullptr);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const std::uint32_t v = 0xff203040u;
+                std::memcpy(bits + y * pitch + x * 4, &v, 4);
+            }
+        device->UnlockTexture(map);
+    };
+    const auto alpha = [&](int x, int y) {
+        int format = 0, pitch = 0;
+        auto* bits = static_cast<std::uint8_t*>(device->LockTexture(map, &format, &pitch));
+        std::uint32_t v = 0;
+        if (bits) std::memcpy(&v, bits + y * pitch + x * 4, 4);
+        device->UnlockTexture(map);
+        return v >> 24;
+    };
+    // A mask opaque on its left half.
+    Bitmap* mask = bitmap_alloc(2, 1, "mapmask.bmp", kBitmap1555, false);
+    const std::uint16_t texels[2] = {0x8000, 0x7fff};
+    std::memcpy(mask->rows[0], texels, sizeof texels);
+    mask->next = bitmap_list;
+    bitmap_list = mask;
+
+    struct Case {
+        int left, top, right, bottom;
+        Sprite seen;
+    } cases[] = {
+        // A panel smaller than the map: the middle of the map, as large as the panel.
+        {0, 0, 199, 129, {nullptr, 0, 129, 0, 199, 63, 192, 28, 227, 0xffffffffu}},
+        // A larger one: the whole map, 254 pixels round the centre.
+        {0, 0, 399, 299, {nullptr, 22, 276, 72, 326, 0, 254, 0, 254, 0xffffffffu}},
+    };
+    for (const Case& c : cases) {
+        write_opaque();
+        sprites.clear();
+        draw_planet_map_window(c.left, c.top, c.right, c.bottom);
+        ASSERT_EQ(sprites.size(), 1u) << c.right;
+        const Sprite& s = sprites[0];
+        EXPECT_EQ(s.bitmap->texture_id, map);
+        EXPECT_EQ(std::vector<int>({s.y0, s.y1, s.x0, s.x1}),
+                  std::vector<int>({c.seen.y0, c.seen.y1, c.seen.x0, c.seen.x1}))
+            << c.right;
+        EXPECT_EQ(std::vector<int>({s.ty0, s.ty1, s.tx0, s.tx1}),
+                  std::vector<int>({c.seen.ty0, c.seen.ty1, c.seen.tx0, c.seen.tx1}))
+            << c.right;
+        EXPECT_EQ(s.colour, c.seen.colour);
+        EXPECT_EQ(alpha(0, 0), 0xffu);
+        EXPECT_EQ(alpha(100, 200), 0xffu);
+        EXPECT_EQ(alpha(128, 0), 0u);
+        EXPECT_EQ(alpha(255, 255), 0u);
+    }
+    sprite_observer = nullptr;
+    terrain_engine->tmap_texture = -1;
+    device->ReleaseTexture(map);
+    bitmap_free(mask);
+}
+
 TEST_F(MapPage, PlanetMapZoomLimitAndScannerSweeps)
 {
     player->region = &surface;
@@ -264,8 +348,6 @@ TEST_F(MapPage, PlanetMapZoomLimitAndScannerSweeps)
     Clear();
     Draw();
     EXPECT_EQ(player->radar_range_step, 19);
-    ASSERT_EQ(pending_calls().size(), 1u);
-    EXPECT_EQ(pending_calls()[0].name, "draw_planet_map_window");
     EXPECT_TRUE(fills.empty());
     EXPECT_TRUE(texts.empty()); // no contacts, no zoom factor
     EXPECT_EQ(Lines(Colour::FromPalette(95)).size(), 1u); // the heading line

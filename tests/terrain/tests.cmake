@@ -1,6 +1,7 @@
 orvax_test_suite(terrain
   terrain/day_clock_test.cpp
   terrain/gas_giant_test.cpp
+  terrain/gas_giant_picture_test.cpp
   terrain/planet_meshes_test.cpp
   terrain/mission_zones_test.cpp
   terrain/pte_facade_test.cpp

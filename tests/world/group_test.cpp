@@ -6,6 +6,7 @@
 #include "support/fp_gear_fixture.h"
 
 #include "core/matrix.h"
+#include "data/object_definitions.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
 #include "world/placement.h"
@@ -75,6 +76,27 @@ TEST_F(Groups, ModelGroupsAreFoundByTheirNameWithoutTheFinalC)
     open_group_set({{"NULL.3DC", bytes(group_file_write("NULL.3DC", GroupFileGroup{}))}});
     EXPECT_EQ(group_find_by_model("null.3dc"), nullptr);
     EXPECT_EQ(list_names().size(), 1u);
+}
+
+TEST_F(Groups, InstanceListMembersStandWhereTheListPutsThem)
+{
+    object_definitions.table.assign(2, ObjectDefinition());
+    object_definitions.names.assign(2, ObjectDefinitionName());
+    object_definitions.count = 2;
+    object_definitions.names[1].model_file = "CRATE.3D";
+    // Model axes x, y (up), z become the world's y, z and -x.
+    open_group_set({{"CRATE.3D", model_bytes(box_model())},
+                    {"crates.3dg", "3\n{ CRATE.3D 0 0 0 -30 0 0 }\n{ CRATE.3D 0 0 0 30 5 0 }\n{ OTHER.3D 0 0 0 1 1 1 }\n"}});
+    Group* list = group_load_instances("crates.3dg");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->object_count, 2);
+    std::vector<Vector3d> at;
+    for (WorldObject* s = list->statics; s; s = s->next) at.push_back(s->position);
+    ASSERT_EQ(at.size(), 2u);
+    // Pushed at the head: the last member first.
+    EXPECT_NEAR(at[0].Minus(Vector3d(0, 30, 5)).Length(), 0.0, 1e-4);
+    EXPECT_NEAR(at[1].Minus(Vector3d(0, -30, 0)).Length(), 0.0, 1e-4);
+    EXPECT_EQ(group_load_instances("CRATES.3DG"), list);
 }
 
 TEST_F(Groups, ChildGroupsFollowTheNodeTree)
@@ -240,6 +262,18 @@ TEST_F(Groups, PlacingFacingAPointChoosesTheAuxiliaryAxis)
         }
         EXPECT_EQ(o.position.y, 200.0);
         EXPECT_EQ(o.orientation.translation.z, 300.0);
+    }
+
+    // x the smallest and y leading: the object stays upright whichever way along y it faces and
+    // whether the facing point lies a little above or below it.
+    for (const Vector3d toward : {Vector3d(0, -1, 0.001), Vector3d(0, 1, 0.001), Vector3d(0, -1, -0.001),
+                                  Vector3d(0, 1, -0.001), Vector3d(0.0001, -1, 0.3), Vector3d(0, 1, 0.9)}) {
+        WorldObject o;
+        object_place_facing(&o, at, at.Plus(toward.Times(50.0)));
+        const Vector3d up = axis(o, 2);
+        EXPECT_GT(up.z, 0.4) << toward.x << "," << toward.y << "," << toward.z;
+        const Vector3d cross = axis(o, 0).Cross(axis(o, 1));
+        EXPECT_NEAR(cross.Minus(up).Length(), 0.0, 1e-5) << toward.x << "," << toward.y << "," << toward.z;
     }
 
     // Facing its own position: upright, not a zero rotation. A moving object's sweep starts there.
