@@ -6,10 +6,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace {
-
-// A whole number min..max that is all of `item`, or -1.
-long whole(std::string_view item, long min, long max)
+long parse_whole_number(std::string_view item, long min, long max)
 {
     long value = -1;
     auto r = std::from_chars(item.data(), item.data() + item.size(), value);
@@ -18,12 +15,14 @@ long whole(std::string_view item, long min, long max)
     return value;
 }
 
+namespace {
+
 // "<x>:<y>" inside 640x480.
 bool point(std::string_view item, int& x, int& y)
 {
     const std::size_t colon = item.find(':');
     if (colon == std::string_view::npos) return false;
-    const long a = whole(item.substr(0, colon), 0, 639), b = whole(item.substr(colon + 1), 0, 479);
+    const long a = parse_whole_number(item.substr(0, colon), 0, 639), b = parse_whole_number(item.substr(colon + 1), 0, 479);
     if (a < 0 || b < 0) return false;
     x = int(a);
     y = int(b);
@@ -63,7 +62,7 @@ bool parse_entry(std::string_view item, ScriptedEntry& e)
         const std::size_t star = rest.find('*');
         if (star == std::string_view::npos) return false;
         e.kind = ScriptedEntry::left_hold;
-        e.frames = whole(rest.substr(star + 1), 1, 1000000);
+        e.frames = parse_whole_number(rest.substr(star + 1), 1, 1000000);
         return e.frames > 0 && point(rest.substr(0, star), e.x, e.y);
     }
     case 'T':
@@ -75,11 +74,11 @@ bool parse_entry(std::string_view item, ScriptedEntry& e)
         return true;
     case 'X':
         e.kind = ScriptedEntry::type_code;
-        e.value = int(whole(rest, 0, 255));
+        e.value = int(parse_whole_number(rest, 0, 255));
         return usage_of_code(e.value) != 0;
     case 'W':
         e.kind = ScriptedEntry::wait;
-        e.frames = whole(rest, 1, 1000000);
+        e.frames = parse_whole_number(rest, 1, 1000000);
         return e.frames > 0;
     default:
         break;
@@ -87,12 +86,12 @@ bool parse_entry(std::string_view item, ScriptedEntry& e)
     const std::size_t star = item.find('*');
     if (star == std::string_view::npos) {
         e.kind = ScriptedEntry::code;
-        e.value = int(whole(item, 0, 999));
+        e.value = int(parse_whole_number(item, 0, 999));
         return e.value >= 0;
     }
     e.kind = ScriptedEntry::hold;
-    e.value = int(whole(item.substr(0, star), 1, 255));
-    e.frames = whole(item.substr(star + 1), 1, 1000000);
+    e.value = int(parse_whole_number(item.substr(0, star), 1, 255));
+    e.frames = parse_whole_number(item.substr(star + 1), 1, 1000000);
     return e.value > 0 && e.frames > 0 && usage_of_scan_code(e.value) != 0;
 }
 

@@ -26,6 +26,9 @@ struct ScriptedEntry {
     std::string chars; // a T entry's characters
 };
 
+// A whole number min..max that is all of `item`, or -1.
+long parse_whole_number(std::string_view item, long min, long max);
+
 // The entries of a list; false with the reason for a malformed one (the list is then taken as empty).
 bool parse_scripted_input(std::string_view list, std::vector<ScriptedEntry>& out, std::string& error);
 

@@ -170,13 +170,13 @@ std::vector<MouseStep> env_mouse(const char* name)
         std::string_view item = rest.substr(0, semi);
         const std::size_t colon = item.find(':');
         MouseStep step;
-        step.frame = colon == std::string_view::npos ? -1 : whole_number(item.substr(0, colon), 100000000);
+        step.frame = colon == std::string_view::npos ? -1 : parse_whole_number(item.substr(0, colon), 0, 100000000);
         std::vector<long> v;
         if (colon != std::string_view::npos) {
             std::string_view numbers = item.substr(colon + 1);
             for (;;) {
                 const std::size_t comma = numbers.find(',');
-                v.push_back(whole_number(numbers.substr(0, comma), 65535));
+                v.push_back(parse_whole_number(numbers.substr(0, comma), 0, 65535));
                 if (comma == std::string_view::npos) break;
                 numbers.remove_prefix(comma + 1);
             }
