@@ -1,5 +1,7 @@
-// The demo scenario's frame at 1024x768 against the start menu's frame, drawn by the game itself on the
-// GL device (llvmpipe without a GPU), and the time from the process start to the first scenario frame.
+// The demo scenario's frame at 1024x768 against the start menu's frame and the planet surface's frame
+// against the demo scenario's, drawn by the game itself on the GL device (llvmpipe without a GPU), and
+// the time from the process start to the first scenario frame; then render-terrain's cost at window
+// radius 10 against 25.
 // Each figure is the difference of two whole runs of the game that differ only in their frame count,
 // so the start-up and the shutdown cancel out. Then the draws a frame, the full-screen passes a frame and
 // their time on the device, from the game's frame statistics (runs of their own, as the passes are waited
@@ -7,6 +9,7 @@
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVAX_TESTS=OFF -DORVAX_BENCH=ON
 //   cmake --build build/bench && SDL_VIDEODRIVER=offscreen build/bench/bench/bench_frame
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <cstdio>
@@ -38,10 +41,14 @@ void run_or_die(const std::string& command)
 
 // Seconds of a whole run of the game over `frames` frames of 20 ms, with the keys given; with `stats`
 // the game writes what it drew into that file.
+// With `restore` set the game restores that saved game at its first start (ORVAX_TEST_RESTORE).
+std::string restore;
+
 double game_seconds(int frames, const char* keys, const std::string& stats = std::string())
 {
     std::string command = "cd '" + game_dir + "' && SDL_AUDIODRIVER=dummy ORVAX_TEST_FRAME_MS=20 ORVAX_TEST_FRAMES=" +
                           std::to_string(frames);
+    if (!restore.empty()) command += " ORVAX_TEST_RESTORE='" + restore + "'";
     if (!stats.empty()) command += " ORVAX_TEST_FRAME_STATS='" + stats + "'";
     if (keys) command += std::string(" ORVAX_TEST_KEYS=") + keys;
     command += std::string(" '") + ORVAX_GAME_PATH + "' -w1 -n > /dev/null 2>&1";
@@ -119,6 +126,35 @@ int main()
     for (const auto& [name, s] : {std::pair{"start menu", menu_draws}, std::pair{"demo scenario", scenario_draws}})
         std::printf("%s, a frame: %.1f draws, %.2f full-screen passes taking %.2f ms (%.2f ms each)\n", name, s.draws,
                     s.passes, s.pass_ms, s.passes > 0.0 ? s.pass_ms / s.passes : 0.0);
+
+    // The surface: the start on the demo planet's landing field, restored, against the demo scenario's
+    // frame in space; target at most 4 times.
+    run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH +
+               "' scenario cmdr_R0000 --region TarsisPrime --save > /dev/null 2>&1 && mv save/player.sav surface.sav");
+    restore = game_dir + "/surface.sav";
+    const double surface = frame_ms(load_frames, "23");
+    restore.clear();
+    std::printf("frame at 1024x768 (ms): planet surface %.2f, demo scenario in space %.2f, ratio %.2f (target 4: %s)\n",
+                surface, scenario, scenario > 0.0 ? surface / scenario : 0.0,
+                surface <= 4.0 * scenario ? "holds" : "MISSED");
+    // A terrain frame's growth with the view distance: render-terrain at 1024x768 with window radius 10
+    // and 25 (each the quicker of two whole runs), beside the growth of the patch count.
+    const auto render_terrain_seconds = [](int radius) {
+        double best = 0.0;
+        for (int k = 0; k < 2; ++k) {
+            const auto t0 = Clock::now();
+            run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH +
+                       "' render-terrain tarsisprime terrain.png --screen 1024x768 --radius " +
+                       std::to_string(radius) + " > /dev/null 2>&1");
+            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            best = k == 0 ? s : std::min(best, s);
+        }
+        return best;
+    };
+    const double near = render_terrain_seconds(10), far = render_terrain_seconds(25);
+    std::printf("render-terrain at 1024x768, whole runs (ms): radius 10 %.0f, radius 25 %.0f, ratio %.2f (patch count "
+                "ratio %.2f)\n",
+                near * 1000.0, far * 1000.0, near > 0.0 ? far / near : 0.0, (52.0 / 22.0) * (52.0 / 22.0));
     fs::remove_all(game_dir);
     return 0;
 }

@@ -314,6 +314,8 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
             result.lines.push_back("tiles shore=" + std::to_string(shore) + " land=" + std::to_string(9 - shore));
 
             GfxDevice& g = *device;
+            // One frame of the surface into `lines` (a frame drawn only to be lost passes a scratch list).
+            const auto draw_frame = [&](std::vector<std::string>& lines) {
             Viewport v;
             v.width = o.width;
             v.height = o.height;
@@ -345,10 +347,24 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
             // One frame: the colours the dome picks are taken as those of the frame before for the fog.
             sky_dome.ChooseColours(e);
             std::vector<std::string> passes;
-            draw_surface(e, g, view, result.lines, passes);
-            result.lines.insert(result.lines.end(), passes.begin(), passes.end());
+            draw_surface(e, g, view, lines, passes);
+            lines.insert(lines.end(), passes.begin(), passes.end());
             grass_time = wind;
             g.EndScene();
+            };
+            if (o.device_loss) {
+                // A frame, then the device lost and given back as after a switch away from the game:
+                // the picture is the frame drawn after the reset.
+                std::vector<std::string> lost;
+                draw_frame(lost);
+                g.render()->SimulateDeviceLoss();
+                g.render()->SimulateDeviceRestore();
+                if (!g.Reset()) {
+                    error = "the device was not reset";
+                    ok = false;
+                }
+            }
+            if (ok) draw_frame(result.lines);
             read_back_buffer_bgra(*g.render(), result.width, result.height, result.bgra);
         }
         e.Shutdown();

@@ -24,6 +24,8 @@ struct RenderTerrainOptions {
     // Below 0: as loading leaves them.
     int day_clock = -1;
     int weather = -1;
+    // A frame is drawn first, then the device is lost, given back and reset before the picture's frame.
+    bool device_loss = false;
 };
 
 struct RenderTerrainResult {

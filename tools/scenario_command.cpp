@@ -118,7 +118,8 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "  --target ID|none   the player's target\n"
                               "  --target-set FIELD=V  a field of the player's target: progress (the percent it\n"
                               "                     is identified) shield armor condition disabled abandoned\n"
-                              "  --set FIELD=V      a field of the player's craft: thrust_setting shield_setting\n"
+                              "  --set FIELD=V      a field of the player's craft: position=X,Y,Z (put at rest there)\n"
+                              "                     thrust_setting shield_setting\n"
                               "                     engines_running reactor_running cloak_state weapons_armed\n"
                               "                     target_hold selection_class fuel cloak_reserve jump_block\n"
                               "                     warning_engaged warning_missile warning_targeted\n"
@@ -294,6 +295,8 @@ bool player_op_valid(const std::string& op)
     return false;
 }
 
+bool parse_numbers(const std::string& text, char separator, std::size_t count, std::vector<double>& out);
+
 bool parse_player_action(const std::string& option, const std::string& word, Action& action)
 {
     action.player = option;
@@ -305,6 +308,15 @@ bool parse_player_action(const std::string& option, const std::string& word, Act
     if (option == "--set") {
         const std::size_t eq = word.find('=');
         const std::string name = word.substr(0, eq);
+        // position=X,Y,Z: the craft put at rest at that point of its region.
+        if (name == "position") {
+            if (eq != std::string::npos && parse_numbers(word.substr(eq + 1), ',', 3, action.numbers) &&
+                std::fabs(action.numbers[0]) <= 1e9 && std::fabs(action.numbers[1]) <= 1e9 &&
+                std::fabs(action.numbers[2]) <= 1e9)
+                return true;
+            std::fprintf(stderr, "orvax-tool scenario: --set position takes X,Y,Z\n");
+            return false;
+        }
         int entry = 0;
         bool known = player_list_field(name, entry) != nullptr;
         for (const PlayerField& f : player_fields) known = known || name == f.name;
@@ -755,6 +767,12 @@ bool perform_player(const Action& action)
     }
     if (action.player == "--set") {
         const std::string name = action.word.substr(0, action.word.find('='));
+        if (name == "position") {
+            set_object_position(p, Vector3d(action.numbers[0], action.numbers[1], action.numbers[2]));
+            p->velocity = Vector3d();
+            p->speed = 0.0f;
+            return true;
+        }
         for (const PlayerField& f : player_fields)
             if (name == f.name) f.set(*p, static_cast<int>(action.values[0]));
         int entry = 0;

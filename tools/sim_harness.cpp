@@ -1,8 +1,8 @@
+#include "terrain/mission_zones.h"
 #include "tools/sim_harness.h"
 #include "tools/plain_walker.h"
 
 #include "flight/cargo_transfer.h"
-#include "pending/terrain_engine.h"
 #include "platform/clock.h"
 
 #include "core/angles.h"

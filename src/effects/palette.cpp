@@ -5,7 +5,7 @@
 #include "core/integer_math.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
-#include "pending/terrain_engine.h"
+#include "terrain/day_clock.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>

@@ -16,9 +16,10 @@
 #include "hud/g2d.h"
 #include "hud/screen_batchers.h"
 #include "hud/view_state.h"
-#include "pending/terrain_engine.h"
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
+#include "terrain/day_clock.h"
+#include "terrain/terrain_engine.h"
 
 #include <bit>
 

@@ -10,7 +10,7 @@
 #include "effects/effect_list.h"
 #include "effects/particle_effects.h"
 #include "models/model_node.h"
-#include "pending/terrain_engine.h"
+#include "terrain/terrain_height.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 #include "data/connect.h"

@@ -211,6 +211,8 @@ int GfxDevice::Create(PlatformWindow* win)
     current_font = f != fonts.end() ? f->second : nullptr;
 
     Reset();
+    // The fog cache starts as it always did: its first values are not sent until they change.
+    fog_unsent = false;
     SetInitialStates();
 
     black_surface = saved_target = saved_depth = SurfaceHandle();

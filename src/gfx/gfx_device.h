@@ -410,6 +410,9 @@ class GfxDevice : public GfxDeviceBase {
     int fog_mode = 3;
     float fog_start = 200.0f, fog_end = 2000.0f, fog_density = 0.01f;
     std::uint32_t fog_colour = 0xff000000u;
+    // A reset put the device's fog back to its defaults: the next SetFog is sent even when it repeats
+    // the cached values.
+    bool fog_unsent = false;
     bool adapter_choice = false;
     DeviceCaps caps;
     std::string description;

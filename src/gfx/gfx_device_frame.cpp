@@ -107,6 +107,7 @@ bool GfxDevice::Reset()
         return false;
     }
     RestoreDeviceObjects();
+    fog_unsent = true;
 
     SurfaceHandle back;
     if (render_ok(render_->GetBackBuffer(&back))) {

@@ -161,8 +161,10 @@ void GfxDevice::SetInitialStates()
 
 void GfxDevice::SetFog(int mode, float start, float end, float density, std::uint32_t colour)
 {
-    if (mode == fog_mode && start == fog_start && end == fog_end && density == fog_density && colour == fog_colour)
+    if (!fog_unsent && mode == fog_mode && start == fog_start && end == fog_end && density == fog_density &&
+        colour == fog_colour)
         return;
+    fog_unsent = false;
     fog_mode = mode;
     fog_start = start;
     fog_end = end;

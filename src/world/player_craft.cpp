@@ -1,5 +1,7 @@
 // The player's craft at the start of a scenario and at a launch from a station: initialised from the
 // commander's choice of craft, given its crew and flight settings, and placed in its region.
+#include "terrain/day_clock.h"
+#include "terrain/terrain_engine.h"
 #include "world/scenario.h"
 
 #include "commands/object_queries.h"
@@ -35,7 +37,6 @@
 #include "hud/view_state.h"
 #include "models/model_node.h"
 #include "onfoot/fp_character.h"
-#include "pending/terrain_engine.h"
 #include "terrain/mission_zones.h"
 #include "terrain/pte_facade.h"
 #include "terrain/terrain_height.h"

@@ -1,3 +1,5 @@
+#include "terrain/day_clock.h"
+#include "terrain/terrain_engine.h"
 #include "world/script_commander_actions.h"
 
 #include "audio/sound.h"
@@ -18,8 +20,8 @@
 #include "flight/cargo_transfer.h"
 #include "hud/contact_list.h"
 #include "pending/frame_services.h"
-#include "pending/terrain_engine.h"
 #include "screens/personal_gear.h"
+#include "screens/profiles.h"
 #include "terrain/planets.h"
 #include "world/awards.h"
 #include "world/events.h"

@@ -5,7 +5,8 @@
 #include "dynamics/strike.h"
 #include "dynamics/weapon_flight.h"
 #include "hud/screen_effects.h"
-#include "pending/terrain_engine.h"
+#include "terrain/terrain_engine.h"
+#include "terrain/terrain_height.h"
 
 #include <cmath>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include "hud/screen_batchers.h"
 #include "hud/view_state.h"
 #include "pending/pending.h"
-#include "pending/terrain_engine.h"
+#include "terrain/terrain_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "effects/particle_effects.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
-#include "pending/terrain_engine.h"
 #include "platform/clock.h"
 #include "core/message_pump.h"
+#include "terrain/terrain_height.h"
 
 #include <deque>
 #include <set>

@@ -68,6 +68,16 @@ TEST_F(GfxDeviceTest, FogIsSentOnlyWhenItChanges)
     d.SetFog(3, 1.0f, 2.0f, 0.05f, 0xff102030);
     EXPECT_EQ(lines("SetRenderState(140, 3)").size(), 1u);
     EXPECT_EQ(lines("SetRenderState(48, ").size(), 1u);
+
+    // A reset puts the device's fog back to its defaults: the same fog asked again is sent again, once.
+    ASSERT_TRUE(d.Reset());
+    rec().ClearLog();
+    d.SetFog(3, 1.0f, 2.0f, 0.05f, 0xff102030);
+    EXPECT_EQ(lines("SetRenderState(34, 4279246896)").size(), 1u);
+    EXPECT_EQ(lines("SetRenderState(36, ").size(), 1u) << "start";
+    rec().ClearLog();
+    d.SetFog(3, 1.0f, 2.0f, 0.05f, 0xff102030);
+    EXPECT_TRUE(rec().log().empty());
 }
 
 TEST_F(GfxDeviceTest, LightIdsAreReused)

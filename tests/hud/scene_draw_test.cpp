@@ -16,12 +16,12 @@
 #include "hud/cockpit.h"
 #include "hud/scene_draw.h"
 #include "hud/world_pass.h"
-#include "pending/terrain_engine.h"
 #include "platform/clock.h"
 #include "platform/render/render_device_factory.h"
 #include "support/allocation_failure.h"
 #include "support/reference_image.h"
 #include "support/temp_dir.h"
+#include "terrain/terrain_engine.h"
 #include "world/scenario.h"
 
 #include "terrain/planets.h"

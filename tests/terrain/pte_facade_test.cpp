@@ -4,6 +4,7 @@
 #include "core/frame_state.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
+#include "gfx/gfx_test_device.h"
 #include "hud/camera.h"
 #include "support/test_planet.h"
 #include "terrain/planets.h"
@@ -242,6 +243,59 @@ TEST_F(ViewStep, ARegionNamedLikeNoPlanetLoadsOnce)
     region_.name = "FIRST";
     Step();
     EXPECT_EQ(pte_planet_loads, 2);
+}
+
+// The view step as the game runs it, with the graphics device that lets the engine start again.
+class ViewStepOnDevice : public GfxDeviceTest {
+  protected:
+    void SetUp() override
+    {
+        GfxDeviceTest::SetUp();
+        files_.Minimal();
+        files_.Set("ptedefs.ini", {"[planet]", "name first", "type TEMPERATE", "size 4", "heightmap m", "[endplanet]"});
+        files_.files["m.pte"] = std::string(1024 * 1024, static_cast<char>(150));
+        files_.files["yale65.txt"] = "10000 100000 1\r\n"; // one star: the sky dome reads its table
+        files_.Serve();
+        gfx_device = &make();
+        pte_init();
+        region_.name = "first";
+        region_.planet_surface = 1;
+        view_origin = Vector3d(0.0, 0.0, 100000.0);
+    }
+    void TearDown() override
+    {
+        pte_free();
+        pte_planet_loads = 0;
+        pte_view_dirty = pte_objects_dirty = 0;
+        terrain_engine = nullptr;
+        gfx_device = nullptr;
+        view_origin = camera_offset = Vector3d();
+        camera_transform = Transform();
+        GfxDeviceTest::TearDown();
+    }
+    int Step() { return pte_update_view(&region_, camera_transform, false, false); }
+
+    TerrainFiles files_;
+    Region region_;
+};
+
+TEST_F(ViewStepOnDevice, AWorldFlushLeavesNoPlanetAndTheNextFrameLoadsItAgain)
+{
+    // The scenario restart's flush restarts the engine: no planet is current until the next surface
+    // frame, which loads it again and puts the viewer back at the camera.
+    ASSERT_EQ(Step(), 1);
+    ASSERT_EQ(pte_planet_loads, 1);
+    pte_restart();
+    EXPECT_EQ(pte_started, 1);
+    EXPECT_EQ(terrain_engine->current_planet, nullptr);
+    EXPECT_EQ(current_planet, nullptr);
+    EXPECT_FALSE(terrain_loaded_at(0.0, 0.0));
+    ASSERT_EQ(Step(), 1);
+    EXPECT_EQ(pte_planet_loads, 2);
+    ASSERT_NE(terrain_engine->current_planet, nullptr);
+    EXPECT_STREQ(terrain_engine->current_planet->name, "first");
+    EXPECT_FLOAT_EQ(terrain_engine->viewer_y, 100000.0f);
+    EXPECT_TRUE(terrain_loaded_at(0.0, 0.0));
 }
 
 } // namespace

@@ -29,6 +29,8 @@ struct Picture {
     int day_clock;
     const char* shader_model; // null: the device's own
     std::vector<std::string> lines;
+    bool device_loss = false;        // a frame first, then the device lost and reset
+    const char* reference = nullptr; // null: the picture's own name
 };
 
 // Sets an environment variable for the scope, or leaves it alone for null.
@@ -106,13 +108,14 @@ TEST_P(TerrainPicture, MatchesItsPicture)
     o.x = p.x, o.y = p.y, o.z = p.z;
     o.yaw = p.yaw, o.pitch = p.pitch;
     o.day_clock = p.day_clock;
+    o.device_loss = p.device_loss;
     RenderTerrainResult result;
     std::string error;
     ASSERT_TRUE(render_terrain(o, result, error)) << error;
     resource_definitions.clear();
     EXPECT_EQ(result.lines, p.lines);
     ASSERT_EQ(result.width, 320);
-    const ReferenceResult r = compare_test_reference("terrain", p.name, result.bgra.data(), result.width, result.height, 8, 40);
+    const ReferenceResult r = compare_test_reference("terrain", p.reference ? p.reference : p.name, result.bgra.data(), result.width, result.height, 8, 40);
     EXPECT_TRUE(r.ok) << r.message;
 }
 
@@ -307,7 +310,23 @@ const Picture pictures[] = {
       "pass grass triangles=6000"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Surface, TerrainPicture, ::testing::ValuesIn(pictures),
+// The midnight picture once more, drawn after a frame and a lost and reset device: the sky with its
+// stars, the trees and every other pass come back the same.
+std::vector<Picture> all_pictures()
+{
+    std::vector<Picture> all(std::begin(pictures), std::end(pictures));
+    for (const Picture& p : pictures)
+        if (std::string(p.name) == "sky_night") {
+            Picture lost = p;
+            lost.name = "sky_night_after_device_loss";
+            lost.reference = p.name;
+            lost.device_loss = true;
+            all.push_back(lost);
+        }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Surface, TerrainPicture, ::testing::ValuesIn(all_pictures()),
                          [](const ::testing::TestParamInfo<Picture>& info) { return std::string(info.param.name); });
 
 } // namespace

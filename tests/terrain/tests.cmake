@@ -16,3 +16,27 @@ orvax_test_suite(terrain
   terrain/vegetation_test.cpp
   terrain/vertex_programs_test.cpp
 )
+
+# The demo planet in the running game at 1024x768: a start on the landing field at local noon (made
+# twice: the two runs must save and dump the same bytes) and at local midnight, and the planetfall from
+# orbit to the ground.
+foreach(run "noon;108;ON" "night;828;OFF")
+  list(GET run 0 name)
+  list(GET run 1 offset)
+  list(GET run 2 repeat)
+  add_test(NAME headless_planet_surface_${name}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_planet_surface_${name} -DMODE=surface -DOFFSET=${offset}
+      -DREPEAT=${repeat} -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/terrain/reference/surface_${name}_1024x768.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/terrain/headless_planet.cmake)
+  set_tests_properties(headless_planet_surface_${name} PROPERTIES TIMEOUT 900)
+endforeach()
+add_test(NAME headless_planet_descent
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_planet_descent -DMODE=descent
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/terrain/reference/descent_ground_1024x768.png
+    -DREFERENCE_ORBIT=${CMAKE_CURRENT_SOURCE_DIR}/terrain/reference/descent_orbit_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/terrain/headless_planet.cmake)
+set_tests_properties(headless_planet_descent PROPERTIES TIMEOUT 900)

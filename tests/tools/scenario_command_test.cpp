@@ -308,6 +308,30 @@ TEST_F(ScenarioCommand, InformationPanelPagesAndTheDestination)
     EXPECT_NE(route.out.find("\n  info_page 1 -> 0\n"), std::string::npos) << route.out;
 }
 
+TEST_F(ScenarioCommand, SetPositionPutsThePlayersCraftAtRest)
+{
+    // The capital ship leaves the dock at speed; put elsewhere it stands still there, and the saved game
+    // keeps it so. The saved game is taken away again, as every other start of the suite would restore it.
+    struct SaveRemover {
+        ~SaveRemover() { std::filesystem::remove(game->path() / "save" / "player.sav"); }
+    } remover;
+    const CommandResult r = Scenario("cmdr_R0000 --set position=60000,-250.5,12 --save");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const Placed ship = placed(r.out, "0 \"COMMAND CRAFT\" model KSTRIDER.3D");
+    ASSERT_TRUE(ship.found) << r.out;
+    EXPECT_EQ(ship.pos.x, 60000.0);
+    EXPECT_EQ(ship.pos.y, -250.5);
+    EXPECT_EQ(ship.pos.z, 12.0);
+    EXPECT_NE(r.out.find("\nplayer slot 0 \"COMMAND CRAFT\" speed 0.000 velocity 0.000 0.000 0.000\n"),
+              std::string::npos)
+        << r.out;
+    const CommandResult restored = Scenario("cmdr_R0000");
+    ASSERT_EQ(restored.status, 0) << restored.out;
+    const Placed again = placed(restored.out, "0 \"COMMAND CRAFT\" model KSTRIDER.3D");
+    EXPECT_EQ(again.pos.x, 60000.0);
+    EXPECT_EQ(again.pos.y, -250.5);
+}
+
 TEST_F(ScenarioCommand, ArgumentErrors)
 {
     struct Case {
@@ -340,6 +364,10 @@ TEST_F(ScenarioCommand, ArgumentErrors)
         {"cmdr_R0000 --hud 1 --screen 10x10", 2},
         {"cmdr_R0000 --put 2049 1,2", 2},
         {"cmdr_R0000 --put 3000 1,2,3", 1},
+        {"cmdr_R0000 --set position=1,2", 2},
+        {"cmdr_R0000 --set position=1,2,x", 2},
+        {"cmdr_R0000 --set position=1,2,3e10", 2},
+        {"cmdr_R0000 --craft NOSUCH.3D --set position=1,2,3", 1},
         {"cmdr_R0000 --mouse 1", 2},
         {"cmdr_R0000 --craft NOSUCH.3D --radar-mode 1", 1},
         {"cmdr_R0000 --key", 2},

@@ -1,0 +1,110 @@
+# The demo planet in the running game at 1024x768, restored from saved games that orvax-tool scenario
+# writes, each run ended through the normal path (status 0).
+#   MODE surface: a start on TarsisPrime's landing field (--day-offset OFFSET picks the local hour), 600
+#     frames with a screenshot near the end; the world dump at the end has the player's craft on the
+#     field among its surface objects, and the planet loaded once. With REPEAT the run is made twice and
+#     the saved games and world dumps must be byte-identical.
+#   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
+#     planetfall starts by itself and moves it into the surface region. A short run gives the planet
+#     seen from orbit during the orbit entry, a long one the ground during the landing.
+# Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE (REFERENCE_ORBIT for descent),
+# OUTPUT_DIR, MODE; optional OFFSET, REPEAT.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 1024x768 WORKING_DIRECTORY ${WORK_DIR}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
+endif()
+
+if(MODE STREQUAL "surface")
+  set(start --region TarsisPrime --day-offset ${OFFSET})
+else()
+  set(start --set position=60000,0,0)
+endif()
+execute_process(COMMAND ${TOOL} scenario cmdr_R0000 ${start} --save WORKING_DIRECTORY ${WORK_DIR}
+  RESULT_VARIABLE status OUTPUT_VARIABLE dump)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "orvax-tool scenario ${start} --save failed (status ${status})")
+endif()
+file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/start.sav)
+
+# One run of the restored game: N frames, the screenshot at SHOT, its picture, dump and saved game in DIR.
+function(run_restored dir frames shot)
+  file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/start.sav)
+  set(ENV{ORVAX_TEST_KEYS} 23)
+  set(ENV{ORVAX_TEST_FRAME_MS} 20)
+  set(ENV{ORVAX_TEST_FRAMES} ${frames})
+  set(ENV{ORVAX_TEST_SCREENSHOT} ${shot})
+  set(ENV{ORVAX_TEST_WORLD_DUMP} ${dir}/end.txt)
+  set(ENV{ORVAX_TEST_SAVE} ${dir}/player.sav)
+  run_orvax_game(${WORK_DIR})
+  foreach(file end.txt player.sav)
+    if(NOT EXISTS ${dir}/${file})
+      message(FATAL_ERROR "the game in ${dir} wrote no ${file}")
+    endif()
+  endforeach()
+  if(NOT EXISTS ${WORK_DIR}/SHOTS/PHOTO000.PNG)
+    message(FATAL_ERROR "no screenshot in ${WORK_DIR}/SHOTS")
+  endif()
+  file(RENAME ${WORK_DIR}/SHOTS/PHOTO000.PNG ${dir}/shot.png)
+endfunction()
+
+function(compare_picture reference shot)
+  execute_process(COMMAND ${COMPARE} ${reference} ${shot} ${OUTPUT_DIR} 8 200 RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the screenshot ${shot} does not match ${reference}")
+  endif()
+endfunction()
+
+# The player's craft in the dump lies in the surface region, the planet loaded once for it.
+function(check_on_surface dump)
+  file(READ ${dump} world)
+  if(NOT world MATCHES "\nregion 4 TarsisPrime\n  object 0 \"COMMAND CRAFT\" ")
+    message(FATAL_ERROR "the player's craft is not on TarsisPrime at the end:\n${world}")
+  endif()
+  if(NOT world MATCHES "\nterrain planet=tarsisprime loads=1 ")
+    message(FATAL_ERROR "the dump's terrain line is not the planet loaded once:\n${world}")
+  endif()
+endfunction()
+
+if(MODE STREQUAL "surface")
+  run_restored(${WORK_DIR}/first 600 590)
+  check_on_surface(${WORK_DIR}/first/end.txt)
+  # The landing field: its pads, platform and cargo pods made around the player by the view step.
+  file(READ ${WORK_DIR}/first/end.txt world)
+  foreach(object "Transport pad N\" model DJP.3D" "Transport pad S\" model DJP.3D"
+          "Supply platform\" model SUPPLY_PLATFORM.3D" "Cargo pod\" model CARGO1.3D")
+    if(NOT world MATCHES "\n  object 0 \"TER/MIL ${object} ")
+      message(FATAL_ERROR "the landing field lacks ${object}:\n${world}")
+    endif()
+  endforeach()
+  compare_picture(${REFERENCE} ${WORK_DIR}/first/shot.png)
+  if(REPEAT)
+    run_restored(${WORK_DIR}/second 600 590)
+    foreach(file player.sav end.txt)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/first/${file} ${WORK_DIR}/second/${file}
+        RESULT_VARIABLE differ)
+      if(differ)
+        message(FATAL_ERROR "two runs of the same surface start wrote different ${file}")
+      endif()
+    endforeach()
+  endif()
+else()
+  # From orbit: near the end of the orbit entry the chase camera has swung round to the planet below
+  # the capital ship, which is still in Tarsis.
+  run_restored(${WORK_DIR}/orbit 295 290)
+  file(READ ${WORK_DIR}/orbit/end.txt world)
+  if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" ")
+    message(FATAL_ERROR "the capital ship left Tarsis too soon:\n${world}")
+  endif()
+  compare_picture(${REFERENCE_ORBIT} ${WORK_DIR}/orbit/shot.png)
+  # The orbit entry (6 s), the descent (4 s) and the landing (1.5 s); the shot during the landing.
+  run_restored(${WORK_DIR}/descent 700 560)
+  check_on_surface(${WORK_DIR}/descent/end.txt)
+  compare_picture(${REFERENCE} ${WORK_DIR}/descent/shot.png)
+endif()
