@@ -419,7 +419,12 @@ TEST_F(KeyframeFiles, TheDemoMarineAndStationCarryTheirSequences)
 
     auto marine = read_model(models.at("MARINE.3D"), "MARINE.3D");
     Mesh& body = *marine->GetMesh();
-    EXPECT_EQ(ranges(*marine), (std::vector<Range>{{"idle", 0, 12}, {"walk", 12, 28}}));
+    // Its idle and walk come first; the gear record's named sequences follow (6 frames still, 8 moving).
+    const std::vector<Range> marine_ranges = ranges(*marine);
+    ASSERT_EQ(marine_ranges.size(), 36u);
+    EXPECT_EQ(std::vector<Range>(marine_ranges.begin(), marine_ranges.begin() + 3),
+              (std::vector<Range>{{"idle", 0, 12}, {"walk", 12, 28}, {"StandIdle", 28, 34}}));
+    EXPECT_EQ(marine_ranges.back(), (Range{"Runpst", 246, 254}));
     EXPECT_EQ(body.sequences[0].frame_rate, 10u);
     EXPECT_EQ(body.sequences[1].frame_rate, 15u);
     EXPECT_TRUE(body.sequences[0].morph_positions.empty());
@@ -432,7 +437,7 @@ TEST_F(KeyframeFiles, TheDemoMarineAndStationCarryTheirSequences)
     EXPECT_NEAR(p.x, 0.1f, 1e-5f);
     EXPECT_NEAR(p.y, 1.0f, 1e-5f);
     EXPECT_NEAR(p.z, 0.2f, 1e-5f);
-    EXPECT_EQ(marine->FindNodeByMeshName("~rweapon")->GetMesh()->FrameCapacity(), 28);
+    EXPECT_EQ(marine->FindNodeByMeshName("~rweapon")->GetMesh()->FrameCapacity(), 254);
 
     auto station = read_model(models.at("STATION.3D"), "STATION.3D");
     EXPECT_EQ(ranges(*station), (std::vector<Range>{{"open", 0, 9}, {"pulse", 9, 17}}));
@@ -458,7 +463,10 @@ TEST_F(KeyframeFiles, EveryCrewModelNameLoadsTheFigureWithItsSequences)
         std::unique_ptr<ModelNode> person(ModelNode::CreateFromFile(name, nullptr, false));
         ASSERT_NE(person->GetMesh(), nullptr);
         EXPECT_EQ(person->skinned, 1);
-        EXPECT_EQ(ranges(*person), (std::vector<Range>{{"idle", 0, 12}, {"walk", 12, 28}}));
+        const std::vector<Range> r = ranges(*person);
+        ASSERT_EQ(r.size(), 36u);
+        EXPECT_EQ(std::vector<Range>(r.begin(), r.begin() + 2), (std::vector<Range>{{"idle", 0, 12}, {"walk", 12, 28}}));
+        EXPECT_EQ(r.back(), (Range{"Runpst", 246, 254}));
         EXPECT_NE(person->FindNodeByMeshName("~rweapon"), nullptr);
     }
 }

@@ -1,6 +1,7 @@
 orvax_test_suite(tools
   tools/definition_commands_test.cpp
   tools/dump_definition_files_test.cpp
+  tools/gear_command_test.cpp
   tools/numeric_commands_test.cpp
   tools/tool_commands_test.cpp
   tools/commander_script_test.cpp
