@@ -99,6 +99,26 @@ foreach(size 640x480 1024x768)
   set_tests_properties(headless_radar_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
+# A click on the shield gauge's label once the launch is done opens the shield-level menu beside it: the
+# debug log names the hot spot and the menu, the screenshot shows the menu (the mouse in window pixels).
+foreach(size 640x480 1024x768)
+  if(size STREQUAL "640x480")
+    set(spot 20,154)
+  else()
+    set(spot 32,246)
+  endif()
+  add_test(NAME headless_hot_spot_menu_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_hot_spot_menu_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/hot_spot_menu_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=23,${wait_launch}0 -DMOUSE=300:${spot},0/305:${spot},1/307:${spot},0
+      "-DLOG_LINES=hotspot 41|menu open|SHIELD LEVEL" -DFRAME_MS=20 -DSHOT=315 -DFRAMES=320
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_hot_spot_menu_${size} PROPERTIES TIMEOUT 600)
+endforeach()
+
 # F9 once the launch is done: the external view at 640x480 and 1024x768 shows the capital ship from
 # behind with its engine glow and the view's captions.
 foreach(size 640x480 1024x768)

@@ -447,6 +447,10 @@ TEST_F(SceneDraw, APlanetsDayClockRunsOnTheGameMinutesWithinItsDay)
 TEST_F(SceneDraw, TheStatisticsLinesMeasureHalfSecondPeriodsOnAWrappingClock)
 {
     const std::string v = std::string("v") + version_text;
+    // The cursor rests in the middle of the view, on no hot spot, so no tooltip joins the lines.
+    const int saved_x = mouse_x, saved_y = mouse_y;
+    mouse_x = 320;
+    mouse_y = 240;
     for (std::uint32_t start : {1000u, 0xFFFFFE00u}) {
         Start(FIGHTER, 6);
         player_object->centre_panel_shown = 0; // the radar panel's read-outs are texts too
@@ -469,7 +473,9 @@ TEST_F(SceneDraw, TheStatisticsLinesMeasureHalfSecondPeriodsOnAWrappingClock)
             logged_texts.clear();
             draw_all();
             platform_clock_advance(20);
-            ASSERT_EQ(logged_texts.size(), 3u);
+            std::string texts;
+            for (const LoggedText& t : logged_texts) texts += "\"" + t.text + "\" ";
+            ASSERT_EQ(logged_texts.size(), 3u) << texts;
             const std::string expected = frame < 27   ? v + ", inf ms,0.0 FPS"
                                          : frame < 53 ? v + ", 19.3 ms,51.9 FPS"
                                                       : v + ", 20.0 ms,50.0 FPS";
@@ -487,6 +493,8 @@ TEST_F(SceneDraw, TheStatisticsLinesMeasureHalfSecondPeriodsOnAWrappingClock)
         }
         logged_texts.clear();
     }
+    mouse_x = saved_x;
+    mouse_y = saved_y;
 }
 
 // On the OpenGL device: a space frame under a red flash half faded, with the statistics lines, after 27

@@ -96,7 +96,7 @@ TEST_F(ModelCommands, PlayModelStepsASequenceAndRenderModelPosesIt)
     EXPECT_TRUE(has(play.out, "step 36 sequence 1 requested_sequence 1 frame 12 ")) << play.out;
     EXPECT_TRUE(has(play.out, "step 38 sequence 1 requested_sequence 0 ")) << play.out;
     EXPECT_TRUE(has(play.out, "next_frame 0 frame_fraction")) << "blending toward the idle's first frame";
-    EXPECT_EQ(run_tool(game->path(), "play-model MARINE.3D jump 1 0.05 4").status, 1);
+    EXPECT_EQ(run_tool(game->path(), "play-model MARINE.3D somersault 1 0.05 4").status, 1);
     EXPECT_EQ(run_tool(game->path(), "play-model MARINE.3D walk 2 0.05 4").status, 2);
 
     CommandResult posed = run_tool(game->path(), "render-model MARINE.3D m.png --sequence walk --frame 4");
@@ -104,7 +104,7 @@ TEST_F(ModelCommands, PlayModelStepsASequenceAndRenderModelPosesIt)
     EXPECT_TRUE(has(posed.out, "skinned program skelanimmatrix_2_0.vsh bones 11 palette\n")) << posed.out;
     CommandResult gone = run_tool(game->path(), "render-model MARINE.3D d.png --sequence walk --frame 4 --dissolve 0.05");
     EXPECT_TRUE(has(gone.out, "dissolve 0.050 entropy 0.400 alpha-ref renderer 12 mesh 102\n")) << gone.out;
-    EXPECT_EQ(run_tool(game->path(), "render-model MARINE.3D m.png --sequence jump --frame 4").status, 1);
+    EXPECT_EQ(run_tool(game->path(), "render-model MARINE.3D m.png --sequence somersault --frame 4").status, 1);
 }
 
 TEST_F(ModelCommands, DumpTagEffectsFollowsTheLampsAndThePictureFrames)

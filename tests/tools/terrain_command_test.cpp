@@ -33,12 +33,12 @@ TEST(TerrainCommand, PrintsTheDemoTablesAndTheLandingField)
     // Around the default start point on the surface.
     const CommandResult scan = run_tool(game.path(), "terrain scan tarsisprime 3789305 2560201");
     ASSERT_EQ(scan.status, 0);
-    EXPECT_EQ(scan.out.rfind("count 6\n"
+    EXPECT_EQ(scan.out.rfind("count 7\n"
                              "entry 0 id=16384 DJP x=3789300.00 z=2560200.00 height=0.00 angles=0.00,0.00,0.00\n",
                              0),
               0u)
         << scan.out;
-    EXPECT_NE(scan.out.find("entry 5 id=16513 CARGO1 x=3790412.00 z=2560200.00"), std::string::npos) << scan.out;
+    EXPECT_NE(scan.out.find("entry 6 id=16513 CARGO1 x=3790412.00 z=2560200.00"), std::string::npos) << scan.out;
     const CommandResult none = run_tool(game.path(), "terrain scan 0 100 100 --radius 50");
     EXPECT_EQ(none.out, "count -1\n");
 
