@@ -99,13 +99,16 @@ foreach(size 640x480 1024x768)
   set_tests_properties(headless_radar_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
-# A click on the shield gauge's label once the launch is done opens the shield-level menu beside it: the
-# debug log names the hot spot and the menu, the screenshot shows the menu (the mouse in window pixels).
+# A click on the shield gauge's label once the launch is done opens the shield-level menu beside it, and a
+# click on its last row chooses 100 %: the debug log names the hot spot, the menu and the choice, the
+# screenshot shows the open menu (the mouse in window pixels).
 foreach(size 640x480 1024x768)
   if(size STREQUAL "640x480")
     set(spot 20,154)
+    set(row 90,155)
   else()
     set(spot 32,246)
+    set(row 144,248)
   endif()
   add_test(NAME headless_hot_spot_menu_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -113,8 +116,8 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_hot_spot_menu_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/hot_spot_menu_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23,${wait_launch}0 -DMOUSE=300:${spot},0/305:${spot},1/307:${spot},0
-      "-DLOG_LINES=hotspot 41|menu open|SHIELD LEVEL" -DFRAME_MS=20 -DSHOT=315 -DFRAMES=320
+      -DKEYS=23,${wait_launch}0 -DMOUSE=300:${spot},0/305:${spot},1/307:${spot},0/312:${row},0/315:${row},1/317:${row},0
+      "-DLOG_LINES=hotspot 41|menu open|SHIELD LEVEL|menu choose 5" -DFRAME_MS=20 -DSHOT=310 -DFRAMES=325
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_hot_spot_menu_${size} PROPERTIES TIMEOUT 600)
 endforeach()
