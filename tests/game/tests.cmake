@@ -120,6 +120,16 @@ foreach(size 640x480 1024x768)
       "-DLOG_LINES=hotspot 41|menu open|SHIELD LEVEL|menu choose 5" -DFRAME_MS=20 -DSHOT=310 -DFRAMES=325
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_hot_spot_menu_${size} PROPERTIES TIMEOUT 600)
+  # The cursor resting on the label for 600 ms without a click shows its tooltip.
+  add_test(NAME headless_hot_spot_tooltip_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_hot_spot_tooltip_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/hot_spot_tooltip_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=23,${wait_launch}0 -DMOUSE=300:${spot},0 -DFRAME_MS=20 -DSHOT=330 -DFRAMES=335
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_hot_spot_tooltip_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
 # F9 once the launch is done: the external view at 640x480 and 1024x768 shows the capital ship from
