@@ -43,6 +43,7 @@ class HotSpotTest : public FleetTest {
         for (std::int16_t& p : gamer->power) p = 100;
         for (std::int16_t& item : gamer->weapon_slot_item) item = EMPTY_ITEM;
         capital->is_command_craft = 1;
+        capital->weapons_armed = 0; // other suites of the binary may leave the record armed
         capital->fleet_slot = FLEET_CAPITAL_SHIP;
         capital->max_throttle = 100;
         capital->region = &space;
