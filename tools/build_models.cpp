@@ -381,7 +381,7 @@ bool recipe_line(std::vector<Recipe>& recipes, const std::vector<std::string>& w
     if (key == "material") {
         if (w.size() < 2) return error = "material: a name is needed", false;
         ModelSourceMaterial m;
-        static const char* slots[6] = {"base=", "slot1=", "spec=", "slot3=", "glow=", "slot5="};
+        static const char* slots[6] = {"base=", "slot1=", "specular=", "slot3=", "glow=", "slot5="};
         for (std::size_t i = 2; i < w.size(); ++i) {
             bool known = false;
             for (int s = 0; s < 6; ++s)
