@@ -54,13 +54,6 @@ function(run_restored dir frames shot)
   file(RENAME ${WORK_DIR}/SHOTS/PHOTO000.PNG ${dir}/shot.png)
 endfunction()
 
-function(compare_picture reference shot)
-  execute_process(COMMAND ${COMPARE} ${reference} ${shot} ${OUTPUT_DIR} 8 200 RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "the screenshot ${shot} does not match ${reference}")
-  endif()
-endfunction()
-
 # The player's craft in the dump lies in the surface region, the planet loaded once for it.
 function(check_on_surface dump)
   file(READ ${dump} world)
