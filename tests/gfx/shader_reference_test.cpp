@@ -164,7 +164,7 @@ class ShaderReference : public TextureFilesTest {
         std::vector<MeshVertex> vertices;
         std::vector<std::uint16_t> indices;
         make_sphere(vertices, indices);
-        std::uint32_t black = 0xff000000u, night = 0xff102040u;
+        std::uint32_t black = 0xff000000u;
         d.SetViewport(0, cell(0, 0, 320, 240, 60.0f, 1.0f, 100.0f));
         d.SelectViewport(0);
         d.SetClearValue(1, &black);
@@ -175,28 +175,26 @@ class ShaderReference : public TextureFilesTest {
             const std::unique_ptr<ShaderProgram>* program;
             Role apply, end;
             int stage0, stage1; // textures the drawer binds
-            bool clouds;
         } cells[] = {
-            {&m.pos, [](ShaderManager& s) { s.ApplyPosShader(); }, [](ShaderManager& s) { s.EndPosShader(); }, base, -1,
-             false},
+            {&m.pos, [](ShaderManager& s) { s.ApplyPosShader(); }, [](ShaderManager& s) { s.EndPosShader(); }, base, -1},
             {&m.dlight, [](ShaderManager& s) { s.ApplyDlightShader(); }, [](ShaderManager& s) { s.EndDlightShader(); },
-             base, -1, false},
+             base, -1},
             {&m.dlight_spec, [](ShaderManager& s) { s.ApplyDlightSpecShader(); },
-             [](ShaderManager& s) { s.EndDlightShader(); }, base, gloss, false},
+             [](ShaderManager& s) { s.EndDlightShader(); }, base, gloss},
             {&m.envmap, [](ShaderManager& s) { s.ApplyEnvmapBase(); }, [](ShaderManager& s) { s.EndDlightShader(); },
-             base, -1, false},
+             base, -1},
             {&m.envmap_spec, [](ShaderManager& s) { s.ApplyEnvmapShader(); },
-             [](ShaderManager& s) { s.EndDlightShader(); }, base, gloss, false},
+             [](ShaderManager& s) { s.EndDlightShader(); }, base, gloss},
             {&m.specular_add, [](ShaderManager& s) { s.ApplySpecularAddShader(false); },
-             [](ShaderManager& s) { s.EndSpecularAddShader(); }, -1, -1, false},
+             [](ShaderManager& s) { s.EndSpecularAddShader(); }, -1, -1},
             {&m.specular_add_spec, [](ShaderManager& s) { s.ApplySpecularAddShader(true); },
-             [](ShaderManager& s) { s.EndSpecularAddShader(); }, gloss, -1, false},
+             [](ShaderManager& s) { s.EndSpecularAddShader(); }, gloss, -1},
             {&m.planet, [](ShaderManager& s) { s.ApplyPlanetShader(); }, [](ShaderManager& s) { s.EndPlanetShader(); },
-             base, -1, false},
+             base, -1},
             {&planet_cloud_shader, [](ShaderManager& s) { s.ApplyPlanetCloudShader(); },
-             [](ShaderManager& s) { s.EndPlanetShader(); }, -1, -1, true},
+             [](ShaderManager& s) { s.EndPlanetShader(); }, base, -1},
             {&m.planet_glow, [](ShaderManager& s) { s.ApplyPlanetGlowShader(); },
-             [](ShaderManager& s) { s.EndPlanetGlowShader(); }, -1, -1, false},
+             [](ShaderManager& s) { s.EndPlanetGlowShader(); }, -1, -1},
         };
         d.BeginScene();
         Matrix place;
@@ -206,7 +204,7 @@ class ShaderReference : public TextureFilesTest {
             const Cell& c = cells[i];
             d.SetViewport(1, cell(i % 4 * 80, i / 4 * 80, 80, 80, 45.0f, 0.5f, 20.0f));
             d.SelectViewport(1);
-            d.SetClearValue(1, c.clouds ? &night : &black);
+            d.SetClearValue(1, &black);
             d.Clear(kClearTarget | kClearZBuffer);
             d.SetPM(square_perspective(45.0f, 0.5f, 20.0f));
             d.LoadIdentityWVM();
@@ -215,7 +213,7 @@ class ShaderReference : public TextureFilesTest {
             d.SetState(kStateZWrite, 1);
             d.SetState(kStateCullMode, kCullNone);
             d.SetState(kStateLighting, 0);
-            d.SetState(kStateAlphaBlend, c.clouds ? 1 : 0);
+            d.SetState(kStateAlphaBlend, 0);
             d.SetState(kStateSrcBlend, kBlendSrcAlpha);
             d.SetState(kStateDestBlend, kBlendInvSrcAlpha);
             // The drawer's own sampler states: the specular pass leaves its stages clamped.

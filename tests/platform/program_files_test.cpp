@@ -329,3 +329,48 @@ TEST(ProgramFilesGl, PlanetProgramTakesTheSceneLightByName)
     dev->Release(tex);
     release_program(*dev, &p);
 }
+
+// The cloud program draws the planet's surface (stage 0) under the clouds of the cloud map (stage 1):
+// a clear sky shows the surface as the planet program would, a full cover whitens it without hiding it.
+TEST(ProgramFilesGl, CloudProgramKeepsTheSurfaceUnderItsClouds)
+{
+    auto dev = make_test_gl_device(kW, kH);
+    ASSERT_TRUE(dev);
+    LoadedProgram p;
+    std::string error;
+    ASSERT_EQ(load_program_file(*dev, program_file("planetCloud_1_1_lo.vsh"), entry_of(kFiles[9]), &p, &error),
+              kRenderOk)
+        << error;
+    TextureHandle surface = make_test_texture(*dev, 2, 2, [](std::uint32_t, std::uint32_t) { return 0xFF2060A0u; });
+    dev->SetTexture(0, surface);
+    dev->SetVertexProgram(p.vertex);
+    dev->SetPixelProgram(p.pixel);
+    RenderMatrix identity;
+    p.vertex_constants.SetMatrix("view_proj_matrix", identity);
+    p.vertex_constants.SetMatrix("normal_matrix", identity);
+    p.vertex_constants.SetFloat("cloudTime", 0.0f);
+    const float white[4] = {1, 1, 1, 1}, ambient[4] = {0.2f, 0.2f, 0.2f, 1}, light[4] = {0, 0, 1, 1};
+    p.pixel_constants.SetVector("dlightColor", white);
+    p.pixel_constants.SetVector("ambient", ambient);
+    p.pixel_constants.SetVector("dlightPos", light);
+    struct {
+        std::uint32_t cloud;
+        double cover;
+    } cases[] = {{0x00FFFFFFu, 0.0}, {0xFFFFFFFFu, 0.7}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.cover);
+        TextureHandle clouds = make_test_texture(*dev, 2, 2, [&](std::uint32_t, std::uint32_t) { return c.cloud; });
+        dev->SetTexture(1, clouds);
+        draw_quad(*dev);
+        std::uint32_t got = read_test_back_buffer(*dev)[16 * kW + 16];
+        EXPECT_NEAR(test_channel(got, 2), 0x20 + (255 - 0x20) * c.cover, 1.5);
+        EXPECT_NEAR(test_channel(got, 1), 0x60 + (255 - 0x60) * c.cover, 1.5);
+        EXPECT_NEAR(test_channel(got, 0), 0xA0 + (255 - 0xA0) * c.cover, 1.5);
+        dev->SetTexture(1, TextureHandle());
+        dev->Release(clouds);
+    }
+    dev->SetVertexProgram(VertexProgramHandle());
+    dev->SetPixelProgram(PixelProgramHandle());
+    dev->Release(surface);
+    release_program(*dev, &p);
+}
