@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 struct Vector;
@@ -107,8 +109,11 @@ struct EffectDrawObserver {
 };
 extern EffectDrawObserver effect_draw_observer;
 
-// Counts of the effects made since the start (or the last reset), by kind code.
+// Counts of the effects made since the start (or the last reset), by kind code, and of the definition
+// sections the effects read, by "owner.Kind.instance" (so that the burning of a craft can be told from its
+// engine sparks).
 struct EffectCounts {
     long long made[21] = {};
+    std::map<std::string, long long> sections_read;
 };
 extern EffectCounts effect_counts;

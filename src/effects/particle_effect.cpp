@@ -259,6 +259,7 @@ int ParticleEffect::ReadDefinition(const char* owner, const char* instance)
 {
     EffectSection* section = EffectDefinitionStore::FindSection(owner, kind_name(kind), instance);
     if (!section) return -1;
+    ++effect_counts.sections_read[std::string(owner ? owner : "") + "." + kind_name(kind) + "." + (instance ? instance : "")];
     ClearParticles();
     const char* texture = EffectDefinitionStore::GetString(section, "Texture");
     texture_name = texture ? texture : "";

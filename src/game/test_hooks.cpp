@@ -399,6 +399,8 @@ std::string effects_dump_text()
         if (effect_counts.made[k] > 0)
             text += std::string("  ") + effect_kind_names[k] + " made " + std::to_string(effect_counts.made[k]) +
                     " live " + std::to_string(live[k]) + "\n";
+    for (const auto& [section, n] : effect_counts.sections_read)
+        text += "  section " + section + " read " + std::to_string(n) + "\n";
     if (const SpecialFxManager* fx = SpecialFxManager::Instance()) {
         text += "emitters live " + std::to_string(fx->live_emitters.size()) + " made " +
                 std::to_string(fx->made_total) + " retired " + std::to_string(fx->retired_total) + "\n";

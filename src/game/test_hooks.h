@@ -22,6 +22,7 @@
 //                          dump is written to FILE.
 //   ORVAX_TEST_EFFECTS_DUMP=FILE  when a game ends, FILE gets the particle effects: "effects live L
 //                          made M", then "  KIND made N live K" for each kind made (effects_dump_text),
+//                          "  section OWNER.KIND.INSTANCE read N" for each definition section read,
 //                          then "emitters live L made M retired R" and "  KIND made N" per emitter kind.
 //   ORVAX_TEST_SAVE=FILE   when a game ends, the saved game of its world is written to FILE, for an
 //                          instant action too (which the game itself never saves).

@@ -173,6 +173,17 @@ add_test(NAME headless_guns_firing_screenshot_1024x768
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_guns_firing_screenshot_1024x768 PROPERTIES TIMEOUT 600)
 
+# A raider hurt to condition 30 burns: put ahead of the capital ship after the launch, it throws the fire
+# sparks of a burning craft while it lives.
+add_test(NAME headless_burning_raider_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_burning_raider_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/burning_raider_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DFRAMES=345 -DSHOT=340
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
+set_tests_properties(headless_burning_raider_640x480 PROPERTIES TIMEOUT 600)
+
 # The demo start with the demo fight's first keys once the launch is done (throttle up, Q held while the
 # capital ship turns toward where the raiders come from), then the nearest hostile craft selected (K),
 # held (\\) and taken as the ship's own target (Ctrl+F), the main designation on the first missile type
