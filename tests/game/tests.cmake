@@ -184,6 +184,19 @@ add_test(NAME headless_burning_raider_640x480
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
 set_tests_properties(headless_burning_raider_640x480 PROPERTIES TIMEOUT 600)
 
+# The same raider put 300 units ahead after the launch; F9 three times (the external view, floating,
+# reverse tactical, then locked) and '/' takes the raider as the target and the view's object: the
+# Locked view of the raider at 1024x768 shows its hull in the middle, the capital ship passing by.
+add_test(NAME headless_locked_raider_screenshot_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_locked_raider_screenshot_1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/locked_raider_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2057:300,0,0
+    -DKEYS=23,${wait_put}0,0,0,0,67,0,67,0,67,0,53,0 -DFRAME_MS=20 -DSHOT=340 -DFRAMES=344
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_locked_raider_screenshot_1024x768 PROPERTIES TIMEOUT 600)
+
 # The demo start with the demo fight's first keys once the launch is done (throttle up, Q held while the
 # capital ship turns toward where the raiders come from), then the nearest hostile craft selected (K),
 # held (\\) and taken as the ship's own target (Ctrl+F), the main designation on the first missile type
