@@ -10,6 +10,7 @@
 #include "hud/g2d.h"
 
 #include <algorithm>
+#include <cstdint>
 
 BatchState screen_flat_batch{5, 20};
 BatchState screen_textured_batch{6, 28};
@@ -151,6 +152,25 @@ void reset_clip_window()
     clip_window = ClipWindow{0, screen_width - 1, 0, screen_height - 1};
 }
 
+namespace {
+
+// A sum or difference of screen coordinates held to the int range: the far end of a projected line can
+// lie anywhere, and the clipping below must not wrap around.
+int clamped(std::int64_t v)
+{
+    return int(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The coordinate `a0` moved along the line by the share `(edge - b0) / (b1 - b0)` of `a1 - a0`.
+int moved_toward(int a0, int a1, int edge, int b0, int b1)
+{
+    const std::int32_t step = muldiv_saturating(clamped(std::int64_t(a1) - a0), clamped(std::int64_t(edge) - b0),
+                                                clamped(std::int64_t(b1) - b0));
+    return clamped(std::int64_t(a0) + step);
+}
+
+} // namespace
+
 int clip_line(int x0, int y0, int x1, int y1)
 {
     const ClipWindow& w = clip_window;
@@ -170,16 +190,16 @@ int clip_line(int x0, int y0, int x1, int y1)
             std::swap(c0, c1);
         }
         if (c0 & 1) {
-            x0 += muldiv_saturating(x1 - x0, w.y1 - y0, y1 - y0);
+            x0 = moved_toward(x0, x1, w.y1, y0, y1);
             y0 = w.y1;
         } else if (c0 & 2) {
-            x0 += muldiv_saturating(x1 - x0, w.y0 - y0, y1 - y0);
+            x0 = moved_toward(x0, x1, w.y0, y0, y1);
             y0 = w.y0;
         } else if (c0 & 4) {
-            y0 += muldiv_saturating(y1 - y0, w.x1 - x0, x1 - x0);
+            y0 = moved_toward(y0, y1, w.x1, x0, x1);
             x0 = w.x1;
         } else {
-            y0 += muldiv_saturating(y1 - y0, w.x0 - x0, x1 - x0);
+            y0 = moved_toward(y0, y1, w.x0, x0, x1);
             x0 = w.x0;
         }
         clipped_x0 = x0, clipped_y0 = y0, clipped_x1 = x1, clipped_y1 = y1;

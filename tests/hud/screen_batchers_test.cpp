@@ -1,6 +1,7 @@
 // The screen batchers: shared buffers, runs of primitives, restarts, nesting and clipping.
 #include "hud_fixture.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,6 +182,15 @@ TEST(ClipLine, CohenSutherlandAgainstTheWindow)
     for (int v : {clipped_y0, clipped_y1}) EXPECT_TRUE(v >= 20 && v <= 200);
     // A line that passes outside the corner, its ends outside on different sides, is rejected once cut.
     EXPECT_EQ(clip_line(0, 25, 15, 0), 1);
+    // Ends far off screen (points behind the eye project anywhere): the cut neither wraps around nor
+    // leaves the window.
+    const int far_ends[][4] = {{50, 100, INT32_MAX - 8, INT32_MIN + 8}, {INT32_MIN, 100, INT32_MAX, 110},
+                               {50, INT32_MAX, 60, INT32_MIN}};
+    for (const auto& e : far_ends) {
+        ASSERT_EQ(clip_line(e[0], e[1], e[2], e[3]), 0) << e[0] << "," << e[1];
+        for (int v : {clipped_x0, clipped_x1}) EXPECT_TRUE(v >= 10 && v <= 100) << v;
+        for (int v : {clipped_y0, clipped_y1}) EXPECT_TRUE(v >= 20 && v <= 200) << v;
+    }
 }
 
 TEST_F(ScreenBatchers, SpriteQuadsTakeTexelCoordinatesOfTheirBitmap)
