@@ -19,6 +19,7 @@
 #include "data/resource_access.h"
 #include "core/resource_set.h"
 #include "platform/file_write.h"
+#include "support/built_game.h"
 #include "support/temp_dir.h"
 #include "tools/tool_commands.h"
 
@@ -191,7 +192,7 @@ TEST_F(DefinitionFiles, TablesAreReadOnceLoadoutsAndGearEveryTime)
 
 TEST_F(DefinitionFiles, TheDemoFilesLoadWithoutErrors)
 {
-    ASSERT_EQ(tool_build_content({dir.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(dir.path()));
     ASSERT_TRUE(resource_setup_read());
     const char* names[5];
     resource_set_names(names);

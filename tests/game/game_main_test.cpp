@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/file_write.h"
 #include "platform/window.h"
+#include "support/built_game.h"
 #include "support/temp_dir.h"
 #include "tools/tool_commands.h"
 #include "tools/write_language.h"
@@ -149,7 +150,7 @@ TEST(StartUp, CloseAtTheStartMenuQuitsInOrder)
 {
     TempDir dir;
     // The demo game directory, whose resource sets the start-up opens.
-    ASSERT_EQ(tool_build_content({dir.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(dir.path()));
     dir.write("save/player.sav", "old game");
     dir.write("save/player.log", "old log");
     ScopedCwd cwd(dir.path());

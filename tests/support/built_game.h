@@ -1,17 +1,22 @@
 #pragma once
 #include "support/temp_dir.h"
-#include "tools/tool_commands.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
-// A suite whose tests share one game directory made by build-content before the suite's first test
-// and removed after its last.
+// Lays out the demo game directory in `dir`: a copy of the one the build made (tests/demo_game in the
+// build folder), or, where the build has none, the data builder run on the spot. True on success.
+bool lay_out_demo_game(const std::filesystem::path& dir);
+
+// A suite whose tests share one demo game directory, laid out before the suite's first test and removed
+// after its last.
 class BuiltGameSuite : public ::testing::Test {
   protected:
     static void SetUpTestSuite()
     {
         game = new TempDir;
-        ASSERT_EQ(tool_build_content({game->path().string()}), 0);
+        ASSERT_TRUE(lay_out_demo_game(game->path()));
     }
     static void TearDownTestSuite()
     {

@@ -1,6 +1,7 @@
 // The dump and language subcommands, run by the built orvax-tool in a built demo game directory.
 #include "tools/tool_commands.h"
 
+#include "support/built_game.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "tools/write_connect.h"
@@ -15,7 +16,7 @@ namespace {
 TEST(DefinitionCommands, DumpTheBuiltDemoData)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
 
     CommandResult defs = run_tool(game.path(), "dump-defs");
     EXPECT_EQ(defs.status, 0);
@@ -54,7 +55,7 @@ namespace {
 TEST(RouteCommand, RoutesOfTheDemoAndOfAGivenFile)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
     CommandResult route = run_tool(game.path(), "route velan \"Oruna Sector\"");
     EXPECT_EQ(route.status, 0);
     EXPECT_EQ(route.out, "hops 2\n0 1 2 1 \"Tarsis Gate\"\n1 4 1 3 \"Oruna Gate\"\n");

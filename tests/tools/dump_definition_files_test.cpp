@@ -2,6 +2,7 @@
 #include "tools/tool_commands.h"
 
 #include "core/file_digest.h"
+#include "support/built_game.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -28,7 +29,7 @@ size_t line_count(const std::string& s)
 TEST(DumpDefinitionFiles, PrintsEveryKindOfTheDemo)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
     struct Case {
         const char* kind;
         const char* expected; // a line the dump holds

@@ -4,6 +4,7 @@
 #include "tools/tool_commands.h"
 
 #include "platform/file_write.h"
+#include "support/built_game.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "world/script_code.h"
@@ -198,7 +199,7 @@ TEST(MissionAssembler, SourceErrorsNameTheirLine)
 TEST(MissionCommands, DemoMissionRoundTrip)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
     const std::string source = std::string(ORVAX_SOURCE_DIR) + "/content/missions/cmdr_R0000.txt";
     ASSERT_EQ(run_tool(game.path(), "mis-asm '" + source + "' first").status, 0);
 

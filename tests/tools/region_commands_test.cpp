@@ -1,6 +1,7 @@
 // load-region over the built demo data: every region's group file loads and binds its content slots.
 #include "tools/tool_commands.h"
 
+#include "support/built_game.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -14,7 +15,7 @@ namespace {
 TEST(RegionCommands, EveryDemoRegionLoadsItsStatics)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
 
     CommandResult tarsis = run_tool(game.path(), "load-region tarsis");
     EXPECT_EQ(tarsis.status, 0);

@@ -3,6 +3,7 @@
 // with their message.
 #include "tools/tool_commands.h"
 
+#include "support/built_game.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -30,7 +31,7 @@ CommandResult run_tool_with_errors(const std::filesystem::path& where, const std
 TEST(SaveDumpCommand, SaveRestoreDumpAndDamage)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
     const std::filesystem::path save = game / "save" / "player.sav";
 
     const CommandResult first = run_tool(game.path(), "scenario cmdr_R0000 --save");

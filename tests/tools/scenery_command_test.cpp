@@ -3,6 +3,7 @@
 #include "tools/tool_commands.h"
 
 #include "platform/image/png_codec.h"
+#include "support/built_game.h"
 #include "support/reference_image.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -65,7 +66,7 @@ TEST(SceneryCommand, PaletteFlaresAndSkyTable)
 TEST(SceneryCommand, DebrisClustersOverTheDemoAsteroids)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
 
     // One cell twice over: the same rocks whatever the seed.
     CommandResult cell = run_tool(game.path(), "scenery debris --radius 3200 --per-cluster 5 --cell 16,16,17");
@@ -108,7 +109,7 @@ TEST(SceneryCommand, DebrisClustersOverTheDemoAsteroids)
 TEST(SceneryCommand, SpacePicturesMatchTheirReferences)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
     struct Case {
         const char* name;
         const char* args;

@@ -1,6 +1,7 @@
 // terrain defs, terrain scan and terrain sky over the built demo data, and over a folder that lacks a file.
 #include "tools/tool_commands.h"
 
+#include "support/built_game.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -14,7 +15,7 @@ namespace {
 TEST(TerrainCommand, PrintsTheDemoTablesAndTheLandingField)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
 
     const CommandResult defs = run_tool(game.path(), "terrain defs");
     ASSERT_EQ(defs.status, 0);
@@ -65,7 +66,7 @@ TEST(TerrainCommand, PrintsTheDemoTablesAndTheLandingField)
 TEST(TerrainCommand, SkyPrintsTheDemoPlanetsClockClimateWeatherAndColour)
 {
     TempDir game;
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(lay_out_demo_game(game.path()));
     struct Case {
         const char* args;
         const char* out;
