@@ -1,10 +1,11 @@
 # Runs the Logistix with orvax-tool screen in the built game directory on the demo carrier, with the
-# scripted INPUT for PASSES passes, and compares the picture with its reference
+# scripted INPUT for PASSES passes (SITUATION 1: flying fighter 0), and compares the picture with its reference
 # (ORVAX_UPDATE_REFERENCES=1 makes the reference instead).
-# Variables: TOOL, COMPARE, GAME_DIR, INPUT, PASSES, OUT, REFERENCE, OUTPUT_DIR.
+# Variables: TOOL, COMPARE, GAME_DIR, INPUT, PASSES, SITUATION, OUT, REFERENCE, OUTPUT_DIR.
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
-execute_process(COMMAND ${TOOL} screen logistix --career KSTRIDER.3D --input "${INPUT}" --passes ${PASSES} --png ${OUT}
+set(sets --set player_craft_class=${SITUATION} --set player_craft_index=0)
+execute_process(COMMAND ${TOOL} screen logistix --career KSTRIDER.3D ${sets} --input "${INPUT}" --passes ${PASSES} --png ${OUT}
   WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status
   OUTPUT_VARIABLE printed)
 if(NOT status EQUAL 0)
