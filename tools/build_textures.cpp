@@ -363,6 +363,37 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         draw_labelled_icon(p.width, p.height, args[1].c_str(), c, p.argb);
         return true;
     }
+    if (recipe == "panels") {
+        // A screen's title picture: black (clear over the background) but for framed panels and labelled
+        // tabs, each given as TOP,LEFT,BOTTOM,RIGHT[,LABEL] (inclusive bounds).
+        std::uint32_t c;
+        if (!colour(0, c)) return false;
+        std::fill(p.argb.begin(), p.argb.end(), 0xff000000u);
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            std::vector<std::string> parts;
+            std::stringstream fields(args[i]);
+            for (std::string part; std::getline(fields, part, ',');) parts.push_back(part);
+            int r[4] = {};
+            if (parts.size() < 4 || parts.size() > 5 || !parse_int(parts[0], r[0]) || !parse_int(parts[1], r[1]) ||
+                !parse_int(parts[2], r[2]) || !parse_int(parts[3], r[3]) || r[0] < 0 || r[1] < 0 || r[2] < r[0] + 3 ||
+                r[3] < r[1] + 3 || r[2] >= p.height || r[3] >= p.width)
+                return error = "bad panel " + args[i], false;
+            const int w = r[3] - r[1] + 1, h = r[2] - r[0] + 1;
+            if (parts.size() == 5) {
+                std::vector<std::uint32_t> icon;
+                draw_labelled_icon(w, h, parts[4].c_str(), c, icon);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (const std::uint32_t v = icon[std::size_t(y) * std::size_t(w) + std::size_t(x)]; v >> 24)
+                            p.at(r[1] + x, r[0] + y) = v | 0xff000000u;
+                continue;
+            }
+            for (int y = r[0]; y <= r[2]; ++y)
+                for (int x = r[1]; x <= r[3]; ++x)
+                    if (y - r[0] < 2 || r[2] - y < 2 || x - r[1] < 2 || r[3] - x < 2) p.at(x, y) = c;
+        }
+        return true;
+    }
     if (recipe == "menu") {
         draw_menu_picture(p.width, p.height, p.argb);
         return true;

@@ -3,6 +3,7 @@
 #include "tools/tool_commands.h"
 #include "tools/commander_craft.h"
 #include "tools/commander_gear.h"
+#include "tools/commander_logistix.h"
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
 #include "tools/commander_helpers.h"
@@ -284,6 +285,8 @@ class CommanderScript {
         if (handled) return markets_ok;
         const bool gear_ok = commander_gear_command(w, error, handled);
         if (handled) return gear_ok;
+        const bool logistix_ok = commander_logistix_command(w, error, handled);
+        if (handled) return logistix_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -883,6 +886,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_save_usage, stdout);
         std::fputs(commander_markets_usage, stdout);
         std::fputs(commander_gear_usage, stdout);
+        std::fputs(commander_logistix_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

@@ -2,6 +2,7 @@
 // and typed text; location: where the commander is, as a screen resolves it before it runs.
 #include "tools/commander_helpers.h"
 #include "tools/render_model.h"
+#include "tools/screen_logistix.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_numbers.h"
 
@@ -202,6 +203,12 @@ class GameData {
 
 long pass_number = 0;
 ScriptedInput input;
+// A screen that runs its own loops (the Logistix): every flip ends a pass, and the window is closed
+// when the last pass asked for ends.
+bool whole_screen = false;
+long pass_limit = 0;
+bool pass_limit_reached = false;
+bool zones_pending = false;
 
 void print_action(int value, int count)
 {
@@ -229,10 +236,23 @@ void print_text(int x, int y, const char* text, std::uint32_t)
 }
 
 // The tool's frame: the texts reach the picture, and the next scripted entry comes.
+void print_zones();
+
 void tool_flip()
 {
     if (gfx_device) gfx_device->FlushText();
     input.Step();
+    if (!whole_screen) return;
+    if (zones_pending) {
+        zones_pending = false;
+        print_zones();
+    }
+    if (pass_limit && pass_number >= pass_limit) {
+        pass_limit_reached = true;
+        request_window_close();
+    } else {
+        ++pass_number;
+    }
 }
 
 void sink_key(int usage, bool down)
@@ -285,7 +305,16 @@ void print_zones()
 
 } // namespace
 
-const char* const frontend_picture_names[] = {"locbak.bmp", "blnkbut.bmp"};
+const char* const frontend_picture_names[] = {
+    "locbak.bmp", "blnkbut.bmp",
+    // The Logistix and its pages.
+    "lx-on.bmp", "lx-on2.bmp", "lx-pow.bmp", "lx-cra.bmp", "lx-car.bmp", "lxcrb0.bmp", "lxcrb1.bmp", "slider01.bmp",
+    "slider02.bmp", "crabut010.bmp", "crabut011.bmp", "crabut020.bmp", "crabut021.bmp", "crabut030.bmp",
+    "crabut031.bmp", "crabut040.bmp", "crabut041.bmp", "crabut050.bmp", "crabut051.bmp", "crabut060.bmp",
+    "crabut061.bmp", "crabut070.bmp", "crabut071.bmp", "crabut080.bmp", "crabut081.bmp", "crabut090.bmp",
+    "crabut091.bmp", "crabut100.bmp", "crabut101.bmp", "crabut110.bmp", "crabut111.bmp", "crabut120.bmp",
+    "crabut121.bmp", "crabut130.bmp", "crabut131.bmp", "crabut140.bmp", "crabut141.bmp", "crabut150.bmp",
+    "crabut151.bmp", "crabut160.bmp", "crabut161.bmp"};
 const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
 
 int tool_screen(const ToolArgs& args)
@@ -299,7 +328,7 @@ int tool_screen(const ToolArgs& args)
         std::fputs(screen_usage, stderr);
         return 2;
     }
-    if (o.name != "toolkit") {
+    if (o.name != "toolkit" && o.name != "logistix") {
         std::fprintf(stderr, "screen: no screen %s (screen --help lists them)\n", o.name.c_str());
         return 2;
     }
@@ -353,8 +382,14 @@ int tool_screen(const ToolArgs& args)
 
         device->BeginScene();
         ToolkitScreen toolkit;
-        build_toolkit(toolkit);
-        if (o.zones) print_zones();
+        whole_screen = o.name == "logistix";
+        if (whole_screen) {
+            frontend_text_observer = print_text;
+            zones_pending = o.zones;
+        } else {
+            build_toolkit(toolkit);
+            if (o.zones) print_zones();
+        }
         ScriptedInputSink sink;
         sink.key = sink_key;
         sink.mouse = sink_mouse;
@@ -364,13 +399,23 @@ int tool_screen(const ToolArgs& args)
         // The first entry is there for the first pass.
         input.Step();
         int result = -1;
-        for (pass_number = 1;; ++pass_number) {
-            result = screen_loop(SCREEN_LOOP_POPUP | SCREEN_LOOP_ONE_PASS);
-            if (result != -1 || (o.passes && pass_number >= o.passes)) break;
+        if (whole_screen) {
+            pass_number = 1;
+            pass_limit = o.passes;
+            pass_limit_reached = false;
+            result = screen_logistix_run();
+            if (pass_limit_reached) result = -1;
+            clear_window_close_request();
+            whole_screen = false;
+        } else {
+            for (pass_number = 1;; ++pass_number) {
+                result = screen_loop(SCREEN_LOOP_POPUP | SCREEN_LOOP_ONE_PASS);
+                if (result != -1 || (o.passes && pass_number >= o.passes)) break;
+            }
         }
         device->FlushText();
         device->EndScene();
-        std::printf("field 0 \"%s\"\nfield 1 \"%s\"\n", toolkit.field0, toolkit.field1);
+        if (o.name == "toolkit") std::printf("field 0 \"%s\"\nfield 1 \"%s\"\n", toolkit.field0, toolkit.field1);
         if (result != -1)
             std::printf("result %d passes %ld\n", result, pass_number);
         else

@@ -100,3 +100,9 @@ void system_set_condition(ShipSystem* system, int condition);
 bool system_is_destroyed(const ShipSystem* system);
 bool system_is_damaged(const ShipSystem* system);
 bool system_is_operational(const ShipSystem* system);
+// Single fields of a system record for the ship screens; the setters answer the record.
+inline std::int16_t system_definition_index(const ShipSystem& s) { return s.definition; }
+inline std::int16_t system_order_kind(const ShipSystem& s) { return s.repair_kind; }
+inline ShipSystem& system_set_order_kind(ShipSystem& s, std::int16_t kind) { return s.repair_kind = kind, s; }
+inline ShipSystem& system_set_state(ShipSystem& s, std::int16_t state) { return s.state = state, s; }
+inline std::int8_t system_priority(const ShipSystem& s) { return s.reorder_parts; }

@@ -373,3 +373,9 @@ int asset_weapon_bay2(const AssetClass* c)
 {
     return c ? c->weapon_bay[1] : 0;
 }
+
+const std::vector<AssetPowerEntry>& asset_power_list(const AssetClass* c)
+{
+    static const std::vector<AssetPowerEntry> none;
+    return c ? c->power_entries : none;
+}

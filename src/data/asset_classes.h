@@ -138,3 +138,5 @@ int asset_cargo_bay1(const AssetClass* c);     // number of cargo bays
 int asset_cargo_capacity(const AssetClass* c); // their total capacity
 int asset_weapon_bay1(const AssetClass* c);    // number of weapon pods
 int asset_weapon_bay2(const AssetClass* c);    // their total capacity
+// The POWER list itself (empty for a null class).
+const std::vector<AssetPowerEntry>& asset_power_list(const AssetClass* c);

@@ -37,6 +37,9 @@ struct NavRegion {
     std::uint16_t chart_x = 0;
     std::uint16_t chart_y = 0;
 };
+// Where a region sits on the galaxy picture, in its pixels.
+inline std::uint16_t chart_region_map_x(const NavRegion& r) { return r.chart_x; }
+inline std::uint16_t chart_region_map_y(const NavRegion& r) { return r.chart_y; }
 
 struct NavLocation {
     std::uint8_t price_level = 0; // the market's price factor is 10 x level + 100

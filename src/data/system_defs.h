@@ -37,3 +37,6 @@ int record_count_30(const SystemDefinition* definition);
 const SystemDefinition* system_definition_at(int i);
 // The display name of system i (empty outside the table).
 std::string_view system_display_name(int i);
+// Component item type i of a definition, and the hours of a full repair.
+inline std::int16_t system_def_component(const SystemDefinition& d, int i) { return d.component(i); }
+inline std::int16_t system_def_repair_time(const SystemDefinition& d) { return d.repair_hours(); }

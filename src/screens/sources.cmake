@@ -12,4 +12,8 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/frontend_sounds.cpp
   screens/screen_chrome.cpp
   screens/current_location.cpp
+  screens/craft_selection.cpp
+  screens/craft_buttons.cpp
+  screens/logistix_screen.cpp
+  screens/power_page.cpp
 )

@@ -4,6 +4,8 @@ orvax_test_suite(screens
   screens/record_accessors_test.cpp
   screens/toolkit_test.cpp
   screens/location_test.cpp
+  screens/craft_selection_test.cpp
+  screens/logistix_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -13,3 +15,20 @@ add_test(NAME screen_toolkit_picture
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/toolkit.png -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
     -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/toolkit_picture.cmake)
 set_tests_properties(screen_toolkit_picture PROPERTIES TIMEOUT 300)
+
+# The Logistix as it opens for a fighter pilot (one tab and the weapon-loading button), and aboard the
+# demo carrier its power page after a click on the third tab.
+foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0")
+  string(REPLACE "|" ";" parts "${picture}")
+  list(GET parts 0 name)
+  list(GET parts 1 input)
+  list(GET parts 2 passes)
+  list(GET parts 3 situation)
+  add_test(NAME screen_${name}_picture
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DINPUT=${input} -DPASSES=${passes} -DSITUATION=${situation}
+      -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_${name}.png
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}.png -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
+  set_tests_properties(screen_${name}_picture PROPERTIES TIMEOUT 300)
+endforeach()

@@ -684,3 +684,55 @@ TEST_F(CommanderScript, PersonalGearAndTheShipsFuelFromItsClass)
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
     EXPECT_EQ(r.out.find("item 71 count 700"), std::string::npos) << r.out;
 }
+
+TEST_F(CommanderScript, ShipComputersSelectionCraftBaysTabsAndPower)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "select 2 1\n"
+                                "craft 1 2\n"
+                                "craft 4 5\n"
+                                "bay-capacity\n"
+                                "select 0 -1\n"
+                                "bay-capacity\n"
+                                "set dock_location Nowhere\n"
+                                "friendly-base\n"
+                                "set race 2\n"
+                                "friendly-base\n"
+                                "set shuttles.state 0 3\n"
+                                "craft 2 0\n"
+                                "logistix-tabs\n"
+                                "set player_craft_class 1\n"
+                                "logistix-tabs\n"
+                                "set player_craft_class 0\n"
+                                "power-levels\n"
+                                "power-click 3 up\n"
+                                "power-click 3 up\n"
+                                "power-click 3 down\n"
+                                "power-click 0 up\n"
+                                "power-click 19 down\n"
+                                "select 9 0\n");
+    EXPECT_EQ(r.status, 2) << "the last line's kind is refused";
+    for (const char* line : {
+             "selection 2 1",
+             "craft 1 2 label \"FC  3\" short \"FC3\" systems 97..112 count 4 destroyed 0 deployed 0 available 1 "
+             "present 1 workable 1",
+             "craft 4 5 label \"TP \" short \"TP\" systems - count 0 destroyed 0 deployed 0 available 1 present 1 "
+             "workable 1",
+             "bays 1500 1000 0 0", // the demo's second shuttle carries a drone
+             "bays 3000 3000 800 800",
+             "friendly 0",
+             "friendly 1",
+             "craft 2 0 label \"SC  1\" short \"SC1\" systems 321..332 count 2 destroyed 1 deployed 0 available 0 "
+             "present 0 workable 0",
+             "tabs 1 2 3 button -",
+             "tabs 1 button 430 108",
+             "\"AVAILABLE POWER UNITS\" 1 FFAA0000",
+             "\"IRIDIUM\" 50 FFFFFF00",
+             "slot 3 value 11 spare 0",
+             "slot 3 value 10 spare 1",
+             "slot 0 value 0 spare 1",
+             "slot 19 value 0 spare 1",
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+}

@@ -154,3 +154,58 @@ TEST_F(ScreenCommand, EveryPictureAScreenLoadsIsBuilt)
 }
 
 } // namespace
+
+namespace {
+
+class LogistixScreen : public BuiltGameSuite {
+  protected:
+    CommandResult Logistix(const std::string& args)
+    {
+        return run_tool(game->path(), "screen logistix --career KSTRIDER.3D " + args);
+    }
+};
+
+TEST_F(LogistixScreen, TabsOpenThePowerPageAndItsClicksChangeTheAllotments)
+{
+    // Aboard the capital ship: three tabs and the hover catcher; the third tab opens the power page, whose
+    // engine row (minimum 5, maximum 20, at 10 with 1 unit spare) takes one click up, then two down.
+    const CommandResult r = Logistix("--zones --input 'L190:440,W20,L560:125,W5,L500:125,W5,L500:125' --passes 60");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(lines_with(r.out, "zone 1 "),
+              (std::vector<std::string>{"zone 1 427 164 459 219 3 9", "zone 1 427 108 459 163 2 9",
+                                        "zone 1 427 52 459 107 1 9", "zone 1 0 0 0 0 -1 2"}))
+        << r.out;
+    EXPECT_NE(r.out.find("action 1 3 1\n"), std::string::npos) << r.out;
+    for (const char* text : {"text 60 52 \"POWER USAGE LEVELS\"", "text 234 263 \" 1\"", "text 125 320 \"engine\"",
+                             "text 125 584 \" 10\"", "text 74 576 \"OFF\"", "text 125 584 \" 11\"",
+                             "text 125 595 \" 9\"", "text 234 263 \" 2\""})
+        EXPECT_NE(r.out.find(std::string(text) + "\n"), std::string::npos) << text << "\n" << r.out;
+    EXPECT_NE(r.out.find("result - passes 60\n"), std::string::npos) << r.out;
+}
+
+TEST_F(LogistixScreen, RefusesItsTabsWhenItsComputerIsDestroyedUndocked)
+{
+    for (const char* system : {"3", "15"}) {
+        const std::string destroyed = std::string("--set 'systems.condition=") + system + " 10' ";
+        const CommandResult r = Logistix(destroyed + "--zones --input 'L190:440' --passes 10");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("\"LOGISTIX COMPUTER IS DESTROYED\"\n"), std::string::npos) << r.out;
+        EXPECT_TRUE(lines_with(r.out, "zone 1 ").empty()) << r.out;
+        EXPECT_EQ(r.out.find("POWER USAGE LEVELS"), std::string::npos) << "no tab works\n" << r.out;
+        // Docked, the Logistix works whatever its computer.
+        const CommandResult docked = Logistix(destroyed + "--set dock_location=Tarsis --input 'L190:440' --passes 10");
+        ASSERT_EQ(docked.status, 0) << docked.out;
+        EXPECT_NE(docked.out.find("POWER USAGE LEVELS"), std::string::npos) << docked.out;
+    }
+    // A fighter pilot: the craft tab and the weapon-loading button, which opens its page.
+    const CommandResult pilot =
+        Logistix("--set player_craft_class=1 --set player_craft_index=0 --zones --input 'L110:440' --passes 5");
+    ASSERT_EQ(pilot.status, 0) << pilot.out;
+    EXPECT_EQ(lines_with(pilot.out, "zone 1 "),
+              (std::vector<std::string>{"zone 1 430 108 459 163 99 0", "zone 1 427 52 459 107 1 9",
+                                        "zone 1 0 0 0 0 -1 2"}))
+        << pilot.out;
+    EXPECT_NE(pilot.out.find("action 1 99 1\n"), std::string::npos) << pilot.out;
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+# Runs the Logistix with orvax-tool screen in the built game directory on the demo carrier, with the
+# scripted INPUT for PASSES passes (SITUATION 1: flying fighter 0), and compares the picture with its reference
+# (ORVAX_UPDATE_REFERENCES=1 makes the reference instead).
+# Variables: TOOL, COMPARE, GAME_DIR, INPUT, PASSES, SITUATION, OUT, REFERENCE, OUTPUT_DIR.
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{SDL_AUDIODRIVER} dummy)
+set(sets --set player_craft_class=${SITUATION} --set player_craft_index=0)
+execute_process(COMMAND ${TOOL} screen logistix --career KSTRIDER.3D ${sets} --input "${INPUT}" --passes ${PASSES} --png ${OUT}
+  WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status
+  OUTPUT_VARIABLE printed)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "screen ended with status ${status}")
+endif()
+execute_process(COMMAND ${COMPARE} ${REFERENCE} ${OUT} ${OUTPUT_DIR} 8 200 RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the picture does not match ${REFERENCE}")
+endif()
