@@ -238,6 +238,8 @@ void MpegAudioStream::ReadMainData(Layer3SideInfo (*records)[2])
 
 void MpegAudioStream::ReadScaleFactors(const Layer3SideInfo& g)
 {
+    bit_bytes = reservoir;
+    bit_position = &reservoir_position;
     reservoir_position = g.first_bit;
     std::int32_t* sf = scale_factors[g.channel];
     const int kind = g.block_type != 2 ? 0 : g.mixed ? 2 : 1;
