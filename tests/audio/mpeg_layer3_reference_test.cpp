@@ -67,18 +67,6 @@ std::vector<float> floats_of(const std::string& name)
     return v;
 }
 
-std::vector<float> shorts_of(const std::string& name)
-{
-    const std::string bytes = read_file(name);
-    std::vector<float> v(bytes.size() / 2);
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        std::int16_t s;
-        std::memcpy(&s, bytes.data() + 2 * i, 2);
-        v[i] = s;
-    }
-    return v;
-}
-
 // Signal-to-noise ratio of `ours` (in 16-bit units) against `reference` (in units of 1) on one of
 // `channels` interleaved channels; `clip` compares with the reference as 16-bit output clamps it.
 double snr(const std::vector<float>& ours, const std::vector<float>& reference, int channel, int channels,
@@ -108,6 +96,53 @@ bool encode(int rate, const std::string& options, bool loud = false, int seconds
 
 constexpr double kMinimumSnr = 50.0;
 
+struct Decoder : MpegAudioStream {
+    int preroll() const { return preroll_blocks; }
+    int reservoir_bytes() const { return reservoir_fill; }
+    int stream_version() const { return version; }
+    int bytes_per_block() const { return block_bytes; }
+    float overlap_sum() const
+    {
+        float sum = 0;
+        for (const auto& ch : overlap)
+            for (const auto& sb : ch)
+                for (float v : sb) sum += std::fabs(v);
+        return sum;
+    }
+};
+
+std::vector<float> read_pcm(MpegAudioStream& d, bool sixteen_bit)
+{
+    std::vector<float> all;
+    std::vector<std::uint8_t> buffer(16384);
+    for (int got; (got = d.Read(buffer.data(), static_cast<int>(buffer.size()))) > 0;)
+        for (int i = 0; i + (sixteen_bit ? 2 : 4) <= got; i += sixteen_bit ? 2 : 4) {
+            if (sixteen_bit) {
+                std::int16_t v;
+                std::memcpy(&v, buffer.data() + i, 2);
+                all.push_back(v);
+            } else {
+                float v;
+                std::memcpy(&v, buffer.data() + i, 4);
+                all.push_back(v);
+            }
+        }
+    return all;
+}
+
+// The whole file decoded from memory (16-bit or float), after checking the stream's rate and version.
+std::vector<float> decode(const std::string& bytes, bool sixteen_bit, int rate, int version)
+{
+    stream_ops::MemoryStream source;
+    source.Open(true, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    Decoder d;
+    int out_rate = 0, stereo = 0;
+    if (d.Open(&source, &out_rate, &stereo, sixteen_bit ? 1 : 0, 0, 0) != 0) return {};
+    EXPECT_EQ(out_rate, rate);
+    EXPECT_EQ(d.stream_version(), version);
+    return read_pcm(d, sixteen_bit);
+}
+
 TEST(MpegLayer3Reference, EncoderMatrixMatchesTheReferenceDecoder)
 {
     if (!have("lame") || !have("mpg123")) GTEST_SKIP() << "lame or mpg123 is not installed";
@@ -130,11 +165,9 @@ TEST(MpegLayer3Reference, EncoderMatrixMatchesTheReferenceDecoder)
         const std::string tag = std::to_string(c.rate) + " " + c.options + (c.loud ? " loud" : "");
         ASSERT_TRUE(encode(c.rate, c.options, c.loud, 1)) << tag;
         ASSERT_EQ(run_command(here, "mpg123 -q --no-gapless -e f32 -s in.mp3 > ref.f32").status, 0) << tag;
-        const CommandResult info = run_tool(here, "mpeg-decode in.mp3 --float --out ours.f32");
-        const std::string first = "version " + std::to_string(c.version) + " layer 3 rate " + std::to_string(c.rate);
-        EXPECT_EQ(info.out.rfind(first, 0), 0u) << tag << ": " << info.out;
-        ASSERT_EQ(run_tool(here, "mpeg-decode in.mp3 --out ours.s16").status, 0) << tag;
-        const std::vector<float> ours = floats_of("ours.f32"), ours16 = shorts_of("ours.s16"), ref = floats_of("ref.f32");
+        const std::vector<float> ours = decode(read_file("in.mp3"), false, c.rate, c.version);
+        const std::vector<float> ours16 = decode(read_file("in.mp3"), true, c.rate, c.version);
+        const std::vector<float> ref = floats_of("ref.f32");
         const int channels = std::strstr(c.options, "-m m") ? 1 : 2;
         ASSERT_GE(ours.size(), ref.size()) << tag; // ours ends with the overlap tail's block
         ASSERT_EQ(ours16.size(), ours.size()) << tag;
@@ -166,42 +199,27 @@ TEST(MpegLayer3Reference, LengthReducedRatesAndBlockSizes)
         int rate, block_bytes;
     } cases[] = {{1, "--2to1", 22050, 2304}, {2, "--4to1", 11025, 1152}};
     for (const Case& c : cases) {
-        const std::string shift = std::to_string(c.shift);
-        const CommandResult info = run_tool(here, "mpeg-decode in.mp3 --shift " + shift + " --float --out ours.f32");
-        EXPECT_NE(info.out.find("out_rate " + std::to_string(c.rate) + " out_channels 2"), std::string::npos) << info.out;
-        EXPECT_NE(info.out.find("block_bytes " + std::to_string(c.block_bytes * 2)), std::string::npos) << info.out;
+        const std::string bytes = read_file("in.mp3");
+        stream_ops::MemoryStream source;
+        source.Open(true, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        Decoder d;
+        int rate = 0, stereo = 0;
+        ASSERT_EQ(d.Open(&source, &rate, &stereo, 0, c.shift, 0), 0);
+        EXPECT_EQ(rate, c.rate);
+        EXPECT_EQ(stereo, 1);
+        EXPECT_EQ(d.bytes_per_block(), 2 * c.block_bytes); // floats
+        const std::vector<float> ours = read_pcm(d, false);
         ASSERT_EQ(run_command(here, std::string("mpg123 -q --no-gapless ") + c.reference_option +
                                         " -e f32 -s in.mp3 > ref.f32")
                       .status,
                   0);
-        const std::vector<float> ours = floats_of("ours.f32"), ref = floats_of("ref.f32");
+        const std::vector<float> ref = floats_of("ref.f32");
         for (int ch = 0; ch < 2; ++ch) {
             const double f = snr(ours, ref, ch, 2);
             std::printf("shift %d channel %d: %.1f dB\n", c.shift, ch, f);
             EXPECT_GE(f, kMinimumSnr) << "shift " << c.shift << " channel " << ch;
         }
     }
-}
-
-struct Seekable : MpegAudioStream {
-    int preroll() const { return preroll_blocks; }
-    int reservoir_bytes() const { return reservoir_fill; }
-    float overlap_sum() const
-    {
-        float sum = 0;
-        for (const auto& ch : overlap)
-            for (const auto& sb : ch)
-                for (float v : sb) sum += std::fabs(v);
-        return sum;
-    }
-};
-
-std::vector<float> read_floats(MpegAudioStream& d)
-{
-    std::vector<float> all;
-    std::vector<float> buffer(4096);
-    for (int got; (got = d.Read(buffer.data(), 4096 * 4)) > 0;) all.insert(all.end(), buffer.begin(), buffer.begin() + got / 4);
-    return all;
 }
 
 TEST(MpegLayer3Reference, SeekingPrerollsTheReservoirAndTheOverlap)
@@ -220,15 +238,15 @@ TEST(MpegLayer3Reference, SeekingPrerollsTheReservoirAndTheOverlap)
         const std::string bytes = read_file("in.mp3");
         stream_ops::MemoryStream source;
         source.Open(true, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        Seekable d;
+        Decoder d;
         int rate = 0, stereo = 0;
         ASSERT_EQ(d.Open(&source, &rate, &stereo, 0, 0, 0), 0);
         EXPECT_EQ(d.preroll(), c.preroll) << c.rate;
-        const std::vector<float> whole = read_floats(d);
+        const std::vector<float> whole = read_pcm(d, false);
         const int block = 1152 * 2 * 4;
         for (int target : {3, 9, 17}) {
             d.Seek(target * block);
-            const std::vector<float> rest = read_floats(d);
+            const std::vector<float> rest = read_pcm(d, false);
             const std::vector<float> from(whole.begin() + target * block / 4, whole.end());
             ASSERT_EQ(rest.size(), from.size()) << c.rate << " " << target;
             std::vector<float> reference(from.size());
