@@ -1,6 +1,6 @@
 // Decoding a 60 s stereo 44.1 kHz 192 kbit/s MP3 (made by lame from chords with noise) whole from
 // memory to 16-bit stereo: the decoder stream over a memory stream against libmpg123's default
-// decoder, on one core (CPU 0), best of five each. Prints both times and their ratio; the exit status
+// decoder, on one core (CPU 0), best of five each, taking turns. Prints both times and their ratio; the exit status
 // is 1 when ours takes longer.
 #include "audio/mpeg/mpeg_audio_stream.h"
 #include "fuzz/stream_ops_model.h"
@@ -96,15 +96,9 @@ std::size_t decode_reference(const std::vector<std::uint8_t>& mp3, std::vector<s
     return total;
 }
 
-template <class F> double best_of_five(F&& decode, std::size_t& bytes)
+double milliseconds_since(std::chrono::steady_clock::time_point start)
 {
-    double best = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        bytes = decode();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -119,8 +113,16 @@ int main()
     const std::vector<std::uint8_t> mp3 = make_mp3();
     std::vector<std::uint8_t> pcm(static_cast<std::size_t>(kRate) * (kSeconds + 2) * 4);
     std::size_t ours_bytes = 0, reference_bytes = 0;
-    const double ours = best_of_five([&] { return decode_ours(mp3, pcm); }, ours_bytes);
-    const double reference = best_of_five([&] { return decode_reference(mp3, pcm); }, reference_bytes);
+    // Best of five each, the two decoders taking turns so that both see the same load on the machine.
+    double ours = 1e30, reference = 1e30;
+    for (int i = 0; i < 5; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        ours_bytes = decode_ours(mp3, pcm);
+        ours = std::min(ours, milliseconds_since(start));
+        start = std::chrono::steady_clock::now();
+        reference_bytes = decode_reference(mp3, pcm);
+        reference = std::min(reference, milliseconds_since(start));
+    }
     const double ratio = ours / reference;
     std::printf("mp3 %zu bytes, 60 s stereo 44.1 kHz 192 kbit/s\n", mp3.size());
     std::printf("ours      %8.2f ms (%zu bytes of PCM)\n", ours, ours_bytes);

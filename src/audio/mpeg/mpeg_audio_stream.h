@@ -4,6 +4,14 @@
 
 #include <cstdint>
 
+// The decoder's vector loops are built twice, for AVX2 and for the baseline, and the processor picks
+// one at start-up. The operations and their order are the same in both, so is the output.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVAX_MPEG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVAX_MPEG_VECTOR_CLONES
+#endif
+
 // A stream of PCM decoded from an MPEG audio source stream (layers I, II and III). It works in blocks of 1152 samples per channel: 36 slots of 32 subband samples per
 // channel, synthesised to PCM with the channel mix, gain and 32-band equaliser, at full, half or
 // quarter rate, as 16-bit or float samples. Position and length count bytes of PCM.

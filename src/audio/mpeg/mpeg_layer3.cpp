@@ -31,15 +31,17 @@ class ReservoirReader {
     }
 
   private:
+    // Loads 32 bits (the reservoir has room for a word read at its last byte).
     void fill()
     {
-        while (available_ <= 56) {
-            const int byte = position_ >> 3;
-            const std::uint64_t b = byte < MpegAudioStream::kReservoirSize ? bytes_[byte] : 0;
-            cache_ |= b << (56 - available_);
-            available_ += 8;
-            position_ += 8;
-        }
+        const int byte = position_ >> 3;
+        std::uint64_t word = 0;
+        if (byte < MpegAudioStream::kReservoirSize)
+            word = (std::uint64_t(bytes_[byte]) << 24) | (std::uint64_t(bytes_[byte + 1]) << 16) |
+                   (std::uint64_t(bytes_[byte + 2]) << 8) | bytes_[byte + 3];
+        cache_ |= word << (32 - available_);
+        available_ += 32;
+        position_ += 32;
     }
     const std::uint8_t* bytes_;
     std::uint64_t cache_ = 0;
@@ -56,7 +58,7 @@ ReservoirReader reader_at(const std::uint8_t* bytes, int bit)
     return r;
 }
 
-int decode_symbol(ReservoirReader& r, const Layer3Tables& t, int table)
+[[gnu::always_inline]] inline int decode_symbol(ReservoirReader& r, const Layer3Tables& t, int table)
 {
     const std::int32_t f = t.fast[table][r.peek(8)];
     if (f >= 0) {
@@ -279,6 +281,8 @@ int MpegAudioStream::DecodeHuffman(const Layer3SideInfo& g)
     const std::int32_t* map = line_maps[g.block_type != 2 ? 0 : g.mixed ? 2 : 1];
     ReservoirReader r = reader_at(reservoir, reservoir_position);
     int i = 0;
+    // The values go in their order; short and mixed blocks are reordered through their line map at
+    // the end.
     for (int region = 0; region < 3; ++region) {
         const int end = region == 0 ? g.region1_start : region == 1 ? g.region2_start : g.big_values2;
         const int table = g.table[region];
@@ -299,8 +303,8 @@ int MpegAudioStream::DecodeHuffman(const Layer3SideInfo& g)
                 if (y == 15 && linbits) y += static_cast<int>(r.bits(linbits));
                 vy = r.bits(1) ? -t.power43[y] : t.power43[y];
             }
-            out[map[i]] = vx;
-            out[map[i + 1]] = vy;
+            out[i] = vx;
+            out[i + 1] = vy;
         }
     }
     const int table = g.count1_table;
@@ -309,10 +313,16 @@ int MpegAudioStream::DecodeHuffman(const Layer3SideInfo& g)
         float v[4];
         for (int k = 0; k < 4; ++k) v[k] = (quad >> (3 - k)) & 1 ? (r.bits(1) ? -1.0f : 1.0f) : 0.0f;
         if (r.position() > g.part2_3_end) break; // cut by the end of the granule's data
-        for (int k = 0; k < 4; ++k) out[map[i + k]] = v[k];
+        for (int k = 0; k < 4; ++k) out[i + k] = v[k];
         i += 4;
     }
     reservoir_position = r.position();
+    if (g.block_type == 2) {
+        float values[576];
+        std::memcpy(values, out, sizeof values);
+        std::memset(out, 0, sizeof values);
+        for (int k = 0; k < i; ++k) out[map[k]] = values[k];
+    }
     if (g.block_type == 2 && i > 0) {
         // Short bands spread over three windows: the lines in use end with the band of the last value.
         const std::int16_t* s = layer3_short_bands[band_row];
@@ -435,7 +445,7 @@ void MpegAudioStream::Stereo(const Layer3SideInfo* g)
     spectrum_lines[0] = spectrum_lines[1] = limit;
 }
 
-void MpegAudioStream::Hybrid(const Layer3SideInfo& g, float* out)
+ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::Hybrid(const Layer3SideInfo& g, float* out)
 {
     const Layer3Tables& t = layer3_tables();
     float* x = spectrum[g.channel];
