@@ -49,7 +49,7 @@ std::vector<std::uint8_t> make_mp3()
         }
     }
     const std::string command = "lame -t -r -s 44.1 --bitwidth 16 -b 192 --quiet '" + raw.string() + "' '" +
-                                mp3.string() + "'";
+                                mp3.string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "lame failed (scripts/install-deps installs it)\n");
         std::exit(2);
