@@ -6,6 +6,7 @@
 #include "audio/mpeg/mpeg_tables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,17 @@ class ReservoirReader {
         skip(n);
         return v;
     }
+    // Without a refill: at least 32 bits are loaded after ensure(), and the caller takes no more.
+    void ensure()
+    {
+        if (available_ < 32) fill();
+    }
+    void drop(int n)
+    {
+        cache_ <<= n;
+        available_ -= n;
+    }
+    bool bit() const { return (cache_ >> 63) != 0; }
 
   private:
     // Loads 32 bits (the reservoir has room for a word read at its last byte).
@@ -58,18 +70,30 @@ ReservoirReader reader_at(const std::uint8_t* bytes, int bit)
     return r;
 }
 
-[[gnu::always_inline]] inline int decode_symbol(ReservoirReader& r, const Layer3Tables& t, int table)
+// One codeword of at most 19 bits, with the reader holding at least that many.
+[[gnu::always_inline]] inline int decode_symbol(ReservoirReader& r, const std::int32_t* fast, const std::int32_t* tree)
 {
-    const std::int32_t f = t.fast[table][r.peek(8)];
+    const std::int32_t f = fast[r.peek(8)];
     if (f >= 0) {
-        r.skip(f & 15);
+        r.drop(f & 15);
         return f >> 4;
     }
-    r.skip(8);
-    const std::int32_t* tree = t.trees[table].data();
+    r.drop(8);
     int node = -f - 1;
-    while (tree[node] < 0) node += r.bits(1) ? 1 - tree[node] : 1;
+    while (tree[node] < 0) {
+        node += r.bit() ? 1 - tree[node] : 1;
+        r.drop(1);
+    }
     return tree[node];
+}
+
+// |v|^(4/3) with the sign bit that follows a non-zero value (the reader holds that bit).
+[[gnu::always_inline]] inline float signed_value(ReservoirReader& r, const float* power, int v)
+{
+    const std::uint32_t present = v != 0 ? 1u : 0u;
+    const std::uint32_t sign = (r.bit() ? 1u : 0u) & present;
+    r.drop(static_cast<int>(present));
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(power[v]) | (sign << 31));
 }
 
 int band_row_of(int hz)
@@ -291,17 +315,26 @@ int MpegAudioStream::DecodeHuffman(const Layer3SideInfo& g)
             i = std::max(i, end);
             continue;
         }
+        const std::int32_t* fast = t.fast[table].data();
+        const std::int32_t* tree = t.trees[table].data();
+        const float* power = t.power43;
         for (; i < end; i += 2) {
-            const int pair = decode_symbol(r, t, table);
+            r.ensure();
+            const int pair = decode_symbol(r, fast, tree);
             int x = pair >> 4, y = pair & 15;
             float vx = 0.0f, vy = 0.0f;
-            if (x) {
-                if (x == 15 && linbits) x += static_cast<int>(r.bits(linbits));
-                vx = r.bits(1) ? -t.power43[x] : t.power43[x];
-            }
-            if (y) {
-                if (y == 15 && linbits) y += static_cast<int>(r.bits(linbits));
-                vy = r.bits(1) ? -t.power43[y] : t.power43[y];
+            if (linbits == 0) { // at least 13 bits left for the two signs; no branch on them
+                vx = signed_value(r, power, x);
+                vy = signed_value(r, power, y);
+            } else {
+                if (x) {
+                    if (x == 15) x += static_cast<int>(r.bits(linbits));
+                    vx = r.bits(1) ? -power[x] : power[x];
+                }
+                if (y) {
+                    if (y == 15) y += static_cast<int>(r.bits(linbits));
+                    vy = r.bits(1) ? -power[y] : power[y];
+                }
             }
             out[i] = vx;
             out[i + 1] = vy;
@@ -309,9 +342,11 @@ int MpegAudioStream::DecodeHuffman(const Layer3SideInfo& g)
     }
     const int table = g.count1_table;
     while (i + 4 <= 576 && r.position() < g.part2_3_end) {
-        const int quad = decode_symbol(r, t, table);
+        r.ensure();
+        const int quad = decode_symbol(r, t.fast[table].data(), t.trees[table].data());
+        static constexpr float ones[2] = {0.0f, 1.0f};
         float v[4];
-        for (int k = 0; k < 4; ++k) v[k] = (quad >> (3 - k)) & 1 ? (r.bits(1) ? -1.0f : 1.0f) : 0.0f;
+        for (int k = 0; k < 4; ++k) v[k] = signed_value(r, ones, (quad >> (3 - k)) & 1);
         if (r.position() > g.part2_3_end) break; // cut by the end of the granule's data
         for (int k = 0; k < 4; ++k) out[i + k] = v[k];
         i += 4;
