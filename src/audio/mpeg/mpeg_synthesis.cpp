@@ -33,7 +33,7 @@ void build_tables()
 
 // DCT-II of N = 1..32 values in place: x[k] = sum over i of x[i] cos(pi (2i + 1) k / 2N), by halving
 // (unrolled at compile time for each size).
-template <int N> void fast_cosine_transform(float* x)
+template <int N> [[gnu::always_inline]] inline void fast_cosine_transform(float* x)
 {
     if constexpr (N > 1) {
         constexpr int h = N / 2;
@@ -51,7 +51,7 @@ template <int N> void fast_cosine_transform(float* x)
     }
 }
 
-void fast_cosine_transform(float* x, int n)
+[[gnu::always_inline]] inline void fast_cosine_transform(float* x, int n)
 {
     if (n == 32) {
         fast_cosine_transform<32>(x);
