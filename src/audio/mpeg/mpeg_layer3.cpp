@@ -514,8 +514,11 @@ ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::Hybrid(const Layer3SideInfo& g, f
             const int type = sb < long_subbands ? (g.block_type == 2 ? 0 : g.block_type) : 2;
             const float* in = x + 18 * sb;
             if (type != 2) {
+                // Lines past the last non-zero one add nothing.
+                int lines = 18;
+                while (lines > 0 && in[lines - 1] == 0.0f) --lines;
                 float r[18] = {};
-                for (int k = 0; k < 18; ++k) {
+                for (int k = 0; k < lines; ++k) {
                     const float v = in[k];
                     const float* c = t.long_cosines[k];
                     for (int j = 0; j < 18; ++j) r[j] += v * c[j];
