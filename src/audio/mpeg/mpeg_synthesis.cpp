@@ -51,31 +51,15 @@ template <int N> [[gnu::always_inline]] inline void fast_cosine_transform(float*
     }
 }
 
-// The matrixing of one slot of N subbands into the ring, then (with `out`) the N windowed sums. The
-// transform gives X; the 2N values of V follow from it by the symmetry of the cosines. Each output
-// phase sums its 16 taps over the ring's last 16 V vectors (odd taps read their second half), tap by
-// tap.
-template <int N>
-[[gnu::always_inline]] inline void slot_of(float (*ring)[64], int ring_index, const float* subbands, const float* window,
-                                           float* out)
+[[gnu::always_inline]] inline void fast_cosine_transform(float* x, int n)
 {
-    float x[N];
-    std::memcpy(x, subbands, sizeof x);
-    fast_cosine_transform<N>(x);
-    float* v = ring[ring_index];
-    constexpr int h = N / 2;
-    for (int k = 0; k < h; ++k) v[k] = x[h + k];
-    v[h] = 0.0f;
-    for (int k = h + 1; k <= 3 * h; ++k) v[k] = -x[3 * h - k];
-    for (int k = 3 * h + 1; k < 2 * N; ++k) v[k] = -x[k - 3 * h];
-    if (!out) return;
-    float sum[N] = {};
-    for (int t = 0; t < 16; ++t) {
-        const float* past = ring[(ring_index + t) & 15] + ((t & 1) ? N : 0);
-        const float* row = window + N * t;
-        for (int m = 0; m < N; ++m) sum[m] += past[m] * row[m];
+    if (n == 32) {
+        fast_cosine_transform<32>(x);
+    } else if (n == 16) {
+        fast_cosine_transform<16>(x);
+    } else {
+        fast_cosine_transform<8>(x);
     }
-    std::memcpy(out, sum, sizeof sum);
 }
 
 // A sample truncated toward zero and clamped to 16 bits (not a number gives -32768).
@@ -182,17 +166,29 @@ void MpegAudioStream::SetupFirstFrame()
     gain = 1.0f;
 }
 
-// One slot of 32 >> rate shift subbands into the ring and (with `out`) as many samples.
+// The matrixing of one slot into the ring, then (with `out`) the windowed sums: n = 32 >> rate shift
+// samples. The transform gives X; the 2n values of V follow from it by the symmetry of the cosines.
 ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::synthesise_slot(int channel, const float* subbands, float* out)
 {
-    float(*ring)[64] = synthesis_buffers[channel];
-    if (rate_shift == 0) {
-        slot_of<32>(ring, ring_index, subbands, window_full, out);
-    } else if (rate_shift == 1) {
-        slot_of<16>(ring, ring_index, subbands, window_half, out);
-    } else {
-        slot_of<8>(ring, ring_index, subbands, window_quarter, out);
+    const int n = 32 >> rate_shift;
+    float x[32];
+    std::memcpy(x, subbands, static_cast<std::size_t>(n) * sizeof(float));
+    fast_cosine_transform(x, n);
+    float* v = synthesis_buffers[channel][ring_index];
+    const int h = n / 2;
+    for (int k = 0; k < h; ++k) v[k] = x[h + k];
+    v[h] = 0.0f;
+    for (int k = h + 1; k <= 3 * h; ++k) v[k] = -x[3 * h - k];
+    for (int k = 3 * h + 1; k < 2 * n; ++k) v[k] = -x[k - 3 * h];
+    if (!out) return;
+    const float* window = rate_shift == 0 ? window_full : rate_shift == 1 ? window_half : window_quarter;
+    float sum[32] = {};
+    for (int t = 0; t < 16; ++t) {
+        const float* past = synthesis_buffers[channel][(ring_index + t) & 15] + ((t & 1) ? n : 0);
+        const float* row = window + n * t;
+        for (int m = 0; m < n; ++m) sum[m] += past[m] * row[m];
     }
+    std::memcpy(out, sum, static_cast<std::size_t>(n) * sizeof(float));
 }
 
 void MpegAudioStream::Synthesis(std::uint8_t* destination, float* left, float* right)
