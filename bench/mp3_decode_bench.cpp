@@ -7,6 +7,7 @@
 
 #include <mpg123.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
