@@ -4,10 +4,40 @@
 
 #include <cstdint>
 
-// A stream of PCM decoded from an MPEG audio source stream (layers I and II; layer III streams do not
-// open yet). It works in blocks of 1152 samples per channel: 36 slots of 32 subband samples per
+// The decoder's vector loops are built twice, for AVX2 and for the baseline, and the processor picks
+// one at start-up. The operations and their order are the same in both, so is the output.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVAX_MPEG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVAX_MPEG_VECTOR_CLONES
+#endif
+
+// A stream of PCM decoded from an MPEG audio source stream (layers I, II and III). It works in blocks of 1152 samples per channel: 36 slots of 32 subband samples per
 // channel, synthesised to PCM with the channel mix, gain and 32-band equaliser, at full, half or
 // quarter rate, as 16-bit or float samples. Position and length count bytes of PCM.
+// The side information of one granule and channel of a layer III frame.
+struct Layer3SideInfo {
+    std::int32_t granule = 0;
+    std::int32_t channel = 0;
+    std::int32_t block_type = 0;
+    std::int32_t mixed = 0;
+    std::int32_t first_bit = 0; // of its main data in the reservoir
+    std::int32_t table[3] = {};
+    std::int32_t count1_table = 32; // 32 or 33
+    std::int32_t region1_start = 0; // lines
+    std::int32_t region2_start = 0;
+    std::int32_t big_values2 = 0; // twice big_values, at most 576
+    std::int32_t spectrum_end = 576;
+    std::int32_t part2_3_end = 0; // bit position in the reservoir
+    std::int32_t subblock_gain4[3] = {};
+    std::int32_t preflag = 0;
+    std::int32_t scalefac_scale = 0;
+    std::int32_t global_gain = 0;
+    std::int32_t scalefac_compress = 0;
+    std::int32_t scfsi[4] = {};
+    std::int32_t intensity_scale = 2; // 0 or 1 for the right channel of an MPEG-2 intensity frame
+};
+
 class MpegAudioStream : public Stream {
   public:
     static constexpr int kSlots = 36;
@@ -44,6 +74,26 @@ class MpegAudioStream : public Stream {
     void SetupLayer2(int bitrate);
     void DecodeLayer1();
     void DecodeLayer2();
+
+    // Layer III.
+    static constexpr int kReservoirSize = 4096;
+    void SetupLayer3(int bitrate);
+    void DecodeLayer3();
+    // Reads a frame's side information into records[granule][channel] (null: skips it) and moves its
+    // main data into the reservoir, which the bit reader then reads from bit 0.
+    void ReadMainData(Layer3SideInfo (*records)[2]);
+    void ReadScaleFactors(const Layer3SideInfo& g);
+    // The channel's spectrum as |value|^(4/3) with its sign, in the block kind's line order; returns
+    // the number of lines decoded (the rest are zero).
+    int DecodeHuffman(const Layer3SideInfo& g);
+    void Requantize(const Layer3SideInfo& g);
+    void Stereo(const Layer3SideInfo* g); // the granule's two channels
+    // The channel's 18 slots of subband samples into `out` (slot-major, 32 per slot).
+    void Hybrid(const Layer3SideInfo& g, float* out);
+    void PrerollLayer3(int f);
+    void SetLineGains(const float* gains); // 576 gains; null or all 1.0: off
+    std::uint32_t GetBits(int n);
+    std::uint32_t GetBit();
 
     // Output settings.
     void SetGain(const float* gain);       // null: 1.0
@@ -133,6 +183,23 @@ class MpegAudioStream : public Stream {
     std::int32_t layer2_selection[2][32] = {};
     const Layer2QuantClass* layer2_allocation[2][32] = {};
 
+    // Layer III.
+    std::int32_t line_maps[3][576] = {}; // long, short and mixed blocks: where Huffman value i goes
+    float line_gains[576] = {};
+    float line_gain_means[192] = {}; // of each three consecutive stored gains
+    std::int32_t line_gains_on = 0;
+    float overlap[2][32][18] = {};
+    std::uint8_t reservoir[kReservoirSize + 8] = {};
+    std::int32_t reservoir_position = 0;
+    std::int32_t reservoir_fill = 0;
+    std::int32_t intensity_positions[576] = {};
+    std::int32_t scale_factors[2][39] = {};
+    float spectrum[2][576] = {};
+    std::int32_t band_row = 0; // the sampling frequency's row of the band tables
+    std::int32_t spectrum_lines[2] = {}; // lines of each channel's spectrum that may be non-zero
+
   private:
     void synthesise_slot(int channel, const float* subbands, float* out);
+    void use_input_reader();
+    void flush_overlap(int granule);
 };

@@ -190,6 +190,7 @@ int MpegAudioStream::frame_bytes() const
     const int b = bitrate_bps(version, layer, bitrate_index);
     if (sample_rate <= 0) return 0;
     if (layer == 0) return 4 * (12 * b / sample_rate + padding);
+    if (layer == 2 && version != 0) return 72 * b / sample_rate + padding;
     return 144 * b / sample_rate + padding;
 }
 
@@ -216,14 +217,18 @@ int MpegAudioStream::DecodeFrame(std::uint8_t* destination)
             SetupLayer1(first_frame_bitrate);
         } else if (reference_layer == 1) {
             SetupLayer2(first_frame_bitrate);
+        } else if (reference_layer == 2) {
+            SetupLayer3(first_frame_bitrate);
         } else {
-            return 0; // layer III is not decoded yet
+            return 0;
         }
     }
     if (reference_layer == 0) {
         DecodeLayer1();
-    } else {
+    } else if (reference_layer == 1) {
         DecodeLayer2();
+    } else {
+        DecodeLayer3();
     }
     if (first_frame) {
         stream_channels = reference_mode_class == 3 ? 1 : 2;
@@ -329,6 +334,7 @@ int MpegAudioStream::SeekSample(int p)
         input_fill = 0;
         input_bit_position = 0;
         ended = 0;
+        if (reference_layer == 2) PrerollLayer3(static_cast<int>(f));
         if (!fast_seek) {
             if (f == preroll_blocks + 1) {
                 ClearSynthesis();
@@ -363,8 +369,13 @@ int MpegAudioStream::Control(int code, void* pointer, int value)
         return 0;
     case 4098:
         SetBandGains(static_cast<const float*>(pointer));
+        if (reference_layer == 2) SetLineGains(nullptr);
         return 0;
     case 4099: {
+        if (reference_layer == 2) {
+            SetLineGains(static_cast<const float*>(pointer));
+            return 0;
+        }
         const auto* lines = static_cast<const float*>(pointer);
         if (!lines) return 0;
         float bands[32];

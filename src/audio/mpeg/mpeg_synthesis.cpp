@@ -7,43 +7,67 @@
 namespace {
 
 // Shared by every stream; rebuilt whenever a stream sets up its first block.
-// The window times 32768 as 32 rows (output phase m) of 32 taps (16 used twice): entry 32m + t is
-// 32768 x D((32t + m) mod 512). The half- and quarter-rate copies keep every 2nd and 4th row.
-float window_full[1024];
-float window_half[512];
-float window_quarter[256];
+// The window times 32768 by tap t (16 taps) and output phase m: entry n t + m of the table for n
+// outputs (32, 16 or 8) is 32768 x D((32t + m') mod 512), where m' = m, 2m or 4m is the full-rate
+// phase. Laid out by tap so that the windowed sums run over contiguous phases.
+float window_full[16 * 32];
+float window_half[16 * 16];
+float window_quarter[16 * 8];
 // 0.5 / cos((2r + 1) pi / (4 x 2^s)) at 2^s + r, for the butterflies of an N = 2^(s+1) point transform.
 float matrix_coefficients[32];
 
 void build_tables()
 {
-    for (int m = 0; m < 32; ++m)
-        for (int t = 0; t < 32; ++t)
-            window_full[32 * m + t] = static_cast<float>(32768.0 * MpegAudioStream::WindowValue((32 * t + m) % 512));
-    for (int m = 0; m < 16; ++m) std::memcpy(window_half + 32 * m, window_full + 64 * m, 32 * sizeof(float));
-    for (int m = 0; m < 8; ++m) std::memcpy(window_quarter + 32 * m, window_full + 128 * m, 32 * sizeof(float));
+    for (int t = 0; t < 16; ++t)
+        for (int m = 0; m < 32; ++m) {
+            const auto w = static_cast<float>(32768.0 * MpegAudioStream::WindowValue((32 * t + m) % 512));
+            window_full[32 * t + m] = w;
+            if (m % 2 == 0) window_half[16 * t + m / 2] = w;
+            if (m % 4 == 0) window_quarter[8 * t + m / 4] = w;
+        }
     const double pi = std::acos(-1.0);
     for (int s = 0; s <= 4; ++s)
         for (int r = 0; r < (1 << s); ++r)
             matrix_coefficients[(1 << s) + r] = static_cast<float>(0.5 / std::cos((2 * r + 1) * pi / (4.0 * (1 << s))));
 }
 
-// DCT-II of n = 1..32 values in place: x[k] = sum over i of x[i] cos(pi (2i + 1) k / 2n), by halving.
-void fast_cosine_transform(float* x, int n)
+// DCT-II of N = 1..32 values in place: x[k] = sum over i of x[i] cos(pi (2i + 1) k / 2N), by halving
+// (unrolled at compile time for each size).
+template <int N> [[gnu::always_inline]] inline void fast_cosine_transform(float* x)
 {
-    if (n == 1) return;
-    const int h = n / 2;
-    float a[16], b[16];
-    for (int i = 0; i < h; ++i) {
-        a[i] = x[i] + x[n - 1 - i];
-        b[i] = (x[i] - x[n - 1 - i]) * matrix_coefficients[h + i];
+    if constexpr (N > 1) {
+        constexpr int h = N / 2;
+        float a[h], b[h];
+        for (int i = 0; i < h; ++i) {
+            a[i] = x[i] + x[N - 1 - i];
+            b[i] = (x[i] - x[N - 1 - i]) * matrix_coefficients[h + i];
+        }
+        fast_cosine_transform<h>(a);
+        fast_cosine_transform<h>(b);
+        for (int k = 0; k < h; ++k) {
+            x[2 * k] = a[k];
+            x[2 * k + 1] = b[k] + (k + 1 < h ? b[k + 1] : 0.0f);
+        }
     }
-    fast_cosine_transform(a, h);
-    fast_cosine_transform(b, h);
-    for (int k = 0; k < h; ++k) {
-        x[2 * k] = a[k];
-        x[2 * k + 1] = b[k] + (k + 1 < h ? b[k + 1] : 0.0f);
+}
+
+[[gnu::always_inline]] inline void fast_cosine_transform(float* x, int n)
+{
+    if (n == 32) {
+        fast_cosine_transform<32>(x);
+    } else if (n == 16) {
+        fast_cosine_transform<16>(x);
+    } else {
+        fast_cosine_transform<8>(x);
     }
+}
+
+// A sample truncated toward zero and clamped to 16 bits (not a number gives -32768).
+inline std::int16_t to_16_bit(float v)
+{
+    v = v > -32768.0f ? v : -32768.0f;
+    v = v < 32767.0f ? v : 32767.0f;
+    return static_cast<std::int16_t>(static_cast<int>(v));
 }
 
 void write_sample(std::uint8_t* at, float v, int size)
@@ -144,7 +168,7 @@ void MpegAudioStream::SetupFirstFrame()
 
 // The matrixing of one slot into the ring, then (with `out`) the windowed sums: n = 32 >> rate shift
 // samples. The transform gives X; the 2n values of V follow from it by the symmetry of the cosines.
-void MpegAudioStream::synthesise_slot(int channel, const float* subbands, float* out)
+ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::synthesise_slot(int channel, const float* subbands, float* out)
 {
     const int n = 32 >> rate_shift;
     float x[32];
@@ -158,15 +182,13 @@ void MpegAudioStream::synthesise_slot(int channel, const float* subbands, float*
     for (int k = 3 * h + 1; k < 2 * n; ++k) v[k] = -x[k - 3 * h];
     if (!out) return;
     const float* window = rate_shift == 0 ? window_full : rate_shift == 1 ? window_half : window_quarter;
-    for (int m = 0; m < n; ++m) {
-        const float* row = window + 32 * m;
-        float sum = 0.0f;
-        for (int t = 0; t < 16; ++t) {
-            const float* past = synthesis_buffers[channel][(ring_index + t) & 15];
-            sum += past[(t & 1) ? n + m : m] * row[t];
-        }
-        out[m] = sum;
+    float sum[32] = {};
+    for (int t = 0; t < 16; ++t) {
+        const float* past = synthesis_buffers[channel][(ring_index + t) & 15] + ((t & 1) ? n : 0);
+        const float* row = window + n * t;
+        for (int m = 0; m < n; ++m) sum[m] += past[m] * row[m];
     }
+    std::memcpy(out, sum, static_cast<std::size_t>(n) * sizeof(float));
 }
 
 void MpegAudioStream::Synthesis(std::uint8_t* destination, float* left, float* right)
@@ -208,16 +230,25 @@ void MpegAudioStream::Synthesis(std::uint8_t* destination, float* left, float* r
         if (synthesised_channels == 2) synthesise_slot(1, r, destination ? out_r : nullptr);
         ring_index = (ring_index + 15) & 15;
         if (!destination) continue;
-        for (int i = 0; i < n; ++i) {
-            std::uint8_t* at = destination + static_cast<std::ptrdiff_t>(i) * output_channels * sample_size;
-            if (output_channels == 1) {
-                write_sample(at, out_l[i], sample_size);
-            } else if (mono_to_both) {
-                write_sample(at, mix_block_on ? m[2] * out_l[i] : out_l[i], sample_size);
-                write_sample(at + sample_size, mix_block_on ? m[5] * out_l[i] : out_l[i], sample_size);
-            } else {
-                write_sample(at, out_l[i], sample_size);
-                write_sample(at + sample_size, out_r[i], sample_size);
+        if (sample_size == 2 && output_channels == 2 && !mono_to_both) {
+            std::int16_t pcm[64];
+            for (int i = 0; i < n; ++i) {
+                pcm[2 * i] = to_16_bit(out_l[i]);
+                pcm[2 * i + 1] = to_16_bit(out_r[i]);
+            }
+            std::memcpy(destination, pcm, static_cast<std::size_t>(n) * 4);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                std::uint8_t* at = destination + static_cast<std::ptrdiff_t>(i) * output_channels * sample_size;
+                if (output_channels == 1) {
+                    write_sample(at, out_l[i], sample_size);
+                } else if (mono_to_both) {
+                    write_sample(at, mix_block_on ? m[2] * out_l[i] : out_l[i], sample_size);
+                    write_sample(at + sample_size, mix_block_on ? m[5] * out_l[i] : out_l[i], sample_size);
+                } else {
+                    write_sample(at, out_l[i], sample_size);
+                    write_sample(at + sample_size, out_r[i], sample_size);
+                }
             }
         }
         destination += static_cast<std::ptrdiff_t>(n) * output_channels * sample_size;
