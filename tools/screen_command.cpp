@@ -2,6 +2,7 @@
 // and typed text; location: where the commander is, as a screen resolves it before it runs.
 #include "tools/commander_helpers.h"
 #include "tools/render_model.h"
+#include "tools/screen_config.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_numbers.h"
 
@@ -52,6 +53,12 @@ const char* const screen_usage =
     "              (140,100)-(159,199) value 8 (never ends the loop); image button blnkbut.bmp at (300,100)\n"
     "              value 9; text fields F0 at (200,100) template \"99AA\" value 11 (active first) and F1 at\n"
     "              (230,100) template \"XXXXXXXX\" value 12, printed last as field 0 \"...\", field 1 \"...\"\n"
+    "    config    the configuration screen, reached from the start menu; prints row KEY \"VALUE\" for its\n"
+    "              27 rows and choices Resolution A,B,... at its first frame, final KEY \"VALUE\" per row\n"
+    "              after it ends (a store writes qxconfig.ini of the game directory)\n"
+    "    options   the configuration screen run from the game (options_screen with 1); prints what it\n"
+    "              applied afterwards: sound-restart, gamma G, quality Q, envmap 0|1, resize WxH\n"
+    "  --config K=V       (config, options) a setting written into qxconfig.ini before the game reads it\n"
     "  --career MODEL     a commander: class MODEL and new-game 0, as commander-script does\n"
     "  --set F=V          sets a field of the commander record by name (as commander-script's set)\n"
     "  --countdown MS     the strategic countdown at the start (default 12000)\n"
@@ -79,6 +86,7 @@ struct ScreenOptions {
     std::string png;
     bool zones = false;
     bool texts = false;
+    std::vector<std::pair<std::string, std::string>> config;
 };
 
 bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
@@ -110,6 +118,13 @@ bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
                 return false;
             }
             o.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (word == "--config") {
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "screen: --config wants KEY=VALUE, got '%s'\n", value.c_str());
+                return false;
+            }
+            o.config.emplace_back(value.substr(0, eq), value.substr(eq + 1));
         } else if (word == "--countdown") {
             if (!tool_parse_int64(value, "--countdown", 0, 12000, n)) return false;
             o.countdown = int(n);
@@ -202,6 +217,12 @@ class GameData {
 
 long pass_number = 0;
 ScriptedInput input;
+// A screen that runs its own loop: each frame is a pass, and the run ends (as on a closed window) after
+// --passes or once the script has long run out; the configuration screen prints its rows at its first.
+bool whole_screen = false;
+bool print_config_rows = false;
+long pass_limit = 0;
+long idle_passes = 0;
 
 void print_action(int value, int count)
 {
@@ -232,6 +253,13 @@ void print_text(int x, int y, const char* text, std::uint32_t)
 void tool_flip()
 {
     if (gfx_device) gfx_device->FlushText();
+    if (whole_screen) {
+        if (print_config_rows) screen_config_print_rows();
+        print_config_rows = false;
+        ++pass_number;
+        idle_passes = input.Done() ? idle_passes + 1 : 0;
+        if ((pass_limit && pass_number > pass_limit) || idle_passes > 500) request_window_close();
+    }
     input.Step();
 }
 
@@ -299,7 +327,8 @@ int tool_screen(const ToolArgs& args)
         std::fputs(screen_usage, stderr);
         return 2;
     }
-    if (o.name != "toolkit") {
+    const bool config_screen_run = o.name == "config" || o.name == "options";
+    if (o.name != "toolkit" && !config_screen_run) {
         std::fprintf(stderr, "screen: no screen %s (screen --help lists them)\n", o.name.c_str());
         return 2;
     }
@@ -311,6 +340,11 @@ int tool_screen(const ToolArgs& args)
         return 2;
     for (const auto& [field, value] : o.sets)
         if (!quiet_commander_line("set " + field + " " + value, "screen")) return 2;
+    if (!o.config.empty() && !config_screen_run) {
+        std::fprintf(stderr, "screen: --config is for the config and options screens\n");
+        return 2;
+    }
+    if (config_screen_run && !screen_config_prepare(o.config)) return 2;
 
     platform_clock_set_manual(100000);
     std::unique_ptr<InputSystem> input_system = platform_input_create();
@@ -351,10 +385,12 @@ int tool_screen(const ToolArgs& args)
         char_queue.clear();
         mouse_x = mouse_y = mouse_buttons = mouse_buttons_previous = 0;
 
-        device->BeginScene();
         ToolkitScreen toolkit;
-        build_toolkit(toolkit);
-        if (o.zones) print_zones();
+        if (!config_screen_run) {
+            device->BeginScene();
+            build_toolkit(toolkit);
+            if (o.zones) print_zones();
+        }
         ScriptedInputSink sink;
         sink.key = sink_key;
         sink.mouse = sink_mouse;
@@ -364,13 +400,24 @@ int tool_screen(const ToolArgs& args)
         // The first entry is there for the first pass.
         input.Step();
         int result = -1;
-        for (pass_number = 1;; ++pass_number) {
-            result = screen_loop(SCREEN_LOOP_POPUP | SCREEN_LOOP_ONE_PASS);
-            if (result != -1 || (o.passes && pass_number >= o.passes)) break;
+        if (config_screen_run) {
+            whole_screen = true;
+            print_config_rows = o.name == "config";
+            pass_limit = o.passes;
+            idle_passes = 0;
+            pass_number = 1;
+            result = screen_config_run(o.name == "options");
+            whole_screen = false;
+            clear_window_close_request();
+        } else {
+            for (pass_number = 1;; ++pass_number) {
+                result = screen_loop(SCREEN_LOOP_POPUP | SCREEN_LOOP_ONE_PASS);
+                if (result != -1 || (o.passes && pass_number >= o.passes)) break;
+            }
+            device->FlushText();
+            device->EndScene();
+            std::printf("field 0 \"%s\"\nfield 1 \"%s\"\n", toolkit.field0, toolkit.field1);
         }
-        device->FlushText();
-        device->EndScene();
-        std::printf("field 0 \"%s\"\nfield 1 \"%s\"\n", toolkit.field0, toolkit.field1);
         if (result != -1)
             std::printf("result %d passes %ld\n", result, pass_number);
         else

@@ -12,4 +12,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/frontend_sounds.cpp
   screens/screen_chrome.cpp
   screens/current_location.cpp
+  screens/config_screen.cpp
+  screens/options_screen.cpp
 )
