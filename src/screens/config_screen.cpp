@@ -241,6 +241,16 @@ const char* held_control(char* buffer, std::size_t size)
     return game_config.ButtonName(buffer, size);
 }
 
+void forget_command_controls(std::int32_t command)
+{
+    for (std::int32_t& bound : game_config.key_table)
+        if (bound == command) bound = 0;
+    for (std::int32_t& bound : game_config.joystick_buttons)
+        if (bound == command) bound = 0;
+    for (std::int32_t& bound : game_config.mouse_buttons)
+        if (bound == command) bound = 0;
+}
+
 } // namespace
 
 OptionRow option_rows[kOptionRowCount] = {
@@ -467,7 +477,10 @@ void config_store_values()
     for (const BindingGroup& group : binding_groups)
         for (const BindingRow& row : group.rows) {
             if (!row.label) break;
-            if (row.command != 0) game_config.SetBinding(row.command, row.binding);
+            if (row.command == 0) continue;
+            // The row's control replaces the command's old one, which would otherwise still fire it.
+            forget_command_controls(row.command);
+            game_config.SetBinding(row.command, row.binding);
         }
     for (const OptionRow& row : option_rows) {
         const int choice = config_choices[row.slot];

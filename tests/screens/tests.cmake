@@ -4,6 +4,8 @@ orvax_test_suite(screens
   screens/record_accessors_test.cpp
   screens/toolkit_test.cpp
   screens/location_test.cpp
+  screens/config_screen_test.cpp
+  screens/profile_save_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
