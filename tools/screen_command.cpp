@@ -254,6 +254,11 @@ void tool_flip()
 {
     if (gfx_device) gfx_device->FlushText();
     if (whole_screen) {
+        // A frame ends and the next begins, as the game's flip does.
+        if (gfx_device) {
+            gfx_device->EndScene();
+            gfx_device->BeginScene();
+        }
         if (print_config_rows) screen_config_print_rows();
         print_config_rows = false;
         ++pass_number;

@@ -3,6 +3,7 @@
 #include "core/display_state.h"
 #include "core/frame_state.h"
 #include "core/game_config.h"
+#include "gfx/gfx_device.h"
 #include "platform/profile_ini.h"
 #include "screens/config_screen.h"
 #include "screens/frontend_sounds.h"
@@ -58,8 +59,27 @@ void screen_config_print_rows()
     std::printf("\n");
 }
 
+// The front end draws into the 640x480 virtual screen, as in the game; afterwards the picture is put on
+// the back buffer, where --png reads it.
+struct VirtualScreen {
+    VirtualScreen()
+    {
+        if (gfx_device) virtual_back_buffer = gfx_device->CreateTexture(640, 480, "Virtual Backbuffer", 0, 4);
+    }
+    ~VirtualScreen()
+    {
+        if (!gfx_device || virtual_back_buffer < 0) return;
+        gfx_device->BeginScene();
+        gfx_device->BlitTextureToBackBuffer(virtual_back_buffer, 0, 0, 0, 0, 640, 480, 0);
+        gfx_device->EndScene();
+        gfx_device->ReleaseTexture(virtual_back_buffer);
+        virtual_back_buffer = -1;
+    }
+};
+
 int screen_config_run(bool options)
 {
+    VirtualScreen virtual_screen;
     const int saved_w = screen_width, saved_h = screen_height;
     if (options) {
         // The window as the game's start-up sizes it: the Resolution setting.
@@ -83,7 +103,9 @@ int screen_config_run(bool options)
     return_screen = SCREEN_FRONT_MENU;
     // The screen opens and closes a scene of its own, as from the start menu.
     config_in_game = 1;
+    if (gfx_device) gfx_device->BeginRenderToTexture(virtual_back_buffer);
     const int result = config_screen();
+    if (gfx_device) gfx_device->EndRenderToTexture();
     for (int row = 0; row < kOptionRowCount; ++row)
         std::printf("final %s \"%s\"\n", option_rows[row].key, option_choice_text(row));
     image_free(shell_arrows[2][1]);

@@ -182,7 +182,8 @@ std::int32_t controls_button(HotZone* zone)
 {
     if (zone) hover_highlight(zone);
     if (!left_held()) return 0;
-    screen_restore_rect(75, 40, 330, 570);
+    // From the left edge: the longest option labels reach past x 40.
+    screen_restore_rect(75, 0, 330, 610);
     draw_controls_page();
     return 0;
 }
