@@ -15,3 +15,19 @@ add_test(NAME screen_toolkit_picture
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/toolkit.png -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
     -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/toolkit_picture.cmake)
 set_tests_properties(screen_toolkit_picture PROPERTIES TIMEOUT 300)
+
+# The configuration screen and the options from the game through orvax-tool screen.
+add_test(NAME screen_config_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_config_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/config_screen_runs.cmake)
+set_tests_properties(screen_config_runs PROPERTIES TIMEOUT 600)
+
+# The configuration screen opened with O at the start menu of the headless game: its two pages against
+# their reference pictures, and a stored step in qxconfig.ini.
+add_test(NAME headless_config_screen
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_config_screen
+    -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/config_screen_game.cmake)
+set_tests_properties(headless_config_screen PROPERTIES TIMEOUT 600)
