@@ -391,6 +391,46 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
             for (int y = r[0]; y <= r[2]; ++y)
                 for (int x = r[1]; x <= r[3]; ++x)
                     if (y - r[0] < 2 || r[2] - y < 2 || x - r[1] < 2 || r[3] - x < 2) p.at(x, y) = c;
+    if (recipe == "arrow") {
+        // A filled triangle pointing LEFT or RIGHT on black (black is transparent in keyed blits).
+        std::uint32_t c;
+        if (args.empty() || (args[0] != "LEFT" && args[0] != "RIGHT")) return error = "arrow wants LEFT or RIGHT", false;
+        if (!colour(1, c)) return false;
+        const bool left = args[0] == "LEFT";
+        const double half = (p.height - 1) / 2.0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const double along = left ? x : p.width - 1 - x; // 0 at the tip
+                const double reach = half * along / std::max(1, p.width - 1);
+                p.at(x, y) = std::fabs(y - half) <= reach + 0.5 ? c : 0xff000000u;
+            }
+        return true;
+    }
+    if (recipe == "title") {
+        // A screen's title picture: black (transparent as a title) with the TITLE plate at the top and
+        // labelled buttons along the bottom, each LEFT-RIGHT:LABEL in rows 430..456.
+        std::uint32_t c;
+        if (!colour(0, c)) return false;
+        if (args.size() < 2) return error = "title missing", false;
+        std::fill(p.argb.begin(), p.argb.end(), 0xff000000u);
+        auto stamp = [&](int x0, int y0, int w, int h, const std::string& label) {
+            std::vector<std::uint32_t> icon;
+            draw_labelled_icon(w, h, label.c_str(), c, icon);
+            for (int y = 0; y < h && y0 + y < p.height; ++y)
+                for (int x = 0; x < w && x0 + x < p.width; ++x) {
+                    const std::uint32_t v = icon[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+                    if (v >> 24) p.at(x0 + x, y0 + y) = v | 0xff000000u;
+                }
+        };
+        stamp(p.width / 2 - 160, 20, 320, 40, args[1]);
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            int x0 = 0, x1 = 0;
+            const std::size_t dash = args[i].find('-'), colon = args[i].find(':');
+            if (dash == std::string::npos || colon == std::string::npos || colon < dash ||
+                !parse_int(args[i].substr(0, dash), x0) || !parse_int(args[i].substr(dash + 1, colon - dash - 1), x1) ||
+                x1 <= x0 + 8 || x1 >= p.width)
+                return error = "a button is LEFT-RIGHT:LABEL", false;
+            stamp(x0, 430, x1 - x0 + 1, 27, args[i].substr(colon + 1));
         }
         return true;
     }

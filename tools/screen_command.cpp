@@ -2,6 +2,7 @@
 // and typed text; location: where the commander is, as a screen resolves it before it runs.
 #include "tools/commander_helpers.h"
 #include "tools/render_model.h"
+#include "tools/screen_config.h"
 #include "tools/screen_logistix.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_numbers.h"
@@ -53,6 +54,14 @@ const char* const screen_usage =
     "              (140,100)-(159,199) value 8 (never ends the loop); image button blnkbut.bmp at (300,100)\n"
     "              value 9; text fields F0 at (200,100) template \"99AA\" value 11 (active first) and F1 at\n"
     "              (230,100) template \"XXXXXXXX\" value 12, printed last as field 0 \"...\", field 1 \"...\"\n"
+    "    logistix  the Logistix computer screen with its pages, run whole (one pass a flip); prints\n"
+    "              every text it draws\n"
+    "    config    the configuration screen, reached from the start menu; prints row KEY \"VALUE\" for its\n"
+    "              27 rows and choices Resolution A,B,... at its first frame, final KEY \"VALUE\" per row\n"
+    "              after it ends (a store writes qxconfig.ini of the game directory)\n"
+    "    options   the configuration screen run from the game (options_screen with 1); prints what it\n"
+    "              applied afterwards: sound-restart, gamma G, quality Q, envmap 0|1, resize WxH\n"
+    "  --config K=V       (config, options) a setting written into qxconfig.ini before the game reads it\n"
     "  --career MODEL     a commander: class MODEL and new-game 0, as commander-script does\n"
     "  --set F=V          sets a field of the commander record by name (as commander-script's set)\n"
     "  --countdown MS     the strategic countdown at the start (default 12000)\n"
@@ -80,6 +89,7 @@ struct ScreenOptions {
     std::string png;
     bool zones = false;
     bool texts = false;
+    std::vector<std::pair<std::string, std::string>> config;
 };
 
 bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
@@ -111,6 +121,13 @@ bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
                 return false;
             }
             o.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (word == "--config") {
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "screen: --config wants KEY=VALUE, got '%s'\n", value.c_str());
+                return false;
+            }
+            o.config.emplace_back(value.substr(0, eq), value.substr(eq + 1));
         } else if (word == "--countdown") {
             if (!tool_parse_int64(value, "--countdown", 0, 12000, n)) return false;
             o.countdown = int(n);
@@ -203,12 +220,17 @@ class GameData {
 
 long pass_number = 0;
 ScriptedInput input;
-// A screen that runs its own loops (the Logistix): every flip ends a pass, and the window is closed
-// when the last pass asked for ends.
-bool whole_screen = false;
+// A screen that runs its own loops. The Logistix: every flip ends a pass, and the window is closed when
+// the last pass asked for ends. The configuration screen: each frame is a pass (a scene of its own), and
+// the run ends (as on a closed window) after --passes or once the script has long run out; it prints
+// its rows at its first.
+enum class WholeScreen { none, logistix, config };
+WholeScreen whole_screen = WholeScreen::none;
 long pass_limit = 0;
 bool pass_limit_reached = false;
 bool zones_pending = false;
+bool print_config_rows = false;
+long idle_passes = 0;
 
 void print_action(int value, int count)
 {
@@ -241,8 +263,20 @@ void print_zones();
 void tool_flip()
 {
     if (gfx_device) gfx_device->FlushText();
+    if (whole_screen == WholeScreen::config) {
+        // A frame ends and the next begins, as the game's flip does.
+        if (gfx_device) {
+            gfx_device->EndScene();
+            gfx_device->BeginScene();
+        }
+        if (print_config_rows) screen_config_print_rows();
+        print_config_rows = false;
+        ++pass_number;
+        idle_passes = input.Done() ? idle_passes + 1 : 0;
+        if ((pass_limit && pass_number > pass_limit) || idle_passes > 500) request_window_close();
+    }
     input.Step();
-    if (!whole_screen) return;
+    if (whole_screen != WholeScreen::logistix) return;
     if (zones_pending) {
         zones_pending = false;
         print_zones();
@@ -328,7 +362,9 @@ int tool_screen(const ToolArgs& args)
         std::fputs(screen_usage, stderr);
         return 2;
     }
-    if (o.name != "toolkit" && o.name != "logistix") {
+    const bool config_screen_run = o.name == "config" || o.name == "options";
+    const bool logistix_run = o.name == "logistix";
+    if (o.name != "toolkit" && !logistix_run && !config_screen_run) {
         std::fprintf(stderr, "screen: no screen %s (screen --help lists them)\n", o.name.c_str());
         return 2;
     }
@@ -340,6 +376,11 @@ int tool_screen(const ToolArgs& args)
         return 2;
     for (const auto& [field, value] : o.sets)
         if (!quiet_commander_line("set " + field + " " + value, "screen")) return 2;
+    if (!o.config.empty() && !config_screen_run) {
+        std::fprintf(stderr, "screen: --config is for the config and options screens\n");
+        return 2;
+    }
+    if (config_screen_run && !screen_config_prepare(o.config)) return 2;
 
     platform_clock_set_manual(100000);
     std::unique_ptr<InputSystem> input_system = platform_input_create();
@@ -380,13 +421,12 @@ int tool_screen(const ToolArgs& args)
         char_queue.clear();
         mouse_x = mouse_y = mouse_buttons = mouse_buttons_previous = 0;
 
-        device->BeginScene();
         ToolkitScreen toolkit;
-        whole_screen = o.name == "logistix";
-        if (whole_screen) {
+        if (!config_screen_run) device->BeginScene();
+        if (logistix_run) {
             frontend_text_observer = print_text;
             zones_pending = o.zones;
-        } else {
+        } else if (!config_screen_run) {
             build_toolkit(toolkit);
             if (o.zones) print_zones();
         }
@@ -399,22 +439,34 @@ int tool_screen(const ToolArgs& args)
         // The first entry is there for the first pass.
         input.Step();
         int result = -1;
-        if (whole_screen) {
+        if (logistix_run) {
+            whole_screen = WholeScreen::logistix;
             pass_number = 1;
             pass_limit = o.passes;
             pass_limit_reached = false;
             result = screen_logistix_run();
             if (pass_limit_reached) result = -1;
             clear_window_close_request();
-            whole_screen = false;
+            whole_screen = WholeScreen::none;
+        } else if (config_screen_run) {
+            whole_screen = WholeScreen::config;
+            print_config_rows = o.name == "config";
+            pass_limit = o.passes;
+            idle_passes = 0;
+            pass_number = 1;
+            result = screen_config_run(o.name == "options");
+            whole_screen = WholeScreen::none;
+            clear_window_close_request();
         } else {
             for (pass_number = 1;; ++pass_number) {
                 result = screen_loop(SCREEN_LOOP_POPUP | SCREEN_LOOP_ONE_PASS);
                 if (result != -1 || (o.passes && pass_number >= o.passes)) break;
             }
         }
-        device->FlushText();
-        device->EndScene();
+        if (!config_screen_run) {
+            device->FlushText();
+            device->EndScene();
+        }
         if (o.name == "toolkit") std::printf("field 0 \"%s\"\nfield 1 \"%s\"\n", toolkit.field0, toolkit.field1);
         if (result != -1)
             std::printf("result %d passes %ld\n", result, pass_number);

@@ -22,6 +22,7 @@
 #include "hud/contact_selection.h"
 #include "hud/panel_text.h"
 #include "hud/view_state.h"
+#include "screens/options_screen.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"

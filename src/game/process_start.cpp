@@ -5,6 +5,7 @@
 #include "core/game_config.h"
 #include "game/graphics_kernel.h"
 #include "game/game_main.h"
+#include "game/game_update.h"
 #include "core/start_switches.h"
 #include "game/test_hooks.h"
 #include "game/window_proc.h"
@@ -75,6 +76,9 @@ void flip_frame()
     }
     if (virtual_screen_active) gfx_device->EndScene();
     gfx_device->Flip(virtual_screen_active ? virtual_back_buffer : -1, screen_offset_x, screen_offset_y);
+    // The front end's screens run outside the game's frame: a screenshot asked for is taken of the
+    // frame just shown.
+    if (virtual_screen_active) screenshot_save();
     if (virtual_screen_active) gfx_device->BeginScene();
     last_flip_time = now;
     ++flips_done;

@@ -56,16 +56,6 @@ int PlayCutscene(const char*, PlatformWindow*, void*, int)
     return 0;
 }
 
-int save_profile(int value)
-{
-    ORVAX_PENDING();
-    pending_record("save_profile", nullptr, nullptr, value);
-    return 0;
-}
-void options_screen(int)
-{
-    ORVAX_PENDING();
-}
 
 // Until the front end exists the player goes straight back to flight; a new commander starts the demo
 // scenario as the new-commander screen would: its scenario, region, ship, start place and the station the

@@ -36,8 +36,6 @@ extern WorldObject* tacops_follow_object; // the object the tactical screen foll
 void TacopsResetView(int full);
 // Sets the tactical-operations camera's distance from the followed object.
 void TacopsSetZoom(float distance);
-// The commander record keeps the name of the player's current region.
-void player_store_location();
 extern int tacops_display_flags; // bit 3: flight-path trails in the fleet-command view
 // The radar categories the fleet-command view lists, in place of the player's radar filter.
 extern int tacops_object_filter;

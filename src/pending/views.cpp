@@ -38,11 +38,6 @@ void TacopsSetZoom(float distance)
     ORVAX_PENDING();
     pending_record("TacopsSetZoom", nullptr, nullptr, static_cast<std::int64_t>(distance));
 }
-void player_store_location()
-{
-    ORVAX_PENDING();
-    pending_record("player_store_location", nullptr);
-}
 Region* tacops_drawn_region = nullptr;
 WorldObject* tacops_selected_object = nullptr;
 Vector3d tacops_camera;

@@ -1,5 +1,18 @@
 #pragma once
+#include <cstdint>
 
-// Runs the configuration screen (called with 1) and applies the graphics, sound and control settings
-// the player changed.
-void options_screen(int mode);
+// The configuration screen run from the game (the start menu passes 1, flight 0: 1 opens a scene of its
+// own), then what the player changed applied to the running game: sound, controls, shader quality,
+// environment map, gamma and the window size.
+void options_screen(int in_game);
+
+// Sees each thing options_screen applies: "sound-restart", "gamma G", "quality Q", "envmap 0|1",
+// "resize WxH" (tests and the screen driver).
+extern void (*options_applied_observer)(const char* what);
+
+// Records in the commander record where the player object is: its region's name, less the last
+// character outside planet surfaces.
+void player_store_location();
+
+// The save slot of the current game, 0..9, or -1 for none: the profile the game saves into.
+std::int32_t current_save_slot();

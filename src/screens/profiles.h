@@ -1,4 +1,5 @@
 #pragma once
 
-// Saves the player profile (nothing for a start-menu commander).
-int save_profile(int value);
+// Saves the commander's profile into its save slot and writes the configuration file; nothing for an
+// instant-action game. With `run_step` the strategic step runs first. 0.
+int save_profile(int run_step);

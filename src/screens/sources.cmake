@@ -16,4 +16,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/craft_buttons.cpp
   screens/logistix_screen.cpp
   screens/power_page.cpp
+  screens/config_screen.cpp
+  screens/options_screen.cpp
 )

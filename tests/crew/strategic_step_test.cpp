@@ -7,6 +7,9 @@
 #include "pending/frame_services.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
+#include "crew/commander_save.h"
+#include "platform/paths.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -47,6 +50,9 @@ class StrategicStep : public FleetTest {
         previous_commander_location = 0;
         FleetTest::TearDown();
     }
+    // The profile save writes into the game directory.
+    TempDir dir_;
+    ScopedCwd cwd_{dir_.path()};
 
     void use_class(const char* model)
     {
@@ -211,9 +217,10 @@ TEST_F(StrategicStep, CraftWaitingInHyperspaceAreLaunched)
     EXPECT_EQ(fleet_records[20].state, SLOT_FREE);
     EXPECT_EQ(active_screen, SCREEN_CAREER_END);
     EXPECT_EQ(screen_message, "S");
-    EXPECT_EQ(return_screen, SCREEN_FLIGHT);
     EXPECT_EQ(gamer->status, 4);
-    EXPECT_EQ(values("save_profile"), std::vector<std::int64_t>{0});
+    // The profile is saved, and its save takes the career-end screen as the one to go back to.
+    EXPECT_TRUE(path_exists(commander_save_path(0)));
+    EXPECT_EQ(return_screen, SCREEN_CAREER_END);
 
     // Marked launched (the launch itself, the stolen craft's, is the launch control's), they are not taken
     // again, and the commander is not lost twice.
@@ -233,7 +240,7 @@ TEST_F(StrategicStep, CommanderAboardAWaitingFighterIsLostWithoutSavingInInstant
     elapse_time();
     EXPECT_EQ(screen_message, "S");
     EXPECT_EQ(gamer->status, 4);
-    EXPECT_TRUE(calls("save_profile").empty());
+    EXPECT_FALSE(path_exists(commander_save_path(0)));
 
     // Aboard the capital ship he stays.
     pending_calls().clear();

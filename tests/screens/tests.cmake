@@ -6,6 +6,8 @@ orvax_test_suite(screens
   screens/location_test.cpp
   screens/craft_selection_test.cpp
   screens/logistix_test.cpp
+  screens/config_screen_test.cpp
+  screens/profile_save_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -32,3 +34,18 @@ foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0")
       -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
   set_tests_properties(screen_${name}_picture PROPERTIES TIMEOUT 300)
 endforeach()
+# The configuration screen and the options from the game through orvax-tool screen.
+add_test(NAME screen_config_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_config_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/config_screen_runs.cmake)
+set_tests_properties(screen_config_runs PROPERTIES TIMEOUT 600)
+
+# The configuration screen opened with O at the start menu of the headless game: its two pages against
+# their reference pictures, and a stored step in qxconfig.ini.
+add_test(NAME headless_config_screen
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_config_screen
+    -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/config_screen_game.cmake)
+set_tests_properties(headless_config_screen PROPERTIES TIMEOUT 600)

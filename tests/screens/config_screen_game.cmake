@@ -1,0 +1,49 @@
+# The configuration screen in the headless game, opened with O at the start menu: its options page and
+# its controls page match their reference pictures, and a step stored there reaches qxconfig.ini.
+# ORVAX_UPDATE_REFERENCES=1 in the environment makes the references instead.
+# Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE_DIR, OUTPUT_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+file(REMOVE ${WORK_DIR}/qxconfig.ini)
+execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
+endif()
+unset(ENV{ORVAX_TEST_FRAME_MS})
+unset(ENV{ORVAX_TEST_MOUSE})
+unset(ENV{ORVAX_TEST_PUT})
+
+# A run with the keys, the screenshot at frame `shot` kept as `picture`, then Q.
+function(run_with keys shot picture)
+  file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
+  set(ENV{ORVAX_TEST_KEYS} "${keys}")
+  set(ENV{ORVAX_TEST_FRAMES} 200)
+  if(shot)
+    set(ENV{ORVAX_TEST_SCREENSHOT} ${shot})
+  else()
+    unset(ENV{ORVAX_TEST_SCREENSHOT})
+  endif()
+  run_orvax_game(${WORK_DIR})
+  if(shot)
+    if(NOT EXISTS ${WORK_DIR}/SHOTS/PHOTO000.PNG)
+      message(FATAL_ERROR "no screenshot with the keys ${keys}")
+    endif()
+    file(COPY_FILE ${WORK_DIR}/SHOTS/PHOTO000.PNG ${OUTPUT_DIR}/${picture})
+    compare_picture(${REFERENCE_DIR}/${picture} ${OUTPUT_DIR}/${picture})
+  endif()
+endfunction()
+
+file(MAKE_DIRECTORY ${OUTPUT_DIR})
+# O, the screen's first frames; then the controls page.
+run_with("24,W8,W4" 8 config-options.png)
+run_with("24,W8,L90:440,M600:300,W4" 13 config-controls.png)
+
+# From the default 10: a step back on SOUND FX VOLUME, store, leave, Q.
+run_with("24,W8,L210:121,W3,L260:440,W3,L440:440,W5,16" 0 "")
+execute_process(COMMAND ${TOOL} ini-get qxconfig.ini config SoundFXVolume - WORKING_DIRECTORY ${WORK_DIR}
+  OUTPUT_VARIABLE volume OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT volume STREQUAL "9")
+  message(FATAL_ERROR "qxconfig.ini holds SoundFXVolume=${volume} after the stored step, expected 9")
+endif()
