@@ -6,6 +6,7 @@
 #include "core/angles.h"
 #include "core/game_random.h"
 #include "crew/crew_classes.h"
+#include "dynamics/object_release.h"
 #include "crew/crew_member.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
@@ -499,7 +500,7 @@ TEST_F(Eject, WhatEachCraftDoesWhere)
         EXPECT_EQ(player_eject(1), c.possible) << c.slot;
         EXPECT_EQ(kills(), c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{}) << c.slot;
         EXPECT_EQ(gamer->status, c.status) << c.slot;
-        EXPECT_TRUE(calls_of("leave_craft").empty()) << c.slot;
+        EXPECT_NE(player_object, &fleet_records[FLEET_ON_FOOT]) << c.slot << ": the commander stays aboard";
     }
 }
 
@@ -528,8 +529,10 @@ TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
         for (int i = 4; i < 6; ++i) marine(base + i, 2, 884, 92); // in the carried craft's cabin
         pending_calls().clear();
 
+        if (afloat == 0) add_definition(5, 0, 0, crew_model_file(0)); // the commander on foot
         EXPECT_TRUE(player_eject(1));
-        EXPECT_EQ(calls_of("leave_craft"), std::vector<std::int64_t>{0});
+        EXPECT_EQ(player_object, &fleet_records[FLEET_ON_FOOT]) << "the commander stepped out";
+        EXPECT_EQ(fleet_records[FLEET_ON_FOOT].region, &region(PLANET));
         EXPECT_EQ(kills(), std::vector<std::string>{"Self Destruct"});
         int set_down = 0;
         for (int i = 0; i < 6; ++i) {
@@ -546,6 +549,11 @@ TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
         }
         EXPECT_EQ(set_down, 5);
         region_remove_object(&region(PLANET), shuttle, 0);
+        ShipRecord* commander = &fleet_records[FLEET_ON_FOOT];
+        region_remove_object(&region(PLANET), commander, 0);
+        release_dynamic(commander, false);
+        ship_record_reset(commander);
+        player_object = nullptr;
         for (DynamicObject* o : objects(PLANET, true)) region_remove_object(&region(PLANET), o, 0), delete o;
     }
 }
