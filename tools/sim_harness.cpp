@@ -1908,8 +1908,9 @@ bool do_waypoint_append(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-// gear NAME [posture P] [weapon ITEM]: a person gets a first-person gear record with that posture (0 stand,
-// 1 crouch, 2 prone ...) and weapon in hand
+// gear NAME [equip] [posture P] [gait G] [weapon ITEM]: a person gets a first-person gear record (with
+// `equip` as the game equips it) with that posture (0 stand, 1 crouch, 2 prone ...), gait and weapon in
+// hand
 bool do_gear(SimRun& run, const Words& w, std::string& error)
 {
     DynamicObject* o = object_arg(run, w[1], error);
@@ -1918,6 +1919,9 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
         error = "\"" + w[1] + "\" is not a person";
         return false;
     }
+    // `equip`: the person is equipped as the game equips it (its kit from its class or its crew member).
+    const bool equip = w.size() > 2 && w[2] == "equip";
+    if (equip && !o->fp_character) equip_person(o);
     if (!o->fp_character) {
         // The person owns the record (its release deletes it) over its own item counts.
         if (!o->cargo_unpacked) o->cargo_unpacked = new std::int16_t[FP_STOCK_COUNT]();
@@ -1925,7 +1929,7 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
         fp_equip(o->fp_character, o->cargo_unpacked, 0, 0, o);
         fp_set_model(o->fp_character, o->model);
     }
-    for (std::size_t i = 2; i < w.size(); i += 2) {
+    for (std::size_t i = equip ? 3 : 2; i < w.size(); i += 2) {
         std::int64_t v;
         if (i + 1 >= w.size() || (w[i] != "posture" && w[i] != "weapon" && w[i] != "gait")) {
             error = "expected `posture P`, `gait G` or `weapon ITEM`";
@@ -2270,7 +2274,7 @@ const DirectiveKind directive_kinds[] = {
     {"answer", 1, 1, do_answer},
     {"autopilot", 2, 2, do_autopilot},
     {"terrain", 2, 9, do_terrain},
-    {"gear", 1, 7, do_gear},
+    {"gear", 1, 8, do_gear},
     {"leak_damage_fx", 1, 1, do_leak_damage_fx},
     {"evacuation", 1, 1, do_evacuation},
     {"cargo", 1, -1, do_cargo},

@@ -106,12 +106,13 @@ TEST_F(Water, SinkingTimelineByKind)
         {"naval", false, true, 900000},
         {"fleet craft", true, false, 1800000},
     };
+    ObjectDefinition naval_def = craft_def; // a ship that does not float
+    naval_def.kind = 17;
     for (const Case& c : cases) {
         pending_calls().clear();
         pending_answers_clear();
-        if (c.naval) pending_set_answers("object_is_naval", {1, 1, 1, 1});
         RecordGuard guard(20);
-        DynamicObject* o = c.fleet ? &guard.record : Craft(&craft_def, 0.0);
+        DynamicObject* o = c.fleet ? &guard.record : Craft(c.naval ? &naval_def : &craft_def, 0.0);
         if (c.fleet) {
             o->definition = &craft_def;
             o->region = &planet;
