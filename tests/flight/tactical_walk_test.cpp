@@ -308,9 +308,10 @@ TEST_F(TacticalWalk, FollowerTakesTheLeadersPostureAndReadiesWithHim)
         DynamicObject* f = follower_of(leader, "Follower", Vector3d());
         f->fp_character = own.get();
         f->on_ground = 1;
+        own->gait = 3; // walking right until the idle animation is chosen again
         follow_leader_stance(f);
         EXPECT_EQ(own->posture, c.stance_after) << c.leader_stance;
-        EXPECT_EQ(own->gait, c.reanimated ? 0 : -1) << c.in_hand << ": the idle animation chosen again";
+        EXPECT_EQ(own->gait, c.reanimated ? 0 : 3) << c.in_hand;
         f->fp_character = nullptr;
         leader->fp_character = nullptr;
     }

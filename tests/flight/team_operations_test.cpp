@@ -355,14 +355,15 @@ TEST_F(TeamOperations, WaypointActionAnswersSetTheDustOff)
 
 TEST_F(TeamOperations, ALandedPodSetsDownTheCommanderAndTwoPilots)
 {
+    // The people's definitions come before the craft takes one: adding moves the table.
+    add_definition(5, 0, 0, crew_model_file(0));
+    for (int i = 0; i < 3; ++i) add_definition(5, 0, 0, crew_model_file(10 + i));
     ShipRecord* pod = Craft(50, 2);
     pod->mission = MISSION_BAIL_OUT;
     pod->action = ACTION_LANDING_OPS;
     const int pod_code = (50 - 1) + 777;
     gamer->officers[0] = std::make_unique<PodPilot>(0, pod_code);
     for (int i = 0; i < 3; ++i) gamer->pilots[i + 1] = std::make_unique<PodPilot>(10 + i, pod_code);
-    for (int i = 0; i < 3; ++i) add_definition(5, 0, 0, crew_model_file(10 + i));
-    add_definition(5, 0, 0, crew_model_file(0)); // the commander on foot
     player_object = pod;
     tactical_landing_ops(pod, Step(20));
 

@@ -519,6 +519,7 @@ TEST_F(Eject, RefusedSilentlyInHyperspaceOrDuringAViewSequence)
 
 TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
 {
+    add_definition(5, 0, 0, crew_model_file(0)); // the commander on foot, before the craft take definitions
     for (int afloat = 0; afloat < 2; ++afloat) {
         ShipRecord* shuttle = fly(17, PLANET, afloat ? 0 : 1);
         if (afloat) shuttle->nav_mode = NAV_FLOATING;
@@ -529,7 +530,6 @@ TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
         for (int i = 4; i < 6; ++i) marine(base + i, 2, 884, 92); // in the carried craft's cabin
         pending_calls().clear();
 
-        if (afloat == 0) add_definition(5, 0, 0, crew_model_file(0)); // the commander on foot
         EXPECT_TRUE(player_eject(1));
         EXPECT_EQ(player_object, &fleet_records[FLEET_ON_FOOT]) << "the commander stepped out";
         EXPECT_EQ(fleet_records[FLEET_ON_FOOT].region, &region(PLANET));
