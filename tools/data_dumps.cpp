@@ -100,6 +100,32 @@ int tool_dump_regions(const ToolArgs& args)
     return 0;
 }
 
+namespace {
+
+// A class value as text: numbers, class names, texts, and lists and structures in parentheses.
+std::string class_value_text(const ClassValue* v)
+{
+    if (!v) return "-";
+    switch (v->tag) {
+    case class_tag_short: return std::to_string(v->short_value);
+    case class_tag_int: return std::to_string(v->int_value);
+    case class_tag_string: return '"' + v->text + '"';
+    case class_tag_class: return v->class_ref ? v->class_ref->name_text() : "-";
+    case class_tag_enum_list: {
+        std::string t = "enum(";
+        for (std::size_t i = 0; i < v->enum_items.size(); ++i) t += (i ? " " : "") + std::to_string(v->enum_items[i]);
+        return t + ")";
+    }
+    default: {
+        std::string t = "(";
+        for (std::size_t i = 0; i < v->items.size(); ++i) t += (i ? "," : "") + class_value_text(v->items[i].get());
+        return t + ")";
+    }
+    }
+}
+
+} // namespace
+
 int tool_dump_classes(const ToolArgs& args)
 {
     if (!args.empty()) {
@@ -128,6 +154,9 @@ int tool_dump_classes(const ToolArgs& args)
             }
             if (c->subclasses.empty()) line += "-";
         }
+        // A person's items (25..28) and an item class's item (29), as the class itself holds them.
+        for (const ClassVariable& v : c->variables)
+            if (v.id >= 25 && v.id <= 29) line += " var" + std::to_string(v.id) + "=" + class_value_text(v.value.get());
         std::printf("%s\n", line.c_str());
     }
     return 0;

@@ -67,6 +67,10 @@
 #include "commands/object_queries.h"
 #include "models/model_node.h"
 #include "onfoot/fp_character.h"
+#include "onfoot/equipment.h"
+#include "onfoot/person_actions.h"
+#include "onfoot/stances.h"
+#include "pending/frame_services.h"
 #include "data/weapon_defs.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
@@ -147,8 +151,10 @@ struct FieldRef {
     // path_fraction (of the object's hyperspace transit): read only
     // water_level, life_factor (of the person's crew member) and base_distance (to the nearest base of
     // its region): read only
+    // onfoot (a person's gait, eye, caption, animation, armor_limit, role and kit, by the field's name):
+    // read only
     enum Kind { none, i8, u8, i16, i32, u32, f32, f64, vec3, link, name, tracked, slots, region, player, height,
-                posture, path_fraction, water_level, life_factor, base_distance } kind = none;
+                posture, path_fraction, water_level, life_factor, base_distance, onfoot } kind = none;
     void* p = nullptr;
 };
 
@@ -398,6 +404,14 @@ const Field fields[] = {
     {"base_distance", [](DynamicObject* o) { return FieldRef{FieldRef::base_distance, o}; }},
     {"height", [](DynamicObject* o) { return FieldRef{FieldRef::height, o}; }},
     {"posture", [](DynamicObject* o) { return FieldRef{FieldRef::posture, o}; }},
+    OBJECT_FIELD(weightless),
+    {"gait", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    {"eye", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    {"caption", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    {"animation", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    {"armor_limit", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    {"role", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    {"kit", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
     {"tracked", [](DynamicObject* o) { return FieldRef{FieldRef::tracked, o}; }},
     {"slots", [](DynamicObject* o) { return FieldRef{FieldRef::slots, o}; }},
@@ -493,6 +507,28 @@ std::string quoted(const char* text)
 std::string vector_text(const Vector3d& v, int precision)
 {
     return number_text(v.x, precision) + " " + number_text(v.y, precision) + " " + number_text(v.z, precision);
+}
+
+// The on-foot fields of a person: its gait, eye height factor, caption, animation playing, armour limit,
+// role code and the ITEM:COUNT pairs of its stock.
+std::string onfoot_text(const std::string& field, DynamicObject* o, int precision)
+{
+    const FpCharacter* gear = o->fp_character;
+    if (field == "gait") return gear ? std::to_string(gear->gait) : "-";
+    if (field == "eye") return number_text(stance_height_factor(o), precision);
+    if (field == "caption") return quoted(o->caption ? o->caption : "");
+    if (field == "animation") {
+        const char* name = gear && gear->model && gear->animation >= 0 ? gear->model->GetSequenceName(gear->animation)
+                                                                         : nullptr;
+        return name ? name : "-";
+    }
+    if (field == "armor_limit") return std::to_string(person_max_armor(o));
+    if (field == "role") return std::to_string(person_role_code(o));
+    const std::int16_t* stock = gear && gear->stock ? gear->stock : person_kit(o);
+    std::string pairs;
+    for (int i = 0; stock && i < FP_STOCK_COUNT; ++i)
+        if (stock[i] != 0) pairs += (pairs.empty() ? "" : ",") + std::to_string(i) + ":" + std::to_string(stock[i]);
+    return pairs.empty() ? "-" : pairs;
 }
 
 // The distance between the centres of the object and the nearest base of its region; "-" for none.
@@ -1239,7 +1275,7 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
         if (ref.kind == FieldRef::name || ref.kind == FieldRef::tracked || ref.kind == FieldRef::slots ||
             ref.kind == FieldRef::height || ref.kind == FieldRef::posture || ref.kind == FieldRef::path_fraction ||
             ref.kind == FieldRef::water_level || ref.kind == FieldRef::life_factor ||
-            ref.kind == FieldRef::base_distance) {
+            ref.kind == FieldRef::base_distance || ref.kind == FieldRef::onfoot) {
             error = "field \"" + w[2] + "\" can only be printed";
             return false;
         }
@@ -1381,7 +1417,8 @@ bool do_thrust(SimRun& run, const Words& w, std::string& error)
 // The frames FROM..TO of an input span: FROM at least 1, TO not before FROM.
 bool span_args(SimRun& run, const Words& w, SimRun::InputSpan& span, std::string& error)
 {
-    if (!object_arg(run, w[1], error)) return false;
+    // The commander on foot takes his inputs under his name before he has left his craft.
+    if (w[1] != "fleet66" && !object_arg(run, w[1], error)) return false;
     std::int64_t from, to;
     if (!int_arg(w[2], "first frame", 1, 10000000, from, error)) return false;
     if (!int_arg(w[3], "last frame", from, 10000000, to, error)) return false;
@@ -1871,8 +1908,9 @@ bool do_waypoint_append(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-// gear NAME [posture P] [weapon ITEM]: a person gets a first-person gear record with that posture (0 stand,
-// 1 crouch, 2 prone ...) and weapon in hand
+// gear NAME [equip] [posture P] [gait G] [weapon ITEM]: a person gets a first-person gear record (with
+// `equip` as the game equips it) with that posture (0 stand, 1 crouch, 2 prone ...), gait and weapon in
+// hand
 bool do_gear(SimRun& run, const Words& w, std::string& error)
 {
     DynamicObject* o = object_arg(run, w[1], error);
@@ -1881,6 +1919,9 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
         error = "\"" + w[1] + "\" is not a person";
         return false;
     }
+    // `equip`: the person is equipped as the game equips it (its kit from its class or its crew member).
+    const bool equip = w.size() > 2 && w[2] == "equip";
+    if (equip && !o->fp_character) equip_person(o);
     if (!o->fp_character) {
         // The person owns the record (its release deletes it) over its own item counts.
         if (!o->cargo_unpacked) o->cargo_unpacked = new std::int16_t[FP_STOCK_COUNT]();
@@ -1888,11 +1929,16 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
         fp_equip(o->fp_character, o->cargo_unpacked, 0, 0, o);
         fp_set_model(o->fp_character, o->model);
     }
-    for (std::size_t i = 2; i < w.size(); i += 2) {
+    for (std::size_t i = equip ? 3 : 2; i < w.size(); i += 2) {
         std::int64_t v;
-        if (i + 1 >= w.size() || (w[i] != "posture" && w[i] != "weapon")) {
-            error = "expected `posture P` or `weapon ITEM`";
+        if (i + 1 >= w.size() || (w[i] != "posture" && w[i] != "weapon" && w[i] != "gait")) {
+            error = "expected `posture P`, `gait G` or `weapon ITEM`";
             return false;
+        }
+        if (w[i] == "gait") {
+            if (!int_arg(w[i + 1], "gait", 0, 7, v, error)) return false;
+            o->person_animation = fp_set_gait(o->fp_character, static_cast<int>(v));
+            continue;
         }
         if (w[i] == "posture") {
             if (!int_arg(w[i + 1], "posture", 0, 7, v, error)) return false;
@@ -2079,6 +2125,52 @@ bool do_eject(SimRun&, const Words&, std::string&)
     return true;
 }
 
+// leave [force]: the player steps out of the craft he controls, as the flight key does; once out the
+// commander joins the trace as fleet66
+bool do_leave(SimRun& run, const Words& w, std::string& error)
+{
+    if (w.size() > 1 && w[1] != "force") {
+        error = "expected `leave` or `leave force`";
+        return false;
+    }
+    ShipRecord* before = player_object;
+    ShipRecord* commander = &fleet_records[FLEET_ON_FOOT];
+    if (before) leave_craft(before->region, w.size() > 1 ? 1 : 0);
+    const bool done = before && before != commander && player_object == commander;
+    if (done) name_fleet_record(run, commander);
+    queued_messages.push_back("leave " + std::to_string(run.frame) + (done ? " done" : " refused"));
+    return true;
+}
+
+// stance NAME S: the person asks for stance S (0 stand .. 7 fly); the stance it got and its velocity
+// join the trace at once
+bool do_stance(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    if (!o->fp_character) {
+        error = "\"" + w[1] + "\" has no gear record";
+        return false;
+    }
+    std::int64_t v;
+    if (!int_arg(w[2], "stance", 0, 7, v, error)) return false;
+    set_stance(o, static_cast<int>(v));
+    queued_messages.push_back("stance " + std::to_string(run.frame) + " " + w[1] + " -> " +
+                              std::to_string(fp_stance(o->fp_character)) + " vel " +
+                              vector_text(o->velocity, run.precision));
+    return true;
+}
+
+// stop NAME: the person stops, its caption written into its caption buffer
+bool do_stop(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    person_caption(o);
+    stop_person(o, nullptr, 0);
+    return true;
+}
+
 // waypoint SLOT I ... sets waypoint I of a fleet slot's list; waypoint NAME ... appends to NAME's list
 bool do_waypoint(SimRun& run, const Words& w, std::string& error)
 {
@@ -2182,7 +2274,7 @@ const DirectiveKind directive_kinds[] = {
     {"answer", 1, 1, do_answer},
     {"autopilot", 2, 2, do_autopilot},
     {"terrain", 2, 9, do_terrain},
-    {"gear", 1, 5, do_gear},
+    {"gear", 1, 8, do_gear},
     {"leak_damage_fx", 1, 1, do_leak_damage_fx},
     {"evacuation", 1, 1, do_evacuation},
     {"cargo", 1, -1, do_cargo},
@@ -2193,6 +2285,9 @@ const DirectiveKind directive_kinds[] = {
     {"menu", 1, 1, do_menu},
     {"beamdown", 2, 2, do_beamdown},
     {"eject", 0, 0, do_eject},
+    {"leave", 0, 1, do_leave},
+    {"stance", 2, 2, do_stance},
+    {"stop", 1, 1, do_stop},
 };
 
 // Directives that only make sense before the first frame.
@@ -2625,6 +2720,7 @@ void SimRun::Print(std::FILE* out)
                 break;
             }
             case FieldRef::base_distance: value = base_distance_text(static_cast<DynamicObject*>(ref.p), precision); break;
+            case FieldRef::onfoot: value = onfoot_text(name, static_cast<DynamicObject*>(ref.p), precision); break;
             }
             std::fprintf(out, " %s %s", name.c_str(), value.c_str());
         }

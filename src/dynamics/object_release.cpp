@@ -70,6 +70,7 @@ void release_dynamic(DynamicObject* object, bool keep_model)
     free_array(object->cargo_packed);
     free_array(object->cargo_unpacked);
     free_array(object->crew_block);
+    free_array(object->caption_text);
     object->crew_block_kind = 0;
 
     // Nothing may point into or count what is gone: a released fleet record lives on.

@@ -20,7 +20,7 @@ struct WalkServices {
     void (*stop)(DynamicObject* person, WorldObject* facing, int dt);
     // Traces the line of fire; the end point is left in the person's aim point.
     WorldObject* (*aim_trace)(DynamicObject* person);
-    void (*set_stance)(DynamicObject* person, int posture);
+    int (*set_stance)(DynamicObject* person, int posture);
     int (*current_weapon)(const FpCharacter* character);
 };
 extern WalkServices walk_services;

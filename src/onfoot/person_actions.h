@@ -16,8 +16,10 @@ void person_combat_step(DynamicObject* person, WorldObject* goal);
 void person_aim_and_fire(DynamicObject* person);
 // Starts a gesture; false when it cannot start.
 bool person_gesture(DynamicObject* person, int gesture, int variant);
+// Type -1 holsters and starts the posture's own animation; a grenade 24..28 owned while no fuse runs
+// becomes the grenade in hand; any other item is drawn. The variant is not used.
 void person_set_animation(DynamicObject* person, int type, int variant);
-// Starts the person's idle (standing) animation; the animation id, or -1.
+// Starts the person's idle animation ("StandIdle", else "None"); the animation id, or -1.
 int choose_person_animation(DynamicObject* person, int type);
 bool needs_medpak(DynamicObject* person, int level);
 bool needs_nutripak(DynamicObject* person, int level);
@@ -27,14 +29,16 @@ void use_nutripak(DynamicObject* person);
 void use_armor_repair_unit(DynamicObject* person);
 void restore_person(DynamicObject* person);
 void use_medical_kit(DynamicObject* person, int dt);
+// Puts the weapon on the right hand back to the hand's own place (roles 0..10).
 void weapon_on_hand_node(DynamicObject* person);
 // The frame of the commander on foot under the player's control.
 void update_player_person(ShipRecord* record, int frame_ms);
 
-// A person takes a posture (0 stand .. 7 fly).
-void set_stance(DynamicObject* person, int posture);
-// Stops the person's movement and writes its posture word.
-void stance_stop(DynamicObject* person, WorldObject* facing);
+// A person takes a posture (0 stand .. 7 fly) as far as its ground, weightlessness, state and weapon
+// allow; its animation id.
+int set_stance(DynamicObject* person, int posture);
+// Stops the person's movement: idle gait, and the word of its posture into the caption (or none).
+int stance_stop(DynamicObject* person, char* caption);
 // False while a heavy weapon (items 18..22) is in hand.
 bool weapon_allows_prone(DynamicObject* person);
 // A person engages its target this frame (range, aim, fire).

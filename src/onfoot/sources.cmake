@@ -3,4 +3,7 @@ list(APPEND ORVAX_GAME_SOURCES
   onfoot/fp_character.cpp
   onfoot/fp_animation.cpp
   onfoot/fp_handling.cpp
+  onfoot/stances.cpp
+  onfoot/equipment.cpp
+  onfoot/leave_craft.cpp
 )

@@ -1,5 +1,4 @@
-// Placeholders of the flight area's services that later work builds: the cloak switch and the stance
-// height of a person on foot.
+// Placeholders of the flight area's services that later work builds: the cloak switch.
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 
@@ -9,9 +8,4 @@ void object_toggle_cloak(DynamicObject* object)
 {
     ORVAX_PENDING();
     pending_record("object_toggle_cloak", object);
-}
-float stance_height_factor(const DynamicObject*)
-{
-    ORVAX_PENDING();
-    return 1.2f;
 }

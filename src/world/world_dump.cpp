@@ -112,8 +112,9 @@ void dump_chain(std::FILE* out)
                  acm_next_minute, acm_reminder_ms, acm_skip_enabled);
 }
 
-// The player's fleet slot with its speed and velocity, then its target, designations (weapon, state,
-// target), the states of its systems and its weapon types (item@first slot*count).
+// The player's fleet slot with its speed and velocity (on foot his weightlessness, ground and place), then
+// its target, designations (weapon, state, target), the states of its systems and its weapon types
+// (item@first slot*count).
 void dump_player(std::FILE* out)
 {
     if (!player_object) {
@@ -123,6 +124,9 @@ void dump_player(std::FILE* out)
     const ShipRecord* p = player_object;
     std::fprintf(out, "player slot %d %s speed %.3f velocity %.3f %.3f %.3f\n", p->fleet_slot, link_text(p).c_str(),
                  p->speed, p->velocity.x, p->velocity.y, p->velocity.z);
+    if (p->on_foot)
+        std::fprintf(out, "  on_foot weightless %d on_ground %d pos %.3f %.3f %.3f\n", p->weightless, p->on_ground,
+                     p->position.x, p->position.y, p->position.z);
     std::fprintf(out, "  target %s hold %d camera %s\n", link_text(p->hud_target).c_str(), p->target_hold,
                  link_text(camera_target).c_str());
     std::fprintf(out, "  designations");

@@ -380,10 +380,12 @@ TEST_F(CollisionResponses, ContactsOfPersons)
 {
     DynamicObject* p = still(person, "P", 2, {0, 0, 0});
     DynamicObject* q = still(person, "Q", 4, {4, 0, 0});
+    p->walk_speed = q->walk_speed = 2.5f;
     resolve_contact(p, q);
     expect_near(p->position, -0.7, 0, 0);
     expect_near(q->position, 5.4, 0, 0);
-    EXPECT_EQ(calls("stop_person"), (std::vector<std::string>{"stop_person P - 20", "stop_person Q - 20"}));
+    EXPECT_EQ(p->walk_speed, 0.0f) << "both stop";
+    EXPECT_EQ(q->walk_speed, 0.0f);
     EXPECT_EQ(calls("person_hit_reaction"),
               (std::vector<std::string>{"person_hit_reaction P - 1", "person_hit_reaction Q - 1"}));
     clear_region(0);
@@ -397,13 +399,14 @@ TEST_F(CollisionResponses, ContactsOfPersons)
     attached_add(deck, walker);
     walker->attached_to = deck;
     walker->collision_vector = Vector3d(1, 0, 0);
+    walker->walk_speed = 2.5f;
     contact_point = Vector3d(-30, 0, 0);
     resolve_contact(ship, walker);
     expect_near(walker->position, -34, 0, 0);
     EXPECT_NE(walker->state_flags & COLLISION_MOVED, 0);
     EXPECT_EQ(walker->nav_mode, NAV_AVOID_FOLLOW);
     expect_near(deck->attached->offset, -34, 0, 100);
-    EXPECT_EQ(calls("stop_person"), std::vector<std::string>{"stop_person Walker - 20"});
+    EXPECT_EQ(walker->walk_speed, 0.0f) << "it stops";
     // Moved once a frame.
     contact_point = Vector3d(-31, 0, 0);
     resolve_contact(walker, ship);

@@ -4,6 +4,7 @@
 #include "core/game_random.h"
 #include "crew/crew_messages.h"
 #include "dynamics/launch.h"
+#include "onfoot/fp_character.h"
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
 #include "hud/contact_list.h"
@@ -586,7 +587,8 @@ TEST_F(ObjectLaunch, ACraftLeavesItsBayAlongTheBay)
     ASSERT_NE(person, nullptr);
     EXPECT_EQ(person->crew_index, 44);
     expect_near(person->velocity, Vector3d(0, 0, 5));
-    EXPECT_EQ(calls("choose_person_animation").size(), 1u);
+    ASSERT_NE(person->fp_character, nullptr);
+    EXPECT_EQ(person->fp_character->Gait(), 0) << "standing idle";
     EXPECT_EQ(person->on_ground, 1); // on the (flat, zero-level) ground
     EXPECT_EQ(person->spawn_flags & 1, 1);
 

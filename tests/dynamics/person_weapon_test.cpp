@@ -51,13 +51,6 @@ class PersonWeapon : public ::testing::Test {
     {
         for (int i = 0; i < 40; ++i) fp_place_weapon(gear.get(), 0.1f);
     }
-    static int count(const char* name)
-    {
-        int n = 0;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == name) ++n;
-        return n;
-    }
 
     FpTestGear gear;
     DynamicObject person;
@@ -150,20 +143,17 @@ TEST_F(PersonWeapon, SelectingQueuesGrenadesAndRespectsStanceWaterAndTheCommande
     person_select_weapon(&person, 26, -1);
     EXPECT_EQ(person.queued_grenade, -1);
     person.throw_hold = 0;
+    person.move_direction = 0;
     person_select_weapon(&person, 12, -1);
     EXPECT_EQ(person.queued_grenade, -1);
-    EXPECT_EQ(count("stance_stop"), 2);
+    EXPECT_EQ(person.move_direction, 255) << "the person stopped";
     EXPECT_EQ(person.view_flag, 0);
 
     // Lying prone with a heavy weapon: raised to a crouch first.
     own(19);
     gear.hold(19);
     gear->posture = 2;
-    pending_calls().clear();
     person_select_weapon(&person, 12, -1);
-    ASSERT_EQ(count("set_stance"), 1);
-    EXPECT_EQ(pending_calls().front().name, "set_stance");
-    EXPECT_EQ(pending_calls().front().value, 1);
     EXPECT_EQ(fp_stance(gear.get()), 1);
     gear->posture = 0;
     settle();

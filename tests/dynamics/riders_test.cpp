@@ -142,13 +142,9 @@ TEST_F(Riders, AFlyingPersonLandsStanding)
     DynamicObject* a = make(Vector3d(1, 1, 0.5), &person_);
     DynamicObject* b = platform();
     link({b, a});
-    pending_recording = true;
     gear_->posture = 7;
     ASSERT_TRUE(land_on_object(a, b, false));
-    bool stood = false;
-    for (const PendingCall& c : pending_calls())
-        if (c.name == "set_stance" && c.object == static_cast<WorldObject*>(a) && c.value == 0) stood = true;
-    EXPECT_TRUE(stood);
+    EXPECT_EQ(gear_->posture, 0);
 }
 
 TEST_F(Riders, AMissedRayOrNoSurface)

@@ -307,11 +307,11 @@ TEST_F(TacticalWalk, FollowerTakesTheLeadersPostureAndReadiesWithHim)
         leader->fp_character = his.get();
         DynamicObject* f = follower_of(leader, "Follower", Vector3d());
         f->fp_character = own.get();
-        pending_calls().clear();
+        f->on_ground = 1;
+        own->gait = 3; // walking right until the idle animation is chosen again
         follow_leader_stance(f);
         EXPECT_EQ(own->posture, c.stance_after) << c.leader_stance;
-        EXPECT_EQ(calls("set_stance").size(), c.stance_after != c.own_stance ? 1u : 0u) << c.leader_stance;
-        EXPECT_EQ(calls("choose_person_animation").size(), c.reanimated ? 1u : 0u) << c.in_hand;
+        EXPECT_EQ(own->gait, c.reanimated ? 0 : 3) << c.in_hand;
         f->fp_character = nullptr;
         leader->fp_character = nullptr;
     }
@@ -320,9 +320,10 @@ TEST_F(TacticalWalk, FollowerTakesTheLeadersPostureAndReadiesWithHim)
     FpTestGear own;
     DynamicObject* f = follower_of(craft, "Rider", Vector3d());
     f->fp_character = own.get();
-    pending_calls().clear();
+    f->on_ground = 1;
+    const int before = own->posture;
     follow_leader_stance(f);
-    EXPECT_TRUE(calls("set_stance").empty());
+    EXPECT_EQ(own->posture, before);
     f->fp_character = nullptr;
 }
 

@@ -355,23 +355,28 @@ TEST_F(TeamOperations, WaypointActionAnswersSetTheDustOff)
 
 TEST_F(TeamOperations, ALandedPodSetsDownTheCommanderAndTwoPilots)
 {
+    // The people's definitions come before the craft takes one: adding moves the table.
+    add_definition(5, 0, 0, crew_model_file(0));
+    for (int i = 0; i < 3; ++i) add_definition(5, 0, 0, crew_model_file(10 + i));
     ShipRecord* pod = Craft(50, 2);
     pod->mission = MISSION_BAIL_OUT;
     pod->action = ACTION_LANDING_OPS;
     const int pod_code = (50 - 1) + 777;
     gamer->officers[0] = std::make_unique<PodPilot>(0, pod_code);
     for (int i = 0; i < 3; ++i) gamer->pilots[i + 1] = std::make_unique<PodPilot>(10 + i, pod_code);
-    for (int i = 0; i < 3; ++i) add_definition(5, 0, 0, crew_model_file(10 + i));
+    player_object = pod;
     tactical_landing_ops(pod, Step(20));
 
     EXPECT_EQ(pod->lifetime_ms, 120000);
     EXPECT_EQ(pod->mission, MISSION_NONE);
     EXPECT_EQ(pod->action, ACTION_HALT);
-    EXPECT_EQ(Calls("leave_craft").size(), 1u);
-    EXPECT_EQ(fleet_records[FLEET_ON_FOOT].disabled_state, 1);
+    ShipRecord* commander = &fleet_records[FLEET_ON_FOOT];
+    EXPECT_EQ(player_object, commander) << "the commander stepped out";
+    EXPECT_EQ(commander->region, &region(2));
+    EXPECT_EQ(commander->disabled_state, 1);
     int set_down = 0;
     for (DynamicObject* o = region(2).objects; o; o = static_cast<DynamicObject*>(o->next)) {
-        if (!o->definition || !definition_is_person(o->definition)) continue;
+        if (!o->definition || !definition_is_person(o->definition) || o == commander) continue;
         ++set_down;
         EXPECT_EQ(o->disabled_state, 1);
         EXPECT_TRUE(o->flags & 0x08000000u);

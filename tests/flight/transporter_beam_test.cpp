@@ -6,6 +6,7 @@
 #include "core/angles.h"
 #include "core/game_random.h"
 #include "crew/crew_classes.h"
+#include "dynamics/object_release.h"
 #include "crew/crew_member.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
@@ -499,7 +500,7 @@ TEST_F(Eject, WhatEachCraftDoesWhere)
         EXPECT_EQ(player_eject(1), c.possible) << c.slot;
         EXPECT_EQ(kills(), c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{}) << c.slot;
         EXPECT_EQ(gamer->status, c.status) << c.slot;
-        EXPECT_TRUE(calls_of("leave_craft").empty()) << c.slot;
+        EXPECT_NE(player_object, &fleet_records[FLEET_ON_FOOT]) << c.slot << ": the commander stays aboard";
     }
 }
 
@@ -518,6 +519,7 @@ TEST_F(Eject, RefusedSilentlyInHyperspaceOrDuringAViewSequence)
 
 TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
 {
+    add_definition(5, 0, 0, crew_model_file(0)); // the commander on foot, before the craft take definitions
     for (int afloat = 0; afloat < 2; ++afloat) {
         ShipRecord* shuttle = fly(17, PLANET, afloat ? 0 : 1);
         if (afloat) shuttle->nav_mode = NAV_FLOATING;
@@ -529,7 +531,8 @@ TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
         pending_calls().clear();
 
         EXPECT_TRUE(player_eject(1));
-        EXPECT_EQ(calls_of("leave_craft"), std::vector<std::int64_t>{0});
+        EXPECT_EQ(player_object, &fleet_records[FLEET_ON_FOOT]) << "the commander stepped out";
+        EXPECT_EQ(fleet_records[FLEET_ON_FOOT].region, &region(PLANET));
         EXPECT_EQ(kills(), std::vector<std::string>{"Self Destruct"});
         int set_down = 0;
         for (int i = 0; i < 6; ++i) {
@@ -546,6 +549,11 @@ TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
         }
         EXPECT_EQ(set_down, 5);
         region_remove_object(&region(PLANET), shuttle, 0);
+        ShipRecord* commander = &fleet_records[FLEET_ON_FOOT];
+        region_remove_object(&region(PLANET), commander, 0);
+        release_dynamic(commander, false);
+        ship_record_reset(commander);
+        player_object = nullptr;
         for (DynamicObject* o : objects(PLANET, true)) region_remove_object(&region(PLANET), o, 0), delete o;
     }
 }

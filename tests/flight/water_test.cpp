@@ -7,10 +7,13 @@
 #include "crew/commander_fixture.h"
 #include "dynamics/object_release.h"
 #include "flight/flight_fixture.h"
+#include "models/mesh.h"
+#include "models/model_node.h"
 #include "support/fp_gear_fixture.h"
 #include "terrain/terrain_height.h"
 
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -20,6 +23,7 @@ constexpr double DEG = 3.14159265358979323846 / 180.0;
 struct Water : FlightFixture {
     float saved_ramp = ramp_factor;
     ObjectDefinition craft_def, ship_def, person_def;
+    std::vector<std::unique_ptr<ModelNode>> bodies; // outlive the gear records hung on them
     std::vector<std::unique_ptr<FpTestGear>> gear;
 
     Water()
@@ -61,6 +65,23 @@ struct Water : FlightFixture {
     {
         gear.push_back(std::make_unique<FpTestGear>());
         gear.back()->record.posture = posture;
+        // A body with the animations of the postures in water, which the stances require.
+        const char* const sequences[] = {"StandIdle", "CrouchIdle", "ProneIdle", "Jump", "Float", "Swim", "FlyIdle"};
+        auto body = std::make_unique<ModelNode>();
+        Mesh* mesh = new Mesh("body");
+        body->SetMesh(mesh);
+        const int n = static_cast<int>(std::size(sequences));
+        body->AllocateAnimation(n, n * 4);
+        for (int i = 0; i < n; ++i) {
+            mesh->sequences[i].name = sequences[i];
+            mesh->sequences[i].first_frame = static_cast<std::int16_t>(i * 4);
+            mesh->sequences[i].end_frame = static_cast<std::int16_t>(i * 4 + 4);
+            mesh->sequences[i].frame_rate = 10;
+        }
+        mesh->sequence_count = n;
+        body->sequence_count = n;
+        gear.back()->record.model = body.get();
+        bodies.push_back(std::move(body));
         o->fp_character = gear.back()->get();
         o->life_state = LIFE_ACTIVE;
         o->radius = 1.0f;
@@ -106,12 +127,13 @@ TEST_F(Water, SinkingTimelineByKind)
         {"naval", false, true, 900000},
         {"fleet craft", true, false, 1800000},
     };
+    ObjectDefinition naval_def = craft_def; // a ship that does not float
+    naval_def.kind = 17;
     for (const Case& c : cases) {
         pending_calls().clear();
         pending_answers_clear();
-        if (c.naval) pending_set_answers("object_is_naval", {1, 1, 1, 1});
         RecordGuard guard(20);
-        DynamicObject* o = c.fleet ? &guard.record : Craft(&craft_def, 0.0);
+        DynamicObject* o = c.fleet ? &guard.record : Craft(c.naval ? &naval_def : &craft_def, 0.0);
         if (c.fleet) {
             o->definition = &craft_def;
             o->region = &planet;

@@ -55,6 +55,12 @@ add_test(NAME headless_fleet_dump
     -DDUMP=${CMAKE_CURRENT_BINARY_DIR}/headless_fleet_dump.txt -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_fleet_dump.cmake)
 set_tests_properties(headless_fleet_dump PROPERTIES TIMEOUT 600)
 
+# The demo start and the key that leaves the craft: the commander on foot beside the capital ship.
+add_test(NAME headless_leave_craft
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_leave_craft -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_leave_craft.cmake)
+set_tests_properties(headless_leave_craft PROPERTIES TIMEOUT 600)
+
 # I at the start menu starts the demo scenario, which runs: 250 frames of 200 ms with the debug log and the
 # world dump of the game's end.
 add_test(NAME headless_demo_start

@@ -1,3 +1,6 @@
 orvax_test_suite(onfoot
   onfoot/fp_character_test.cpp
+  onfoot/stances_test.cpp
+  onfoot/equipment_test.cpp
+  onfoot/leave_craft_test.cpp
 )

@@ -33,6 +33,13 @@ TEST(DefinitionCommands, DumpTheBuiltDemoData)
     EXPECT_NE(classes.out.find("11 FIGHTER abstract parents=CRAFT subclasses=RAPTOR_FIGHTER,LANCE_INTERCEPTOR\n"),
               std::string::npos)
         << classes.out;
+    // A marine's items and the item its item classes name.
+    EXPECT_NE(classes.out.find("161 PERSON_MARINE_SFORCE concrete def=66 parents=- var25=(ITEM_BMP9_RIFLE,"
+                               "ITEM_DTR4A_RIFLE,ITEM_M310_PISTOL) var26=((2,ITEM_GRENADES_F)) "),
+              std::string::npos)
+        << classes.out;
+    EXPECT_NE(classes.out.find("400 ITEM_BMP9_RIFLE abstract parents=- subclasses=- var29=(324)\n"), std::string::npos)
+        << classes.out;
 
     // English wins over German for the keys it has.
     EXPECT_EQ(run_tool(game.path(), "lng ERROR_LOADING 1").out, "Error loading\n");

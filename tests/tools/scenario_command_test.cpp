@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "core/vector3d.h"
 
 #include <filesystem>
@@ -138,6 +141,28 @@ TEST_F(ScenarioCommand, KeysMakeAFrameEachAndPrintWhatChanged)
               0u)
         << r.out;
     EXPECT_NE(r.out.find("\npriority: 2054 "), std::string::npos) << r.out;
+}
+
+// Alt+E in space: the commander leaves the capital ship on foot, beside it and weightless.
+TEST_F(ScenarioCommand, TheKeyThatLeavesTheCraftPutsTheCommanderOnFoot)
+{
+    const CommandResult r = Scenario("cmdr_R0000 --key 218");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("key 218\n  player_slot 0 -> 66\n", 0), 0u) << r.out;
+    const std::size_t at = r.out.find("\nplayer slot 66 ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    double x, y, z;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find("\n  on_foot weightless 1 on_ground 0 pos ", at),
+                          "\n  on_foot weightless 1 on_ground 0 pos %lf %lf %lf", &x, &y, &z),
+              3)
+        << r.out;
+    // The ship's own line gives its place; the commander stands within its radius and a little more.
+    const std::size_t ship = r.out.find("\"COMMAND CRAFT\" model KSTRIDER.3D ");
+    ASSERT_NE(ship, std::string::npos) << r.out;
+    double sx, sy, sz, radius;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find(" pos ", ship), " pos %lf %lf %lf", &sx, &sy, &sz), 3);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find(" radius ", ship), " radius %lf", &radius), 1);
+    EXPECT_NEAR(std::hypot(x - sx, y - sy, z - sz), radius, 1.0);
 }
 
 TEST_F(ScenarioCommand, StartFieldsFromTheCommandLine)

@@ -204,7 +204,7 @@ TEST_F(SimCommand, StoredTraces)
 {
     for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking",
                              "planet_surface", "planetfall", "hyperspace", "atmosphere", "cargo", "sinking",
-                             "swimming", "bases", "persons", "team_drop", "pads", "beam", "abandon"}) {
+                             "swimming", "bases", "persons", "team_drop", "pads", "beam", "abandon", "on_foot"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);
