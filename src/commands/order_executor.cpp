@@ -36,6 +36,10 @@ Region* view_order_region = nullptr;
 
 namespace {
 
+// Bit of ShipRecord::order_flags: launched by the player's order. Losing Fleet Command and Control
+// orders every craft with it home (crew/fleet_command.cpp).
+constexpr std::uint8_t ORDERED_BY_PLAYER = 0x08;
+
 std::string text_of(const char* key)
 {
     const char* text = message_text(key);
@@ -133,7 +137,7 @@ Menu* order_selected_objects()
         DynamicObject* craft = carrier ? launch_from_carrier(carrier, nullptr, 0, order_launch_craft, 1) : nullptr;
         if (craft) {
             recent_object_push(1, craft);
-            if (is_fleet_record(craft)) static_cast<ShipRecord*>(craft)->order_flags |= FLEET_ORDER_BY_PLAYER;
+            if (is_fleet_record(craft)) static_cast<ShipRecord*>(craft)->order_flags |= ORDERED_BY_PLAYER;
         }
         order_launch_craft = 0;
         order_select_principal(craft, 1);

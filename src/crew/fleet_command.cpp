@@ -17,6 +17,8 @@ namespace {
 
 constexpr int COMMS_OFFICER = 3;
 constexpr int TACTICAL_OFFICER = 8;
+// Set on an object when the player gives it an order.
+constexpr std::uint8_t ORDERED_BY_PLAYER = 0x08;
 
 // Castes that fly without a tactical officer: EXP, SCI, POL, DIP, PAR, TRA, COM.
 bool caste_needs_tactical_officer(int caste)
@@ -37,7 +39,7 @@ bool system_working(int n)
 void recall_ordered_ships()
 {
     for (ShipRecord& record : fleet_records)
-        if (record.IsDynamic() && (record.order_flags & FLEET_ORDER_BY_PLAYER)) order_return_to_base(&record);
+        if (record.IsDynamic() && (record.order_flags & ORDERED_BY_PLAYER)) order_return_to_base(&record);
 }
 
 } // namespace

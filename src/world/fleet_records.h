@@ -399,7 +399,6 @@ enum : std::uint8_t {
     FLEET_ORDER_GIVEN = 0x01,
     FLEET_ORDER_GATE = 0x02,
     FLEET_ORDER_TRAVEL = 0x04,
-    FLEET_ORDER_BY_PLAYER = 0x08, // launched by the player's order: recalled when Fleet Command is lost
 };
 
 extern ShipRecord fleet_records[FLEET_RECORD_COUNT];
