@@ -251,11 +251,6 @@ Menu* order_selected_objects()
     return nullptr;
 }
 
-const std::string& orders_menu_codes()
-{
-    return orders_codes;
-}
-
 Menu* menu_orders_for(Menu* menu, int choice)
 {
     DynamicObject* a = as_dynamic(orders_object);

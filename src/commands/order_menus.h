@@ -17,8 +17,6 @@ Menu* order_selected_objects();
 bool order_object_ready(DynamicObject* object);
 // The orders menu of orders_object.
 Menu* menu_orders_for(Menu* menu, int choice);
-// The item-to-code table of the orders menu as the last build wrote it (tests and tools).
-const std::string& orders_menu_codes();
 
 // The priority list (list 2 of commands/recent_objects.h) and its menus.
 extern int priority_menu_mode;                // the priority items: 1 remove, 2 replace, 3 view, 4 order target

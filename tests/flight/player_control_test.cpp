@@ -400,7 +400,7 @@ TEST_F(PlayerControl, AnOrderLaunchesABayFighterWithAPilotAndSkipsOneWithout)
     Seat(9, 745, 0, 50, 50); // the pilot of FC-1; FC-2 has none
     gamer->fighters[0].state = CRAFT_DEPLOYED;
     gamer->fighters[1].state = CRAFT_DEPLOYED;
-    count_pilots_aboard_craft();
+    craft_pilot_counts[1] = 1; // as the frame's count of the pilots aboard finds them
     ShipRecord* manned = &fleet(1);
     ShipRecord* empty = &fleet(2);
     order_select_principal(manned, 1);
