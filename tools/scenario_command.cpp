@@ -149,6 +149,9 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     index of the one-craft menus), prints the menu chain\n"
                               "  --choose N         chooses item N of the deepest open menu as a click does, and\n"
                               "                     prints the codes pushed, what was said and played, the chain\n"
+                              "  --select ID[,ID...]  the receivers of the next order, the principal first\n"
+                              "  --order CODE[:ID|none]  the order CODE (1..31) for the receivers with the target\n"
+                              "                     ID (none: no target) run by the executor; prints the chain\n"
                               "  --hud N            N frames of the HUD on a recording device (M ms each, default\n"
                               "                     100; screen default 640x480): the key commands run, objects\n"
                               "                     stand still (their missile tubes count their locks); prints\n"
@@ -455,7 +458,10 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
         if (scenario_menu_action(args[i])) {
             if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "orvax-tool scenario: %s takes %s\n", args[i].c_str(),
-                             args[i] == "--menu" ? "NAME[:K]" : "N");
+                             args[i] == "--menu"     ? "NAME[:K]"
+                             : args[i] == "--order"  ? "CODE[:ID|none]"
+                             : args[i] == "--select" ? "ID[,ID...]"
+                                                     : "N");
                 return false;
             }
             if (!scenario_menu_parse(args[i], args[i + 1])) return false;

@@ -5,11 +5,19 @@
 #include "commands/keyboard.h"
 #include "commands/menu_registry.h"
 #include "commands/menus.h"
+#include "commands/object_queries.h"
+#include "commands/order_menus.h"
+#include "commands/order_request.h"
 #include "core/display_state.h"
 #include "core/input_queues.h"
+#include "data/connect.h"
+#include "dynamics/dynamic_object.h"
 #include "tools/menu_command.h"
 #include "tools/ship_command_log.h"
 #include "tools/tool_numbers.h"
+#include "world/fleet_records.h"
+#include "world/region_lists.h"
+#include "world/script_interpreter.h"
 
 #include <cstdio>
 #include <vector>
@@ -45,11 +53,80 @@ bool split_menu_word(const std::string& word, std::string& name, std::int64_t& i
     return false;
 }
 
+// The dynamic object that scripts know by the id (the player's craft for its id), null when none.
+DynamicObject* object_of_id(std::int64_t id)
+{
+    if (id == SCRIPT_ID_PLAYER) return player_object;
+    for (Region* r = active_regions; r; r = r->next_active)
+        for (DynamicObject* o = r->objects; o; o = next_dynamic(o))
+            if (object_id(o) == id) return o;
+    return nullptr;
+}
+
+// --select ID[,ID...]: the ids in order.
+bool split_ids(const std::string& word, std::vector<std::int64_t>& ids)
+{
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = word.find(',', from);
+        if (!tool_parse_int64(word.substr(from, end == std::string::npos ? std::string::npos : end - from), "ID", 1,
+                              65535, ids.emplace_back()))
+            return false;
+        if (end == std::string::npos) return true;
+        from = end + 1;
+    }
+}
+
+// --order CODE[:ID|none]: the code and the target's id (0 for none).
+bool split_order(const std::string& word, std::int64_t& code, std::int64_t& target)
+{
+    const std::size_t colon = word.find(':');
+    target = 0;
+    if (!tool_parse_int64(word.substr(0, colon), "CODE", 1, 31, code)) return false;
+    if (colon == std::string::npos || word.substr(colon + 1) == "none") return true;
+    return tool_parse_int64(word.substr(colon + 1), "ID", 1, 65535, target);
+}
+
+bool perform_select(const std::string& word)
+{
+    std::vector<std::int64_t> ids;
+    split_ids(word, ids);
+    std::vector<DynamicObject*> objects;
+    for (std::int64_t id : ids) {
+        DynamicObject* o = object_of_id(id);
+        if (!o) {
+            std::fprintf(stderr, "orvax-tool scenario: --select: no object of script id %lld\n", static_cast<long long>(id));
+            return false;
+        }
+        objects.push_back(o);
+    }
+    order_select_clear();
+    for (DynamicObject* o : objects) order_select_add(o);
+    std::printf("select %s\n", word.c_str());
+    return true;
+}
+
+bool perform_order(const std::string& word)
+{
+    std::int64_t code = 0, id = 0;
+    split_order(word, code, id);
+    WorldObject* target = nullptr;
+    if (id != 0 && !(target = object_of_id(id))) {
+        std::fprintf(stderr, "orvax-tool scenario: --order: no object of script id %lld\n", static_cast<long long>(id));
+        return false;
+    }
+    order_code = static_cast<int>(code);
+    order_target = target;
+    std::printf("order %s\n", word.c_str());
+    order_selected_objects();
+    return true;
+}
+
 } // namespace
 
 bool scenario_menu_action(const std::string& option)
 {
-    return option == "--menu" || option == "--choose";
+    return option == "--menu" || option == "--choose" || option == "--order" || option == "--select";
 }
 
 bool scenario_menu_parse(const std::string& option, const std::string& word)
@@ -57,6 +134,14 @@ bool scenario_menu_parse(const std::string& option, const std::string& word)
     if (option == "--choose") {
         std::int64_t n = 0;
         return tool_parse_int64(word, "N", 1, 255, n);
+    }
+    if (option == "--select") {
+        std::vector<std::int64_t> ids;
+        return split_ids(word, ids);
+    }
+    if (option == "--order") {
+        std::int64_t code = 0, target = 0;
+        return split_order(word, code, target);
     }
     std::string name;
     std::int64_t index = -1;
@@ -71,7 +156,16 @@ bool scenario_menu_perform(const std::string& option, const std::string& word)
         screen_width = 640;
         screen_height = 480;
     }
-    if (option == "--menu") {
+    if (option == "--select") {
+        ship_command_log_stop();
+        return perform_select(word);
+    }
+    if (option == "--order") {
+        if (!perform_order(word)) {
+            ship_command_log_stop();
+            return false;
+        }
+    } else if (option == "--menu") {
         std::string name;
         std::int64_t index = -1;
         if (!split_menu_word(word, name, index)) return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The scenario tool's menu actions: --menu NAME[:K] opens a registered menu at the mouse, --choose N
-// chooses item N of the deepest menu, and each --hud frame reports the hot spot, hints, pushed codes and
-// the menu chain.
+// chooses item N of the deepest menu, --select ID[,ID...] sets the receivers of an order (the principal
+// first), --order CODE[:ID|none] fills the order request and runs the executor; each --hud frame reports
+// the hot spot, hints, pushed codes and the menu chain.
 #include <string>
 
 bool scenario_menu_action(const std::string& option);

@@ -818,8 +818,7 @@ void select_fleet_record(int slot)
         selected_count = 0;
         return;
     }
-    selected_objects[0] = &fleet_records[slot];
-    selected_count = 1;
+    order_select_principal(&fleet_records[slot]);
 }
 
 int contact_under_cursor(int index)

@@ -1,6 +1,7 @@
 #include "commands/menu_registry.h"
 
 #include "commands/hud_hot_spots.h"
+#include "commands/order_menus.h"
 #include "commands/settings_menus.h"
 
 const std::vector<MenuRegistryEntry>& menu_registry()
@@ -19,6 +20,21 @@ const std::vector<MenuRegistryEntry>& menu_registry()
         {"cloak", menu_cloak},
         {"reactor", menu_reactor},
         {"engine", menu_engine},
+        {"orders_for", menu_orders_for},
+        {"priority_list", menu_priority_list},
+        {"priority_items", menu_priority_items},
+        {"priority_filter", menu_priority_filter},
+        {"priority_race", menu_priority_race},
+        {"priority_caste", menu_priority_caste},
+        {"priority_class", menu_priority_class},
+        {"target_types", menu_target_types},
+        {"target_category", menu_target_category},
+        {"recently_observed", menu_recently_observed},
+        {"tac_targets", menu_tac_targets},
+        {"nav_targets", menu_nav_targets},
+        {"select_region_type", menu_select_region_type},
+        {"select_zone", menu_select_zone},
+        {"select_scene", menu_select_scene},
     };
     return entries;
 }

@@ -10,8 +10,10 @@ struct Region;
 extern int open_menu_count;
 // The command-menu mode; the game loop clears it when a flight starts.
 extern int command_menu_mode;
-// The region the menus have selected (null when none).
-extern Region* menu_selected_region;
+// The region the menus show: the region of the fleet-command view and the tactical-operations screen
+// (hud/contact_list.h), null when neither shows one.
+extern Region* command_view_region;
+inline Region*& menu_selected_region = command_view_region;
 // The personnel screen is open over the flight view; in the capital ship's front view the world is
 // not drawn then.
 extern int personnel_screen_open;

@@ -6,7 +6,10 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/hud_hot_spots.cpp
   commands/hud_layout.cpp
   commands/menu_registry.cpp
+  commands/order_executor.cpp
   commands/order_request.cpp
+  commands/priority_menus.cpp
+  commands/target_menus.cpp
   commands/settings_menus.cpp
   commands/tacops_state.cpp
   commands/keyboard.cpp

@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
+#include "commands/recent_objects.h"
 #include "core/angles.h"
 #include "core/display_state.h"
 #include "core/frame_state.h"

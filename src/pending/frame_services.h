@@ -36,6 +36,13 @@ extern WorldObject* tacops_follow_object; // the object the tactical screen foll
 void TacopsResetView(int full);
 // Sets the tactical-operations camera's distance from the followed object.
 void TacopsSetZoom(float distance);
+// Restores the tactical views saved before a zoom.
+void TacopsPopView();
+struct Mzone;
+struct MzoneScene;
+// Centres the tactical display on a mission zone (keeping the zoom when asked) or a scene placement.
+void TacopsZoomToZone(Mzone* zone, std::uint8_t keep_zoom);
+void TacopsZoomToScene(MzoneScene* scene);
 extern int tacops_display_flags; // bit 3: flight-path trails in the fleet-command view
 // The radar categories the fleet-command view lists, in place of the player's radar filter.
 extern int tacops_object_filter;

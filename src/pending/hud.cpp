@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string>
 
-WorldObject* recent_objects[20] = {};
 
 
 WorldObject* person_aim_trace(DynamicObject*)

@@ -18,8 +18,6 @@ struct DynamicObject;
 
 // The panels and instruments of the HUD.
 void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
-// The recently seen objects of the target table (20 entries, null for none).
-extern WorldObject* recent_objects[20];
 
 
 // The on-foot gear.

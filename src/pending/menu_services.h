@@ -6,10 +6,12 @@
 struct HudHotSpot;
 struct Menu;
 
-// The order executor's target menus.
-Menu* menu_tac_targets(Menu* menu, int choice);
-Menu* menu_target_types(Menu* menu, int choice);
-Menu* menu_priority_list(Menu* menu, int choice);
+// The order executor's menus are built (commands/order_menus.h); the craft-type, missile and system
+// controls menus of an object's orders menu are not.
+#include "commands/order_menus.h"
+Menu* menu_bay_craft_types(Menu* menu, int choice);
+Menu* menu_select_missile(Menu* menu, int choice);
+Menu* menu_system_controls(Menu* menu, int choice);
 // Jump destinations, fleet orders, object, weapon, mine and probe menus.
 Menu* menu_hsd_quadrant(Menu* menu, int choice);
 Menu* menu_fleet_orders(Menu* menu, int choice);

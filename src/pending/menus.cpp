@@ -5,22 +5,22 @@
 #include "pending/pending.h"
 
 
-Menu* menu_tac_targets(Menu* menu, int choice)
+Menu* menu_bay_craft_types(Menu* menu, int choice)
 {
     ORVAX_PENDING();
-    pending_record("menu_tac_targets", menu, nullptr, choice);
+    pending_record("menu_bay_craft_types", menu, nullptr, choice);
     return nullptr;
 }
-Menu* menu_target_types(Menu* menu, int choice)
+Menu* menu_select_missile(Menu* menu, int choice)
 {
     ORVAX_PENDING();
-    pending_record("menu_target_types", menu, nullptr, choice);
+    pending_record("menu_select_missile", menu, nullptr, choice);
     return nullptr;
 }
-Menu* menu_priority_list(Menu* menu, int choice)
+Menu* menu_system_controls(Menu* menu, int choice)
 {
     ORVAX_PENDING();
-    pending_record("menu_priority_list", menu, nullptr, choice);
+    pending_record("menu_system_controls", menu, nullptr, choice);
     return nullptr;
 }
 Menu* menu_hsd_quadrant(Menu* menu, int choice)

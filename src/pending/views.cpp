@@ -17,6 +17,7 @@
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "core/transform.h"
+#include "terrain/planet_defs.h"
 
 #include <string>
 #include "data/object_definitions.h"
@@ -37,6 +38,21 @@ void TacopsSetZoom(float distance)
 {
     ORVAX_PENDING();
     pending_record("TacopsSetZoom", nullptr, nullptr, static_cast<std::int64_t>(distance));
+}
+void TacopsPopView()
+{
+    ORVAX_PENDING();
+    pending_record("TacopsPopView", nullptr);
+}
+void TacopsZoomToZone(Mzone* zone, std::uint8_t keep_zoom)
+{
+    ORVAX_PENDING();
+    pending_record("TacopsZoomToZone", nullptr, nullptr, keep_zoom, zone ? zone->name : "");
+}
+void TacopsZoomToScene(MzoneScene* scene)
+{
+    ORVAX_PENDING();
+    pending_record("TacopsZoomToScene", nullptr, nullptr, scene ? scene->index : -1);
 }
 Region* tacops_drawn_region = nullptr;
 WorldObject* tacops_selected_object = nullptr;
@@ -76,13 +92,8 @@ void TacopsTaclinkLocal()
 // Views and HUD.
 std::uint8_t free_look = 0;
 
-Region* menu_selected_region = nullptr;
 
 void TacopsForgetObject(WorldObject*)
-{
-    ORVAX_PENDING();
-}
-void menus_forget_object(WorldObject*, int)
 {
     ORVAX_PENDING();
 }

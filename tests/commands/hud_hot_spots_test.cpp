@@ -6,6 +6,7 @@
 #include "commands/keyboard.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"
+#include "commands/order_menus.h"
 #include "commands/order_request.h"
 #include "commands/settings_menus.h"
 #include "commands/tacops.h"
@@ -338,11 +339,13 @@ TEST_F(HotSpotTest, CodesActOnTheShipRecordAndTheTacticalScreen)
     EXPECT_EQ(capital->radar_mode, 2);
     EXPECT_EQ(contact_count, -1);
     EXPECT_EQ(saved_radar_mode, -1);
-    EXPECT_FALSE(recorded("menu_tac_targets"));
-    run(160); // Ground Targets acts there
+    EXPECT_EQ(root_menu, nullptr);
+    run(160); // Ground Targets acts there: the tactical targets open for the player's target
     EXPECT_EQ(capital->radar_mode, 1);
     EXPECT_EQ(order_code, 13);
-    EXPECT_TRUE(recorded("menu_tac_targets"));
+    ASSERT_NE(root_menu, nullptr);
+    EXPECT_EQ(root_menu->handler, menu_tac_targets);
+    menu_close_all();
 
     // The jump device does nothing while a jump is under way.
     Anomaly tunnel;

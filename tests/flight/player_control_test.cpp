@@ -2,7 +2,10 @@
 // carrier: positions, crew level, armour, script ids, radar and environment, refusals, control.
 #include "world/world_fixture.h"
 
+#include "commands/order_menus.h"
+#include "commands/order_request.h"
 #include "crew/commander_fixture.h"
+#include "crew/launch_control.h"
 #include "crew/crew_classes.h"
 #include "effects/palette.h"
 #include "crew/ship_location.h"
@@ -19,6 +22,7 @@
 #include "pending/pending.h"
 #include "terrain/planet_meshes.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -389,6 +393,28 @@ TEST_F(PlayerControl, FriendlyBasesByCasteGroupRaceAndPlanetRegion)
     message_tree_free();
     load_race_names();
     load_affiliation_names();
+}
+
+TEST_F(PlayerControl, AnOrderLaunchesABayFighterWithAPilotAndSkipsOneWithout)
+{
+    Seat(9, 745, 0, 50, 50); // the pilot of FC-1; FC-2 has none
+    gamer->fighters[0].state = CRAFT_DEPLOYED;
+    gamer->fighters[1].state = CRAFT_DEPLOYED;
+    craft_pilot_counts[1] = 1; // as the frame's count of the pilots aboard finds them
+    ShipRecord* manned = &fleet(1);
+    ShipRecord* empty = &fleet(2);
+    order_select_principal(manned, 1);
+    order_select_add(empty);
+    order_code = 21; // halt
+    EXPECT_EQ(order_selected_objects(), nullptr);
+    EXPECT_EQ(manned->region, &region(0));
+    EXPECT_EQ(manned->slot_state, SLOT_IN_USE);
+    EXPECT_EQ(manned->action, ACTION_HALT) << "launched, then ordered";
+    EXPECT_EQ(empty->region, nullptr);
+    EXPECT_EQ(empty->slot_state, SLOT_FREE);
+    EXPECT_NE(empty->action, ACTION_HALT);
+    order_request_reset();
+    std::fill(std::begin(craft_pilot_counts), std::end(craft_pilot_counts), 0);
 }
 
 } // namespace

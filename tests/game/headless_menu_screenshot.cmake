@@ -4,8 +4,8 @@
 # take a run into a game. ORVAX_UPDATE_REFERENCES=1 in the environment makes the reference instead.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR; optional KEYS, FRAME_MS,
 # FRAMES (default 6), SHOT (default 3), RESOLUTION (default 640x480), PUT (ORVAX_TEST_PUT of the game),
-# MOUSE (ORVAX_TEST_MOUSE of the game, its steps separated by '/') and LOG_LINES (texts that the debug
-# log must hold, separated by '|').
+# MOUSE (ORVAX_TEST_MOUSE of the game, its steps separated by '/'), LOG_LINES (texts that the debug
+# log must hold, separated by '|') and DUMP_LINES (texts that the world dump at the end must hold).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 if(NOT DEFINED FRAMES)
   set(FRAMES 6)
@@ -52,7 +52,22 @@ if(DEFINED LOG_LINES)
 else()
   unset(ENV{ORVAX_TEST_DEBUG_LOG})
 endif()
+if(DEFINED DUMP_LINES)
+  set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/world.dump)
+else()
+  unset(ENV{ORVAX_TEST_WORLD_DUMP})
+endif()
 run_orvax_game(${WORK_DIR})
+if(DEFINED DUMP_LINES)
+  file(READ ${WORK_DIR}/world.dump dump_text)
+  string(REPLACE "|" ";" wanted "${DUMP_LINES}")
+  foreach(line IN LISTS wanted)
+    string(FIND "${dump_text}" "${line}" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "the world dump does not hold \"${line}\"")
+    endif()
+  endforeach()
+endif()
 if(DEFINED LOG_LINES)
   file(READ ${WORK_DIR}/debug.log log_text)
   string(REPLACE "|" ";" wanted "${LOG_LINES}")

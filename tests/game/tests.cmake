@@ -138,6 +138,22 @@ foreach(size 640x480 1024x768)
   set_tests_properties(headless_hot_spot_tooltip_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
+# Once the launch is done, a click on the radar panel's Space Targets button opens the tactical targets
+# for the player's target, a click on "Enemy" the hostile contacts beside the targets' strip (the
+# picture), and a click on the first contact makes that raider the player's target.
+add_test(NAME headless_target_menus_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target_menus_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/target_menus_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DKEYS=23,${wait_launch}0
+    -DMOUSE=300:210,357,0/305:210,357,1/307:210,357,0/312:280,236,0/315:280,236,1/317:280,236,0/322:400,307,0/325:400,307,1/327:400,307,0
+    "-DLOG_LINES=hotspot 158|TACTICAL TARGETS IN TARSIS|menu choose 3|ENEMY OBJECTS IN TARSIS|menu choose 1"
+    "-DDUMP_LINES=  target 2057 hold" -DFRAME_MS=20 -DSHOT=320 -DFRAMES=335
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_target_menus_640x480 PROPERTIES TIMEOUT 600)
+
 # F9 once the launch is done: the external view at 640x480 and 1024x768 shows the capital ship from
 # behind with its engine glow and the view's captions.
 foreach(size 640x480 1024x768)

@@ -1,5 +1,7 @@
 #include "support/object_references.h"
 
+#include "commands/order_menus.h"
+#include "commands/order_request.h"
 #include "commands/recent_objects.h"
 #include "commands/tacops.h"
 #include "data/connect.h"
@@ -112,6 +114,13 @@ void for_each_object_reference(const Visit& visit)
     for (WorldObject*& o : recent_object_tables.recently_ordered_objects) slot(visit, "recent_objects", "ordered", o);
     for (WorldObject*& o : recent_object_tables.recently_observed_objects) slot(visit, "recent_objects", "observed", o);
     slot(visit, "command_selection", "tactical screen", tacops_selected_object);
+    for (DynamicObject*& o : selected_objects) dynamic_slot(visit, "order_request", "menus", o);
+    slot(visit, "order_request", "menus", order_target);
+    slot(visit, "order_request", "menus", order_preset_target);
+    slot(visit, "order_request", "menus", orders_object);
+    slot(visit, "order_request", "menus", diagnostic_object);
+    slot(visit, "priority_pending", "menus", priority_pending_object);
+    for (WorldObject*& o : target_menu_objects) slot(visit, "target_menu", "menus", o);
     slot(visit, "dock_candidate", "transit", dock_candidate);
     slot(visit, "camera_target", "views", camera_target);
     slot(visit, "camera_objects", "views", camera_second_object);

@@ -360,6 +360,30 @@ TEST_F(ScenarioCommand, SetPositionPutsThePlayersCraftAtRest)
     EXPECT_EQ(again.pos.y, -250.5);
 }
 
+TEST_F(ScenarioCommand, OrdersRunThroughTheExecutor)
+{
+    // Both receivers attack the raider; then the player's target and the priority list, which need none.
+    const CommandResult r = Scenario("cmdr_R0000 --select 2049,2050 --order 3:2057 --order 13:2058 --order 29:2059");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("select 2049,2050\norder 3:2057\nmenu -\norder 13:2058\nmenu -\norder 29:2059\nmenu -\n", 0), 0u)
+        << r.out;
+    for (const char* id : {"2049", "2050"}) {
+        const std::size_t at = r.out.find(std::string("  object ") + id + " ");
+        ASSERT_NE(at, std::string::npos) << id;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        EXPECT_NE(line.find(" goal 2057 target 2057 "), std::string::npos) << line;
+    }
+    EXPECT_NE(r.out.find("\n  target 2058 hold "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\npriority: 2059 \"COMMAND CRAFT\" "), std::string::npos) << r.out;
+
+    // An attack on no target clears the receiver's.
+    const CommandResult none = Scenario("cmdr_R0000 --select 2049 --order 3:none");
+    ASSERT_EQ(none.status, 0) << none.out;
+    const std::size_t at = none.out.find("  object 2049 ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(none.out.substr(at, none.out.find('\n', at) - at).find(" target - "), std::string::npos);
+}
+
 TEST_F(ScenarioCommand, ArgumentErrors)
 {
     struct Case {
@@ -404,6 +428,12 @@ TEST_F(ScenarioCommand, ArgumentErrors)
         {"cmdr_R0000 --key 1,2,3,4,5,6,7,8,9,10,11", 2},
         {"cmdr_R0000 --craft NOSUCH.3D --frame", 1},
         {"cmdr_R0000 --player destination:Nowhere", 1},
+        {"cmdr_R0000 --order", 2},
+        {"cmdr_R0000 --order 32", 2},
+        {"cmdr_R0000 --order 3:x", 2},
+        {"cmdr_R0000 --select 1,,2", 2},
+        {"cmdr_R0000 --select 3000", 1},
+        {"cmdr_R0000 --order 3:3000", 1},
         {"missing", 1},
     };
     for (const Case& c : cases) {
