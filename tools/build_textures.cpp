@@ -391,6 +391,9 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
             for (int y = r[0]; y <= r[2]; ++y)
                 for (int x = r[1]; x <= r[3]; ++x)
                     if (y - r[0] < 2 || r[2] - y < 2 || x - r[1] < 2 || r[3] - x < 2) p.at(x, y) = c;
+        }
+        return true;
+    }
     if (recipe == "arrow") {
         // A filled triangle pointing LEFT or RIGHT on black (black is transparent in keyed blits).
         std::uint32_t c;
