@@ -12,4 +12,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/frontend_sounds.cpp
   screens/screen_chrome.cpp
   screens/current_location.cpp
+  screens/screen_popups.cpp
+  screens/frontend_dispatch.cpp
 )
