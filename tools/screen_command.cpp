@@ -54,7 +54,8 @@ const char* const screen_usage =
     "              value 9; text fields F0 at (200,100) template \"99AA\" value 11 (active first) and F1 at\n"
     "              (230,100) template \"XXXXXXXX\" value 12, printed last as field 0 \"...\", field 1 \"...\"\n"
     "    quit      the quit confirmation over locbak.bmp with the shell loaded; prints confirm 1|0\n"
-    "    switch-popup  the screen-switch pop-up; prints popup row R entries N, then result ID (-1 cancelled)\n"
+    "    switch-popup  the screen-switch pop-up (--lock N: the switch lock); prints popup row R entries N,\n"
+    "              then result ID (-1 cancelled)\n"
     "    text-menu, scroll-menu  the text menus with --texts A,B,... (empty entries allowed; in the scrolling\n"
     "              menu A:X:Y is entry A with the sub-menu X, Y) at --at Y:X (default 100:100), --rows N\n"
     "              (scrolling, default 10), --anchor 0|1, --width W (default -1); print menu rows R columns C\n"
@@ -75,12 +76,16 @@ const char* const screen_usage =
 
 const char* const frontend_usage =
     "usage: orvax-tool frontend ID [--career MODEL] [--set F=V]... [--config K=V]... [--input ENTRIES]\n"
-    "                           [--passes N] [--test-screen ID=quit|ID=nest:N]...\n"
+    "                           [--passes N] [--test-screen ID=quit|ID=nest:N]... [--window WxH] [--save-slot N]\n"
+    "                           [--report T]\n"
     "  (run in a game directory; reads and writes its qxconfig.ini) runs the front end from the game with\n"
     "  active_screen ID, every screen of the dispatcher's table (placeholders included), on the screen\n"
     "  driver's device. --config sets a setting by key; --test-screen puts a test screen into the table.\n"
     "  Prints dispatch ID, screen NAME, shell load / shell sounds N / shell free, sound PASS FILE,\n"
-    "  resize WxH, save_slot N, then result N session_result N active_screen N return_screen N exit_option N.\n";
+    "  resize WxH, dock \"TEXT\" (with a commander), save_slot N, then result N session_result N\n"
+    "  active_screen N return_screen N exit_option N. --window WxH and --save-slot N set the window's size\n"
+    "  (default 640x480) and the current save slot (default -1) before; --report T is the report code a\n"
+    "  flight event left (goto_screen's text).\n";
 
 const char* const location_usage =
     "usage: orvax-tool location SCREEN [--dock T] [--report T] [--status N] [--location T]\n"
@@ -198,6 +203,22 @@ bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
                 return false;
             }
             o.shell.config.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (word == "--window") {
+            const std::size_t x = value.find('x');
+            std::int64_t w = 0, h = 0;
+            if (x == std::string::npos || !tool_parse_int64(value.substr(0, x), "--window", 1, 8192, w) ||
+                !tool_parse_int64(value.substr(x + 1), "--window", 1, 8192, h))
+                return false;
+            o.shell.window_width = int(w);
+            o.shell.window_height = int(h);
+        } else if (word == "--report") {
+            o.shell.report = value;
+        } else if (word == "--save-slot") {
+            if (!tool_parse_int64(value, "--save-slot", -1, 9, n)) return false;
+            o.shell.save_slot = int(n);
+        } else if (word == "--lock") {
+            if (!tool_parse_int64(value, "--lock", 0, 255, n)) return false;
+            o.shell.lock = int(n);
         } else if (word == "--screen-id") {
             if (!tool_parse_int64(value, "--screen-id", -32768, 32767, n)) return false;
             o.shell.screen_id = int(n);

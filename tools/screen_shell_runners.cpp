@@ -4,6 +4,8 @@
 #include "core/frame_state.h"
 #include "core/game_config.h"
 #include "core/setting_value.h"
+#include "crew/gamer.h"
+#include "screens/screen_loop.h"
 #include "screens/frontend_dispatch.h"
 #include "screens/frontend_sounds.h"
 #include "screens/screen_chrome.h"
@@ -107,10 +109,15 @@ int run_frontend(const ShellRunnerOptions& o)
     frontend_observer.screen = print_screen;
     frontend_observer.shell = print_shell;
     window_resize = resize_window;
+    screen_width = o.window_width;
+    screen_height = o.window_height;
+    current_save_slot = o.save_slot;
+    screen_message = o.report;
     active_screen = std::int16_t(o.screen_id);
     return_screen = SCREEN_FLIGHT;
     session_result = 0;
     const int result = frontend_from_game();
+    if (gamer) std::printf("dock \"%.*s\"\n", int(sizeof gamer->dock_location), gamer->dock_location);
     std::printf("save_slot %d\n", current_save_slot);
     std::printf("result %d session_result %d active_screen %d return_screen %d exit_option %d\n", result,
                 session_result, active_screen, return_screen, game_config.GetInt("ExitOption"));
@@ -141,6 +148,7 @@ int run_shell_runner(const ShellRunnerOptions& o)
         std::printf("confirm %d\n", quit_confirm_screen() ? 1 : 0);
     } else if (o.name == "switch-popup") {
         popup_observer.switch_row = print_switch_row;
+        set_screen_switch_lock(std::uint8_t(o.lock));
         std::printf("result %d\n", screen_switch_popup());
     } else if (o.name == "text-menu") {
         std::vector<const char*> texts;

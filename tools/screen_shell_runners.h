@@ -18,6 +18,10 @@ struct ShellRunnerOptions {
     // frontend: test screens put into the dispatcher's table: "quit" asks for the quit confirmation
     // once, then flies; "nest:N" runs a nested dispatch of screen N, then flies.
     std::vector<std::pair<int, std::string>> test_screens;
+    int window_width = 640, window_height = 480; // frontend: the window's size before
+    int save_slot = -1;                          // frontend: the current save slot before
+    std::string report;                          // frontend: the report code a flight event left
+    int lock = 0;                                // switch-popup: the screen-switch lock
 };
 
 bool shell_runner_known(const std::string& name);
