@@ -437,6 +437,28 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         }
         return true;
     }
+    if (recipe == "popup") {
+        // The screen-switch pop-up: COLOUR plain|lit LABEL,LABEL,...
+        std::uint32_t c;
+        if (!colour(0, c)) return false;
+        if (args.size() < 3 || (args[1] != "plain" && args[1] != "lit")) return error = "popup wants plain or lit", false;
+        std::vector<std::string> labels;
+        std::string label;
+        for (char ch : args[2] + ",") {
+            if (ch != ',') {
+                if (!std::isupper(static_cast<unsigned char>(ch)) && !std::isdigit(static_cast<unsigned char>(ch)) &&
+                    ch != '_')
+                    return error = "a popup label holds capital letters, digits and _ (a space) only", false;
+                label += ch == '_' ? ' ' : ch;
+                continue;
+            }
+            if (label.empty()) return error = "empty popup label", false;
+            labels.push_back(label);
+            label.clear();
+        }
+        draw_popup_picture(p.width, p.height, labels, c, args[1] == "lit", p.argb);
+        return true;
+    }
     if (recipe == "menu") {
         draw_menu_picture(p.width, p.height, p.argb);
         return true;

@@ -484,3 +484,26 @@ void draw_labelled_icon(int width, int height, const char* label, std::uint32_t 
     const int tx = width / 2 - Canvas::text_width(label, size) / 2, ty = height / 2 - 7 * size / 2;
     c.text(label, tx, ty, size, [&](int, int) { return mix(ink, Rgb{255, 255, 255}, 0.5f); });
 }
+
+void draw_popup_picture(int width, int height, const std::vector<std::string>& labels, std::uint32_t colour, bool lit,
+                        std::vector<std::uint32_t>& argb)
+{
+    // A dark plate (never pure black, which the pop-up's blits leave out) with a frame, and one row of
+    // 19 pixels per label from row 11 on; the lit picture fills the rows and whitens the labels.
+    const Rgb ink = rgb(colour);
+    const Rgb plate{24, 30, 40};
+    argb.assign(std::size_t(width) * std::size_t(height), pack(plate));
+    Canvas c(width, height, argb);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) c.put(x, y, ink);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const int top = 11 + 19 * int(i);
+        if (lit)
+            for (int y = top + 1; y < top + 18 && y < height; ++y)
+                for (int x = 4; x < width - 4; ++x) c.put(x, y, scaled(ink, 0.45f));
+        const Rgb text_colour = lit ? Rgb{255, 255, 255} : mix(ink, Rgb{255, 255, 255}, 0.3f);
+        const int size = Canvas::text_width(labels[i].c_str(), 2) <= width - 24 ? 2 : 1;
+        c.text(labels[i].c_str(), 12, top + (19 - 7 * size) / 2, size, [&](int, int) { return text_colour; });
+    }
+}

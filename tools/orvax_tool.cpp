@@ -148,6 +148,8 @@ const ToolCommand commands[] = {
      tool_screen},
     {"location", "location SCREEN [OPTIONS]", "where the commander is, as a screen resolves it (location --help)",
      tool_location},
+    {"frontend", "frontend ID [OPTIONS]", "the front end run from the game with a screen id (frontend --help)",
+     tool_frontend},
     {"menu", "menu TEXT [OPTIONS]",
      "an in-flight menu from a menu text, laid out and driven by mouse frames (menu --help)", tool_menu},
     {"planet-mesh", "planet-mesh", "build the eight planet meshes and print their points, triangles and tiles",

@@ -4,6 +4,7 @@
 #include "tools/render_model.h"
 #include "tools/screen_config.h"
 #include "tools/screen_logistix.h"
+#include "tools/screen_shell_runners.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_numbers.h"
 
@@ -62,6 +63,14 @@ const char* const screen_usage =
     "    options   the configuration screen run from the game (options_screen with 1); prints what it\n"
     "              applied afterwards: sound-restart, gamma G, quality Q, envmap 0|1, resize WxH\n"
     "  --config K=V       (config, options) a setting written into qxconfig.ini before the game reads it\n"
+    "    quit      the quit confirmation over locbak.bmp with the shell loaded; prints confirm 1|0\n"
+    "    switch-popup  the screen-switch pop-up (--lock N: the switch lock); prints popup row R entries N,\n"
+    "              then result ID (-1 cancelled)\n"
+    "    text-menu, scroll-menu  the text menus with --texts A,B,... (empty entries allowed; in the scrolling\n"
+    "              menu A:X:Y is entry A with the sub-menu X, Y) at --at Y:X (default 100:100), --rows N\n"
+    "              (scrolling, default 10), --anchor 0|1, --width W (default -1); print menu rows R columns C\n"
+    "              row_height H, scroll FIRST for each scroll step, entry I chosen N, then result INDEX\n"
+    "    (these runners count every flip as a pass; --passes N closes the window at pass N)\n"
     "  --career MODEL     a commander: class MODEL and new-game 0, as commander-script does\n"
     "  --set F=V          sets a field of the commander record by name (as commander-script's set)\n"
     "  --countdown MS     the strategic countdown at the start (default 12000)\n"
@@ -69,10 +78,24 @@ const char* const screen_usage =
     "                     T<text>, X<n>, W<n> (as ORVAX_TEST_KEYS; points y first nowhere: x:y)\n"
     "  --passes N         stop after N passes (result -)\n"
     "  --png OUT          save the screen after the last pass as a PNG\n"
+    "  --shot N           with --png: save it at pass N instead\n"
     "  --zones            print the hot zones once the screen is built\n"
     "  --texts            print every front-end text drawn\n"
     "  Prints: action PASS VALUE COUNT, hover PASS VALUE, sound PASS FILE, strategic PASS, photo PASS FILE,\n"
     "  zone LAYER TOP LEFT BOTTOM RIGHT VALUE FLAGS, text Y X \"TEXT\", then result VALUE passes N.\n";
+
+const char* const frontend_usage =
+    "usage: orvax-tool frontend ID [--career MODEL] [--set F=V]... [--config K=V]... [--input ENTRIES]\n"
+    "                           [--passes N] [--test-screen ID=quit|ID=nest:N]... [--window WxH] [--save-slot N]\n"
+    "                           [--report T]\n"
+    "  (run in a game directory; reads and writes its qxconfig.ini) runs the front end from the game with\n"
+    "  active_screen ID, every screen of the dispatcher's table (placeholders included), on the screen\n"
+    "  driver's device. --config sets a setting by key; --test-screen puts a test screen into the table.\n"
+    "  Prints dispatch ID, screen NAME, shell load / shell sounds N / shell free, sound PASS FILE,\n"
+    "  resize WxH, dock \"TEXT\" (with a commander), save_slot N, then result N session_result N\n"
+    "  active_screen N return_screen N exit_option N. --window WxH and --save-slot N set the window's size\n"
+    "  (default 640x480) and the current save slot (default -1) before; --report T is the report code a\n"
+    "  flight event left (goto_screen's text).\n";
 
 const char* const location_usage =
     "usage: orvax-tool location SCREEN [--dock T] [--report T] [--status N] [--location T]\n"
@@ -90,14 +113,49 @@ struct ScreenOptions {
     bool zones = false;
     bool texts = false;
     std::vector<std::pair<std::string, std::string>> config;
+    long shot = 0;
+    ShellRunnerOptions shell;
 };
+
+// "A:B" as two numbers.
+bool parse_pair(const std::string& value, const char* what, int& a, int& b)
+{
+    const std::size_t colon = value.find(':');
+    std::int64_t first = 0, second = 0;
+    if (colon == std::string::npos || !tool_parse_int64(value.substr(0, colon), what, -10000, 10000, first) ||
+        !tool_parse_int64(value.substr(colon + 1), what, -10000, 10000, second)) {
+        std::fprintf(stderr, "screen: %s wants A:B, got '%s'\n", what, value.c_str());
+        return false;
+    }
+    a = int(first);
+    b = int(second);
+    return true;
+}
+
+std::vector<std::string> split_texts(const std::string& value)
+{
+    std::vector<std::string> texts;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t comma = value.find(',', at);
+        texts.push_back(value.substr(at, comma - at));
+        if (comma == std::string::npos) return texts;
+        at = comma + 1;
+    }
+}
 
 bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
 {
     if (args.empty() || args[0].rfind("--", 0) == 0) return false;
     o.name = args[0];
+    o.shell.name = o.name;
+    const bool menu = o.name == "text-menu" || o.name == "scroll-menu";
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& word = args[i];
+        if (word == "--texts" && menu && i + 1 < args.size()) {
+            o.shell.texts = split_texts(args[++i]);
+            continue;
+        }
         if (word == "--zones") {
             o.zones = true;
             continue;
@@ -142,6 +200,56 @@ bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
             o.passes = long(n);
         } else if (word == "--png") {
             o.png = value;
+        } else if (word == "--shot") {
+            if (!tool_parse_int64(value, "--shot", 1, 1000000, n)) return false;
+            o.shot = long(n);
+        } else if (word == "--at") {
+            if (!parse_pair(value, "--at", o.shell.y, o.shell.x)) return false;
+        } else if (word == "--rows") {
+            if (!tool_parse_int64(value, "--rows", 0, 100, n)) return false;
+            o.shell.rows = int(n);
+        } else if (word == "--anchor") {
+            if (!tool_parse_int64(value, "--anchor", 0, 1, n)) return false;
+            o.shell.anchor = int(n);
+        } else if (word == "--width") {
+            if (!tool_parse_int64(value, "--width", -1, 640, n)) return false;
+            o.shell.width = int(n);
+        } else if (word == "--config") {
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "screen: --config wants KEY=VALUE, got '%s'\n", value.c_str());
+                return false;
+            }
+            o.shell.config.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (word == "--window") {
+            const std::size_t x = value.find('x');
+            std::int64_t w = 0, h = 0;
+            if (x == std::string::npos || !tool_parse_int64(value.substr(0, x), "--window", 1, 8192, w) ||
+                !tool_parse_int64(value.substr(x + 1), "--window", 1, 8192, h))
+                return false;
+            o.shell.window_width = int(w);
+            o.shell.window_height = int(h);
+        } else if (word == "--report") {
+            o.shell.report = value;
+        } else if (word == "--save-slot") {
+            if (!tool_parse_int64(value, "--save-slot", -1, 9, n)) return false;
+            o.shell.save_slot = int(n);
+        } else if (word == "--lock") {
+            if (!tool_parse_int64(value, "--lock", 0, 255, n)) return false;
+            o.shell.lock = int(n);
+        } else if (word == "--screen-id") {
+            if (!tool_parse_int64(value, "--screen-id", -32768, 32767, n)) return false;
+            o.shell.screen_id = int(n);
+        } else if (word == "--test-screen") {
+            const std::size_t eq = value.find('=');
+            std::int64_t id = 0;
+            const std::string kind = eq == std::string::npos ? "" : value.substr(eq + 1);
+            if (eq == std::string::npos || !tool_parse_int64(value.substr(0, eq), "--test-screen", 1, 97, id) ||
+                (kind != "quit" && (kind.rfind("nest:", 0) != 0 || std::atoi(kind.c_str() + 5) <= 0))) {
+                std::fprintf(stderr, "screen: --test-screen wants ID=quit or ID=nest:N, got '%s'\n", value.c_str());
+                return false;
+            }
+            o.shell.test_screens.emplace_back(int(id), kind);
         } else {
             std::fprintf(stderr, "screen: unknown option %s\n", word.c_str());
             return false;
@@ -257,6 +365,25 @@ void print_text(int x, int y, const char* text, std::uint32_t)
     std::printf("text %d %d \"%s\"\n", y, x, text);
 }
 
+// The shell runners' passes: every flip counts, the picture may be taken at one, and the window closes
+// at the last.
+bool counting_flips = false;
+long flip_limit = 0;
+long shot_pass = 0;
+std::string shot_file;
+bool shot_failed = false;
+
+void save_picture(const std::string& file)
+{
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+    read_back_buffer_bgra(*gfx_device->render(), width, height, bgra);
+    if (bgra.empty() || !write_png_file(file, bgra, width, height)) {
+        std::fprintf(stderr, "screen: cannot write %s\n", file.c_str());
+        shot_failed = true;
+    }
+}
+
 // The tool's frame: the texts reach the picture, and the next scripted entry comes.
 void print_zones();
 
@@ -274,6 +401,11 @@ void tool_flip()
         ++pass_number;
         idle_passes = input.Done() ? idle_passes + 1 : 0;
         if ((pass_limit && pass_number > pass_limit) || idle_passes > 500) request_window_close();
+    }
+    if (counting_flips) {
+        if (shot_pass && pass_number == shot_pass && gfx_device) save_picture(shot_file);
+        if (flip_limit && pass_number >= flip_limit) request_window_close();
+        ++pass_number;
     }
     input.Step();
     if (whole_screen != WholeScreen::logistix) return;
@@ -340,7 +472,11 @@ void print_zones()
 } // namespace
 
 const char* const frontend_picture_names[] = {
-    "locbak.bmp", "blnkbut.bmp",
+    "locbak.bmp",  "blnkbut.bmp", "ar00.bmp",   "ar01.bmp",    "ar10.bmp",    "ar11.bmp",    "ar20.bmp",
+    "ar21.bmp",    "ar30.bmp",    "ar31.bmp",   "ar40.bmp",    "ar41.bmp",    "ar50.bmp",    "ar51.bmp",
+    "imenu0.bmp",  "imenu1.bmp",  "imenu2.bmp", "imenu3.bmp",  "imenu4.bmp",  "imenu5.bmp",  "imenu6.bmp",
+    "imenu7.bmp",  "imenu8.bmp",  "imenu9.bmp", "imenu10.bmp", "imenu11.bmp", "menu-tl.bmp", "menu-tr.bmp",
+    "menu-bl.bmp", "menu-br.bmp", "thebox.bmp", "exit.bmp",    "srb01.bmp",   "srb11.bmp",
     // The Logistix and its pages.
     "lx-on.bmp", "lx-on2.bmp", "lx-pow.bmp", "lx-cra.bmp", "lx-car.bmp", "lxcrb0.bmp", "lxcrb1.bmp", "slider01.bmp",
     "slider02.bmp", "crabut010.bmp", "crabut011.bmp", "crabut020.bmp", "crabut021.bmp", "crabut030.bmp",
@@ -364,7 +500,7 @@ int tool_screen(const ToolArgs& args)
     }
     const bool config_screen_run = o.name == "config" || o.name == "options";
     const bool logistix_run = o.name == "logistix";
-    if (o.name != "toolkit" && !logistix_run && !config_screen_run) {
+    if (o.name != "toolkit" && !logistix_run && !config_screen_run && !shell_runner_known(o.name)) {
         std::fprintf(stderr, "screen: no screen %s (screen --help lists them)\n", o.name.c_str());
         return 2;
     }
@@ -421,13 +557,14 @@ int tool_screen(const ToolArgs& args)
         char_queue.clear();
         mouse_x = mouse_y = mouse_buttons = mouse_buttons_previous = 0;
 
+        const bool shell = shell_runner_known(o.name);
         ToolkitScreen toolkit;
         if (!config_screen_run) device->BeginScene();
         if (logistix_run) {
             frontend_text_observer = print_text;
             zones_pending = o.zones;
         } else if (!config_screen_run) {
-            build_toolkit(toolkit);
+            if (!shell) build_toolkit(toolkit);
             if (o.zones) print_zones();
         }
         ScriptedInputSink sink;
@@ -439,46 +576,62 @@ int tool_screen(const ToolArgs& args)
         // The first entry is there for the first pass.
         input.Step();
         int result = -1;
-        if (logistix_run) {
-            whole_screen = WholeScreen::logistix;
+        if (shell) {
+            counting_flips = true;
             pass_number = 1;
-            pass_limit = o.passes;
-            pass_limit_reached = false;
-            result = screen_logistix_run();
-            if (pass_limit_reached) result = -1;
-            clear_window_close_request();
-            whole_screen = WholeScreen::none;
-        } else if (config_screen_run) {
-            whole_screen = WholeScreen::config;
-            print_config_rows = o.name == "config";
-            pass_limit = o.passes;
-            idle_passes = 0;
-            pass_number = 1;
-            result = screen_config_run(o.name == "options");
-            whole_screen = WholeScreen::none;
-            clear_window_close_request();
-        } else {
-            for (pass_number = 1;; ++pass_number) {
-                result = screen_loop(SCREEN_LOOP_POPUP | SCREEN_LOOP_ONE_PASS);
-                if (result != -1 || (o.passes && pass_number >= o.passes)) break;
-            }
-        }
-        if (!config_screen_run) {
+            flip_limit = o.passes ? o.passes : 5000;
+            shot_pass = o.shot;
+            shot_file = o.shot ? o.png : std::string();
+            status = run_shell_runner(o.shell);
+            counting_flips = false;
+            if (shot_failed) status = 1;
             device->FlushText();
+            if (!o.png.empty() && !o.shot) save_picture(o.png);
+            if (shot_failed) status = 1;
+            shell_runner_finish(o.shell);
             device->EndScene();
-        }
-        if (o.name == "toolkit") std::printf("field 0 \"%s\"\nfield 1 \"%s\"\n", toolkit.field0, toolkit.field1);
-        if (result != -1)
-            std::printf("result %d passes %ld\n", result, pass_number);
-        else
-            std::printf("result - passes %ld\n", pass_number);
-        if (!o.png.empty()) {
-            int width = 0, height = 0;
-            std::vector<std::uint8_t> bgra;
-            read_back_buffer_bgra(*device->render(), width, height, bgra);
-            if (bgra.empty() || !write_png_file(o.png, bgra, width, height)) {
-                std::fprintf(stderr, "screen: cannot write %s\n", o.png.c_str());
-                status = 1;
+        } else {
+            if (logistix_run) {
+                whole_screen = WholeScreen::logistix;
+                pass_number = 1;
+                pass_limit = o.passes;
+                pass_limit_reached = false;
+                result = screen_logistix_run();
+                if (pass_limit_reached) result = -1;
+                clear_window_close_request();
+                whole_screen = WholeScreen::none;
+            } else if (config_screen_run) {
+                whole_screen = WholeScreen::config;
+                print_config_rows = o.name == "config";
+                pass_limit = o.passes;
+                idle_passes = 0;
+                pass_number = 1;
+                result = screen_config_run(o.name == "options");
+                whole_screen = WholeScreen::none;
+                clear_window_close_request();
+            } else {
+                for (pass_number = 1;; ++pass_number) {
+                    result = screen_loop(SCREEN_LOOP_POPUP | SCREEN_LOOP_ONE_PASS);
+                    if (result != -1 || (o.passes && pass_number >= o.passes)) break;
+                }
+            }
+            if (!config_screen_run) {
+                device->FlushText();
+                device->EndScene();
+            }
+            if (o.name == "toolkit") std::printf("field 0 \"%s\"\nfield 1 \"%s\"\n", toolkit.field0, toolkit.field1);
+            if (result != -1)
+                std::printf("result %d passes %ld\n", result, pass_number);
+            else
+                std::printf("result - passes %ld\n", pass_number);
+            if (!o.png.empty()) {
+                int width = 0, height = 0;
+                std::vector<std::uint8_t> bgra;
+                read_back_buffer_bgra(*device->render(), width, height, bgra);
+                if (bgra.empty() || !write_png_file(o.png, bgra, width, height)) {
+                    std::fprintf(stderr, "screen: cannot write %s\n", o.png.c_str());
+                    status = 1;
+                }
             }
         }
         frame_flip = nullptr;
@@ -513,6 +666,23 @@ int tool_screen(const ToolArgs& args)
     screen_height = saved_h;
     platform_clock_set_real();
     return status;
+}
+
+int tool_frontend(const ToolArgs& args)
+{
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(frontend_usage, stdout);
+        return 0;
+    }
+    std::int64_t id = 0;
+    if (args.empty() || !tool_parse_int64(args[0], "ID", -32768, 32767, id)) {
+        std::fputs(frontend_usage, stderr);
+        return 2;
+    }
+    // The dispatcher is one of the screen driver's runners.
+    ToolArgs forwarded = {"frontend", "--screen-id", args[0]};
+    forwarded.insert(forwarded.end(), args.begin() + 1, args.end());
+    return tool_screen(forwarded);
 }
 
 int tool_location(const ToolArgs& args)

@@ -14,6 +14,7 @@
 #include "data/definition_reader.h"
 #include "data/item_defs.h"
 #include "platform/paths.h"
+#include "screens/frontend_dispatch.h"
 
 #include <new>
 #include <algorithm>
@@ -249,6 +250,7 @@ void Gamer::new_game(int value)
     clock = game_date_minutes(START_DAY, START_MONTH, START_YEAR, START_HOUR, 0);
     asset_cache = nullptr;
     new_game_set_up = true;
+    scenario_choice_pending = 1; // the Miscon must pick the new career's scenario
     tactical_all_clear = 1;
     std::fill(std::begin(deck_alert), std::end(deck_alert), std::uint8_t{0});
     definitions_load();

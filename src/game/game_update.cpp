@@ -27,6 +27,7 @@
 #include "gfx/bitmaps.h"
 #include "flight/player_controls.h"
 #include "pending/frame_services.h"
+#include "screens/frontend_dispatch.h"
 #include "core/game_config.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"

@@ -53,15 +53,13 @@ extern std::uint8_t disable_turret_tracking;
 // The caption of what the player's person is doing, null for none.
 extern const char* action_caption;
 void TacopsFrame(int frame_ms);
+// Restores the tactical display's saved view state when play resumes in its view mode.
+void tacops_view_restore();
 void key_commands_orders();
 
 // Views and HUD.
 extern std::uint8_t free_look;
 extern int weather_condition_index; // 0..6, the weather of planet surfaces
-
-// Front end.
-int frontend_from_game();
-void post_restart_step();
 
 // Services of the motion helpers.
 // The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.

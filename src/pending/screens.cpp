@@ -1,16 +1,97 @@
-// Placeholders of the front end's pop-up menus and of the Logistix pages.
+// Placeholders of the front end's screens (each goes back to the screen it was opened from) and of the
+// Logistix pages.
+#include "core/frame_state.h"
+#include "crew/gamer.h"
+#include "crew/record_image.h"
 #include "pending/pending.h"
-#include "screens/screen_popups.h"
+#include "screens/frontend_dispatch.h"
 #include "screens/hot_zones.h"
 #include "screens/logistix_screen.h"
 #include "screens/screen_chrome.h"
+#include "screens/screen_functions.h"
 #include "screens/screen_loop.h"
 
-int screen_switch_popup()
+namespace {
+
+// The screen it was opened from, or flight when that is the screen itself (no loop on one screen).
+int back_from(int self)
+{
+    return return_screen == self ? SCREEN_FLIGHT : return_screen;
+}
+
+} // namespace
+
+int navitron_screen()
 {
     ORVAX_PENDING();
-    pending_record("screen_switch_popup", nullptr);
-    return -1;
+    pending_record("navitron_screen", nullptr);
+    return back_from(8);
+}
+int tradcom_screen()
+{
+    ORVAX_PENDING();
+    pending_record("tradcom_screen", nullptr);
+    return back_from(9);
+}
+int roster_screen()
+{
+    ORVAX_PENDING();
+    pending_record("roster_screen", nullptr);
+    return back_from(11);
+}
+int commlink_screen()
+{
+    ORVAX_PENDING();
+    pending_record("commlink_screen", nullptr);
+    return back_from(17);
+}
+int tactical_screen()
+{
+    ORVAX_PENDING();
+    pending_record("tactical_screen", nullptr);
+    return back_from(19);
+}
+int save_game_screen()
+{
+    ORVAX_PENDING();
+    pending_record("save_game_screen", nullptr);
+    return back_from(25);
+}
+int career_screen(int mode)
+{
+    ORVAX_PENDING();
+    pending_record("career_screen", nullptr, nullptr, mode);
+    return back_from(mode == 0 ? 26 : 27);
+}
+int prepare_crew_for_play()
+{
+    ORVAX_PENDING();
+    pending_record("prepare_crew_for_play", nullptr);
+    return 0;
+}
+
+// Until the scenario computer exists an instant-action commander gets the demo carrier, as the
+// new-commander screen would: its scenario, region, ship, start place and the station the ship is docked
+// at, a Terran of EarthCom. Any other commander goes back where it came from.
+int miscon_screen()
+{
+    ORVAX_PENDING();
+    pending_record("miscon_screen", nullptr);
+    scenario_choice_pending = 0;
+    if (!gamer || gamer->instant_action_kind == 0) return back_from(10);
+    set_text(gamer->asset_model, "KSTRIDER.3D");
+    set_text(gamer->asset_class, "KAVRENSTRIDER");
+    const std::int32_t instant_action_kind = gamer->instant_action_kind;
+    default_gamer();
+    gamer->instant_action_kind = instant_action_kind;
+    set_text(gamer->scenario_file, "cmdr_R0000");
+    set_text(gamer->start_region, "Tarsis");
+    set_text(gamer->asset_class, "KAVRENSTRIDER");
+    set_text(gamer->primary_launch_base, "Tarsis");
+    set_text(gamer->dock_location, "Tarsis Dock");
+    gamer->race = 1;
+    gamer->caste = 0;
+    return SCREEN_FLIGHT;
 }
 
 // Placeholders of the Logistix pages that are not built: each opens its background under the tabs and

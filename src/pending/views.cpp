@@ -61,6 +61,11 @@ void TacopsFrame(int)
 {
     ORVAX_PENDING();
 }
+void tacops_view_restore()
+{
+    ORVAX_PENDING();
+    pending_record("tacops_view_restore", nullptr);
+}
 void key_commands_orders()
 {
     ORVAX_PENDING();

@@ -28,8 +28,8 @@ SoundBuffer* frontend_sound_load(const char* file)
 
 void frontend_sound_play(SoundBuffer* sound)
 {
-    if (frontend_sound_observer && sound) frontend_sound_observer(sound->name, true);
     if (!config_effects_on(game_config) || !sound) return;
+    if (frontend_sound_observer) frontend_sound_observer(sound->name, true);
     sound->SetVolume(1.0f);
     sound->Play(0);
 }

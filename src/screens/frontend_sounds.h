@@ -26,5 +26,5 @@ void frontend_sound_play(SoundBuffer* sound);
 void frontend_sound_stop(SoundBuffer* sound);
 void frontend_sound_free(SoundBuffer*& sound);
 
-// Sees every sound the front end plays (file name, true) or stops (false), whether or not it sounds.
+// Sees every sound the front end plays (file name, true: only while sound effects are on) or stops (false).
 extern void (*frontend_sound_observer)(const char* file, bool play);

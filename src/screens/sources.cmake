@@ -18,4 +18,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/power_page.cpp
   screens/config_screen.cpp
   screens/options_screen.cpp
+  screens/screen_popups.cpp
+  screens/frontend_dispatch.cpp
 )

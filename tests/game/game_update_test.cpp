@@ -10,6 +10,7 @@
 #include "data/connect.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
+#include "screens/frontend_dispatch.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "world/mission_files.h"
@@ -446,13 +447,8 @@ TEST_F(GameUpdate, EndConditions)
 TEST_F(GameUpdate, AQuitStillPassesTheCrewMessagesAndTheFrontEnd)
 {
     // The quit of a closed window, in flight and in a front-end screen: the pass that sees it still
-    // steps the crew messages, and hands over to the front end, whose result then ends the game.
-    const auto calls = [] {
-        std::vector<std::string> names;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "frontend_from_game") names.push_back(c.name);
-        return names;
-    };
+    // steps the crew messages, and hands over to the front end, whose result then ends the game. The
+    // screen id is one the front end does not know, so it draws nothing and answers at once.
     const auto queued = [](int q) {
         auto* m = new CrewMessage;
         commlink_queues[q].head = commlink_queues[q].current = m;
@@ -460,20 +456,19 @@ TEST_F(GameUpdate, AQuitStillPassesTheCrewMessagesAndTheFrontEnd)
     };
     const CrewMessage* computer = queued(0);
     const CrewMessage* bridge = queued(1);
-    pending_calls().clear();
-    pending_recording = true;
+    frontend_reset();
     request_window_close();
     EXPECT_EQ(game_update(), 1);
     EXPECT_EQ(computer->phase, 3);
     EXPECT_EQ(bridge->phase, 3);
-    EXPECT_TRUE(calls().empty());
-    active_screen = SCREEN_FRONT_MENU;
+    EXPECT_EQ(last_entry_screen, -1) << "flight does not enter the front end";
+    active_screen = 42;
     EXPECT_EQ(game_update(), 1);
     EXPECT_EQ(computer->phase, 3); // outside the flight screen only the bridge and fighter queues step
     EXPECT_EQ(bridge->phase, 2);
-    EXPECT_EQ(calls(), std::vector<std::string>{"frontend_from_game"});
-    pending_recording = false;
-    pending_calls().clear();
+    EXPECT_EQ(last_entry_screen, 42) << "the front end was entered";
+    EXPECT_EQ(active_screen, 42);
+    frontend_reset();
     init_message_queue();
 }
 

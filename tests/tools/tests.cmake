@@ -28,6 +28,7 @@ orvax_test_suite(tools
   tools/stream_command_test.cpp
   tools/mpeg_decode_command_test.cpp
   tools/screen_command_test.cpp
+  tools/frontend_command_test.cpp
 )
 
 # The demo planet from orbit at level 1, with its rings and rim glow.
