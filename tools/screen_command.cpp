@@ -186,6 +186,7 @@ bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
                 return false;
             }
             o.config.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+            o.shell.config.push_back(o.config.back());
         } else if (word == "--countdown") {
             if (!tool_parse_int64(value, "--countdown", 0, 12000, n)) return false;
             o.countdown = int(n);
@@ -214,13 +215,6 @@ bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
         } else if (word == "--width") {
             if (!tool_parse_int64(value, "--width", -1, 640, n)) return false;
             o.shell.width = int(n);
-        } else if (word == "--config") {
-            const std::size_t eq = value.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                std::fprintf(stderr, "screen: --config wants KEY=VALUE, got '%s'\n", value.c_str());
-                return false;
-            }
-            o.shell.config.emplace_back(value.substr(0, eq), value.substr(eq + 1));
         } else if (word == "--window") {
             const std::size_t x = value.find('x');
             std::int64_t w = 0, h = 0;
@@ -512,8 +506,8 @@ int tool_screen(const ToolArgs& args)
         return 2;
     for (const auto& [field, value] : o.sets)
         if (!quiet_commander_line("set " + field + " " + value, "screen")) return 2;
-    if (!o.config.empty() && !config_screen_run) {
-        std::fprintf(stderr, "screen: --config is for the config and options screens\n");
+    if (!o.config.empty() && !config_screen_run && o.name != "frontend") {
+        std::fprintf(stderr, "screen: --config is for the config and options screens and the front end\n");
         return 2;
     }
     if (config_screen_run && !screen_config_prepare(o.config)) return 2;
