@@ -83,12 +83,6 @@ void resolution_setting(int& width, int& height)
 
 } // namespace
 
-std::int32_t current_save_slot()
-{
-    const std::int32_t profile = game_config.GetPlayerProfile();
-    return profile >= 0 && profile <= 9 ? profile : -1;
-}
-
 void options_screen(int in_game)
 {
     config_in_game = in_game;
@@ -170,7 +164,7 @@ void options_screen(int in_game)
 int save_profile(int run_step)
 {
     if (!gamer || gamer->assignment == GAME_MODE_INSTANT_ACTION || gamer->instant_action_kind != 0) return 0;
-    if (current_save_slot() >= 0) player_store_location();
+    if (current_save_slot >= 0 && current_save_slot <= 9) player_store_location();
     if (run_step) {
         strategic_prepare();
         elapse_time();

@@ -13,6 +13,3 @@ extern void (*options_applied_observer)(const char* what);
 // Records in the commander record where the player object is: its region's name, less the last
 // character outside planet surfaces.
 void player_store_location();
-
-// The save slot of the current game, 0..9, or -1 for none: the profile the game saves into.
-std::int32_t current_save_slot();

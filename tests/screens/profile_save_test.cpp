@@ -6,6 +6,7 @@
 #include "crew/commander_save.h"
 #include "data/connect.h"
 #include "platform/paths.h"
+#include "screens/frontend_dispatch.h"
 #include "screens/options_screen.h"
 #include "screens/profiles.h"
 #include "world/fleet_records.h"
@@ -49,6 +50,7 @@ class ProfileSave : public CrewRecordTest {
         region_count = saved_region_count_;
         active_screen = saved_active_;
         return_screen = saved_return_;
+        current_save_slot = -1;
         game_config.SetSettings(nullptr, 0);
         game_config.SetKeyBindings(nullptr, 0);
         game_config.opened = false;
@@ -115,6 +117,10 @@ TEST_F(ProfileSave, TheRunFlagRunsTheStrategicStepFirstAndTheLocationIsStored)
 {
     game_config.SetInt("PlayerProfile", 2);
     place_player("Tarsis", 0);
+    gamer->pending_minutes = 30;
+    save_profile(1);
+    EXPECT_STREQ(gamer->location_text, "") << "no save slot: the location is not stored";
+    current_save_slot = 4;
     gamer->pending_minutes = 30;
     save_profile(1);
     EXPECT_EQ(gamer->pending_minutes, 0) << "the minutes were spent before the save";
