@@ -8,7 +8,10 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/menu_registry.cpp
   commands/order_request.cpp
   commands/settings_menus.cpp
+  commands/tacops_frame.cpp
+  commands/tacops_marks.cpp
   commands/tacops_state.cpp
+  commands/tacops_view.cpp
   commands/keyboard.cpp
   commands/menus.cpp
   commands/object_queries.cpp
