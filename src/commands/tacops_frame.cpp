@@ -91,7 +91,9 @@ void keyboard_camera(int frame_ms)
     std::uint32_t step = std::uint32_t(frame_ms) * 0xA0000u;
     if (key_down(key_alt)) step /= 10;
     if (key_down(key_left_shift)) {
-        const double along = double(tacops_zoom) / 65536.0 * double(step);
+        // The camera slides by the arc the same step would turn the view through at the zoom distance,
+        // about one screen a second (zoom / 65536 x step would throw it hundreds of screens a frame).
+        const double along = double(tacops_zoom) * double(step) * (2.0 * 3.14159265358979323846 / 4294967296.0);
         // Screen up and right turned back into world axes.
         Transform view = angle_rotation();
         const Vector3d c1 = matrix_column(view.rotation, 1), c2 = matrix_column(view.rotation, 2);

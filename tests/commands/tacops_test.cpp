@@ -391,6 +391,19 @@ TEST_F(TacopsFrameTest, HeldKeysZoomWithinTheLimits)
     EXPECT_EQ(tacops_zoom, 25600.0f);
 }
 
+TEST_F(TacopsFrameTest, ShiftAndAnArrowSlideTheCameraAboutAScreenASecond)
+{
+    enum { U_LEFT_SHIFT = 225, U_RIGHT = 79 };
+    tacops_zoom = 1000.0f;
+    Press(U_LEFT_SHIFT);
+    Press(U_RIGHT);
+    TacopsFrame(20);
+    const double moved = tacops_camera.Length();
+    EXPECT_NEAR(moved, 1000.0 * 0.02 * 0.96, 1.0) << "a fiftieth of a second at the zoom distance";
+    EXPECT_NEAR(tacops_camera.z, 0.0, 1e-6) << "looking straight down the slide stays level";
+    EXPECT_EQ(tacops_zoom, 1000.0f);
+}
+
 TEST_F(TacopsFrameTest, TheCameraPointLiesStraightAheadAtTheZoom)
 {
     tacops_camera = Vector3d(1.0e6, -2.0e6, 5000.0);
