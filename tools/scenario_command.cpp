@@ -70,6 +70,7 @@
 #include "core/game_config.h"
 #include "world/scenario.h"
 #include "world/world_dump.h"
+#include "tools/scenario_tacops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,12 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     OLD -> NEW), what the crew said and the sounds\n"
                               "  --frame            one frame of the flight keys without codes, printed as frame\n"
                               "  --save             write the saved game save/player.sav after the actions\n"
+                              "  --tacops [REGION]  open the tactical-operations screen on the player's region or\n"
+                              "                     on REGION; then each --hud frame runs its frame and the keys\n"
+                              "  --tacops-op OP[,OP...]  zoom-in zoom-out home push pop set-zoom:Z reset reset-full\n"
+                              "                     (each prints the screen's tacops line)\n"
+                              "  --hold SCAN[,SCAN...]  hold these keys (set-1 scan codes; 0 lets go) during the\n"
+                              "                     following --hud frames\n"
                               "A saved game save/player.sav is restored by the start when it exists.\n"
                               "  --put ID F,R,U     the object at rest at the player's position + F, R, U along the\n"
                               "                     player's forward, second and up axes\n"
@@ -469,6 +476,22 @@ bool parse_actions(const ToolArgs& args, std::vector<Action>& out, StartFields& 
             action.word = args[i + 1];
             out.push_back(action);
             i += 2;
+            continue;
+        }
+        if (scenario_tacops_action(args[i])) {
+            const std::string* next = i + 1 < args.size() ? &args[i + 1] : nullptr;
+            action.view = args[i];
+            if (scenario_tacops_takes_word(args[i], next)) {
+                if (!next) {
+                    std::fprintf(stderr, "orvax-tool scenario: %s takes a list\n", args[i].c_str());
+                    return false;
+                }
+                if (!scenario_tacops_parse(args[i], *next)) return false;
+                action.word = *next;
+                ++i;
+            }
+            out.push_back(action);
+            ++i;
             continue;
         }
         if (scenario_terrain_action(args[i])) {
@@ -1024,12 +1047,14 @@ bool perform_hud_frames(const Action& action)
     screen_centre_x = screen_half_width = width / 2;
     screen_centre_y = screen_half_height = height / 2;
     view_centre_y = height / 2;
-    // The cockpit view of the player's craft, where the HUD shows.
-    view_mode = p->is_command_craft ? VIEW_COMMAND_CRAFT
-                    : p->is_fighter     ? VIEW_FIGHTER
-                    : p->is_shuttle     ? VIEW_SHUTTLE
-                    : p->is_other_craft ? VIEW_OTHER_CRAFT
-                                        : VIEW_ON_FOOT;
+    // The cockpit view of the player's craft, where the HUD shows, unless the tactical screen is open.
+    const bool tactical = scenario_tacops_open();
+    if (!tactical)
+        view_mode = p->is_command_craft ? VIEW_COMMAND_CRAFT
+                        : p->is_fighter     ? VIEW_FIGHTER
+                        : p->is_shuttle     ? VIEW_SHUTTLE
+                        : p->is_other_craft ? VIEW_OTHER_CRAFT
+                                            : VIEW_ON_FOOT;
     render_device_factory = make_recording;
     auto device = std::make_unique<GfxDevice>(0);
     gfx_device = device.get();
@@ -1047,7 +1072,7 @@ bool perform_hud_frames(const Action& action)
         pending_calls().clear();
         hud_lines.clear();
         hud_clock_step(ms);
-        key_commands_flight();
+        if (!tactical) key_commands_flight();
         // Objects stand still, but their missile tubes count their locks.
         if (p->region)
             for (WorldObject* w = region_first_object(p->region); w; w = region_next_object(p->region))
@@ -1060,7 +1085,10 @@ bool perform_hud_frames(const Action& action)
         world_line_observer = hud_world_lines;
         device->BeginScene();
         scenario_menu_frame_begin();
-        draw_all();
+        if (tactical)
+            scenario_tacops_frame(ms);
+        else
+            draw_all();
         device->EndScene();
         text_observer = nullptr;
         sprite_observer = nullptr;
@@ -1078,6 +1106,7 @@ bool perform_hud_frames(const Action& action)
         for (const PendingCall& call : pending_calls())
             if (call.name == "pilot_voice_message") std::printf("  pilot %s\n", call.text.c_str());
         scenario_menu_frame_report();
+        if (tactical) std::printf("%s\n", tacops_dump_line().c_str());
     }
     for (const std::string& line : hud_lines) std::printf("%s\n", line.c_str());
     hud_lines.clear();
@@ -1097,6 +1126,7 @@ bool perform_view(const Action& action)
 {
     if (scenario_terrain_action(action.view)) return scenario_terrain_perform(action.view, action.numbers);
     if (scenario_menu_action(action.view)) return scenario_menu_perform(action.view, action.word);
+    if (scenario_tacops_action(action.view)) return scenario_tacops_perform(action.view, action.word);
     if (action.view == "--mouse") {
         mouse_x = static_cast<int>(action.numbers[0]);
         mouse_y = static_cast<int>(action.numbers[1]);
@@ -1293,6 +1323,7 @@ int tool_scenario(const ToolArgs& all_args)
         world_dump(stdout);
     }
 
+    scenario_tacops_release();
     free_scenario();
     scenario_terrain_stop();
     contact_list_free();

@@ -11,7 +11,10 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/priority_menus.cpp
   commands/target_menus.cpp
   commands/settings_menus.cpp
+  commands/tacops_frame.cpp
+  commands/tacops_marks.cpp
   commands/tacops_state.cpp
+  commands/tacops_view.cpp
   commands/keyboard.cpp
   commands/menus.cpp
   commands/object_queries.cpp

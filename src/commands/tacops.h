@@ -2,27 +2,161 @@
 
 #include <cstdint>
 
+#include "commands/order_request.h"
 #include "core/vector3d.h"
+#include "hud/contact_list.h"
 
+struct Mzone;
+struct MzoneScene;
 struct Region;
+struct Transform;
 struct WorldObject;
 
-// The tactical-operations screen drops every reference to an object that goes away.
-void TacopsForgetObject(WorldObject* object);
-// Forgets the screen's views, history and selections (a new world).
-void TacopsResetAll();
-// Leaves the tactical-operations screen for the player's current craft.
-void TacopsExit();
+// The tactical-operations screen: one region seen as a map through a camera of its own. The screen is
+// open while view mode 32 shows a region (tacops_region); its frame replaces the scene drawing.
+
+// The region the screen shows, null while it is closed; the fleet-command view's region.
+inline Region*& tacops_region = command_view_region;
 // The object chosen on the tactical screen or from a menu; null when none.
-extern WorldObject* tacops_selected_object;
-// The tactical-operations screen's camera position.
-extern Vector3d tacops_camera;
+inline WorldObject*& tacops_selected_object = commanded_object;
 // The region the tactical screen last drew; only that screen sets it.
 extern Region* tacops_drawn_region;
+// The region the view-region order opened last; the screen may keep showing it.
+extern Region* view_order_region;
+
+// The view: the point the camera looks at (map coordinates on planets), its distance (1.5 .. 2^31), the
+// view mode and the object the camera follows. The view angles are the chase angles (hud/view_state.h).
+enum : int {
+    TACOPS_SPACE = 0, // free view of a space region
+    TACOPS_MAP = 1,   // a whole planet as a flat map
+    TACOPS_ZONE = 2,  // one mission-zone cell, zoom 204800
+    TACOPS_CLOSE = 3, // the surface close up, zoom 25600 or less
+};
+constexpr float TACOPS_ZOOM_MIN = 1.5f;
+constexpr float TACOPS_ZOOM_MAX = 2147483648.0f;
+constexpr float TACOPS_ZONE_ZOOM = 204800.0f;
+constexpr float TACOPS_CLOSE_ZOOM = 25600.0f;
+constexpr std::int32_t TACOPS_LOOK_DOWN = std::int32_t(0xC0000000u); // pitch -90 degrees
+
+extern Vector3d tacops_camera;
+extern float tacops_zoom;
+extern int tacops_view_mode;
+extern WorldObject* tacops_follow_object;
+extern Mzone* tacops_selected_zone;
+extern std::uint8_t tacops_zone_selected; // the selected zone's scene placements are shown
+extern int tacops_zone_origin[2];         // map y and map x of the selected zone's corner
+extern unsigned tacops_anim_ms;           // since the last view change; drives the reveals and the grid
+extern Vector3d tacops_cursor_world;      // the map point under the cursor
+extern Vector3d tacops_drag_anchor;       // the map point where a left drag started
+extern std::uint8_t tacops_first_use;     // the camera has been reset once
+// The display flags (0x1 labels, 0x2 effects pass, 0x4 planet picture, 0x8 flight-path trails, 0x10 grid
+// and stalks, 0x20 waypoints, 0x80 target window, ...) and the object classes the contact list admits.
+extern int tacops_display_flags;
+extern int tacops_object_filter;
+constexpr int TACOPS_DISPLAY_FLAGS_START = 0x7F;
+constexpr int TACOPS_OBJECT_FILTER_START = 0x7F7FFD;
+// The status line of the screen's bottom bar, null for none.
+extern const char* tacops_status_text;
+// The lines the grid drew in the last frame.
+extern int tacops_grid_lines;
+
+// One saved view of the history (newest first).
+struct TacopsViewState {
+    TacopsViewState* next = nullptr;
+    Vector3d camera;
+    std::int32_t yaw = 0, pitch = 0, roll = 0;
+    std::int32_t mode = 0;
+    float zoom = 0.0f;
+    Region* region = nullptr; // recorded, never restored
+    WorldObject* follow = nullptr;
+    Mzone* zone = nullptr;
+    std::uint8_t zone_shown = 0;
+};
+extern TacopsViewState* tacops_view_history;
+int tacops_history_depth();
+
+// The mouse as the screen sees it: its own copy of the cursor and buttons, taken by each frame.
+struct TacopsMouse {
+    int x = 0, y = 0;
+    int buttons = 0;              // bit 0 left, bit 1 right
+    int buttons_seen = 0;         // the buttons already counted as pressed
+    std::uint8_t wait_release = 0; // ignore the mouse until both buttons are up
+    float unprojection_zoom = 1.0f;
+};
+extern TacopsMouse tacops_mouse;
+
+// The target camera window, the stores page and the craft-selection limit.
+extern float tacops_target_zoom;
+extern std::int32_t tacops_target_angles[2];
+extern std::uint8_t tacops_target_dragging;
+extern int tacops_manifest_page;
+extern int craft_select_limit;
+
+// One pickable thing the frame drew: a contact (kind 0), a waypoint at a position (1) or on a target
+// (2), a mission zone of the planet map (3), a scene placement of the selected zone (4).
+struct TacopsMark {
+    std::int32_t screen_x = 0;
+    std::int32_t screen_y = 0;
+    std::int32_t reference = 0; // contact index, craft group, zone index or placement index
+    std::int32_t sub_index = 0; // waypoint index for kinds 1 and 2
+    std::int32_t kind = 0;
+    Vector3d world_position;
+    std::int32_t picked = 0;
+    // Kind 0: the object the mark was drawn for. The contact list may be rebuilt between the drawing
+    // and the pick, so the index alone could name another object; null once the object left.
+    WorldObject* object = nullptr;
+};
+constexpr int TACOPS_MARK_CAPACITY = 2048;
+extern TacopsMark tacops_marks[TACOPS_MARK_CAPACITY];
+extern int tacops_mark_count;
+
+// Appends a mark (null when the table is full); a contact mark takes its object from the contact list.
+TacopsMark* TacopsAddMark(int screen_x, int screen_y, int reference, int sub_index, int kind, int world_x,
+                          int world_y, int world_z);
+// The mark nearest the cursor within 10 pixels, or -1; `count` gets how many lie within reach and the
+// corners the box around their reach (left alone when none does).
+int TacopsPick(Vector3d& min_corner, Vector3d& max_corner, int& count);
+// The n-th mission zone of the current planet, null when its list is shorter.
+Mzone* tacops_mzone_by_index(int n);
+// The tactical-operations screen drops every reference to an object that goes away.
+void TacopsForgetObject(WorldObject* object);
+
+// The view operations.
+void TacopsPushView();
+void TacopsPopView();
+void TacopsClearHistory();
+void TacopsSetZoom(float zoom);
+void TacopsStepViewMode();
+void TacopsZoomOut();
+void TacopsZoomIn();
+void TacopsHome();
+void TacopsZoomToZone(Mzone* zone, std::uint8_t keep_zoom);
+void TacopsZoomToScene(MzoneScene* placement);
+// Resets the view to mode 0 and opens the screen (view mode 32); full (or the first use) also puts the
+// camera back to the origin at the largest zoom.
+void TacopsResetView(int full);
+// Forgets the screen's views, history and selections (a new world).
+void TacopsResetAll();
+// Opens the screen on the player's region.
+void TacopsTaclinkLocal();
+// Opens the screen on the region of that name ('-' ignored); false when there is no such region.
+bool TacopsOpenRegionByName(const char* name);
+// Puts the cursor point on the camera and forgets the cached planet textures (play resumes).
+void TacopsSyncCursor();
+inline void tacops_view_restore()
+{
+    TacopsSyncCursor();
+}
+// Silences the weather while the screen shows no surface.
+void TacopsStopWeather();
+
+// The screen's frame: camera keys, region check, view transform, layers, panels and menus.
+void TacopsFrame(int frame_ms);
+
+// Leaves the tactical-operations screen for the player's current craft.
+void TacopsExit();
 // A key code on the tactical-operations screen: the code the key commands go on with (0 when taken).
 int TacopsKey(int code);
-// Opens the tactical-operations screen on the player's region.
-void TacopsTaclinkLocal();
 
 // The tactical screen's working state.
 extern int tacops_button_page;       // the bottom bar's button page: 0 closed, 1 the main buttons, 2..4 pages
@@ -36,3 +170,14 @@ extern std::uint8_t tacops_position_set; // the transporter or detonation positi
 extern Vector3d tacops_set_position;
 // Whether a button of the tactical bar may be used now.
 bool TacopsButtonEnabled(int code);
+
+// The layers of other parts of the screen that the frame calls.
+void TacopsDrawPlanet(Region* region);   // the planet map, the zone cells and the surface view
+void TacopsDrawMarkers(bool planet);     // the object markers
+// A stalk from a marker point down to its ground point, with a ground square of that size.
+void TacopsDrawStalk(const Transform& view, const Vector3d& position, const Vector3d& ground, std::uint32_t colour,
+                     int square, int height_text, float square_size, int line);
+bool tacops_object_visible(WorldObject* object);
+void TacopsDrawWaypoints();
+void TacopsDrawPanels();
+void TacopsStaticScreen();

@@ -4,6 +4,7 @@
 // area lands, its declarations move to its own header and the placeholders go.
 #include <cstdint>
 
+#include "commands/tacops.h"
 #include "core/vector3d.h"
 #include "crew/crew_messages.h"
 #include "crew/craft_energy.h"
@@ -30,31 +31,12 @@ void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
 // Commands, menus and the tactical display.
-extern Region* tacops_region; // the region the tactical screen shows, null when it is closed
-extern WorldObject* tacops_follow_object; // the object the tactical screen follows, null for none
-// Resets the tactical-operations view (no follow target, mode 0); full also resets its camera.
-void TacopsResetView(int full);
-// Sets the tactical-operations camera's distance from the followed object.
-void TacopsSetZoom(float distance);
-// Restores the tactical views saved before a zoom.
-void TacopsPopView();
-struct Mzone;
-struct MzoneScene;
-// Centres the tactical display on a mission zone (keeping the zoom when asked) or a scene placement.
-void TacopsZoomToZone(Mzone* zone, std::uint8_t keep_zoom);
-void TacopsZoomToScene(MzoneScene* scene);
-extern int tacops_display_flags; // bit 3: flight-path trails in the fleet-command view
-// The radar categories the fleet-command view lists, in place of the player's radar filter.
-extern int tacops_object_filter;
 // Switches of the diagnostic menu.
 extern std::uint8_t disable_object_tracking; // AI craft and persons skip their threat reaction
 extern std::uint8_t disable_missile_tracking;
 extern std::uint8_t disable_turret_tracking;
 // The caption of what the player's person is doing, null for none.
 extern const char* action_caption;
-void TacopsFrame(int frame_ms);
-// Restores the tactical display's saved view state when play resumes in its view mode.
-void tacops_view_restore();
 void key_commands_orders();
 
 // Views and HUD.

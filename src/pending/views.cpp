@@ -21,51 +21,13 @@
 
 #include <string>
 #include "data/object_definitions.h"
+#include "data/connect.h"
 #include "dynamics/dynamic_object.h"
 #include "world/fleet_records.h"
 
 
 
 // Commands, menus and the tactical display.
-Region* tacops_region = nullptr;
-WorldObject* tacops_follow_object = nullptr;
-void TacopsResetView(int full)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsResetView", nullptr, nullptr, full);
-}
-void TacopsSetZoom(float distance)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsSetZoom", nullptr, nullptr, static_cast<std::int64_t>(distance));
-}
-void TacopsPopView()
-{
-    ORVAX_PENDING();
-    pending_record("TacopsPopView", nullptr);
-}
-void TacopsZoomToZone(Mzone* zone, std::uint8_t keep_zoom)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsZoomToZone", nullptr, nullptr, keep_zoom, zone ? zone->name : "");
-}
-void TacopsZoomToScene(MzoneScene* scene)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsZoomToScene", nullptr, nullptr, scene ? scene->index : -1);
-}
-Region* tacops_drawn_region = nullptr;
-WorldObject* tacops_selected_object = nullptr;
-Vector3d tacops_camera;
-void TacopsFrame(int)
-{
-    ORVAX_PENDING();
-}
-void tacops_view_restore()
-{
-    ORVAX_PENDING();
-    pending_record("tacops_view_restore", nullptr);
-}
 void key_commands_orders()
 {
     ORVAX_PENDING();
@@ -88,23 +50,12 @@ int TacopsKey(int code)
     pending_record("TacopsKey", nullptr, nullptr, code);
     return code;
 }
-void TacopsTaclinkLocal()
-{
-    ORVAX_PENDING();
-    pending_record("TacopsTaclinkLocal", nullptr);
-}
 
 // Views and HUD.
 std::uint8_t free_look = 0;
 
 
-void TacopsForgetObject(WorldObject*)
-{
-    ORVAX_PENDING();
-}
 
-int tacops_display_flags = 0;
-int tacops_object_filter = 0x7F7FFD;
 std::uint8_t disable_object_tracking = 0;
 std::uint8_t disable_missile_tracking = 0;
 std::uint8_t disable_turret_tracking = 0;
@@ -116,9 +67,41 @@ void TacopsExit()
     pending_record("TacopsExit", nullptr);
 }
 
-// The player's launcher weapons.
-void TacopsResetAll()
+
+// The tactical screen's planet map, overlays and panels.
+void TacopsDrawPlanet(Region* region)
 {
     ORVAX_PENDING();
+    pending_record("TacopsDrawPlanet", nullptr, nullptr, 0, region && region->name ? region->name : "");
 }
-
+void TacopsDrawMarkers(bool planet)
+{
+    ORVAX_PENDING();
+    pending_record("TacopsDrawMarkers", nullptr, nullptr, planet ? 1 : 0);
+}
+void TacopsDrawStalk(const Transform&, const Vector3d&, const Vector3d&, std::uint32_t, int, int, float, int)
+{
+    ORVAX_PENDING();
+    pending_record("TacopsDrawStalk", nullptr);
+}
+bool tacops_object_visible(WorldObject* object)
+{
+    ORVAX_PENDING();
+    pending_record("tacops_object_visible", object);
+    return true;
+}
+void TacopsDrawWaypoints()
+{
+    ORVAX_PENDING();
+    pending_record("TacopsDrawWaypoints", nullptr);
+}
+void TacopsDrawPanels()
+{
+    ORVAX_PENDING();
+    pending_record("TacopsDrawPanels", nullptr);
+}
+void TacopsStaticScreen()
+{
+    ORVAX_PENDING();
+    pending_record("TacopsStaticScreen", nullptr);
+}

@@ -7,6 +7,7 @@
 #include "commands/keyboard.h"
 #include "commands/object_queries.h"
 #include "commands/recent_objects.h"
+#include "commands/tacops.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
@@ -221,6 +222,11 @@ void dump_keys(std::FILE* out)
 }
 
 // The radar contact list of the region the HUD shows, brought up to date as the radar panel does.
+void dump_tacops(std::FILE* out)
+{
+    if (command_view_region) std::fprintf(out, "%s\n", tacops_dump_line().c_str());
+}
+
 void dump_contacts(std::FILE* out)
 {
     radar_filter_sync(player_object);
@@ -260,6 +266,21 @@ void dump_terrain(std::FILE* out)
 
 } // namespace
 
+std::string tacops_dump_line()
+{
+    const Region* r = command_view_region;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "tacops region %s mode %d zoom %.1f camera %.0f %.0f %.0f angles %d %d %d follow %s history %d "
+                  "contacts %d marks %d grid %d flags 0x%x filter 0x%x",
+                  r && r->name ? r->name : "-", tacops_view_mode, double(tacops_zoom), tacops_camera.x, tacops_camera.y,
+                  tacops_camera.z, chase_angles.yaw, chase_angles.pitch, chase_angles.roll,
+                  link_text(tacops_follow_object).c_str(), tacops_history_depth(), contact_count, tacops_mark_count,
+                  tacops_grid_lines, static_cast<unsigned>(tacops_display_flags),
+                  static_cast<unsigned>(tacops_object_filter));
+    return text;
+}
+
 void world_dump(std::FILE* out)
 {
     for (const Region* r = active_regions; r; r = r->next_active) {
@@ -278,6 +299,7 @@ void world_dump(std::FILE* out)
     dump_commander(out);
     dump_visitors(out);
     dump_chain(out);
+    dump_tacops(out);
     dump_contacts(out);
     dump_recent_objects(out);
     dump_terrain(out);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <string>
 
 // A fixed-format text of the world for tests and tools: per active region each dynamic object (script
 // id, name, model, race, caste, life state, placed-visible flag, position, first axis and radius to
@@ -15,4 +16,9 @@
 // record id, next minute, reminder time and skip flag; then the radar contact list of the region the HUD
 // shows (brought up to date first, as the radar panel does: region, filter, count and each entry's object
 // and colour) and the three recent-object tables in slot order ("-" for an empty slot).
+// While the tactical-operations screen is open, a line "tacops" comes before the contacts: its region,
+// view mode, zoom, camera, view angles, followed object, history depth, contact and mark counts, the
+// grid lines of its last frame and its two flag words.
 void world_dump(std::FILE* out);
+// That line (without its newline).
+std::string tacops_dump_line();

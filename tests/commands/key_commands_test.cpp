@@ -5,6 +5,7 @@
 #include "commands/menus.h"
 #include "commands/object_queries.h"
 #include "commands/recent_objects.h"
+#include "commands/tacops.h"
 #include "core/game_config.h"
 #include "core/game_random.h"
 #include "core/input_queues.h"
@@ -213,7 +214,10 @@ TEST_F(KeyCommandsTest, AltTappedAloneSwitchesMouseFlight)
     release(U_LALT);
     frame();
     EXPECT_EQ(mouse_flight, 1);
-    EXPECT_EQ(trail(), (std::vector<std::string>{"TacopsTaclinkLocal"}));
+    EXPECT_EQ(command_view_region, &region) << "the tactical screen opened on the player's region";
+    EXPECT_EQ(view_mode, VIEW_FLEET_COMMAND);
+    TacopsResetAll();
+    chase_angles = ChaseAngles();
 }
 
 TEST_F(KeyCommandsTest, PanelAndRadarRows)

@@ -11,6 +11,7 @@
 #include "crew/gamer.h"
 #include "dynamics/dynamic_object.h"
 #include "flight/flight_fixture.h"
+#include "hud/view_state.h"
 #include "world/probes.h"
 #include "world/waypoints.h"
 #include "world/world_fixture.h"
@@ -405,7 +406,11 @@ TEST_F(TeamOperations, BeamingUpTakesTheObjectAwayAndTheCommanderBackAboard)
     EXPECT_EQ(Calls("vanish_object").size(), 1u);
     EXPECT_EQ(player_object, ship);
     EXPECT_EQ(gamer->player_craft_class, 0);
-    EXPECT_EQ(Calls("TacopsResetView").size(), 1u);
+    EXPECT_EQ(view_mode, VIEW_FLEET_COMMAND) << "the tactical view was reset";
+    EXPECT_EQ(tacops_zoom, TACOPS_ZOOM_MAX);
+    view_mode = -1;
+    TacopsResetAll();
+    chase_angles = ChaseAngles();
     EXPECT_NE(std::strstr(probe_report_text, "DYN_TAC_LEFT"), nullptr) << probe_report_text;
 }
 

@@ -314,3 +314,17 @@ add_test(NAME headless_gas_giant
     -DKEYS=23 -DFRAMES=40 -DSHOT=36 "-DOBJECT=model KSTRIDER" -DCOUNT=1 -DPASS=DrawGasGiant
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface_restore.cmake)
 set_tests_properties(headless_gas_giant PROPERTIES TIMEOUT 600)
+
+# Alt+S once the launch is done: the tactical-operations screen over Tarsis, its grid grown whole after
+# 50 frames of 20 ms, at 640x480 and 1024x768; the world dump has its line.
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_tacops_screenshot_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_screenshot_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=23,${wait_launch}231,0 -DFRAME_MS=20 -DSHOT=342 -DFRAMES=345
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops.cmake)
+  set_tests_properties(headless_tacops_screenshot_${size} PROPERTIES TIMEOUT 600)
+endforeach()

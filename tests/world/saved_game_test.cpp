@@ -526,7 +526,7 @@ TEST_F(SavedGame, TheLastTwoWordsAreOptionalAndSpeakersFillTheFirstSlots)
     write_bytes(save_file(), bytes);
     restart();
     EXPECT_NE(find(0, 2050), nullptr);
-    EXPECT_EQ(tacops_display_flags, 0x77);
+    EXPECT_EQ(tacops_display_flags, 0x7F) << "without the words the scenario start's values stay";
     ASSERT_NE(commlink_speaker_texts[2], nullptr);
     EXPECT_STREQ(commlink_speaker_texts[0], "spk4");
     EXPECT_STREQ(commlink_speaker_texts[2], "spk12");

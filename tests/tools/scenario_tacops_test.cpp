@@ -1,0 +1,85 @@
+// orvax-tool scenario with the tactical-operations screen: the opening view and the grid's growth over
+// the frames, view operations and held keys, and the argument errors.
+#include "support/built_game.h"
+#include "tools/tool_commands.h"
+
+#include "support/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScenarioTacops : public BuiltGameSuite {
+  protected:
+    static CommandResult Scenario(const std::string& args) { return run_tool(game->path(), "scenario " + args); }
+};
+
+// The "tacops" lines of the output, in order.
+std::vector<std::string> tacops_lines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("tacops ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+std::string view(const std::string& zoom, int history, const std::string& rest)
+{
+    return "tacops region Tarsis mode 0 zoom " + zoom + " camera 0 0 0 angles 0 -1073741824 0 follow - history " +
+           std::to_string(history) + " " + rest;
+}
+
+TEST_F(ScenarioTacops, TheScreenOpensOverTheDemoAndItsGridGrows)
+{
+    const CommandResult r = Scenario("cmdr_R0000 --tacops --hud 5 --frame-ms 20");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> lines = tacops_lines(r.out);
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    const std::string flags = " flags 0x7f filter 0x7f7ffd";
+    EXPECT_EQ(lines[0], view("2147483648.0", 0, "contacts -1 marks 0 grid 0" + flags));
+    // One ring more every 16 ms: the centre lines, then rings out to 2, 2, 4 and 6.
+    const int grid[] = {2, 10, 10, 18, 26};
+    for (int f = 0; f < 5; ++f) {
+        const std::string& line = lines[std::size_t(f) + 1];
+        EXPECT_EQ(line.substr(line.find(" marks ")), " marks 0 grid " + std::to_string(grid[f]) + flags) << line;
+        EXPECT_NE(line.find(" contacts "), std::string::npos);
+        EXPECT_EQ(line.find(" contacts -1 "), std::string::npos) << "the frame built the contact list: " << line;
+    }
+    EXPECT_EQ(lines[6], lines[5]) << "the world dump has the same line";
+}
+
+TEST_F(ScenarioTacops, OperationsAndHeldKeys)
+{
+    const CommandResult r =
+        Scenario("cmdr_R0000 --tacops --tacops-op set-zoom:100000,set-zoom:5000,zoom-in,zoom-out,pop,home "
+                 "--tacops-op set-zoom:1000 --hold 73 --hud 1 --frame-ms 20");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> lines = tacops_lines(r.out);
+    ASSERT_EQ(lines.size(), 10u) << r.out;
+    const std::string rest = "contacts -1 marks 0 grid 0 flags 0x7f filter 0x7f7ffd";
+    EXPECT_EQ(lines[1], view("100000.0", 1, rest));
+    EXPECT_EQ(lines[2], view("5000.0", 2, rest));
+    EXPECT_EQ(lines[3], view("2500.0", 3, rest)) << "zoom in halves and saves the view";
+    EXPECT_EQ(lines[4], view("5000.0", 2, rest)) << "zoom out takes the saved view back";
+    EXPECT_EQ(lines[5], view("100000.0", 1, rest));
+    EXPECT_EQ(lines[6], view("2147483648.0", 1, rest)) << "home shows the whole region";
+    // Page Up held for a 20 ms frame: the zoom grows by a tenth.
+    EXPECT_EQ(lines[8].rfind(view("1100.0", 2, "contacts "), 0), 0u) << lines[8];
+}
+
+TEST_F(ScenarioTacops, ArgumentErrors)
+{
+    for (const char* args : {"cmdr_R0000 --tacops-op zoom-up", "cmdr_R0000 --tacops-op set-zoom:1",
+                             "cmdr_R0000 --hold 300", "cmdr_R0000 --hold", "cmdr_R0000 --tacops Nowhere"}) {
+        const CommandResult r = Scenario(args);
+        EXPECT_NE(r.status, 0) << args;
+        EXPECT_EQ(tacops_lines(r.out).size(), 0u) << args << ": nothing ran";
+    }
+}
+
+} // namespace
