@@ -32,8 +32,6 @@
 #include <string>
 #include <vector>
 
-Region* view_order_region = nullptr;
-
 namespace {
 
 // Bit of ShipRecord::order_flags: launched by the player's order. Losing Fleet Command and Control

@@ -5,6 +5,7 @@
 int order_code = 0;
 std::vector<DynamicObject*> selected_objects(1, nullptr);
 int selected_count = 0;
+WorldObject* commanded_object = nullptr;
 WorldObject* order_target = nullptr;
 Region* order_region = nullptr;
 int order_launch_craft = 0;

@@ -9,8 +9,6 @@ struct Region;
 struct ShipRecord;
 struct WorldObject;
 
-extern WorldObject* tacops_selected_object;
-
 extern int order_code; // the order asked for, 1..31 (0 none)
 // The receivers of the order; entry 0 is the principal object, which may be null while selected_count
 // is not 0 (a launch that found no craft). The vector always holds at least one entry and grows as a
@@ -30,8 +28,10 @@ extern Region* menu_region;              // the region the target menus list
 extern std::uint8_t zoom_back_available; // a list menu zoomed the tactical display to an object
 extern int selected_weapon;              // the player's weapon slot the weapon menus act on
 extern int current_probe_slot;           // the probe slot the probe menu acts on
-// The object the open object menus are about, which is the object selected on the tactical screen.
-inline WorldObject*& commanded_object = tacops_selected_object;
+// The object the open object menus are about, which is the object selected on the tactical screen
+// (tacops_selected_object is its other name).
+extern WorldObject* commanded_object;
+inline WorldObject*& tacops_selected_object = commanded_object;
 // The diagnostic menu: its mode (2 on the tactical screen), region and object.
 extern int diagnostic_mode;
 extern Region* diagnostic_region;

@@ -17,8 +17,8 @@ struct WorldObject;
 
 // The region the screen shows, null while it is closed; the fleet-command view's region.
 inline Region*& tacops_region = command_view_region;
-// The object chosen on the tactical screen or from a menu; null when none.
-inline WorldObject*& tacops_selected_object = commanded_object;
+// The object chosen on the tactical screen or from a menu, null when none: tacops_selected_object, the
+// order request's commanded_object (commands/order_request.h).
 // The region the tactical screen last drew; only that screen sets it.
 extern Region* tacops_drawn_region;
 // The region the view-region order opened last; the screen may keep showing it.
