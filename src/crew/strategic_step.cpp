@@ -182,9 +182,10 @@ void elapse_time()
     }
 
     if (launch_waiting_craft()) {
-        goto_screen(SCREEN_CAREER_END, "S", SCREEN_FLIGHT);
+        // Saved before the screen changes, so the career-end screen returns to flight.
         gamer->status = STATUS_MISSING;
         if (gamer->assignment != GAME_MODE_INSTANT_ACTION) save_profile(0);
+        goto_screen(SCREEN_CAREER_END, "S", SCREEN_FLIGHT);
     }
 }
 

@@ -535,6 +535,8 @@ void region_flags_step()
 // after the other, a later one would overwrite the status and message of an earlier one in the same
 // frame (a commander killed with his capital ship would be recorded missing, a dead one whose mission
 // chain ends that frame "relieved") and save the profile twice.
+// The profile is saved before the screen changes: the save takes the active screen as the return
+// screen, which would send the career-end screen back to itself instead of to flight.
 void end_conditions_step()
 {
     const bool capital_in_use = ship_record_active(capital_ship());
@@ -543,16 +545,16 @@ void end_conditions_step()
                                 (commander && crew_life_factor(commander) <= 0);
     if (commander_dead) {
         if (gamer) gamer->status = 2;
-        goto_screen(SCREEN_CAREER_END, capital_in_use ? "K" : "D", SCREEN_FLIGHT);
         save_profile(0);
+        goto_screen(SCREEN_CAREER_END, capital_in_use ? "K" : "D", SCREEN_FLIGHT);
     } else if (gamer && gamer->career == 0 && !capital_in_use && view_sequence_phase == 0) {
-        goto_screen(SCREEN_CAREER_END, "D", SCREEN_FLIGHT);
         gamer->status = 4;
         save_profile(0);
+        goto_screen(SCREEN_CAREER_END, "D", SCREEN_FLIGHT);
     } else if (acm_state == 4) {
         acm_state = 0;
-        goto_screen(SCREEN_CAREER_END, "R", SCREEN_FLIGHT);
         if (!gamer || gamer->assignment != GAME_MODE_INSTANT_ACTION) save_profile(0);
+        goto_screen(SCREEN_CAREER_END, "R", SCREEN_FLIGHT);
     }
 }
 

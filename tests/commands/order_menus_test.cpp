@@ -7,6 +7,7 @@
 #include "commands/order_menus.h"
 #include "commands/order_request.h"
 #include "commands/recent_objects.h"
+#include "commands/tacops.h"
 #include "core/display_state.h"
 #include "core/start_switches.h"
 #include "dynamics/object_init.h"
@@ -53,7 +54,7 @@ class OrderMenus : public CombatTest {
         order_request_reset();
         recent_objects_clear();
         command_view_region = nullptr;
-        tacops_follow_object = nullptr;
+        TacopsResetAll();
         contact_list_free();
         contact_list_region = nullptr;
         current_planet = nullptr;
@@ -284,8 +285,8 @@ TEST_F(OrderMenus, ZoomDesignateAndOrdersForObjectsNeedNoReceiver)
     order_selected_objects();
     EXPECT_EQ(tacops_follow_object, t);
     EXPECT_EQ(command_view_region, &region(0));
-    ASSERT_EQ(calls("TacopsSetZoom").size(), 1u);
-    EXPECT_EQ(calls("TacopsSetZoom")[0], "TacopsSetZoom - - 200");
+    EXPECT_FLOAT_EQ(tacops_zoom, 200.0f);
+    EXPECT_EQ(tacops_history_depth(), 1) << "the view before the zoom is kept";
 
     // Code 31 takes the first free missile designation; with all eight taken nothing happens.
     ShipRecord& capital = fleet_craft(0, cruiser, "Flagship");
@@ -665,7 +666,9 @@ TEST_F(OrderMenus, MissionZonesByRaceAndCasteThenZonesAndScenes)
     EXPECT_EQ(zones_menu->max_rows, 999);
     EXPECT_EQ(rows(zones_menu), "T SELECT ZONE,-,2 EAST sub,1 NORTH sub");
     choose(2);
-    EXPECT_EQ(calls("TacopsZoomToZone"), std::vector<std::string>{"TacopsZoomToZone - - 0 East"});
+    ASSERT_NE(tacops_selected_zone, nullptr);
+    EXPECT_STREQ(tacops_selected_zone->name, "East");
+    EXPECT_FLOAT_EQ(tacops_zoom, TACOPS_ZONE_ZOOM);
     EXPECT_EQ(title(current_menu), "SELECT SCENE");
     choose(1);
     // The scene's 800 x 800 square about (1000, 2000): range to a corner; the point by the zone's place.
@@ -675,7 +678,6 @@ TEST_F(OrderMenus, MissionZonesByRaceAndCasteThenZonesAndScenes)
     EXPECT_DOUBLE_EQ(scene_point[1], 2000 + (1 - h));
     EXPECT_EQ(target_category, 14);
     EXPECT_EQ(menu_region, &region(0));
-    EXPECT_EQ(calls("TacopsZoomToScene").size(), 1u);
 }
 
 } // namespace

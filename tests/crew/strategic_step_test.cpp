@@ -218,9 +218,9 @@ TEST_F(StrategicStep, CraftWaitingInHyperspaceAreLaunched)
     EXPECT_EQ(active_screen, SCREEN_CAREER_END);
     EXPECT_EQ(screen_message, "S");
     EXPECT_EQ(gamer->status, 4);
-    // The profile is saved, and its save takes the career-end screen as the one to go back to.
+    // The profile is saved, and the career-end screen still goes back to flight.
     EXPECT_TRUE(path_exists(commander_save_path(0)));
-    EXPECT_EQ(return_screen, SCREEN_CAREER_END);
+    EXPECT_EQ(return_screen, SCREEN_FLIGHT);
 
     // Marked launched (the launch itself, the stolen craft's, is the launch control's), they are not taken
     // again, and the commander is not lost twice.

@@ -179,7 +179,7 @@ TEST_F(StartMenu, KeysDecideTheResult)
         {{116}, 1, 2},
         {{416}, 1, 2},
         {{1}, 1, 2},             // Q or Esc: one more frame under the veil
-        {{24}, 3, 2},            // O: "PLEASE WAIT...", then the options
+        // O runs the configuration screen, which needs the game's pictures: headless_config_screen.
         {{30, 57, 2, 23}, 5, 4}, // other keys are passed over, one per frame
     };
     for (const Case& c : cases) {

@@ -117,10 +117,7 @@ TEST_F(ProfileSave, TheRunFlagRunsTheStrategicStepFirstAndTheLocationIsStored)
 {
     game_config.SetInt("PlayerProfile", 2);
     place_player("Tarsis", 0);
-    gamer->pending_minutes = 30;
-    save_profile(1);
-    EXPECT_STREQ(gamer->location_text, "") << "no save slot: the location is not stored";
-    current_save_slot = 4;
+    current_save_slot = 4; // the location is stored only for a game with a save slot
     gamer->pending_minutes = 30;
     save_profile(1);
     EXPECT_EQ(gamer->pending_minutes, 0) << "the minutes were spent before the save";

@@ -182,6 +182,9 @@ TEST_F(Toolkit, RevealPassesByStep)
 
 TEST_F(Toolkit, MouseClickReportsEachPressOnce)
 {
+    // Released first: a press another screen left reported is forgotten.
+    mouse_buttons = 0;
+    mouse_click();
     std::vector<int> seen;
     for (int buttons : {1, 1, 0, 1, 2, 0, 2}) {
         mouse_buttons = buttons;
