@@ -8,6 +8,7 @@
 #include "core/frame_state.h"
 #include "core/input_queues.h"
 #include "core/integer_math.h"
+#include "data/language_texts.h"
 #include "gfx/gfx_device.h"
 #include "hud/g2d.h"
 #include "hud/screen_projection.h"
@@ -977,4 +978,25 @@ void menus_frame()
         shown->Close();
         delete shown;
     }
+}
+
+std::string menu_text_or_key(const char* key)
+{
+    const char* text = message_text(key);
+    return text && *text ? text : key;
+}
+
+Menu* menu_close_chain()
+{
+    menu_close_all();
+    return nullptr;
+}
+
+Menu* menu_build(int* result, const std::string& text, MenuHandler handler, int sort, int max_rows)
+{
+    Menu* m = menu_new(0);
+    if (max_rows > 0) m->max_rows = max_rows;
+    m = menu_from_text(result, m, text.c_str(), menu_anchor.x, menu_anchor.y, 1, sort);
+    if (m) m->handler = handler;
+    return m;
 }

@@ -146,6 +146,12 @@ Menu* menu_new(int flags);
 // fields (the byte 0xDD once no '|' is left); "-" is a separator, the first other field the title,
 // every further one an item numbered from 1.
 Menu* menu_from_text(int* result, Menu* menu, const char* text, int x, int y, int columns, int sort);
+// The order menus' shared steps: a language text by key (the key itself when the text is missing or
+// empty); closing every open menu (null, for a handler that ends the chain); a menu built from a text at
+// the anchor with its handler, its sort and, when above 0, its row limit.
+std::string menu_text_or_key(const char* key);
+Menu* menu_close_chain();
+Menu* menu_build(int* result, const std::string& text, MenuHandler handler, int sort = 0, int max_rows = 0);
 int menu_scrollbar_width(const Menu* menu);
 // Notes a menu that was laid out in the debug log: its title and its item count.
 void menu_note_open(const Menu* menu);

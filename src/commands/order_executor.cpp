@@ -38,12 +38,6 @@ namespace {
 // orders every craft with it home (crew/fleet_command.cpp).
 constexpr std::uint8_t ORDERED_BY_PLAYER = 0x08;
 
-std::string text_of(const char* key)
-{
-    const char* text = message_text(key);
-    return text && *text ? text : key;
-}
-
 int kind_of(const WorldObject* o)
 {
     const DynamicObject* d = as_dynamic(o);
@@ -96,12 +90,6 @@ template <typename F> void for_each_ready(F&& f)
 // The orders menu's item-to-code table and its result cell.
 std::string orders_codes;
 int orders_result = 0;
-
-Menu* close_chain()
-{
-    menu_close_all();
-    return nullptr;
-}
 
 } // namespace
 
@@ -254,10 +242,10 @@ Menu* menu_orders_for(Menu* menu, int choice)
     DynamicObject* a = as_dynamic(orders_object);
     if (!menu) {
         const int kind = kind_of(a);
-        std::string text = text_of("MENU_GEN_ORDERS_FOR") + " " + (orders_object ? object_name(orders_object) : "") + "|-";
+        std::string text = menu_text_or_key("MENU_GEN_ORDERS_FOR") + " " + (orders_object ? object_name(orders_object) : "") + "|-";
         orders_codes.clear();
         const auto item = [&](const char* key, int code, bool submenu) {
-            text += "|" + text_of(key) + (submenu ? "@" : "");
+            text += "|" + menu_text_or_key(key) + (submenu ? "@" : "");
             orders_codes += static_cast<char>(code);
         };
         if (zoom_back_available) {
@@ -279,7 +267,7 @@ Menu* menu_orders_for(Menu* menu, int choice)
                         for (int i = 0; i < a->n_launch_slots; ++i)
                             if (a->launch_slots[i].state == 0 && kind_at(a->launch_slots[i].class_id) == kinds[k]) ++count;
                         if (count == 0) continue;
-                        text += "|" + text_of(keys[k]) + " (" + std::to_string(count) + ")@";
+                        text += "|" + menu_text_or_key(keys[k]) + " (" + std::to_string(count) + ")@";
                         orders_codes += static_cast<char>(3 + k);
                     }
                 }
@@ -287,7 +275,7 @@ Menu* menu_orders_for(Menu* menu, int choice)
                     int sum = 0;
                     for (int i = 0; i < a->n_missiles; ++i) sum += a->missiles[i].count;
                     if (sum > 0) {
-                        text += "|" + text_of("MENU_GEN_MISSILES") + " (" + std::to_string(sum) + ")@";
+                        text += "|" + menu_text_or_key("MENU_GEN_MISSILES") + " (" + std::to_string(sum) + ")@";
                         orders_codes += static_cast<char>(8);
                     }
                 }
@@ -343,10 +331,10 @@ Menu* menu_orders_for(Menu* menu, int choice)
     switch (code) {
     case 1:
         TacopsPopView();
-        return close_chain();
+        return menu_close_chain();
     case 2:
         if (priority_toggle(commanded_object)) return menu;
-        return close_chain();
+        return menu_close_chain();
     case 3:
     case 4:
     case 5:
@@ -373,7 +361,7 @@ Menu* menu_orders_for(Menu* menu, int choice)
         return child(menu_target_category);
     case 12:
         if (a) order_escort(a, command_ship());
-        return close_chain();
+        return menu_close_chain();
     case 15:
     case 16:
     case 17:
@@ -385,7 +373,7 @@ Menu* menu_orders_for(Menu* menu, int choice)
             if (code == 17) order_sead(a, r, -1);
             if (code == 18) order_patrol(a, r);
         }
-        return close_chain();
+        return menu_close_chain();
     case 19:
     case 20:
     case 23:
@@ -395,7 +383,7 @@ Menu* menu_orders_for(Menu* menu, int choice)
             if (code == 20) order_sweep(a, r, 10);
             if (code == 23) order_sweep(a, r, 4);
         }
-        return close_chain();
+        return menu_close_chain();
     case 21:
     case 30:
         order_code = code == 21 ? 6 : 7;
@@ -412,14 +400,14 @@ Menu* menu_orders_for(Menu* menu, int choice)
         return child(menu_target_category);
     case 26:
         if (a) order_halt(a);
-        return close_chain();
+        return menu_close_chain();
     case 27:
         if (a) order_return_to_base(a);
-        return close_chain();
+        return menu_close_chain();
     case 29:
         return child(menu_system_controls);
     default:
-        return close_chain();
+        return menu_close_chain();
     }
 }
 

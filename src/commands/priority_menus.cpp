@@ -23,25 +23,6 @@ int priority_filter_mode = 0;
 
 namespace {
 
-std::string text_of(const char* key)
-{
-    const char* text = message_text(key);
-    return text && *text ? text : key;
-}
-
-Menu* close_chain()
-{
-    menu_close_all();
-    return nullptr;
-}
-
-Menu* build(int* result, const std::string& text, MenuHandler handler)
-{
-    Menu* m = menu_from_text(result, menu_new(0), text.c_str(), menu_anchor.x, menu_anchor.y, 1, 0);
-    if (m) m->handler = handler;
-    return m;
-}
-
 // The slots the items menu lists, item n in entry n - 1.
 int item_slots[PRIORITY_LIST_SIZE] = {};
 int item_count = 0;
@@ -66,7 +47,7 @@ template <typename Match> Menu* apply_filter(Match&& match, bool dynamic_only_on
             if (o && (!dynamic_only_on_removal || o->IsDynamic()) && match(o)) o = nullptr;
     }
     priority_filter_mode = 0;
-    return close_chain();
+    return menu_close_chain();
 }
 
 std::string filter_title()
@@ -116,7 +97,7 @@ Menu* menu_priority_list(Menu* menu, int choice)
         std::string text = "Priority List|-|Remove One@|Remove all@";
         text += priority_has_room() ? "|Add One@" : "|Replace One@";
         text += "|Add All@|Clear List|Zoom to@";
-        return build(&result, text, menu_priority_list);
+        return menu_build(&result, text, menu_priority_list);
     }
     switch (choice) {
     case 1:
@@ -135,7 +116,7 @@ Menu* menu_priority_list(Menu* menu, int choice)
         return root_menu ? menu : nullptr;
     case 5:
         for (WorldObject*& o : priority_list) o = nullptr;
-        return close_chain();
+        return menu_close_chain();
     case 6:
         priority_menu_mode = 3;
         menu_priority_items(nullptr, 0);
@@ -161,11 +142,11 @@ Menu* menu_priority_items(Menu* menu, int choice)
             item_slots[item_count++] = slot;
         }
         if (item_count == 0) text = "No Priority Items|-";
-        Menu* m = build(&result, text, menu_priority_items);
+        Menu* m = menu_build(&result, text, menu_priority_items);
         if (m) m->strip_column = 3;
         return m;
     }
-    if (choice < 1 || choice > item_count) return close_chain();
+    if (choice < 1 || choice > item_count) return menu_close_chain();
     zoom_back_available = 1;
     const int slot = item_slots[choice - 1];
     WorldObject* object = priority_list[slot];
@@ -185,26 +166,26 @@ Menu* menu_priority_items(Menu* menu, int choice)
         order_launch_craft = 0;
         priority_list[slot] = priority_pending_object;
         priority_pending_object = nullptr;
-        return close_chain();
+        return menu_close_chain();
     case 3:
         order_launch_craft = 0;
         zoom_tactical_display_to(object, 2.0f);
-        return close_chain();
+        return menu_close_chain();
     case 4:
         order_target = object;
         commanded_object = object;
         order_selected_objects();
         order_target = nullptr;
-        return close_chain();
+        return menu_close_chain();
     default:
-        return close_chain();
+        return menu_close_chain();
     }
 }
 
 Menu* menu_priority_filter(Menu* menu, int choice)
 {
     static int result = 0;
-    if (!menu) return build(&result, filter_title() + "|Hostile|Neutral|Friendly|Race@|Caste@|Class@",
+    if (!menu) return menu_build(&result, filter_title() + "|Hostile|Neutral|Friendly|Race@|Caste@|Class@",
                             menu_priority_filter);
     WorldObject* p = player_object;
     switch (choice) {
@@ -216,7 +197,7 @@ Menu* menu_priority_filter(Menu* menu, int choice)
     case 4: menu_priority_race(nullptr, 0); return menu;
     case 5: menu_priority_caste(nullptr, 0); return menu;
     case 6: menu_priority_class(nullptr, 0); return menu;
-    default: priority_filter_mode = 0; return close_chain();
+    default: priority_filter_mode = 0; return menu_close_chain();
     }
 }
 
@@ -226,7 +207,7 @@ Menu* menu_priority_race(Menu* menu, int choice)
     if (!menu) {
         std::string text = filter_title();
         for (int race = 0; race < 14; ++race) text += std::string("|") + race_name(race);
-        return build(&result, text, menu_priority_race);
+        return menu_build(&result, text, menu_priority_race);
     }
     if (choice < 1 || choice > 14) return menu;
     return apply_filter([choice](WorldObject* o) { return o->race == choice - 1; }, false);
@@ -238,7 +219,7 @@ Menu* menu_priority_caste(Menu* menu, int choice)
     if (!menu) {
         std::string text = filter_title();
         for (int caste = 0; caste < 20; ++caste) text += std::string("|") + affiliation_name(caste);
-        return build(&result, text, menu_priority_caste);
+        return menu_build(&result, text, menu_priority_caste);
     }
     if (choice < 1 || choice > 20) return menu;
     return apply_filter([choice](WorldObject* o) { return o->caste == choice - 1; }, false);
@@ -249,10 +230,10 @@ Menu* menu_priority_class(Menu* menu, int choice)
     static int result = 0;
     static const int kinds[5] = {24, 23, 22, 21, 20};
     if (!menu) {
-        std::string text = filter_title() + "|" + text_of("MENU_GEN_CARRIERS") + "|" + text_of("MENU_GEN_CRUISERS") + "|" +
-                           text_of("MENU_GEN_FIGHTERS") + "|" + text_of("MENU_GEN_TRANSPORTS") + "|" +
-                           text_of("MENU_GEN_SHUTTLES");
-        return build(&result, text, menu_priority_class);
+        std::string text = filter_title() + "|" + menu_text_or_key("MENU_GEN_CARRIERS") + "|" + menu_text_or_key("MENU_GEN_CRUISERS") + "|" +
+                           menu_text_or_key("MENU_GEN_FIGHTERS") + "|" + menu_text_or_key("MENU_GEN_TRANSPORTS") + "|" +
+                           menu_text_or_key("MENU_GEN_SHUTTLES");
+        return menu_build(&result, text, menu_priority_class);
     }
     if (choice < 1 || choice > 5) return menu;
     const int kind = kinds[choice - 1];

@@ -21,13 +21,6 @@ std::string menu_text(const char* key)
     return text && *text ? text : key;
 }
 
-Menu* build(int* result, const std::string& text, MenuHandler handler)
-{
-    Menu* m = menu_from_text(result, menu_new(0), text.c_str(), menu_anchor.x, menu_anchor.y, 1, 0);
-    if (m) m->handler = handler;
-    return m;
-}
-
 // The chosen item acted: the whole chain closes.
 Menu* done()
 {
@@ -40,7 +33,7 @@ Menu* done()
 Menu* menu_mission(Menu* menu, int choice)
 {
     static int result = 0;
-    if (!menu) return build(&result, menu_text("MENU_MISSION"), menu_mission);
+    if (!menu) return menu_build(&result, menu_text("MENU_MISSION"), menu_mission);
     ShipRecord* p = player_object;
     if (choice < 1 || choice > 2) return menu;
     if (choice == 1 && p) {
@@ -64,7 +57,7 @@ Menu* menu_iod_set(Menu* menu, int choice)
         } else if (p && p->is_other_craft && p->iod_option) {
             text += '*';
         }
-        return build(&result, text, menu_iod_set);
+        return menu_build(&result, text, menu_iod_set);
     }
     if (choice < 1 || choice > 12) return menu;
     if (p) {
@@ -83,7 +76,7 @@ Menu* menu_iod_set(Menu* menu, int choice)
 Menu* menu_pta_set(Menu* menu, int choice)
 {
     static int result = 0;
-    if (!menu) return build(&result, menu_text("MENU_PTA_SET"), menu_pta_set);
+    if (!menu) return menu_build(&result, menu_text("MENU_PTA_SET"), menu_pta_set);
     if (choice < 1 || choice > 11) return menu;
     if (ShipRecord* p = player_object) {
         const int before = p->pta_enabled ? p->pta_setting : 0;
@@ -145,7 +138,7 @@ Menu* menu_commlink(Menu* menu, int choice)
 Menu* menu_com_delay(Menu* menu, int choice)
 {
     static int result = 0;
-    if (!menu) return build(&result, menu_text("MENU_COM_DELAY"), menu_com_delay);
+    if (!menu) return menu_build(&result, menu_text("MENU_COM_DELAY"), menu_com_delay);
     if (choice < 1 || choice > 10) return menu;
     commlink_delay = choice - 1;
     return done();
@@ -154,7 +147,7 @@ Menu* menu_com_delay(Menu* menu, int choice)
 Menu* menu_com_lines(Menu* menu, int choice)
 {
     static int result = 0;
-    if (!menu) return build(&result, menu_text("MENU_COM_LINES"), menu_com_lines);
+    if (!menu) return menu_build(&result, menu_text("MENU_COM_LINES"), menu_com_lines);
     if (choice < 1 || choice > 7) return menu;
     commlink_lines = choice + 1;
     return done();
@@ -163,7 +156,7 @@ Menu* menu_com_lines(Menu* menu, int choice)
 Menu* menu_com_icons(Menu* menu, int choice)
 {
     static int result = 0;
-    if (!menu) return build(&result, menu_text("MENU_COM_ICONS"), menu_com_icons);
+    if (!menu) return menu_build(&result, menu_text("MENU_COM_ICONS"), menu_com_icons);
     if (choice < 1 || choice > 8) return menu;
     commlink_icons = choice;
     return done();
@@ -175,7 +168,7 @@ Menu* menu_shield_set(Menu* menu, int choice)
     if (!menu) {
         const ShipRecord* p = player_object;
         const bool unpowered = p && p->is_capital_ship && ship_system_status(8) == 0;
-        return build(&result, unpowered ? std::string("No Shield Power Allocated") : menu_text("MENU_SHIELD_SET"),
+        return menu_build(&result, unpowered ? std::string("No Shield Power Allocated") : menu_text("MENU_SHIELD_SET"),
                      menu_shield_set);
     }
     if (choice < 1 || choice > 5) return menu;
@@ -190,7 +183,7 @@ Menu* menu_cloak(Menu* menu, int choice)
     ShipRecord* p = player_object;
     if (!menu) {
         locked = p && p->jump_anomaly;
-        return build(&result, locked ? "Cloaking System Locked during HyperJump|-|Ok" : "Cloaking System|-|On|Off",
+        return menu_build(&result, locked ? "Cloaking System Locked during HyperJump|-|Ok" : "Cloaking System|-|On|Off",
                      menu_cloak);
     }
     if (choice < 1 || choice > (locked ? 1 : 2)) return menu;
@@ -206,7 +199,7 @@ Menu* menu_cloak(Menu* menu, int choice)
 Menu* menu_reactor(Menu* menu, int choice)
 {
     static int result = 0;
-    if (!menu) return build(&result, "Reactor State|-|On|Off", menu_reactor);
+    if (!menu) return menu_build(&result, "Reactor State|-|On|Off", menu_reactor);
     if (choice < 1 || choice > 2) return menu;
     if (ShipRecord* p = player_object) {
         if (choice == 1)
@@ -220,7 +213,7 @@ Menu* menu_reactor(Menu* menu, int choice)
 Menu* menu_engine(Menu* menu, int choice)
 {
     static int result = 0;
-    if (!menu) return build(&result, "Engine State|-|On|Off", menu_engine);
+    if (!menu) return menu_build(&result, "Engine State|-|On|Off", menu_engine);
     if (choice < 1 || choice > 2) return menu;
     if (ShipRecord* p = player_object) {
         if (choice == 1)

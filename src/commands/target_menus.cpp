@@ -37,27 +37,6 @@ WorldObject* target_menu_objects[TARGET_MENU_CAPACITY + 1] = {};
 
 namespace {
 
-std::string text_of(const char* key)
-{
-    const char* text = message_text(key);
-    return text && *text ? text : key;
-}
-
-Menu* close_chain()
-{
-    menu_close_all();
-    return nullptr;
-}
-
-Menu* build(int* result, const std::string& text, MenuHandler handler, int sort = 0, int max_rows = 0)
-{
-    Menu* m = menu_new(0);
-    if (max_rows > 0) m->max_rows = max_rows;
-    m = menu_from_text(result, m, text.c_str(), menu_anchor.x, menu_anchor.y, 1, sort);
-    if (m) m->handler = handler;
-    return m;
-}
-
 std::string region_name(const Region* region)
 {
     return region_display_name(region ? region->name : nullptr);
@@ -85,7 +64,7 @@ Menu* order_with(Menu* menu, WorldObject* target)
     order_target = target;
     if (order_selected_objects()) return menu;
     order_target = nullptr;
-    return close_chain();
+    return menu_close_chain();
 }
 
 // "Nothing": the order with no target clears the receivers' targets.
@@ -94,7 +73,7 @@ Menu* order_nothing()
     order_target = nullptr;
     order_selected_objects();
     order_target = nullptr;
-    return close_chain();
+    return menu_close_chain();
 }
 
 // The items of a language text (the fields after the title that are not separators).
@@ -268,7 +247,7 @@ Menu* menu_target_types(Menu* menu, int choice)
             add("|Priority List@", 15);
             if (disabling_order(order_code, 7)) add("|Nothing (disable)", 16);
         }
-        return build(&result, text, menu_target_types);
+        return menu_build(&result, text, menu_target_types);
     }
     if (choice < 1 || choice > static_cast<int>(types_codes.size())) return menu;
     const int code = types_codes[static_cast<std::size_t>(choice - 1)];
@@ -291,17 +270,17 @@ Menu* menu_target_types(Menu* menu, int choice)
         return menu;
     case 16: return order_nothing();
     case 17:
-        if (!player_object) return close_chain();
+        if (!player_object) return menu_close_chain();
         command_view_region = region_load(player_object->region, 1, 1);
         planet_texture_cache_clear();
         TacopsResetView(1);
-        return close_chain();
+        return menu_close_chain();
     case 18: menu_select_region_type(nullptr, 0); return menu;
     case 19:
         planet_texture_cache_clear();
         TacopsResetView(1);
-        return close_chain();
-    default: return close_chain();
+        return menu_close_chain();
+    default: return menu_close_chain();
     }
 }
 
@@ -313,14 +292,14 @@ Menu* menu_target_category(Menu* menu, int choice)
             order_target = order_preset_target;
             if (Menu* next = order_selected_objects()) return next;
             order_target = nullptr;
-            return close_chain();
+            return menu_close_chain();
         }
         result = 0;
         std::fill(std::begin(target_menu_objects), std::end(target_menu_objects), nullptr);
         target_menu_count = 0;
         const std::string title_key = category_title_key(target_category);
-        const std::string title = (title_key.empty() ? std::string() : text_of(title_key.c_str())) + " " +
-                                  text_of("MENU_GEN_OBJECTS") + " " + region_name(menu_region);
+        const std::string title = (title_key.empty() ? std::string() : menu_text_or_key(title_key.c_str())) + " " +
+                                  menu_text_or_key("MENU_GEN_OBJECTS") + " " + region_name(menu_region);
         Menu* m = menu_new(0);
         m->anchor_x = menu_anchor.x;
         m->anchor_y = menu_anchor.y;
@@ -361,7 +340,7 @@ Menu* menu_recently_observed(Menu* menu, int choice)
             append_object_row(text, o);
             observed_slots.push_back(slot);
         }
-        Menu* m = build(&result, text, menu_recently_observed);
+        Menu* m = menu_build(&result, text, menu_recently_observed);
         if (m) m->strip_column = 3;
         return m;
     }
@@ -374,7 +353,7 @@ Menu* menu_tac_targets(Menu* menu, int choice)
     static int result = 0;
     if (!menu) {
         if (use_preset_target()) return nullptr;
-        std::string text = title_with_region(text_of("MENU_TAC_TARGETS"), region_name(menu_region));
+        std::string text = title_with_region(menu_text_or_key("MENU_TAC_TARGETS"), region_name(menu_region));
         tac_codes.clear();
         // The language text gives the nine categories; items past them choose nothing.
         const int items = text_item_count(text);
@@ -387,7 +366,7 @@ Menu* menu_tac_targets(Menu* menu, int choice)
             text += "|Nothing (Disable)";
             tac_codes.push_back(12);
         }
-        return build(&result, text, menu_tac_targets);
+        return menu_build(&result, text, menu_tac_targets);
     }
     if (choice < 1 || choice > static_cast<int>(tac_codes.size())) return menu;
     const int code = tac_codes[static_cast<std::size_t>(choice - 1)];
@@ -413,7 +392,7 @@ Menu* menu_tac_targets(Menu* menu, int choice)
         menu_close_all();
         order_selected_objects();
         return nullptr;
-    default: return close_chain();
+    default: return menu_close_chain();
     }
 }
 
@@ -422,7 +401,7 @@ Menu* menu_nav_targets(Menu* menu, int choice)
     static int result = 0;
     if (!menu) {
         if (use_preset_target()) return nullptr;
-        std::string text = title_with_region(text_of("MENU_NAV_TARGETS"), region_name(menu_region));
+        std::string text = title_with_region(menu_text_or_key("MENU_NAV_TARGETS"), region_name(menu_region));
         nav_codes.clear();
         const int items = text_item_count(text);
         for (int k = 1; k <= items; ++k) nav_codes.push_back(k <= 4 ? k : 0);
@@ -434,7 +413,7 @@ Menu* menu_nav_targets(Menu* menu, int choice)
             text += "|Nothing (disable)";
             nav_codes.push_back(7);
         }
-        return build(&result, text, menu_nav_targets);
+        return menu_build(&result, text, menu_nav_targets);
     }
     if (choice < 1 || choice > static_cast<int>(nav_codes.size())) return menu;
     const int code = nav_codes[static_cast<std::size_t>(choice - 1)];
@@ -454,7 +433,7 @@ Menu* menu_nav_targets(Menu* menu, int choice)
         menu_priority_items(nullptr, 0);
         return menu;
     case 7: return order_nothing();
-    default: return close_chain();
+    default: return menu_close_chain();
     }
 }
 
@@ -471,9 +450,9 @@ Menu* menu_select_region_type(Menu* menu, int choice)
                 zone_types.push_back(pair);
                 text += std::string("|") + race_code(pair.first) + "/" + affiliation_code(pair.second) + "@";
             }
-        return build(&result, text, menu_select_region_type, 1);
+        return menu_build(&result, text, menu_select_region_type, 1);
     }
-    if (choice < 1 || choice > static_cast<int>(zone_types.size())) return close_chain();
+    if (choice < 1 || choice > static_cast<int>(zone_types.size())) return menu_close_chain();
     chosen_type = zone_types[static_cast<std::size_t>(choice - 1)];
     menu_select_zone(nullptr, 0);
     return menu;
@@ -491,7 +470,7 @@ Menu* menu_select_zone(Menu* menu, int choice)
                 zone_items.push_back(zone);
                 text += std::string("|") + zone->name + "@";
             }
-        return build(&result, text, menu_select_zone, 1, 999);
+        return menu_build(&result, text, menu_select_zone, 1, 999);
     }
     if (choice < 1 || choice > static_cast<int>(zone_items.size())) return menu;
     chosen_zone = zone_items[static_cast<std::size_t>(choice - 1)];
@@ -517,7 +496,7 @@ Menu* menu_select_scene(Menu* menu, int choice)
                 }
                 text += "@";
             }
-        return build(&result, text, menu_select_scene, 1);
+        return menu_build(&result, text, menu_select_scene, 1);
     }
     if (choice < 1 || choice > static_cast<int>(scene_items.size()) || !current_planet || !chosen_zone) return menu;
     MzoneScene* placement = scene_items[static_cast<std::size_t>(choice - 1)];
