@@ -175,21 +175,6 @@ void draw_effects(GfxDevice& device, Region* region)
     device.PopState(kStateFogEnable);
 }
 
-void draw_effect_list(GfxDevice& device)
-{
-    device.PushWVM();
-    device.LoadIdentityWVM();
-    Matrix view;
-    matrix_from_orientation_transposed(view, camera_transform);
-    device.SetWVM(view);
-    effect_list.AnimateAll();
-    effect_list.FollowParents();
-    effect_list.UpdateAll();
-    effect_list.BuildAll();
-    effect_list.DrawAll();
-    device.PopWVM();
-}
-
 void draw_stalks(bool planet)
 {
     if (!contact_list) return;
@@ -277,7 +262,7 @@ void TacopsFrame(int frame_ms)
     if (planet) TacopsDrawPlanet(region);
     if (device && space_view) {
         if (tacops_display_flags & 0x2) draw_effects(*device, region);
-        draw_effect_list(*device);
+        draw_effect_list(*device, false);
     }
     g2d_end_flat();
 

@@ -124,18 +124,7 @@ void draw_world(GfxDevice& device, Region* region)
     g2d_end_flat();
 
     device.PushState(kStateFogEnable, fog);
-    device.PushWVM();
-    device.LoadIdentityWVM();
-    Matrix view;
-    matrix_from_orientation_transposed(view, camera_transform);
-    device.SetWVM(view);
-    effect_list.AnimateAll();
-    effect_list.FollowParents();
-    effect_list.UpdateAll();
-    effect_list.BuildAll();
-    effect_list.DrawAll();
-    if (SpecialFxManager* effects = SpecialFxManager::Instance()) effects->DrawHyperspaceTunnel();
-    device.PopWVM();
+    draw_effect_list(device, true);
     device.PopState(kStateFogEnable);
     render_origin = saved_origin;
 }
@@ -213,4 +202,21 @@ void draw_all()
     menu_hint_draw();
 
     if (show_statistics) draw_statistics();
+}
+
+void draw_effect_list(GfxDevice& device, bool hyperspace_tunnel)
+{
+    device.PushWVM();
+    device.LoadIdentityWVM();
+    Matrix view;
+    matrix_from_orientation_transposed(view, camera_transform);
+    device.SetWVM(view);
+    effect_list.AnimateAll();
+    effect_list.FollowParents();
+    effect_list.UpdateAll();
+    effect_list.BuildAll();
+    effect_list.DrawAll();
+    if (hyperspace_tunnel)
+        if (SpecialFxManager* effects = SpecialFxManager::Instance()) effects->DrawHyperspaceTunnel();
+    device.PopWVM();
 }

@@ -26,5 +26,10 @@ struct FrameStatistics {
 };
 extern FrameStatistics frame_statistics;
 
+class GfxDevice;
+// The live particle effects seen from the camera (animated, moved with their parents, updated, built and
+// drawn), and with `hyperspace_tunnel` the tunnel after them.
+void draw_effect_list(GfxDevice& device, bool hyperspace_tunnel);
+
 // Draws one frame. Without a region to draw the game ends: "NULL region in draw_all()", exit status 1.
 void draw_all();
