@@ -42,6 +42,18 @@ void wait_buttons_released(bool expire_tooltip)
     }
 }
 
+// The end of a text menu: once the buttons are up, the grabbed rectangle goes back and both pictures are
+// freed.
+void close_text_menu(ScreenImage& grab, ScreenImage& blank, int y, int x)
+{
+    wait_buttons_released(true);
+    if (gfx_device) gfx_device->FlushText();
+    image_blit(grab, y, x, false);
+    image_free(grab);
+    image_free(blank);
+    screen_flip();
+}
+
 void selection_changed(int index)
 {
     if (popup_observer.selected) popup_observer.selected(index);
@@ -249,12 +261,7 @@ int popup_text_menu(const char* const* texts, int count, int y, int x, int ancho
         }
         platform_sleep_ms(20);
     }
-    wait_buttons_released(true);
-    if (gfx_device) gfx_device->FlushText();
-    image_blit(grab, y, x, false);
-    image_free(grab);
-    image_free(blank);
-    screen_flip();
+    close_text_menu(grab, blank, y, x);
     return result;
 }
 
@@ -365,11 +372,6 @@ int popup_text_menu_alt(PopupMenu& menu, int rows, int y, int x, int anchor, int
         }
         platform_sleep_ms(20);
     }
-    wait_buttons_released(true);
-    if (gfx_device) gfx_device->FlushText();
-    image_blit(grab, y, x, false);
-    image_free(grab);
-    image_free(blank);
-    screen_flip();
+    close_text_menu(grab, blank, y, x);
     return result;
 }
