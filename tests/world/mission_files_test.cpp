@@ -357,15 +357,28 @@ TEST_F(MissionFileLoad, MissingFilesAreFatal)
     EXPECT_EXIT(mission_text(1), ::testing::ExitedWithCode(1), "(SCRIPT_BAD_ACM|mission chain).* none_R0000\\.DAT");
 }
 
-// Cut anywhere, both files end the game with the reader's text: never a crash.
+// Cut anywhere, both files are refused by their readers: never a crash, never a silent success. Every
+// length goes through the readers in this process; a few go through the loaders, which end the game
+// with the reader's text (each such check forks, so not every length takes that path).
 TEST_F(MissionFileLoad, TruncatedFilesAreFatalAtEveryLength)
 {
     const MissionImages images = assemble_mission(small_mission);
     install(images.mis, images.dat);
+    for (std::size_t size = 0; size < images.mis.size(); ++size) {
+        const std::span<const std::uint8_t> cut(images.mis.data(), size);
+        EXPECT_FALSE(mission_objects_apply(&region(0), cut) && mission_ag_apply(cut) && mission_acm_apply(cut))
+            << size;
+    }
+    for (std::size_t size = 0; size < images.dat.size(); ++size)
+        EXPECT_FALSE(mission_texts_apply(std::span(images.dat.data(), size))) << size;
+
     // The set's index learns a file's size at its first lookup, which only the children make.
     const std::string mis = (dir_.path() / "data" / "test_R0000.MIS").string();
     const std::string dat = (dir_.path() / "data" / "test_R0000.DAT").string();
-    for (std::size_t size = 0; size < images.mis.size(); ++size) {
+    auto some_lengths = [](std::size_t whole) {
+        return std::vector<std::size_t>{0, 1, whole / 3, whole / 2, whole - 1};
+    };
+    for (const std::size_t size : some_lengths(images.mis.size())) {
         ASSERT_TRUE(write_file_atomic(mis, std::span(images.mis.data(), size)));
         EXPECT_EXIT(
             {
@@ -378,7 +391,7 @@ TEST_F(MissionFileLoad, TruncatedFilesAreFatalAtEveryLength)
             << size;
     }
     ASSERT_TRUE(write_file_atomic(mis, images.mis));
-    for (std::size_t size = 0; size < images.dat.size(); ++size) {
+    for (const std::size_t size : some_lengths(images.dat.size())) {
         ASSERT_TRUE(write_file_atomic(dat, std::span(images.dat.data(), size)));
         EXPECT_EXIT(mission_text(1), ::testing::ExitedWithCode(1), "(SCRIPT_BAD_ACM|mission).* test_R0000\\.DAT")
             << size;
