@@ -81,27 +81,6 @@ void resolution_setting(int& width, int& height)
     height = x ? std::atoi(x + 1) : 480;
 }
 
-// The configuration screen as the front end's entry runs it, with the shell's pieces it draws with
-// that are not loaded yet (loaded here, and freed again afterwards).
-void run_configuration_screen()
-{
-    const bool own_font = shell_font < 0;
-    if (own_font) frontend_font_load(shell_font);
-    bool own_arrow[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        ScreenImage& arrow = shell_arrows[2 + i][1];
-        if (arrow.texture >= 0) continue;
-        char name[16];
-        std::snprintf(name, sizeof name, "ar%d1.bmp", 2 + i);
-        image_load(name, arrow);
-        own_arrow[i] = true;
-    }
-    config_screen();
-    for (int i = 0; i < 2; ++i)
-        if (own_arrow[i]) image_free(shell_arrows[2 + i][1]);
-    if (own_font) frontend_font_free(shell_font);
-}
-
 } // namespace
 
 void options_screen(int in_game)
@@ -122,7 +101,7 @@ void options_screen(int in_game)
         gfx_device->ShowCursor(1);
     }
     active_screen = kConfigScreen;
-    run_configuration_screen();
+    frontend_enter(kConfigScreen);
     if (gfx_device) gfx_device->EndRenderToTexture();
     virtual_screen_active = 0;
 
