@@ -82,6 +82,9 @@ TEST_F(DemoData, DefinitionsCoverTheEarlyGameKinds)
     EXPECT_TRUE(flies("KSTRIDER.3D"));
     EXPECT_FALSE(flies("BARGE.3D"));
     EXPECT_GT(definition_by_model_name("BARGE.3D"), 0);
+    // A carrier that does not fly would take the water step even in space; the barge keeps out of it.
+    const int barge = definition_by_model_name("BARGE.3D");
+    EXPECT_NE(object_definitions.table[static_cast<std::size_t>(barge)].flags & 0x10, 0);
 }
 
 TEST_F(DemoData, EveryConcreteClassNamesADefinitionAndOneAbstractClassHasSeveral)
