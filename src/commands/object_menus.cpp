@@ -233,9 +233,7 @@ Menu* build_object_menu()
     } else {
         object_menu_mode = 4;
     }
-    Menu* m = menu_build(&result, text, menu_object_orders);
-    menu_note_open(m);
-    return m;
+    return menu_build(&result, text, menu_object_orders);
 }
 
 // Observe: the region the feature stands for goes on the tactical display.
