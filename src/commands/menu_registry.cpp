@@ -1,6 +1,7 @@
 #include "commands/menu_registry.h"
 
 #include "commands/hud_hot_spots.h"
+#include "commands/object_menus.h"
 #include "commands/order_menus.h"
 #include "commands/settings_menus.h"
 
@@ -35,6 +36,22 @@ const std::vector<MenuRegistryEntry>& menu_registry()
         {"select_region_type", menu_select_region_type},
         {"select_zone", menu_select_zone},
         {"select_scene", menu_select_scene},
+        {"hsd_quadrant", menu_hsd_quadrant},
+        {"hsd_system", menu_hsd_system},
+        {"hsd_locale", menu_hsd_locale},
+        {"fleet_orders", menu_fleet_orders},
+        {"recently_ordered", menu_recently_ordered},
+        {"object_orders", menu_object_orders},
+        {"group_orders", menu_group_orders},
+        {"bay_craft_types", menu_bay_craft_types},
+        {"craft_type_orders", menu_craft_type_orders},
+        {"select_missile", menu_select_missile},
+        {"system_controls", menu_system_controls},
+        {"launch_mine", menu_launch_mine},
+        {"weapon_select", menu_weapon_select},
+        {"probe", menu_probe},
+        {"detach_confirm", menu_detach_confirm},
+        {"probe_select", menu_probe_select},
     };
     return entries;
 }

@@ -1,5 +1,6 @@
 #include "commands/order_request.h"
 
+#include "commands/object_menus.h"
 #include "commands/order_menus.h"
 
 int order_code = 0;
@@ -74,4 +75,5 @@ void order_request_reset()
     diagnostic_object = nullptr;
     view_order_region = nullptr;
     order_menus_reset();
+    object_menus_reset();
 }

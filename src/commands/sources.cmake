@@ -1,6 +1,9 @@
 # Sources of src/commands/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   commands/controls.cpp
+  commands/destination_menus.cpp
+  commands/object_menus.cpp
+  commands/weapon_menus.cpp
   commands/key_commands.cpp
   commands/key_long_commands.cpp
   commands/hud_hot_spots.cpp

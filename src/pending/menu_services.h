@@ -6,19 +6,10 @@
 struct HudHotSpot;
 struct Menu;
 
-// The order executor's menus are built (commands/order_menus.h); the craft-type, missile and system
-// controls menus of an object's orders menu are not.
+// The order executor's menus and the object, destination, weapon and probe menus are built
+// (commands/order_menus.h, commands/object_menus.h).
+#include "commands/object_menus.h"
 #include "commands/order_menus.h"
-Menu* menu_bay_craft_types(Menu* menu, int choice);
-Menu* menu_select_missile(Menu* menu, int choice);
-Menu* menu_system_controls(Menu* menu, int choice);
-// Jump destinations, fleet orders, object, weapon, mine and probe menus.
-Menu* menu_hsd_quadrant(Menu* menu, int choice);
-Menu* menu_fleet_orders(Menu* menu, int choice);
-Menu* menu_launch_mine(Menu* menu, int choice);
-Menu* menu_weapon_select(Menu* menu, int choice);
-Menu* menu_probe(Menu* menu, int choice);
-Menu* menu_probe_select(Menu* menu, int choice);
 // The fleet craft menus.
 Menu* menu_command_craft(Menu* menu, int choice);
 Menu* menu_fc(Menu* menu, int choice);
@@ -34,6 +25,10 @@ Menu* menu_sc_cargo(Menu* menu, int choice);
 Menu* menu_oc_cargo(Menu* menu, int choice);
 Menu* menu_atv_options(Menu* menu, int choice);
 Menu* menu_drone_options(Menu* menu, int choice);
+// s121: the fleet craft choices and a crew team's orders that the object menu opens.
+Menu* menu_select_fighters(Menu* menu, int choice);
+Menu* menu_select_shuttles(Menu* menu, int choice);
+Menu* menu_team_orders(Menu* menu, int choice);
 // The navigation and display-page menus and the diagnostics.
 Menu* menu_nid_map(Menu* menu, int choice);
 Menu* menu_nid_wts(Menu* menu, int choice);

@@ -5,60 +5,6 @@
 #include "pending/pending.h"
 
 
-Menu* menu_bay_craft_types(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_bay_craft_types", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_select_missile(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_select_missile", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_system_controls(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_system_controls", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_hsd_quadrant(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_hsd_quadrant", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_fleet_orders(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_fleet_orders", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_launch_mine(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_launch_mine", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_weapon_select(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_weapon_select", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_probe(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_probe", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_probe_select(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_probe_select", menu, nullptr, choice);
-    return nullptr;
-}
 Menu* menu_command_craft(Menu* menu, int choice)
 {
     ORVAX_PENDING();
@@ -231,4 +177,24 @@ bool TacopsButtonEnabled(int code)
     ORVAX_PENDING();
     pending_record("TacopsButtonEnabled", nullptr, nullptr, code);
     return pending_answer("TacopsButtonEnabled", 0) != 0;
+}
+
+// s121: menus the object menu opens whose areas are not built yet.
+Menu* menu_select_fighters(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_select_fighters", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_select_shuttles(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_select_shuttles", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_team_orders(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_team_orders", menu, nullptr, choice);
+    return nullptr;
 }

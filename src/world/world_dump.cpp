@@ -74,6 +74,9 @@ void dump_object(std::FILE* out, const DynamicObject* o)
                  link_text(o->target).c_str(), link_text(o->leader).c_str(), link_text(o->escorted).c_str(), order);
     // A launched object (a missile) names who launched it.
     if (o->launcher) std::fprintf(out, " launcher %s", link_text(o->launcher).c_str());
+    // The system controls (halt, weapons off, launches off, cloak held) when any is set.
+    if (o->halted | o->weapons_off | o->launches_off | o->cloak_held)
+        std::fprintf(out, " systems %d%d%d%d", o->halted, o->weapons_off, o->launches_off, o->cloak_held);
     std::fprintf(out, "\n");
 }
 
@@ -151,6 +154,15 @@ void dump_player(std::FILE* out)
     for (int e = 0; e < WEAPON_LIST_SIZE && weapon_list[e].slot_count != 0; ++e)
         std::fprintf(out, " %d@%d*%d", weapon_list[e].item, weapon_list[e].first_slot, weapon_list[e].slot_count);
     std::fprintf(out, "\n");
+    // The capital ship's probe slots that hold a probe: slot:state:mode:probe.
+    std::string probes;
+    for (int i = 0; i < 10; ++i) {
+        const ProbeSlot& s = fleet_records[FLEET_CAPITAL_SHIP].probe_slots[i];
+        if (s.state == 0) continue;
+        probes += " " + std::to_string(i) + ":" + std::to_string(s.state) + ":" + std::to_string(s.busy) + ":" +
+                  link_text(s.probe);
+    }
+    if (!probes.empty()) std::fprintf(out, "  probes%s\n", probes.c_str());
 }
 
 // The order lists that hold waypoints: each waypoint's action, kind and point or target.

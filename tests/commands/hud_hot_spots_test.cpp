@@ -5,6 +5,7 @@
 #include "commands/hud_layout.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
+#include "commands/object_menus.h"
 #include "commands/object_queries.h"
 #include "commands/order_menus.h"
 #include "commands/order_request.h"
@@ -376,12 +377,16 @@ TEST_F(HotSpotTest, WeaponSlots)
     gamer->weapon_slot_item[2] = 287;
     slot(112);
     EXPECT_EQ(selected_weapon, 2);
-    EXPECT_TRUE(recorded("menu_launch_mine"));
+    ASSERT_NE(root_menu, nullptr);
+    EXPECT_EQ(root_menu->handler, menu_launch_mine);
+    menu_close_all();
     EXPECT_EQ(capital->weapons_armed, 0);
     gamer->weapon_slot_item[5] = 250;
     slot(115);
     EXPECT_EQ(capital->weapons_armed, 1);
-    EXPECT_TRUE(recorded("menu_weapon_select"));
+    ASSERT_NE(root_menu, nullptr);
+    EXPECT_EQ(root_menu->handler, menu_weapon_select);
+    menu_close_all();
 
     // A vehicle's slot toggles its main designation instead.
     ShipRecord& rover = fleet_records[33];
@@ -398,7 +403,7 @@ TEST_F(HotSpotTest, WeaponSlots)
             if (s->code == 111) hot_spot_click(s);
         EXPECT_EQ(rover_designation.weapon_index, expected);
     }
-    EXPECT_FALSE(recorded("menu_weapon_select"));
+    EXPECT_EQ(root_menu, nullptr);
     rover.designations = nullptr;
     player_object = capital;
 

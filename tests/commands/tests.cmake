@@ -5,6 +5,7 @@ orvax_test_suite(commands
   commands/keyboard_test.cpp
   commands/menu_reference_test.cpp
   commands/menus_test.cpp
+  commands/object_menus_test.cpp
   commands/order_menus_test.cpp
   commands/recent_objects_test.cpp
   commands/ship_commands_test.cpp

@@ -166,6 +166,20 @@ add_test(NAME headless_target_menus_640x480
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_target_menus_640x480 PROPERTIES TIMEOUT 600)
 
+# Once the launch is done, a click on Missile Control shows the weapon slots and a click on the first slot
+# opens Weapon Select for it (the picture).
+add_test(NAME headless_weapon_select_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_weapon_select_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/weapon_select_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DKEYS=23,${wait_launch}0
+    -DMOUSE=300:20,297,0/305:20,297,1/307:20,297,0/312:65,294,0/315:65,294,1/317:65,294,0
+    "-DLOG_LINES=hotspot 154|hotspot 110|menu open|WEAPON SELECT" -DFRAME_MS=20 -DSHOT=322 -DFRAMES=325
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_weapon_select_640x480 PROPERTIES TIMEOUT 600)
+
 # F9 once the launch is done: the external view at 640x480 and 1024x768 shows the capital ship from
 # behind with its engine glow and the view's captions.
 foreach(size 640x480 1024x768)

@@ -384,6 +384,24 @@ TEST_F(ScenarioCommand, OrdersRunThroughTheExecutor)
     EXPECT_NE(none.out.substr(at, none.out.find('\n', at) - at).find(" target - "), std::string::npos);
 }
 
+TEST_F(ScenarioCommand, MenusReachTheDemoGalaxyAndTheSystemControls)
+{
+    // The quadrants of the demo galaxy, the systems of the second and the locales of its first system.
+    const CommandResult r = Scenario("cmdr_R0000 --menu hsd_quadrant --choose 2 --choose 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* row : {"  item 2 number 2 \"MERIDIAN QUADRANT\" colour 90 sub", "  item 3 number 3 \"ORUNA REACH\"",
+                            "  title \"SELECT SYSTEM\"", "  item 2 number 2 \"VELAN\"", "  title \"SELECT LOCALE\"",
+                            "  item 1 number 1 \"TARSIS\" colour 90 at "})
+        EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
+
+    // Unticking Weapons in the system controls shows in the world dump.
+    const CommandResult off = Scenario("cmdr_R0000 --select 2049 --menu system_controls --choose 1");
+    ASSERT_EQ(off.status, 0) << off.out;
+    const std::size_t at = off.out.find("  object 2049 ");
+    ASSERT_NE(at, std::string::npos) << off.out;
+    EXPECT_NE(off.out.substr(at, off.out.find('\n', at) - at).find(" systems 0100"), std::string::npos) << off.out;
+}
+
 TEST_F(ScenarioCommand, ArgumentErrors)
 {
     struct Case {
