@@ -24,7 +24,7 @@ namespace {
 #define VOLUMES {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}
 
 // The Resolution row's choices, "WxH", filled from the adapter when the screen opens.
-char resolution_texts[kOptionChoiceMax][16] = {};
+char resolution_texts[kOptionChoiceMax][24] = {};
 
 constexpr int kResolutionRow = 6;
 constexpr int kOptionsPageLimit = 11;
