@@ -1,6 +1,9 @@
 # Sources of src/commands/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   commands/controls.cpp
+  commands/cargo_menus.cpp
+  commands/crew_menus.cpp
+  commands/vehicle_menus.cpp
   commands/key_commands.cpp
   commands/key_long_commands.cpp
   commands/hud_hot_spots.cpp

@@ -27,13 +27,6 @@ Menu* menu_oc(Menu* menu, int choice);
 Menu* menu_fc_orders(Menu* menu, int choice);
 Menu* menu_sc_orders(Menu* menu, int choice);
 Menu* menu_oc_orders(Menu* menu, int choice);
-// A shuttle's and a vehicle's crew, cargo, vehicle and drone menus.
-Menu* menu_sc_crew(Menu* menu, int choice);
-Menu* menu_oc_crew(Menu* menu, int choice);
-Menu* menu_sc_cargo(Menu* menu, int choice);
-Menu* menu_oc_cargo(Menu* menu, int choice);
-Menu* menu_atv_options(Menu* menu, int choice);
-Menu* menu_drone_options(Menu* menu, int choice);
 // The navigation and display-page menus and the diagnostics.
 Menu* menu_nid_map(Menu* menu, int choice);
 Menu* menu_nid_wts(Menu* menu, int choice);
