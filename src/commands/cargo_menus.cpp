@@ -2,6 +2,7 @@
 // other craft or into a new cargo pod on the ground, and collecting a targeted pod.
 #include "commands/crew_menus.h"
 
+#include "commands/craft_menu_helpers.h"
 #include "commands/hud_hot_spots.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"
@@ -33,8 +34,6 @@ int cargo_source = 0;
 
 namespace {
 
-constexpr int FIRST_SHUTTLE_SLOT = 17;
-constexpr int FIRST_VEHICLE_SLOT = 33;
 constexpr int CARGO_POD_KIND = 4;
 // The kinds a collected pod keeps (people and the like are never loaded into a hold).
 constexpr int FIRST_KEPT_KIND = 445;
@@ -43,33 +42,21 @@ constexpr int LAST_KEPT_KIND = 461;
 int cargo_result = 0, transfer_result = 0;
 std::string transfer_codes;
 
-bool valid_craft(int k)
-{
-    return k >= 0 && k < CRAFT_RECORD_COUNT;
-}
-
-int carried_vehicle(int k)
-{
-    if (!gamer || !valid_craft(k)) return -1;
-    const int v = gamer->shuttles[k].carried_oc;
-    return valid_craft(v) ? v : -1;
-}
-
 // The vehicle the vehicle cargo menu shows: vehicle k itself, or the one shuttle k carries.
 int menu_vehicle()
 {
-    if (menu_craft_class == 3) return valid_craft(menu_craft_index) ? menu_craft_index : -1;
-    return carried_vehicle(menu_craft_index);
+    if (menu_craft_class == 3) return craft_index_valid(menu_craft_index) ? menu_craft_index : -1;
+    return shuttle_vehicle(menu_craft_index);
 }
 
 std::int16_t* shuttle_hold(int k)
 {
-    return gamer && valid_craft(k) ? gamer->shuttles[k].cargo : nullptr;
+    return gamer && craft_index_valid(k) ? gamer->shuttles[k].cargo : nullptr;
 }
 
 std::int16_t* vehicle_hold(int v)
 {
-    return gamer && valid_craft(v) ? gamer->other_craft[v].cargo : nullptr;
+    return gamer && craft_index_valid(v) ? gamer->other_craft[v].cargo : nullptr;
 }
 
 void refuse(const char* text)
@@ -152,11 +139,10 @@ Menu* hold_choice(Menu* menu, int choice, const std::int16_t* hold, DynamicObjec
             cargo_destinations = menu_craft_class == 2 ? 1 : 4;
             cargo_source = 1;
         } else {
-            cargo_destinations = carried_vehicle(menu_craft_index) >= 0 ? 6 : 4;
+            cargo_destinations = shuttle_vehicle(menu_craft_index) >= 0 ? 6 : 4;
             cargo_source = 0;
         }
-        menu_cargo_transfer(nullptr, 0);
-        return menu;
+        return menu_open_child(menu, menu_cargo_transfer);
     }
     if (choice == 3) {
         if (craft) {
@@ -223,7 +209,7 @@ Menu* menu_sc_cargo(Menu* menu, int choice)
 {
     const int k = menu_craft_index;
     if (!menu) return build_hold_menu("SC", k + 1, shuttle_hold(k), menu_sc_cargo);
-    DynamicObject* craft = valid_craft(k) ? &fleet_records[FIRST_SHUTTLE_SLOT + k] : nullptr;
+    DynamicObject* craft = craft_index_valid(k) ? &fleet_records[FIRST_SHUTTLE_SLOT + k] : nullptr;
     return hold_choice(menu, choice, shuttle_hold(k), craft, false);
 }
 
@@ -240,25 +226,19 @@ Menu* menu_cargo_transfer(Menu* menu, int choice)
     if (!menu) {
         std::string text = menu_text_or_key("MENU_GEN_TRANSFERTO") + "|-";
         transfer_codes.clear();
-        const auto item = [&](const std::string& field, int code) {
-            text += "|" + field;
-            transfer_codes += static_cast<char>(code);
-        };
-        if (cargo_destinations & 2) item(menu_text_or_key("MENU_GEN_ATV"), 1);
-        if (cargo_destinations & 1) item(menu_text_or_key("MENU_GEN_SHUTTLE"), 2);
-        if (cargo_destinations & 4) item("CARGO POD", 3);
+        if (cargo_destinations & 2) menu_code_item(text, transfer_codes, menu_text_or_key("MENU_GEN_ATV"), 1);
+        if (cargo_destinations & 1) menu_code_item(text, transfer_codes, menu_text_or_key("MENU_GEN_SHUTTLE"), 2);
+        if (cargo_destinations & 4) menu_code_item(text, transfer_codes, "CARGO POD", 3);
         return menu_build(&transfer_result, text, menu_cargo_transfer);
     }
     const int k = menu_craft_index;
-    const int code = choice >= 1 && choice <= static_cast<int>(transfer_codes.size())
-                         ? static_cast<unsigned char>(transfer_codes[static_cast<std::size_t>(choice - 1)])
-                         : 0;
-    const int v = carried_vehicle(k);
+    const int code = menu_code_of(transfer_codes, choice);
+    const int v = shuttle_vehicle(k);
     if (code == 1 && v >= 0)
         move_marked(shuttle_hold(k), vehicle_hold(v), gamer->oc_cargo_space(v), "OC%d: %s", v + 1);
     else if (code == 2 && v >= 0)
         move_marked(vehicle_hold(v), shuttle_hold(k), gamer->shuttle_cargo_space(k), "SC-%d: %s", k + 1);
-    else if (code == 3 && valid_craft(k) && (menu_craft_class == 2 || menu_craft_class == 3)) {
+    else if (code == 3 && craft_index_valid(k) && (menu_craft_class == 2 || menu_craft_class == 3)) {
         DynamicObject* craft = &fleet_records[(menu_craft_class == 2 ? FIRST_SHUTTLE_SLOT : FIRST_VEHICLE_SLOT) + k];
         std::int16_t* from = cargo_source == 0 ? shuttle_hold(k) : vehicle_hold(menu_craft_class == 3 ? k : v);
         drop_pod(craft, from);

@@ -2,6 +2,7 @@
 // away team, setting the team down on foot, and the orders of the people on foot.
 #include "commands/crew_menus.h"
 
+#include "commands/craft_menu_helpers.h"
 #include "commands/hud_hot_spots.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"
@@ -32,8 +33,6 @@ int transfer_destinations = 0;
 
 namespace {
 
-constexpr int FIRST_SHUTTLE_SLOT = 17;
-constexpr int FIRST_VEHICLE_SLOT = 33;
 constexpr int FIRST_SHUTTLE_CABIN = 75;
 constexpr int FIRST_VEHICLE_CABIN = 91;
 constexpr int SHUTTLE_PLACES = 20;
@@ -47,29 +46,6 @@ constexpr std::uint32_t EVACUATE_FLAG = OBJECT_RECALLED;
 std::string sc_crew_codes, oc_crew_codes, crew_list_codes, transfer_codes, away_team_codes, team_orders_codes;
 int sc_crew_result = 0, oc_crew_result = 0, crew_list_result = 0, transfer_result = 0, away_team_result = 0,
     deploy_result = 0, deployed_result = 0, team_orders_result = 0;
-
-bool valid_craft(int k)
-{
-    return k >= 0 && k < CRAFT_RECORD_COUNT;
-}
-
-ShipRecord* shuttle_record(int k)
-{
-    return valid_craft(k) ? &fleet_records[FIRST_SHUTTLE_SLOT + k] : nullptr;
-}
-
-ShipRecord* vehicle_record(int k)
-{
-    return valid_craft(k) ? &fleet_records[FIRST_VEHICLE_SLOT + k] : nullptr;
-}
-
-// The vehicle shuttle k carries, -1 for none.
-int carried_vehicle(int k)
-{
-    if (!gamer || !valid_craft(k)) return -1;
-    const int v = gamer->shuttles[k].carried_oc;
-    return valid_craft(v) ? v : -1;
-}
 
 // The craft whose away team the transfer and the away-team menu edit.
 ShipRecord* source_craft()
@@ -114,25 +90,6 @@ bool crew_on_foot_in(const Region* region)
     return false;
 }
 
-void add_item(std::string& text, std::string& codes, const std::string& field, int code)
-{
-    text += "|" + field;
-    codes += static_cast<char>(code);
-}
-
-// The code of the chosen item, 0 when the ordinal names none.
-int code_of(const std::string& codes, int choice)
-{
-    if (choice < 1 || choice > static_cast<int>(codes.size())) return 0;
-    return static_cast<unsigned char>(codes[static_cast<std::size_t>(choice - 1)]);
-}
-
-Menu* open_child(Menu* menu, MenuHandler handler)
-{
-    handler(nullptr, 0);
-    return menu;
-}
-
 void toggle_person(Menu* menu, int p)
 {
     menu->ToggleSelected();
@@ -150,14 +107,14 @@ Menu* build_crew_list(const char* prefix, int number, int places, int (*occupant
     std::string text = head;
     crew_list_codes.clear();
     if (editable) {
-        add_item(text, crew_list_codes, menu_text_or_key("MENU_GEN_TRANSFERTO") + "@", 1);
+        menu_code_item(text, crew_list_codes, menu_text_or_key("MENU_GEN_TRANSFERTO") + "@", 1);
         text += "|-";
     }
     for (int n = 0; craft >= 0 && n < places; ++n) {
         const int p = occupant(craft, n);
         if (p == NOBODY || crew_duty_code(crew_member_by_index(p)) != cabin) continue;
         if (away && ship_id_list_contains(away, p)) continue;
-        add_item(text, crew_list_codes, std::string(gamer->crew_slot_name(p)) + (editable ? "~" : " "), n + 2);
+        menu_code_item(text, crew_list_codes, std::string(gamer->crew_slot_name(p)) + (editable ? "~" : " "), n + 2);
     }
     return menu_build(&crew_list_result, text, handler);
 }
@@ -166,8 +123,8 @@ Menu* build_crew_list(const char* prefix, int number, int places, int (*occupant
 Menu* crew_list_choice(Menu* menu, int choice, int (*occupant)(int, int), int craft, int places)
 {
     if (!crew_list_editable()) return menu_close_chain();
-    const int code = code_of(crew_list_codes, choice);
-    if (code == 1) return open_child(menu, menu_crew_transfer);
+    const int code = menu_code_of(crew_list_codes, choice);
+    if (code == 1) return menu_open_child(menu, menu_crew_transfer);
     if (code >= 2 && code < places + 2 && craft >= 0) {
         const int p = occupant(craft, code - 2);
         chosen_person = p;
@@ -199,9 +156,9 @@ int listed_vehicle(const ShipRecord*& away)
     }
     if (player_class == 2) {
         away = shuttle_record(menu_craft_index);
-        return carried_vehicle(menu_craft_index);
+        return shuttle_vehicle(menu_craft_index);
     }
-    return valid_craft(menu_craft_index) ? menu_craft_index : -1;
+    return craft_index_valid(menu_craft_index) ? menu_craft_index : -1;
 }
 
 // The ready receivers of the team orders.
@@ -233,23 +190,31 @@ Menu* menu_sc_crew(Menu* menu, int choice)
     if (!menu) {
         std::string text = menu_text_or_key("MENU_GEN_CREW") + "|-";
         sc_crew_codes.clear();
-        add_item(text, sc_crew_codes, menu_text_or_key("MENU_GEN_SHUTTLE") + "@", 1);
-        if (carried_vehicle(k) >= 0) add_item(text, sc_crew_codes, menu_text_or_key("MENU_GEN_ATV") + "@", 2);
+        menu_code_item(text, sc_crew_codes, menu_text_or_key("MENU_GEN_SHUTTLE") + "@", 1);
+        if (shuttle_vehicle(k) >= 0) menu_code_item(text, sc_crew_codes, menu_text_or_key("MENU_GEN_ATV") + "@", 2);
         if (ship_id_list_any(shuttle_record(k)))
-            add_item(text, sc_crew_codes, menu_text_or_key("MENU_GEN_AWAYTEAM") + "@", 3);
+            menu_code_item(text, sc_crew_codes, menu_text_or_key("MENU_GEN_AWAYTEAM") + "@", 3);
         const ShipRecord* s = shuttle_record(k);
         if (s && crew_on_foot_in(s->region))
-            add_item(text, sc_crew_codes, menu_text_or_key("MENU_GEN_DEPLOYEDTEAMS") + "@", 4);
+            menu_code_item(text, sc_crew_codes, menu_text_or_key("MENU_GEN_DEPLOYEDTEAMS") + "@", 4);
         return menu_build(&sc_crew_result, text, menu_sc_crew);
     }
-    transfer_destinations = carried_vehicle(k) >= 0 ? 7 : 5;
+    transfer_destinations = shuttle_vehicle(k) >= 0 ? 7 : 5;
     person_marks_clear();
-    switch (code_of(sc_crew_codes, choice)) {
-    case 1: transfer_destinations &= ~1; return open_child(menu, menu_sc_crew_list);
-    case 2: transfer_destinations &= ~2; return open_child(menu, menu_oc_crew_list);
-    case 3: transfer_destinations &= ~4; return open_child(menu, menu_away_team);
-    case 4: return open_child(menu, menu_deployed_teams);
-    default: return menu_close_chain();
+    switch (menu_code_of(sc_crew_codes, choice)) {
+    case 1:
+        transfer_destinations &= ~1;
+        return menu_open_child(menu, menu_sc_crew_list);
+    case 2:
+        transfer_destinations &= ~2;
+        return menu_open_child(menu, menu_oc_crew_list);
+    case 3:
+        transfer_destinations &= ~4;
+        return menu_open_child(menu, menu_away_team);
+    case 4:
+        return menu_open_child(menu, menu_deployed_teams);
+    default:
+        return menu_close_chain();
     }
 }
 
@@ -259,27 +224,33 @@ Menu* menu_oc_crew(Menu* menu, int choice)
     if (!menu) {
         std::string text = menu_text_or_key("MENU_GEN_CREW") + "|-";
         oc_crew_codes.clear();
-        add_item(text, oc_crew_codes, menu_text_or_key("MENU_GEN_ATV") + "@", 1);
+        menu_code_item(text, oc_crew_codes, menu_text_or_key("MENU_GEN_ATV") + "@", 1);
         if (ship_id_list_any(vehicle_record(k)))
-            add_item(text, oc_crew_codes, menu_text_or_key("MENU_GEN_AWAYTEAM") + "@", 2);
+            menu_code_item(text, oc_crew_codes, menu_text_or_key("MENU_GEN_AWAYTEAM") + "@", 2);
         const ShipRecord* v = vehicle_record(k);
         if (v && crew_on_foot_in(v->region))
-            add_item(text, oc_crew_codes, menu_text_or_key("MENU_GEN_DEPLOYEDTEAMS") + "@", 3);
+            menu_code_item(text, oc_crew_codes, menu_text_or_key("MENU_GEN_DEPLOYEDTEAMS") + "@", 3);
         return menu_build(&oc_crew_result, text, menu_oc_crew);
     }
     transfer_destinations = 6;
     person_marks_clear();
-    switch (code_of(oc_crew_codes, choice)) {
-    case 1: transfer_destinations &= ~2; return open_child(menu, menu_oc_crew_list);
-    case 2: transfer_destinations &= ~4; return open_child(menu, menu_away_team);
-    case 3: return open_child(menu, menu_deployed_teams);
-    default: return menu_close_chain();
+    switch (menu_code_of(oc_crew_codes, choice)) {
+    case 1:
+        transfer_destinations &= ~2;
+        return menu_open_child(menu, menu_oc_crew_list);
+    case 2:
+        transfer_destinations &= ~4;
+        return menu_open_child(menu, menu_away_team);
+    case 3:
+        return menu_open_child(menu, menu_deployed_teams);
+    default:
+        return menu_close_chain();
     }
 }
 
 Menu* menu_sc_crew_list(Menu* menu, int choice)
 {
-    const int k = valid_craft(menu_craft_index) ? menu_craft_index : -1;
+    const int k = craft_index_valid(menu_craft_index) ? menu_craft_index : -1;
     order_select_principal(shuttle_record(k), 1);
     if (!menu)
         return build_crew_list("SC", menu_craft_index + 1, SHUTTLE_PLACES, shuttle_occupant_of, k,
@@ -303,13 +274,13 @@ Menu* menu_crew_transfer(Menu* menu, int choice)
     if (!menu) {
         std::string text = menu_text_or_key("MENU_GEN_TRANSFERTO") + "|-";
         transfer_codes.clear();
-        if (transfer_destinations & 1) add_item(text, transfer_codes, menu_text_or_key("MENU_GEN_SHUTTLE"), 1);
-        if (transfer_destinations & 2) add_item(text, transfer_codes, menu_text_or_key("MENU_GEN_ATV"), 2);
-        if (transfer_destinations & 4) add_item(text, transfer_codes, menu_text_or_key("MENU_GEN_AWAYTEAM"), 3);
+        if (transfer_destinations & 1) menu_code_item(text, transfer_codes, menu_text_or_key("MENU_GEN_SHUTTLE"), 1);
+        if (transfer_destinations & 2) menu_code_item(text, transfer_codes, menu_text_or_key("MENU_GEN_ATV"), 2);
+        if (transfer_destinations & 4) menu_code_item(text, transfer_codes, menu_text_or_key("MENU_GEN_AWAYTEAM"), 3);
         return menu_build(&transfer_result, text, menu_crew_transfer);
     }
     ShipRecord* s = source_craft();
-    const int code = code_of(transfer_codes, choice);
+    const int code = menu_code_of(transfer_codes, choice);
     const bool shuttle = menu_craft_class == 2;
     for (int i = 0; s && gamer && i < PERSON_MARK_COUNT; ++i) {
         if (!person_marks[i]) continue;
@@ -333,18 +304,18 @@ Menu* menu_away_team(Menu* menu, int choice)
         std::string text = menu_text_or_key("MENU_GEN_AWAYTEAM") + "|-";
         away_team_codes.clear();
         if (ship_id_list_any(s)) {
-            add_item(text, away_team_codes, menu_text_or_key("MENU_GEN_DEPLOY") + "@", 1);
-            add_item(text, away_team_codes, menu_text_or_key("MENU_GEN_TRANSFERTO") + "@", 2);
+            menu_code_item(text, away_team_codes, menu_text_or_key("MENU_GEN_DEPLOY") + "@", 1);
+            menu_code_item(text, away_team_codes, menu_text_or_key("MENU_GEN_TRANSFERTO") + "@", 2);
             text += "|-";
         }
         for (int j = 0; s && gamer && j < 64; ++j)
             if (s->away_team[j] != NOBODY)
-                add_item(text, away_team_codes, std::string(gamer->crew_slot_name(s->away_team[j])) + "~", j + 3);
+                menu_code_item(text, away_team_codes, std::string(gamer->crew_slot_name(s->away_team[j])) + "~", j + 3);
         return menu_build(&away_team_result, text, menu_away_team);
     }
-    const int code = code_of(away_team_codes, choice);
-    if (code == 1) return open_child(menu, menu_deploy_team);
-    if (code == 2) return open_child(menu, menu_crew_transfer);
+    const int code = menu_code_of(away_team_codes, choice);
+    if (code == 1) return menu_open_child(menu, menu_deploy_team);
+    if (code == 2) return menu_open_child(menu, menu_crew_transfer);
     if (code >= 3 && code < 67 && s) {
         toggle_person(menu, s->away_team[code - 3]);
         return menu;
@@ -401,7 +372,7 @@ Menu* menu_deployed_teams(Menu* menu, int choice)
     }
     if (selected_count == 0) return menu_close_chain();
     order_preset_target = nullptr;
-    return open_child(menu, menu_team_orders);
+    return menu_open_child(menu, menu_team_orders);
 }
 
 Menu* menu_team_orders(Menu* menu, int choice)
@@ -414,30 +385,32 @@ Menu* menu_team_orders(Menu* menu, int choice)
         if (selected_count <= 1) {
             text = std::string(principal ? object_name(principal) : "") + " " + orders + "|-";
             if (zoom_back_available) {
-                add_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_ZOOM_BACK"), 1);
+                menu_code_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_ZOOM_BACK"), 1);
                 priority_item_text(text, &team_orders_codes, 2, principal);
                 text += "|-";
             }
         } else {
             text = "Group " + orders + "|-";
         }
-        add_item(text, team_orders_codes, "Go To@", 4);
-        add_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_ESCORT") + "@", 5);
-        add_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_DEFEND") + "@", 6);
-        add_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_ATTACK") + "@", 7);
+        menu_code_item(text, team_orders_codes, "Go To@", 4);
+        menu_code_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_ESCORT") + "@", 5);
+        menu_code_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_DEFEND") + "@", 6);
+        menu_code_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_ATTACK") + "@", 7);
         text += "|-";
-        add_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_SAD"), 8);
-        add_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_SEAD"), 9);
+        menu_code_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_SAD"), 8);
+        menu_code_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_SEAD"), 9);
         text += "|-";
-        add_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_HALT"), 12);
-        add_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_RTB"), 13);
-        add_item(text, team_orders_codes,
-                 std::string("Evacuate ~") + (principal && (principal->flags & EVACUATE_FLAG) ? "*" : ""), 14);
+        menu_code_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_HALT"), 12);
+        menu_code_item(text, team_orders_codes, menu_text_or_key("MENU_GEN_RTB"), 13);
+        menu_code_item(text, team_orders_codes,
+                       std::string("Evacuate ~") + (principal && (principal->flags & EVACUATE_FLAG) ? "*" : ""), 14);
         return menu_build(&team_orders_result, text, menu_team_orders);
     }
-    const int code = code_of(team_orders_codes, choice);
+    const int code = menu_code_of(team_orders_codes, choice);
     switch (code) {
-    case 1: TacopsPopView(); return menu_close_chain();
+    case 1:
+        TacopsPopView();
+        return menu_close_chain();
     case 2:
         if (priority_toggle(principal)) return menu;
         return menu_close_chain();
@@ -449,7 +422,7 @@ Menu* menu_team_orders(Menu* menu, int choice)
         order_code = orders[code - 4];
         menu_region = principal && principal->region ? principal->region : command_view_region;
         if (!menu_region && player_object) menu_region = player_object->region;
-        return open_child(menu, menu_target_types);
+        return menu_open_child(menu, menu_target_types);
     }
     case 8:
     case 9:
@@ -474,7 +447,8 @@ Menu* menu_team_orders(Menu* menu, int choice)
         menu->ToggleSelected();
         for_each_ready_receiver([](DynamicObject* o) { o->flags ^= EVACUATE_FLAG; });
         return menu;
-    default: return menu;
+    default:
+        return menu;
     }
 }
 

@@ -2,6 +2,7 @@
 // cargo, emptying the carried drone into the hold and making a deployed drone the HUD target.
 #include "commands/crew_menus.h"
 
+#include "commands/craft_menu_helpers.h"
 #include "commands/hud_hot_spots.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"
@@ -24,33 +25,12 @@ int menu_drone_index = 0;
 
 namespace {
 
-constexpr int FIRST_SHUTTLE_SLOT = 17;
-constexpr int FIRST_VEHICLE_SLOT = 33;
 constexpr int DRONE_COUNT = 16;
 constexpr int DRONE_CARGO_SLOTS = 10;
 
 std::string atv_codes, drone_codes, atv_extract_codes, drone_list_codes, drone_cargo_list_codes;
 int atv_result = 0, atv_extract_result = 0, drone_result = 0, drone_list_result = 0, drone_cargo_list_result = 0,
     drone_cargo_result = 0;
-
-bool valid_craft(int k)
-{
-    return k >= 0 && k < CRAFT_RECORD_COUNT;
-}
-
-ShipRecord* menu_shuttle()
-{
-    return valid_craft(menu_craft_index) ? &fleet_records[FIRST_SHUTTLE_SLOT + menu_craft_index] : nullptr;
-}
-
-// The vehicle or drone the menu's shuttle carries, -1 for none.
-int carried(bool drone)
-{
-    if (!gamer || !valid_craft(menu_craft_index)) return -1;
-    const ShuttleRecord& s = gamer->shuttles[menu_craft_index];
-    const int i = drone ? s.carried_drone : s.carried_oc;
-    return valid_craft(i) ? i : -1;
-}
 
 bool on_surface(const Region* region)
 {
@@ -105,24 +85,6 @@ bool any_drone_deployed_in(const Region* region)
     return false;
 }
 
-void add_item(std::string& text, std::string& codes, const std::string& field, int code)
-{
-    text += "|" + field;
-    codes += static_cast<char>(code);
-}
-
-int code_of(const std::string& codes, int choice)
-{
-    if (choice < 1 || choice > static_cast<int>(codes.size())) return 0;
-    return static_cast<unsigned char>(codes[static_cast<std::size_t>(choice - 1)]);
-}
-
-Menu* open_child(Menu* menu, MenuHandler handler)
-{
-    handler(nullptr, 0);
-    return menu;
-}
-
 std::string numbered(const char* format, int n)
 {
     char text[64];
@@ -137,7 +99,8 @@ Menu* build_drone_list(const char* title_key, MenuHandler handler)
     drone_list_codes.clear();
     if (on_surface(player_region()))
         for (int i = 0; i < DRONE_COUNT; ++i)
-            if (drone_deployed_in(i, player_region())) add_item(text, drone_list_codes, numbered("DRN-%d", i + 1), i + 1);
+            if (drone_deployed_in(i, player_region()))
+                menu_code_item(text, drone_list_codes, numbered("DRN-%d", i + 1), i + 1);
     return menu_build(&drone_list_result, text, handler);
 }
 
@@ -145,31 +108,35 @@ Menu* build_drone_list(const char* title_key, MenuHandler handler)
 
 Menu* menu_atv_options(Menu* menu, int choice)
 {
-    ShipRecord* shuttle = menu_shuttle();
+    ShipRecord* shuttle = shuttle_record(menu_craft_index);
     if (!menu) {
         std::string text = menu_text_or_key("MENU_ATV_OPTIONS") + "|-";
         atv_codes.clear();
         if (shuttle && on_surface(shuttle->region)) {
-            const int v = carried(false);
+            const int v = shuttle_vehicle(menu_craft_index);
             if (v >= 0 && !player_afloat()) {
                 char line[128];
                 std::snprintf(line, sizeof line, "%s OC-%d (%s)", menu_text_or_key("MENU_GEN_DEPLOY").c_str(), v + 1,
                               oc_class_name(v));
-                add_item(text, atv_codes, line, 1);
+                menu_code_item(text, atv_codes, line, 1);
             }
-            if (v >= 0) add_item(text, atv_codes, numbered("OC-%d ", v + 1) + menu_text_or_key("MENU_GEN_CARGO"), 2);
+            if (v >= 0)
+                menu_code_item(text, atv_codes, numbered("OC-%d ", v + 1) + menu_text_or_key("MENU_GEN_CARGO"), 2);
             if (!player_afloat() && v < 0 && any_vehicle_out_in(shuttle->region))
-                add_item(text, atv_codes, menu_text_or_key("MENU_GEN_EXTRACT") + "@", 4);
+                menu_code_item(text, atv_codes, menu_text_or_key("MENU_GEN_EXTRACT") + "@", 4);
         }
         return menu_build(&atv_result, text, menu_atv_options);
     }
-    switch (code_of(atv_codes, choice)) {
+    switch (menu_code_of(atv_codes, choice)) {
     case 1:
         deploy_atv(shuttle);
         return menu_close_chain();
-    case 2: return open_child(menu, menu_oc_cargo);
-    case 4: return open_child(menu, menu_atv_extract);
-    default: return menu;
+    case 2:
+        return menu_open_child(menu, menu_oc_cargo);
+    case 4:
+        return menu_open_child(menu, menu_atv_extract);
+    default:
+        return menu;
     }
 }
 
@@ -181,56 +148,60 @@ Menu* menu_atv_extract(Menu* menu, int choice)
         if (on_surface(player_region()))
             for (int i = 0; i < vehicle_count(); ++i)
                 if (vehicle_out_in(i, player_region()))
-                    add_item(text, atv_extract_codes, numbered("OC-%d (", i + 1) + oc_class_name(i) + ")", i + 1);
+                    menu_code_item(text, atv_extract_codes, numbered("OC-%d (", i + 1) + oc_class_name(i) + ")", i + 1);
         return menu_build(&atv_extract_result, text, menu_atv_extract);
     }
-    const int code = code_of(atv_extract_codes, choice);
+    const int code = menu_code_of(atv_extract_codes, choice);
     if (code < 1) return menu;
-    retrieve_atv(menu_shuttle(), code - 1);
+    retrieve_atv(shuttle_record(menu_craft_index), code - 1);
     return menu_close_chain();
 }
 
 Menu* menu_drone_options(Menu* menu, int choice)
 {
-    ShipRecord* shuttle = menu_shuttle();
+    ShipRecord* shuttle = shuttle_record(menu_craft_index);
     if (!menu) {
         std::string text = menu_text_or_key("MENU_DRONE_OPTIONS") + "|-";
         drone_codes.clear();
         Region* region = player_region();
         if (on_surface(region)) {
-            const int d = carried(true);
+            const int d = shuttle_drone(menu_craft_index);
             const bool drones_here = any_drone_deployed_in(region);
-            add_item(text, drone_codes, menu_text_or_key("MENU_SHOW_CARGO") + "@", 2);
+            menu_code_item(text, drone_codes, menu_text_or_key("MENU_SHOW_CARGO") + "@", 2);
             if (!player_afloat() && d >= 0)
-                add_item(text, drone_codes,
-                         menu_text_or_key("MENU_GEN_DEPLOY") + " " + menu_text_or_key("MENU_GEN_DRONE") +
-                             numbered("-%d", d + 1),
-                         1);
-            if (drones_here) add_item(text, drone_codes, menu_text_or_key("MENU_GEN_TARGET") + "@", 3);
+                menu_code_item(text, drone_codes,
+                               menu_text_or_key("MENU_GEN_DEPLOY") + " " + menu_text_or_key("MENU_GEN_DRONE") +
+                                   numbered("-%d", d + 1),
+                               1);
+            if (drones_here) menu_code_item(text, drone_codes, menu_text_or_key("MENU_GEN_TARGET") + "@", 3);
             if (drones_here && !player_afloat() && d < 0)
-                add_item(text, drone_codes, menu_text_or_key("MENU_GEN_EXTRACT") + "@", 4);
-            if (d >= 0 && drone_has_cargo(shuttle)) add_item(text, drone_codes, "Unload Drone Cargo", 5);
+                menu_code_item(text, drone_codes, menu_text_or_key("MENU_GEN_EXTRACT") + "@", 4);
+            if (d >= 0 && drone_has_cargo(shuttle)) menu_code_item(text, drone_codes, "Unload Drone Cargo", 5);
         }
         return menu_build(&drone_result, text, menu_drone_options);
     }
-    switch (code_of(drone_codes, choice)) {
+    switch (menu_code_of(drone_codes, choice)) {
     case 1:
         deploy_drone(player_object);
         return menu_close_chain();
-    case 2: return open_child(menu, menu_drone_cargo_list);
-    case 3: return open_child(menu, menu_target_drone);
-    case 4: return open_child(menu, menu_drone_extract);
+    case 2:
+        return menu_open_child(menu, menu_drone_cargo_list);
+    case 3:
+        return menu_open_child(menu, menu_target_drone);
+    case 4:
+        return menu_open_child(menu, menu_drone_extract);
     case 5:
         load_drone_cargo(shuttle);
         return menu_close_chain();
-    default: return menu;
+    default:
+        return menu;
     }
 }
 
 Menu* menu_target_drone(Menu* menu, int choice)
 {
     if (!menu) return build_drone_list("MENU_TARGET_DRONE", menu_target_drone);
-    const int code = code_of(drone_list_codes, choice);
+    const int code = menu_code_of(drone_list_codes, choice);
     if (code < 1) return menu;
     if (ShipRecord* p = player_object) {
         p->hud_target = deployed_drone(code - 1);
@@ -247,9 +218,9 @@ Menu* menu_target_drone(Menu* menu, int choice)
 Menu* menu_drone_extract(Menu* menu, int choice)
 {
     if (!menu) return build_drone_list("MENU_GEN_EXTRACT", menu_drone_extract);
-    const int code = code_of(drone_list_codes, choice);
+    const int code = menu_code_of(drone_list_codes, choice);
     if (code < 1) return menu;
-    retrieve_drone(menu_shuttle(), code - 1);
+    retrieve_drone(shuttle_record(menu_craft_index), code - 1);
     return menu_close_chain();
 }
 
@@ -262,17 +233,17 @@ Menu* menu_drone_cargo_list(Menu* menu, int choice)
         // The drone aboard the shuttle the player flies.
         const int slot = player_object ? player_object->fleet_slot : -1;
         const int k = slot - FIRST_SHUTTLE_SLOT;
-        const int own = gamer && valid_craft(k) ? gamer->shuttles[k].carried_drone : -1;
+        const int own = shuttle_drone(k);
         if (on_surface(region))
             for (int i = 0; i < DRONE_COUNT; ++i)
                 if (drone_deployed_in(i, region) || (!deployed_drone(i) && i == own))
-                    add_item(text, drone_cargo_list_codes, numbered("DRN-%d@", i + 1), i + 1);
+                    menu_code_item(text, drone_cargo_list_codes, numbered("DRN-%d@", i + 1), i + 1);
         return menu_build(&drone_cargo_list_result, text, menu_drone_cargo_list);
     }
-    const int code = code_of(drone_cargo_list_codes, choice);
+    const int code = menu_code_of(drone_cargo_list_codes, choice);
     if (code < 1) return menu;
     menu_drone_index = code - 1;
-    return open_child(menu, menu_drone_cargo);
+    return menu_open_child(menu, menu_drone_cargo);
 }
 
 Menu* menu_drone_cargo(Menu* menu, int)

@@ -274,9 +274,8 @@ TEST_F(CrewMenus, AShuttleWithoutAVehicleOffersNeitherTheVehicleNorTheShuttleAsD
     gamer->shuttles[0].carried_oc = 0;
     fleet_records[17].away_team[5] = 77;
     on_foot(78, "Walker", PLANET);
-    EXPECT_EQ(open(menu_sc_crew),
-              "T MENU_GEN_CREW,-,1 MENU_GEN_SHUTTLE sub,2 MENU_GEN_ATV sub,3 MENU_GEN_AWAYTEAM sub,"
-              "4 MENU_GEN_DEPLOYEDTEAMS sub");
+    EXPECT_EQ(open(menu_sc_crew), "T MENU_GEN_CREW,-,1 MENU_GEN_SHUTTLE sub,2 MENU_GEN_ATV sub,3 MENU_GEN_AWAYTEAM sub,"
+                                  "4 MENU_GEN_DEPLOYEDTEAMS sub");
     choose(2);
     EXPECT_EQ(transfer_destinations, 5);
 }
