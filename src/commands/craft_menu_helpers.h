@@ -25,7 +25,7 @@ inline ShipRecord* vehicle_record(int k)
     return craft_index_valid(k) ? &fleet_records[FIRST_VEHICLE_SLOT + k] : nullptr;
 }
 
-// The vehicle (or drone) shuttle k carries, -1 for none.
+// The vehicle that shuttle k carries, -1 for none.
 inline int shuttle_vehicle(int k)
 {
     if (!gamer || !craft_index_valid(k)) return -1;
@@ -33,6 +33,7 @@ inline int shuttle_vehicle(int k)
     return craft_index_valid(v) ? v : -1;
 }
 
+// The drone that shuttle k carries, -1 for none.
 inline int shuttle_drone(int k)
 {
     if (!gamer || !craft_index_valid(k)) return -1;
