@@ -53,6 +53,21 @@ bool split_menu_word(const std::string& word, std::string& name, std::int64_t& i
     return false;
 }
 
+// The craft of a shuttle's or vehicle's menu, as the HUD sets it: the class by the name (sc 2, oc 3; the
+// vehicle and drone menus are the shuttle's), the record of craft K as a one-craft menu sets it, else the
+// player's own craft as a hot spot sets it.
+void set_menu_craft(const std::string& name, std::int64_t index)
+{
+    const auto starts = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    int craft_class = 0;
+    if (starts("sc_") || starts("atv_") || starts("drone_") || name == "target_drone") craft_class = 2;
+    if (starts("oc_")) craft_class = 3;
+    if (craft_class == 0) return;
+    menu_craft_class = craft_class;
+    menu_craft_record =
+        index >= 0 ? &fleet_records[(craft_class == 2 ? 17 : 33) + static_cast<int>(index)] : player_object;
+}
+
 // The dynamic object that scripts know by the id (the player's craft for its id), null when none.
 DynamicObject* object_of_id(std::int64_t id)
 {
@@ -170,6 +185,7 @@ bool scenario_menu_perform(const std::string& option, const std::string& word)
         std::int64_t index = -1;
         if (!split_menu_word(word, name, index)) return false;
         if (index >= 0) menu_craft_index = static_cast<int>(index);
+        set_menu_craft(name, index);
         menu_anchor.x = mouse_x;
         menu_anchor.y = mouse_y;
         std::printf("menu %s\n", word.c_str());

@@ -4,6 +4,7 @@
 
 #include "commands/hud_layout.h"
 #include "commands/craft_orders.h"
+#include "commands/crew_menus.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"

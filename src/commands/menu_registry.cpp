@@ -1,5 +1,6 @@
 #include "commands/menu_registry.h"
 
+#include "commands/crew_menus.h"
 #include "commands/hud_hot_spots.h"
 #include "commands/object_menus.h"
 #include "commands/order_menus.h"
@@ -52,6 +53,25 @@ const std::vector<MenuRegistryEntry>& menu_registry()
         {"probe", menu_probe},
         {"detach_confirm", menu_detach_confirm},
         {"probe_select", menu_probe_select},
+        {"sc_crew", menu_sc_crew},
+        {"oc_crew", menu_oc_crew},
+        {"sc_crew_list", menu_sc_crew_list},
+        {"oc_crew_list", menu_oc_crew_list},
+        {"crew_transfer", menu_crew_transfer},
+        {"away_team", menu_away_team},
+        {"deploy_team", menu_deploy_team},
+        {"deployed_teams", menu_deployed_teams},
+        {"team_orders", menu_team_orders},
+        {"sc_cargo", menu_sc_cargo},
+        {"oc_cargo", menu_oc_cargo},
+        {"cargo_transfer", menu_cargo_transfer},
+        {"atv_options", menu_atv_options},
+        {"atv_extract", menu_atv_extract},
+        {"drone_options", menu_drone_options},
+        {"target_drone", menu_target_drone},
+        {"drone_extract", menu_drone_extract},
+        {"drone_cargo_list", menu_drone_cargo_list},
+        {"drone_cargo", menu_drone_cargo},
     };
     return entries;
 }

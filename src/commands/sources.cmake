@@ -4,6 +4,9 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/destination_menus.cpp
   commands/object_menus.cpp
   commands/weapon_menus.cpp
+  commands/cargo_menus.cpp
+  commands/crew_menus.cpp
+  commands/vehicle_menus.cpp
   commands/key_commands.cpp
   commands/key_long_commands.cpp
   commands/hud_hot_spots.cpp

@@ -8,6 +8,7 @@ struct Menu;
 
 // The order executor's menus and the object, destination, weapon and probe menus are built
 // (commands/order_menus.h, commands/object_menus.h).
+#include "commands/crew_menus.h"
 #include "commands/object_menus.h"
 #include "commands/order_menus.h"
 // The fleet craft menus.
@@ -18,17 +19,9 @@ Menu* menu_oc(Menu* menu, int choice);
 Menu* menu_fc_orders(Menu* menu, int choice);
 Menu* menu_sc_orders(Menu* menu, int choice);
 Menu* menu_oc_orders(Menu* menu, int choice);
-// A shuttle's and a vehicle's crew, cargo, vehicle and drone menus.
-Menu* menu_sc_crew(Menu* menu, int choice);
-Menu* menu_oc_crew(Menu* menu, int choice);
-Menu* menu_sc_cargo(Menu* menu, int choice);
-Menu* menu_oc_cargo(Menu* menu, int choice);
-Menu* menu_atv_options(Menu* menu, int choice);
-Menu* menu_drone_options(Menu* menu, int choice);
-// s121: the fleet craft choices and a crew team's orders that the object menu opens.
+// s121: the fleet craft choices that the object menu opens.
 Menu* menu_select_fighters(Menu* menu, int choice);
 Menu* menu_select_shuttles(Menu* menu, int choice);
-Menu* menu_team_orders(Menu* menu, int choice);
 // The navigation and display-page menus and the diagnostics.
 Menu* menu_nid_map(Menu* menu, int choice);
 Menu* menu_nid_wts(Menu* menu, int choice);

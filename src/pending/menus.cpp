@@ -47,42 +47,6 @@ Menu* menu_oc_orders(Menu* menu, int choice)
     pending_record("menu_oc_orders", menu, nullptr, choice);
     return nullptr;
 }
-Menu* menu_sc_crew(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_sc_crew", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_oc_crew(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_oc_crew", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_sc_cargo(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_sc_cargo", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_oc_cargo(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_oc_cargo", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_atv_options(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_atv_options", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_drone_options(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_drone_options", menu, nullptr, choice);
-    return nullptr;
-}
 Menu* menu_nid_map(Menu* menu, int choice)
 {
     ORVAX_PENDING();
@@ -190,11 +154,5 @@ Menu* menu_select_shuttles(Menu* menu, int choice)
 {
     ORVAX_PENDING();
     pending_record("menu_select_shuttles", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_team_orders(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_team_orders", menu, nullptr, choice);
     return nullptr;
 }

@@ -2,6 +2,7 @@
 // Systems Menu, the ship settings menus and the crew id lists.
 #include "commands/hud_hot_spots.h"
 
+#include "commands/crew_menus.h"
 #include "commands/hud_layout.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
@@ -547,6 +548,34 @@ TEST_F(HotSpotTest, CommlinkHistoryLinesCloseTheMenu)
     choose(3);
     EXPECT_EQ(commlink_delay, 2);
     EXPECT_EQ(root_menu, nullptr);
+}
+
+TEST_F(HotSpotTest, AShuttlesCrewAndCargoControlsOpenItsOwnMenus)
+{
+    // The player flies the second shuttle, launched.
+    ShipRecord& shuttle = fleet_records[18];
+    shuttle.is_shuttle = 1;
+    shuttle.fleet_slot = 18;
+    shuttle.state = SLOT_IN_FLIGHT;
+    shuttle.region = &space;
+    player_object = &shuttle;
+    gamer->shuttles[1].cargo[3] = 2;
+
+    click(600, 260); // Crew Control
+    ASSERT_NE(root_menu, nullptr);
+    EXPECT_EQ(root_menu->handler, menu_sc_crew);
+    EXPECT_EQ(menu_craft_class, 2);
+    EXPECT_EQ(menu_craft_index, 1);
+    EXPECT_EQ(menu_craft_record, &shuttle);
+    menu_close_all();
+
+    click(600, 242); // Cargo Control
+    ASSERT_NE(root_menu, nullptr);
+    EXPECT_EQ(root_menu->handler, menu_sc_cargo);
+    EXPECT_EQ(root_menu->items[0].text, "SC-2 MENU_GEN_CARGO");
+    EXPECT_EQ(menu_items(root_menu), 4) << "heading, transfer, collect and the one cargo line";
+    menu_close_all();
+    crew_menus_reset();
 }
 
 } // namespace

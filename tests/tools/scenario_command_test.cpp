@@ -402,6 +402,19 @@ TEST_F(ScenarioCommand, MenusReachTheDemoGalaxyAndTheSystemControls)
     EXPECT_NE(off.out.substr(at, off.out.find('\n', at) - at).find(" systems 0100"), std::string::npos) << off.out;
 }
 
+TEST_F(ScenarioCommand, AShuttlesMenusOpenByNameForCraftK)
+{
+    // From the capital ship the crew list of a shuttle is read-only: no transfer item.
+    const CommandResult crew = Scenario("cmdr_R0000 --menu sc_crew:0 --choose 1");
+    ASSERT_EQ(crew.status, 0) << crew.out;
+    EXPECT_NE(crew.out.find("\n  title \"CREW\" "), std::string::npos) << crew.out;
+    EXPECT_NE(crew.out.find("\n  title \"SC-1 CREW\" "), std::string::npos) << crew.out;
+    EXPECT_EQ(crew.out.find("\"TRANSFER TO\""), std::string::npos) << crew.out;
+    const CommandResult cargo = Scenario("cmdr_R0000 --menu sc_cargo:1");
+    ASSERT_EQ(cargo.status, 0) << cargo.out;
+    EXPECT_NE(cargo.out.find("\n  item 1 number 1 \"SC-2 CARGO\" "), std::string::npos) << cargo.out;
+}
+
 TEST_F(ScenarioCommand, ArgumentErrors)
 {
     struct Case {
