@@ -1,5 +1,6 @@
 #include "commands/menu_registry.h"
 
+#include "commands/fleet_craft_menus.h"
 #include "commands/hud_hot_spots.h"
 #include "commands/order_menus.h"
 #include "commands/settings_menus.h"
@@ -35,6 +36,18 @@ const std::vector<MenuRegistryEntry>& menu_registry()
         {"select_region_type", menu_select_region_type},
         {"select_zone", menu_select_zone},
         {"select_scene", menu_select_scene},
+        // The fleet craft menus; fc, sc, oc and their orders take the craft index K.
+        {"command_craft", menu_command_craft},
+        {"command_craft_orders", menu_command_craft_orders},
+        {"select_fighters", menu_select_fighters},
+        {"select_shuttles", menu_select_shuttles},
+        {"fc", menu_fc},
+        {"sc", menu_sc},
+        {"oc", menu_oc},
+        {"missile_loadout", menu_missile_loadout},
+        {"fc_orders", menu_fc_orders},
+        {"sc_orders", menu_sc_orders},
+        {"oc_orders", menu_oc_orders},
     };
     return entries;
 }

@@ -19,14 +19,8 @@ Menu* menu_launch_mine(Menu* menu, int choice);
 Menu* menu_weapon_select(Menu* menu, int choice);
 Menu* menu_probe(Menu* menu, int choice);
 Menu* menu_probe_select(Menu* menu, int choice);
-// The fleet craft menus.
-Menu* menu_command_craft(Menu* menu, int choice);
-Menu* menu_fc(Menu* menu, int choice);
-Menu* menu_sc(Menu* menu, int choice);
-Menu* menu_oc(Menu* menu, int choice);
-Menu* menu_fc_orders(Menu* menu, int choice);
-Menu* menu_sc_orders(Menu* menu, int choice);
-Menu* menu_oc_orders(Menu* menu, int choice);
+// The fleet craft menus are built (commands/fleet_craft_menus.h).
+#include "commands/fleet_craft_menus.h"
 // A shuttle's and a vehicle's crew, cargo, vehicle and drone menus.
 Menu* menu_sc_crew(Menu* menu, int choice);
 Menu* menu_oc_crew(Menu* menu, int choice);
@@ -55,3 +49,9 @@ void hud_hotspot_hover(HudHotSpot* spot);
 void hud_hotspot_highlight(HudHotSpot* spot);
 // Puts back the panel pages that hovering changed (bits 1 radar, 2 information, 4 display).
 void hud_restore_pages(int which);
+
+// s122: menus the fleet craft menus open that later work builds: the crew lists of a shuttle and a
+// vehicle, and the orders menu of an object.
+Menu* menu_sc_crew_list(Menu* menu, int choice);
+Menu* menu_oc_crew_list(Menu* menu, int choice);
+Menu* menu_object_orders(Menu* menu, int choice);

@@ -59,48 +59,6 @@ Menu* menu_probe_select(Menu* menu, int choice)
     pending_record("menu_probe_select", menu, nullptr, choice);
     return nullptr;
 }
-Menu* menu_command_craft(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_command_craft", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_fc(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_fc", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_sc(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_sc", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_oc(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_oc", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_fc_orders(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_fc_orders", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_sc_orders(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_sc_orders", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_oc_orders(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_oc_orders", menu, nullptr, choice);
-    return nullptr;
-}
 Menu* menu_sc_crew(Menu* menu, int choice)
 {
     ORVAX_PENDING();
@@ -231,4 +189,24 @@ bool TacopsButtonEnabled(int code)
     ORVAX_PENDING();
     pending_record("TacopsButtonEnabled", nullptr, nullptr, code);
     return pending_answer("TacopsButtonEnabled", 0) != 0;
+}
+
+// s122: the crew lists of a shuttle and a vehicle, and the orders menu of an object.
+Menu* menu_sc_crew_list(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_sc_crew_list", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_oc_crew_list(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_oc_crew_list", menu, nullptr, choice);
+    return nullptr;
+}
+Menu* menu_object_orders(Menu* menu, int choice)
+{
+    ORVAX_PENDING();
+    pending_record("menu_object_orders", menu, nullptr, choice);
+    return nullptr;
 }
