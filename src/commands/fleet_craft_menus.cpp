@@ -541,7 +541,7 @@ Menu* menu_oc_orders(Menu* menu, int choice)
         order_return_to_base(&v);
         return menu_close_chain();
     case 11:
-        return orders_show_systems ? child(menu, menu_systems) : menu;
+        return child(menu, menu_systems);
     default:
         return menu;
     }
