@@ -50,10 +50,24 @@ struct CraftList {
     std::vector<int> codes;
 };
 
-CraftList fighter_list{"Select Fighters|-", "FC", 1, fc_class_name, asset_fc_count, menu_fc_orders,
-                       menu_select_fighters, 0, {}};
-CraftList shuttle_list{"Select Shuttles|-", "SC", 17, sc_class_name, asset_sc_count, menu_sc_orders,
-                       menu_select_shuttles, 0, {}};
+CraftList fighter_list{.title = "Select Fighters|-",
+                       .prefix = "FC",
+                       .first_slot = 1,
+                       .class_name = fc_class_name,
+                       .count = asset_fc_count,
+                       .orders = menu_fc_orders,
+                       .self = menu_select_fighters,
+                       .result = 0,
+                       .codes = {}};
+CraftList shuttle_list{.title = "Select Shuttles|-",
+                       .prefix = "SC",
+                       .first_slot = 17,
+                       .class_name = sc_class_name,
+                       .count = asset_sc_count,
+                       .orders = menu_sc_orders,
+                       .self = menu_select_shuttles,
+                       .result = 0,
+                       .codes = {}};
 
 int craft_count(const CraftList& list)
 {

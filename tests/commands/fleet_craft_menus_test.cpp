@@ -142,8 +142,8 @@ class FleetCraftMenus : public WorldTest {
         count_pilots_aboard_craft();
     }
 
-    // The rows of a menu as shown (a check box line keeps the space before its marker): "T TEXT" title, "-" separator, "N TEXT" item N (" sub" submenu, " ~"
-    // check box, " *" ticked).
+    // The rows of a menu as shown (a check box line keeps the space before its marker): "T TEXT" title, "-" separator,
+    // "N TEXT" item N (" sub" submenu, " ~" check box, " *" ticked).
     static std::string rows(const Menu* m)
     {
         std::string text;
@@ -173,7 +173,8 @@ class FleetCraftMenus : public WorldTest {
     static int count_calls(const char* name)
     {
         const auto& calls = pending_calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [name](const PendingCall& c) { return c.name == name; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [name](const PendingCall& c) { return c.name == name; }));
     }
     static std::vector<DynamicObject*> receivers()
     {
@@ -567,7 +568,8 @@ TEST_F(FleetCraftMenus, SelectionListsStartFromTheLaunchedCraftAndOrderTheTicked
 {
     ShipRecord& second = out(2);
     Menu* m = menu_select_fighters(nullptr, 0);
-    EXPECT_EQ(rows(m), "T SELECT FIGHTERS,-,1 FC-1 (FLY)  ~,2 FC-2 (FLY)  ~ *,3 FC-3 (FLY)  ~,-,4 ALL,5 NONE,6 ORDERS sub");
+    EXPECT_EQ(rows(m),
+              "T SELECT FIGHTERS,-,1 FC-1 (FLY)  ~,2 FC-2 (FLY)  ~ *,3 FC-3 (FLY)  ~,-,4 ALL,5 NONE,6 ORDERS sub");
 
     // One ticked: the one-fighter form, for that fighter.
     order_groups = 7;
@@ -590,7 +592,8 @@ TEST_F(FleetCraftMenus, SelectionListsStartFromTheLaunchedCraftAndOrderTheTicked
     menu_select_shuttles(nullptr, 0);
     EXPECT_EQ(rows(current_menu), "T SELECT SHUTTLES,-,1 SC-1 (BUS)  ~,2 SC-2 (BUS)  ~,-,3 ALL,4 NONE,5 ORDERS sub");
     choose(3);
-    EXPECT_EQ(rows(current_menu), "T SELECT SHUTTLES,-,1 SC-1 (BUS)  ~ *,2 SC-2 (BUS)  ~ *,-,3 ALL,4 NONE,5 ORDERS sub");
+    EXPECT_EQ(rows(current_menu),
+              "T SELECT SHUTTLES,-,1 SC-1 (BUS)  ~ *,2 SC-2 (BUS)  ~ *,-,3 ALL,4 NONE,5 ORDERS sub");
     choose(4);
     choose(5);
     EXPECT_EQ(root_menu, nullptr);
