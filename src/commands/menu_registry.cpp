@@ -1,6 +1,7 @@
 #include "commands/menu_registry.h"
 
 #include "commands/crew_menus.h"
+#include "commands/fleet_craft_menus.h"
 #include "commands/hud_hot_spots.h"
 #include "commands/object_menus.h"
 #include "commands/order_menus.h"
@@ -72,6 +73,18 @@ const std::vector<MenuRegistryEntry>& menu_registry()
         {"drone_extract", menu_drone_extract},
         {"drone_cargo_list", menu_drone_cargo_list},
         {"drone_cargo", menu_drone_cargo},
+        // The fleet craft menus; fc, sc, oc and their orders take the craft index K.
+        {"command_craft", menu_command_craft},
+        {"command_craft_orders", menu_command_craft_orders},
+        {"select_fighters", menu_select_fighters},
+        {"select_shuttles", menu_select_shuttles},
+        {"fc", menu_fc},
+        {"sc", menu_sc},
+        {"oc", menu_oc},
+        {"missile_loadout", menu_missile_loadout},
+        {"fc_orders", menu_fc_orders},
+        {"sc_orders", menu_sc_orders},
+        {"oc_orders", menu_oc_orders},
     };
     return entries;
 }

@@ -26,4 +26,6 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/object_queries.cpp
   commands/recent_objects.cpp
   commands/ship_commands.cpp
+  commands/fleet_craft_menus.cpp
+  commands/command_craft_menus.cpp
 )

@@ -6,22 +6,12 @@
 struct HudHotSpot;
 struct Menu;
 
-// The order executor's menus and the object, destination, weapon and probe menus are built
-// (commands/order_menus.h, commands/object_menus.h).
+// Built: the order executor's menus, the object, destination, weapon and probe menus, the fleet craft
+// menus and a shuttle's crew, cargo, vehicle and drone menus.
 #include "commands/crew_menus.h"
+#include "commands/fleet_craft_menus.h"
 #include "commands/object_menus.h"
 #include "commands/order_menus.h"
-// The fleet craft menus.
-Menu* menu_command_craft(Menu* menu, int choice);
-Menu* menu_fc(Menu* menu, int choice);
-Menu* menu_sc(Menu* menu, int choice);
-Menu* menu_oc(Menu* menu, int choice);
-Menu* menu_fc_orders(Menu* menu, int choice);
-Menu* menu_sc_orders(Menu* menu, int choice);
-Menu* menu_oc_orders(Menu* menu, int choice);
-// s121: the fleet craft choices that the object menu opens.
-Menu* menu_select_fighters(Menu* menu, int choice);
-Menu* menu_select_shuttles(Menu* menu, int choice);
 // The navigation and display-page menus and the diagnostics.
 Menu* menu_nid_map(Menu* menu, int choice);
 Menu* menu_nid_wts(Menu* menu, int choice);

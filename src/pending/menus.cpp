@@ -5,48 +5,6 @@
 #include "pending/pending.h"
 
 
-Menu* menu_command_craft(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_command_craft", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_fc(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_fc", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_sc(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_sc", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_oc(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_oc", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_fc_orders(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_fc_orders", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_sc_orders(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_sc_orders", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_oc_orders(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_oc_orders", menu, nullptr, choice);
-    return nullptr;
-}
 Menu* menu_nid_map(Menu* menu, int choice)
 {
     ORVAX_PENDING();
@@ -143,16 +101,3 @@ bool TacopsButtonEnabled(int code)
     return pending_answer("TacopsButtonEnabled", 0) != 0;
 }
 
-// s121: menus the object menu opens whose areas are not built yet.
-Menu* menu_select_fighters(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_select_fighters", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_select_shuttles(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_select_shuttles", menu, nullptr, choice);
-    return nullptr;
-}

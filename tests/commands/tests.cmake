@@ -1,6 +1,7 @@
 orvax_test_suite(commands
   commands/controls_test.cpp
   commands/crew_menus_test.cpp
+  commands/fleet_craft_menus_test.cpp
   commands/hud_hot_spots_test.cpp
   commands/key_commands_test.cpp
   commands/keyboard_test.cpp

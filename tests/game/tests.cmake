@@ -179,6 +179,20 @@ add_test(NAME headless_weapon_select_640x480
     "-DLOG_LINES=hotspot 154|hotspot 110|menu open|WEAPON SELECT" -DFRAME_MS=20 -DSHOT=322 -DFRAMES=325
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_weapon_select_640x480 PROPERTIES TIMEOUT 600)
+# Once the launch is done, a click on Craft Status/Control opens the Command Craft menu beside it and a
+# click on its third row the capital ship's orders: the picture shows the root's strip and the orders.
+add_test(NAME headless_command_craft_menus_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_command_craft_menus_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/command_craft_menus_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DKEYS=23,${wait_launch}0
+    -DMOUSE=300:610,316,0/305:610,316,1/307:610,316,0/312:520,290,0/315:520,290,1/317:520,290,0
+    "-DLOG_LINES=hotspot 51|menu open|COMMAND CRAFT|menu choose 3|COMMAND CRAFT ORDERS"
+    -DFRAME_MS=20 -DSHOT=320 -DFRAMES=325
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_command_craft_menus_640x480 PROPERTIES TIMEOUT 600)
 
 # F9 once the launch is done: the external view at 640x480 and 1024x768 shows the capital ship from
 # behind with its engine glow and the view's captions.

@@ -474,4 +474,18 @@ TEST_F(ScenarioCommand, ArgumentErrors)
     }
 }
 
+TEST_F(ScenarioCommand, TheCapitalShipsOrdersMenuOrdersTheShip)
+{
+    // Patrol: the ship's mission changes and it heads the recently-ordered table; the menus close.
+    const CommandResult r = Scenario("cmdr_R0000 --menu command_craft --menu command_craft_orders --choose 9");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("  item 3 number 3 \"COMMAND CRAFT ORDERS\" colour 90 sub"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  item 12 number 12 \"HALT\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("choose 9\nmenu -\n"), std::string::npos) << r.out;
+    const std::size_t at = r.out.find("  object 0 \"COMMAND CRAFT\"");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(at, r.out.find('\n', at) - at).find(" mission 7 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nordered: \"COMMAND CRAFT\" - "), std::string::npos) << r.out;
+}
+
 } // namespace
