@@ -2,9 +2,11 @@
 // orders of one craft or a wing, the capital ship's menu and orders and the selection lists.
 #include "world/world_fixture.h"
 
+#include "commands/crew_menus.h"
 #include "commands/fleet_craft_menus.h"
 #include "commands/hud_hot_spots.h"
 #include "commands/menus.h"
+#include "commands/object_menus.h"
 #include "commands/order_menus.h"
 #include "commands/order_request.h"
 #include "commands/recent_objects.h"
@@ -253,7 +255,8 @@ TEST_F(FleetCraftMenus, ZoomBackShiftsTheItemNumbersButNotTheirActions)
     menu_craft_index = 0;
     menu_sc(nullptr, 0);
     choose(1);
-    EXPECT_EQ(count_calls("menu_sc_crew_list"), 1);
+    ASSERT_NE(current_menu, nullptr);
+    EXPECT_EQ(current_menu->handler, menu_sc_crew_list);
 }
 
 TEST_F(FleetCraftMenus, GagSilencesBothPilotsOrLetsBothSpeak)
@@ -530,7 +533,8 @@ TEST_F(FleetCraftMenus, CommandCraftItemsFollowTheClassAndTheTarget)
     menu_command_craft(nullptr, 0);
     choose(4);
     EXPECT_EQ(commanded_object, other);
-    EXPECT_EQ(count_calls("menu_object_orders"), 1);
+    ASSERT_NE(current_menu, nullptr);
+    EXPECT_EQ(current_menu->handler, menu_object_orders);
 }
 
 TEST_F(FleetCraftMenus, CommandCraftOrdersOrderTheShipAndPutItFirstAmongTheOrdered)

@@ -293,28 +293,23 @@ TEST_F(ObjectMenus, TheObjectMenuHandsEachKindToItsOwnMenu)
     flying.state = SLOT_IN_FLIGHT;
     struct Row {
         WorldObject* object;
-        const char* recorded; // the placeholder called, or null
-        MenuHandler handler;  // the menu built, or null
+        MenuHandler handler; // the menu it hands over to, or null
     } const table[] = {
-        {leader, nullptr, menu_group_orders},
-        {trooper, "menu_team_orders", nullptr},
-        {cruiser_object, nullptr, menu_orders_for},
-        {held, nullptr, menu_probe},
-        {&capital, "menu_command_craft", nullptr},
-        {&wing, "menu_fc", nullptr},
-        {&van, "menu_sc", nullptr},
-        {&flying, nullptr, nullptr}, // a fighter in flight: no menu at all
+        {leader, menu_group_orders},
+        {trooper, menu_team_orders},
+        {cruiser_object, menu_orders_for},
+        {held, menu_probe},
+        {&capital, menu_command_craft},
+        {&wing, menu_fc},
+        {&van, menu_sc},
+        {&flying, nullptr}, // a fighter in flight: no menu at all
     };
     for (const Row& row : table) {
         SCOPED_TRACE(object_name(row.object));
         menu_close_all();
-        pending_calls().clear();
         commanded_object = row.object;
         Menu* m = menu_object_orders(nullptr, 0);
         EXPECT_EQ(m ? m->handler : nullptr, row.handler);
-        if (row.recorded) {
-            EXPECT_TRUE(recorded(row.recorded));
-        }
     }
     EXPECT_EQ(current_probe_slot, 6);
     EXPECT_EQ(menu_craft_index, 3) << "SC-4";
