@@ -19,6 +19,9 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/settings_menus.cpp
   commands/tacops_frame.cpp
   commands/tacops_marks.cpp
+  commands/tacops_overlays.cpp
+  commands/tacops_planet.cpp
+  commands/craft_groups.cpp
   commands/tacops_state.cpp
   commands/tacops_view.cpp
   commands/keyboard.cpp

@@ -174,10 +174,29 @@ bool TacopsButtonEnabled(int code);
 // The layers of other parts of the screen that the frame calls.
 void TacopsDrawPlanet(Region* region);   // the planet map, the zone cells and the surface view
 void TacopsDrawMarkers(bool planet);     // the object markers
-// A stalk from a marker point down to its ground point, with a ground square of that size.
-void TacopsDrawStalk(const Transform& view, const Vector3d& position, const Vector3d& ground, std::uint32_t colour,
+// A stalk from a marker point down to its ground point (written to `ground`: the terrain under the point
+// in a planet region, the camera's height in space), with a ground square of that half size and the
+// height in feet as text.
+void TacopsDrawStalk(const Transform& view, const Vector3d& position, Vector3d& ground, std::uint32_t colour,
                      int square, int height_text, float square_size, int line);
 bool tacops_object_visible(WorldObject* object);
 void TacopsDrawWaypoints();
+
+// The overlays (commands/tacops_overlays.cpp).
+extern Vector3d tacops_ots_point;       // where the selected OTS weapon is to go off
+extern int tacops_set_marker_colour;    // palette colour of the set-position marker: 15, or 9 or 4 on an object
+extern int tacops_flare_ms;             // the launch flare's clock, 0..1999
+// Set: the planet map takes the region's planet picture again (the zone views raise it).
+extern std::uint8_t tacops_palette_reload;
+// A view-space point the overlays may project: at least 2^-21 ahead and inside the view's cone.
+bool tacops_point_in_front(const Vector3d& view);
+// Text at a world point when it lies in front; a maximum length of 0 or more cuts the text to it.
+void TacopsWorldText(const char* text, const Vector3d& point, int flags, int font, std::uint32_t colour,
+                     int max_length);
+// One pixel in a palette colour, inside the clip window only.
+void TacopsPlotPoint(int x, int y, int colour);
+// Whether a map point lies on the current planet's map (x at half scale with `map_mode`); false without
+// a planet.
+bool tacops_point_on_map(double x, double y, int map_mode);
 void TacopsDrawPanels();
 void TacopsStaticScreen();

@@ -181,8 +181,7 @@ void draw_stalks(bool planet)
     for (int i = 0; i < contact_count; ++i) {
         const RadarContact& c = contact_list[i];
         if (!c.object || (planet && !tacops_object_visible(c.object))) continue;
-        Vector3d ground = c.position;
-        ground.z = planet ? double(terrain_height(ground.x, ground.y)) : tacops_camera.z;
+        Vector3d ground;
         TacopsDrawStalk(camera_transform, c.position, ground, Colour::FromPalette(c.colour), planet ? 1 : 0, 0, 4.0f,
                         1);
     }

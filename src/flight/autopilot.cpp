@@ -15,7 +15,12 @@
 #include "flight/goals.h"
 #include "flight/orders.h"
 #include "flight/region_transit.h"
-#include "pending/transit_services.h"
+#include "dynamics/capture.h"
+#include "dynamics/docking.h"
+#include "dynamics/surface_operations.h"
+#include "dynamics/towing.h"
+#include "flight/cargo_transfer.h"
+#include "flight/player_control.h"
 #include "world/fleet_records.h"
 #include "world/waypoints.h"
 

@@ -8,6 +8,7 @@
 
 #include "commands/keyboard.h"
 #include "commands/object_queries.h"
+#include "commands/tacops.h"
 #include "core/frame_state.h"
 #include "core/input_queues.h"
 #include "game/game_update.h"
@@ -56,6 +57,9 @@ long screenshot_frame = 0; // 0: none
 long frames = 0;
 unsigned fixed_frame_ms = 0; // 0: real time
 std::string frame_stats_path; // ORVAX_TEST_FRAME_STATS: empty when not asked for
+// ORVAX_TEST_TACOPS=FRAME:REGION: at the end of that frame the tactical screen opens on the region.
+long tacops_frame = 0; // 0: none
+std::string tacops_region_name;
 // ORVAX_TEST_KEYS: the scripted keys, mouse and typed text, one entry a frame.
 ScriptedInput scripted;
 
@@ -284,12 +288,28 @@ void count_surface_step(const char* name, int argument)
     surface_steps.emplace_back(std::move(key), 1);
 }
 
+void read_tacops()
+{
+    tacops_frame = 0;
+    const char* text = std::getenv("ORVAX_TEST_TACOPS");
+    if (!text || !*text) return;
+    char* colon = nullptr;
+    const long frame = std::strtol(text, &colon, 10);
+    if (frame <= 0 || !colon || *colon != ':' || !colon[1]) {
+        std::fprintf(stderr, "ORVAX_TEST_TACOPS=%s is not FRAME:REGION\n", text);
+        return;
+    }
+    tacops_frame = frame;
+    tacops_region_name = colon + 1;
+}
+
 } // namespace
 
 void test_hooks_init()
 {
     frames = 0;
     read_put();
+    read_tacops();
     frame_limit = env_count("ORVAX_TEST_FRAMES");
     screenshot_frame = env_count("ORVAX_TEST_SCREENSHOT");
     long ms = env_count("ORVAX_TEST_FRAME_MS");
@@ -339,6 +359,8 @@ void test_hooks_frame_done()
     if (fixed_frame_ms) platform_clock_advance(fixed_frame_ms);
     if (screenshot_frame && frames == screenshot_frame) screenshot_request();
     if (put_frame && frames == put_frame) put_object();
+    if (tacops_frame && frames == tacops_frame && !TacopsOpenRegionByName(tacops_region_name.c_str()))
+        std::fprintf(stderr, "ORVAX_TEST_TACOPS: no region %s\n", tacops_region_name.c_str());
     scripted.Step();
     if (frame_limit && frames >= frame_limit) {
         if (!frame_stats_path.empty() && frames == frame_limit) write_frame_stats();

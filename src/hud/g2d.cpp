@@ -864,7 +864,9 @@ void draw_world_line(const Transform& camera, const Vector3d& a, const Vector3d&
 void draw_world_sprite(const Transform& camera, Bitmap* bitmap, const Vector3d corners[4])
 {
     if (!gfx_device || !bitmap || !corners) return;
-    gfx_device->PushState(kStateCullMode, 3);
+    // A flat picture shows from either side: the tactical map looks at its planet picture from the side
+    // whose winding the usual culling would drop.
+    gfx_device->PushState(kStateCullMode, 1);
     gfx_device->PushState(12, 0); // lighting
     gfx_device->PushState(kStateAlphaBlend, 0);
     gfx_device->PushState(kStateZEnable, 0);

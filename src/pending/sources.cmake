@@ -7,7 +7,6 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/flight.cpp
   pending/onfoot.cpp
   pending/dynamics.cpp
-  pending/transit.cpp
   pending/screens.cpp
   pending/menus.cpp
 )

@@ -68,33 +68,7 @@ void TacopsExit()
 }
 
 
-// The tactical screen's planet map, overlays and panels.
-void TacopsDrawPlanet(Region* region)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsDrawPlanet", nullptr, nullptr, 0, region && region->name ? region->name : "");
-}
-void TacopsDrawMarkers(bool planet)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsDrawMarkers", nullptr, nullptr, planet ? 1 : 0);
-}
-void TacopsDrawStalk(const Transform&, const Vector3d&, const Vector3d&, std::uint32_t, int, int, float, int)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsDrawStalk", nullptr);
-}
-bool tacops_object_visible(WorldObject* object)
-{
-    ORVAX_PENDING();
-    pending_record("tacops_object_visible", object);
-    return true;
-}
-void TacopsDrawWaypoints()
-{
-    ORVAX_PENDING();
-    pending_record("TacopsDrawWaypoints", nullptr);
-}
+// The tactical screen's panels.
 void TacopsDrawPanels()
 {
     ORVAX_PENDING();

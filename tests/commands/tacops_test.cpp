@@ -450,7 +450,7 @@ TEST_F(TacopsFrameTest, ARegionNoLongerInViewFallsBackToThePlayers)
     EXPECT_EQ(commanded_object, nullptr);
     EXPECT_EQ(tacops_camera.x, 0.0);
     EXPECT_EQ(Calls("TacopsStaticScreen"), 1);
-    EXPECT_EQ(Calls("TacopsDrawPlanet"), 0) << "nothing of the map this frame";
+    EXPECT_EQ(tacops_drawn_region, nullptr) << "nothing of the map this frame";
     EXPECT_EQ(Calls("TacopsDrawPanels"), 0);
 
     // A probe in the region, or the view-region order, keeps it.
@@ -465,17 +465,17 @@ TEST_F(TacopsFrameTest, ARegionNoLongerInViewFallsBackToThePlayers)
         fleet_records[FLEET_CAPITAL_SHIP].probe_slots[3].probe = nullptr;
         view_order_region = nullptr;
     }
-    EXPECT_EQ(Calls("TacopsDrawPlanet"), 2);
 }
 
 TEST_F(TacopsFrameTest, ThePersonnelScreenHidesTheMap)
 {
     personnel_screen_open = 1;
     tacops_anim_ms = 1000;
+    tacops_mark_count = 5;
     TacopsFrame(20);
     EXPECT_EQ(tacops_grid_lines, 0);
     EXPECT_EQ(tacops_anim_ms, 1000u);
-    EXPECT_EQ(Calls("TacopsDrawMarkers"), 0);
+    EXPECT_EQ(tacops_mark_count, 5) << "no markers drawn";
     EXPECT_EQ(Calls("TacopsDrawPanels"), 0);
 }
 

@@ -12,4 +12,5 @@ orvax_test_suite(commands
   commands/recent_objects_test.cpp
   commands/ship_commands_test.cpp
   commands/tacops_test.cpp
+  commands/tacops_overlays_test.cpp
 )

@@ -135,8 +135,7 @@ TEST_F(Goals, AWaitingCraftAsksForOrdersOnceAGameMinute)
     EXPECT_EQ(waypoint_action_step(o, list), 0);
     EXPECT_EQ(waypoint_action_step(o, list), 0);
     EXPECT_EQ(list->wait_until, 1001);
-    EXPECT_EQ(Calls("craft_group_label"), std::vector<std::string>{"- - 3"});
-    EXPECT_EQ(Messages(), std::vector<std::string>{"0  DYN_TAC_ORDERS? - 1000 15 0"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"0 FC3 DYN_TAC_ORDERS? - 1000 15 0"}) << "named by its group";
     game_clock_minutes = 1002;
     EXPECT_EQ(waypoint_action_step(o, list), 0);
     EXPECT_EQ(Messages().size(), 2u);

@@ -356,3 +356,17 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops.cmake)
   set_tests_properties(headless_tacops_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
+
+# The tactical-operations screen opened on TarsisPrime at frame 300, once the launch is done: the planet map
+# 260 frames of 20 ms later, its terrain regions typed out and its zones flown in, at 640x480 and 1024x768.
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_tacops_planet_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_planet_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_planet_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=23 -DFRAME_MS=20 -DOPEN=300 -DSHOT=560 -DFRAMES=565
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops_planet.cmake)
+  set_tests_properties(headless_tacops_planet_${size} PROPERTIES TIMEOUT 600)
+endforeach()

@@ -1,5 +1,5 @@
-// orvax-tool scenario with the tactical-operations screen: the opening view and the grid's growth over
-// the frames, view operations and held keys, and the argument errors.
+// orvax-tool scenario with the tactical-operations screen: the opening view, its marks and the grid's growth over
+// the frames, the planet map of a surface, view operations and held keys, and the argument errors.
 #include "support/built_game.h"
 #include "tools/tool_commands.h"
 
@@ -46,11 +46,29 @@ TEST_F(ScenarioTacops, TheScreenOpensOverTheDemoAndItsGridGrows)
     const int grid[] = {2, 10, 10, 18, 26};
     for (int f = 0; f < 5; ++f) {
         const std::string& line = lines[std::size_t(f) + 1];
-        EXPECT_EQ(line.substr(line.find(" marks ")), " marks 0 grid " + std::to_string(grid[f]) + flags) << line;
-        EXPECT_NE(line.find(" contacts "), std::string::npos);
-        EXPECT_EQ(line.find(" contacts -1 "), std::string::npos) << "the frame built the contact list: " << line;
+        // Seen from above every contact is in front: each has its mark.
+        const std::size_t c = line.find(" contacts "), m = line.find(" marks ");
+        ASSERT_NE(c, std::string::npos);
+        const std::string contacts = line.substr(c + 10, m - c - 10);
+        EXPECT_NE(contacts, "-1") << "the frame built the contact list: " << line;
+        EXPECT_NE(contacts, "0");
+        EXPECT_EQ(line.substr(m), " marks " + contacts + " grid " + std::to_string(grid[f]) + flags) << line;
     }
     EXPECT_EQ(lines[6], lines[5]) << "the world dump has the same line";
+}
+
+TEST_F(ScenarioTacops, APlanetSurfaceShowsTheWholePlanetMap)
+{
+    const CommandResult r = Scenario("cmdr_R0000 --tacops TarsisPrime --hud 2 --frame-ms 20");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> lines = tacops_lines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    // The map stage: three quarters of the map across, the camera at -0.15 x the zoom, the zones marked.
+    EXPECT_EQ(lines[1].rfind("tacops region TarsisPrime mode 1 zoom 3072000.0 camera -460800 0 0 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].find(" marks 0 "), std::string::npos) << lines[1];
+    // The climate bands named at the map's edge and the hour scale.
+    for (const char* text : {"text \"tropical\"", "text \"polar\"", "text \"00\"", "text \"23\""})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
 TEST_F(ScenarioTacops, OperationsAndHeldKeys)
