@@ -3,6 +3,7 @@
 #include "commands/hud_hot_spots.h"
 #include "commands/order_menus.h"
 #include "commands/settings_menus.h"
+#include "commands/tacops.h"
 
 const std::vector<MenuRegistryEntry>& menu_registry()
 {
@@ -35,6 +36,11 @@ const std::vector<MenuRegistryEntry>& menu_registry()
         {"select_region_type", menu_select_region_type},
         {"select_zone", menu_select_zone},
         {"select_scene", menu_select_scene},
+        {"tacops_filter", menu_tacops_filter},
+        {"select_craft", menu_select_craft},
+        {"fc_mission", menu_fc_mission},
+        {"select_waypoint", menu_select_waypoint},
+        {"waypoint_action", menu_waypoint_action},
     };
     return entries;
 }

@@ -44,12 +44,6 @@ int entry_mode_key(int code)
     }
     return 0;
 }
-int TacopsKey(int code)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsKey", nullptr, nullptr, code);
-    return code;
-}
 
 // Views and HUD.
 std::uint8_t free_look = 0;
@@ -61,11 +55,6 @@ std::uint8_t disable_missile_tracking = 0;
 std::uint8_t disable_turret_tracking = 0;
 const char* action_caption = nullptr;
 
-void TacopsExit()
-{
-    ORVAX_PENDING();
-    pending_record("TacopsExit", nullptr);
-}
 
 
 // The tactical screen's planet map, overlays and panels.
@@ -94,14 +83,4 @@ void TacopsDrawWaypoints()
 {
     ORVAX_PENDING();
     pending_record("TacopsDrawWaypoints", nullptr);
-}
-void TacopsDrawPanels()
-{
-    ORVAX_PENDING();
-    pending_record("TacopsDrawPanels", nullptr);
-}
-void TacopsStaticScreen()
-{
-    ORVAX_PENDING();
-    pending_record("TacopsStaticScreen", nullptr);
 }
