@@ -199,12 +199,14 @@ bool tacops_transporter_in_range();
 bool tacops_waypoints_editable();
 // The target window's rectangle in screen pixels.
 void tacops_target_window_rect(int& x0, int& x1, int& y0, int& y1);
+struct Menu;
 void TacopsDrawButtons();
 void TacopsDrawTargetWindow();
-// The list of what lies under the cursor, drawn beside it.
+// The list of what lies under the cursor, drawn beside it for one frame.
 void TacopsTrackingList();
+// Its menu, built as the root of the chain and not laid out; null when nothing lies within reach.
+Menu* tacops_tracking_menu();
 
-struct Menu;
 // The menus of the bar: object filter, craft group, fighter profile, current waypoint and its action.
 Menu* menu_tacops_filter(Menu* menu, int choice);
 Menu* menu_select_craft(Menu* menu, int choice);

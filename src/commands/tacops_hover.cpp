@@ -102,11 +102,11 @@ std::string waypoint_line(int group, int index)
 
 } // namespace
 
-void TacopsTrackingList()
+Menu* tacops_tracking_menu()
 {
     Vector3d low, high;
     int count = 0;
-    if (TacopsPick(low, high, count) < 0) return;
+    if (TacopsPick(low, high, count) < 0) return nullptr;
     Menu* menu = menu_new(1);
     if (count > 1) menu->AddItem(MENU_ITEM, message("TACOPS_ZOOM_TO"), 0, 0);
     int contacts = 0;
@@ -131,6 +131,13 @@ void TacopsTrackingList()
         default: break;
         }
     }
+    return menu;
+}
+
+void TacopsTrackingList()
+{
+    Menu* menu = tacops_tracking_menu();
+    if (!menu) return;
     menu->anchored = 0;
     const std::uint8_t rightwards = menus_open_rightwards;
     menus_open_rightwards = tacops_mouse.x < screen_width - 1 ? 1 : 0;

@@ -319,6 +319,8 @@ void TacopsMouse()
     if (right) {
         if (m.right_down)
             continue_rotation();
+        else if (m.left_down && !m.click_consumed)
+            start_zoom_drag(); // the right button joins a left drag: the pair zooms
         else
             start_rotation();
         m.right_down = 1;

@@ -120,7 +120,7 @@ bool evacuees_waiting()
 bool ots_weapon_in_flight()
 {
     const DynamicObject* m = player_missile;
-    return m && m->life_state == 0 && m->mission == 16;
+    return m && m->IsActive() && m->mission == 16;
 }
 
 void fill_button(int x0, int y0, int x1, int y1)
@@ -565,7 +565,7 @@ void TacopsDrawTargetWindow()
         b.AddLine(x0, y1, x0, y0);
     }
     WorldObject* object = commanded_object;
-    if (object && (object->life_state != 0 || object->region != command_view_region)) {
+    if (object && (!object->IsActive() || object->region != command_view_region)) {
         if (object->region != command_view_region) commanded_object = nullptr;
         object = nullptr;
     }

@@ -166,7 +166,7 @@ TEST_F(KeyCommandsTest, InterceptionTacopsDigitsPersonnelScreenAndMenus)
     // The tactical screen sees the codes only while it is open.
     // The screen passes on the codes it does not take (35 to the table); Enter toggles its effects flag.
     const int display_flags = tacops_display_flags;
-    frame({28});
+    frame({35});
     EXPECT_EQ(tacops_display_flags, display_flags);
     Region other;
     command_view_region = &other;
