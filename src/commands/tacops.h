@@ -81,7 +81,6 @@ struct TacopsMouseState {
     int x = 0, y = 0;
     int buttons = 0;              // bit 0 left, bit 1 right
     int buttons_seen = 0;         // the buttons already counted as pressed
-    std::uint8_t wait_release = 0; // ignore the mouse until both buttons are up
     float unprojection_zoom = 1.0f;
     int previous_x = 0, previous_y = 0;  // the cursor at the last call
     std::uint8_t left_down = 0, right_down = 0;
@@ -95,6 +94,10 @@ struct TacopsMouseState {
     float zoom_start = 0.0f;
 };
 extern TacopsMouseState tacops_mouse;
+// The screen ignores the mouse until both buttons are up: the flag that a click on a hot spot or a
+// choice that closes the menus raises, so that the click does nothing else.
+extern std::uint8_t menu_click_consumed;
+inline std::uint8_t& tacops_wait_release = menu_click_consumed;
 
 // The target camera window, the stores page and the craft-selection limit.
 extern float tacops_target_zoom;

@@ -293,9 +293,9 @@ void TacopsMouse()
 {
     TacopsMouseState& m = tacops_mouse;
     const bool left = (m.buttons & 1) != 0, right = (m.buttons & 2) != 0;
-    if (m.wait_release) {
+    if (tacops_wait_release) {
         if (left || right) return;
-        m.wait_release = 0;
+        tacops_wait_release = 0;
     }
     if (m.x != m.previous_x || m.y != m.previous_y) {
         if (m.left_armed) m.left_moved = 1;
@@ -342,12 +342,12 @@ void TacopsMouse()
             m.click_consumed = 1;
         } else if (tacops_click_mode == 0 || tacops_click_mode == 4) {
             if (TacopsClick())
-                m.wait_release = 1;
+                tacops_wait_release = 1;
             else
                 start_pan();
             if (tacops_click_mode == 4 && commanded_object) set_waypoint_target();
         }
-        if (!m.wait_release) m.left_down = 1;
+        if (!tacops_wait_release) m.left_down = 1;
     } else {
         if (!m.click_consumed && m.left_down) {
             switch (tacops_click_mode) {
@@ -378,7 +378,7 @@ void TacopsMouse()
 int TacopsKey(int code)
 {
     if (root_menu)
-        tacops_mouse.wait_release = 1;
+        tacops_wait_release = 1;
     else
         TacopsMouse();
     if (tacops_exit_request) {

@@ -69,6 +69,7 @@ class TacopsScreenTest : public FleetTest {
         if (held_shift) platform_test_key(U_LEFT_SHIFT, false);
         menu_close_all();
         open_menu_count = 0;
+        tacops_wait_release = 0;
         TacopsResetAll();
         waypoints_init();
         command_view_region = nullptr;
@@ -215,7 +216,7 @@ TEST_F(TacopsScreenTest, ClickOnAContactZoomsFollowsAndOpensItsMenu)
     EXPECT_EQ(tacops_follow_object, o);
     EXPECT_EQ(tacops_camera.x, 1000.0);
     EXPECT_EQ(calls("open_object_menu").size(), 1u);
-    EXPECT_EQ(tacops_mouse.wait_release, 1);
+    EXPECT_EQ(tacops_wait_release, 1);
     Mouse(100, 100, 0);
     EXPECT_FLOAT_EQ(tacops_zoom, 200.0f) << "the release of a hit does not zoom";
 

@@ -62,6 +62,7 @@ class TacopsTest : public ::testing::Test {
         tacops_mark_count = 0;
         tacops_view_mode = TACOPS_SPACE;
         tacops_mouse = TacopsMouseState();
+        tacops_wait_release = 0;
         tacops_grid_lines = 0;
         tacops_status_text = nullptr;
         tacops_display_flags = TACOPS_DISPLAY_FLAGS_START;
