@@ -378,7 +378,7 @@ void draw_status_lines()
     int y = design_y(456);
     const int colour = hud_colour();
     const auto line = [&](const std::string& text, int c) {
-        if (!text.empty()) draw_text(text.c_str(), x, y, kTextRight, 0, c, false);
+        if (!text.empty()) draw_text(text.c_str(), x, y, kTextRight | kTextVCentre, 0, c, false);
         y -= design_y(12);
     };
     const bool planet = region && region->planet_surface;
