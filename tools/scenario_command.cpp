@@ -959,6 +959,8 @@ bool perform_keys(const Action& action)
             std::printf("  %s %s -> %s\n", watched_fields[i].name, before[i].c_str(), after[i].c_str());
     for (const std::string& line : ship_command_log()) std::printf("  %s\n", line.c_str());
     ship_command_log_stop();
+    // On the tactical screen the keys went through its own handler first.
+    if (command_view_region) std::printf("%s\n", tacops_dump_line().c_str());
     return true;
 }
 

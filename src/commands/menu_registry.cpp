@@ -6,6 +6,7 @@
 #include "commands/object_menus.h"
 #include "commands/order_menus.h"
 #include "commands/settings_menus.h"
+#include "commands/tacops.h"
 
 const std::vector<MenuRegistryEntry>& menu_registry()
 {
@@ -85,6 +86,11 @@ const std::vector<MenuRegistryEntry>& menu_registry()
         {"fc_orders", menu_fc_orders},
         {"sc_orders", menu_sc_orders},
         {"oc_orders", menu_oc_orders},
+        {"tacops_filter", menu_tacops_filter},
+        {"select_craft", menu_select_craft},
+        {"fc_mission", menu_fc_mission},
+        {"select_waypoint", menu_select_waypoint},
+        {"waypoint_action", menu_waypoint_action},
     };
     return entries;
 }

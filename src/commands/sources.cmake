@@ -18,6 +18,10 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/target_menus.cpp
   commands/settings_menus.cpp
   commands/tacops_frame.cpp
+  commands/tacops_hover.cpp
+  commands/tacops_input.cpp
+  commands/tacops_menus.cpp
+  commands/tacops_panels.cpp
   commands/tacops_marks.cpp
   commands/tacops_overlays.cpp
   commands/tacops_planet.cpp

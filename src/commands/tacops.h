@@ -75,21 +75,35 @@ struct TacopsViewState {
 extern TacopsViewState* tacops_view_history;
 int tacops_history_depth();
 
-// The mouse as the screen sees it: its own copy of the cursor and buttons, taken by each frame.
-struct TacopsMouse {
+// The mouse as the screen sees it: its own copy of the cursor and buttons, taken by each frame, and the
+// state of its drags.
+struct TacopsMouseState {
     int x = 0, y = 0;
     int buttons = 0;              // bit 0 left, bit 1 right
     int buttons_seen = 0;         // the buttons already counted as pressed
-    std::uint8_t wait_release = 0; // ignore the mouse until both buttons are up
     float unprojection_zoom = 1.0f;
+    int previous_x = 0, previous_y = 0;  // the cursor at the last call
+    std::uint8_t left_down = 0, right_down = 0;
+    std::uint8_t left_moved = 0, right_moved = 0; // moved while that drag was armed
+    std::uint8_t left_armed = 0, right_armed = 0; // a pan (left) or rotation (right) drag is on
+    std::uint8_t click_consumed = 0;              // the left press belongs to the target window
+    int in_window = 0;                            // the drag started in the target window
+    int drag_start_x = 0, drag_start_y = 0;
+    std::int32_t drag_start_angles[2] = {};
+    int zoom_start_y = 0;
+    float zoom_start = 0.0f;
 };
-extern TacopsMouse tacops_mouse;
+extern TacopsMouseState tacops_mouse;
+// The screen ignores the mouse until both buttons are up: the flag that a click on a hot spot or a
+// choice that closes the menus raises, so that the click does nothing else.
+extern std::uint8_t menu_click_consumed;
+inline std::uint8_t& tacops_wait_release = menu_click_consumed;
 
 // The target camera window, the stores page and the craft-selection limit.
 extern float tacops_target_zoom;
 extern std::int32_t tacops_target_angles[2];
 extern std::uint8_t tacops_target_dragging;
-extern int tacops_manifest_page;
+extern std::int8_t tacops_manifest_page; // the stores page of the target window
 extern int craft_select_limit;
 
 // One pickable thing the frame drew: a contact (kind 0), a waypoint at a position (1) or on a target
@@ -137,6 +151,8 @@ void TacopsZoomToScene(MzoneScene* placement);
 void TacopsResetView(int full);
 // Forgets the screen's views, history and selections (a new world).
 void TacopsResetAll();
+// The point lies on the current planet's map (the half-width map in map mode 1).
+bool tacops_point_on_map(double x, double y, int map_mode);
 // Opens the screen on the player's region.
 void TacopsTaclinkLocal();
 // Opens the screen on the region of that name ('-' ignored); false when there is no such region.
@@ -156,7 +172,14 @@ void TacopsFrame(int frame_ms);
 // Leaves the tactical-operations screen for the player's current craft.
 void TacopsExit();
 // A key code on the tactical-operations screen: the code the key commands go on with (0 when taken).
+// The mouse is worked first.
 int TacopsKey(int code);
+// The mouse of the screen: picks, drags and the click modes.
+void TacopsMouse();
+// A left press on the display list; true when it hit a mark.
+bool TacopsClick();
+// The target window is shown and the cursor lies inside it (borders included).
+bool tacops_cursor_in_target_window();
 
 // The tactical screen's working state.
 extern int tacops_button_page;       // the bottom bar's button page: 0 closed, 1 the main buttons, 2..4 pages
@@ -165,11 +188,34 @@ extern int tacops_click_mode;        // what a click in the view does: 0 select,
 extern int tacops_exit_request;      // set: the screen closes at its next frame
 extern int tacops_selected_group;    // the craft group (1..16 fighters) the waypoint buttons act on
 extern int tacops_ots_slot;          // the selected OTS weapon slot 0..20, -1 none
-extern int tacops_ots_state;         // 0 idle, 1 choosing the detonation point
+extern int tacops_ots_state;         // launch state: 0 none, 1 arming, 2 armed
+extern int tacops_ots_countdown;     // ms of arming left
+extern int tacops_marker_colour;     // the set position's marker colour
 extern std::uint8_t tacops_position_set; // the transporter or detonation position was set
 extern Vector3d tacops_set_position;
 // Whether a button of the tactical bar may be used now.
 bool TacopsButtonEnabled(int code);
+// The group's craft can take orders: a fighter or shuttle with its pilot aboard and ready, a vehicle
+// with a reason text of its number.
+bool tacops_group_ready(int group);
+bool tacops_transporter_in_range();
+bool tacops_waypoints_editable();
+// The target window's rectangle in screen pixels.
+void tacops_target_window_rect(int& x0, int& x1, int& y0, int& y1);
+struct Menu;
+void TacopsDrawButtons();
+void TacopsDrawTargetWindow();
+// The list of what lies under the cursor, drawn beside it for one frame.
+void TacopsTrackingList();
+// Its menu, built as the root of the chain and not laid out; null when nothing lies within reach.
+Menu* tacops_tracking_menu();
+
+// The menus of the bar: object filter, craft group, fighter profile, current waypoint and its action.
+Menu* menu_tacops_filter(Menu* menu, int choice);
+Menu* menu_select_craft(Menu* menu, int choice);
+Menu* menu_fc_mission(Menu* menu, int choice);
+Menu* menu_select_waypoint(Menu* menu, int choice);
+Menu* menu_waypoint_action(Menu* menu, int choice);
 
 // The layers of other parts of the screen that the frame calls.
 void TacopsDrawPlanet(Region* region);   // the planet map, the zone cells and the surface view

@@ -20,12 +20,12 @@ int tacops_display_flags = TACOPS_DISPLAY_FLAGS_START;
 int tacops_object_filter = TACOPS_OBJECT_FILTER_START;
 const char* tacops_status_text = nullptr;
 int tacops_grid_lines = 0;
-TacopsMouse tacops_mouse;
+TacopsMouseState tacops_mouse;
 
 float tacops_target_zoom = 1.0f;
 std::int32_t tacops_target_angles[2] = {};
 std::uint8_t tacops_target_dragging = 0;
-int tacops_manifest_page = 0;
+std::int8_t tacops_manifest_page = 0;
 int craft_select_limit = 64;
 
 int tacops_button_page = 0;
@@ -34,6 +34,8 @@ int tacops_exit_request = 0;
 int tacops_selected_group = 0;
 int tacops_ots_slot = -1;
 int tacops_ots_state = 0;
+int tacops_ots_countdown = 0;
+int tacops_marker_colour = 15;
 std::uint8_t tacops_position_set = 0;
 Vector3d tacops_set_position;
 
@@ -46,12 +48,13 @@ void TacopsResetAll()
     tacops_camera = Vector3d();
     tacops_cursor_world = Vector3d();
     tacops_mouse.unprojection_zoom = 1.0f;
-    tacops_mouse.buttons = 0;
+    tacops_mouse = TacopsMouseState();
     tacops_object_filter = TACOPS_OBJECT_FILTER_START;
     tacops_button_page = 0;
     tacops_click_mode = 0;
     tacops_exit_request = 0;
     tacops_ots_state = 0;
+    tacops_ots_countdown = 0;
     tacops_selected_group = 0;
     craft_select_limit = 64;
     tacops_ots_slot = -1;

@@ -281,7 +281,7 @@ void TacopsResetView(int full)
         tacops_zoom = TACOPS_ZOOM_MAX;
         tacops_first_use = 1;
     }
-    tacops_mouse.wait_release = 1;
+    tacops_wait_release = 1;
     TacopsClearHistory();
     tacops_ots_state = 0;
     tacops_position_set = 0;

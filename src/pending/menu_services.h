@@ -21,11 +21,6 @@ Menu* menu_craft(Menu* menu, int choice);
 Menu* menu_diagnostic(Menu* menu, int choice);
 Menu* menu_select_class(Menu* menu, int choice);
 // The tactical screen's menus.
-Menu* menu_select_craft(Menu* menu, int choice);
-Menu* menu_fc_mission(Menu* menu, int choice);
-Menu* menu_select_waypoint(Menu* menu, int choice);
-Menu* menu_waypoint_action(Menu* menu, int choice);
-Menu* menu_tacops_filter(Menu* menu, int choice);
 
 // The hover of a HUD hot spot: page previews and the highlight of its group.
 void hud_hotspot_hover(HudHotSpot* spot);
@@ -33,3 +28,4 @@ void hud_hotspot_hover(HudHotSpot* spot);
 void hud_hotspot_highlight(HudHotSpot* spot);
 // Puts back the panel pages that hovering changed (bits 1 radar, 2 information, 4 display).
 void hud_restore_pages(int which);
+

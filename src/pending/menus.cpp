@@ -47,36 +47,6 @@ Menu* menu_select_class(Menu* menu, int choice)
     pending_record("menu_select_class", menu, nullptr, choice);
     return nullptr;
 }
-Menu* menu_select_craft(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_select_craft", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_fc_mission(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_fc_mission", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_select_waypoint(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_select_waypoint", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_waypoint_action(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_waypoint_action", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_tacops_filter(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_tacops_filter", menu, nullptr, choice);
-    return nullptr;
-}
 
 void hud_hotspot_hover(HudHotSpot* spot)
 {
@@ -92,12 +62,5 @@ void hud_restore_pages(int which)
 {
     ORVAX_PENDING();
     pending_record("hud_restore_pages", nullptr, nullptr, which);
-}
-// Until the tactical screen's buttons are built, none of them may be used.
-bool TacopsButtonEnabled(int code)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsButtonEnabled", nullptr, nullptr, code);
-    return pending_answer("TacopsButtonEnabled", 0) != 0;
 }
 

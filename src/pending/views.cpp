@@ -44,12 +44,6 @@ int entry_mode_key(int code)
     }
     return 0;
 }
-int TacopsKey(int code)
-{
-    ORVAX_PENDING();
-    pending_record("TacopsKey", nullptr, nullptr, code);
-    return code;
-}
 
 // Views and HUD.
 std::uint8_t free_look = 0;
@@ -61,21 +55,5 @@ std::uint8_t disable_missile_tracking = 0;
 std::uint8_t disable_turret_tracking = 0;
 const char* action_caption = nullptr;
 
-void TacopsExit()
-{
-    ORVAX_PENDING();
-    pending_record("TacopsExit", nullptr);
-}
 
 
-// The tactical screen's panels.
-void TacopsDrawPanels()
-{
-    ORVAX_PENDING();
-    pending_record("TacopsDrawPanels", nullptr);
-}
-void TacopsStaticScreen()
-{
-    ORVAX_PENDING();
-    pending_record("TacopsStaticScreen", nullptr);
-}

@@ -284,12 +284,13 @@ std::string tacops_dump_line()
     char text[512];
     std::snprintf(text, sizeof text,
                   "tacops region %s mode %d zoom %.1f camera %.0f %.0f %.0f angles %d %d %d follow %s history %d "
-                  "contacts %d marks %d grid %d flags 0x%x filter 0x%x",
+                  "contacts %d marks %d grid %d flags 0x%x filter 0x%x page %d click %d group %d launch %d",
                   r && r->name ? r->name : "-", tacops_view_mode, double(tacops_zoom), tacops_camera.x, tacops_camera.y,
                   tacops_camera.z, chase_angles.yaw, chase_angles.pitch, chase_angles.roll,
                   link_text(tacops_follow_object).c_str(), tacops_history_depth(), contact_count, tacops_mark_count,
                   tacops_grid_lines, static_cast<unsigned>(tacops_display_flags),
-                  static_cast<unsigned>(tacops_object_filter));
+                  static_cast<unsigned>(tacops_object_filter), tacops_button_page, tacops_click_mode,
+                  tacops_selected_group, tacops_ots_state);
     return text;
 }
 

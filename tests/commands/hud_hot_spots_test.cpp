@@ -409,9 +409,14 @@ TEST_F(HotSpotTest, WeaponSlots)
     player_object = capital;
 
     // An OTS launch of the special weapon whose check fails only resets the launch state.
-    pending_set_answers("TacopsButtonEnabled", {1});
+    // The launch button acts over a planet surface, for the commander, with the weapon armed.
+    Region surface;
+    surface.planet_surface = 1;
+    command_view_region = &surface;
+    gamer->career = 0;
     tacops_ots_slot = 20;
-    tacops_ots_state = 1;
+    tacops_ots_state = 2;
+    ASSERT_TRUE(TacopsButtonEnabled(28));
     for (HudHotSpot* s = hud_layout(HUD_LAYOUT_FLEET_VIEW); s->type != HOT_SPOT_END; ++s)
         if (s->code == 28) hot_spot_click(s);
     EXPECT_EQ(tacops_ots_state, 0);

@@ -164,16 +164,17 @@ TEST_F(KeyCommandsTest, InterceptionTacopsDigitsPersonnelScreenAndMenus)
     EXPECT_EQ(entry_mode, 0);
 
     // The tactical screen sees the codes only while it is open.
-    pending_calls().clear();
+    // The screen passes on the codes it does not take (35 to the table); Enter toggles its effects flag.
+    const int display_flags = tacops_display_flags;
     frame({35});
-    EXPECT_EQ(calls("TacopsKey").size(), 0u);
+    EXPECT_EQ(tacops_display_flags, display_flags);
     Region other;
     command_view_region = &other;
-    frame({35});
-    ASSERT_FALSE(calls("TacopsKey").empty());
-    EXPECT_EQ(calls("TacopsKey")[0].value, 35);
+    frame({35, 28});
+    EXPECT_EQ(tacops_display_flags, display_flags ^ 0x2);
     EXPECT_EQ(label_detail, 3);
     command_view_region = nullptr;
+    tacops_display_flags = display_flags;
 
     // Digits never reach the table: on page 0 of a capital ship they are thrust presets.
     pending_calls().clear();

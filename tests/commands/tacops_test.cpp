@@ -15,6 +15,7 @@
 #include "hud/g2d.h"
 #include "hud/personnel_screen.h"
 #include "hud/view_state.h"
+#include "core/game_random.h"
 #include "pending/pending.h"
 #include "platform/keyboard_state.h"
 #include "world/fleet_records.h"
@@ -60,7 +61,8 @@ class TacopsTest : public ::testing::Test {
         commanded_object = nullptr;
         tacops_mark_count = 0;
         tacops_view_mode = TACOPS_SPACE;
-        tacops_mouse = TacopsMouse();
+        tacops_mouse = TacopsMouseState();
+        tacops_wait_release = 0;
         tacops_grid_lines = 0;
         tacops_status_text = nullptr;
         tacops_display_flags = TACOPS_DISPLAY_FLAGS_START;
@@ -359,11 +361,27 @@ class TacopsFrameTest : public TacopsTest {
         player_object = &player;
         command_view_region = &space;
         TacopsResetView(1);
+        drawn_texts().clear();
+        text_observer = [](const char* text, int, int, int, int, std::uint32_t, int) { drawn_texts().push_back(text); };
     }
     void TearDown() override
     {
+        text_observer = nullptr;
+        drawn_texts().clear();
         player_object = nullptr;
         TacopsTest::TearDown();
+    }
+    static std::vector<std::string>& drawn_texts()
+    {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    // The panels drew the bar's first button.
+    static bool PanelsDrawn()
+    {
+        for (const std::string& t : drawn_texts())
+            if (t == "MENU") return true;
+        return false;
     }
     ShipRecord player;
 };
@@ -445,13 +463,16 @@ TEST_F(TacopsFrameTest, ARegionNoLongerInViewFallsBackToThePlayers)
     command_view_region = &elsewhere;
     tacops_camera = Vector3d(9, 9, 9);
     commanded_object = &player;
+    screen_width = 64;
+    screen_height = 48;
+    const std::uint64_t draws = game_rand_draws();
     TacopsFrame(20);
     EXPECT_EQ(command_view_region, &space);
     EXPECT_EQ(commanded_object, nullptr);
     EXPECT_EQ(tacops_camera.x, 0.0);
-    EXPECT_EQ(Calls("TacopsStaticScreen"), 1);
+    EXPECT_GT(game_rand_draws(), draws) << "the screen of static";
     EXPECT_EQ(tacops_drawn_region, nullptr) << "nothing of the map this frame";
-    EXPECT_EQ(Calls("TacopsDrawPanels"), 0);
+    EXPECT_FALSE(PanelsDrawn());
 
     // A probe in the region, or the view-region order, keeps it.
     for (int way = 0; way < 2; ++way) {
@@ -476,7 +497,7 @@ TEST_F(TacopsFrameTest, ThePersonnelScreenHidesTheMap)
     EXPECT_EQ(tacops_grid_lines, 0);
     EXPECT_EQ(tacops_anim_ms, 1000u);
     EXPECT_EQ(tacops_mark_count, 5) << "no markers drawn";
-    EXPECT_EQ(Calls("TacopsDrawPanels"), 0);
+    EXPECT_FALSE(PanelsDrawn());
 }
 
 } // namespace

@@ -11,6 +11,7 @@ orvax_test_suite(commands
   commands/order_menus_test.cpp
   commands/recent_objects_test.cpp
   commands/ship_commands_test.cpp
+  commands/tacops_screen_test.cpp
   commands/tacops_test.cpp
   commands/tacops_overlays_test.cpp
 )

@@ -11,7 +11,7 @@ string(REGEX MATCH "\ntacops [^\n]*" line "${world}")
 if(NOT line MATCHES "^\ntacops region Tarsis mode 0 zoom 2147483648.0 camera 0 0 0 angles 0 -1073741824 0 follow - ")
   message(FATAL_ERROR "the world dump has no open tactical screen on Tarsis:\n${world}")
 endif()
-if(NOT line MATCHES " grid 130 flags 0x7f filter 0x7f7ffd$")
+if(NOT line MATCHES " grid 130 flags 0x7f filter 0x7f7ffd page 0 click 0 group 0 launch 0$")
   message(FATAL_ERROR "the grid is not whole, or the flag words moved:${line}")
 endif()
 # Every contact of the view from above lies in front of the camera: each has its marker and its mark.

@@ -370,3 +370,34 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops_planet.cmake)
   set_tests_properties(headless_tacops_planet_${size} PROPERTIES TIMEOUT 600)
 endforeach()
+# The tactical screen worked by the mouse: a left drag pans, a right drag turns the view, a click zooms
+# in, then the bar's MENU, WAYPOINT and VIDEO buttons open page 2 and the target window.
+foreach(size 640x480 1024x768)
+  if(size STREQUAL "640x480")
+    set(menu 30,472)
+    set(waypoint 90,472)
+    set(video 30,458)
+    set(s 1)
+  else()
+    set(menu 48,755)
+    set(waypoint 144,755)
+    set(video 48,733)
+    set(s 2)
+  endif()
+  math(EXPR a "160 * ${s}")
+  math(EXPR b "180 * ${s}")
+  math(EXPR c "200 * ${s}")
+  math(EXPR d "240 * ${s}")
+  add_test(NAME headless_tacops_mouse_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_mouse_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_mouse_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=23,${wait_launch}231,0
+      "-DMOUSE=300:${c},${a},0/303:${c},${a},1/306:${d},${b},1/308:${d},${b},0/311:${a},${a},0/312:${a},${a},2/314:${d},${a},2/316:${d},${a},0/318:${c},${c},0/320:${c},${c},1/322:${c},${c},0/324:${menu},0/326:${menu},1/328:${menu},0/330:${waypoint},0/332:${waypoint},1/334:${waypoint},0/336:${video},0/338:${video},1/340:${video},0/342:${d},${a},0"
+      "-DLOG_LINES=hotspot 1|hotspot 11|hotspot 2" "-DDUMP_LINES=flags 0xff filter 0x7f7ffd page 2 click 0 group 0 launch 0"
+      -DFRAME_MS=20 -DSHOT=346 -DFRAMES=348
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_tacops_mouse_${size} PROPERTIES TIMEOUT 600)
+endforeach()

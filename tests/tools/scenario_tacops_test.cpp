@@ -40,7 +40,7 @@ TEST_F(ScenarioTacops, TheScreenOpensOverTheDemoAndItsGridGrows)
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> lines = tacops_lines(r.out);
     ASSERT_EQ(lines.size(), 7u) << r.out;
-    const std::string flags = " flags 0x7f filter 0x7f7ffd";
+    const std::string flags = " flags 0x7f filter 0x7f7ffd page 0 click 0 group 0 launch 0";
     EXPECT_EQ(lines[0], view("2147483648.0", 0, "contacts -1 marks 0 grid 0" + flags));
     // One ring more every 16 ms: the centre lines, then rings out to 2, 2, 4 and 6.
     const int grid[] = {2, 10, 10, 18, 26};
@@ -79,7 +79,7 @@ TEST_F(ScenarioTacops, OperationsAndHeldKeys)
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<std::string> lines = tacops_lines(r.out);
     ASSERT_EQ(lines.size(), 10u) << r.out;
-    const std::string rest = "contacts -1 marks 0 grid 0 flags 0x7f filter 0x7f7ffd";
+    const std::string rest = "contacts -1 marks 0 grid 0 flags 0x7f filter 0x7f7ffd page 0 click 0 group 0 launch 0";
     EXPECT_EQ(lines[1], view("100000.0", 1, rest));
     EXPECT_EQ(lines[2], view("5000.0", 2, rest));
     EXPECT_EQ(lines[3], view("2500.0", 3, rest)) << "zoom in halves and saves the view";
@@ -88,6 +88,35 @@ TEST_F(ScenarioTacops, OperationsAndHeldKeys)
     EXPECT_EQ(lines[6], view("2147483648.0", 1, rest)) << "home shows the whole region";
     // Page Up held for a 20 ms frame: the zoom grows by a tenth.
     EXPECT_EQ(lines[8].rfind(view("1100.0", 2, "contacts "), 0), 0u) << lines[8];
+}
+
+TEST_F(ScenarioTacops, KeysAndMouseDragsWorkTheScreen)
+{
+    // Space goes to the screen first: the labels flag drops.
+    CommandResult r = Scenario("cmdr_R0000 --tacops --key 57");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> lines = tacops_lines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_NE(lines[1].find(" flags 0x7e filter "), std::string::npos) << lines[1];
+
+    // The opening waits for the buttons to be up. Then a right drag across half the screen turns the
+    // view half round (the product wraps, it does not overflow); its release after the motion does not
+    // zoom out.
+    r = Scenario("cmdr_R0000 --tacops --mouse 0,240,0 --hud 1 --mouse 0,240,2 --hud 1 --mouse 320,240,2 --hud 1 "
+                 "--mouse 320,240,0 --hud 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    lines = tacops_lines(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_NE(lines[3].find(" angles -2144141312 -1073741824 0 "), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find(" zoom 2147483648.0 "), std::string::npos) << lines[4];
+
+    // The MENU button opens the bar's first page; the press does nothing on the map.
+    r = Scenario("cmdr_R0000 --tacops --mouse 30,472,0 --hud 1 --mouse 30,472,1 --hud 1 --mouse 30,472,0 --hud 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    lines = tacops_lines(r.out);
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+    EXPECT_NE(lines[3].find(" zoom 2147483648.0 "), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find(" page 1 click 0 "), std::string::npos) << lines[3];
 }
 
 TEST_F(ScenarioTacops, ArgumentErrors)
