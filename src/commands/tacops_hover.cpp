@@ -8,7 +8,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/object_state_names.h"
 #include "hud/panel_text.h"
-#include "pending/transit_services.h"
+#include "commands/craft_groups.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
 #include "world/fleet_records.h"

@@ -43,7 +43,7 @@
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 #include "world/waypoints.h"
-#include "pending/transit_services.h"
+#include "commands/craft_groups.h"
 
 #include <cstdio>
 #include <cstring>
