@@ -4,6 +4,9 @@
 
 #include "commands/hud_layout.h"
 #include "commands/craft_orders.h"
+#include "commands/diagnostics.h"
+#include "commands/hud_hover.h"
+#include "commands/page_menus.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"

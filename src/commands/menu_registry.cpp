@@ -1,7 +1,9 @@
 #include "commands/menu_registry.h"
 
+#include "commands/diagnostics.h"
 #include "commands/hud_hot_spots.h"
 #include "commands/order_menus.h"
+#include "commands/page_menus.h"
 #include "commands/settings_menus.h"
 
 const std::vector<MenuRegistryEntry>& menu_registry()
@@ -35,6 +37,21 @@ const std::vector<MenuRegistryEntry>& menu_registry()
         {"select_region_type", menu_select_region_type},
         {"select_zone", menu_select_zone},
         {"select_scene", menu_select_scene},
+        {"nid_map", menu_nid_map},
+        {"nid_wts", menu_nid_wts},
+        {"craft", menu_craft},
+        {"person_class", menu_person_class},
+        {"officer", menu_officer},
+        {"pilot", menu_pilot},
+        {"diagnostic", menu_diagnostic},
+        {"modify", menu_modify},
+        {"select_class", menu_select_class},
+        {"select_object", menu_select_object},
+        {"set_race", menu_set_race},
+        {"set_caste", menu_set_caste},
+        {"set_cargo", menu_set_cargo},
+        {"switch_to", menu_switch_to},
+        {"check_colours", menu_check_colours},
     };
     return entries;
 }

@@ -20,4 +20,7 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/object_queries.cpp
   commands/recent_objects.cpp
   commands/ship_commands.cpp
+  commands/page_menus.cpp
+  commands/diagnostic_menus.cpp
+  commands/hud_hover.cpp
 )

@@ -34,24 +34,9 @@ Menu* menu_sc_cargo(Menu* menu, int choice);
 Menu* menu_oc_cargo(Menu* menu, int choice);
 Menu* menu_atv_options(Menu* menu, int choice);
 Menu* menu_drone_options(Menu* menu, int choice);
-// The navigation and display-page menus and the diagnostics.
-Menu* menu_nid_map(Menu* menu, int choice);
-Menu* menu_nid_wts(Menu* menu, int choice);
-Menu* menu_person_class(Menu* menu, int choice);
-Menu* menu_officer(Menu* menu, int choice);
-Menu* menu_craft(Menu* menu, int choice);
-Menu* menu_diagnostic(Menu* menu, int choice);
-Menu* menu_select_class(Menu* menu, int choice);
 // The tactical screen's menus.
 Menu* menu_select_craft(Menu* menu, int choice);
 Menu* menu_fc_mission(Menu* menu, int choice);
 Menu* menu_select_waypoint(Menu* menu, int choice);
 Menu* menu_waypoint_action(Menu* menu, int choice);
 Menu* menu_tacops_filter(Menu* menu, int choice);
-
-// The hover of a HUD hot spot: page previews and the highlight of its group.
-void hud_hotspot_hover(HudHotSpot* spot);
-// The highlight of the hot spot under the cursor while a menu is open.
-void hud_hotspot_highlight(HudHotSpot* spot);
-// Puts back the panel pages that hovering changed (bits 1 radar, 2 information, 4 display).
-void hud_restore_pages(int which);

@@ -137,48 +137,6 @@ Menu* menu_drone_options(Menu* menu, int choice)
     pending_record("menu_drone_options", menu, nullptr, choice);
     return nullptr;
 }
-Menu* menu_nid_map(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_nid_map", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_nid_wts(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_nid_wts", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_person_class(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_person_class", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_officer(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_officer", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_craft(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_craft", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_diagnostic(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_diagnostic", menu, nullptr, choice);
-    return nullptr;
-}
-Menu* menu_select_class(Menu* menu, int choice)
-{
-    ORVAX_PENDING();
-    pending_record("menu_select_class", menu, nullptr, choice);
-    return nullptr;
-}
 Menu* menu_select_craft(Menu* menu, int choice)
 {
     ORVAX_PENDING();
@@ -210,21 +168,6 @@ Menu* menu_tacops_filter(Menu* menu, int choice)
     return nullptr;
 }
 
-void hud_hotspot_hover(HudHotSpot* spot)
-{
-    ORVAX_PENDING();
-    pending_record("hud_hotspot_hover", spot);
-}
-void hud_hotspot_highlight(HudHotSpot* spot)
-{
-    ORVAX_PENDING();
-    pending_record("hud_hotspot_highlight", spot);
-}
-void hud_restore_pages(int which)
-{
-    ORVAX_PENDING();
-    pending_record("hud_restore_pages", nullptr, nullptr, which);
-}
 // Until the tactical screen's buttons are built, none of them may be used.
 bool TacopsButtonEnabled(int code)
 {
