@@ -123,8 +123,7 @@ void create(int d)
     Region* region = diag_region;
     WorldObject* beside = diag_object;
     if (!region || !beside) return;
-    DynamicObject* o = new (std::nothrow) DynamicObject;
-    if (!o) out_of_memory("diagnostic_menus", __LINE__);
+    DynamicObject* o = check_alloc(new (std::nothrow) DynamicObject, "diagnostic_menus", __LINE__);
     diag_created = o;
     init_dynamic(o, region, d, nullptr, false);
     if (definition_is_person_kind(o->definition)) {
