@@ -2,9 +2,11 @@
 
 #include "commands/crew_menus.h"
 #include "commands/fleet_craft_menus.h"
+#include "commands/diagnostics.h"
 #include "commands/hud_hot_spots.h"
 #include "commands/object_menus.h"
 #include "commands/order_menus.h"
+#include "commands/page_menus.h"
 #include "commands/settings_menus.h"
 #include "commands/tacops.h"
 
@@ -91,6 +93,21 @@ const std::vector<MenuRegistryEntry>& menu_registry()
         {"fc_mission", menu_fc_mission},
         {"select_waypoint", menu_select_waypoint},
         {"waypoint_action", menu_waypoint_action},
+        {"nid_map", menu_nid_map},
+        {"nid_wts", menu_nid_wts},
+        {"craft", menu_craft},
+        {"person_class", menu_person_class},
+        {"officer", menu_officer},
+        {"pilot", menu_pilot},
+        {"diagnostic", menu_diagnostic},
+        {"modify", menu_modify},
+        {"select_class", menu_select_class},
+        {"select_object", menu_select_object},
+        {"set_race", menu_set_race},
+        {"set_caste", menu_set_caste},
+        {"set_cargo", menu_set_cargo},
+        {"switch_to", menu_switch_to},
+        {"check_colours", menu_check_colours},
     };
     return entries;
 }

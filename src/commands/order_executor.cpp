@@ -1,6 +1,7 @@
 // The order executor, the readiness of a receiver and the orders menu of one object.
 #include "commands/order_menus.h"
 
+#include "commands/diagnostics.h"
 #include "commands/menus.h"
 #include "commands/object_queries.h"
 #include "commands/order_request.h"
@@ -424,5 +425,6 @@ void menus_forget_object(WorldObject* object, int)
     clear(orders_object);
     clear(priority_pending_object);
     clear(diagnostic_object);
+    diagnostics_forget_object(object);
     for (WorldObject*& o : target_menu_objects) clear(o);
 }

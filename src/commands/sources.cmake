@@ -35,4 +35,7 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/ship_commands.cpp
   commands/fleet_craft_menus.cpp
   commands/command_craft_menus.cpp
+  commands/page_menus.cpp
+  commands/diagnostic_menus.cpp
+  commands/hud_hover.cpp
 )

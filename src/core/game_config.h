@@ -40,6 +40,28 @@ class GameConfig : public ConfigFile {
     // 1 when impact damage is shown. The setting is a switch (TRUE/FALSE), so it is read as one.
     std::int32_t GetImpactDamageFX() { return GetBool("ImpactDamageFX") ? 1 : 0; }
 
+    // The effect and terrain detail switches, read again every frame.
+    bool option_flight_path_trails() { return GetBool("FlightPathTrails"); }
+    bool option_hyperspace_fx() { return GetBool("HyperspaceFX"); }
+    bool option_hyper_jump_fx() { return GetBool("HyperJumpFX"); }
+    bool option_cloak_fx() { return GetBool("CloakFX"); }
+    bool option_non_player_fx() { return GetBool("NonPlayerFX"); }
+    bool option_dynamic_stars_fx() { return GetBool("DynamicStarsFX"); }
+    bool option_leak_damage_fx() { return GetBool("LeakDamageFX"); }
+    bool option_exploding_child_particle_fx() { return GetBool("ExplodingChildParticleFX"); }
+    bool option_explosion_fragments() { return GetBool("ExplosionFragments"); }
+    bool option_pte_grass() { return GetBool("PteGrass"); }
+    bool option_pte_trees() { return GetBool("PteTrees"); }
+    bool option_pte_tree_models() { return GetBool("PteTreeModels"); }
+    bool option_pte_flocks() { return GetBool("PteFlocks"); }
+    bool option_pte_ocean_detail_mesh() { return GetBool("PteOceanDetailMesh"); }
+    bool option_pte_ocean_detail_texture() { return GetBool("PteOceanDetailTexture"); }
+    bool option_pte_ground_detail_mesh() { return GetBool("PteGroundDetailMesh"); }
+    bool option_pte_ground_detail_texture() { return GetBool("PteGroundDetailTexture"); }
+    bool option_pte_cloud_plane() { return GetBool("PteCloudPlane"); }
+    bool option_pte_no_cloud_shader() { return GetBool("PteNoCloudShader"); }
+    bool option_pte_no_ocean_shader() { return GetBool("PteNoOceanShader"); }
+
     // Looks for the player's portrait (a 128 x 128 picture) once per run, through texture_size_probe.
     void FindPlayerPortrait();
     // The portrait's file name, null until one is found.

@@ -30,5 +30,10 @@ enum RenderSwitch {
 
 // The configuration key of each switch, in the order above.
 extern const char* const render_switch_keys[RENDER_SWITCH_COUNT];
+
+class GameConfig;
+// The getter of each switch, in the order above.
+using RenderSwitchGetter = bool (GameConfig::*)();
+extern const RenderSwitchGetter render_switch_getters[RENDER_SWITCH_COUNT];
 extern std::uint8_t render_switches[RENDER_SWITCH_COUNT];
 extern std::uint8_t specular_switch; // the SpecularLighting setting

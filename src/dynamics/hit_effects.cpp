@@ -14,6 +14,7 @@
 #include "effects/particle_effects.h"
 #include "effects/shield_effect.h"
 #include "gfx/bitmaps.h"
+#include "hud/view_overlays.h"
 #include "models/model_node.h"
 #include "onfoot/fp_character.h"
 #include "pending/pending.h"
@@ -109,7 +110,7 @@ void show_shield_hit(DynamicObject* o, const Vector3d& point, const Vector3d& di
 {
     // The traces show every hit that asked for an effect.
     pending_record("show_shield_hit", static_cast<WorldObject*>(o), nullptr, strong);
-    if (!o || hit_effects_suppressed) return;
+    if (!o || hit_effects_suppressed || diagnostic_hide_shield_anims) return;
     if (o->life_state != LIFE_ACTIVE && o->life_state != LIFE_DEAD) return;
     ModelNode* model = o->model;
     if (!model) return;

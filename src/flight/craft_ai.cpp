@@ -1,5 +1,6 @@
 #include "flight/craft_ai.h"
 
+#include "commands/diagnostics.h"
 #include "audio/sound.h"
 #include "commands/craft_orders.h"
 #include "core/game_random.h"

@@ -1,5 +1,6 @@
 #include "flight/object_update.h"
 
+#include "commands/diagnostics.h"
 #include "dynamics/object_release.h"
 #include "commands/craft_orders.h"
 #include "commands/object_queries.h"

@@ -1,5 +1,6 @@
 #include "flight/person_ai.h"
 
+#include "commands/diagnostics.h"
 #include "audio/sound.h"
 #include "core/fatal_error.h"
 #include "core/game_random.h"

@@ -1,5 +1,6 @@
 #include "flight/tactical_flight.h"
 
+#include "commands/diagnostics.h"
 #include "core/angles.h"
 #include "core/game_random.h"
 #include "core/integer_math.h"

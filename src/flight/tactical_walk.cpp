@@ -1,5 +1,6 @@
 #include "flight/tactical_walk.h"
 
+#include "commands/diagnostics.h"
 #include "core/matrix.h"
 #include "data/alliance.h"
 #include "data/connect.h"

@@ -561,7 +561,7 @@ void end_conditions_step()
 void frame_render()
 {
     for (int i = 0; i < RENDER_SWITCH_COUNT; ++i)
-        render_switches[i] = game_config.GetBool(render_switch_keys[i]) ? 1 : 0;
+        render_switches[i] = (game_config.*render_switch_getters[i])() ? 1 : 0;
     specular_switch = game_config.GetSpecularLighting() ? 1 : 0;
     if (active_screen != SCREEN_FLIGHT) return;
 

@@ -51,7 +51,6 @@
 #include <cstring>
 #include <string>
 
-std::uint8_t hud_groups_revealed = 0;
 
 namespace {
 

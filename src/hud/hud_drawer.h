@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/frame_state.h"
+
 struct Region;
 struct Transform;
 
@@ -10,8 +12,10 @@ struct Transform;
 // the bay squares and the crew-message strip.
 
 // HUD groups shown for the moment because the mouse is over their hot zone (bit 0 command buttons, 1
-// gauge column, 2 HUD window instruments).
-extern std::uint8_t hud_groups_revealed;
+// gauge column, 2 HUD window instruments): the panel flags of the frame timers, whose timers 0..2 are
+// the groups' pop-out times.
+inline int& hud_groups_revealed = panel_flags;
+inline int (&hud_group_timers_ms)[4] = panel_timers_ms;
 
 // The HUD colour: the palette entry of the player's colour choice, 10 without a player object.
 int hud_colour();

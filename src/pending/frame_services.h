@@ -31,10 +31,6 @@ void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
 // Commands, menus and the tactical display.
-// Switches of the diagnostic menu.
-extern std::uint8_t disable_object_tracking; // AI craft and persons skip their threat reaction
-extern std::uint8_t disable_missile_tracking;
-extern std::uint8_t disable_turret_tracking;
 // The caption of what the player's person is doing, null for none.
 extern const char* action_caption;
 void key_commands_orders();

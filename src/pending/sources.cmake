@@ -8,5 +8,4 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/onfoot.cpp
   pending/dynamics.cpp
   pending/screens.cpp
-  pending/menus.cpp
 )

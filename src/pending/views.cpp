@@ -50,9 +50,6 @@ std::uint8_t free_look = 0;
 
 
 
-std::uint8_t disable_object_tracking = 0;
-std::uint8_t disable_missile_tracking = 0;
-std::uint8_t disable_turret_tracking = 0;
 const char* action_caption = nullptr;
 
 

@@ -3,6 +3,8 @@ orvax_test_suite(commands
   commands/crew_menus_test.cpp
   commands/fleet_craft_menus_test.cpp
   commands/hud_hot_spots_test.cpp
+  commands/hud_hover_test.cpp
+  commands/diagnostic_menus_test.cpp
   commands/key_commands_test.cpp
   commands/keyboard_test.cpp
   commands/menu_reference_test.cpp

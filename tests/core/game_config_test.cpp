@@ -230,3 +230,48 @@ TEST(GameConfig, JoystickCommandsThroughTheWindowSystem)
     config.ReleaseInputDevices();
     platform_virtual_joystick_detach();
 }
+
+TEST(GameConfig, DetailSwitchesAndTheExitOption)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    GameConfig config;
+    using Getter = bool (GameConfig::*)();
+    const struct {
+        Getter get;
+        const char* key;
+        bool on;
+    } switches[] = {
+        {&GameConfig::option_flight_path_trails, "FlightPathTrails", false},
+        {&GameConfig::option_hyperspace_fx, "HyperspaceFX", true},
+        {&GameConfig::option_hyper_jump_fx, "HyperJumpFX", true},
+        {&GameConfig::option_cloak_fx, "CloakFX", true},
+        {&GameConfig::option_non_player_fx, "NonPlayerFX", true},
+        {&GameConfig::option_dynamic_stars_fx, "DynamicStarsFX", true},
+        {&GameConfig::option_leak_damage_fx, "LeakDamageFX", true},
+        {&GameConfig::option_exploding_child_particle_fx, "ExplodingChildParticleFX", true},
+        {&GameConfig::option_explosion_fragments, "ExplosionFragments", true},
+        {&GameConfig::option_pte_grass, "PteGrass", true},
+        {&GameConfig::option_pte_trees, "PteTrees", true},
+        {&GameConfig::option_pte_tree_models, "PteTreeModels", false},
+        {&GameConfig::option_pte_flocks, "PteFlocks", true},
+        {&GameConfig::option_pte_ocean_detail_mesh, "PteOceanDetailMesh", true},
+        {&GameConfig::option_pte_ocean_detail_texture, "PteOceanDetailTexture", true},
+        {&GameConfig::option_pte_ground_detail_mesh, "PteGroundDetailMesh", true},
+        {&GameConfig::option_pte_ground_detail_texture, "PteGroundDetailTexture", true},
+        {&GameConfig::option_pte_cloud_plane, "PteCloudPlane", true},
+        {&GameConfig::option_pte_no_cloud_shader, "PteNoCloudShader", false},
+        {&GameConfig::option_pte_no_ocean_shader, "PteNoOceanShader", false},
+    };
+    for (const auto& s : switches) {
+        EXPECT_EQ((config.*s.get)(), s.on) << s.key;
+        // Each getter reads its own key: flipping it flips the answer.
+        config.SetBool(s.key, !s.on);
+        EXPECT_EQ((config.*s.get)(), !s.on) << s.key;
+    }
+    // The exit option is an integer of [reserved], where stored configuration files keep it.
+    EXPECT_EQ(config.GetInt("ExitOption"), 0);
+    config.SetInt("ExitOption", 0x2001);
+    ASSERT_TRUE(config.Write());
+    EXPECT_EQ(profile_get_string("reserved", "ExitOption", "?", "qxconfig.ini"), "8193");
+}

@@ -3,6 +3,7 @@
 #include "dynamics/combat_fixture.h"
 #include "dynamics/object_fixture.h"
 
+#include "commands/diagnostics.h"
 #include "core/game_random.h"
 #include "crew/crew_member.h"
 #include "dynamics/object_init.h"

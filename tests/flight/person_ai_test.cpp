@@ -2,6 +2,7 @@
 #include "dynamics/combat_fixture.h"
 #include "dynamics/object_fixture.h"
 
+#include "commands/diagnostics.h"
 #include "core/game_random.h"
 #include "dynamics/object_init.h"
 #include "flight/orders.h"

@@ -446,15 +446,20 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         pending_calls().clear();
         texts.clear();
         bars = 0;
+        // The hot-spot dispatcher shows by putting the menu anchor at the mouse.
+        menu_anchor = MenuAnchor{-1, -1};
         draw_hud(camera_transform, &region);
         std::vector<std::string> calls;
-        for (const PendingCall& call : pending_calls()) {
-            // The hot-spot dispatcher shows through its hover hooks.
-            const bool dispatch = call.name == "hud_hotspot_hover" || call.name == "hud_restore_pages";
+        for (const PendingCall& call : pending_calls())
             for (const std::string& w : watched)
-                if (call.name == w || (dispatch && w == "menu_dispatch_code")) calls.push_back(w);
-        }
-        EXPECT_EQ(calls, c.calls) << c.what;
+                if (call.name == w) calls.push_back(w);
+        if (menu_anchor.x == mouse_x && menu_anchor.y == mouse_y) calls.push_back("menu_dispatch_code");
+        std::vector<std::string> expected;
+        for (const std::string& w : c.calls)
+            if (w != "menu_dispatch_code") expected.push_back(w);
+        if (std::find(c.calls.begin(), c.calls.end(), "menu_dispatch_code") != c.calls.end())
+            expected.push_back("menu_dispatch_code");
+        EXPECT_EQ(calls, expected) << c.what;
         const bool panel = std::any_of(texts.begin(), texts.end(), [](const Text& t) { return t.text == "HUD_NO_TARGET"; });
         EXPECT_EQ(panel, !c.hidden && (c.kind == COMMAND || c.kind == FIGHTER)) << c.what;
         EXPECT_EQ(bars, c.bars) << c.what;

@@ -14,6 +14,7 @@ orvax_test_suite(tools
   tools/fx_command_test.cpp
   tools/region_commands_test.cpp
   tools/scenario_command_test.cpp
+  tools/scenario_hover_test.cpp
   tools/scenario_tacops_test.cpp
   tools/save_dump_command_test.cpp
   tools/sim_command_test.cpp

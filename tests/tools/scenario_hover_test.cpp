@@ -1,0 +1,65 @@
+// The HUD's hover in the demo scenario: a page preview and its restoring, the map menu's zoom, the
+// capital ship's status pop-up and the cheat mode's diagnostic menu on the target.
+#include "support/built_game.h"
+#include "support/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ScenarioHover : public BuiltGameSuite {
+  protected:
+    static CommandResult Scenario(const std::string& args) { return run_tool(game->path(), "scenario " + args); }
+    // The display page of the player's record in the dump ("page N" of the keys line).
+    static std::string page(const std::string& out)
+    {
+        const std::size_t keys = out.find("\nkeys panels ");
+        if (keys == std::string::npos) return "?";
+        const std::size_t at = out.find(" page ", keys);
+        return out.substr(at + 6, out.find(' ', at + 6) - at - 6);
+    }
+};
+
+TEST_F(ScenarioHover, VideoLinkPreviewsItsPageUntilTheCursorLeaves)
+{
+    const std::string video_link = "--mouse 432,372";
+    const CommandResult resting = Scenario("cmdr_R0000 " + video_link + " --hud 1");
+    ASSERT_EQ(resting.status, 0) << resting.out;
+    EXPECT_NE(resting.out.find("hud frame 1\n  hotspot 167\n"), std::string::npos) << resting.out;
+    EXPECT_EQ(page(resting.out), "1");
+    const CommandResult left = Scenario("cmdr_R0000 " + video_link + " --hud 1 --mouse 300,40 --hud 1");
+    EXPECT_EQ(page(left.out), "0");
+    const CommandResult clicked =
+        Scenario("cmdr_R0000 " + video_link + ",1 --hud 1 " + video_link + " --hud 1 --mouse 300,40 --hud 1");
+    EXPECT_EQ(page(clicked.out), "1");
+}
+
+TEST_F(ScenarioHover, RegionMapOpensTheMapMenuWhoseFactorsSetTheRange)
+{
+    const CommandResult r = Scenario("cmdr_R0000 --mouse 206,424,1 --hud 1 --mouse 206,424 --hud 1 --choose 6");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("  title \"NID MAP\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" range 23 "), std::string::npos) << r.out;
+}
+
+TEST_F(ScenarioHover, CommandCraftControlPopsUpTheCapitalShipsStatus)
+{
+    const CommandResult r = Scenario("cmdr_R0000 --mouse 611,318 --hud 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"COMMAND CRAFT UNNAMED SHIP (KAVRENSTRIDER) STATUS\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"LOCATION:\\tTARSIS\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"EMD: OFF\\tTRB: OFF\\tCLOAK: --:--\""), std::string::npos) << r.out;
+}
+
+TEST_F(ScenarioHover, DiagnosticMenuSetsTheTargetsRace)
+{
+    // Modify Target, Race, Empirian: the raider 2057 (race 10) becomes race 2.
+    const CommandResult r = Scenario("cmdr_R0000 --cheat --target 2057 --menu diagnostic --choose 2 --choose 1 --choose 3");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("  object 2057 \"Gammulan raider\" model RAPTOR.3D race 2 caste 6 "), std::string::npos)
+        << r.out;
+}
+
+} // namespace
