@@ -1,6 +1,8 @@
 # Sources of src/commands/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   commands/controls.cpp
+  commands/entry_mode.cpp
+  commands/key_commands_on_foot.cpp
   commands/key_commands.cpp
   commands/key_long_commands.cpp
   commands/hud_hot_spots.cpp

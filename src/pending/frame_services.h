@@ -37,7 +37,6 @@ extern std::uint8_t disable_missile_tracking;
 extern std::uint8_t disable_turret_tracking;
 // The caption of what the player's person is doing, null for none.
 extern const char* action_caption;
-void key_commands_orders();
 
 // Views and HUD.
 extern std::uint8_t free_look;

@@ -13,3 +13,10 @@ const char* craft_group_label(int group)
     pending_record("craft_group_label", nullptr, nullptr, group);
     return "";
 }
+
+// s125: the tow's arrival question.
+void tow_transit()
+{
+    ORVAX_PENDING();
+    pending_record("tow_transit", nullptr);
+}

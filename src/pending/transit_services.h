@@ -20,3 +20,6 @@ struct WorldObject;
 
 // The label of a craft group number ("CC", "FC1", "SC1", "OC1", "TEAM1" ...).
 const char* craft_group_label(int group);
+
+// The tow that arrived for the disabled capital ship takes it to the station (the yes of its question).
+void tow_transit();

@@ -1,6 +1,8 @@
 orvax_test_suite(commands
   commands/controls_test.cpp
+  commands/entry_mode_test.cpp
   commands/hud_hot_spots_test.cpp
+  commands/key_commands_on_foot_test.cpp
   commands/key_commands_test.cpp
   commands/keyboard_test.cpp
   commands/menu_reference_test.cpp
