@@ -1,5 +1,5 @@
 # Questions answered in a headless game. KEYS is typed from the start menu on; the debug log must hold
-# every text of LOG_LINES (separated by '|'). ENDS_EARLY true: the game ends before its frame limit
+# the texts of LOG_LINES (separated by '|') in that order. ENDS_EARLY true: the game ends before its frame limit
 # (the frame statistics, written at the limit, are never written); false: it runs to the limit.
 # Variables: ORVAX, GAME_DIR, WORK_DIR, KEYS, FRAMES, LOG_LINES, ENDS_EARLY.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
@@ -18,8 +18,11 @@ string(REPLACE "|" ";" wanted "${LOG_LINES}")
 foreach(line IN LISTS wanted)
   string(FIND "${trace}" "${line}" found)
   if(found EQUAL -1)
-    message(FATAL_ERROR "the debug log does not hold \"${line}\"")
+    message(FATAL_ERROR "the debug log does not hold \"${line}\" in its place")
   endif()
+  string(LENGTH "${line}" length)
+  math(EXPR found "${found} + ${length}")
+  string(SUBSTRING "${trace}" ${found} -1 trace)
 endforeach()
 if(ENDS_EARLY AND EXISTS ${stats})
   message(FATAL_ERROR "the game ran to its frame limit of ${FRAMES}")
