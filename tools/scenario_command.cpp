@@ -19,6 +19,7 @@
 #include "commands/key_commands.h"
 #include "commands/keyboard.h"
 #include "commands/menus.h"
+#include "tools/menu_command.h"
 #include "commands/object_queries.h"
 #include "commands/recent_objects.h"
 #include "core/start_switches.h"
@@ -135,8 +136,9 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     cancel-destination\n"
                               "  --cheat            cheat mode on from here\n"
                               "  --key C[,C...]     up to 10 key codes into the key ring, then one frame of the flight\n"
-                              "                     keys, printed as key C,... with the fields that changed (FIELD\n"
-                              "                     OLD -> NEW), what the crew said and the sounds\n"
+                              "                     keys (on foot: the keys on foot), printed as key C,... with the\n"
+                              "                     fields that changed (FIELD OLD -> NEW), what the crew said and\n"
+                              "                     the sounds, then the menu chain when a menu is or was open\n"
                               "  --frame            one frame of the flight keys without codes, printed as frame\n"
                               "  --save             write the saved game save/player.sav after the actions\n"
                               "  --tacops [REGION]  open the tactical-operations screen on the player's region or\n"
@@ -948,7 +950,11 @@ bool perform_keys(const Action& action)
     const std::vector<std::string> before = watched_values();
     ship_command_log_start();
     for (const std::int64_t code : action.values) push_key(static_cast<int>(code));
-    key_commands_flight();
+    const bool menu_before = root_menu != nullptr;
+    if (player_object->on_foot)
+        key_commands_on_foot();
+    else
+        key_commands_flight();
     const std::vector<std::string> after = watched_values();
     if (action.player == "--key")
         std::printf("key %s\n", action.word.c_str());
@@ -961,6 +967,8 @@ bool perform_keys(const Action& action)
     ship_command_log_stop();
     // On the tactical screen the keys went through its own handler first.
     if (command_view_region) std::printf("%s\n", tacops_dump_line().c_str());
+    // The menus a key opened, or closed.
+    if (menu_before || root_menu) print_open_menus();
     return true;
 }
 

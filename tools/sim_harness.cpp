@@ -19,6 +19,7 @@
 #include "crew/craft_status.h"
 #include "crew/craft_energy.h"
 #include "crew/crew_member.h"
+#include "commands/keyboard.h"
 #include "crew/crew_messages.h"
 #include "crew/object_info.h"
 #include "data/class_database.h"
@@ -1777,24 +1778,29 @@ bool do_select(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-// answer y|n: the question last asked
+// answer y|n: the message display is stepped until it shows a question, which then takes Y or N as the
+// player's key would give it
 bool do_answer(SimRun& run, const Words& w, std::string& error)
 {
     if (w[1] != "y" && w[1] != "n") {
         error = "answer y or n";
         return false;
     }
-    const bool yes = w[1] == "y";
-    const int prompt = run.question;
+    for (int step = 0; step < 10000 && question_kind == 0; ++step) {
+        bool queued = false;
+        for (int q = 0; q < MESSAGE_QUEUE_COUNT; ++q) {
+            if (!commlink_queues[q].current) continue;
+            queued = true;
+            step_message_queue(q, 0, 0, 0, 0);
+        }
+        if (!queued) break;
+    }
     run.question = 0;
-    if (prompt == 14)
-        answer_capture(yes);
-    else if (prompt == 6)
-        answer_delivery(yes);
-    else {
+    if (question_kind == 0) {
         error = "no question to answer";
         return false;
     }
+    entry_mode_key(w[1] == "y" ? 21 : 49);
     return true;
 }
 
@@ -3000,7 +3006,7 @@ const char* sim_help_text()
            "                                    NAME's fleet slot (action 200 when none is given)\n"
            "  select NAME OTHER|-               the fleet craft's selected target\n"
            "  dock                              the player asks to dock with its selected target\n"
-           "  answer y|n                        answers the question last asked (capture or delivery)\n"
+           "  answer y|n                        answers the question the message display shows next\n"
            "  autopilot NAME on|off             engages or ends the fleet craft's autopilot\n"
            "  terrain flat H | slope H RISE | ridge H AT RISE WIDTH | basin H AT DEPTH RADIUS [gaseous]\n"
            "          [off-map FROM TO]         the ground of a planet surface: flat at H; rising by RISE per unit\n"

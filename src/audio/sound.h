@@ -85,6 +85,9 @@ void music_update();
 // The previous or next track of the music playlist.
 void music_previous_track();
 void music_next_track();
+// Silences the music and gives it back (the pause).
+void music_mute();
+void music_unmute();
 // Builds the playlist from the music folder.
 void music_build_playlist();
 

@@ -875,6 +875,21 @@ bool modifier_code(int code)
 
 } // namespace
 
+void priority_list_key(ShipRecord* p)
+{
+    priority_cycle(p);
+}
+
+void page_list_step(ShipRecord* p, int step)
+{
+    page_list_key(p, step);
+}
+
+void launched_chase_step(ShipRecord* p)
+{
+    launched_chase_key(p);
+}
+
 void key_commands_flight()
 {
     ShipRecord* p = player_object;

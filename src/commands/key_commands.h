@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+struct ShipRecord;
 struct WaypointList;
 
 // The key commands of the flight screen: once a frame the Alt tap, the mouse buttons and wheel, the
@@ -54,3 +55,18 @@ void hyperspace_key();
 void request_tow();
 // Alt+X in cheat mode: kills the camera target or the player's target, or restores a wreck.
 void self_destruct_target();
+
+// One frame of the keys of the player on foot: the key table of the person, then the held keys and the
+// bindings of the person's gear.
+void key_commands_on_foot();
+// While the medical kit's action runs and for 2000 ms after it, the keys on foot are not read.
+extern int on_foot_key_pause_ms;
+// The page of the DIE device, 1..3; its HUD keys act on page 1.
+extern int die_mode;
+// The wheel movement of the frame for the person's controls (0 while the right or middle button is down).
+extern int on_foot_wheel;
+// Keys the flight and the on-foot tables share: Tab's step through the priority list, Shift+, and
+// Shift+. over the page list, F11's chase view of what the player launched.
+void priority_list_key(ShipRecord* p);
+void page_list_step(ShipRecord* p, int step);
+void launched_chase_step(ShipRecord* p);

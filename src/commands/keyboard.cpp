@@ -7,7 +7,6 @@
 
 KeyRing key_ring;
 int entry_mode = 0;
-int question_kind = 0;
 
 namespace {
 
@@ -85,7 +84,3 @@ bool key_intercept(int code)
     return true;
 }
 
-void question_withdraw()
-{
-    question_kind = 0;
-}

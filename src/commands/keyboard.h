@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+
+#include "crew/crew_messages.h"
 
 // Key codes: the set-1 scan code of the key, plus 100 while Shift is held, 200 while Alt is held and
 // 400 while Ctrl is held; 0 means no key. Menus, the HUD and the controller hat issue commands by
@@ -30,13 +33,20 @@ bool key_down(int scan_code);
 
 // The orders menu of the target and the yes/no questions take the keys before the key commands:
 // `entry_mode` is 0 when no such mode is on (11 open the orders menu on the next key, 12 the menu is
-// open, 13 the target cannot be ordered), `question_kind` the kind of the question being shown (0 none).
+// open, 13 the target cannot be ordered), `question_kind` the kind of the question being shown (0 none),
+// which the message display sets when a question becomes its current message.
 extern int entry_mode;
-extern int question_kind;
+inline int& question_kind = pending_prompt;
+// The passes of the pause question; its second pass waits for a key.
+extern int pause_passes;
+// Set by a digit key command or an order of the orders menu: the on-foot bindings stay quiet while a
+// digit key is held.
+extern std::uint8_t digit_hold;
 // Hands the code (0 included) to the orders menu or the question when one of them is waiting for a key,
 // and answers true then: the key commands read no more keys in this frame.
 bool key_intercept(int code);
 // Takes one code in the current text-entry mode or question.
 int entry_mode_key(int code);
-// Takes the question being shown back without an answer: no question kind is waiting any more.
+// Takes the question being shown back without an answer: its message goes at the next step, no
+// question kind is waiting any more and the player's target is cleared (the question was about it).
 void question_withdraw();

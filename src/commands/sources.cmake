@@ -7,6 +7,8 @@ list(APPEND ORVAX_GAME_SOURCES
   commands/cargo_menus.cpp
   commands/crew_menus.cpp
   commands/vehicle_menus.cpp
+  commands/entry_mode.cpp
+  commands/key_commands_on_foot.cpp
   commands/key_commands.cpp
   commands/key_long_commands.cpp
   commands/hud_hot_spots.cpp

@@ -114,7 +114,7 @@ void run_key_commands()
 {
     if (!player_object || view_sequence_phase != 0 || player_object->action == ACTION_BEAM_UP) return;
     if (player_object == &fleet_records[FLEET_ON_FOOT])
-        key_commands_orders();
+        key_commands_on_foot();
     else
         key_commands_flight();
 }

@@ -45,3 +45,22 @@ bool weapon_allows_prone(DynamicObject* person);
 void person_engagement_step(DynamicObject* person);
 // The model node of the weapon in the person's hand, or null.
 ModelNode* current_weapon_node(DynamicObject* person);
+
+// The gear commands of the player on foot.
+// Uses the weapon or device in hand (release 0), or throws the readied grenade (release 1).
+void person_fire_weapon(DynamicObject* person, int release);
+inline void throw_grenade(DynamicObject* person, int release)
+{
+    person_fire_weapon(person, release);
+}
+// Switches the person's DIE device flag (the player hears it go on or off).
+void set_die_active(DynamicObject* person, int flag);
+inline void set_dying_flag(DynamicObject* person, int flag)
+{
+    set_die_active(person, flag);
+}
+// One medical and nutrition step, one armour repair step, each with its sound.
+void self_care_step(DynamicObject* person);
+void armor_repair_step(DynamicObject* person);
+// Plays the person's current animation again from its start.
+void restart_person_animation(DynamicObject* person);

@@ -28,6 +28,16 @@ void music_next_track()
     ORVAX_PENDING();
     pending_record("music_next_track", nullptr);
 }
+void music_mute()
+{
+    ORVAX_PENDING();
+    pending_record("music_mute", nullptr);
+}
+void music_unmute()
+{
+    ORVAX_PENDING();
+    pending_record("music_unmute", nullptr);
+}
 void music_build_playlist()
 {
     ORVAX_PENDING();

@@ -33,7 +33,6 @@ void AnnounceProximity();
 // Commands, menus and the tactical display.
 // The caption of what the player's person is doing, null for none.
 extern const char* action_caption;
-void key_commands_orders();
 
 // Views and HUD.
 extern std::uint8_t free_look;

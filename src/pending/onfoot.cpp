@@ -79,3 +79,32 @@ void request_self_care(DynamicObject* person, int kind)
     ORVAX_PENDING();
     pending_record("request_self_care", person, nullptr, kind);
 }
+
+// s125: the gear commands of the key commands on foot.
+void person_fire_weapon(DynamicObject* person, int release)
+{
+    ORVAX_PENDING();
+    pending_record("person_fire_weapon", person, nullptr, release);
+}
+// Until the gear lands the flag at least takes its value, so that the DIE keys can be played.
+void set_die_active(DynamicObject* person, int flag)
+{
+    ORVAX_PENDING();
+    pending_record("set_die_active", person, nullptr, flag);
+    if (person) person->die_active = flag ? 1 : 0;
+}
+void self_care_step(DynamicObject* person)
+{
+    ORVAX_PENDING();
+    pending_record("self_care_step", person);
+}
+void armor_repair_step(DynamicObject* person)
+{
+    ORVAX_PENDING();
+    pending_record("armor_repair_step", person);
+}
+void restart_person_animation(DynamicObject* person)
+{
+    ORVAX_PENDING();
+    pending_record("restart_person_animation", person);
+}

@@ -8,4 +8,5 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/onfoot.cpp
   pending/dynamics.cpp
   pending/screens.cpp
+  pending/transit.cpp
 )

@@ -28,22 +28,6 @@
 
 
 // Commands, menus and the tactical display.
-void key_commands_orders()
-{
-    ORVAX_PENDING();
-}
-// Until the orders menu and the questions are built, any key ends the mode and withdraws the question,
-// so that Esc or a question costs one key and not every later one.
-int entry_mode_key(int code)
-{
-    ORVAX_PENDING();
-    pending_record("entry_mode_key", nullptr, nullptr, code);
-    if (code != 0) {
-        entry_mode = 0;
-        question_withdraw();
-    }
-    return 0;
-}
 
 // Views and HUD.
 std::uint8_t free_look = 0;

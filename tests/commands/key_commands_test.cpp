@@ -147,7 +147,7 @@ TEST_F(KeyCommandsTest, TheRingIsReadFirstAndEnterStopsNothingButAnUnlistedCodeS
 
 TEST_F(KeyCommandsTest, InterceptionTacopsDigitsPersonnelScreenAndMenus)
 {
-    // A waiting question takes the code and ends the frame; the stand-in withdraws it.
+    // A waiting question takes the code and ends the frame (this one has no message: it is dropped).
     question_kind = 4;
     frame({35, 35});
     EXPECT_EQ(question_kind, 0);
@@ -156,12 +156,12 @@ TEST_F(KeyCommandsTest, InterceptionTacopsDigitsPersonnelScreenAndMenus)
     frame();
     EXPECT_EQ(label_detail, 1);
 
-    // Esc sets the orders mode: the next code goes to the orders handler, not to the table.
-    pending_calls().clear();
+    // Esc sets the orders mode: the next code goes to the orders menu (no target: the mode ends), not
+    // to the table.
     frame({1, 35});
     EXPECT_EQ(label_detail, 1);
-    EXPECT_EQ(trail(), (std::vector<std::string>{"entry_mode_key 35"}));
     EXPECT_EQ(entry_mode, 0);
+    EXPECT_EQ(root_menu, nullptr);
 
     // The tactical screen sees the codes only while it is open.
     // The screen passes on the codes it does not take (35 to the table); Enter toggles its effects flag.

@@ -222,20 +222,16 @@ TEST_F(HeldKeysTest, NumLockMakesAKeypadTapCountOnce)
 
 TEST_F(HeldKeysTest, TheOrdersMenuAndQuestionsInterceptEveryCode)
 {
-    pending_calls().clear();
-    pending_recording = true;
     EXPECT_FALSE(key_intercept(30));
+    // Esc's mode with nobody to order: the code is taken and the mode ends.
     entry_mode = 11;
     EXPECT_TRUE(key_intercept(0));
-    entry_mode = 0;
+    EXPECT_EQ(entry_mode, 0);
+    // A question kind whose message is gone: the code is taken and the keys are free again.
     question_kind = 3;
     EXPECT_TRUE(key_intercept(21));
-    pending_recording = false;
-    ASSERT_EQ(pending_calls().size(), 2u);
-    EXPECT_EQ(pending_calls()[0].name, "entry_mode_key");
-    EXPECT_EQ(pending_calls()[0].value, 0);
-    EXPECT_EQ(pending_calls()[1].value, 21);
-    pending_calls().clear();
+    EXPECT_EQ(question_kind, 0);
+    EXPECT_FALSE(key_intercept(21));
 }
 
 } // namespace

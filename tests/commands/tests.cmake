@@ -5,6 +5,8 @@ orvax_test_suite(commands
   commands/hud_hot_spots_test.cpp
   commands/hud_hover_test.cpp
   commands/diagnostic_menus_test.cpp
+  commands/entry_mode_test.cpp
+  commands/key_commands_on_foot_test.cpp
   commands/key_commands_test.cpp
   commands/keyboard_test.cpp
   commands/menu_reference_test.cpp

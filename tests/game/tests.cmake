@@ -401,3 +401,43 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_tacops_mouse_${size} PROPERTIES TIMEOUT 600)
 endforeach()
+# Questions once the launch is done (the first message of the game holds the strip some 350 frames, so
+# the answers wait 400): Alt+Q, then Y once the question shows, leaves the game without saving, and Q at
+# the start menu ends the process before the frame limit; the
+# pause waits frame by frame for a key (A ends it, and H after it is read again), and the frame limit's
+# close request
+# ends a pause that no key ends.
+foreach(run quit_yes pause_key pause_close)
+  if(run STREQUAL "quit_yes")
+    set(keys "23,${wait_launch}216,W400,21,W30,16")
+    set(lines "question 18 answered yes|Leaving game_update: result 3")
+    set(early TRUE)
+  elseif(run STREQUAL "pause_key")
+    set(keys "23,${wait_launch}69,W400,30,W5,35")
+    set(lines "question 2 withdrawn|key 35")
+    set(early FALSE)
+  else()
+    set(keys "23,${wait_launch}69")
+    set(lines "question 2 withdrawn")
+    set(early FALSE)
+  endif()
+  add_test(NAME headless_question_${run}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_question_${run} -DKEYS=${keys} -DFRAMES=900
+      "-DLOG_LINES=${lines}" -DENDS_EARLY=${early}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_questions.cmake)
+  set_tests_properties(headless_question_${run} PROPERTIES TIMEOUT 900)
+endforeach()
+
+# Esc after '/' took the patrol leader ahead: the orders menu of the target, or the notice that it takes
+# no orders, centred on the screen.
+add_test(NAME headless_orders_menu_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_orders_menu_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/orders_menu_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DKEYS=23,${wait_launch}59,0,53,0,1,0 "-DLOG_LINES=menu open \"" "-DDUMP_LINES=entry_mode 1"
+    -DFRAME_MS=20 -DSHOT=300 -DFRAMES=303
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_orders_menu_640x480 PROPERTIES TIMEOUT 600)

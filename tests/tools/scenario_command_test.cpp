@@ -143,6 +143,18 @@ TEST_F(ScenarioCommand, KeysMakeAFrameEachAndPrintWhatChanged)
     EXPECT_NE(r.out.find("\npriority: 2054 "), std::string::npos) << r.out;
 }
 
+// Esc with a target that takes no orders: the notice opens at once (the frame's next code, none, opens
+// it), the entry mode in the dump; a second Esc closes it.
+TEST_F(ScenarioCommand, EscShowsTheOrdersNoticeAndASecondEscClosesIt)
+{
+    const CommandResult r = Scenario("cmdr_R0000 --target 2054 --key 1 --key 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("key 1\n  entry_mode 0 -> 13\nmenu 0 at ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("  title \"CANNOT ISSUE ORDERS TO EMP/SCI EMPIRIAN LEAD\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nkey 1\n  entry_mode 13 -> 0\nmenu -\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ninput mouse_flight 0 entry_mode 0 "), std::string::npos) << r.out;
+}
+
 // Alt+E in space: the commander leaves the capital ship on foot, beside it and weightless.
 TEST_F(ScenarioCommand, TheKeyThatLeavesTheCraftPutsTheCommanderOnFoot)
 {
