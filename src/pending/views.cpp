@@ -51,8 +51,6 @@ int TacopsKey(int code)
     return code;
 }
 
-// Views and HUD.
-std::uint8_t free_look = 0;
 
 
 

@@ -23,6 +23,7 @@
 #include "world/script_interpreter.h"
 #include "world/script_signals.h"
 #include "world/visitors.h"
+#include "onfoot/fp_character.h"
 #include "world/fleet_records.h"
 #include "world/waypoints.h"
 
@@ -74,6 +75,10 @@ void dump_object(std::FILE* out, const DynamicObject* o)
                  link_text(o->target).c_str(), link_text(o->leader).c_str(), link_text(o->escorted).c_str(), order);
     // A launched object (a missile) names who launched it.
     if (o->launcher) std::fprintf(out, " launcher %s", link_text(o->launcher).c_str());
+    // A person on foot: its posture, gait, movement caption and jetpack.
+    if (const FpCharacter* gear = o->fp_character)
+        std::fprintf(out, " posture %d gait %d caption \"%s\" jetpack %d fuel %d", gear->Stance(), gear->Gait(),
+                     o->caption ? o->caption : "", o->jetpack_thrust, o->jetpack_fuel_ms);
     std::fprintf(out, "\n");
 }
 
