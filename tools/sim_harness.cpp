@@ -2862,6 +2862,12 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     alliance_init();
     game_rand_set_state(rand_state);
     ramp_factor = 0.0f; // a world start
+    // The view and the mouse look start as a new game has them.
+    view_mode = -1;
+    external_view = 0;
+    pitch_accumulator = 0;
+    free_look_active = 0;
+    recentre_mouse = 0;
     for (int* clock : {&phase_clock_500, &phase_clock_250, &phase_clock_200, &phase_clock_150, &phase_clock_350,
                        &phase_clock_300, &phase_clock_400, &phase_clock_2500})
         *clock = 0;
