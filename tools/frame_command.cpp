@@ -41,6 +41,7 @@
 #include "tools/box_model.h"
 #include "tools/frame_demo.h"
 #include "models/model_node.h"
+#include "onfoot/stances.h"
 #include "onfoot/fp_character.h"
 #include "data/weapon_defs.h"
 #include "platform/clock.h"
@@ -804,7 +805,7 @@ int tool_frame(const ToolArgs& args)
     if (o.reading) *reading_request(o.reading) = 1;
     player->armor = o.armour;
     player->jetpack_fuel_ms = o.fuel;
-    player->status_text = o.status.empty() ? nullptr : o.status.c_str();
+    std::snprintf(person_caption(player), 40, "%s", o.status.c_str());
     player->status_text_boxed = o.boxed ? "boxed" : nullptr;
     static std::int16_t gear_stock[FP_STOCK_COUNT];
     static std::unique_ptr<FpCharacter> gear;

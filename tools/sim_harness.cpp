@@ -69,6 +69,7 @@
 #include "models/model_node.h"
 #include "onfoot/fp_character.h"
 #include "onfoot/equipment.h"
+#include "onfoot/player_person.h"
 #include "onfoot/person_actions.h"
 #include "onfoot/stances.h"
 #include "pending/frame_services.h"
@@ -397,6 +398,14 @@ const Field fields[] = {
     OBJECT_FIELD(landing_reach_id),
     OBJECT_FIELD(sink_timer_ms),
     OBJECT_FIELD(jetpack_mode),
+    OBJECT_FIELD(jetpack_thrust),
+    OBJECT_FIELD(jetpack_fuel_ms),
+    OBJECT_FIELD(walk_speed),
+    OBJECT_FIELD(move_direction),
+    OBJECT_FIELD(fatigue_work),
+    OBJECT_FIELD(run_toggle),
+    {"fatigue_factor", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    {"pitch_accumulator", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     OBJECT_FIELD(seabed_timer_ms),
     OBJECT_FIELD(oxygen_ms),
     OBJECT_FIELD(choke_timer_ms),
@@ -524,6 +533,12 @@ std::string onfoot_text(const std::string& field, DynamicObject* o, int precisio
         return name ? name : "-";
     }
     if (field == "armor_limit") return std::to_string(person_max_armor(o));
+    if (field == "pitch_accumulator") return std::to_string(pitch_accumulator);
+    if (field == "fatigue_factor") {
+        const CrewMember* crew = crew_member_by_index(o->crew_index);
+        if (!crew && o->fleet_slot == FLEET_ON_FOOT) crew = crew_member_by_index(0);
+        return crew ? std::to_string(crew_fatigue_factor(crew)) : "-";
+    }
     if (field == "role") return std::to_string(person_role_code(o));
     const std::int16_t* stock = gear && gear->stock ? gear->stock : person_kit(o);
     std::string pairs;
@@ -654,14 +669,32 @@ void sim_player_input(PlayerInput& in)
 {
     if (!active_run) return;
     const std::string name = active_run->NameOf(player_object);
+    // The person on foot looks with the mouse in a 640x480 window; the pointer rests at its centre.
+    if (player_object && player_object->is_on_foot) {
+        in.view_mode = VIEW_ON_FOOT; // as the game sets it when the player takes the person
+        in.screen_width = 640;
+        in.screen_height = 480;
+        in.mouse_x = 320;
+        in.mouse_y = 240;
+    }
     for (const SimRun::InputSpan& span : active_run->inputs) {
-        if (span.name != name || active_run->frame < span.from || active_run->frame > span.to) continue;
+        if (active_run->frame < span.from || active_run->frame > span.to) continue;
+        if (span.kind == SimRun::InputSpan::mouse) {
+            in.screen_width = 640;
+            in.screen_height = 480;
+            in.mouse_x = span.value;
+            in.mouse_y = span.n;
+            in.mouse_buttons = span.buttons;
+            continue;
+        }
+        if (span.name != name) continue;
         switch (span.kind) {
         case SimRun::InputSpan::keys:
             for (int code : span.codes) in.keys[code] = 1;
             break;
         case SimRun::InputSpan::axis: in.axis[span.n] = span.value; break;
         case SimRun::InputSpan::throttle: in.throttle = span.value; break;
+        case SimRun::InputSpan::mouse: break;
         }
     }
 }
@@ -1439,6 +1472,25 @@ bool do_keys(SimRun& run, const Words& w, std::string& error)
         if (!int_arg(w[i], "scan code", 1, 255, code, error)) return false;
         span.codes.push_back(static_cast<int>(code));
     }
+    run.inputs.push_back(std::move(span));
+    return true;
+}
+
+// mouse FROM TO X Y [BUTTONS]: the pointer in a 640x480 window, and the buttons held
+bool do_mouse(SimRun& run, const Words& w, std::string& error)
+{
+    SimRun::InputSpan span;
+    std::int64_t from, to, x, y, buttons = 0;
+    if (!int_arg(w[1], "first frame", 1, 10000000, from, error)) return false;
+    if (!int_arg(w[2], "last frame", from, 10000000, to, error)) return false;
+    if (!int_arg(w[3], "mouse x", 0, 639, x, error) || !int_arg(w[4], "mouse y", 0, 479, y, error)) return false;
+    if (w.size() > 5 && !int_arg(w[5], "mouse buttons", 0, 7, buttons, error)) return false;
+    span.kind = SimRun::InputSpan::mouse;
+    span.from = static_cast<int>(from);
+    span.to = static_cast<int>(to);
+    span.value = static_cast<int>(x);
+    span.n = static_cast<int>(y);
+    span.buttons = static_cast<int>(buttons);
     run.inputs.push_back(std::move(span));
     return true;
 }
@@ -2262,6 +2314,7 @@ const DirectiveKind directive_kinds[] = {
     {"quiet", 1, -1, do_quiet},
     {"keys", 4, -1, do_keys},
     {"axis", 5, 5, do_axis},
+    {"mouse", 4, 5, do_mouse},
     {"throttle", 4, 4, do_throttle},
     {"launch", 1, 7, do_launch},
     {"fleet", 1, 1, do_fleet},
@@ -2300,7 +2353,7 @@ const DirectiveKind directive_kinds[] = {
 bool setup_only(const std::string& name)
 {
     return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print" ||
-           name == "mover" || name == "quiet" || name == "keys" || name == "axis" || name == "throttle" ||
+           name == "mover" || name == "quiet" || name == "keys" || name == "mouse" || name == "axis" || name == "throttle" ||
            name == "records" || name == "fleet" || name == "contents";
 }
 
@@ -2815,6 +2868,12 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     alliance_init();
     game_rand_set_state(rand_state);
     ramp_factor = 0.0f; // a world start
+    // The view and the mouse look start as a new game has them.
+    view_mode = -1;
+    external_view = 0;
+    pitch_accumulator = 0;
+    free_look_active = 0;
+    recentre_mouse = 0;
     for (int* clock : {&phase_clock_500, &phase_clock_250, &phase_clock_200, &phase_clock_150, &phase_clock_350,
                        &phase_clock_300, &phase_clock_400, &phase_clock_2500})
         *clock = 0;
@@ -3043,6 +3102,9 @@ const char* sim_help_text()
            "                                    energy, the work slots' shares, shield and weapon charge, scans\n"
            "  keys NAME FROM TO SCANCODE...     the player holds these keys (set-1 scan codes: 17 W, 31 S, 75\n"
            "                                    Left, 77 Right, 42 left Shift...) in frames FROM..TO\n"
+           "  mouse FROM TO X Y [BUTTONS]       the mouse pointer at (X, Y) of a 640x480 window in frames\n"
+           "                                    FROM..TO, with these buttons held (1 left, 2 right, 4 middle);\n"
+           "                                    a person on foot otherwise finds it at the centre\n"
            "  axis NAME FROM TO N VALUE         control axis N (0 side, 1 pitch, 3 rudder) at -500..500\n"
            "  throttle NAME FROM TO P           the throttle at P percent (frames without one: no throttle)\n"
            "                                    The three act while NAME is the player object; its flight runs\n"
@@ -3098,6 +3160,9 @@ const char* sim_help_text()
            "  waypoint (the index of the order list's last waypoint reached); dock_stay_ms; id_progress\n"
            "  (the object's identification progress); map_flags map_height_offset terrain_clearance\n"
            "  hold_altitude ordered_speed orbit_point landing_point landing_reach_id sink_timer_ms jetpack_mode;\n"
+           "  jetpack_thrust jetpack_fuel_ms walk_speed move_direction fatigue_work run_toggle; fatigue_factor\n"
+           "  and pitch_accumulator (print only: the person's crew member's fatigue factor, '-' for none; the\n"
+           "  mouse look's pitch steps); caption (print only, quoted);\n"
            "  seabed_timer_ms oxygen_ms choke_timer_ms; water_level, life_factor and base_distance (print only:\n"
            "  the level against the floating line, above 0 riding above it; the life factor of the person's\n"
            "  crew member, '-' for none; the distance to the nearest base of the region, '-' for none);\n"

@@ -89,12 +89,13 @@ class SimRun {
     };
     // What the player holds over a span of frames (directives `keys`, `axis` and `throttle`).
     struct InputSpan {
-        enum Kind { keys, axis, throttle } kind = keys;
+        enum Kind { keys, axis, throttle, mouse } kind = keys;
         std::string name; // the object it is for, while that object is the player's
         int from = 1;
         int to = 1;
         int n = 0;     // the axis
-        int value = 0; // the axis value or the throttle percent
+        int value = 0; // the axis value or the throttle percent; the mouse x (n its y)
+        int buttons = 0; // mouse buttons held: 1 left, 2 right, 4 middle
         std::vector<int> codes;
     };
     std::vector<SimDirective> directives;

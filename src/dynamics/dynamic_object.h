@@ -537,9 +537,10 @@ struct DynamicObject : MovingObject {
 
     // Person state.
     std::int32_t skill_counter = 0;
-    union { // text shown by the HUD for the person (a 40-character buffer)
+    union { // text shown by the HUD for the person (a 40-character buffer, owned)
         char* caption_text = nullptr;
         char* caption;
+        const char* status_text;
     };
     std::int32_t reserved_int_c = 0;
     union {
@@ -660,7 +661,6 @@ struct DynamicObject : MovingObject {
     float roll_turn = 0.0f;
     float yaw_turn = 0.0f;
     float move_point_height = 0.0f;
-    float walk_speed = 0.0f;
     float throttle = 0.0f;
     float walk_distance = 0.0f;
     Vector3d orbit_point;
@@ -682,7 +682,6 @@ struct DynamicObject : MovingObject {
     WorldObject* lock_object = nullptr;
     void* surface_tag = nullptr;
     Region* came_from_region = nullptr;
-    const char* status_text = nullptr;
     const char* status_text_boxed = nullptr;
     std::int16_t landing_reach_id = -1;
     std::int32_t designation_ms = 0;

@@ -15,10 +15,12 @@ struct MovingObject : WorldObject {
     Vector3d velocity;           // world units per second
     ObjectDefinition* head_definition = nullptr;
     // Current scalar speed. The flight code calls it thrust: the speed change along the forward axis a
-    // frame applies, and the speed a fixed orbit flies at.
+    // frame applies, and the speed a fixed orbit flies at; a person's walking speed, which its movement
+    // step applies along the ahead axis.
     union {
         float speed = 0.0f;
         float thrust;
+        float walk_speed;
     };
     float max_speed = 0.0f;       // top speed; a round lives range x 1000 / max_speed ms
     std::int32_t lifetime_ms = 0; // life left: 0 unlimited, -1 expired, -2 energy depleted (rounds)

@@ -319,6 +319,7 @@ void read_player_input(PlayerInput& in)
     in.mouse_invert = mouse_invert_y_setting != 0;
     in.mouse_x = mouse_x;
     in.mouse_y = mouse_y;
+    in.mouse_buttons = mouse_buttons;
     in.screen_width = screen_width;
     in.screen_height = screen_height;
     hat_view_update();

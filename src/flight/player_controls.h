@@ -46,6 +46,7 @@ struct PlayerInput {
     bool mouse_aim = false;   // the mouse aims the selected weapon mount
     bool mouse_invert = false;
     int mouse_x = 0, mouse_y = 0;
+    int mouse_buttons = 0; // 1 left, 2 right, 4 middle
     int screen_width = 0, screen_height = 0;
     std::uint8_t camera_override = 0; // the keys move the external view
     int view_mode = -1;

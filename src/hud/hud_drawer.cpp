@@ -41,6 +41,7 @@
 #include "hud/target_locks.h"
 #include "hud/view_state.h"
 #include "hud/info_panel.h"
+#include "onfoot/player_person.h"
 #include "pending/frame_services.h"
 #include "pending/hud_services.h"
 #include "world/awards.h"

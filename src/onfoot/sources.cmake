@@ -6,4 +6,7 @@ list(APPEND ORVAX_GAME_SOURCES
   onfoot/stances.cpp
   onfoot/equipment.cpp
   onfoot/leave_craft.cpp
+  onfoot/player_keys.cpp
+  onfoot/player_person.cpp
+  onfoot/jetpack.cpp
 )

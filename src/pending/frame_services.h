@@ -35,7 +35,9 @@ void AnnounceProximity();
 extern const char* action_caption;
 
 // Views and HUD.
-extern std::uint8_t free_look;
+// The free look of the player on foot (onfoot/player_person.h).
+extern std::uint8_t free_look_active;
+inline std::uint8_t& free_look = free_look_active;
 extern int weather_condition_index; // 0..6, the weather of planet surfaces
 
 // Services of the motion helpers.

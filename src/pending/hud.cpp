@@ -16,8 +16,3 @@ WorldObject* person_aim_trace(DynamicObject*)
     ORVAX_PENDING();
     return reinterpret_cast<WorldObject*>(pending_answer("person_aim_trace", 0));
 }
-bool player_turns_by_mouse()
-{
-    ORVAX_PENDING();
-    return pending_answer("player_turns_by_mouse", 0) != 0;
-}

@@ -23,6 +23,4 @@ void draw_missile_lock_panel(int x, int a, int b, int c, int d, int e);
 // The on-foot gear.
 // The object under the person's aim, null for none.
 WorldObject* person_aim_trace(DynamicObject* person);
-// The player on foot turns by the mouse this frame.
-bool player_turns_by_mouse();
 

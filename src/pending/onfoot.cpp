@@ -2,15 +2,16 @@
 #include "onfoot/person_actions.h"
 #include "onfoot/fp_character.h"
 #include "onfoot/naval.h"
+#include "onfoot/player_person.h"
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "dynamics/dynamic_object.h"
 #include "world/fleet_records.h"
 
-void update_player_person(ShipRecord* record, int frame_ms)
+void grenade_fuse_step(DynamicObject* person, int ms)
 {
     ORVAX_PENDING();
-    pending_record("update_player_person", static_cast<WorldObject*>(record), nullptr, frame_ms);
+    pending_record("grenade_fuse_step", person, nullptr, ms);
 }
 void person_combat_step(DynamicObject* person, WorldObject* goal)
 {

@@ -29,8 +29,6 @@
 
 // Commands, menus and the tactical display.
 
-// Views and HUD.
-std::uint8_t free_look = 0;
 
 
 

@@ -23,6 +23,7 @@
 #include "world/script_interpreter.h"
 #include "world/script_signals.h"
 #include "world/visitors.h"
+#include "onfoot/fp_character.h"
 #include "world/fleet_records.h"
 #include "world/waypoints.h"
 
@@ -77,6 +78,10 @@ void dump_object(std::FILE* out, const DynamicObject* o)
     // The system controls (halt, weapons off, launches off, cloak held) when any is set.
     if (o->halted | o->weapons_off | o->launches_off | o->cloak_held)
         std::fprintf(out, " systems %d%d%d%d", o->halted, o->weapons_off, o->launches_off, o->cloak_held);
+    // A person on foot: its posture, gait, movement caption and jetpack.
+    if (const FpCharacter* gear = o->fp_character)
+        std::fprintf(out, " posture %d gait %d caption \"%s\" jetpack %d fuel %d", gear->Stance(), gear->Gait(),
+                     o->caption ? o->caption : "", o->jetpack_thrust, o->jetpack_fuel_ms);
     std::fprintf(out, "\n");
 }
 

@@ -630,7 +630,9 @@ TEST_F(PlayerFlight, WhoseDynamicsRun)
     RecordGuard foot_guard(FLEET_ON_FOOT);
     Fly(foot_guard.record, FLEET_ON_FOOT);
     Frame(foot_guard.record, {SCAN_LEFT, SCAN_Q});
-    EXPECT_EQ(Calls("update_player_person").size(), 1u);
+    EXPECT_NE(foot_guard.record.caption, nullptr) << "the on-foot step writes the movement caption";
+    delete[] foot_guard.record.caption_text;
+    foot_guard.record.caption_text = nullptr;
     EXPECT_EQ(foot_guard.record.yaw_input, 500);
 
     // The key commands' cool-downs run down while not negative.

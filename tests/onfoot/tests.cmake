@@ -3,4 +3,5 @@ orvax_test_suite(onfoot
   onfoot/stances_test.cpp
   onfoot/equipment_test.cpp
   onfoot/leave_craft_test.cpp
+  onfoot/player_person_test.cpp
 )

@@ -199,12 +199,14 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 // shuttle that splashes down and sinks, the commander wading, swimming and choking on the bottom, and
 // fighters kept clear of the planet in space; the commander using transport pads through their menus; a
 // transporter beam-down of four marines with the reserve as a pod; a landed shuttle abandoned with its cabin
-// crew.
+// crew; the commander walking, running, looking and lifting off on a planet, and flying on his jetpack in
+// space.
 TEST_F(SimCommand, StoredTraces)
 {
     for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking",
                              "planet_surface", "planetfall", "hyperspace", "atmosphere", "cargo", "sinking",
-                             "swimming", "bases", "persons", "team_drop", "pads", "beam", "abandon", "on_foot"}) {
+                             "swimming", "bases", "persons", "team_drop", "pads", "beam", "abandon", "on_foot",
+                             "walking", "jetpack"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);
