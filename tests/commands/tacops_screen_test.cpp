@@ -215,12 +215,13 @@ TEST_F(TacopsScreenTest, ClickOnAContactZoomsFollowsAndOpensItsMenu)
     EXPECT_FLOAT_EQ(tacops_zoom, 200.0f) << "twice the box of its radius";
     EXPECT_EQ(tacops_follow_object, o);
     EXPECT_EQ(tacops_camera.x, 1000.0);
-    EXPECT_EQ(calls("open_object_menu").size(), 1u);
+    ASSERT_NE(current_menu, nullptr) << "its object menu";
     EXPECT_EQ(tacops_wait_release, 1);
     Mouse(100, 100, 0);
     EXPECT_FLOAT_EQ(tacops_zoom, 200.0f) << "the release of a hit does not zoom";
 
     // A Shift-click only selects and opens the menu.
+    menu_close_all();
     commanded_object = nullptr;
     tacops_follow_object = nullptr;
     HoldShift();
@@ -229,7 +230,7 @@ TEST_F(TacopsScreenTest, ClickOnAContactZoomsFollowsAndOpensItsMenu)
     EXPECT_EQ(commanded_object, o);
     EXPECT_FLOAT_EQ(tacops_zoom, 200.0f);
     EXPECT_EQ(tacops_follow_object, nullptr);
-    EXPECT_EQ(calls("open_object_menu").size(), 2u);
+    EXPECT_NE(current_menu, nullptr) << "its object menu";
 }
 
 TEST_F(TacopsScreenTest, ClicksOnTheMapZoomAndDragsTurnAndZoom)

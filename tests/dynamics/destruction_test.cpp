@@ -11,6 +11,7 @@
 #include "flight/cargo_transfer.h"
 #include "object_fixture.h"
 
+#include "hud/contact_list.h"
 #include <algorithm>
 #include <cmath>
 
@@ -266,9 +267,11 @@ TEST_F(Destruction, PlayersFleetCraftAreLost)
 
     // The capital ship.
     ShipRecord& ship = fleet_craft(0, craft_kind, "Capital");
+    contact_count = 0; // the tactical screen's leaving sets it to -1
     tacops_region = &region(0);
     kill_object(&ship, nullptr, 0, "Reactor Breach");
-    EXPECT_TRUE(called("TacopsExit - - 0"));
+    EXPECT_EQ(contact_count, -1) << "the tactical screen was left";
+    EXPECT_EQ(tacops_region, nullptr);
     EXPECT_EQ(view_sequence_phase, 4) << "the capital ship's loss sequence";
     EXPECT_EQ(ship.slot_state, 3);
     view_sequence_phase = 0;

@@ -8,6 +8,7 @@
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_height.h"
 
+#include "hud/contact_list.h"
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -351,6 +352,7 @@ TEST_F(Strike, TheWeaponEntersThePlanetAboveItsImpactPoint)
     guided(m);
     EXPECT_EQ(m->mission, MISSION_ENTER_ATMOSPHERE);
 
+    contact_count = 0; // the tactical screen's leaving sets it to -1
     contents[0].type = 1;
     guided(m);
     EXPECT_EQ(m->mission, MISSION_OTS_TARGET_LOCK);
@@ -365,7 +367,7 @@ TEST_F(Strike, TheWeaponEntersThePlanetAboveItsImpactPoint)
     EXPECT_GT(m->position.z, 2 * 300.0 + 15240.0 - 20.0);
     EXPECT_LT(forward(m).z, -0.999);
     // The strike camera takes the view.
-    EXPECT_TRUE(called("TacopsExit - - 0"));
+    EXPECT_EQ(contact_count, -1) << "the tactical screen was left";
     EXPECT_EQ(view_mode, VIEW_EXTERNAL);
     EXPECT_EQ(view_sub_mode, CHASE_SPECTATOR);
     EXPECT_EQ(external_view, 1);

@@ -72,6 +72,9 @@ class Cockpit : public HudTest {
         view_sub_mode = CHASE_LOCKED;
         camera_target = nullptr;
         hud_hidden = 0;
+        // A hover over a hot spot of a hidden group shows the group for a while.
+        panel_flags = 0;
+        for (int& t : panel_timers_ms) t = 0;
         weapon_zoom = 1.0f;
         zoom_in_held = zoom_out_held = 0;
         zoom_sound_guard = 0;
@@ -446,7 +449,9 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         pending_calls().clear();
         texts.clear();
         bars = 0;
-        // The hot-spot dispatcher shows by putting the menu anchor at the mouse.
+        // The hot-spot dispatcher shows by putting the menu anchor at the mouse (at the corner, as in a
+        // new game; another test may have left it off the screen, where it would meet the cleared anchor).
+        mouse_x = mouse_y = 0;
         menu_anchor = MenuAnchor{-1, -1};
         draw_hud(camera_transform, &region);
         std::vector<std::string> calls;
