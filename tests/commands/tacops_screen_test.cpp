@@ -54,6 +54,8 @@ class TacopsScreenTest : public FleetTest {
         reset_clip_window();
         palette_load(nullptr, 0);
         TacopsResetAll();
+        // The click flag is the menus' too: a test of the menus may leave it set.
+        tacops_wait_release = 0;
         waypoints_init();
         waypoint_cycles_build();
         capital->region = &space;

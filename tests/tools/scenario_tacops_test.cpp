@@ -71,6 +71,33 @@ TEST_F(ScenarioTacops, APlanetSurfaceShowsTheWholePlanetMap)
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
+// Zoomed in on a surface: at 819200 the map gives way to the zone view at a quarter of that zoom, at
+// 25600 and below the close view over the terrain keeps the zoom and marks the zone's scene placements.
+TEST_F(ScenarioTacops, ZoomingInOnASurfaceShowsTheZoneAndTheCloseView)
+{
+    const struct {
+        const char* zoom;
+        const char* line; // the screen's line once the frame has chosen the stage
+        const char* text; // a text of the stage, or null
+    } cases[] = {
+        {"819200", "tacops region TarsisPrime mode 2 zoom 204800.0 ", nullptr},
+        {"25600", "tacops region TarsisPrime mode 3 zoom 25600.0 ", "text \"Debris Field\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        const CommandResult r =
+            Scenario(std::string("cmdr_R0000 --tacops TarsisPrime --tacops-op set-zoom:") + c.zoom + " --hud 2 --frame-ms 20");
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::vector<std::string> lines = tacops_lines(r.out);
+        ASSERT_GE(lines.size(), 3u) << r.out;
+        EXPECT_EQ(lines[2].rfind(c.line, 0), 0u) << lines[2];
+        if (c.text) {
+            EXPECT_NE(lines[2].find(" marks 1 "), std::string::npos) << lines[2];
+            EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+        }
+    }
+}
+
 TEST_F(ScenarioTacops, OperationsAndHeldKeys)
 {
     const CommandResult r =
