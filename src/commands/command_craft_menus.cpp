@@ -15,7 +15,8 @@
 #include "dynamics/orders.h"
 #include "flight/orders.h"
 #include "hud/contact_list.h"
-#include "pending/menu_services.h"
+#include "commands/crew_menus.h"
+#include "commands/object_menus.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>

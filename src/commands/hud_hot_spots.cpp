@@ -39,7 +39,9 @@
 #include "hud/target_view.h"
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
-#include "pending/menu_services.h"
+#include "commands/fleet_craft_menus.h"
+#include "commands/object_menus.h"
+#include "commands/order_menus.h"
 #include "world/fleet_records.h"
 #include "world/waypoints.h"
 

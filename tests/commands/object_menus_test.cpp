@@ -18,7 +18,8 @@
 #include "data/string_intern.h"
 #include "dynamics/object_init.h"
 #include "hud/contact_list.h"
-#include "pending/menu_services.h"
+#include "commands/crew_menus.h"
+#include "commands/fleet_craft_menus.h"
 
 #include <gtest/gtest.h>
 

@@ -193,6 +193,20 @@ add_test(NAME headless_command_craft_menus_640x480
     -DFRAME_MS=20 -DSHOT=320 -DFRAMES=325
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_command_craft_menus_640x480 PROPERTIES TIMEOUT 600)
+# Once the launch is done, Shuttle Control shows the shuttle slots, the first slot opens the shuttle's menu
+# and its Crew item the shuttle's crew list, read-only from the capital ship (the picture).
+add_test(NAME headless_shuttle_crew_list_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_shuttle_crew_list_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/shuttle_crew_list_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DKEYS=23,${wait_launch}0
+    -DMOUSE=300:610,280,0/305:610,280,1/307:610,280,0/312:576,280,0/315:576,280,1/317:576,280,0/320:530,281,0/323:530,281,1/325:530,281,0
+    "-DLOG_LINES=hotspot 36|hotspot 68|menu open \"SC-1 (SHUTTLE)\"|menu choose 1|menu open \"SC-1 CREW\""
+    -DFRAME_MS=20 -DSHOT=330 -DFRAMES=333
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_shuttle_crew_list_640x480 PROPERTIES TIMEOUT 600)
 
 # F9 once the launch is done: the external view at 640x480 and 1024x768 shows the capital ship from
 # behind with its engine glow and the view's captions.
