@@ -308,10 +308,11 @@ Next tractor_key(ShipRecord* p)
     return Next::read;
 }
 
-// V: the display panel, its focus, then its page.
-void display_panel_key(ShipRecord* p)
+} // namespace
+
+// V's focus step: the display panel's focus, then its page.
+void display_page_focus_key(ShipRecord* p)
 {
-    p->display_panel_on = 1;
     if (nav_pick) {
         nav_pick = 0;
         return;
@@ -327,6 +328,15 @@ void display_panel_key(ShipRecord* p)
         p->display_subpage[page] = 0;
     }
     ++p->display_page;
+}
+
+namespace {
+
+// V: the display panel, its focus, then its page.
+void display_panel_key(ShipRecord* p)
+{
+    p->display_panel_on = 1;
+    display_page_focus_key(p);
 }
 
 // , and . (step -1 or +1).

@@ -68,5 +68,7 @@ extern int on_foot_wheel;
 // Keys the flight and the on-foot tables share: Tab's step through the priority list, Shift+, and
 // Shift+. over the page list, F11's chase view of what the player launched.
 void priority_list_key(ShipRecord* p);
+// V's step (the DIE HUD's too): the display panel's focus, then its page.
+void display_page_focus_key(ShipRecord* p);
 void page_list_step(ShipRecord* p, int step);
 void launched_chase_step(ShipRecord* p);

@@ -102,26 +102,6 @@ bool take_slot(int slot, float seconds = 1.0f)
     return true;
 }
 
-// V with the DIE HUD: the display panel's focus, then its page.
-void display_page_step(ShipRecord* p)
-{
-    if (nav_pick) {
-        nav_pick = 0;
-        return;
-    }
-    p->active_panel = 2;
-    if (p->selection_class != 2) {
-        p->selection_class = 2;
-        return;
-    }
-    const int page = p->display_page;
-    if (page >= 0 && page < 8) {
-        p->page_list_index[page] = 0;
-        p->display_subpage[page] = 0;
-    }
-    ++p->display_page;
-}
-
 // , and . with the DIE HUD: the previous or next contact, or the display page's entry.
 void step_key(ShipRecord* p, int step)
 {
@@ -200,7 +180,7 @@ Row key_table(ShipRecord* p, int code)
         if (hud) clear_target();
         break;
     case 47:
-        if (hud) display_page_step(p);
+        if (hud) display_page_focus_key(p);
         break;
     case 49:
     case 50:
