@@ -4,6 +4,7 @@
 #include "crew/gamer.h"
 #include "crew/record_image.h"
 #include "pending/pending.h"
+#include "screens/career_state.h"
 #include "screens/frontend_dispatch.h"
 #include "screens/hot_zones.h"
 #include "screens/logistix_screen.h"
@@ -62,6 +63,24 @@ int career_screen(int mode)
     ORVAX_PENDING();
     pending_record("career_screen", nullptr, nullptr, mode);
     return back_from(mode == 0 ? 26 : 27);
+}
+// The career screen's state and buttons, and the character creation form it opens.
+int selected_profile = -1;
+uint8_t career_form_open = 0;
+uint16_t profile_changed = 0;
+
+void slot_screen_buttons()
+{
+    ORVAX_PENDING();
+}
+int character_form()
+{
+    ORVAX_PENDING();
+    return -1; // cancelled
+}
+void apply_new_career()
+{
+    ORVAX_PENDING();
 }
 int prepare_crew_for_play()
 {
