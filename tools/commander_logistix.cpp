@@ -5,7 +5,11 @@
 #include "crew/gamer.h"
 #include "screens/computer_helpers.h"
 #include "screens/craft_selection.h"
+#include "screens/logistix_base_work.h"
+#include "screens/logistix_craft_page.h"
+#include "screens/logistix_engineering.h"
 #include "screens/logistix_screen.h"
+#include "screens/logistix_system_list.h"
 #include "screens/power_page.h"
 #include "screens/screen_chrome.h"
 
@@ -20,7 +24,19 @@ const char commander_logistix_usage[] =
     "  logistix-tabs           the Logistix tabs as the screen opens (the selection becomes the commander's own\n"
     "                          craft): tabs T.. button Y X (button - when there is none)\n"
     "  power-click SLOT up|down  a click on the power page's row: slot SLOT value V spare S\n"
-    "  power-levels            the power page's nine power and three mineral rows: \"LABEL\" VALUE AARRGGBB\n";
+    "  power-levels            the power page's nine power and three mineral rows: \"LABEL\" VALUE AARRGGBB\n"
+    "  system-list [PAGE]      the craft page's system list of the selection (page 0 by default): per row\n"
+    "                          row LINE offset OFF system N \"TEXT\" C% AARRGGBB, then up, down and cleanup DECK\n"
+    "                          for what is offered (absent \"TEXT\" for a deployed or destroyed craft)\n"
+    "  clean-up DECK           cleans the deck's radiation: taken stores|market contaminated 0|1, then R SPEAKER\n"
+    "                          CODE per report queued\n"
+    "  engineering [FIRST]     the engineers' panel from post FIRST (0; 20 when docked): N) TEXT [SYSTEM], a\n"
+    "                          repair's end on a line of its own after three blanks, then arrows none or\n"
+    "                          arrows up 0|1 down 0|1 (1 active)\n"
+    "  base-work N             the base repair of system N: system N condition C state S minutes M cost K\n"
+    "                          finances F pending P\n"
+    "  refit                   the refit of the commander's own craft: a base-work line per system, then\n"
+    "                          charge C (refit - when he flies no craft)\n";
 
 namespace {
 
@@ -97,6 +113,80 @@ bool PowerLevels()
     return true;
 }
 
+void PrintBaseWork(const BaseWorkResult& r)
+{
+    std::printf("system %d condition %d state %d minutes %d cost %d finances %llu pending %d\n", r.system, r.condition,
+                r.state, r.minutes, r.cost, static_cast<unsigned long long>(static_cast<std::uint64_t>(gamer->finances)),
+                gamer->pending_minutes);
+}
+
+bool SystemList(const std::vector<std::string>& w, std::string& error)
+{
+    int page = 0;
+    if (w.size() == 2 && !command_number(w[1], "PAGE", 0, 99, page, error)) return false;
+    const SystemListView v = system_list_view(craft_selection_kind, craft_selection_index, page);
+    if (!v.present) {
+        std::printf("absent \"%s\"\n", v.absent_text.c_str());
+        return true;
+    }
+    for (const SystemListRow& r : v.rows)
+        std::printf("row %d offset %d system %d \"%s\" %d%% %08X\n", r.line, r.offset, r.system, r.text.c_str(),
+                    r.condition, r.colour);
+    if (v.up) std::printf("up\n");
+    if (v.down) std::printf("down\n");
+    if (v.cleanup_deck >= 0) std::printf("cleanup %d\n", v.cleanup_deck);
+    return true;
+}
+
+bool CleanUp(const std::vector<std::string>& w, std::string& error)
+{
+    int deck = 0;
+    if (!command_number(w[1], "DECK", 0, 3, deck, error)) return false;
+    const int first = gamer->crew_reports->count();
+    const CleanUpResult r = clean_up_radiation(deck);
+    std::printf("taken %s contaminated %d\n", r.from_market ? "market" : "stores", gamer->deck_contaminated(deck) ? 1 : 0);
+    for (int i = first; const CrewReport* report = gamer->crew_reports->nth(i); ++i)
+        std::printf("R %d %d\n", report->speaker, report->code);
+    return true;
+}
+
+bool Engineering(const std::vector<std::string>& w, std::string& error)
+{
+    int first = logistix_docked ? 20 : 0;
+    if (w.size() == 2 && !command_number(w[1], "FIRST", 0, 29, first, error)) return false;
+    const EngineeringView v = engineering_view(first);
+    for (const EngineeringLine& l : v.lines) {
+        std::printf("%d) %s", l.number, l.text.c_str());
+        if (!l.system.empty()) std::printf(" %s", l.system.c_str());
+        std::printf("\n");
+        if (!l.end.empty()) std::printf("   %s\n", l.end.c_str());
+    }
+    if (v.arrows)
+        std::printf("arrows up %d down %d\n", v.up_active ? 1 : 0, v.down_active ? 1 : 0);
+    else
+        std::printf("arrows none\n");
+    return true;
+}
+
+bool BaseWork(const std::vector<std::string>& w, std::string& error)
+{
+    int system = 0;
+    if (!command_number(w[1], "N", 0, 736, system, error)) return false;
+    PrintBaseWork(order_base_work(system, 2));
+    return true;
+}
+
+bool Refit()
+{
+    if (!lock_to_player_craft() || !refit_craft(craft_selection_kind, craft_selection_index, PrintBaseWork)) {
+        std::printf("refit -\n");
+        return true;
+    }
+    const std::int16_t* charge = player_craft_charge();
+    std::printf("charge %d\n", charge ? *charge : 0);
+    return true;
+}
+
 } // namespace
 
 bool commander_logistix_command(const std::vector<std::string>& w, std::string& error, bool& handled)
@@ -117,6 +207,11 @@ bool commander_logistix_command(const std::vector<std::string>& w, std::string& 
     if (c == "logistix-tabs" && w.size() == 1) return Tabs();
     if (c == "power-click" && w.size() == 3) return PowerClick(w, error);
     if (c == "power-levels" && w.size() == 1) return PowerLevels();
+    if (c == "system-list" && w.size() <= 2) return SystemList(w, error);
+    if (c == "clean-up" && w.size() == 2) return CleanUp(w, error);
+    if (c == "engineering" && w.size() <= 2) return Engineering(w, error);
+    if (c == "base-work" && w.size() == 2) return BaseWork(w, error);
+    if (c == "refit" && w.size() == 1) return Refit();
     handled = false;
     return false;
 }

@@ -127,11 +127,6 @@ int logistix_page_placeholder(const char* background)
 }
 } // namespace
 
-int craft_page()
-{
-    ORVAX_PENDING();
-    return logistix_page_placeholder("lx-cra.bmp");
-}
 int cargo_page()
 {
     ORVAX_PENDING();

@@ -6,6 +6,7 @@
 #include "screens/craft_buttons.h"
 #include "screens/craft_selection.h"
 #include "screens/hot_zones.h"
+#include "screens/logistix_craft_page.h"
 #include "screens/power_page.h"
 #include "screens/screen_chrome.h"
 #include "screens/screen_loop.h"

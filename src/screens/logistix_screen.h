@@ -39,7 +39,7 @@ void logistix_build_tabs();
 void logistix_draw_tabs();
 void logistix_free_images();
 
-// The pages, each returning its run loop's result: a tab code, a screen id or 0.
-int craft_page();
+// The pages (the craft page is in screens/logistix_craft_page.h, the power page in screens/power_page.h),
+// each returning its run loop's result: a tab code, a screen id or 0.
 int cargo_page();
 int weapon_loading_page();

@@ -16,6 +16,10 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/craft_buttons.cpp
   screens/logistix_screen.cpp
   screens/power_page.cpp
+  screens/logistix_craft_page.cpp
+  screens/logistix_system_list.cpp
+  screens/logistix_engineering.cpp
+  screens/logistix_base_work.cpp
   screens/config_screen.cpp
   screens/options_screen.cpp
   screens/screen_popups.cpp

@@ -6,6 +6,7 @@ orvax_test_suite(screens
   screens/location_test.cpp
   screens/craft_selection_test.cpp
   screens/logistix_test.cpp
+  screens/logistix_craft_test.cpp
   screens/config_screen_test.cpp
   screens/profile_save_test.cpp
 )
