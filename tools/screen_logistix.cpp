@@ -1,15 +1,27 @@
 #include "tools/screen_logistix.h"
 
 #include "core/frame_state.h"
+#include "screens/frontend_sounds.h"
 #include "screens/logistix_screen.h"
 #include "screens/screen_chrome.h"
 
+#include <cstdio>
+
 int screen_logistix_run()
 {
+    // The shell's arrows, which the front end holds while its screens run.
+    char name[32];
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 2; ++j) {
+            std::snprintf(name, sizeof name, "ar%d%d.bmp", i, j);
+            image_load(name, shell_arrows[i][j]);
+        }
     active_screen = LOGISTIX_SCREEN;
     set_location_kind(dock_location_kind());
     select_own_craft();
     const int result = logistix_screen();
     active_screen = 0;
+    for (auto& pair : shell_arrows)
+        for (ScreenImage& image : pair) image_free(image);
     return result;
 }

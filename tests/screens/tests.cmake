@@ -21,7 +21,11 @@ set_tests_properties(screen_toolkit_picture PROPERTIES TIMEOUT 300)
 
 # The Logistix as it opens for a fighter pilot (one tab and the weapon-loading button), and aboard the
 # demo carrier its power page after a click on the third tab.
-foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0")
+# On the craft page: the kind strip over the engineers' panel, and deck 3 picked from the deck strip
+# (each slide and reveal takes its passes).
+foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0"
+    "logistix-craft|M80:440,L80:440,W200|250|0"
+    "logistix-deck|M80:440,L80:440,W200,M100:225,W3,L100:225,W300,M220:225,W3,L220:225,W100|1000|0")
   string(REPLACE "|" ";" parts "${picture}")
   list(GET parts 0 name)
   list(GET parts 1 input)
