@@ -736,3 +736,37 @@ TEST_F(CommanderScript, ShipComputersSelectionCraftBaysTabsAndPower)
          })
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }
+
+TEST_F(CommanderScript, LogistixCraftPageListsEngineersAndBaseWork)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "select 0 2\n"
+                                "system-list\n"
+                                "system-list 1\n"
+                                "set systems.condition 52 40\n"
+                                "assign-crew 52 1\n"
+                                "assign-crew 738 1\n"
+                                "engineering\n"
+                                "set finances 100\n"
+                                "base-work 52\n"
+                                "set player_craft_class 2\n"
+                                "set player_craft_index 1\n"
+                                "set shuttles.charge 1 30\n"
+                                "refit\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // Deck 3 of the four-fighter carrier: FC BAY 5..16 are left out, so page 0 ends at S/REACTOR and
+    // page 1 holds the last two systems with only the up arrow.
+    for (const char* line : {"row 13 offset 13 system 37 \"FC BAY 4\" 100% FF55FF55",
+                             "row 14 offset 26 system 50 \"N/REACTOR COOLING SYSTEM\" 100% FF55FF55",
+                             "row 17 offset 29 system 53 \"S/REACTOR\" 100% FF55FF55", "down",
+                             "row 0 offset 30 system 54 \"N/REACTOR CORE\" 100% FF55FF55",
+                             "row 1 offset 31 system 55 \"FLIGHT DECK\" 100% FF55FF55", "up",
+                             "1) DECK 3 ENGINE", "2) CLEARING RADIATION FROM DECK 1", "10) AVAILABLE",
+                             "arrows up 1 down 0",
+                             // The cost above the balance leaves it at 0.
+                             "system 52 condition 100 state 1 minutes 90 cost 1500 finances 0 pending 90",
+                             "system 333 condition 100 state 1 minutes 0 cost 0 finances 0 pending 90",
+                             "system 344 condition 100 state 1 minutes 0 cost 0 finances 0 pending 90", "charge 100"})
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+}
