@@ -10,12 +10,14 @@
 #include "crew/report_queue.h"
 #include "data/item_defs.h"
 #include "screens/craft_selection.h"
+#include "screens/hot_zones.h"
 #include "screens/logistix_base_work.h"
 #include "screens/logistix_craft_page.h"
 #include "screens/logistix_engineering.h"
 #include "screens/logistix_screen.h"
 #include "screens/logistix_system_list.h"
 #include "screens/screen_chrome.h"
+#include "screens/screen_loop.h"
 
 #include <cstdio>
 #include <string>
@@ -150,6 +152,60 @@ TEST_F(CraftPage, OwnCraftLockAndItsStatusBlockAtABase)
     const CraftStatusBlock b = craft_status_block();
     EXPECT_EQ(b.charge, 40);
     EXPECT_EQ(b.loaded, 2);
+}
+
+// The zones of a layer that run `callback`, by value.
+std::vector<int> zone_values(int layer, ZoneCallback callback)
+{
+    std::vector<int> out;
+    for (const HotZone* z = zone_layers[layer]; z; z = z->next)
+        if (z->callback == callback) out.insert(out.begin(), z->value);
+    return out;
+}
+
+TEST_F(CraftPage, HoverAloneOpensNothingAPressOpensTheStripAndTheCraft)
+{
+    // No picture to load: a career shows the commander's model, which here has no extension.
+    gamer->career = 1;
+    set_text(gamer->asset_model, "NODOT");
+    fighters(6);
+    craft_selection_kind = 0;
+    craft_selection_index = -1;
+    last_craft_category = 0;
+    HotZone fighters_cell;
+    fighters_cell.value = 1;
+    ui_buttons = 0;
+    craft_category_clicked(&fighters_cell);
+    EXPECT_EQ(last_craft_category, 0) << "merely hovering a cell";
+    EXPECT_EQ(craft_selection_kind, 0);
+
+    ui_buttons = 1;
+    craft_category_clicked(&fighters_cell);
+    EXPECT_EQ(last_craft_category, 1);
+    EXPECT_EQ(craft_selection_kind, 1);
+    EXPECT_EQ(zone_values(2, craft_selected), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(zone_values(2, craft_list_back_clicked), (std::vector<int>{0})) << "the left arrow goes back";
+    EXPECT_EQ(zone_values(2, craft_list_scroll_clicked), (std::vector<int>{1})) << "the right arrow scrolls on";
+
+    HotZone craft;
+    craft.value = 2;
+    craft.tag = 1;
+    ui_buttons = 0;
+    craft_selected(&craft);
+    EXPECT_EQ(craft_selection_index, -1) << "hovering a craft selects nothing";
+    ui_buttons = 1;
+    minute_hook = nullptr;
+    selected_system_row = 4;
+    EXPECT_EQ(craft_selected(&craft), 1);
+    EXPECT_EQ(craft_selection_kind, 1);
+    EXPECT_EQ(craft_selection_index, 2);
+    EXPECT_EQ(selected_system_row, -1);
+    EXPECT_EQ(minute_hook, system_list_minute_hook);
+    EXPECT_EQ(zone_values(3, system_row_clicked).size(), 16u) << "fighter 3's sixteen systems";
+
+    ui_buttons = 0;
+    minute_hook = nullptr;
+    zones_clear(1, true);
 }
 
 // Deck 3 (systems 24..55) with its FC BAYs 34..49: unused bays are never listed.
