@@ -21,11 +21,7 @@ set_tests_properties(screen_toolkit_picture PROPERTIES TIMEOUT 300)
 
 # The Logistix as it opens for a fighter pilot (one tab and the weapon-loading button), and aboard the
 # demo carrier its power page after a click on the third tab.
-# On the craft page: the kind strip over the engineers' panel, and deck 3 picked from the deck strip
-# (each slide and reveal takes its passes).
-foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0"
-    "logistix-craft|M80:440,L80:440,W200|250|0"
-    "logistix-deck|M80:440,L80:440,W200,M100:225,W3,L100:225,W300,M220:225,W3,L220:225,W100|1000|0")
+foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0")
   string(REPLACE "|" ";" parts "${picture}")
   list(GET parts 0 name)
   list(GET parts 1 input)
@@ -68,4 +64,26 @@ foreach(shot quit switch-popup)
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${shot}.png -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
       -DSCREEN=${shot} "-DARGS=${args}" -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
   set_tests_properties(screen_${shot}_picture PROPERTIES TIMEOUT 300)
+endforeach()
+
+# The demo game headless: Alt+L once the launch is done, a press on the craft tab (the kind strip over the
+# engineers' panel), then on the deck cell and on deck 3 (its system list); each slide and reveal takes
+# its frames.
+string(REPEAT "0," 290 logistix_wait_launch)
+set(logistix_tab "310:80,440,0/315:80,440,1/317:80,440,0")
+set(logistix_deck "600:100,225,0/605:100,225,1/607:100,225,0/900:220,225,0/905:220,225,1/907:220,225,0")
+foreach(shot "craft|${logistix_tab}|500" "deck|${logistix_tab}/${logistix_deck}|1100")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 mouse)
+  list(GET parts 2 frame)
+  math(EXPR frames "${frame} + 10")
+  add_test(NAME headless_logistix_${name}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_logistix_${name}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-${name}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23,${logistix_wait_launch}238,0 -DMOUSE=${mouse}
+      -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
 endforeach()
