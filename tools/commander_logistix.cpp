@@ -152,6 +152,9 @@ bool CleanUp(const std::vector<std::string>& w, std::string& error)
 
 bool Engineering(const std::vector<std::string>& w, std::string& error)
 {
+    // Docked as the Logistix sees it on entry.
+    set_location_kind(dock_location_kind());
+    logistix_docked = location_kind() != 0 ? 1 : 0;
     int first = logistix_docked ? 20 : 0;
     if (w.size() == 2 && !command_number(w[1], "FIRST", 0, 29, first, error)) return false;
     const EngineeringView v = engineering_view(first);

@@ -342,7 +342,10 @@ std::int32_t craft_list_back_clicked(HotZone*)
     show_engineering(nullptr);
     clear_detail_panel();
     add_kind_zones();
-    image_slide_in(logistix_kind_strip, logistix_craft_strip, strip_y, strip_x, -1);
+    // The push ends on its second picture: the kind strip comes back.
+    image_slide_in(logistix_craft_strip, logistix_kind_strip, strip_y, strip_x, -1);
+    // A deck strip narrower than the kind strip leaves the cells' right end to draw.
+    image_blit(logistix_kind_strip, strip_y, strip_x, false);
     return 0;
 }
 
