@@ -4,6 +4,7 @@
 #include "crew/commander_fixture.h"
 #include "crew/system_definitions_fixture.h"
 
+#include "core/debug_log.h"
 #include "core/game_calendar.h"
 #include "crew/base_markets.h"
 #include "crew/crew_member.h"
@@ -20,6 +21,8 @@
 #include "screens/screen_loop.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -465,10 +468,16 @@ TEST_F(BaseWork, FullConditionFriendlyBaseLongestRepairAndTheBalance)
     dock(false);
     gamer->finances = 1000;
     damaged(52, 40, {2, 1});
+    const std::string log = (dir_ / "debug.log").string();
+    ASSERT_TRUE(debug_log_open(log.c_str()));
     r = order_base_work(52, 2);
-    EXPECT_GT(r.cost, 1000);
+    debug_log_close();
+    EXPECT_EQ(r.cost, 2 * 7 + 11 + 3000);
     EXPECT_EQ(gamer->finances, 0);
     EXPECT_EQ(r.condition, 100) << "the work is still done";
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("base work cost 3025 exceeds finances"), std::string::npos) << logged;
 }
 
 TEST_F(BaseWork, RefitRepairsEveryCraftSystemAndChargesTheCraft)
