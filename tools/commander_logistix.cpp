@@ -116,8 +116,8 @@ bool PowerLevels()
 void PrintBaseWork(const BaseWorkResult& r)
 {
     std::printf("system %d condition %d state %d minutes %d cost %d finances %llu pending %d\n", r.system, r.condition,
-                r.state, r.minutes, r.cost, static_cast<unsigned long long>(static_cast<std::uint64_t>(gamer->finances)),
-                gamer->pending_minutes);
+                r.state, r.minutes, r.cost,
+                static_cast<unsigned long long>(static_cast<std::uint64_t>(gamer->finances)), gamer->pending_minutes);
 }
 
 bool SystemList(const std::vector<std::string>& w, std::string& error)
@@ -144,7 +144,8 @@ bool CleanUp(const std::vector<std::string>& w, std::string& error)
     if (!command_number(w[1], "DECK", 0, 3, deck, error)) return false;
     const int first = gamer->crew_reports->count();
     const CleanUpResult r = clean_up_radiation(deck);
-    std::printf("taken %s contaminated %d\n", r.from_market ? "market" : "stores", gamer->deck_contaminated(deck) ? 1 : 0);
+    std::printf("taken %s contaminated %d\n", r.from_market ? "market" : "stores",
+                gamer->deck_contaminated(deck) ? 1 : 0);
     for (int i = first; const CrewReport* report = gamer->crew_reports->nth(i); ++i)
         std::printf("R %d %d\n", report->speaker, report->code);
     return true;

@@ -478,7 +478,12 @@ const char* const frontend_picture_names[] = {
     "crabut061.bmp", "crabut070.bmp", "crabut071.bmp", "crabut080.bmp", "crabut081.bmp", "crabut090.bmp",
     "crabut091.bmp", "crabut100.bmp", "crabut101.bmp", "crabut110.bmp", "crabut111.bmp", "crabut120.bmp",
     "crabut121.bmp", "crabut130.bmp", "crabut131.bmp", "crabut140.bmp", "crabut141.bmp", "crabut150.bmp",
-    "crabut151.bmp", "crabut160.bmp", "crabut161.bmp"};
+    "crabut151.bmp", "crabut160.bmp", "crabut161.bmp",
+    // The craft page.
+    "lxcbut00.bmp", "lxcbut01.bmp", "lxcbut10.bmp", "lxcbut11.bmp", "lxcbut20.bmp", "lxcbut21.bmp", "lxcbut30.bmp",
+    "lxcbut31.bmp", "lxcbut40.bmp", "lxcbut41.bmp", "lx-deck1.bmp", "lx-deck2.bmp", "lx-deck3.bmp", "lx-deck4.bmp",
+    "lx-but.bmp", "slider05.bmp", "slider06.bmp", "KSTRIDER.bmp", "RAPTOR.bmp", "LANCE.bmp", "SHUTTLE.bmp",
+    "PACKMULE.bmp", "ICMK2.bmp"};
 const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
 
 int tool_screen(const ToolArgs& args)

@@ -66,7 +66,8 @@ BaseWorkResult order_base_work(int system, int kind)
     std::int16_t minutes = 0;
     std::int32_t condition = 100;
     if (parts != 0 || missing != 0) {
-        minutes = static_cast<std::int16_t>(div32(div32(mul32(mul32(parts, mul32(t, 30)), 100 - c), 100), parts + missing));
+        minutes =
+            static_cast<std::int16_t>(div32(div32(mul32(mul32(parts, mul32(t, 30)), 100 - c), 100), parts + missing));
         if (missing != 0) condition = c + div32(mul32(100 - c, parts), parts + missing);
         cost = wrap32(static_cast<std::int64_t>(cost) + div32(mul32(minutes, 500), 30));
     } else {
@@ -117,16 +118,20 @@ std::int16_t* player_craft_charge()
     const int k = gamer->player_craft_index;
     if (k < 0 || k >= CRAFT_RECORD_COUNT) return nullptr;
     switch (gamer->player_craft_class) {
-    case 1: return &gamer->fighters[k].charge;
+    case 1:
+        return &gamer->fighters[k].charge;
     case 2:
     case 6:
     case 7:
-    case 8: return &gamer->shuttles[k].charge;
+    case 8:
+        return &gamer->shuttles[k].charge;
     case 3:
     case 10:
     case 11:
-    case 12: return &gamer->other_craft[k].charge;
-    default: return nullptr;
+    case 12:
+        return &gamer->other_craft[k].charge;
+    default:
+        return nullptr;
     }
 }
 

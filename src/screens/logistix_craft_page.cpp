@@ -220,7 +220,8 @@ CraftStatusBlock craft_status_block()
         b.loadout = true;
         b.loaded = loaded_slots(gamer->other_craft[k].gun_ammo);
         break;
-    default: break;
+    default:
+        break;
     }
     return b;
 }
@@ -231,16 +232,23 @@ bool lock_to_player_craft()
     craft_selection_index = gamer->player_craft_index;
     selected_system_row = selected_system_line = -1;
     switch (gamer->player_craft_class) {
-    case 1: craft_selection_kind = 1; return true;
+    case 1:
+        craft_selection_kind = 1;
+        return true;
     case 2:
     case 6:
     case 7:
-    case 8: craft_selection_kind = 2; return true;
+    case 8:
+        craft_selection_kind = 2;
+        return true;
     case 3:
     case 10:
     case 11:
-    case 12: craft_selection_kind = 3; return true;
-    default: return false;
+    case 12:
+        craft_selection_kind = 3;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -263,8 +271,10 @@ void draw_craft_picture(int index)
     if (name.empty()) return;
     ScreenImage bitmap;
     image_load(name.c_str(), bitmap);
-    if (logistix_craft_picture.texture < 0) image_create(logistix_craft_picture, nullptr, picture_height, picture_width);
-    if (gfx_device && logistix_craft_picture.texture >= 0) gfx_device->StretchTexture(logistix_craft_picture.texture, bitmap.texture);
+    if (logistix_craft_picture.texture < 0)
+        image_create(logistix_craft_picture, nullptr, picture_height, picture_width);
+    if (gfx_device && logistix_craft_picture.texture >= 0)
+        gfx_device->StretchTexture(logistix_craft_picture.texture, bitmap.texture);
     image_free(bitmap);
 }
 
@@ -284,7 +294,8 @@ void draw_craft_list(bool initial, int kind)
         const int count = craft_count_of_type(shown_kind);
         for (int d = 0; d < 4 && craft_strip_first + d < count && craft_strip_first + d < CRAFT_BUTTON_COUNT; ++d) {
             const ScreenImage& button = launch_craft_buttons[craft_strip_first + d][1];
-            image_copy_into(logistix_craft_strip, button, 0, 0, button.height, button.width, 0, d * (b.width + 2), false);
+            image_copy_into(logistix_craft_strip, button, 0, 0, button.height, button.width, 0, d * (b.width + 2),
+                            false);
         }
     }
     draw_craft_picture(craft_strip_first);
@@ -414,7 +425,8 @@ int craft_page()
         image_free(logistix_kind_strip);
         image_free(logistix_kind_strip_copy);
         image_load("lx-but.bmp", logistix_kind_strip);
-        image_grab_screen(logistix_kind_strip_copy, strip_y, strip_x, logistix_kind_strip.height, logistix_kind_strip.width);
+        image_grab_screen(logistix_kind_strip_copy, strip_y, strip_x, logistix_kind_strip.height,
+                          logistix_kind_strip.width);
         add_kind_zones();
         image_slide_in(logistix_kind_strip_copy, logistix_kind_strip, strip_y, strip_x, 1);
     }

@@ -20,7 +20,7 @@ struct EngineeringLine {
 };
 struct EngineeringView {
     std::vector<EngineeringLine> lines;
-    bool arrows = false;               // never while docked
+    bool arrows = false; // never while docked
     bool up_active = false, down_active = false;
 };
 // The panel from post `first`, as drawn.

@@ -80,11 +80,20 @@ void system_row_text(int kind, int index, int row, std::string& out)
     out = std::string(system_display_name(def));
     int list = -1;
     switch (def) {
-    case 51: list = 0; break; // N/REACTOR
-    case 52: list = 1; break; // ENGINE
-    case 63: list = 2; break; // HULL/ARMOR
-    case 64: list = 3; break; // SHIELD
-    default: return;
+    case 51:
+        list = 0;
+        break; // N/REACTOR
+    case 52:
+        list = 1;
+        break; // ENGINE
+    case 63:
+        list = 2;
+        break; // HULL/ARMOR
+    case 64:
+        list = 3;
+        break; // SHIELD
+    default:
+        return;
     }
     const int item = asset_upgrade_item(gamer ? gamer->ship_asset() : nullptr, list, gamer ? gamer->upgrades[list] : 0);
     const ItemDefinition* d = item_at(item);

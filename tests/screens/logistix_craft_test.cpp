@@ -130,7 +130,8 @@ TEST_F(CraftPage, OwnCraftLockAndItsStatusBlockAtABase)
         int situation, kind;
         bool loadout;
     };
-    for (const Case& c : {Case{1, 1, true}, Case{2, 2, false}, Case{7, 2, false}, Case{3, 3, true}, Case{11, 3, true}}) {
+    for (const Case& c :
+         {Case{1, 1, true}, Case{2, 2, false}, Case{7, 2, false}, Case{3, 3, true}, Case{11, 3, true}}) {
         gamer->player_craft_class = c.situation;
         gamer->player_craft_index = 1;
         gamer->dock_location[0] = '\0';
@@ -260,8 +261,8 @@ TEST_F(CraftPage, RowTextsNameTheFittedUpgrade)
     for (int kind = 0; kind < 462; ++kind) {
         char name[24], line[128];
         std::snprintf(name, sizeof name, "PART %d", kind);
-        std::snprintf(line, sizeof line, "   %-20s%-7d%-6d%-6s%-13s%-5d1CARGO         %-6d100\n", name, 10, 0, "CM", "", 1,
-                      0);
+        std::snprintf(line, sizeof line, "   %-20s%-7d%-6d%-6s%-13s%-5d1CARGO         %-6d100\n", name, 10, 0, "CM", "",
+                      1, 0);
         body += line;
     }
     items_parse(body);
@@ -272,7 +273,8 @@ TEST_F(CraftPage, RowTextsNameTheFittedUpgrade)
         const char* text;
     };
     // Deck 3 (offsets from 24) and the sub deck (from 56).
-    for (const Case& c : {Case{27, "N/REACTOR [PART 300]"}, Case{28, "ENGINE [PART 311]"}, Case{26, "N/REACTOR COOLING SYSTEM"}}) {
+    for (const Case& c :
+         {Case{27, "N/REACTOR [PART 300]"}, Case{28, "ENGINE [PART 311]"}, Case{26, "N/REACTOR COOLING SYSTEM"}}) {
         std::string text;
         system_row_text(0, 2, c.row, text);
         EXPECT_EQ(text, c.text);
