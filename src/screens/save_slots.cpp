@@ -50,7 +50,6 @@ constexpr int kButtonRow = 430;
 constexpr std::uint32_t kRowTextColour = 0xFFAAAAAAu;
 constexpr std::uint32_t kDeadTextColour = 0xFF000000u;
 constexpr int kLeaveValue = -1;
-const int default_font = -1; // the device's own font
 
 int row_top(int row)
 {
@@ -142,7 +141,7 @@ void save_slot_list(int all_selectable, int profile)
     for (int layer = 3; layer < kZoneLayers; ++layer) zones_clear(layer, false);
     save_slot_names_read(all_selectable, profile);
     screen_restore_rect(kRowTop, kSlotColumn, 301, 370);
-    frontend_font_select(&default_font);
+    frontend_font_select(nullptr);
     for (int slot = 0; slot < kSlotCount; ++slot) {
         text_colour(kRowTextColour);
         if (slot_selectable[slot] && slot_screen_mode != 2) {
@@ -205,7 +204,7 @@ void slot_row_highlight(int row, bool highlighted, bool slot_column)
     const int column = slot_column ? kSlotColumn : kProfileColumn;
     image_blit(highlighted ? slot_images.row_lit : slot_images.row, row_top(row), column, true);
     // The row keeps its text over the redrawn button.
-    frontend_font_select(&default_font);
+    frontend_font_select(nullptr);
     text_colour(kRowTextColour);
     row_text(row, column, slot_column ? slot_names[row] : profile_row_text[row].c_str());
     screen_flip();
@@ -302,7 +301,7 @@ void profile_row_draw(Gamer& record)
     const int row = profile_row_current;
     if (row < 0 || row >= kProfileCount) return;
     const int y = row_top(row);
-    frontend_font_select(&default_font);
+    frontend_font_select(nullptr);
     text_colour(kRowTextColour);
     const bool available = std::strcmp(record.name, slot_available_name) == 0;
     if ((available || !profile_row_loaded) && slot_screen_mode != 2) {
@@ -346,6 +345,9 @@ int save_game_screen()
     frontend_sound_play(sound);
     if (gfx_device) gfx_device->Clear(1);
     screen_background(background_file_name, "srs1.bmp");
+    // The whole screen from the two pictures, as the career screen draws its list (the title's first
+    // quad does not reach the headless device's picture otherwise).
+    screen_restore_rect(0, 0, 480, 640);
     const std::uint8_t lock = set_screen_switch_lock(1);
     slot_screen_images_load(true);
     int font = -1;

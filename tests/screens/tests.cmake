@@ -65,3 +65,11 @@ foreach(shot quit switch-popup)
       -DSCREEN=${shot} "-DARGS=${args}" -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
   set_tests_properties(screen_${shot}_picture PROPERTIES TIMEOUT 300)
 endforeach()
+# The save-game screen and the career screen through orvax-tool screen, with their pictures.
+add_test(NAME screen_career_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_career_runs
+    -DDEMO_CAREER=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt
+    -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_screen_runs.cmake)
+set_tests_properties(screen_career_runs PROPERTIES TIMEOUT 600)
