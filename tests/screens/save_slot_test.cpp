@@ -161,7 +161,7 @@ TEST_F(SaveSlots, DamagedOrForeignSlotsAreAvailableAndRestoreNothing)
     std::string body = body_of(good);
 
     std::string flipped = good;
-    flipped[3] = flipped[3] == 'a' ? 'b' : 'a'; // a digest character
+    flipped[3] = flipped[3] == '0' ? '1' : '0'; // a digest digit (the check ignores case)
     std::string foreign = body;
     foreign[0] = char(foreign[0] ^ 0x5a); // the tag
     const std::string cut = good.substr(0, good.size() - 700);
