@@ -1,6 +1,7 @@
 // Fuzz target: the commander save file's reader. The input is the file's body (everything after the
 // digest line), which the target stamps, so that damage reaches the parts behind the digest; it is read
-// into a fresh record as the game reads a file before using it. With ORVAX_FUZZ_WRITE_SEED=FILE the
+// into a fresh record as the game reads a file before using it, and its header alone as a slot list
+// reads it (the label of a file whose parse succeeds is the one the list shows). With ORVAX_FUZZ_WRITE_SEED=FILE the
 // target writes the body of a small career there instead (the seed of fuzz/corpus/commander_save/).
 // A two-place navigation chart is loaded first, so that the markets' part meets names it knows, one of
 // them beginning with digits.
@@ -84,8 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Gamer record{Gamer::Staging{}};
         CommanderSaveContents contents;
         std::string reason;
-        if (commander_save_parse(file, record, contents, reason) && contents.rooms != SHIP_LOCATION_COUNT)
-            std::abort();
+        const bool parsed = commander_save_parse(file, record, contents, reason);
+        if (parsed && contents.rooms != SHIP_LOCATION_COUNT) std::abort();
+        std::string label;
+        const bool labelled = commander_file_label(file, label);
+        if (label.size() > 31 || (parsed && (!labelled || contents.label.compare(0, 31, label) != 0))) std::abort();
     });
     return 0;
 }

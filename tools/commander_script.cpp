@@ -279,7 +279,7 @@ class CommanderScript {
         if (handled) return roster_ok;
         const bool ship_ok = commander_ship_command(w, error, handled);
         if (handled) return ship_ok;
-        const bool save_ok = commander_save_command(w, error, handled);
+        const bool save_ok = commander_save_command(w, line, error, handled);
         if (handled) return save_ok;
         const bool markets_ok = commander_markets_command(w, error, handled);
         if (handled) return markets_ok;

@@ -160,6 +160,8 @@ const char* hot_spot_label(int code)
         return "OPTIONS";
     case 16:
         return "QUIT";
+    case 46:
+        return "CAREER";
     default:
         return nullptr;
     }

@@ -70,6 +70,10 @@ const char* const screen_usage =
     "              menu A:X:Y is entry A with the sub-menu X, Y) at --at Y:X (default 100:100), --rows N\n"
     "              (scrolling, default 10), --anchor 0|1, --width W (default -1); print menu rows R columns C\n"
     "              row_height H, scroll FIRST for each scroll step, entry I chosen N, then result INDEX\n"
+    "    save-game, career0, career1  the save-game screen and the career screen (mode 0 restore, 1 new\n"
+    "              career) with the shell loaded; --config K=V sets qxconfig.ini's settings first (PlayerProfile);\n"
+    "              print profile N state S \"TEXT\" for the ten profile rows, result NEXT session_result N\n"
+    "              active_screen N current_save_slot N, and last player_profile P exit_option X\n"
     "    (these runners count every flip as a pass; --passes N closes the window at pass N)\n"
     "  --career MODEL     a commander: class MODEL and new-game 0, as commander-script does\n"
     "  --set F=V          sets a field of the commander record by name (as commander-script's set)\n"
@@ -511,7 +515,8 @@ int tool_screen(const ToolArgs& args)
         return 2;
     for (const auto& [field, value] : o.sets)
         if (!quiet_commander_line("set " + field + " " + value, "screen")) return 2;
-    if (!o.config.empty() && !config_screen_run && o.name != "frontend") {
+    const bool slot_screen = o.name == "save-game" || o.name == "career0" || o.name == "career1";
+    if (!o.config.empty() && !config_screen_run && o.name != "frontend" && !slot_screen) {
         std::fprintf(stderr, "screen: --config is for the config and options screens and the front end\n");
         return 2;
     }

@@ -5,6 +5,8 @@
 #include "core/game_config.h"
 #include "core/setting_value.h"
 #include "crew/gamer.h"
+#include "screens/save_slots.h"
+#include "screens/screen_functions.h"
 #include "screens/screen_loop.h"
 #include "screens/frontend_dispatch.h"
 #include "screens/frontend_sounds.h"
@@ -17,7 +19,8 @@
 
 namespace {
 
-const char* const runner_names[] = {"quit", "switch-popup", "text-menu", "scroll-menu", "frontend"};
+const char* const runner_names[] = {"quit",     "switch-popup", "text-menu", "scroll-menu", "frontend",
+                                    "save-game", "career0",      "career1"};
 
 void print_dispatch(int id)
 {
@@ -135,12 +138,37 @@ bool shell_runner_known(const std::string& name)
     return false;
 }
 
+// The save-game screen and the career screen's two modes, with the configuration file of the working
+// folder (the profile rows and PlayerProfile live there).
+int run_slot_screen(const ShellRunnerOptions& o)
+{
+    game_config.Build();
+    game_config.SetBool("Effects", true);
+    game_config.SetBool("Music", false);
+    for (const auto& [key, value] : o.config)
+        if (!apply_setting(key, value)) return 2;
+    frontend_load_shell();
+    active_screen = std::int16_t(o.name == "save-game" ? 25 : o.name == "career0" ? 26 : 27);
+    return_screen = SCREEN_FLIGHT;
+    session_result = 0;
+    for (std::string& text : profile_row_text) text.clear();
+    for (int& state : profile_row_state) state = 0;
+    const int next = o.name == "save-game" ? save_game_screen() : career_screen(o.name == "career1" ? 1 : 0);
+    for (int row = 0; row < kProfileCount; ++row)
+        std::printf("profile %d state %d \"%s\"\n", row, profile_row_state[row], profile_row_text[row].c_str());
+    std::printf("result %d session_result %d active_screen %d current_save_slot %d\n", next, session_result,
+                active_screen, current_save_slot);
+    std::printf("player_profile %d exit_option %d\n", game_config.GetPlayerProfile(), game_config.GetInt("ExitOption"));
+    return 0;
+}
+
 int run_shell_runner(const ShellRunnerOptions& o)
 {
     // The shell brings its own sounds.
     frontend_sound_free(frontend_click_sound);
     frontend_sound_free(frontend_slide_sound);
     if (o.name == "frontend") return run_frontend(o);
+    if (o.name == "save-game" || o.name == "career0" || o.name == "career1") return run_slot_screen(o);
     // The screen's chrome and the shell, as the dispatcher has them when a screen runs.
     screen_background(background_file_name, nullptr);
     frontend_load_shell();
@@ -185,4 +213,5 @@ int run_shell_runner(const ShellRunnerOptions& o)
 void shell_runner_finish(const ShellRunnerOptions& o)
 {
     if (o.name != "frontend") frontend_free_shell();
+    if (o.name == "save-game" || o.name == "career0" || o.name == "career1") frontend_reset();
 }

@@ -206,13 +206,13 @@ std::int16_t Gamer::save_to_stream(ByteWriter& out)
     return 0;
 }
 
-std::int16_t Gamer::save_game_file(int profile)
+std::string commander_file_bytes(Gamer& g, std::string_view label)
 {
-    if (profile == 99) return 1;
     ByteWriter body;
     body.u32(save_slot_tag());
-    body.fixed_string("AUTOSAVE", LABEL_SIZE);
-    save_to_stream(body);
+    // The label always ends inside its 32 bytes.
+    body.fixed_string(label.substr(0, LABEL_SIZE - 1), LABEL_SIZE);
+    g.save_to_stream(body);
     save_game();
 
     std::string log;
@@ -230,11 +230,22 @@ std::int16_t Gamer::save_game_file(int profile)
     std::string file(md5_digest_of_body(bytes.data(), bytes.size()));
     file += '\n';
     file.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return file;
+}
 
-    const std::string path = commander_save_path(profile);
+bool commander_file_write(Gamer& g, const std::string& path, std::string_view label, std::string& cause)
+{
+    const std::string file = commander_file_bytes(g, label);
     ensure_save_folder();
+    return write_file_atomic(path, std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), cause);
+}
+
+std::int16_t Gamer::save_game_file(int profile)
+{
+    if (profile == 99) return 1;
+    const std::string path = commander_save_path(profile);
     std::string cause;
-    if (!write_file_atomic(path, std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), cause)) {
+    if (!commander_file_write(*this, path, "AUTOSAVE", cause)) {
         append_debug_log("Error saving commander file " + path + ": " + cause);
         return 1;
     }
@@ -423,30 +434,35 @@ bool commander_save_parse(std::span<const std::uint8_t> file, Gamer& into, Comma
     return true;
 }
 
-std::int16_t Gamer::load_game_file(int profile)
+bool commander_file_label(std::span<const std::uint8_t> file, std::string& label)
 {
-    const std::string path = commander_save_path(profile);
-    auto refused = [&path](const std::string& reason) -> std::int16_t {
-        last_refusal = reason;
-        append_debug_log("Savegame " + path + " refused: " + reason);
-        return 1;
-    };
+    const int body = md5_verify_buffer(file.data(), file.size());
+    if (body < 0) return false;
+    ByteReader in(file.subspan(static_cast<std::size_t>(body)));
+    const std::uint32_t tag = in.u32();
+    if (!in.ok() || tag != save_slot_tag()) return false;
+    // The 32nd byte ends a label that lacks its NUL.
+    label = in.fixed_string(LABEL_SIZE - 1);
+    return in.ok();
+}
+
+bool commander_file_load(Gamer& g, const std::string& path, bool whole_log, std::string& reason)
+{
     std::string data;
-    if (!read_file(path, data)) return refused("cannot read the file");
+    if (!read_file(path, data)) {
+        reason = "cannot read the file";
+        return false;
+    }
     const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
 
-    auto staged = std::make_unique<Gamer>(Staging{});
+    auto staged = std::make_unique<Gamer>(Gamer::Staging{});
     CommanderSaveContents contents;
-    std::string reason;
     const bool parsed = commander_save_parse(file, *staged, contents, reason);
     staged.reset();
-    if (!parsed) {
-        if (reason == "authenticity verification failed") {
-            last_refusal = reason;
-            append_debug_log("Savegame authenticity verification failed");
-            return 1;
-        }
-        return refused(reason);
+    if (!parsed) return false;
+    if (whole_log && !contents.log_ended) {
+        reason = "file ends inside the log";
+        return false;
     }
 
     // The files first: a failure here still leaves the running career as it was.
@@ -456,24 +472,42 @@ std::int16_t Gamer::load_game_file(int profile)
     for (const std::string& line : contents.log_lines) log_bytes.append(line.c_str(), line.size() + 1);
     std::string cause;
     if (!write_or_delete(captains_log_path(), std::span(reinterpret_cast<const std::uint8_t*>(log_bytes.data()), log_bytes.size()),
-                         !contents.log_lines.empty(), cause))
-        return refused("cannot write " + captains_log_path() + ": " + cause);
+                         !contents.log_lines.empty(), cause)) {
+        reason = "cannot write " + captains_log_path() + ": " + cause;
+        return false;
+    }
     ensure_save_folder();
     if (!write_or_delete(save_path(SAVE_FILE), contents.world, contents.world.size() >= 2, cause)) {
         // The log goes back to what it was, so the refused file leaves no trace.
         std::string ignored;
         write_or_delete(captains_log_path(), std::span(reinterpret_cast<const std::uint8_t*>(old_log.data()), old_log.size()),
                         had_log, ignored);
-        return refused("cannot write " + save_path(SAVE_FILE) + ": " + cause);
+        reason = "cannot write " + save_path(SAVE_FILE) + ": " + cause;
+        return false;
     }
 
     // The same bytes over the live record: they were read whole once, so they read again.
     ByteReader in(file.subspan(static_cast<std::size_t>(md5_verify_buffer(file.data(), file.size()))));
     in.skip(4 + LABEL_SIZE);
-    load_from_stream(in);
-    computer_resume_screen = frontend_state;
-    last_refusal.clear();
-    return 0;
+    g.load_from_stream(in);
+    computer_resume_screen = g.frontend_state;
+    return true;
+}
+
+std::int16_t Gamer::load_game_file(int profile)
+{
+    const std::string path = commander_save_path(profile);
+    std::string reason;
+    if (commander_file_load(*this, path, false, reason)) {
+        last_refusal.clear();
+        return 0;
+    }
+    last_refusal = reason;
+    if (reason == "authenticity verification failed")
+        append_debug_log("Savegame authenticity verification failed");
+    else
+        append_debug_log("Savegame " + path + " refused: " + reason);
+    return 1;
 }
 
 std::int16_t Gamer::load_last_game()

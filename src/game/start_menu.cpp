@@ -22,6 +22,7 @@ const HotSpot start_menu_hot_spots[8] = {
     {23, 132, 460, 244, 472}, // I: instant action
     {24, 511, 460, 573, 472}, // O: options
     {16, 591, 460, 624, 472}, // Q: quit
+    {46, 330, 460, 420, 472}, // C: career
 };
 
 std::uint8_t start_menu_used = 0;
@@ -33,6 +34,7 @@ constexpr int key_escape = 1;
 constexpr int key_q = 16;
 constexpr int key_i = 23;
 constexpr int key_o = 24;
+constexpr int key_c = 46;
 
 constexpr std::uint32_t highlight_colour = 0x40FFCC1Du;
 
@@ -120,6 +122,8 @@ int main_menu_loop(int texture)
             return 1;
         case key_i:
             return 5;
+        case key_c:
+            return 6;
         case key_o:
             main_menu_draw(texture, start_menu_veil, "PLEASE WAIT...");
             wait_for_buttons_released();

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// The start menu: a full-screen picture with three clickable spots and the keys I (start), O
-// (configuration) and Q or Esc (quit), shown before every game.
+// The start menu: a full-screen picture with four clickable spots and the keys I (start), C (career),
+// O (configuration) and Q or Esc (quit), shown before every game.
 
 // One clickable rectangle in 640 x 480 units, bounds inclusive; `code` is the result when it is hit.
 struct HotSpot {
@@ -10,7 +10,7 @@ struct HotSpot {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-// The spots of the start menu: the keys I, O and Q along the bottom of the picture; unused entries are
+// The spots of the start menu: the keys I, O, Q and C along the bottom of the picture; unused entries are
 // all zero.
 extern const HotSpot start_menu_hot_spots[8];
 
@@ -20,9 +20,10 @@ constexpr std::uint32_t start_menu_veil = 0xC0000018u;
 // Set when the start menu acts on a choice; the career screens read it.
 extern std::uint8_t start_menu_used;
 
-// The start menu: 1 quit, 5 start a new instant-action commander.
+// The start menu: 1 quit, 5 start a new instant-action commander, 6 the career (the saved one, or the
+// career screen when there is none).
 int main_menu();
-// Runs the menu over the picture texture: 1 quit, 5 start, 3 build the menu again (the screen size
+// Runs the menu over the picture texture: 1 quit, 5 start, 6 career, 3 build the menu again (the screen size
 // changed, or the configuration screen was shown).
 int main_menu_loop(int texture);
 // Draws one menu frame: the picture, then the veil or the version text, the text when one is given and,

@@ -52,27 +52,7 @@ int tactical_screen()
     pending_record("tactical_screen", nullptr);
     return back_from(19);
 }
-int save_game_screen()
-{
-    ORVAX_PENDING();
-    pending_record("save_game_screen", nullptr);
-    return back_from(25);
-}
-int career_screen(int mode)
-{
-    ORVAX_PENDING();
-    pending_record("career_screen", nullptr, nullptr, mode);
-    return back_from(mode == 0 ? 26 : 27);
-}
-// The career screen's state and buttons, and the character creation form it opens.
-int selected_profile = -1;
-uint8_t career_form_open = 0;
-uint16_t profile_changed = 0;
-
-void slot_screen_buttons()
-{
-    ORVAX_PENDING();
-}
+// The character creation form and the new career it sets up.
 int character_form()
 {
     ORVAX_PENDING();

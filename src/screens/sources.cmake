@@ -24,4 +24,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/options_screen.cpp
   screens/screen_popups.cpp
   screens/frontend_dispatch.cpp
+  screens/save_slots.cpp
+  screens/career_screen.cpp
 )

@@ -5,7 +5,9 @@
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR; optional KEYS, FRAME_MS,
 # FRAMES (default 6), SHOT (default 3), RESOLUTION (default 640x480), PUT (ORVAX_TEST_PUT of the game),
 # MOUSE (ORVAX_TEST_MOUSE of the game, its steps separated by '/'), LOG_LINES (texts that the debug
-# log must hold, separated by '|') and DUMP_LINES (texts that the world dump at the end must hold).
+# log must hold, separated by '|') and DUMP_LINES (texts that the world dump at the end must hold);
+# COMMANDER_SCRIPT (a commander-script run in the directory before the game) and AFTER_SCRIPT with
+# AFTER_LINES (a commander-script run after it and the texts its output must hold, separated by '|').
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 if(NOT DEFINED FRAMES)
   set(FRAMES 6)
@@ -23,6 +25,13 @@ execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution ${RESOLUT
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
+endif()
+if(DEFINED COMMANDER_SCRIPT)
+  execute_process(COMMAND ${TOOL} commander-script ${COMMANDER_SCRIPT} WORKING_DIRECTORY ${WORK_DIR}
+    RESULT_VARIABLE status OUTPUT_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "commander-script ${COMMANDER_SCRIPT} ended with status ${status}")
+  endif()
 endif()
 set(ENV{ORVAX_TEST_FRAMES} ${FRAMES})
 set(ENV{ORVAX_TEST_SCREENSHOT} ${SHOT})
@@ -74,6 +83,17 @@ if(DEFINED LOG_LINES)
     string(FIND "${log_text}" "${line}" found)
     if(found EQUAL -1)
       message(FATAL_ERROR "the debug log does not hold \"${line}\"")
+    endif()
+  endforeach()
+endif()
+if(DEFINED AFTER_SCRIPT)
+  execute_process(COMMAND ${TOOL} commander-script ${AFTER_SCRIPT} WORKING_DIRECTORY ${WORK_DIR}
+    RESULT_VARIABLE status OUTPUT_VARIABLE after_text)
+  string(REPLACE "|" ";" wanted "${AFTER_LINES}")
+  foreach(line IN LISTS wanted)
+    string(FIND "${after_text}" "${line}" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "commander-script ${AFTER_SCRIPT} did not print \"${line}\":\n${after_text}")
     endif()
   endforeach()
 endif()

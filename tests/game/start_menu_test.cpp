@@ -138,6 +138,10 @@ TEST(HotSpots, ScaledToTheScreenWithInclusiveBounds)
         {640, 480, 573, 472, 24},
         {640, 480, 624, 472, 16},
         {640, 480, 590, 466, 0},
+        {640, 480, 330, 460, 46},
+        {640, 480, 420, 472, 46},
+        {640, 480, 329, 466, 0},
+        {640, 480, 421, 466, 0},
         {640, 480, -1, -1, 0},
         // 1024 x 768: the bounds are the integer parts of the scaled values.
         {1024, 768, 211, 736, 23},
@@ -161,7 +165,7 @@ TEST(HotSpots, ScaledToTheScreenWithInclusiveBounds)
     // The unused entries never answer, not even at their own corner.
     screen_width = 640;
     screen_height = 480;
-    EXPECT_EQ(hot_spot_hit(start_menu_hot_spots[3], 0, 0), 0);
+    EXPECT_EQ(hot_spot_hit(start_menu_hot_spots[4], 0, 0), 0);
 }
 
 TEST_F(StartMenu, KeysDecideTheResult)
@@ -175,6 +179,8 @@ TEST_F(StartMenu, KeysDecideTheResult)
     } cases[] = {
         {{23}, 5, 1},
         {{123}, 5, 1}, // I, also with Shift
+        {{46}, 6, 1},
+        {{146}, 6, 1}, // C, also with Shift
         {{16}, 1, 2},
         {{116}, 1, 2},
         {{416}, 1, 2},

@@ -455,3 +455,29 @@ add_test(NAME headless_orders_menu_640x480
     -DFRAME_MS=20 -DSHOT=300 -DFRAMES=303
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_orders_menu_640x480 PROPERTIES TIMEOUT 600)
+
+# The start menu's C key: in a fresh directory the career screen of ten empty profiles; with the demo
+# career saved as profile 0 the demo scenario, where Alt+G opens the save-game screen and a slot written
+# there with an empty name (clicks on slot 1 and the dialog's yes) is listed afterwards.
+add_test(NAME headless_career_new
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_new
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/career_new_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
+    -DKEYS=46 "-DLOG_LINES=Initializing frontend with 27" -DFRAME_MS=20 -DSHOT=25 -DFRAMES=30
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_career_new PROPERTIES TIMEOUT 600)
+add_test(NAME headless_career_save_slot
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_save_slot
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/career_save_slot_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
+    -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt
+    -DAFTER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/list_slots.txt "-DAFTER_LINES=slot 1 \"SAVED GAME\" selectable 1"
+    -DKEYS=46,${wait_launch}234,0 "-DLOG_LINES=Initializing frontend with 25"
+    "-DMOUSE=300:400,120,0/305:400,120,1/307:400,120,0/312:280,265,0/320:280,265,1/322:280,265,0"
+    "-DDUMP_LINES=region 1 Tarsis" -DFRAME_MS=20 -DSHOT=318 -DFRAMES=340
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_career_save_slot PROPERTIES TIMEOUT 600)

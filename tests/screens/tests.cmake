@@ -9,6 +9,7 @@ orvax_test_suite(screens
   screens/logistix_craft_test.cpp
   screens/config_screen_test.cpp
   screens/profile_save_test.cpp
+  screens/save_slot_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -87,3 +88,11 @@ foreach(shot "craft|${logistix_tab}|500" "deck|${logistix_tab}/${logistix_deck}|
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
 endforeach()
+# The save-game screen and the career screen through orvax-tool screen, with their pictures.
+add_test(NAME screen_career_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_career_runs
+    -DDEMO_CAREER=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt
+    -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_screen_runs.cmake)
+set_tests_properties(screen_career_runs PROPERTIES TIMEOUT 600)
