@@ -415,6 +415,13 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_tacops_mouse_${size} PROPERTIES TIMEOUT 600)
 endforeach()
+# The tactical screen's picks and drags in a game: a click on a contact opens its object menu, then the
+# drags pan, turn and zoom the view (the debug log and the world dump's tacops line show it).
+add_test(NAME headless_tacops_click
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_click
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops_click.cmake)
+set_tests_properties(headless_tacops_click PROPERTIES TIMEOUT 600)
 # Questions once the launch is done (the first message of the game holds the strip some 350 frames, so
 # the answers wait 400): Alt+Q, then Y once the question shows, leaves the game without saving, and Q at
 # the start menu ends the process before the frame limit; the
