@@ -1,9 +1,9 @@
 # The commander on foot in the game: I, the launch's 290 frames of 20 ms, Alt+E beside the capital ship in
 # space, then five seconds for the jetpack's charge to pass its engagement level, then W and F held for
-# three seconds. The world dump shows fleet slot 66 flying the jetpack well above the ship with a "FLY"
-# caption and less charge than the recharge alone leaves; the sound log has the jetpack on channel 3; the
-# picture of the first-person view (24). A second run with F9 three times (floating, reverse tactical,
-# locked) pictures the commander in the locked chase view.
+# three seconds. The world dump shows fleet slot 66, still in Tarsis's object list, flying the jetpack
+# well above the ship with a "FLY" caption and less charge than the recharge alone leaves; the sound log
+# has the jetpack on channel 3; the picture of the first-person view (24). A second run with F9 three
+# times (floating, reverse tactical, locked) pictures the commander in the locked chase view.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -33,9 +33,11 @@ file(READ ${WORK_DIR}/world.txt world)
 if(NOT world MATCHES "\nplayer slot 66 ")
   message(FATAL_ERROR "the commander did not leave the craft:\n${world}")
 endif()
-string(REGEX MATCH "\n  object [0-9]+ \"COMMAND CRAFT\"[^\n]* pos (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ " ship "${world}")
+# Both stay in the object list of the region they are in, Tarsis.
+string(REGEX MATCH "\nregion [0-9]+ Tarsis\n(  [^\n]*\n)*" tarsis "${world}")
+string(REGEX MATCH "\n  object [0-9]+ \"COMMAND CRAFT\"[^\n]* pos (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ " ship "${tarsis}")
 set(ship_z ${CMAKE_MATCH_3})
-string(REGEX MATCH "\n  object [0-9]+ \"Commander Reyes\"[^\n]* pos (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ [^\n]* caption \"([^\"]*)\" jetpack ([0-9]+) fuel ([0-9]+)" commander "${world}")
+string(REGEX MATCH "\n  object [0-9]+ \"Commander Reyes\"[^\n]* pos (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ [^\n]* caption \"([^\"]*)\" jetpack ([0-9]+) fuel ([0-9]+)" commander "${tarsis}")
 if(NOT commander OR NOT ship)
   message(FATAL_ERROR "the commander or the ship is missing from Tarsis:\n${world}")
 endif()
