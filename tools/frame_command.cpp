@@ -41,7 +41,10 @@
 #include "tools/box_model.h"
 #include "tools/frame_demo.h"
 #include "models/model_node.h"
+#include "onfoot/person_actions.h"
 #include "onfoot/stances.h"
+#include "flight/player_controls.h"
+#include "hud/screen_projection.h"
 #include "onfoot/fp_character.h"
 #include "data/weapon_defs.h"
 #include "platform/clock.h"
@@ -145,6 +148,11 @@ const char* const usage =
     "  --fuel MS         the jetpack fuel in ms (60000 full)\n"
     "  --status TEXT     the person's status text\n"
     "  --boxed           the status text is drawn boxed\n"
+    "  --keys S[,S...]   these keys (set-1 scan codes) held: before each frame the person, standing on the\n"
+    "                    ground, takes the player's on-foot step; after the frame the tool prints\n"
+    "                    \"moves X Y Z toward SX SY\": the step's walking move in world axes and the screen\n"
+    "                    pixel, in the frame just drawn, of the point 10 ahead of the eye moved 5 that way\n"
+    "                    (left of the centre: the person moves toward the left of the view)\n"
     "For each frame the tool prints the 3D viewport, every clear (flags and colour), every text drawn\n"
     "(position, placement flags, font and palette colour, or #RRGGBB for a text drawn with a colour word)\n"
     "and every sprite of an icon sheet (screen and texel rectangles, colour).\n"
@@ -203,6 +211,7 @@ struct FrameOptions {
     int fuel = 0;
     std::string status;
     bool boxed = false;
+    std::vector<int> keys; // scan codes held for the on-foot step
     bool overlays = false;
     int trail_life = -1;
     int trail_colour = 0;
@@ -327,6 +336,15 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
             o.png = value;
         } else if (word == "--sky") {
             o.sky = value;
+        } else if (word == "--keys") {
+            std::size_t at = 0;
+            while (ok && at <= value.size()) {
+                const std::size_t comma = std::min(value.find(',', at), value.size());
+                int code = 0;
+                ok = parse_int(value.substr(at, comma - at), "--keys", 1, 255, code);
+                if (ok) o.keys.push_back(code);
+                at = comma + 1;
+            }
         } else if (word == "--look") {
             const std::size_t a = value.find(','), b = a == std::string::npos ? a : value.find(',', a + 1);
             char* end = nullptr;
@@ -444,7 +462,42 @@ bool parse_options(const ToolArgs& args, FrameOptions& o)
         std::fprintf(stderr, "frame: --altitude needs --planet\n");
         return false;
     }
+    if (!o.keys.empty() && o.kind != FLEET_ON_FOOT) {
+        std::fprintf(stderr, "frame: --keys needs the kind foot\n");
+        return false;
+    }
     return true;
+}
+
+// The player's on-foot step with the keys held, the person standing on the ground and the mouse resting
+// in the screen centre.
+void foot_step(ShipRecord* person, const FrameOptions& o)
+{
+    player_input = PlayerInput{};
+    for (const int code : o.keys) player_input.keys[code] = 1;
+    player_input.view_mode = view_mode;
+    player_input.screen_width = o.width;
+    player_input.screen_height = o.height;
+    player_input.mouse_x = o.width / 2;
+    player_input.mouse_y = o.height / 2;
+    person->on_ground = 1;
+    update_player_person(person, o.frame_ms);
+}
+
+// Where the step's move (the velocity it leaves) heads on the frame just drawn: the point 10 ahead of the
+// eye, moved 5 along the move, through the frame's own world-to-view transform and projection.
+void print_move(const ShipRecord* person)
+{
+    const Vector3d move = person->velocity;
+    std::printf("moves %.3f %.3f %.3f", move.x, move.y, move.z);
+    const double length = move.Length();
+    int sx = 0, sy = 0;
+    if (length > 0.0) {
+        const Vector3d side = camera_transform.RotateVector(move.Times(float(5.0 / length)));
+        const Vector3d view = side.Plus(Vector3d(0.0, 0.0, 10.0));
+        if (project_to_screen(view, sx, sy)) std::printf(" toward %d %d", sx, sy);
+    }
+    std::printf("\n");
 }
 
 std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParams& params, std::string*)
@@ -911,7 +964,9 @@ int tool_frame(const ToolArgs& args)
                 matrix_from_orientation(orientation, player->orientation);
                 fx->RequestHyperspaceTunnel(orientation);
             }
+            if (!o.keys.empty()) foot_step(player, o);
             draw_all();
+            if (!o.keys.empty()) print_move(player);
             const Viewport& v = device->viewports[0];
             std::printf("viewport fov=%.2f near=%.2f far=%.1f x=%d y=%d width=%d height=%d\n", v.field_of_view,
                         v.near_distance, v.far_distance, v.x, v.y, v.width, v.height);

@@ -241,7 +241,14 @@ void dump_keys(std::FILE* out)
 // The radar contact list of the region the HUD shows, brought up to date as the radar panel does.
 void dump_tacops(std::FILE* out)
 {
-    if (command_view_region) std::fprintf(out, "%s\n", tacops_dump_line().c_str());
+    if (!command_view_region) return;
+    std::fprintf(out, "%s\n", tacops_dump_line().c_str());
+    // The marks of the last frame drawn, where a click picks them.
+    for (int i = 0; i < tacops_mark_count; ++i) {
+        const TacopsMark& m = tacops_marks[i];
+        std::fprintf(out, "  mark %d kind %d at %d %d reference %d object %s\n", i, m.kind, m.screen_x, m.screen_y,
+                     m.reference, link_text(m.object).c_str());
+    }
 }
 
 void dump_contacts(std::FILE* out)

@@ -61,6 +61,15 @@ add_test(NAME headless_leave_craft
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_leave_craft -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_leave_craft.cmake)
 set_tests_properties(headless_leave_craft PROPERTIES TIMEOUT 600)
 
+# The commander on foot flies the jetpack from beside the capital ship: world dump, sound log, and the
+# pictures of the first-person view and the chase view.
+add_test(NAME headless_on_foot
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_on_foot -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_on_foot.cmake)
+set_tests_properties(headless_on_foot PROPERTIES TIMEOUT 900)
+
 # I at the start menu starts the demo scenario, which runs: 250 frames of 200 ms with the debug log and the
 # world dump of the game's end.
 add_test(NAME headless_demo_start
@@ -415,6 +424,13 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_tacops_mouse_${size} PROPERTIES TIMEOUT 600)
 endforeach()
+# The tactical screen's picks and drags in a game: a click on a contact opens its object menu, then the
+# drags pan, turn and zoom the view (the debug log and the world dump's tacops line show it).
+add_test(NAME headless_tacops_click
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_click
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops_click.cmake)
+set_tests_properties(headless_tacops_click PROPERTIES TIMEOUT 600)
 # Questions once the launch is done (the first message of the game holds the strip some 350 frames, so
 # the answers wait 400): Alt+Q, then Y once the question shows, leaves the game without saving, and Q at
 # the start menu ends the process before the frame limit; the

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -163,6 +164,43 @@ TEST(FrameCommand, OnFootTheStripShowsTheWeaponTheArmourAndTheBottomBar)
     EXPECT_NE(run_tool(dir.path(), "frame foot --groups 2").out.find("text \"  ( 0 ) \" x=3 y=415"), std::string::npos);
     EXPECT_EQ(run_tool(dir.path(), "frame foot --commander VANCE").out.find("VANCE"), std::string::npos);
     for (const char* args : {"foot --weapon 37", "foot --weapon 5:10", "foot --commander ''", "foot --fuel -1"})
+        EXPECT_EQ(run_tool(dir.path(), std::string("frame ") + args).status, 2) << args;
+}
+
+// The player's on-foot step with keys held, seen in the frame drawn after it: strafing left (A) heads for
+// the left half of the first-person view and right (D) for the right half, whichever way the body faces;
+// backing (S) heads straight away from the view's centre and A with D does not move.
+TEST(FrameCommand, OnFootStrafeLeftMovesTowardTheLeftOfTheView)
+{
+    TempDir dir;
+    struct Case {
+        const char* look;
+        const char* keys;
+        int side; // -1 left of the centre column, 1 right, 0 on it
+    };
+    const Case cases[] = {
+        {"1,0,0", "30", -1}, {"1,0,0", "32", 1},  {"0,1,0", "30", -1},   {"0,1,0", "32", 1},
+        {"-1,-1,0", "30", -1}, {"-1,-1,0", "32", 1}, {"1,0,0", "31", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string args = std::string("frame foot --groups 2 --look ") + c.look + " --keys " + c.keys;
+        const CommandResult r = run_tool(dir.path(), args);
+        ASSERT_EQ(r.status, 0) << args;
+        const std::size_t at = r.out.find(" toward ");
+        ASSERT_NE(at, std::string::npos) << args << r.out;
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(r.out.c_str() + at, " toward %d %d", &x, &y), 2) << args;
+        EXPECT_EQ(y, 240) << args;
+        EXPECT_EQ(x < 320 ? -1 : x > 320 ? 1 : 0, c.side) << args << " x " << x;
+        // The step's caption is the status text that the strip draws.
+        if (c.side != 0) {
+            EXPECT_NE(r.out.find(c.side < 0 ? " LEFT\" x=480 y=415" : " RIGHT\" x=480 y=415"), std::string::npos)
+                << args << r.out;
+        }
+    }
+    const CommandResult both = run_tool(dir.path(), "frame foot --keys 30,32");
+    EXPECT_NE(both.out.find("moves 0.000 0.000 0.000\n"), std::string::npos) << both.out;
+    for (const char* args : {"command --keys 30", "foot --keys 0", "foot --keys 256", "foot --keys 30,"})
         EXPECT_EQ(run_tool(dir.path(), std::string("frame ") + args).status, 2) << args;
 }
 
