@@ -71,6 +71,7 @@
 #include "onfoot/equipment.h"
 #include "onfoot/player_person.h"
 #include "onfoot/person_actions.h"
+#include "hud/cockpit.h"
 #include "onfoot/stances.h"
 #include "pending/frame_services.h"
 #include "data/weapon_defs.h"
@@ -422,6 +423,14 @@ const Field fields[] = {
     {"armor_limit", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"role", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"kit", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    OBJECT_FIELD(self_care_ms),
+    OBJECT_FIELD(self_care_kind),
+    OBJECT_FIELD(gesture_step),
+    OBJECT_FIELD(gesture_ms),
+    OBJECT_FIELD(medpak_uses),
+    OBJECT_FIELD(armor_unit_uses),
+    {"health", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    {"care_caption", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
     {"tracked", [](DynamicObject* o) { return FieldRef{FieldRef::tracked, o}; }},
     {"slots", [](DynamicObject* o) { return FieldRef{FieldRef::slots, o}; }},
@@ -540,6 +549,8 @@ std::string onfoot_text(const std::string& field, DynamicObject* o, int precisio
         return crew ? std::to_string(crew_fatigue_factor(crew)) : "-";
     }
     if (field == "role") return std::to_string(person_role_code(o));
+    if (field == "health") return std::to_string(o->health);
+    if (field == "care_caption") return quoted(self_care_caption ? self_care_caption : "");
     const std::int16_t* stock = gear && gear->stock ? gear->stock : person_kit(o);
     std::string pairs;
     for (int i = 0; stock && i < FP_STOCK_COUNT; ++i)
@@ -2294,6 +2305,59 @@ bool do_cargo(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
+// care NAME KIND: the person asks for a timed self-care action (0 heal, 1 resupply, 2 armour)
+bool do_care(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    std::int64_t kind;
+    if (!o || !int_arg(w[2], "kind", 0, 2, kind, error)) return false;
+    request_self_care(o, static_cast<int>(kind));
+    return true;
+}
+
+// gesture NAME STEP [save]: the person carries out step 1..18 of a gesture; whether it did joins the
+// trace as "gesture FRAME NAME STEP -> 1|0"
+bool do_gesture(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    std::int64_t step;
+    if (!o || !int_arg(w[2], "step", 0, 99, step, error)) return false;
+    if (w.size() > 3 && w[3] != "save") {
+        error = "expected `gesture NAME STEP` or `gesture NAME STEP save`";
+        return false;
+    }
+    const bool done = person_gesture(o, static_cast<int>(step), w.size() > 3 ? 1 : 0);
+    queued_messages.push_back("gesture " + std::to_string(run.frame) + " " + w[1] + " " + w[2] + " -> " +
+                              (done ? "1" : "0"));
+    return true;
+}
+
+// use NAME medpak|nutripak|armor|step|armor-step|restore: one pack, unit, self-care step or the full
+// restoration of a supply platform
+bool do_use(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    const std::string& what = w[2];
+    if (what == "medpak")
+        use_medpak(o);
+    else if (what == "nutripak")
+        use_nutripak(o);
+    else if (what == "armor")
+        use_armor_repair_unit(o);
+    else if (what == "step")
+        self_care_step(o);
+    else if (what == "armor-step")
+        armor_repair_step(o);
+    else if (what == "restore")
+        restore_person(o);
+    else {
+        error = "expected medpak, nutripak, armor, step, armor-step or restore";
+        return false;
+    }
+    return true;
+}
+
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
     {"region", 1, -1, do_region},
@@ -2347,6 +2411,9 @@ const DirectiveKind directive_kinds[] = {
     {"leave", 0, 1, do_leave},
     {"stance", 2, 2, do_stance},
     {"stop", 1, 1, do_stop},
+    {"care", 2, 2, do_care},
+    {"gesture", 2, 3, do_gesture},
+    {"use", 2, 2, do_use},
 };
 
 // Directives that only make sense before the first frame.
@@ -3096,6 +3163,13 @@ const char* sim_help_text()
            "                                    names the object placed last\n"
            "  eject                             the player gives up the craft he controls (the confirmed\n"
            "                                    eject question); an `eject` line says done or refused\n"
+           "  care NAME KIND                    the person asks for a timed self-care action: 0 heal, 1\n"
+           "                                    resupply, 2 armour (refusals show as crew messages)\n"
+           "  gesture NAME STEP [save]          the person carries out gesture step STEP (1..18); a line\n"
+           "                                    'gesture FRAME NAME STEP -> 1|0' says whether it did\n"
+           "  use NAME medpak|nutripak|armor|step|armor-step|restore\n"
+           "                                    a medical pack, nutrition pack, armour repair unit, one\n"
+           "                                    self-care or armour repair step, or the full restoration\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  records                           the fleet records' energy update runs each frame: fuel into\n"
@@ -3162,7 +3236,9 @@ const char* sim_help_text()
            "  hold_altitude ordered_speed orbit_point landing_point landing_reach_id sink_timer_ms jetpack_mode;\n"
            "  jetpack_thrust jetpack_fuel_ms walk_speed move_direction fatigue_work run_toggle; fatigue_factor\n"
            "  and pitch_accumulator (print only: the person's crew member's fatigue factor, '-' for none; the\n"
-           "  mouse look's pitch steps); caption (print only, quoted);\n"
+           "  mouse look's pitch steps); caption (print only, quoted); self_care_ms self_care_kind\n"
+           "  gesture_step gesture_ms medpak_uses armor_unit_uses; health and care_caption (print only: a\n"
+           "  person's health byte; the self-care caption the HUD shows, quoted);\n"
            "  seabed_timer_ms oxygen_ms choke_timer_ms; water_level, life_factor and base_distance (print only:\n"
            "  the level against the floating line, above 0 riding above it; the life factor of the person's\n"
            "  crew member, '-' for none; the distance to the nearest base of the region, '-' for none);\n"
