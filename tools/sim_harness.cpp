@@ -429,6 +429,8 @@ const Field fields[] = {
     OBJECT_FIELD(gesture_ms),
     OBJECT_FIELD(medpak_uses),
     OBJECT_FIELD(armor_unit_uses),
+    OBJECT_FIELD(leader),
+    RECORD_FIELD(selected_object),
     {"health", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"care_caption", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
@@ -2000,9 +2002,23 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
     }
     for (std::size_t i = equip ? 3 : 2; i < w.size(); i += 2) {
         std::int64_t v;
-        if (i + 1 >= w.size() || (w[i] != "posture" && w[i] != "weapon" && w[i] != "gait")) {
-            error = "expected `posture P`, `gait G` or `weapon ITEM`";
+        if (i + 1 >= w.size() || (w[i] != "posture" && w[i] != "weapon" && w[i] != "gait" && w[i] != "body")) {
+            error = "expected `posture P`, `gait G`, `weapon ITEM` or `body MODEL`";
             return false;
+        }
+        if (w[i] == "body") {
+            // The person's body model, which the object owns, read from the game's models.
+            if (o->model) {
+                error = "\"" + w[1] + "\" has a model already";
+                return false;
+            }
+            o->model = ModelNode::CreateFromFile(w[i + 1].c_str(), nullptr, false);
+            if (!o->model) {
+                error = "no model \"" + w[i + 1] + "\"";
+                return false;
+            }
+            fp_set_model(o->fp_character, o->model);
+            continue;
         }
         if (w[i] == "gait") {
             if (!int_arg(w[i + 1], "gait", 0, 7, v, error)) return false;
@@ -3148,7 +3164,8 @@ const char* sim_help_text()
            "  instance NAME                     the object gets a model instance of its own (a box of its\n"
            "                                    radius), as an object that is drawn has\n"
            "  gear NAME [posture P] [weapon ITEM] a person's gear record: its posture (0 stand, 1 crouch, 2\n"
-           "                                    prone, 3 jump, 4 float, 5 swim, 7 fly) and weapon in hand\n"
+           "                                    prone, 3 jump, 4 float, 5 swim, 7 fly) and weapon in hand;\n"
+           "                                    `body MODEL` gives a person without a model its body\n"
            "  post NAME                         the person goes to the lowest free post slot of a supply\n"
            "                                    platform of its region (as the order menu sends it)\n"
            "  beam NAME PAD OTHER               the person is beamed from PAD to beside OTHER (a pad): the\n"
@@ -3237,7 +3254,7 @@ const char* sim_help_text()
            "  jetpack_thrust jetpack_fuel_ms walk_speed move_direction fatigue_work run_toggle; fatigue_factor\n"
            "  and pitch_accumulator (print only: the person's crew member's fatigue factor, '-' for none; the\n"
            "  mouse look's pitch steps); caption (print only, quoted); self_care_ms self_care_kind\n"
-           "  gesture_step gesture_ms medpak_uses armor_unit_uses; health and care_caption (print only: a\n"
+           "  gesture_step gesture_ms medpak_uses armor_unit_uses leader selected_object; health and care_caption (print only: a\n"
            "  person's health byte; the self-care caption the HUD shows, quoted);\n"
            "  seabed_timer_ms oxygen_ms choke_timer_ms; water_level, life_factor and base_distance (print only:\n"
            "  the level against the floating line, above 0 riding above it; the life factor of the person's\n"
