@@ -71,6 +71,7 @@
 #include "onfoot/equipment.h"
 #include "onfoot/player_person.h"
 #include "onfoot/person_actions.h"
+#include "hud/cockpit.h"
 #include "onfoot/stances.h"
 #include "pending/frame_services.h"
 #include "data/weapon_defs.h"
@@ -422,6 +423,16 @@ const Field fields[] = {
     {"armor_limit", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"role", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"kit", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    OBJECT_FIELD(self_care_ms),
+    OBJECT_FIELD(self_care_kind),
+    OBJECT_FIELD(gesture_step),
+    OBJECT_FIELD(gesture_ms),
+    OBJECT_FIELD(medpak_uses),
+    OBJECT_FIELD(armor_unit_uses),
+    OBJECT_FIELD(leader),
+    RECORD_FIELD(selected_object),
+    {"health", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
+    {"care_caption", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},
     {"tracked", [](DynamicObject* o) { return FieldRef{FieldRef::tracked, o}; }},
     {"slots", [](DynamicObject* o) { return FieldRef{FieldRef::slots, o}; }},
@@ -540,6 +551,8 @@ std::string onfoot_text(const std::string& field, DynamicObject* o, int precisio
         return crew ? std::to_string(crew_fatigue_factor(crew)) : "-";
     }
     if (field == "role") return std::to_string(person_role_code(o));
+    if (field == "health") return std::to_string(o->health);
+    if (field == "care_caption") return quoted(self_care_caption ? self_care_caption : "");
     const std::int16_t* stock = gear && gear->stock ? gear->stock : person_kit(o);
     std::string pairs;
     for (int i = 0; stock && i < FP_STOCK_COUNT; ++i)
@@ -1989,9 +2002,23 @@ bool do_gear(SimRun& run, const Words& w, std::string& error)
     }
     for (std::size_t i = equip ? 3 : 2; i < w.size(); i += 2) {
         std::int64_t v;
-        if (i + 1 >= w.size() || (w[i] != "posture" && w[i] != "weapon" && w[i] != "gait")) {
-            error = "expected `posture P`, `gait G` or `weapon ITEM`";
+        if (i + 1 >= w.size() || (w[i] != "posture" && w[i] != "weapon" && w[i] != "gait" && w[i] != "body")) {
+            error = "expected `posture P`, `gait G`, `weapon ITEM` or `body MODEL`";
             return false;
+        }
+        if (w[i] == "body") {
+            // The person's body model, which the object owns, read from the game's models.
+            if (o->model) {
+                error = "\"" + w[1] + "\" has a model already";
+                return false;
+            }
+            o->model = ModelNode::CreateFromFile(w[i + 1].c_str(), nullptr, false);
+            if (!o->model) {
+                error = "no model \"" + w[i + 1] + "\"";
+                return false;
+            }
+            fp_set_model(o->fp_character, o->model);
+            continue;
         }
         if (w[i] == "gait") {
             if (!int_arg(w[i + 1], "gait", 0, 7, v, error)) return false;
@@ -2294,6 +2321,59 @@ bool do_cargo(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
+// care NAME KIND: the person asks for a timed self-care action (0 heal, 1 resupply, 2 armour)
+bool do_care(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    std::int64_t kind;
+    if (!o || !int_arg(w[2], "kind", 0, 2, kind, error)) return false;
+    request_self_care(o, static_cast<int>(kind));
+    return true;
+}
+
+// gesture NAME STEP [save]: the person carries out step 1..18 of a gesture; whether it did joins the
+// trace as "gesture FRAME NAME STEP -> 1|0"
+bool do_gesture(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    std::int64_t step;
+    if (!o || !int_arg(w[2], "step", 0, 99, step, error)) return false;
+    if (w.size() > 3 && w[3] != "save") {
+        error = "expected `gesture NAME STEP` or `gesture NAME STEP save`";
+        return false;
+    }
+    const bool done = person_gesture(o, static_cast<int>(step), w.size() > 3 ? 1 : 0);
+    queued_messages.push_back("gesture " + std::to_string(run.frame) + " " + w[1] + " " + w[2] + " -> " +
+                              (done ? "1" : "0"));
+    return true;
+}
+
+// use NAME medpak|nutripak|armor|step|armor-step|restore: one pack, unit, self-care step or the full
+// restoration of a supply platform
+bool do_use(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    const std::string& what = w[2];
+    if (what == "medpak")
+        use_medpak(o);
+    else if (what == "nutripak")
+        use_nutripak(o);
+    else if (what == "armor")
+        use_armor_repair_unit(o);
+    else if (what == "step")
+        self_care_step(o);
+    else if (what == "armor-step")
+        armor_repair_step(o);
+    else if (what == "restore")
+        restore_person(o);
+    else {
+        error = "expected medpak, nutripak, armor, step, armor-step or restore";
+        return false;
+    }
+    return true;
+}
+
 // The directive table: add a directive of the language here.
 const DirectiveKind directive_kinds[] = {
     {"region", 1, -1, do_region},
@@ -2347,6 +2427,9 @@ const DirectiveKind directive_kinds[] = {
     {"leave", 0, 1, do_leave},
     {"stance", 2, 2, do_stance},
     {"stop", 1, 1, do_stop},
+    {"care", 2, 2, do_care},
+    {"gesture", 2, 3, do_gesture},
+    {"use", 2, 2, do_use},
 };
 
 // Directives that only make sense before the first frame.
@@ -3081,7 +3164,8 @@ const char* sim_help_text()
            "  instance NAME                     the object gets a model instance of its own (a box of its\n"
            "                                    radius), as an object that is drawn has\n"
            "  gear NAME [posture P] [weapon ITEM] a person's gear record: its posture (0 stand, 1 crouch, 2\n"
-           "                                    prone, 3 jump, 4 float, 5 swim, 7 fly) and weapon in hand\n"
+           "                                    prone, 3 jump, 4 float, 5 swim, 7 fly) and weapon in hand;\n"
+           "                                    `body MODEL` gives a person without a model its body\n"
            "  post NAME                         the person goes to the lowest free post slot of a supply\n"
            "                                    platform of its region (as the order menu sends it)\n"
            "  beam NAME PAD OTHER               the person is beamed from PAD to beside OTHER (a pad): the\n"
@@ -3096,6 +3180,13 @@ const char* sim_help_text()
            "                                    names the object placed last\n"
            "  eject                             the player gives up the craft he controls (the confirmed\n"
            "                                    eject question); an `eject` line says done or refused\n"
+           "  care NAME KIND                    the person asks for a timed self-care action: 0 heal, 1\n"
+           "                                    resupply, 2 armour (refusals show as crew messages)\n"
+           "  gesture NAME STEP [save]          the person carries out gesture step STEP (1..18); a line\n"
+           "                                    'gesture FRAME NAME STEP -> 1|0' says whether it did\n"
+           "  use NAME medpak|nutripak|armor|step|armor-step|restore\n"
+           "                                    a medical pack, nutrition pack, armour repair unit, one\n"
+           "                                    self-care or armour repair step, or the full restoration\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
            "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
            "  records                           the fleet records' energy update runs each frame: fuel into\n"
@@ -3162,7 +3253,9 @@ const char* sim_help_text()
            "  hold_altitude ordered_speed orbit_point landing_point landing_reach_id sink_timer_ms jetpack_mode;\n"
            "  jetpack_thrust jetpack_fuel_ms walk_speed move_direction fatigue_work run_toggle; fatigue_factor\n"
            "  and pitch_accumulator (print only: the person's crew member's fatigue factor, '-' for none; the\n"
-           "  mouse look's pitch steps); caption (print only, quoted);\n"
+           "  mouse look's pitch steps); caption (print only, quoted); self_care_ms self_care_kind\n"
+           "  gesture_step gesture_ms medpak_uses armor_unit_uses leader selected_object; health and care_caption (print only: a\n"
+           "  person's health byte; the self-care caption the HUD shows, quoted);\n"
            "  seabed_timer_ms oxygen_ms choke_timer_ms; water_level, life_factor and base_distance (print only:\n"
            "  the level against the floating line, above 0 riding above it; the life factor of the person's\n"
            "  crew member, '-' for none; the distance to the nearest base of the region, '-' for none);\n"

@@ -494,7 +494,9 @@ void key_commands_on_foot()
     ShipRecord* p = player_object;
     if (!p) return;
     if ((root_menu && entry_mode == 1) || p->self_care_ms != 0) {
-        use_medical_kit(p, frame_ms);
+        // The per-object update runs the action each frame; only while a menu holds the world still
+        // does it advance from here, so that it never runs twice in one frame.
+        if (open_menu_count != 0) use_medical_kit(p, frame_ms);
         if (p->self_care_ms != 0) on_foot_key_pause_ms = 2000;
         return;
     }

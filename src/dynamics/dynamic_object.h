@@ -580,7 +580,10 @@ struct DynamicObject : MovingObject {
         std::int32_t pain_timer_ms = 0;
         std::int32_t pain_sound_ms;
     };
-    std::int32_t gesture = 0;
+    union { // the step 1..18 of the gesture running, 0 none
+        std::int32_t gesture = 0;
+        std::int32_t gesture_step;
+    };
     std::int32_t gesture_ms = 0;
     union { // posture, gait and weapon saved while a gesture plays
         std::int32_t gesture_saved_a = 0;
@@ -602,11 +605,12 @@ struct DynamicObject : MovingObject {
     std::int32_t surface_state = 0;
     WorldObject* tdu_object = nullptr;
     std::int32_t tdu_display_ms = 0;
-    union { // 0 heal, 1 reload, 2 armour
-        std::int32_t self_care_kind = 0;
+    std::int32_t self_care_kind = 0; // 0 heal, 1 resupply, 2 armour
+    union { // ms since the player's self-care action began (it starts at 1); 0 none; the saved game keeps it
+        std::int32_t self_care_ms = 0;
+        std::int32_t self_care_stage;
         std::int32_t self_care;
     };
-    std::int32_t self_care_stage = 0;
     union { // time before the transporter may be used again
         std::int32_t transport_timer_ms = 0;
         std::int32_t pad_timer_ms;
@@ -709,9 +713,7 @@ struct DynamicObject : MovingObject {
     std::int32_t jetpack_fuel_ms = 0; // at most 60000
     std::int32_t person_animation = -1;
     std::int32_t gait_pause_ms = 0;
-    std::int32_t self_care_ms = 0;
     std::int32_t grenade_fuse_ms = 0;
-    std::int32_t gesture_step = 0;
     std::int32_t refire_ms = 0;
     std::int32_t walk_post_index = -1;
     std::int32_t run_flag = 0;
@@ -733,6 +735,8 @@ struct DynamicObject : MovingObject {
     std::uint8_t equipped = 0;
     std::uint8_t medpak_uses = 0;
     std::uint8_t armor_unit_uses = 0;
+    std::int32_t resupply_next = 0;      // item x 4 + fire mode the running resupply visits next
+    std::uint32_t gesture_addressed = 0; // serial of the person a stay or follow signal addresses; 0 none
     std::uint8_t weightless = 0;
     std::uint8_t move_direction = 255; // 0 ahead, 1 left, 2 back, 3 right, 4 run ahead, 6 run back
     std::uint8_t fatigue_floor = 0;

@@ -44,6 +44,7 @@
 #include "hud/view_state.h"
 #include "flight/terrain_following.h"
 #include "hud/contact_list.h"
+#include "hud/cockpit.h"
 #include "models/model_node.h"
 #include "onfoot/person_actions.h"
 #include "pending/frame_services.h"
@@ -711,10 +712,10 @@ void person_step(DynamicObject* o, int dt)
     }
     count_down(o->supply_wait_ms, dt);
     if (is_player(o)) {
-        if (o->self_care != 0)
+        if (o->self_care_ms != 0)
             use_medical_kit(o, dt);
         else
-            action_caption = nullptr;
+            self_care_caption = nullptr;
     }
     count_down(o->pain_sound_ms, dt);
     gesture_step(o, dt);

@@ -14,6 +14,7 @@
 #include "hud/object_models.h"
 #include "models/instance_list.h"
 #include "models/model_node.h"
+#include "onfoot/person_actions.h"
 #include "pending/frame_services.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"

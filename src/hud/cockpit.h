@@ -22,8 +22,11 @@ extern int hud_window[4];
 // The weapon sight's zoom controls were active in the previous frame.
 extern std::uint8_t zoom_in_held;
 extern std::uint8_t zoom_out_held;
-// A notice shown boxed in the screen centre, null for none.
+// A notice shown boxed in the screen centre, null for none: the caption of the player's self-care
+// action, under its other names.
 extern const char* centre_notice;
+inline const char*& action_caption = centre_notice;
+inline const char*& self_care_caption = centre_notice;
 // The target table is drawn (a key toggles it).
 extern std::uint8_t target_info_shown;
 

@@ -15,19 +15,31 @@ void person_combat_step(DynamicObject* person, WorldObject* goal);
 // Turns the person's body and weapon toward the frame's steer point.
 void person_aim_and_fire(DynamicObject* person);
 // Starts a gesture; false when it cannot start.
-bool person_gesture(DynamicObject* person, int gesture, int variant);
+// Carries out step 1..18 of a gesture (salute, wave, stay there, follow me, treatment and restock holds);
+// with save set the person must stand idle without a weapon drawn, and a stay or follow signal then
+// reaches the person the commander addresses. False when the step was refused.
+bool person_gesture(DynamicObject* person, int step, int save);
 // Type -1 holsters and starts the posture's own animation; a grenade 24..28 owned while no fuse runs
 // becomes the grenade in hand; any other item is drawn. The variant is not used.
 void person_set_animation(DynamicObject* person, int type, int variant);
 // Starts the person's idle animation ("StandIdle", else "None"); the animation id, or -1.
 int choose_person_animation(DynamicObject* person, int type);
-bool needs_medpak(DynamicObject* person, int level);
-bool needs_nutripak(DynamicObject* person, int level);
-bool needs_armor_repair(DynamicObject* person, int level);
-void use_medpak(DynamicObject* person);
-void use_nutripak(DynamicObject* person);
-void use_armor_repair_unit(DynamicObject* person);
+// Whether a medical pack, a nutrition pack or armour repair would help the person; with the stock test
+// set, only when it has the pack or unit (or one in use).
+bool needs_medpak(DynamicObject* person, int stock_test);
+bool needs_nutripak(DynamicObject* person, int stock_test);
+bool needs_armor_repair(DynamicObject* person, int stock_test);
+// One use of a medical pack (two a pack), a nutrition pack, an armour repair unit (four a unit); false
+// when there was nothing to use (an armour unit with none in stock answers true and changes nothing).
+bool use_medpak(DynamicObject* person);
+bool use_nutripak(DynamicObject* person);
+bool use_armor_repair_unit(DynamicObject* person);
+// Full restoration at a supply platform: health, armour, every owned weapon's rounds, 2 medical packs and
+// 1 armour repair unit.
 void restore_person(DynamicObject* person);
+// Starts the player's timed self-care action, kind 0 heal, 1 resupply, 2 armour, unless it is not needed.
+void request_self_care(DynamicObject* person, int kind);
+// Runs the person's timed self-care action by dt ms.
 void use_medical_kit(DynamicObject* person, int dt);
 // Puts the weapon on the right hand back to the hand's own place (roles 0..10).
 void weapon_on_hand_node(DynamicObject* person);

@@ -30,10 +30,6 @@ void begin_loss_view_sequence();
 void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
-// Commands, menus and the tactical display.
-// The caption of what the player's person is doing, null for none.
-extern const char* action_caption;
-
 // Views and HUD.
 // The free look of the player on foot (onfoot/player_person.h).
 extern std::uint8_t free_look_active;
@@ -51,6 +47,4 @@ struct ShipRecord;
 // Services the flight keys call.
 // The commander steps out of the controlled craft into the region.
 void leave_craft(Region* region, int force);
-// The person starts a self-care action at a supply platform: 0 heal, 1 reload, 2 armour.
-void request_self_care(DynamicObject* person, int kind);
 

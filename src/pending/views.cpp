@@ -32,7 +32,6 @@
 
 
 
-const char* action_caption = nullptr;
 
 
 

@@ -205,7 +205,10 @@ struct ShipRecord : DynamicObject {
         std::uint8_t on_foot = 0;
         std::uint8_t is_on_foot;
     };
-    std::uint8_t medical_state = 0; // person medical state, view sequences
+    union { // person medical state, view sequences; set while the player's medical kit operates
+        std::uint8_t medical_state = 0;
+        std::uint8_t surgery_active;
+    };
     std::uint8_t speed_state = 0;   // the player's flight: on between -40 and 40, off beyond -50 and 50
     std::uint8_t unused_j[2] = {};
     union { // cleared every frame: counters of the combat code

@@ -23,6 +23,7 @@
 #include "world/script_interpreter.h"
 #include "world/script_signals.h"
 #include "world/visitors.h"
+#include "models/model_node.h"
 #include "onfoot/fp_character.h"
 #include "world/fleet_records.h"
 #include "world/waypoints.h"
@@ -133,9 +134,16 @@ void dump_player(std::FILE* out)
     const ShipRecord* p = player_object;
     std::fprintf(out, "player slot %d %s speed %.3f velocity %.3f %.3f %.3f\n", p->fleet_slot, link_text(p).c_str(),
                  p->speed, p->velocity.x, p->velocity.y, p->velocity.z);
-    if (p->on_foot)
+    if (p->on_foot) {
         std::fprintf(out, "  on_foot weightless %d on_ground %d pos %.3f %.3f %.3f\n", p->weightless, p->on_ground,
                      p->position.x, p->position.y, p->position.z);
+        // The person's self-care action, its gesture step and the body animation playing.
+        const FpCharacter* c = p->fp_character;
+        const char* animation =
+            c && c->model && c->animation >= 0 ? c->model->GetSequenceName(c->animation) : nullptr;
+        std::fprintf(out, "  self_care kind %d ms %d gesture %d ms %d animation %s\n", p->self_care_kind,
+                     p->self_care_ms, p->gesture_step, p->gesture_ms, animation ? animation : "-");
+    }
     std::fprintf(out, "  target %s hold %d camera %s\n", link_text(p->hud_target).c_str(), p->target_hold,
                  link_text(camera_target).c_str());
     std::fprintf(out, "  designations");

@@ -204,3 +204,30 @@ TEST_F(OnFootKeysTest, KeysOfTheTableAndTheMedicalKitsPause)
 }
 
 } // namespace
+
+// The player's self-care action advances once a frame: the per-object update runs it while the world
+// moves, the key commands only while a menu holds the world still.
+TEST_F(OnFootKeysTest, TheSelfCareActionAdvancesHereOnlyWhileAMenuHoldsTheWorld)
+{
+    const int frame_was = frame_ms;
+    frame_ms = 100;
+    p->self_care_kind = 2;
+    p->self_care_ms = 1;
+    frame();
+    EXPECT_EQ(p->self_care_ms, 1);
+    EXPECT_EQ(on_foot_key_pause_ms, 2000);
+    ASSERT_NE(menu_new(0), nullptr);
+    ASSERT_EQ(open_menu_count, 1);
+    frame();
+    EXPECT_EQ(p->self_care_ms, 101);
+    menu_close_all();
+    // An open menu with no action running starts none.
+    p->self_care_ms = 0;
+    entry_mode = 1;
+    ASSERT_NE(menu_new(0), nullptr);
+    frame();
+    EXPECT_EQ(p->self_care_ms, 0);
+    menu_close_all();
+    p->armor = 0;
+    frame_ms = frame_was;
+}

@@ -13,6 +13,7 @@
 #include "world/group.h"
 #include "world/world_random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -738,10 +739,32 @@ class PersonLaunch : public Launch {
         tag.vectors[1] = Vector(0.0f, 1.5f, 2.0f);
         weapon_.AddTag(tag);
     }
-    void hold_weapon() { pending_set_answers("current_weapon_node", {reinterpret_cast<std::intptr_t>(&weapon_)}); }
+    void TearDown() override
+    {
+        // The weapon model is the fixture's: the persons' gear records, which go with them, let it be.
+        for (FpCharacter* c : held_) c->gear_models[3][1] = nullptr;
+        // The fleet records outlive the test: their records go here.
+        for (ShipRecord& r : fleet_records)
+            if (std::find(held_.begin(), held_.end(), r.fp_character) != held_.end()) {
+                delete r.fp_character;
+                r.fp_character = nullptr;
+            }
+        Launch::TearDown();
+    }
+    // The person draws item 3, whose body-hung model is the fixture's weapon.
+    void hold_weapon(DynamicObject* person)
+    {
+        auto* c = new FpCharacter;
+        c->weapon = 3;
+        c->weapon_drawn = 1;
+        c->gear_models[3][1] = &weapon_;
+        person->fp_character = c;
+        held_.push_back(c);
+    }
 
     int soldier = 0, bullet = 0, rocket = 0, grenade = 0;
     ModelNode weapon_;
+    std::vector<FpCharacter*> held_;
 };
 
 } // namespace
@@ -758,7 +781,7 @@ TEST_F(PersonLaunch, RoundsLeaveTheWeaponInHand)
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(person->gun_ready_ms, 500);
 
-    hold_weapon();
+    hold_weapon(person);
     // A round that cannot move is not fired either; the reload is counted.
     def(bullet).top_speed = 0;
     EXPECT_EQ(launch_object(&region(0), LAUNCH_PERSON_GUN, 1, nullptr, person, 0, "BULLET.3D", 0.5f, -1), nullptr);
@@ -783,6 +806,7 @@ TEST_F(PersonLaunch, RoundsLeaveTheWeaponInHand)
     // The player's own round flies the round's range, along the player's aim.
     ShipRecord& player = make_fleet(FLEET_ON_FOOT, soldier, "Commander");
     player_object = &player;
+    hold_weapon(&player);
     player.aim_rotation.RotateZ(0x40000000u); // a quarter turn
     const Vector3d aimed = player.aim_rotation.RotateVector(Vector3d(1, 0, 0));
     ASSERT_LT(aimed.x, 0.5);
@@ -809,7 +833,7 @@ TEST_F(PersonLaunch, RocketsAndThrows)
     // A rocket needs the weapon.
     EXPECT_EQ(launch_object(&region(0), LAUNCH_PERSON_ROCKET, 0, target, person, 0, "ROCKET.3D", 0, -1), nullptr);
     record_calls();
-    hold_weapon();
+    hold_weapon(person);
     auto* rocket_object =
         as_dynamic(launch_object(&region(0), LAUNCH_PERSON_ROCKET, 0, target, person, 0, "ROCKET.3D", 0, -1));
     ASSERT_NE(rocket_object, nullptr);

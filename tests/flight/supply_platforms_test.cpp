@@ -204,8 +204,17 @@ TEST_F(Pads, TheSupplyMenuStaysOpenUntilLeave)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(rows(menu), "ACTION ?|" + colour + "LEAVE|MEDICAL|WEAPONS|REPAIR");
     EXPECT_EQ(item_count(menu), 4);
-    for (int choice : {2, 3, 4}) EXPECT_EQ(menu->handler(menu, choice), menu);
-    EXPECT_EQ(calls("request_self_care"), (std::vector<std::int64_t>{0, 1, 2}));
+    // MEDICAL, WEAPONS and REPAIR ask for the player's self-care actions: a heal runs (no crew member
+    // to find healthy), nothing is missing from the gear or the armour of a person without either.
+    std::vector<std::string> started;
+    for (int choice : {2, 3, 4}) {
+        EXPECT_EQ(menu->handler(menu, choice), menu);
+        started.push_back(std::to_string(player_->self_care_kind) + ":" + std::to_string(player_->self_care_ms));
+        player_->self_care_ms = 0;
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"0:1", "1:0", "2:0"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"USE SUPPLY STATION (Y/N)", "USE DJP (Y/N)",
+                                                    "YOU ALREADY HAVE MAX AMMO", "YOUR ARMOR IS UNDAMAGED"}));
     EXPECT_EQ(root_menu, menu);
 
     EXPECT_EQ(menu->handler(menu, 1), nullptr);

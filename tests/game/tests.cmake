@@ -70,6 +70,12 @@ add_test(NAME headless_on_foot
     -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_on_foot.cmake)
 set_tests_properties(headless_on_foot PROPERTIES TIMEOUT 900)
 
+# Out of the craft, the Salute key: the commander on foot plays the salute.
+add_test(NAME headless_salute
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_salute -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_salute.cmake)
+set_tests_properties(headless_salute PROPERTIES TIMEOUT 600)
+
 # I at the start menu starts the demo scenario, which runs: 250 frames of 200 ms with the debug log and the
 # world dump of the game's end.
 add_test(NAME headless_demo_start

@@ -4,4 +4,6 @@ orvax_test_suite(onfoot
   onfoot/equipment_test.cpp
   onfoot/leave_craft_test.cpp
   onfoot/player_person_test.cpp
+  onfoot/self_care_test.cpp
+  onfoot/gestures_test.cpp
 )

@@ -200,13 +200,14 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 // fighters kept clear of the planet in space; the commander using transport pads through their menus; a
 // transporter beam-down of four marines with the reserve as a pod; a landed shuttle abandoned with its cabin
 // crew; the commander walking, running, looking and lifting off on a planet, and flying on his jetpack in
-// space.
+// space; the commander's self-care actions and packs, and marines' treatment and restock holds; a salute
+// that spreads to a follower and a stay-there signal that halts the addressed marine.
 TEST_F(SimCommand, StoredTraces)
 {
     for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking",
                              "planet_surface", "planetfall", "hyperspace", "atmosphere", "cargo", "sinking",
                              "swimming", "bases", "persons", "team_drop", "pads", "beam", "abandon", "on_foot",
-                             "walking", "jetpack"}) {
+                             "walking", "jetpack", "self_care", "gestures"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);

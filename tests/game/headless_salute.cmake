@@ -1,0 +1,17 @@
+# The demo start, the key that leaves the craft (code 218, Alt+E), then the Salute key (';', scan code 39)
+# held for two frames: the world dump shows the commander on foot in the salute step with its animation.
+# Variables: ORVAX, GAME_DIR, WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(dump ${WORK_DIR}/world.txt)
+set(ENV{ORVAX_TEST_KEYS} 23,W60,218,W5,39*2)
+set(ENV{ORVAX_TEST_FRAMES} 70)
+set(ENV{ORVAX_TEST_FRAME_MS} 200)
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
+run_orvax_game(${GAME_DIR})
+file(READ ${dump} world)
+if(NOT world MATCHES "\nplayer slot 66 [^\n]*\n  on_foot [^\n]*\n  self_care kind 0 ms 0 gesture 3 ms [0-9]+ animation SaluteAT\n")
+  message(FATAL_ERROR "the commander did not salute:\n${world}")
+endif()
+message(STATUS "the commander salutes")
