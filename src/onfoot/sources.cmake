@@ -9,4 +9,6 @@ list(APPEND ORVAX_GAME_SOURCES
   onfoot/player_keys.cpp
   onfoot/player_person.cpp
   onfoot/jetpack.cpp
+  onfoot/person_combat.cpp
+  onfoot/person_fire.cpp
 )

@@ -8,21 +8,6 @@
 #include "dynamics/dynamic_object.h"
 #include "world/fleet_records.h"
 
-void grenade_fuse_step(DynamicObject* person, int ms)
-{
-    ORVAX_PENDING();
-    pending_record("grenade_fuse_step", person, nullptr, ms);
-}
-void person_combat_step(DynamicObject* person, WorldObject* goal)
-{
-    ORVAX_PENDING();
-    pending_record("person_combat_step", person, goal);
-}
-void person_aim_and_fire(DynamicObject* person)
-{
-    ORVAX_PENDING();
-    pending_record("person_aim_and_fire", person);
-}
 bool person_gesture(DynamicObject*, int, int)
 {
     ORVAX_PENDING();
@@ -64,11 +49,6 @@ void use_medical_kit(DynamicObject*, int)
     ORVAX_PENDING();
 }
 
-void person_engagement_step(DynamicObject* person)
-{
-    ORVAX_PENDING();
-    pending_record("person_engagement_step", static_cast<WorldObject*>(person));
-}
 ModelNode* current_weapon_node(DynamicObject*)
 {
     ORVAX_PENDING();
@@ -82,11 +62,6 @@ void request_self_care(DynamicObject* person, int kind)
 }
 
 // s125: the gear commands of the key commands on foot.
-void person_fire_weapon(DynamicObject* person, int release)
-{
-    ORVAX_PENDING();
-    pending_record("person_fire_weapon", person, nullptr, release);
-}
 // Until the gear lands the flag at least takes its value, so that the DIE keys can be played.
 void set_die_active(DynamicObject* person, int flag)
 {

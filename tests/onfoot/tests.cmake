@@ -4,4 +4,5 @@ orvax_test_suite(onfoot
   onfoot/equipment_test.cpp
   onfoot/leave_craft_test.cpp
   onfoot/player_person_test.cpp
+  onfoot/person_combat_test.cpp
 )
