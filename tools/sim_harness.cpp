@@ -4,6 +4,7 @@
 #include "onfoot/person_actions.h"
 #include "onfoot/fp_character.h"
 #include "flight/tactical_walk.h"
+#include "data/weapon_defs.h"
 
 #include "flight/cargo_transfer.h"
 #include "platform/clock.h"
@@ -413,6 +414,7 @@ const Field fields[] = {
     OBJECT_FIELD(grenade_fuse_ms),
     OBJECT_FIELD(fired_flag),
     OBJECT_FIELD(aim_point),
+    OBJECT_FIELD(run_flag),
     {"fatigue_factor", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"pitch_accumulator", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     OBJECT_FIELD(seabed_timer_ms),
@@ -583,7 +585,6 @@ bool held_tactical_step(DynamicObject* o)
             // As the tactical walk runs a person toward its point: the walk step, then the turn.
             steer_point = Vector3d(n.held.walk_at[0], n.held.walk_at[1], n.held.walk_at[2]);
             steer_point_valid = 1;
-            own_position = o->position;
             o->goal_distance = static_cast<float>(steer_point.Minus(own_position).Length());
             walk_services.combat_step(o, nullptr);
             walk_services.aim_and_fire(o);
@@ -2274,6 +2275,13 @@ bool do_walker(SimRun&, const Words& w, std::string& error)
     return false;
 }
 
+// The first-person item table of the game directory, read on the first trigger directive (the runs
+// that do not fire keep their gear as it was).
+void load_item_table()
+{
+    if (fp_weapon_count() < FP_ITEM_COUNT) itemmgr_load();
+}
+
 // prime NAME ITEM: the grenade keys' priming: the grenade drawn when not in hand, then primed with a
 // 5000 ms fuse when owned and no fuse runs
 bool do_prime(SimRun& run, const Words& w, std::string& error)
@@ -2287,6 +2295,7 @@ bool do_prime(SimRun& run, const Words& w, std::string& error)
         error = "\"" + w[1] + "\" has no gear";
         return false;
     }
+    load_item_table();
     const int g = static_cast<int>(item);
     if (fp_current_weapon(c) != g) fp_select_weapon(c, g);
     if (fp_has_item(c, g) && o->grenade_fuse_ms == 0) {
@@ -2305,6 +2314,7 @@ bool do_fire(SimRun& run, const Words& w, std::string& error)
         error = "expected fire NAME [release]";
         return false;
     }
+    load_item_table();
     const bool fired = person_fire_weapon(o, w.size() == 3 ? 1 : 0);
     if (run.trace_out) std::fprintf(run.trace_out, "  fire %d %s -> %d\n", run.frame, w[1].c_str(), fired ? 1 : 0);
     return true;
@@ -3263,7 +3273,7 @@ const char* sim_help_text()
            "  (the object's identification progress); map_flags map_height_offset terrain_clearance\n"
            "  hold_altitude ordered_speed orbit_point landing_point landing_reach_id sink_timer_ms jetpack_mode;\n"
            "  jetpack_thrust jetpack_fuel_ms walk_speed move_direction fatigue_work run_toggle throttle refire_ms\n"
-           "  grenade_item grenade_fuse_ms fired_flag aim_point; fatigue_factor\n"
+           "  grenade_item grenade_fuse_ms fired_flag aim_point run_flag; fatigue_factor\n"
            "  and pitch_accumulator (print only: the person's crew member's fatigue factor, '-' for none; the\n"
            "  mouse look's pitch steps); caption (print only, quoted);\n"
            "  seabed_timer_ms oxygen_ms choke_timer_ms; water_level, life_factor and base_distance (print only:\n"

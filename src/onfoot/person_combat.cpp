@@ -38,6 +38,7 @@ constexpr int GESTURE_AT_POST = 16;
 constexpr float TURN_CAP = 75.0f;
 constexpr int TURN_DIVISOR = 2;
 constexpr int HALF_TURN_UNITS = 2048;
+constexpr int ROLL_PITCH_SIGN = -1;
 
 enum class Gait { stop, step, walk, run, fly };
 
@@ -72,20 +73,24 @@ float definition_rate(const DynamicObject* p, float ObjectDefinition::*field)
     return p->definition ? p->definition->*field : 0.0f;
 }
 
+// The turns take the sign of angle_between(from, to, about the turning axis) and turn from toward to.
 void turn_yaw(DynamicObject* p, int angle, int sign, float dt)
 {
+    sign = -sign;
     p->orientation.RotateZ(eased_turn_angle(smooth_turn_rate(
         p, angle, sign, &p->yaw_turn, definition_rate(p, &ObjectDefinition::yaw_rate), dt, TURN_CAP, TURN_DIVISOR)));
 }
 
 void turn_pitch(DynamicObject* p, int angle, int sign, float dt)
 {
+    sign = ROLL_PITCH_SIGN * sign;
     p->orientation.RotateY(eased_turn_angle(smooth_turn_rate(
         p, angle, sign, &p->pitch_turn, definition_rate(p, &ObjectDefinition::pitch_rate), dt, TURN_CAP, TURN_DIVISOR)));
 }
 
 void turn_roll(DynamicObject* p, int angle, int sign, float dt)
 {
+    sign = ROLL_PITCH_SIGN * sign;
     p->orientation.RotateX(eased_turn_angle(smooth_turn_rate(
         p, angle, sign, &p->roll_turn, definition_rate(p, &ObjectDefinition::roll_rate), dt, TURN_CAP, TURN_DIVISOR)));
 }
@@ -315,6 +320,8 @@ void person_turn_step(DynamicObject* p, float dt)
     }
 
     const Vector3d to_point = walk_point.Minus(p->position);
+    // A person standing on its walk point has no direction to turn to.
+    if (to_point.Dot(to_point) == 0.0) return;
     int angle = 0, sign = 0;
     if (to_point.Dot(ahead) < 0.0) {
         angle = HALF_TURN_UNITS;

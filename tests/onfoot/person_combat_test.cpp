@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,7 +199,8 @@ TEST_F(PersonCombat, TurningTowardThePoint)
         DynamicObject* p = person("Trooper");
         walk_point = c.point;
         person_turn_step(p, 0.02f);
-        EXPECT_EQ(p->yaw_turn > 0.0f ? 1 : p->yaw_turn < 0.0f ? -1 : 0, c.sign);
+        const double y = matrix_column(p->orientation.rotation, 0).y;
+        EXPECT_EQ(y > 0.0 ? 1 : y < 0.0 ? -1 : 0, c.sign);
         EXPECT_EQ(p->nav_mode, NAV_FOLLOW) << "without an avoidance path";
     }
     // A point straight behind is a half turn: the whole capped rate, more than a right angle asks.
@@ -216,7 +218,16 @@ TEST_F(PersonCombat, TurningTowardThePoint)
     avoid->avoid_vector = Vector3d(0, 0, 1); // ahead x up points right: a quarter turn away
     person_turn_step(avoid, 0.02f);
     EXPECT_EQ(avoid->nav_mode, NAV_AVOID_COLLISION_TURN);
-    EXPECT_LT(avoid->yaw_turn, 0.0f);
+    EXPECT_LT(matrix_column(avoid->orientation.rotation, 0).y, 0.0);
+
+    // Off the ground a rolled body rolls back toward level.
+    DynamicObject* rolled = person("Rolled");
+    rolled->on_ground = 0;
+    rolled->orientation.RotateX(0x08000000u);
+    walk_point = Vector3d(10, 0, 0);
+    const double before = std::fabs(matrix_column(rolled->orientation.rotation, 1).z);
+    for (int i = 0; i < 10; ++i) person_turn_step(rolled, 0.02f);
+    EXPECT_LT(std::fabs(matrix_column(rolled->orientation.rotation, 1).z), before);
 }
 
 TEST_F(PersonCombat, TheLineOfFireFindsTheNearestVisibleObject)
