@@ -4,7 +4,8 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/motion_helpers.h"
 #include "onfoot/person_actions.h"
-#include "pending/hud_services.h"
+#include "hud/personnel_screen.h"
+#include "onfoot/person_combat.h"
 
 namespace {
 

@@ -1,6 +1,10 @@
 #include "terrain/mission_zones.h"
 #include "tools/sim_harness.h"
 #include "tools/plain_walker.h"
+#include "onfoot/person_actions.h"
+#include "onfoot/fp_character.h"
+#include "flight/tactical_walk.h"
+#include "data/weapon_defs.h"
 
 #include "flight/cargo_transfer.h"
 #include "platform/clock.h"
@@ -405,6 +409,13 @@ const Field fields[] = {
     OBJECT_FIELD(move_direction),
     OBJECT_FIELD(fatigue_work),
     OBJECT_FIELD(run_toggle),
+    OBJECT_FIELD(throttle),
+    OBJECT_FIELD(refire_ms),
+    OBJECT_FIELD(grenade_item),
+    OBJECT_FIELD(grenade_fuse_ms),
+    OBJECT_FIELD(fired_flag),
+    OBJECT_FIELD(aim_point),
+    OBJECT_FIELD(run_flag),
     {"fatigue_factor", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"pitch_accumulator", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     OBJECT_FIELD(seabed_timer_ms),
@@ -583,6 +594,15 @@ bool held_tactical_step(DynamicObject* o)
     if (!active_run) return false;
     for (const SimRun::Named& n : active_run->objects) {
         if (n.object != o) continue;
+        if (n.held.walk) {
+            // As the tactical walk runs a person toward its point: the walk step, then the turn.
+            steer_point = Vector3d(n.held.walk_at[0], n.held.walk_at[1], n.held.walk_at[2]);
+            steer_point_valid = 1;
+            o->goal_distance = static_cast<float>(steer_point.Minus(own_position).Length());
+            walk_services.combat_step(o, nullptr);
+            walk_services.aim_and_fire(o);
+            return true;
+        }
         if (!n.held.steer && !n.held.thrust) return false;
         if (n.held.steer) {
             steer_point = Vector3d(n.held.steer_at[0], n.held.steer_at[1], n.held.steer_at[2]);
@@ -2246,6 +2266,87 @@ bool do_stance(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
+// walkto NAME x y z | walkto NAME off: the person walks and turns toward the point by its own steps
+bool do_walkto(SimRun& run, const Words& w, std::string& error)
+{
+    SimRun::Named* n = named_arg(run, w[1], error);
+    if (!n) return false;
+    if (w.size() == 3 && w[2] == "off") {
+        n->held.walk = false;
+        return true;
+    }
+    Vector3d v;
+    if (w.size() != 5 || !vector_args(w, 2, v, error)) {
+        if (error.empty()) error = "expected walkto NAME x y z";
+        return false;
+    }
+    n->held.walk = true;
+    n->held.walk_at[0] = v.x;
+    n->held.walk_at[1] = v.y;
+    n->held.walk_at[2] = v.z;
+    return true;
+}
+
+// walker plain: persons walk as the plain walker moves them (the default: the on-foot steps)
+bool do_walker(SimRun&, const Words& w, std::string& error)
+{
+    if (w[1] == "plain") {
+        walk_services = plain_walk_services();
+        return true;
+    }
+    if (w[1] == "onfoot") {
+        walk_services = default_walk_services();
+        return true;
+    }
+    error = "expected walker plain|onfoot";
+    return false;
+}
+
+// The first-person item table of the game directory, read on the first trigger directive (the runs
+// that do not fire keep their gear as it was).
+void load_item_table()
+{
+    if (fp_weapon_count() < FP_ITEM_COUNT) itemmgr_load();
+}
+
+// prime NAME ITEM: the grenade keys' priming: the grenade drawn when not in hand, then primed with a
+// 5000 ms fuse when owned and no fuse runs
+bool do_prime(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    std::int64_t item;
+    if (!int_arg(w[2], "item", FP_FIRST_GRENADE, FP_LAST_GRENADE, item, error)) return false;
+    FpCharacter* c = o->fp_character;
+    if (!c) {
+        error = "\"" + w[1] + "\" has no gear";
+        return false;
+    }
+    load_item_table();
+    const int g = static_cast<int>(item);
+    if (fp_current_weapon(c) != g) fp_select_weapon(c, g);
+    if (fp_has_item(c, g) && o->grenade_fuse_ms == 0) {
+        o->grenade_item = g;
+        o->grenade_fuse_ms = 5000;
+    }
+    return true;
+}
+
+// fire NAME [release]: a pull of the person's trigger, or the release of its primed grenade
+bool do_fire(SimRun& run, const Words& w, std::string& error)
+{
+    DynamicObject* o = object_arg(run, w[1], error);
+    if (!o) return false;
+    if (w.size() == 3 && w[2] != "release") {
+        error = "expected fire NAME [release]";
+        return false;
+    }
+    load_item_table();
+    const bool fired = person_fire_weapon(o, w.size() == 3 ? 1 : 0);
+    if (run.trace_out) std::fprintf(run.trace_out, "  fire %d %s -> %d\n", run.frame, w[1].c_str(), fired ? 1 : 0);
+    return true;
+}
+
 // stop NAME: the person stops, its caption written into its caption buffer
 bool do_stop(SimRun& run, const Words& w, std::string& error)
 {
@@ -2430,6 +2531,10 @@ const DirectiveKind directive_kinds[] = {
     {"care", 2, 2, do_care},
     {"gesture", 2, 3, do_gesture},
     {"use", 2, 2, do_use},
+    {"walkto", 2, 4, do_walkto},
+    {"walker", 1, 1, do_walker},
+    {"prime", 2, 2, do_prime},
+    {"fire", 1, 2, do_fire},
 };
 
 // Directives that only make sense before the first frame.
@@ -2993,9 +3098,10 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     platform_clock_set_manual(0);
     platform_clock_set_manual(0u - static_cast<std::uint32_t>(time_ms()));
     const std::uint8_t leak_fx_was = render_switches[SWITCH_LEAK_DAMAGE_FX];
-    // Until the on-foot code is built, persons walk as the plain walker makes them.
+    // Persons walk by the on-foot steps unless the script asks for the plain walker.
     const WalkServices was_walking = walk_services;
-    walk_services = plain_walk_services();
+    walk_services = default_walk_services();
+    trace_out = out;
 
     bool ok = true;
     for (const SimDirective& d : directives) {
@@ -3071,8 +3177,8 @@ const char* sim_help_text()
            "the current folder, or from the script's own `definitions` and `classes` blocks (no game directory\n"
            "is needed then). --frames and --frame-ms take the place of the script's; --log writes the debug log\n"
            "to standard output among the trace; --no-collide switches the collision pass off (the diagnostic\n"
-           "switch of the game). Persons on foot walk as a plain walker moves them: they turn toward their steer\n"
-           "point and walk ahead at 2 units a second, or stand. Every object and shot of the script collides as a box model of its own: half-\n"
+           "switch of the game). Persons on foot walk and turn by the game's on-foot steps (`walker plain`: a\n"
+           "plain walker turns them toward their steer point and walks them ahead at 2 units a second). Every object and shot of the script collides as a box model of its own: half-\n"
            "extents along its own axes, its radius on every axis unless `box` gives them.\n"
            "\n"
            "Directives, one a line; '#' starts a comment:\n"
@@ -3113,6 +3219,12 @@ const char* sim_help_text()
            "  steer NAME x y z | steer NAME off holds the steer point: the tactical step is skipped and the\n"
            "                                    steering turns the object toward the point\n"
            "  thrust NAME V | thrust NAME off   holds the thrust (the tactical step is skipped)\n"
+           "  walkto NAME x y z | walkto NAME off  holds the person's walk point (the tactical step is\n"
+           "                                    skipped; its walk and turn steps run toward the point)\n"
+           "  walker plain|onfoot               how persons walk (default onfoot)\n"
+           "  prime NAME ITEM                   primes grenade ITEM (24..28) as the grenade keys do\n"
+           "  fire NAME [release]               a trigger pull, or the release of a primed grenade; prints\n"
+           "                                    `  fire FRAME NAME -> 1|0`\n"
            "  hit NAME AMOUNT [by NAME] [bypass] a hit on an object (by an object or a shot; bypass: past the\n"
            "                                    shield)\n"
            "  kill NAME [by NAME] [REASON...]   kills an object or shot (pods allowed)\n"
@@ -3251,7 +3363,8 @@ const char* sim_help_text()
            "  waypoint (the index of the order list's last waypoint reached); dock_stay_ms; id_progress\n"
            "  (the object's identification progress); map_flags map_height_offset terrain_clearance\n"
            "  hold_altitude ordered_speed orbit_point landing_point landing_reach_id sink_timer_ms jetpack_mode;\n"
-           "  jetpack_thrust jetpack_fuel_ms walk_speed move_direction fatigue_work run_toggle; fatigue_factor\n"
+           "  jetpack_thrust jetpack_fuel_ms walk_speed move_direction fatigue_work run_toggle throttle refire_ms\n"
+           "  grenade_item grenade_fuse_ms fired_flag aim_point run_flag; fatigue_factor\n"
            "  and pitch_accumulator (print only: the person's crew member's fatigue factor, '-' for none; the\n"
            "  mouse look's pitch steps); caption (print only, quoted); self_care_ms self_care_kind\n"
            "  gesture_step gesture_ms medpak_uses armor_unit_uses leader selected_object; health and care_caption (print only: a\n"

@@ -47,6 +47,7 @@ class SimRun {
     // Runs the set-up, the seed and the frames, writing the trace to `out`. False with `error` when a
     // directive cannot be carried out (an unknown name, class or region).
     bool Run(std::FILE* out, std::string& error);
+    std::FILE* trace_out = nullptr; // where Run writes, for the directives that print
 
     // The object of a name, or null.
     DynamicObject* Find(const std::string& name) const;
@@ -71,6 +72,8 @@ class SimRun {
         double steer_at[3] = {};
         bool thrust = false;
         float thrust_value = 0.0f;
+        bool walk = false; // `walkto`: the person's walk point is held there
+        double walk_at[3] = {};
     };
     struct Named {
         std::string name;

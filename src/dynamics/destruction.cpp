@@ -703,3 +703,9 @@ void start_wreck_fire(DynamicObject* o)
     if (strike_camera_state > 0 || !o->model || !player_object || o->region != player_object->region) return;
     if (ExplosionEmitter* fire = create_wreck_fire(o->model)) SpecialFxManager::Instance()->AddEmitter(fire);
 }
+
+void grenade_end(DynamicObject* o)
+{
+    start_grenade_smoke(o);
+    create_blast(o);
+}

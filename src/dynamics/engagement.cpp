@@ -14,6 +14,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/launch.h"
 #include "dynamics/motion_helpers.h"
+#include "onfoot/person_combat.h"
 #include "dynamics/region_update.h"
 #include "dynamics/weapon_mounts.h"
 #include "flight/orders.h"

@@ -1,5 +1,6 @@
 #include "terrain/mission_zones.h"
 #include "dynamics/motion_helpers.h"
+#include "onfoot/person_combat.h"
 
 #include "dynamics/object_release.h"
 #include "core/debug_log.h"

@@ -711,6 +711,8 @@ void person_step(DynamicObject* o, int dt)
         if (o->pad_timer_ms < 1) o->pad_timer_ms = is_player(o) ? 0 : 1;
     }
     count_down(o->supply_wait_ms, dt);
+    count_down(o->gait_pause_ms, dt);
+    count_down(o->refire_ms, dt);
     if (is_player(o)) {
         if (o->self_care_ms != 0)
             use_medical_kit(o, dt);

@@ -18,7 +18,8 @@
 #include "onfoot/fp_character.h"
 #include "onfoot/person_actions.h"
 #include "pending/frame_services.h"
-#include "pending/hud_services.h"
+#include "hud/personnel_screen.h"
+#include "onfoot/person_combat.h"
 #include "world/region_lists.h"
 #include "world/waypoints.h"
 

@@ -16,7 +16,8 @@
 #include "hud/screen_batchers.h"
 #include "onfoot/fp_character.h"
 #include "onfoot/person_actions.h"
-#include "pending/hud_services.h"
+#include "hud/personnel_screen.h"
+#include "onfoot/person_combat.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 

@@ -43,7 +43,9 @@
 #include "hud/info_panel.h"
 #include "onfoot/player_person.h"
 #include "pending/frame_services.h"
-#include "pending/hud_services.h"
+#include "hud/personnel_screen.h"
+#include "hud/weapon_list.h"
+#include "onfoot/person_combat.h"
 #include "world/awards.h"
 #include "world/fleet_records.h"
 

@@ -22,7 +22,8 @@
 #include "hud/hud_drawer.h"
 #include "models/model_node.h"
 #include "onfoot/person_actions.h"
-#include "pending/hud_services.h"
+#include "hud/personnel_screen.h"
+#include "onfoot/person_combat.h"
 #include "world/fleet_records.h"
 
 #include <cmath>

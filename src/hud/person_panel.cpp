@@ -12,7 +12,8 @@
 #include "dynamics/object_release.h"
 #include "gfx/bitmaps.h"
 #include "hud/g2d.h"
-#include "pending/hud_services.h"
+#include "hud/personnel_screen.h"
+#include "onfoot/person_combat.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>

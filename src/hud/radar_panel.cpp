@@ -27,7 +27,8 @@
 #include "hud/screen_projection.h"
 #include "hud/target_locks.h"
 #include "hud/view_state.h"
-#include "pending/hud_services.h"
+#include "hud/personnel_screen.h"
+#include "onfoot/person_combat.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 

@@ -10,9 +10,9 @@ class ModelNode;
 // What a person on foot does with itself: stopping, gestures, animations, self-care and the weapon in
 // its hand.
 void stop_person(DynamicObject* person, WorldObject* facing, int dt);
-// The movement and combat step of a person on foot toward a goal object, or standing without one.
+// The walking step of a person on foot with the frame's time (person_walk_step); the goal is not read.
 void person_combat_step(DynamicObject* person, WorldObject* goal);
-// Turns the person's body and weapon toward the frame's steer point.
+// Turns the person's body and weapon toward the frame's steer point (person_turn_step).
 void person_aim_and_fire(DynamicObject* person);
 // Starts a gesture; false when it cannot start.
 // Carries out step 1..18 of a gesture (salute, wave, stay there, follow me, treatment and restock holds);
@@ -59,8 +59,9 @@ void person_engagement_step(DynamicObject* person);
 ModelNode* current_weapon_node(DynamicObject* person);
 
 // The gear commands of the player on foot.
-// Uses the weapon or device in hand (release 0), or throws the readied grenade (release 1).
-void person_fire_weapon(DynamicObject* person, int release);
+// Uses the weapon or device in hand (release 0), or throws the readied grenade (release 1). True when
+// something was fired or thrown, or a primed grenade needed nothing; false when nothing could be fired.
+bool person_fire_weapon(DynamicObject* person, int release);
 inline void throw_grenade(DynamicObject* person, int release)
 {
     person_fire_weapon(person, release);

@@ -11,4 +11,6 @@ list(APPEND ORVAX_GAME_SOURCES
   onfoot/jetpack.cpp
   onfoot/self_care.cpp
   onfoot/gestures.cpp
+  onfoot/person_combat.cpp
+  onfoot/person_fire.cpp
 )

@@ -39,7 +39,6 @@ extern int weather_condition_index; // 0..6, the weather of planet surfaces
 // Services of the motion helpers.
 // The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.
 float stance_height_factor(const DynamicObject* person);
-void object_toggle_cloak(DynamicObject* object);
 
 
 struct ShipRecord;

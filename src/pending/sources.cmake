@@ -2,11 +2,8 @@
 list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
   pending/views.cpp
-  pending/hud.cpp
   pending/audio.cpp
-  pending/flight.cpp
   pending/onfoot.cpp
-  pending/dynamics.cpp
   pending/screens.cpp
   pending/transit.cpp
 )

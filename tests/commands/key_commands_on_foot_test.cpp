@@ -143,33 +143,39 @@ TEST_F(OnFootKeysTest, AHeldDigitSilencesTheBindingsAfterADigitCommand)
     platform_test_key(USAGE_1, true);
     frame({2}); // the digit '1': a thrust preset, taken
     EXPECT_EQ(digit_hold, 1);
-    pending_calls().clear();
+    // FireWeapon with a loaded pistol in hand: the trigger pull takes a round.
+    gear->armed = 1;
+    gear.hold(1);
+    gear->loaded_rounds[1][0] = 5;
     binding(32);
-    EXPECT_TRUE(calls("person_fire_weapon").empty());
+    EXPECT_EQ(gear->loaded_rounds[1][0], 5);
     EXPECT_EQ(digit_hold, 1);
     platform_test_key(USAGE_1, false);
     binding(32);
     EXPECT_EQ(digit_hold, 0);
-    ASSERT_EQ(calls("person_fire_weapon").size(), 1u);
-    EXPECT_EQ(calls("person_fire_weapon")[0].value, 0);
+    EXPECT_EQ(gear->loaded_rounds[1][0], 4);
 }
 
 TEST_F(OnFootKeysTest, AGrenadeInHandIsReadiedAndThrownWhenItsKeyGoes)
 {
+    gear->armed = 1;
     gear.hold(24);
+    gear->spare_rounds[24][0] = 3;
     binding(77);
     EXPECT_EQ(p->grenade_item, 24);
     EXPECT_EQ(p->grenade_fuse_ms, 5000);
-    EXPECT_TRUE(calls("person_fire_weapon").empty());
+    EXPECT_EQ(gear->spare_rounds[24][0], 3);
     frame();
-    ASSERT_EQ(calls("person_fire_weapon").size(), 1u);
-    EXPECT_EQ(calls("person_fire_weapon")[0].value, 1);
+    // The release throws it: one grenade is gone and nothing stays primed.
+    EXPECT_EQ(p->grenade_item, -1);
+    EXPECT_EQ(p->grenade_fuse_ms, 0);
+    EXPECT_EQ(gear->spare_rounds[24][0], 2);
 
     // Another grenade's key is a draw, not a throw: FireWeapon leaves a grenade in hand alone.
-    pending_calls().clear();
-    p->grenade_fuse_ms = 0;
+    gear.hold(24);
     binding(32);
-    EXPECT_TRUE(calls("person_fire_weapon").empty());
+    EXPECT_EQ(gear->spare_rounds[24][0], 2);
+    EXPECT_EQ(p->grenade_item, -1);
 }
 
 TEST_F(OnFootKeysTest, KeysOfTheTableAndTheMedicalKitsPause)

@@ -5,6 +5,7 @@
 #include "core/game_random.h"
 #include "data/alliance.h"
 #include "dynamics/engagement.h"
+#include "onfoot/person_combat.h"
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
 #include "dynamics/weapon_mounts.h"
@@ -373,15 +374,17 @@ TEST_F(Engagement, AircraftFireAlongTheNose)
         aim(o, t);
         work_steer_point = c.steer;
         o->gun_ready_ms = c.gun_ready_ms;
+        // A craft with an engaged cloak drops it when it fires.
+        o->cloak_device = CLOAK_FITTED_BIT | CLOAK_ENGAGED_BIT;
+        o->cloak_state = CLOAK_CLOAKED;
         record_calls();
         const int before = shots(region(0));
         craft_engage_target(o);
         EXPECT_EQ(shots(region(0)) - before, c.fired ? 1 : 0);
-        ASSERT_EQ(calls("object_toggle_cloak").size(), c.fired ? 1u : 0u);
-        // The cloak is toggled before the round leaves.
-        if (c.fired) {
-            EXPECT_EQ(pending_calls().front().name, "object_toggle_cloak");
-        }
+        EXPECT_EQ(o->cloak_state, c.fired ? CLOAK_VISIBLE : CLOAK_CLOAKED);
+        EXPECT_EQ(o->cloak_device & CLOAK_ENGAGED_BIT, c.fired ? 0 : CLOAK_ENGAGED_BIT);
+        o->cloak_device = 0;
+        o->cloak_state = CLOAK_VISIBLE;
         drop(o);
     }
     // A fleet craft fires only with its weapons ready.

@@ -216,7 +216,8 @@ TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
         straight_line_update(o, frame_ms);
         if (o->fleet_slot < 0) engage_request = 1;
     };
-    (void)trooper;
+    object_definitions.table[static_cast<size_t>(person_kind)].weapon_range = 100;
+    object_definitions.table[static_cast<size_t>(person_kind)].gun_reload_ms = 1000;
     // An insurgent craft engaging the player marks itself and warns the player's record.
     craft->caste = CASTE_INSURGENT;
     craft->target = &player;
@@ -227,8 +228,8 @@ TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
     update_region_objects(20, &region(0), 1);
     EXPECT_EQ(player.warning_engaged, 1);
     EXPECT_EQ(craft->effect_flags & 0x08, 0x08);
-    EXPECT_TRUE(called("person_engagement_step Trooper - 0"));
-    EXPECT_EQ(calls("person_engagement_step").size(), 1u);
+    // The person took its own engagement step: with nothing to fire at it waits its refire time.
+    EXPECT_EQ(trooper->refire_ms, 1500);
     EXPECT_EQ(calls("ship_fire_weapon"),
               (std::vector<std::string>{"ship_fire_weapon Player - 1", "ship_fire_weapon Player - 4"}));
     EXPECT_EQ(fire_guns_request, 0);

@@ -20,8 +20,10 @@
 #include "hud/scene_draw.h"
 #include "hud/view_state.h"
 #include "support/fp_gear_fixture.h"
+#include "../dynamics/geometry_fixture.h"
 #include "pending/frame_services.h"
-#include "pending/hud_services.h"
+#include "hud/personnel_screen.h"
+#include "onfoot/person_combat.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 
@@ -686,10 +688,16 @@ TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)
     FpTestGear character;
     character.hold(32);
     p->fp_character = character.get();
+    // The designated object stands on the line of fire, a box 10 ahead of the player.
     ShipRecord target;
     target.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
     target.designation_ms = 125000;
-    pending_set_answers("person_aim_trace", {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&target))});
+    target.position = target.orientation.translation = Vector3d(10, 0, 1.2);
+    target.radius = 1.0f;
+    ModelGroup target_box(mesh_node(cube_mesh(1.0f)));
+    target.group = target_box.group();
+    target.region = &region;
+    region.objects = &target;
     frame_ms = 100;
     draw_tdu_countdown();
     std::vector<std::string> shown;
@@ -707,6 +715,7 @@ TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)
     texts.clear();
     draw_tdu_countdown();
     EXPECT_TRUE(texts.empty());
+    region.objects = nullptr;
 }
 
 } // namespace

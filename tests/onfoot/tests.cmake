@@ -6,4 +6,5 @@ orvax_test_suite(onfoot
   onfoot/player_person_test.cpp
   onfoot/self_care_test.cpp
   onfoot/gestures_test.cpp
+  onfoot/person_combat_test.cpp
 )

@@ -201,13 +201,14 @@ void expect_trace(const std::string& got_text, const std::string& trace)
 // transporter beam-down of four marines with the reserve as a pod; a landed shuttle abandoned with its cabin
 // crew; the commander walking, running, looking and lifting off on a planet, and flying on his jetpack in
 // space; the commander's self-care actions and packs, and marines' treatment and restock holds; a salute
-// that spreads to a follower and a stay-there signal that halts the addressed marine.
+// that spreads to a follower and a stay-there signal that halts the addressed marine; persons walking to a
+// held point by their own steps and a grenade primed and thrown.
 TEST_F(SimCommand, StoredTraces)
 {
     for (const char* name : {"timers_tow_wreck", "nav_modes", "dogfight", "player_flight", "skirmish", "docking",
                              "planet_surface", "planetfall", "hyperspace", "atmosphere", "cargo", "sinking",
                              "swimming", "bases", "persons", "team_drop", "pads", "beam", "abandon", "on_foot",
-                             "walking", "jetpack", "self_care", "gestures"}) {
+                             "walking", "jetpack", "self_care", "gestures", "fight"}) {
         SCOPED_TRACE(name);
         CommandResult r = Sim(source_text(std::string(name) + ".sim"));
         ASSERT_EQ(r.status, 0);
