@@ -3,7 +3,6 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
   pending/views.cpp
   pending/hud.cpp
-  pending/audio.cpp
   pending/flight.cpp
   pending/onfoot.cpp
   pending/dynamics.cpp
