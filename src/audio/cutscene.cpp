@@ -5,9 +5,9 @@
 #include "core/error_log.h"
 #include "core/input_queues.h"
 #include "core/message_pump.h"
-#include "game/game_main.h"
 #include "gfx/animated_textures.h"
 #include "gfx/gfx_device.h"
+#include "audio/sound_system.h"
 #include "platform/audio/audio_device.h"
 #include "platform/clock.h"
 #include "platform/image/pixel_format.h"
@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,16 +89,19 @@ int texture_format_of(int bits)
 // Draws one frame: the video texture, stretched into the placed texture when the sizes differ.
 void show_frame(AviTexture& video, std::uint32_t n, int texture, int placed, const CutsceneReport& r)
 {
-    FrameScope scope;
+    // A frame of its own, outside the game's frame count: the test hooks see none of it.
     if (!gfx_device || texture < 0) return;
-    gfx_device->Clear(1);
     if (video.CopyFrame(texture, int(n), false) != 0) return;
     int source = texture;
     if (placed >= 0) {
         gfx_device->StretchTexture(placed, texture);
         source = placed;
     }
+    gfx_device->BeginScene();
+    gfx_device->Clear(1);
     gfx_device->BlitTextureToBackBuffer(source, r.left, r.top, 0, 0, r.width, r.height, 0);
+    gfx_device->EndScene();
+    gfx_device->Flip(-1, 0, 0);
 }
 
 int play(const std::string& path, PlatformWindow* window, bool full_screen)
@@ -205,7 +209,30 @@ int PlayCutscene(const char* path, PlatformWindow* window, void*, int full_scree
     cutscene_report = CutsceneReport{};
     // The path is kept whole, at any length.
     const std::string file = path ? path : "";
+    // At start-up the logos come before the game's devices: the player makes its own for the length of
+    // the video.
+    GfxDevice* own_device = nullptr;
+    if (!gfx_device && window) {
+        own_device = new (std::nothrow) GfxDevice(0);
+        if (own_device) {
+            int w = 0, h = 0;
+            platform_window_client_size(window, w, h);
+            own_device->SetDisplaySettings(1, w, h, 32, 2, 0);
+            gfx_device = own_device;
+            if (own_device->Create(window) != 1 || !own_device->render()) {
+                delete own_device;
+                own_device = gfx_device = nullptr;
+            }
+        }
+    }
+    const bool own_audio = !audio_present() && audio_open(sound_device_kind, false);
     const std::int32_t result = play(file, window, full_screen != 0);
+    if (own_audio) audio_close();
+    if (own_device) {
+        own_device->Shutdown();
+        delete own_device;
+        gfx_device = nullptr;
+    }
     cutscene_report.result = result;
     debug_printf("PlayCutscene %s: %u frames shown, result %d\n", file.c_str(), cutscene_report.shown, int(result));
     return result;
