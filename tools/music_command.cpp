@@ -89,6 +89,7 @@ int tool_music(const ToolArgs& args)
     sound_init();
     if (!audio_present()) {
         std::fprintf(stderr, "orvax-tool music: no loopback sound device\n");
+        sound_device_kind = AudioDeviceKind::system_default;
         return 1;
     }
     if (seed >= 0) game_srand(std::uint32_t(seed));
@@ -158,5 +159,12 @@ int tool_music(const ToolArgs& args)
         status = 1;
     }
     sound_shutdown();
+    delete sound_channel_manager;
+    sound_channel_manager = nullptr;
+    delete sound_system;
+    sound_system = nullptr;
+    effects_on = music_on = 0;
+    music_stream_underruns = 0;
+    sound_device_kind = AudioDeviceKind::system_default;
     return status;
 }

@@ -455,3 +455,9 @@ add_test(NAME headless_orders_menu_640x480
     -DFRAME_MS=20 -DSHOT=300 -DFRAMES=303
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_orders_menu_640x480 PROPERTIES TIMEOUT 600)
+
+# Without "-n" both logo videos play before the start menu; with it none.
+add_test(NAME headless_logo_videos
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_logo_videos.log -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_logo_videos.cmake)
+set_tests_properties(headless_logo_videos PROPERTIES TIMEOUT 600)
