@@ -132,6 +132,21 @@ TEST_F(Music, ThePlaylistPutsTheMainThemeFirstAndDrawsTheRest)
     EXPECT_TRUE(theme_elsewhere);
 }
 
+TEST_F(Music, ADrawAtTheGeneratorsMaximumIsDrawnAgain)
+{
+    for (const char* n : {"a.mp3", "b.mp3"}) dir.write(n, mpeg(0.1));
+    // The seed whose first draw is 32767: trunc(32767 x 2 / 32767) = 2 names no file.
+    std::uint32_t inverse = 214013u;
+    for (int i = 0; i < 5; ++i) inverse *= 2u - 214013u * inverse;
+    const std::uint32_t seed = (0x7fff0000u - 2531011u) * inverse;
+    game_srand(seed);
+    ASSERT_EQ(game_rand(), 32767);
+    Start(seed);
+    std::vector<std::string> order = Order();
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
 TEST_F(Music, AnEmptyOrMissingFolderHasNoTrack)
 {
     Start();
