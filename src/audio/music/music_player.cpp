@@ -72,6 +72,7 @@ int music_update()
     if (music_sound) {
         if (track_playing()) return 0;
         music_track = (music_track + 1) % size;
+        if (music_track < 0) music_track = 0;
     } else {
         music_track = 0;
     }
