@@ -19,6 +19,7 @@
 #include "tools/build_terrain.h"
 #include "tools/build_textures.h"
 #include "tools/build_videos.h"
+#include "tools/build_music.h"
 #include "tools/zip_writer.h"
 
 #include <algorithm>
@@ -213,5 +214,7 @@ int tool_build_content(const ToolArgs& args)
     if (!build_gas_files(stage.tree() / "data" / "reslib3.zip")) return 1;
     // The demo videos are plain files of gfx/avi/.
     if (!build_videos(stage.tree())) return 1;
+    // The demo music is plain MP3 files of soundfx/music/.
+    if (!build_music(stage.tree())) return 1;
     return build_tree(stage.tree(), out) ? 0 : 1;
 }

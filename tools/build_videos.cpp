@@ -3,7 +3,9 @@
 #include "platform/file_write.h"
 #include "tools/write_avi.h"
 
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +42,38 @@ std::vector<std::uint32_t> demo_video_frame(int n)
     return p;
 }
 
+std::vector<std::uint8_t> logo_video(int which)
+{
+    constexpr int kLogoWidth = 80, kLogoHeight = 60, kLogoFrames = 16, kRate = 22050;
+    AviWriteOptions o;
+    o.width = kLogoWidth;
+    o.height = kLogoHeight;
+    o.bits = 16;
+    o.bit_fields = true;
+    o.rate = 8;
+    std::vector<std::vector<std::uint32_t>> frames;
+    const std::uint32_t background = which == 1 ? 0xff203080u : 0xff602010u;
+    for (int n = 0; n < kLogoFrames; ++n) {
+        std::vector<std::uint32_t> p(std::size_t(kLogoWidth) * kLogoHeight, background);
+        // A white bar that crosses the picture, one step a frame.
+        const int x0 = n * kLogoWidth / kLogoFrames;
+        for (int y = 20; y < 40; ++y)
+            for (int x = x0; x < x0 + kLogoWidth / kLogoFrames; ++x) p[std::size_t(y) * kLogoWidth + std::size_t(x)] = 0xffffffffu;
+        frames.push_back(std::move(p));
+    }
+    // Two seconds of a tone, mono 16-bit.
+    const double freq = which == 1 ? 440.0 : 660.0;
+    for (int i = 0; i < 2 * kRate; ++i) {
+        const auto v = std::uint16_t(std::int16_t(std::lround(8000.0 * std::sin(2.0 * std::numbers::pi * freq * i / kRate))));
+        o.audio.push_back(std::uint8_t(v));
+        o.audio.push_back(std::uint8_t(v >> 8));
+    }
+    o.audio_rate = kRate;
+    o.audio_channels = 1;
+    o.audio_bits = 16;
+    return write_avi(o, frames);
+}
+
 bool build_videos(const fs::path& tree)
 {
     std::vector<std::vector<std::uint32_t>> frames;
@@ -53,6 +87,14 @@ bool build_videos(const fs::path& tree)
         o.bit_fields = v.bit_fields;
         const fs::path file = tree / "gfx" / "avi" / (std::string(v.name) + ".avi");
         if (!write_file_atomic(file.string(), write_avi(o, frames))) {
+            std::fprintf(stderr, "build-content: cannot write %s\n", file.c_str());
+            return false;
+        }
+    }
+    // The logo videos played at start-up.
+    for (int which = 1; which <= 2; ++which) {
+        const fs::path file = tree / "gfx" / "avi" / ("logo" + std::to_string(which) + ".avi");
+        if (!write_file_atomic(file.string(), logo_video(which))) {
             std::fprintf(stderr, "build-content: cannot write %s\n", file.c_str());
             return false;
         }

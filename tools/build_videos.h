@@ -16,6 +16,10 @@ extern const DemoVideo demo_videos[3];
 // Frame n of the demo videos as A8R8G8B8 pixels, rows top down.
 std::vector<std::uint32_t> demo_video_frame(int n);
 
-// Writes the demo videos into gfx/avi/ of the staged game tree; false, with the reason on standard
+// The logo video 1 or 2: 80x60, 16-bit, sixteen frames at 8 a second, with two seconds of a 22050 Hz
+// mono tone.
+std::vector<std::uint8_t> logo_video(int which);
+
+// Writes the demo videos and the logo videos into gfx/avi/ of the staged game tree; false, with the reason on standard
 // error, when one cannot be written.
 bool build_videos(const std::filesystem::path& tree);

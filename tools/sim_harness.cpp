@@ -2997,7 +2997,7 @@ void note_sound(int channel, SoundEvent event, const char* name)
 }
 
 // The sound channels of a run: on a loopback device that each frame renders for its time, with the
-// bridge chatter off (its draws would move the run's generator). A sound that starts shows in the trace.
+// bridge chatter off (its draws would move the run's generator) and the playlist's draws undone. A sound that starts shows in the trace.
 class SimSound {
   public:
     SimSound()
@@ -3010,7 +3010,11 @@ class SimSound {
         sound_device_kind = AudioDeviceKind::loopback;
         sound_frame = 0;
         sound_event_observer = note_sound;
+        // The music playlist is drawn when the channels start; a run's generator goes on as if it
+        // had not been.
+        const std::uint32_t generator = game_rand_state();
         sound_init();
+        game_rand_set_state(generator);
     }
     ~SimSound()
     {

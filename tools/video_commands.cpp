@@ -2,17 +2,24 @@
 // display needed).
 #include "tools/tool_commands.h"
 
+#include "audio/cutscene.h"
+#include "core/display_state.h"
+#include "core/input_queues.h"
 #include "core/resource_set.h"
 #include "gfx/animated_textures.h"
 #include "gfx/gfx_device.h"
+#include "platform/audio/audio_device.h"
+#include "platform/clock.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/recording_device.h"
 #include "platform/render/render_device_factory.h"
 #include "platform/render/render_pixels.h"
 #include "tools/render_model.h"
 #include "tools/tool_numbers.h"
+#include "platform/window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -117,6 +124,9 @@ int tool_dump_video(const ToolArgs& args)
             if (format > 0) video.texture_format = int(format);
             std::printf("width %d height %d frames %u bits %d format %d\n", video.width, video.height,
                         video.frame_count(), video.info.bit_count, video.texture_format);
+            const AviAudioInfo audio = video.audio();
+            if (audio.rate) std::printf("audio %d %d %d\n", audio.rate, audio.channels, audio.bits);
+            else std::printf("audio none\n");
             if (frame >= 0) {
                 const int id = tool.device().CreateTexture(video.width, video.height, nullptr, video.texture_format,
                                                            kTexOneLevel);
@@ -177,4 +187,96 @@ int tool_dump_sequence(const ToolArgs& args)
     }
     resource_close_all();
     return status;
+}
+
+namespace {
+
+WindowResult cutscene_window_proc(PlatformWindow* window, unsigned message, WindowParam wparam, WindowLParam lparam)
+{
+    if (message == WM_CLOSE) {
+        request_window_close();
+        return 0;
+    }
+    return platform_default_window_proc(window, message, wparam, lparam);
+}
+
+} // namespace
+
+int tool_cutscene(const ToolArgs& args)
+{
+    const char* usage = "usage: orvax-tool cutscene NAME|PATH [--window WxH] [--windowed]\n"
+                        "  plays a video of gfx/avi (or a file) on an offscreen window with the test clock; prints\n"
+                        "  'video WxH N frames RATE fps audio HZ CHANNELS|none', 'placed LEFT TOP WIDTH HEIGHT',\n"
+                        "  'shown N' and 'result R'\n";
+    std::string name;
+    int width = 640, height = 480;
+    bool windowed = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--window" && i + 1 < args.size()) {
+            if (std::sscanf(args[++i].c_str(), "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
+                width > 4096 || height > 4096) {
+                std::fputs(usage, stderr);
+                return 2;
+            }
+        } else if (args[i] == "--windowed") {
+            windowed = true;
+        } else if (args[i].rfind("--", 0) != 0 && name.empty()) {
+            name = args[i];
+        } else {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    if (name.empty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    // A bare name is a video of the game directory.
+    const std::string path = name.find_first_of("/\\.") == std::string::npos ? "gfx/avi/" + name + ".avi" : name;
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!platform_video_init()) return 1;
+    PlatformWindow* window = platform_window_create("orvax-tool cutscene", DISPLAY_WINDOWED, 0, 0, width, height,
+                                                    cutscene_window_proc);
+    if (!window) {
+        platform_video_quit();
+        return 1;
+    }
+    main_window = window;
+    screen_width = width;
+    screen_height = height;
+    audio_open(AudioDeviceKind::loopback, false);
+    platform_clock_set_manual(0);
+    render_device_factory = make_recording;
+    int result = 0;
+    {
+        auto device = std::make_unique<GfxDevice>(0);
+        gfx_device = device.get();
+        device->SetDisplaySettings(1, width, height, 32, 2, 0);
+        if (device->Create(window) != 1 || !device->render()) {
+            std::fprintf(stderr, "orvax-tool cutscene: no graphics device\n");
+            result = 1;
+        } else {
+            const int r = PlayCutscene(path.c_str(), window, nullptr, windowed ? 0 : 1);
+            const CutsceneReport& c = cutscene_report;
+            if (c.frames_per_second > 0.0) {
+                std::printf("video %dx%d %u frames %g fps audio ", c.video_width, c.video_height, c.frames,
+                            c.frames_per_second);
+                if (c.audio_rate) std::printf("%d %d\n", c.audio_rate, c.audio_channels);
+                else std::printf("none\n");
+                std::printf("placed %d %d %d %d\n", c.left, c.top, c.width, c.height);
+            }
+            std::printf("shown %u\nresult %d\n", c.shown, r);
+            result = r == 0 ? 0 : 1;
+        }
+        device->Shutdown();
+        device.reset();
+        gfx_device = nullptr;
+    }
+    render_device_factory = platform_create_render_device;
+    platform_clock_set_real();
+    audio_close();
+    main_window = nullptr;
+    platform_window_destroy(window);
+    platform_video_quit();
+    return result;
 }

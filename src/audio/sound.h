@@ -80,8 +80,9 @@ int sound_init();
 void sound_shutdown();
 void music_play();
 void music_stop();
-// Keeps the music playlist going; called every frame while music plays.
-void music_update();
+// Keeps the music playlist going (starts the next track when none plays); called every frame while
+// music plays. 1 when the playlist is empty, else 0.
+int music_update();
 // The previous or next track of the music playlist.
 void music_previous_track();
 void music_next_track();

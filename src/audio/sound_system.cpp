@@ -2,7 +2,7 @@
 
 #include "core/fatal_error.h"
 #include "core/resource_set.h"
-#include "pending/music_stream.h"
+#include "audio/music/music_stream.h"
 #include "screens/game_options.h"
 
 #include <algorithm>
@@ -118,6 +118,7 @@ SoundBuffer::~SoundBuffer()
 {
     if (buffer) buffer->Stop();
     buffer.reset();
+    queue.reset();
     stream.reset();
     for (int i = 0; i < streaming_count; ++i) {
         if (streaming_sounds[i] != this) continue;
@@ -130,12 +131,25 @@ SoundBuffer::~SoundBuffer()
 
 int SoundBuffer::Play(std::uint8_t loop)
 {
+    if (queue && stream) {
+        // A stream that ran to its end starts again with its buffer of silence.
+        if (queue->Queued() == 0 && !stream->Prime(*queue)) return 1;
+        stream->running = true;
+        if (queue->Playing()) return 0;
+        return queue->Play() ? 0 : 1;
+    }
     if (!buffer) return 1;
     return buffer->Play(loop || streaming) ? 0 : 1;
 }
 
 int SoundBuffer::Stop()
 {
+    if (queue && stream) {
+        // Paused, so that the next Play goes on where it stopped.
+        queue->Pause();
+        stream->running = false;
+        return 0;
+    }
     if (!buffer) return 1;
     buffer->Stop();
     return 0;
@@ -143,6 +157,11 @@ int SoundBuffer::Stop()
 
 int SoundBuffer::SetVolume(float v)
 {
+    if (queue) {
+        volume_hundredths = sound_volume_hundredths(v, option_music_volume());
+        queue->SetGain(sound_gain_of_hundredths(volume_hundredths));
+        return 0;
+    }
     if (!buffer) return 1;
     volume_hundredths = sound_volume_hundredths(v, streaming ? option_music_volume() : option_sound_fx_volume());
     buffer->SetGain(sound_gain_of_hundredths(volume_hundredths));
@@ -158,6 +177,7 @@ int SoundBuffer::SetPan(float p)
 
 int SoundBuffer::GetStatus()
 {
+    if (queue && stream) return stream->running ? 1 : 0;
     if (!buffer) return 0;
     return buffer->Playing() ? 1 : 0;
 }
@@ -250,7 +270,13 @@ SoundBuffer* SoundSystem::Load(const char* name, int flags)
         // At most eight streaming sounds exist at once; a ninth stays without a buffer.
         if (streaming_count >= SOUND_STREAM_SLOTS) return sound;
         sound->stream.reset(ORVAX_CHECK_ALLOC(new (std::nothrow) MusicStream()));
-        if (!sound->stream->Open(name, sound)) return sound;
+        if (sound->stream->Open(name) != 0) return sound;
+        // The queue is made in the decoder's format and starts with a buffer of silence.
+        sound->queue = AudioStream::Create(sound->stream->channels, sound->stream->sample_rate);
+        if (!sound->queue || !sound->stream->Prime(*sound->queue)) {
+            sound->queue.reset();
+            return sound;
+        }
         streaming_sounds[streaming_count++] = sound;
         return sound;
     }

@@ -26,7 +26,7 @@ class SoundBuffer {
     int Stop();
     int SetVolume(float v);
     int SetPan(float p);
-    // Bit 0: playing.
+    // Bit 0: playing (a streaming sound plays from Play to Stop or the end of its track).
     int GetStatus();
     int SetMinDistance(float d);
     int SetMaxDistance(float d);
@@ -48,6 +48,9 @@ class SoundBuffer {
     std::uint8_t streaming = 0;
     char name[32] = {};
     std::unique_ptr<MusicStream> stream;
+    // The queue of device buffers a streaming sound plays; null for other sounds and for a music file
+    // that could not be opened.
+    std::unique_ptr<AudioStream> queue;
     // The volume last set in hundredths of a decibel.
     int volume_hundredths = 0;
 };

@@ -11,6 +11,9 @@ list(APPEND ORVAX_GAME_SOURCES
   audio/mpeg/mpeg_layer12.cpp
   audio/mpeg/layer3_tables.cpp
   audio/mpeg/mpeg_layer3.cpp
+  audio/music/music_stream.cpp
+  audio/music/music_player.cpp
+  audio/cutscene.cpp
 )
 # The decoder's tables, generated from the JSON copies of the standard's tables.
 include(${CMAKE_CURRENT_SOURCE_DIR}/audio/mpeg/generate_tables.cmake)

@@ -231,7 +231,10 @@ int game_main()
         music_play();
         int result = main_menu();
         music_stop();
-        if (result == 1) break;
+        if (result == 1) {
+            test_hooks_write_audio_capture();
+            break;
+        }
 
         if (result == 5) {
             delete gamer;

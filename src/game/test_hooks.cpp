@@ -431,13 +431,18 @@ std::string effects_dump_text()
     return text;
 }
 
-void test_hooks_game_done()
+void test_hooks_write_audio_capture()
 {
     const char* capture = std::getenv("ORVAX_TEST_AUDIO_CAPTURE");
     if (audio_capture && capture && *capture &&
         !write_file_atomic(capture, std::span<const std::uint8_t>(
                                         wave_file_bytes(2, audio_loopback_rate, captured))))
         std::fprintf(stderr, "ORVAX_TEST_AUDIO_CAPTURE=%s cannot be written\n", capture);
+}
+
+void test_hooks_game_done()
+{
+    test_hooks_write_audio_capture();
     const char* log = std::getenv("ORVAX_TEST_SOUND_LOG");
     if (sound_log_on && log && *log && !write_file_atomic(log, sound_log))
         std::fprintf(stderr, "ORVAX_TEST_SOUND_LOG=%s cannot be written\n", log);

@@ -30,7 +30,8 @@
 //                          commander have cleared the saved game) FILE takes its place, so that start
 //                          restores it.
 //   ORVAX_TEST_AUDIO_CAPTURE=FILE  the sound device is a loopback device (44100 Hz, 16-bit stereo)
-//                          rendered by each frame's milliseconds; when a game ends FILE gets the WAV.
+//                          rendered by each frame's milliseconds; when a game ends (or the start menu
+//                          quits) FILE gets the WAV.
 //   ORVAX_TEST_SOUND_LOG=FILE  when a game ends FILE gets the sound channels' events, one a line:
 //                          "FRAME CHANNEL start|end|stop NAME" or "FRAME - dropped NAME".
 //   ORVAX_TEST_PUT=FRAME:ID:F,R,U  at the end of frame FRAME the object of script id ID is put at rest
@@ -59,6 +60,8 @@ void test_hooks_game_starting();
 
 // A game has ended (before it is saved and its world freed): writes the fleet dump and the world dump
 // when they are asked for.
+// Writes the ORVAX_TEST_AUDIO_CAPTURE file: when a game ends, or when the start menu quits.
+void test_hooks_write_audio_capture();
 void test_hooks_game_done();
 
 // The particle effects made since the start and live now, by kind.

@@ -48,7 +48,14 @@ int AviTexture::Open(const char* video_name)
     // Videos are plain files of the game directory as it was at start-up, not archive members.
     const std::string path =
         std::string(saved_working_dir ? saved_working_dir : ".") + "/gfx/avi/" + name + ".avi";
-    const std::string found = path_resolve_existing(path).string();
+    return OpenFile(path.c_str());
+}
+
+int AviTexture::OpenFile(const char* path)
+{
+    reader_.reset();
+    open = false;
+    const std::string found = path_resolve_existing(path ? path : "").string();
     AviOpenResult result = AviOpenResult::NoStream;
     reader_ = AviReader::OpenFile(found.empty() ? nullptr : found.c_str(), result);
     int code = 0;
@@ -57,6 +64,7 @@ int AviTexture::Open(const char* video_name)
     case AviOpenResult::Ok:
         break;
     case AviOpenResult::NoStream:
+    case AviOpenResult::NoVideo:
         code = 1, text = "Can't open AVI stream";
         break;
     case AviOpenResult::NoDecoder:

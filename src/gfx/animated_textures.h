@@ -20,6 +20,8 @@ class AviTexture {
     // The format follows the first frame (16 bits R5G6B5, 24 R8G8B8, 32 A8R8G8B8), the size the frame
     // rectangle of the stream.
     int Open(const char* name);
+    // As Open, for a video file's path (the game's path rules: backslashes, letter case ignored).
+    int OpenFile(const char* path);
     // Closes the video; 0.
     int Close();
     // Copies frame `frame` (past the end: wrapped with `loop`, else nothing copied and 0) into texture
@@ -30,6 +32,8 @@ class AviTexture {
 
     bool is_open() const { return open; }
     std::uint32_t frame_count() const { return info.length; }
+    // The video's PCM audio stream (rate 0: none).
+    AviAudioInfo audio() const { return reader_ ? reader_->audio() : AviAudioInfo{}; }
 
     int width = 0, height = 0;
     bool open = false;

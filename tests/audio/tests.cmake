@@ -9,6 +9,7 @@ orvax_test_suite(audio
   audio/mpeg_reference_test.cpp
   audio/mpeg_layer3_test.cpp
   audio/mpeg_layer3_reference_test.cpp
+  audio/music_test.cpp
 )
 # The stream tests run the model of the fuzz target stream_ops.
 target_include_directories(orvax_tests_audio PRIVATE ${PROJECT_SOURCE_DIR})

@@ -4,6 +4,9 @@
 
 #include "core/frame_state.h"
 #include "core/input_queues.h"
+#include "audio/music/music_stream.h"
+#include "audio/sound.h"
+#include "audio/sound_system.h"
 #include "core/start_switches.h"
 #include "crew/crew_messages.h"
 #include "crew/fleet_fixture.h"
@@ -11,6 +14,7 @@
 #include "data/connect.h"
 #include "dynamics/dynamic_object.h"
 #include "hud/view_state.h"
+#include "platform/audio/audio_device.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
@@ -331,9 +335,21 @@ TEST_F(EntryModeTest, ThePauseWaitsForAKeyOrTheClose)
 {
     static int frames = 0;
     static int key_at = 0;
+    // A playing track on a loopback device, heard at half volume: the pause silences it.
+    static int volume_while_paused = 1;
+    ASSERT_TRUE(audio_open(AudioDeviceKind::loopback, false));
+    SoundBuffer track;
+    track.queue = AudioStream::Create(2, 44100);
+    ASSERT_TRUE(track.queue);
+    track.SetVolume(1.0f);
+    const int full = track.volume_hundredths;
+    track.SetVolume(0.5f);
+    music_sound = &track;
+    music_on = 1;
     frames = 0;
     frame_scope_open = [] {};
     frame_scope_close = [] {
+        if (frames == 0 && music_sound) volume_while_paused = music_sound->volume_hundredths;
         ++frames;
         if (key_at && frames == key_at) push_key(30);
         if (frames >= 20) request_window_close(); // a hang would otherwise end here
@@ -351,8 +367,12 @@ TEST_F(EntryModeTest, ThePauseWaitsForAKeyOrTheClose)
     EXPECT_EQ(question_kind, 0);
     EXPECT_EQ(pause_passes, 0);
     EXPECT_EQ(key_ring.count, 0);
-    EXPECT_EQ(calls("music_mute").size(), 1u);
-    EXPECT_EQ(calls("music_unmute").size(), 1u);
+    EXPECT_EQ(volume_while_paused, -10000);
+    EXPECT_EQ(track.volume_hundredths, full);
+    music_sound = nullptr;
+    music_on = 0;
+    track.queue.reset();
+    audio_close();
     EXPECT_FALSE(window_close_requested());
     init_message_queue();
 

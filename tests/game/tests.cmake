@@ -503,3 +503,9 @@ add_test(NAME headless_career_save_slot
     "-DDUMP_LINES=region 1 Tarsis" -DFRAME_MS=20 -DSHOT=318 -DFRAMES=340
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_save_slot PROPERTIES TIMEOUT 600)
+
+# Without "-n" both logo videos play before the start menu; with it none.
+add_test(NAME headless_logo_videos
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_logo_videos.log -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_logo_videos.cmake)
+set_tests_properties(headless_logo_videos PROPERTIES TIMEOUT 600)

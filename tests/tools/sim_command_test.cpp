@@ -322,13 +322,13 @@ TEST_F(SimCommand, CombatWithoutAGameDirectory)
     expect_trace(r.out, source_text("combat.trace"));
 
     // The command line's frame count and time win over the script's; the debug log joins the trace.
-    r = run_tool(empty.path(), "sim " + script + " --frames 1 --frame-ms 100 --log");
+    r = run_tool(empty.path(), "sim " + script + " --frames 2 --frame-ms 100 --log");
     ASSERT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("frame 1\n"), std::string::npos);
-    EXPECT_EQ(r.out.find("frame 2\n"), std::string::npos);
+    EXPECT_NE(r.out.find("frame 2\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("frame 3\n"), std::string::npos);
     EXPECT_NE(r.out.find("  raider pos 495.0 "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  bolt gone\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\npending: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n150 unit hit on MUL/MIL Dart fighter by sim\n"), std::string::npos) << r.out;
 
     const std::string data = source_text("combat.sim").substr(0, source_text("combat.sim").find("region Proving"));
     struct Case {

@@ -29,6 +29,7 @@ orvax_test_suite(tools
   tools/screen_calc_command_test.cpp
   tools/stream_command_test.cpp
   tools/mpeg_decode_command_test.cpp
+  tools/music_cutscene_commands_test.cpp
   tools/screen_command_test.cpp
   tools/frontend_command_test.cpp
 )

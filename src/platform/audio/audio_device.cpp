@@ -443,6 +443,11 @@ void AudioStream::Stop()
     if (context) alSourceStop(source_);
 }
 
+void AudioStream::Pause()
+{
+    if (context) alSourcePause(source_);
+}
+
 bool AudioStream::Playing() const
 {
     ALint state = AL_STOPPED;

@@ -135,6 +135,8 @@ class AudioStream {
     bool Unqueue();
     bool Play();
     void Stop();
+    // Holds the queue where it is; Play goes on from there.
+    void Pause();
     bool Playing() const;
     void SetGain(float gain);
     int channels() const { return channels_; }

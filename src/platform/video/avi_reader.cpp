@@ -68,6 +68,13 @@ class FileSource : public AviSource {
     std::uint64_t size_;
 };
 
+// The chunk id of stream n's audio: "NNwb".
+std::uint32_t audio_id(int stream)
+{
+    return std::uint32_t('0' + stream / 10 % 10) | std::uint32_t('0' + stream % 10) << 8 | std::uint32_t('w') << 16 |
+           std::uint32_t('b') << 24;
+}
+
 // The two chunk ids of stream n's frames: "NNdb" (uncompressed) and "NNdc".
 void frame_ids(int stream, std::uint32_t& db, std::uint32_t& dc)
 {
@@ -151,9 +158,9 @@ AviOpenResult AviReader::Parse()
 
     // The first stream list whose stream header is of a video stream.
     ByteReader hdrl(header_list.data(), header_list.size());
-    int stream = -1, streams = 0;
+    int stream = -1, streams = 0, audio_stream = -1;
     std::span<const std::uint8_t> strh, strf;
-    while (hdrl.remaining() >= 8 && stream < 0) {
+    while (hdrl.remaining() >= 8) {
         const std::uint32_t id = hdrl.u32(), size = hdrl.u32();
         const std::size_t body = hdrl.pos(), n = std::min<std::size_t>(size, hdrl.remaining());
         if (id == fourcc("LIST") && n >= 4 && le32(header_list.data() + body) == fourcc("strl")) {
@@ -167,15 +174,45 @@ AviOpenResult AviReader::Parse()
                 if (sid == fourcc("strf") && f.empty()) f = {p, sn};
                 strl.skip(std::min<std::size_t>(std::size_t(ssize) + (ssize & 1u), strl.remaining()));
             }
-            if (h.size() >= 4 && le32(h.data()) == fourcc("vids")) {
+            if (h.size() >= 4 && le32(h.data()) == fourcc("vids") && stream < 0) {
                 stream = streams;
                 strh = h;
                 strf = f;
+            } else if (h.size() >= 4 && le32(h.data()) == fourcc("auds") && audio_stream < 0) {
+                audio_stream = streams;
+                // Plain PCM only: format tag 1, one or two channels of 8 or 16 bits.
+                if (f.size() >= 16) {
+                    ByteReader wf(f);
+                    const unsigned tag = wf.u16(), channels = wf.u16();
+                    const std::uint32_t rate = wf.u32();
+                    wf.skip(6);
+                    const unsigned bits = wf.u16();
+                    if (tag == 1 && (channels == 1 || channels == 2) && rate >= 1000 && rate <= 192000 &&
+                        (bits == 8 || bits == 16))
+                        audio_ = {int(rate), int(channels), int(bits)};
+                }
             }
             ++streams;
         }
         hdrl.skip(std::min<std::size_t>(std::size_t(size) + (size & 1u), hdrl.remaining()));
     }
+    if (audio_stream > 99) audio_ = {};
+    if (audio_.rate && have_movi) {
+        // The audio chunks in file order, from the frame list.
+        const std::uint32_t wb = audio_id(audio_stream);
+        for (std::uint64_t at = movi_list + 4; at + 8 <= movi_end;) {
+            std::uint8_t ck[8];
+            if (!src.read(at, ck, 8)) break;
+            const std::uint32_t id = le32(ck), size = le32(ck + 4);
+            if (id == fourcc("LIST") && size >= 4) {
+                at += 12;
+                continue;
+            }
+            if (id == wb) audio_chunks_.push_back({at + 8, size});
+            at += 8 + std::uint64_t(size) + (size & 1u);
+        }
+    }
+    if (stream < 0 && audio_stream >= 0) return AviOpenResult::NoVideo;
     if (stream < 0 || stream > 99) return AviOpenResult::NoStream;
 
     // The picture format: uncompressed, or 16-bit 5-6-5 bit fields.
@@ -297,4 +334,30 @@ const std::uint8_t* AviReader::Frame(std::uint32_t n)
         }
     }
     return picture_.data();
+}
+
+std::uint64_t AviReader::audio_bytes() const
+{
+    std::uint64_t n = 0;
+    for (const FrameChunk& c : audio_chunks_) n += c.size;
+    return n;
+}
+
+std::vector<std::uint8_t> AviReader::ReadAudio()
+{
+    std::vector<std::uint8_t> out;
+    if (!audio_.rate) return out;
+    // Every chunk lies inside the file (the walk checked its header); a cut-short last chunk is read
+    // as far as the file goes.
+    for (const FrameChunk& c : audio_chunks_) {
+        const std::uint64_t size = source_->size();
+        if (c.offset > size) return {};
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(c.size, size - c.offset));
+        const std::size_t at = out.size();
+        out.resize(at + n);
+        if (!source_->read(c.offset, out.data() + at, n)) return {};
+    }
+    const std::size_t block = std::size_t(audio_.channels) * std::size_t(audio_.bits / 8);
+    out.resize(out.size() - out.size() % block);
+    return out;
 }

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-// A bounded reader of the video stream of an AVI file: uncompressed frames only (24 and 32 bits, and
+// A bounded reader of the video stream of an AVI file, and of its first audio stream when that is PCM
+// (8 or 16 bits, mono or stereo): uncompressed frames only (24 and 32 bits, and
 // 16 bits handed over as 5-6-5, whether stored so with bit fields or as plain 5-5-5). It opens a file or
 // an image in memory, tells the stream's figures and gives frame n as a packed device-independent
 // picture: a 40-byte picture header followed by the pixels, bottom row first, rows padded to four bytes.
@@ -16,6 +17,14 @@ enum class AviOpenResult {
     NoStream = 1,  // no file, not an AVI file, or no video stream in it
     NoDecoder = 2, // a frame format this reader cannot decode
     NoInfo = 3,    // the video stream's header is cut short
+    NoVideo = 4,   // an AVI file with an audio stream and no video stream
+};
+
+// The first audio stream's format; rate 0 when the file has no PCM audio stream.
+struct AviAudioInfo {
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;
 };
 
 // The video stream's figures, from its stream header and its picture format.
@@ -54,6 +63,12 @@ class AviReader {
     // Frame n as a packed picture (header and pixels), valid until the next call; null when the frame
     // is not in the file or is cut short. An empty frame chunk repeats the frame before it.
     const std::uint8_t* Frame(std::uint32_t n);
+    const AviAudioInfo& audio() const { return audio_; }
+    // Bytes of audio in the file's audio chunks.
+    std::uint64_t audio_bytes() const;
+    // Every sample of the audio stream, its chunks in file order, cut to whole sample frames; empty
+    // without audio or when a chunk cannot be read.
+    std::vector<std::uint8_t> ReadAudio();
     // Bytes of a packed frame: 40 + the padded rows.
     std::size_t frame_bytes() const { return 40 + std::size_t(stride_) * std::size_t(info_.height); }
 
@@ -71,5 +86,7 @@ class AviReader {
     bool top_down_ = false;
     std::uint32_t stride_ = 0;
     std::vector<FrameChunk> frames_;
+    AviAudioInfo audio_;
+    std::vector<FrameChunk> audio_chunks_;
     std::vector<std::uint8_t> chunk_, picture_;
 };
