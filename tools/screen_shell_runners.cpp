@@ -5,6 +5,10 @@
 #include "core/game_config.h"
 #include "core/setting_value.h"
 #include "crew/gamer.h"
+#include "data/definition_files.h"
+#include "data/entity_defs.h"
+#include "screens/character_form.h"
+#include "screens/personal_gear.h"
 #include "screens/screen_loop.h"
 #include "screens/frontend_dispatch.h"
 #include "screens/frontend_sounds.h"
@@ -17,7 +21,7 @@
 
 namespace {
 
-const char* const runner_names[] = {"quit", "switch-popup", "text-menu", "scroll-menu", "frontend"};
+const char* const runner_names[] = {"quit", "switch-popup", "text-menu", "scroll-menu", "frontend", "form"};
 
 void print_dispatch(int id)
 {
@@ -144,7 +148,19 @@ int run_shell_runner(const ShellRunnerOptions& o)
     // The screen's chrome and the shell, as the dispatcher has them when a screen runs.
     screen_background(background_file_name, nullptr);
     frontend_load_shell();
-    if (o.name == "quit") {
+    if (o.name == "form") {
+        // The character creation form as the career screen opens it on an empty profile.
+        definitions_load();
+        career_form_defaults();
+        const int result = character_form();
+        for (int f = 0; f < CAREER_FORM_FIELDS; ++f) {
+            const char* text = career_form_chosen_text(f);
+            std::printf("choice %d %d \"%s\"\n", f, career_form_choice[f], text ? text : "");
+        }
+        std::printf("name \"%s\"\nasset_name \"%s\"\nform %d\n", career_form_name, career_form_asset_name, result);
+        entity_definitions.Free();
+        definitions_free();
+    } else if (o.name == "quit") {
         std::printf("confirm %d\n", quit_confirm_screen() ? 1 : 0);
     } else if (o.name == "switch-popup") {
         popup_observer.switch_row = print_switch_row;

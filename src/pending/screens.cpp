@@ -4,6 +4,7 @@
 #include "crew/gamer.h"
 #include "crew/record_image.h"
 #include "pending/pending.h"
+#include "pending/career_services.h"
 #include "screens/career_state.h"
 #include "screens/frontend_dispatch.h"
 #include "screens/hot_zones.h"
@@ -73,14 +74,12 @@ void slot_screen_buttons()
 {
     ORVAX_PENDING();
 }
-int character_form()
+// The career screen's last step of a new career or a restore: starting money, rank and salary.
+int career_finish(int restored)
 {
     ORVAX_PENDING();
-    return -1; // cancelled
-}
-void apply_new_career()
-{
-    ORVAX_PENDING();
+    (void)restored;
+    return 1;
 }
 int prepare_crew_for_play()
 {
