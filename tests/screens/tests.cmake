@@ -9,6 +9,7 @@ orvax_test_suite(screens
   screens/config_screen_test.cpp
   screens/profile_save_test.cpp
   screens/character_form_test.cpp
+  screens/new_career_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
