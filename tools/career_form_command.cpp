@@ -14,13 +14,12 @@
 #include "data/language_texts.h"
 #include "data/resource_access.h"
 #include "pending/career_services.h"
+#include "platform/paths.h"
 #include "screens/character_form.h"
 #include "screens/personal_gear.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -71,8 +70,12 @@ void print_form()
 // The text of the captain's log's last entry (records end with a NUL), without its indent.
 std::string last_log_entry()
 {
-    std::ifstream in(captains_log_path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (std::FILE* in = path_fopen(captains_log_path(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+        std::fclose(in);
+    }
     std::vector<std::string> records;
     std::string current;
     for (char c : bytes) {
@@ -93,8 +96,8 @@ std::string last_log_entry()
 // The career screen's steps of a new career on a fresh record.
 void apply_career(int profile)
 {
-    std::remove(save_path("player.sav").c_str());
-    std::remove(captains_log_path().c_str());
+    path_remove(save_path("player.sav"));
+    path_remove(captains_log_path());
     gamer = new Gamer;
     selected_profile = profile;
     gamer->career = static_cast<std::int16_t>(selected_career_index());
