@@ -33,7 +33,7 @@ const char* const usage =
     "  N: the entry of the field's list); --apply makes the new career on a fresh record and prints it\n";
 
 constexpr const char* field_names[CAREER_FORM_FIELDS] = {
-    "sex",        "race",       "caste",      "career",        "launch_region",
+    "sex",         "race",        "caste",      "career",        "launch_region",
     "launch_base", "asset_class", "asset_type", "asset_loadout", "player_gear",
 };
 
@@ -123,9 +123,8 @@ void apply_career(int profile)
     line("location_text", gamer->location_text);
     line("dock_location", gamer->dock_location);
     line("primary_launch_zone", gamer->primary_launch_zone);
-    std::printf("player_craft_class %d\nhas_carrier %d\nreturn_screen %d\nfinances %lld\n",
-                gamer->player_craft_class, gamer->has_carrier, return_screen,
-                static_cast<long long>(gamer->finances));
+    std::printf("player_craft_class %d\nhas_carrier %d\nreturn_screen %d\nfinances %lld\n", gamer->player_craft_class,
+                gamer->has_carrier, return_screen, static_cast<long long>(gamer->finances));
     line("log", last_log_entry().c_str());
     delete gamer;
     gamer = nullptr;

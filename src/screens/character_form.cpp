@@ -64,8 +64,8 @@ static_assert(sizeof kTextMask == kFormTextLength + 1);
 // Row of each field 0..9 on the form.
 constexpr int field_rows[CAREER_FORM_FIELDS] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11};
 constexpr const char* field_labels[CAREER_FORM_FIELDS] = {
-    "SEX:",          "RACE:",        "CASTE:",      "CAREER:",        "LAUNCH REGION:",
-    "LAUNCH BASE:",  "ASSET CLASS:", "ASSET TYPE:", "ASSET LOADOUT:", "PLAYER GEAR:",
+    "SEX:",         "RACE:",        "CASTE:",      "CAREER:",        "LAUNCH REGION:",
+    "LAUNCH BASE:", "ASSET CLASS:", "ASSET TYPE:", "ASSET LOADOUT:", "PLAYER GEAR:",
 };
 
 // Launch rules by caste index (the caste list's positions).
@@ -77,10 +77,9 @@ constexpr std::uint8_t region_start_table[10][2] = {
     {0, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {0, 1},
 };
 constexpr const char* excluded_region_prefixes[] = {
-    "mp_proconz", "mp_tapestranz", "mp_castrinz", "mp_somarisz", "mp_gaulanz", "mp_junaez",
-    "mp_foronz",  "mp_raleanz",    "mp_gendarz",  "mp_paleanz",  "mp_rovarixz", "mp_nzonez",
-    "procon",     "tapestran",     "castrin",     "somaris",     "gaulan",     "junae",
-    "foron",      "ralean",        "gendar",      "palean",      "rovarix",    "galadran",
+    "mp_proconz", "mp_tapestranz", "mp_castrinz", "mp_somarisz", "mp_gaulanz", "mp_junaez", "mp_foronz", "mp_raleanz",
+    "mp_gendarz", "mp_paleanz",    "mp_rovarixz", "mp_nzonez",   "procon",     "tapestran", "castrin",   "somaris",
+    "gaulan",     "junae",         "foron",       "ralean",      "gendar",     "palean",    "rovarix",   "galadran",
 };
 constexpr int kCasteDiplomat = 9;
 constexpr int kCastePolice = 6;
@@ -181,8 +180,8 @@ void add_asset_name_field()
     text_colour(kValueColour);
     frontend_font_select(nullptr);
     HotZone* previous = active_text_field;
-    asset_name_zone = zone_add_text_field(row_y(kAssetNameRow) - 2, kValueLeft, kTextMask, career_form_asset_name, 6,
-                                          1, ignore_text_field_event);
+    asset_name_zone = zone_add_text_field(row_y(kAssetNameRow) - 2, kValueLeft, kTextMask, career_form_asset_name, 6, 1,
+                                          ignore_text_field_event);
     // The name stays the field being typed into; the asset name takes the typing when clicked.
     if (previous && previous != asset_name_zone) active_text_field = previous;
 }
@@ -228,8 +227,8 @@ const std::vector<std::string>& form_sex_list()
 
 const std::vector<std::string>& form_race_list()
 {
-    static const std::vector<std::string> list{"",         "TERRAN",    "EMPIRIAN",  "VESPERON", "CREDIAN",
-                                               "KANDORIAN", "MANDORIAN", "ZELON",     "VALKERIE", "FALKERIE",
+    static const std::vector<std::string> list{"",          "TERRAN",    "EMPIRIAN", "VESPERON", "CREDIAN",
+                                               "KANDORIAN", "MANDORIAN", "ZELON",    "VALKERIE", "FALKERIE",
                                                "GAMMULAN",  "SYRION",    "DROIDAN"};
     return list;
 }
@@ -237,8 +236,8 @@ const std::vector<std::string>& form_race_list()
 const std::vector<std::string>& form_caste_list()
 {
     static const std::vector<std::string> list{
-        "EARTHCOM", "INSURGENT", "MILITARY", "EXPLORER", "", "SCIENTIST", "POLICE", "RAIDER",
-        "ASSASSIN", "DIPLOMAT",  "MERCENARY", "PARAMEDIC", "", "TRADER",   "",       "COMMERCIAL",
+        "EARTHCOM", "INSURGENT", "MILITARY",  "EXPLORER",  "", "SCIENTIST", "POLICE", "RAIDER",
+        "ASSASSIN", "DIPLOMAT",  "MERCENARY", "PARAMEDIC", "", "TRADER",    "",       "COMMERCIAL",
         "",         "",          "",          "",          "", ""};
     return list;
 }
@@ -258,20 +257,30 @@ const std::vector<std::string>& career_form_list(int field)
     static const std::vector<std::string> none;
     static std::vector<std::string> bases;
     switch (field) {
-    case FORM_SEX: return form_sex_list();
-    case FORM_RACE: return form_race_list();
-    case FORM_CASTE: return form_caste_list();
-    case FORM_CAREER: return form_career_list;
-    case FORM_LAUNCH_REGION: return form_region_list;
+    case FORM_SEX:
+        return form_sex_list();
+    case FORM_RACE:
+        return form_race_list();
+    case FORM_CASTE:
+        return form_caste_list();
+    case FORM_CAREER:
+        return form_career_list;
+    case FORM_LAUNCH_REGION:
+        return form_region_list;
     case FORM_LAUNCH_BASE:
         bases.clear();
         for (const LaunchBase* base : form_base_list) bases.push_back(base->name);
         return bases;
-    case FORM_ASSET_CLASS: return form_asset_class_list;
-    case FORM_ASSET_TYPE: return form_asset_type_list;
-    case FORM_ASSET_LOADOUT: return form_loadout_list();
-    case FORM_PLAYER_GEAR: return player_gear_list;
-    default: return none;
+    case FORM_ASSET_CLASS:
+        return form_asset_class_list;
+    case FORM_ASSET_TYPE:
+        return form_asset_type_list;
+    case FORM_ASSET_LOADOUT:
+        return form_loadout_list();
+    case FORM_PLAYER_GEAR:
+        return player_gear_list;
+    default:
+        return none;
     }
 }
 
@@ -512,8 +521,7 @@ void character_form_refresh(int f)
         career_form_view = 2;
         if (pictures_loaded()) zones_clear(7, false);
         career_form_choice[FORM_PLAYER_GEAR] = 0;
-        career_form_career_name =
-            career_form_chosen_text(FORM_CAREER) ? career_form_chosen_text(FORM_CAREER) : "";
+        career_form_career_name = career_form_chosen_text(FORM_CAREER) ? career_form_chosen_text(FORM_CAREER) : "";
         build_region_list();
         build_base_list();
         if (f != -1) career_form_choice[FORM_ASSET_CLASS] = 0;
@@ -585,7 +593,8 @@ void character_form_values()
     const int width = text_width(kWidestValue);
     const int height = text_height("MALE") + 1;
     auto clear_row = [&](int row) {
-        if (gfx_device) gfx_device->FillRect(kValueLeft, row_y(row) - 1, kValueLeft + width, row_y(row) + height, kBlack);
+        if (gfx_device)
+            gfx_device->FillRect(kValueLeft, row_y(row) - 1, kValueLeft + width, row_y(row) + height, kBlack);
     };
     for (int f = 0; f < CAREER_FORM_FIELDS; ++f) {
         const int row = field_rows[f];
@@ -669,8 +678,7 @@ int character_form()
     image_grab_screen(saved_panel, kFormTop, kFormLeft, kFormHeight, kFormWidth);
     if (gfx_device) {
         gfx_device->FillRect(kFormLeft, kFormTop, kFormLeft + kFormWidth - 1, kFormTop + kFormHeight - 1, kBlack);
-        gfx_device->DrawRect(kFormLeft, kFormTop, kFormLeft + kFormWidth - 1, kFormTop + kFormHeight - 1,
-                             kFrameColour);
+        gfx_device->DrawRect(kFormLeft, kFormTop, kFormLeft + kFormWidth - 1, kFormTop + kFormHeight - 1, kFrameColour);
     }
     text_colour(kFrameColour);
     std::memset(career_form_name, 0, sizeof career_form_name);

@@ -34,9 +34,9 @@ struct CareerSetup {
     const char* scenario_prefix;
 };
 constexpr CareerSetup career_setups[10] = {
-    {"officer_mcmdr.3d", "cmdr"},   {"pilot_male.3d", "psp"},      {"pilot_female.3d", "efp"},
-    {"marine_infantry.3d", "mrn"},  {"marine_eforce.3d", "mrn"},   {"marine_aforce.3d", "mrn"},
-    {"marine_rforce.3d", "mrn"},    {"marine_ecorps.3d", "mrn"},   {"marine_mcorps.3d", "mrn"},
+    {"officer_mcmdr.3d", "cmdr"},  {"pilot_male.3d", "psp"},    {"pilot_female.3d", "efp"},
+    {"marine_infantry.3d", "mrn"}, {"marine_eforce.3d", "mrn"}, {"marine_aforce.3d", "mrn"},
+    {"marine_rforce.3d", "mrn"},   {"marine_ecorps.3d", "mrn"}, {"marine_mcorps.3d", "mrn"},
     {"marine_sforce.3d", "sfm"},
 };
 

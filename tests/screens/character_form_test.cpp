@@ -182,7 +182,8 @@ using Texts = std::vector<std::string>;
 TEST_F(CharacterForm, DefaultsBuildTheMilitaryCommandersLists)
 {
     character_form_refresh(-1);
-    EXPECT_EQ(form_career_list, (Texts{"COMMANDER", "PLANETARY SUPPORT PILOT", "MOBILE INFANTRY MARINE", "ELITE FORCE PILOT"}));
+    EXPECT_EQ(form_career_list,
+              (Texts{"COMMANDER", "PLANETARY SUPPORT PILOT", "MOBILE INFANTRY MARINE", "ELITE FORCE PILOT"}));
     EXPECT_EQ(selected_career_index(), 0);
     // A commander starts only in space: HomeZ (two bases, one entry) and EmpireZ (an Empirian base
     // that likes Terrans); OddZ's caste is in no group and proconZ is excluded.
@@ -250,18 +251,25 @@ TEST_F(CharacterForm, BaseAccessByCasteAndRace)
         bool allowed;
     };
     const Case cases[] = {
-        {MILITARY, TERRAN, "Home Dock", true},     {MILITARY, TERRAN, "Home Yard", true},
-        {MILITARY, TERRAN, "Rebel Den", false},    {EARTHCOM, TERRAN, "Home Dock", true},
-        {EARTHCOM, TERRAN, "Home Yard", true},     {EARTHCOM, TERRAN, "Rebel Den", false},
-        {INSURGENT, TERRAN, "Rebel Den", true},    {INSURGENT, TERRAN, "Home Dock", false},
+        {MILITARY, TERRAN, "Home Dock", true},
+        {MILITARY, TERRAN, "Home Yard", true},
+        {MILITARY, TERRAN, "Rebel Den", false},
+        {EARTHCOM, TERRAN, "Home Dock", true},
+        {EARTHCOM, TERRAN, "Home Yard", true},
+        {EARTHCOM, TERRAN, "Rebel Den", false},
+        {INSURGENT, TERRAN, "Rebel Den", true},
+        {INSURGENT, TERRAN, "Home Dock", false},
         {INSURGENT, TERRAN, "Home Yard", false},
         // The access table lets a diplomat into every group, but never into an insurgent base.
-        {DIPLOMAT, TERRAN, "Rebel Den", false},    {DIPLOMAT, TERRAN, "Home Dock", true},
+        {DIPLOMAT, TERRAN, "Rebel Den", false},
+        {DIPLOMAT, TERRAN, "Home Dock", true},
         {POLICE, TERRAN, "Rebel Den", false},
         // Affinity: an Empirian base likes Terrans (180), a Terran base does not like Credians (41);
         // a raider passes the race test everywhere.
-        {MILITARY, TERRAN, "Empire Hold", true},   {MILITARY, CREDIAN, "Far Base", false},
-        {RAIDER, CREDIAN, "Pirate Cove", true},    {RAIDER, CREDIAN, "Far Base", false},
+        {MILITARY, TERRAN, "Empire Hold", true},
+        {MILITARY, CREDIAN, "Far Base", false},
+        {RAIDER, CREDIAN, "Pirate Cove", true},
+        {RAIDER, CREDIAN, "Far Base", false},
         // A base caste outside the caste list has no group: it is offered to nobody.
         {RAIDER, TERRAN, "Odd Base", false},
     };
@@ -407,7 +415,7 @@ GEAR {
     std::vector<std::string> lines;
     for (const DrawnText& t : drawn) lines.push_back(std::to_string(t.y) + " " + std::to_string(t.x) + " " + t.text);
     // ARMOR comes before AMMO on the summary; each count follows its name.
-    EXPECT_EQ(lines, (Texts{"85 420 STANDARD:", "85 430 medpak", "85 435 2", "100 430 rations", "100 435 3",
-                            "115 420 ARMOR:", "115 430 vest", "115 435 1", "130 420 AMMO:", "130 430 clip",
-                            "130 435 5"}));
+    EXPECT_EQ(lines,
+              (Texts{"85 420 STANDARD:", "85 430 medpak", "85 435 2", "100 430 rations", "100 435 3",
+                     "115 420 ARMOR:", "115 430 vest", "115 435 1", "130 420 AMMO:", "130 430 clip", "130 435 5"}));
 }
