@@ -14,4 +14,5 @@ orvax_test_suite(core
   core/key_bindings_test.cpp
   core/input_devices_test.cpp
   core/game_config_test.cpp
+  core/case_processes_test.cpp
 )

@@ -1,9 +1,11 @@
-// The main of every test binary: GoogleTest's own, every test in a fresh working folder of its own, and a
-// guard against a test that ends the process.
+// The main of every test binary: GoogleTest's own, every test in a fresh working folder of its own, a
+// guard against a test that ends the process, and the run of each test in a forked process of its own
+// (support/case_processes.h).
 // A test that reaches std::exit (a quit message read by the message pump, a fatal path) would end the
 // run early with that status, 0 for a quit, and every test after it would never run: the guard turns
 // such an exit into a failure that names the test. Death tests end their own child processes, which
 // the guard leaves alone.
+#include "support/case_processes.h"
 #include "support/temp_dir.h"
 #include "support/sound_requests.h"
 
@@ -50,10 +52,16 @@ class FreshWorkingFolder : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
+    const CaseProcessOptions case_processes = take_case_process_options(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkingFolder);
     record_sound_requests();
     std::atexit(refuse_exit_during_tests);
+    // With --orvax_case_processes this process only forks: each child comes back here to run one test.
+    if (case_processes.enabled && !GTEST_FLAG_GET(list_tests)) {
+        const int result = run_cases_in_processes(case_processes);
+        if (result >= 0) return result;
+    }
     tests_running = true;
     const int result = RUN_ALL_TESTS();
     tests_running = false;
