@@ -258,6 +258,13 @@ void person_set_animation(DynamicObject* person, int type, int)
     fp_select_weapon(c, type);
 }
 
+void restart_person_animation(DynamicObject* person)
+{
+    if (!person) return;
+    ModelNode* model = person->fp_character ? fp_skeleton_model(person->fp_character) : person->model;
+    if (model) model->SetSequenceFrame(0);
+}
+
 int choose_person_animation(DynamicObject* person, int)
 {
     if (!person || !person->fp_character) return -1;

@@ -2,7 +2,6 @@
 list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
   pending/views.cpp
-  pending/onfoot.cpp
   pending/screens.cpp
   pending/transit.cpp
 )

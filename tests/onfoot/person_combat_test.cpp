@@ -63,6 +63,11 @@ class PersonCombat : public CombatTest {
         g->owner = p;
         g->armed = 1;
         p->fp_character = g.get();
+        // Weapons without models of their own: the line of fire leaves from the body's default muzzle.
+        for (auto& pair : g->gear_models) {
+            delete pair[1];
+            pair[1] = nullptr;
+        }
         people_.push_back(p);
         return p;
     }
@@ -253,9 +258,10 @@ TEST_F(PersonCombat, TheLineOfFireFindsTheNearestVisibleObject)
 
     // A weapon model without a muzzle tag traces nothing.
     ModelGroup weapon(mesh_node(cube_mesh(0.1f)));
-    pending_set_answers("current_weapon_node", {reinterpret_cast<std::intptr_t>(weapon.group()->model)});
+    gear_of(0).hold(1);
+    gear_of(0)->gear_models[1][1] = weapon.group()->model;
     EXPECT_EQ(person_aim_trace(p), nullptr);
-    pending_answers_clear();
+    gear_of(0)->gear_models[1][1] = nullptr;
 }
 
 TEST_F(PersonCombat, EngagementGatesAndRefire)

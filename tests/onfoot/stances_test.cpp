@@ -329,3 +329,18 @@ TEST(StopPerson, AnIdlePersonOnlyLosesItsSpeed)
     game_srand(5);
     EXPECT_EQ(next, game_rand()); // nothing drawn
 }
+
+TEST(Stances, ReloadPlaysTheCurrentAnimationAgainFromItsStart)
+{
+    Person p({"StandIdle", "Walk"});
+    p.body->PlaySequence(1, 1);
+    p.body->SetSequenceFrame(3);
+    ASSERT_EQ(p.body->GetFrame(1), 3);
+    restart_person_animation(&p.object);
+    EXPECT_EQ(p.body->GetFrame(1), 0);
+    EXPECT_EQ(p.body->GetFrame(0), 4) << "the same sequence, at its first frame";
+
+    Person bodiless;
+    restart_person_animation(&bodiless.object);
+    restart_person_animation(nullptr);
+}
