@@ -74,6 +74,8 @@ const char* const screen_usage =
     "              career) with the shell loaded; --config K=V sets qxconfig.ini's settings first (PlayerProfile);\n"
     "              print profile N state S \"TEXT\" for the ten profile rows, result NEXT session_result N\n"
     "              active_screen N current_save_slot N, and last player_profile P exit_option X\n"
+    "    form      the character creation form over locbak.bmp with the shell loaded; prints choice F N\n"
+    "              \"TEXT\" per field, name \"...\", asset_name \"...\", then form RESULT\n"
     "    (these runners count every flip as a pass; --passes N closes the window at pass N)\n"
     "  --career MODEL     a commander: class MODEL and new-game 0, as commander-script does\n"
     "  --set F=V          sets a field of the commander record by name (as commander-script's set)\n"
@@ -475,6 +477,8 @@ const char* const frontend_picture_names[] = {
     "imenu0.bmp",  "imenu1.bmp",  "imenu2.bmp", "imenu3.bmp",  "imenu4.bmp",  "imenu5.bmp",  "imenu6.bmp",
     "imenu7.bmp",  "imenu8.bmp",  "imenu9.bmp", "imenu10.bmp", "imenu11.bmp", "menu-tl.bmp", "menu-tr.bmp",
     "menu-bl.bmp", "menu-br.bmp", "thebox.bmp", "exit.bmp",    "srb01.bmp",   "srb11.bmp",
+    // The character creation form's view buttons.
+    "srb50.bmp", "srb51.bmp", "srb60.bmp",
     // The Logistix and its pages.
     "lx-on.bmp", "lx-on2.bmp", "lx-pow.bmp", "lx-cra.bmp", "lx-car.bmp", "lxcrb0.bmp", "lxcrb1.bmp", "slider01.bmp",
     "slider02.bmp", "crabut010.bmp", "crabut011.bmp", "crabut020.bmp", "crabut021.bmp", "crabut030.bmp",

@@ -7,6 +7,10 @@
 #include "crew/gamer.h"
 #include "screens/save_slots.h"
 #include "screens/screen_functions.h"
+#include "data/definition_files.h"
+#include "data/entity_defs.h"
+#include "screens/character_form.h"
+#include "screens/personal_gear.h"
 #include "screens/screen_loop.h"
 #include "screens/frontend_dispatch.h"
 #include "screens/frontend_sounds.h"
@@ -20,7 +24,7 @@
 namespace {
 
 const char* const runner_names[] = {"quit",     "switch-popup", "text-menu", "scroll-menu", "frontend",
-                                    "save-game", "career0",      "career1"};
+                                    "save-game", "career0",      "career1",   "form"};
 
 void print_dispatch(int id)
 {
@@ -172,7 +176,19 @@ int run_shell_runner(const ShellRunnerOptions& o)
     // The screen's chrome and the shell, as the dispatcher has them when a screen runs.
     screen_background(background_file_name, nullptr);
     frontend_load_shell();
-    if (o.name == "quit") {
+    if (o.name == "form") {
+        // The character creation form as the career screen opens it on an empty profile.
+        definitions_load();
+        career_form_defaults();
+        const int result = character_form();
+        for (int f = 0; f < CAREER_FORM_FIELDS; ++f) {
+            const char* text = career_form_chosen_text(f);
+            std::printf("choice %d %d \"%s\"\n", f, career_form_choice[f], text ? text : "");
+        }
+        std::printf("name \"%s\"\nasset_name \"%s\"\nform %d\n", career_form_name, career_form_asset_name, result);
+        entity_definitions.Free();
+        definitions_free();
+    } else if (o.name == "quit") {
         std::printf("confirm %d\n", quit_confirm_screen() ? 1 : 0);
     } else if (o.name == "switch-popup") {
         popup_observer.switch_row = print_switch_row;

@@ -52,16 +52,6 @@ int tactical_screen()
     pending_record("tactical_screen", nullptr);
     return back_from(19);
 }
-// The character creation form and the new career it sets up.
-int character_form()
-{
-    ORVAX_PENDING();
-    return -1; // cancelled
-}
-void apply_new_career()
-{
-    ORVAX_PENDING();
-}
 int prepare_crew_for_play()
 {
     ORVAX_PENDING();

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+struct GearItem;
 struct GearRecord;
 
 // The commander's personal gear by career (the gear profiles of "FPGear.INI"), the ship's fuel stock
@@ -43,3 +45,13 @@ void copy_loadout_to_first_fighter();
 // name already carrying a "?CV-" prefix has it replaced, any other gets it in front, cut to fit the
 // buffer of `size` bytes. "none" in any case stays as it is. Answers the buffer.
 char* craft_name_prefix(char* name, std::size_t size, int caste, int race);
+
+// The character creation form's picture area: the gear summary of the chosen PLAYER GEAR profile
+// (headings right-aligned at x 420 from the form's first row), one line of it, and the craft loadout of
+// the chosen asset type ("%dx %s" per distinct item, right-aligned at x 610, from y 370 upward).
+void loadout_summary();
+void loadout_item_line(int y, int x, const GearItem& entry);
+int asset_loadout_listing();
+// The ten items asset_loadout_listing shows, counted by item in ascending item order (empty when it
+// lists nothing).
+std::vector<std::pair<int, int>> asset_loadout_counts();

@@ -4,6 +4,9 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/save_slot_tag.cpp
   screens/computer_helpers.cpp
   screens/personal_gear.cpp
+  screens/character_form.cpp
+  screens/loadout_views.cpp
+  screens/new_career.cpp
   screens/record_accessors.cpp
   screens/screen_image.cpp
   screens/hot_zones.cpp

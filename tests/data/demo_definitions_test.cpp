@@ -72,14 +72,14 @@ TEST_F(DemoDefinitions, ShipClassesCarryTheirCraft)
     EntityDefinitions entities;
     entities.Parse(demo_file("ENTITY.INI"));
     ASSERT_GT(entities.caste_count(), 0);
-    // Every type a career offers is the class word of a ship class.
+    // Every type a career offers is the type text of a ship class.
     for (int c = 0; c < entities.caste_count(); ++c)
         for (int k = 0; k < entities.CasteAt(c)->career_count(); ++k) {
             EntityCareer* career = entities.CasteAt(c)->CareerAt(k);
             for (int r = 0; r < career->race_count(); ++r)
                 for (const auto& type : career->RaceAt(r)->types) {
                     bool known = false;
-                    for (int i = 0; i < list.count(); ++i) known |= text_equals_nocase(list.at(i)->type, type);
+                    for (int i = 0; i < list.count(); ++i) known |= text_equals_nocase(list.at(i)->role, type);
                     EXPECT_TRUE(known) << type;
                 }
         }

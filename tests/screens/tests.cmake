@@ -10,6 +10,8 @@ orvax_test_suite(screens
   screens/config_screen_test.cpp
   screens/profile_save_test.cpp
   screens/save_slot_test.cpp
+  screens/character_form_test.cpp
+  screens/new_career_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -96,3 +98,18 @@ add_test(NAME screen_career_runs
     -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
     -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_screen_runs.cmake)
 set_tests_properties(screen_career_runs PROPERTIES TIMEOUT 600)
+
+# The character creation form over the career screen after a typed name and the carrier class picked
+# through its arrow's pop-up, just before OK.
+add_test(NAME screen_career_form_picture
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_career_form.png
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/career-form.png -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DSCREEN=form "-DARGS=--input;0,TADA,0,L410:210,0,M450:222,L450:222,0,0,M300:300,0,0,L420:395;--shot;13"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
+set_tests_properties(screen_career_form_picture PROPERTIES TIMEOUT 300)
+# orvax-tool career-form in a copy of the built game: the lists, the choices and the new careers.
+add_test(NAME career_form_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/career_form_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_form_runs.cmake)
+set_tests_properties(career_form_runs PROPERTIES TIMEOUT 600)

@@ -35,14 +35,14 @@ TEST(DumpDefinitionFiles, PrintsEveryKindOfTheDemo)
         const char* expected; // a line the dump holds
         size_t min_lines;
     } cases[] = {
-        {"entity", "caste=EARTHCOM career=COMMANDER race=TERRAN types=CARRIER,SHUTTLE\n", 2},
+        {"entity", "caste=EARTHCOM career=COMMANDER race=TERRAN types=UNARMED TRANSPORT\n", 2},
         {"assets", "fc=Raptor,Raptor,Lance,Lance sc=Shuttle,Shuttle oc=\n", 4},
         {"systems", "106 name=HULL/ARMOR fields=", 107},
         {"items", "25 name=MEDPAK category=MEDICAL price=150", 462},
         {"loadouts", "0 items=84,84,84,84,83,83,9999,9999,9999,9999\n", 1},
         {"itemmgr", "3 model=m310.3d item=319 ", 37},
         {"fpgear", "career=COMMANDER profile=Sidearm standard=medpak:2x25;rations:2x26 ", 1},
-        {"bases", "0 name=Tarsis Station location=Tarsis race=TERRAN affiliation=EARTHCOM ", 1},
+        {"bases", "2 name=Tarsis Station location=Tarsis race=TERRAN affiliation=EARTHCOM ", 1},
         {"navchart", "location 0 name=Tarsis Station station=1 price_level=2 kind=CM", 3},
         {"navdata", "0 name=TARSIS code=100\n", 1},
         {"soundfx", "2 voice=JXV002 text=HULL BREACH ON DECK %d\n", 1},

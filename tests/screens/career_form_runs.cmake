@@ -1,0 +1,59 @@
+# Runs orvax-tool career-form in a copy of the built game directory (a new career writes the captain's
+# log there): the demo's lists and choices, and the records of new careers.
+# Variables: TOOL, GAME_DIR, WORK_DIR.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+
+function(run_form)
+  execute_process(COMMAND ${TOOL} career-form ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "career-form ${ARGN} ended with status ${status}: ${err}")
+  endif()
+  set(printed "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_line line)
+  string(FIND "${printed}" "${line}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected the line '${line}' in:\n${printed}")
+  endif()
+endfunction()
+
+# The defaults: a Terran MILITARY commander starts at headquarters in space; the second class stands.
+run_form()
+expect_line("list career \"COMMANDER\" \"ELITE FORCE PILOT\" \"MOBILE INFANTRY MARINE\"")
+expect_line("list launch_region \"EARTH (S)\"")
+expect_line("list launch_base \"GALCOMHQ [MIX/MIL]\" \"GALCOMHQ [MIX/EAR]\"")
+expect_line("choice asset_class 1 \"UNARMED TRANSPORT\"")
+expect_line("choice asset_type 2 \"\"")
+expect_line("complete 0")
+
+# A carrier named Valor: its prefix, the region without its Z, the log of the new career.
+run_form(--set asset_class=0 --name "Ada Quinn" --asset-name Valor --apply 3)
+expect_line("asset_name \"GCV-Valor\"")
+expect_line("asset_class \"Kavrenstrider\"")
+expect_line("asset_model \"KSTRIDER.3D\"")
+expect_line("scenario_file \"cmdr_R0000\"")
+expect_line("texture \"officer_mcmdr_terran.tga\"")
+expect_line("start_region \"EARTHZ\"")
+expect_line("location_text \"EARTH\"")
+expect_line("dock_location \"GALCOMHQ\"")
+expect_line("primary_launch_zone \"Headquarters dock\"")
+expect_line("player_craft_class 0")
+expect_line("has_carrier 1")
+expect_line("return_screen 5")
+expect_line("log \"START NEW CAREER WITH Kavrenstrider\"")
+
+# A marine on a planet: no asset of his own.
+run_form(--set career=2 --name "Rex Hale" --apply 3)
+expect_line("choice launch_region 0 \"Tarsis (P)\"")
+expect_line("asset_class \"NONE\"")
+expect_line("asset_model \"NONE\"")
+expect_line("return_screen 4")
+expect_line("log \"START NEW CAREER WITH NO ASSET\"")
+
+# An Empirian cannot be of EarthCom: the choice is refused, the caste stays MILITARY.
+run_form(--set race=2 --set caste=0)
+expect_line("set caste 0 (no change)")
+expect_line("choice caste 2 \"MILITARY\"")
