@@ -1,6 +1,6 @@
 # Keys typed in a headless game: I at the start menu, nothing while the scenario loads and the launch
 # camera runs (the launch ends in the cockpit's front view), then T, T, '/' and Backspace with a frame
-# between them. '/' takes the contact nearest the nose, the Tarsis patrol's leader ahead of the
+# between them. '/' takes the contact nearest the nose, the station's guard ahead of the
 # capital ship; Backspace puts the main designation on the first missile type, and the radar panel hands
 # the designation the target, whose reticle then scans for it.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
@@ -17,22 +17,22 @@ set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
 run_orvax_game(${GAME_DIR})
 file(READ ${log} trace)
-string(FIND "${trace}" "designation 0 target TER/MIL Tarsis Patrol" at)
+string(FIND "${trace}" "designation 0 target TER/MIL Station guard" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "the main designation never took the patrol leader:\n${trace}")
+  message(FATAL_ERROR "the main designation never took the station guard:\n${trace}")
 endif()
 file(READ ${dump} world)
 string(REGEX MATCH "\n  target [^\n]*" target_line "${world}")
-if(NOT target_line STREQUAL "\n  target 2049 hold 0 camera 2049")
-  message(FATAL_ERROR "'/' did not take the patrol leader ahead:\n${world}")
+if(NOT target_line STREQUAL "\n  target 2050 hold 0 camera 2050")
+  message(FATAL_ERROR "'/' did not take the station guard ahead:\n${world}")
 endif()
 # Weapon slot 0 (the missiles the new game loads), scanning for the leader; the weapon list holds
 # the missile type.
 string(REGEX MATCH "\n  designations [^ ]*" designation "${world}")
-if(NOT designation STREQUAL "\n  designations 0:0:2049")
-  message(FATAL_ERROR "designation 0 is not on the missiles and the patrol leader:\n${world}")
+if(NOT designation STREQUAL "\n  designations 0:0:2050")
+  message(FATAL_ERROR "designation 0 is not on the missiles and the station guard:\n${world}")
 endif()
 if(NOT world MATCHES "\n  weapons 269@0\\*5 ")
   message(FATAL_ERROR "the missiles of slots 0..4 are not on the weapon list:\n${world}")
 endif()
-message(STATUS "the patrol leader is the target${target_line}${designation}")
+message(STATUS "the station guard is the target${target_line}${designation}")

@@ -242,6 +242,9 @@ class WaterLayer : public SkyLayers {
         SkyLayers::SetUp();
         engine_.water_enabled = 1;
         detail_layer.shore_tile_present = 1;
+        // The water fades in and drifts from the start of a process; an earlier case moved both.
+        water_fade = 0.0f;
+        for (float& m : water_bump_matrix) m = 0.0f;
         rec().ClearLog();
     }
     int Draws() { return static_cast<int>(lines("DrawIndexedPrimitive").size()); }

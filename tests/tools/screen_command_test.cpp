@@ -135,7 +135,7 @@ TEST_F(ScreenCommand, LocationPrintsWhatTheScreensShow)
                      "dock_kind 3\nlabel \"EARTH\"\ncommlink \"KTARSIS\"\nmarket -1\n");
     const CommandResult hq = run_tool(game->path(), "location 4 --dock galcomhq --status 1 --location Velan");
     ASSERT_EQ(hq.status, 0) << hq.out;
-    EXPECT_NE(hq.out.find("location \"EARTH\"\nregion -\n"), std::string::npos) << hq.out;
+    EXPECT_NE(hq.out.find("location \"EARTH\"\nregion \"EARTH\"\n"), std::string::npos) << hq.out;
     EXPECT_NE(hq.out.find("dock_kind 1\nlabel \"Velan\"\n"), std::string::npos) << hq.out;
     EXPECT_EQ(run_tool(game->path(), "location x").status, 2);
 }
