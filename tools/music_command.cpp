@@ -105,9 +105,13 @@ int tool_music(const ToolArgs& args)
     std::size_t next_action = 0;
     const long end_ms = long(seconds * 1000.0);
     long remainder = 0;
+    int current_track = -1;
+    // A new track is a new sound or another place in the play order: the next sound may be allocated
+    // where the last one was.
     auto note_track = [&](long t) {
-        if (music_sound == current) return;
+        if (music_sound == current && music_track == current_track) return;
         current = music_sound;
+        current_track = music_track;
         audible = false;
         playing = false;
         current_name = base_name(music_track_name());

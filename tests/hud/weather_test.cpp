@@ -167,9 +167,14 @@ TEST_F(Weather, RainAndSnowEffectsTakeTheirSettingsAndTheClimatesAmount)
     weather_condition_index = 5;
     Frame();
     ASSERT_NE(weather_effect, nullptr);
-    EXPECT_FALSE(effect_list.Contains(&rain));
-    int live = 0;
-    for (ParticleEffect* e : effect_list.Effects()) live += dynamic_cast<WeatherEffect*>(e) != nullptr;
+    // The rain effect is gone (its address may already hold the snow, so look at what lives).
+    int live = 0, rain_left = 0;
+    for (ParticleEffect* e : effect_list.Effects())
+        if (auto* w = dynamic_cast<WeatherEffect*>(e)) {
+            ++live;
+            rain_left += w->texture_name == "particle_rain.tga";
+        }
+    EXPECT_EQ(rain_left, 0);
     EXPECT_EQ(live, 1);
     EXPECT_EQ(weather_kind, 2);
     EXPECT_EQ(weather_effect->particle_total, 4000);

@@ -176,6 +176,7 @@ TEST_F(Planets, PicturesAreMeasuredBlendedAndCachedNewestFirst)
     Bitmap* red = planet_texture_slots[0];
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->tile_count, 8);
+    const std::string red_name = red->name;
 
     // An all-black picture has no brightest channel: it stays black.
     ASSERT_EQ(load_planet_texture("black"), 1);
@@ -192,7 +193,8 @@ TEST_F(Planets, PicturesAreMeasuredBlendedAndCachedNewestFirst)
     for (const char* name : {"p1", "p2", "p3", "p4"}) ASSERT_EQ(load_planet_texture(name), 1) << name;
     EXPECT_EQ(planet_texture_slots[0]->name, "p4.tga");
     EXPECT_EQ(planet_texture_slots[3]->name, "p1.tga");
-    for (Bitmap* b : planet_texture_slots) EXPECT_NE(b, red);
+    // Compared by name: a new picture may take the dropped one's address.
+    for (Bitmap* b : planet_texture_slots) EXPECT_NE(b->name, red_name);
 }
 
 TEST_F(Planets, SeamsAreBlendedAcrossTilesAndTheWrap)
