@@ -13,12 +13,7 @@ function(run_form)
   set(printed "${out}" PARENT_SCOPE)
 endfunction()
 
-function(expect_line line)
-  string(FIND "${printed}" "${line}\n" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "expected the line '${line}' in:\n${printed}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_line.cmake)
 
 # The defaults: a Terran MILITARY commander starts at headquarters in space; the second class stands.
 run_form()

@@ -29,12 +29,7 @@ function(run_tool)
   set(printed "${out}" PARENT_SCOPE)
 endfunction()
 
-function(expect_line line)
-  string(FIND "${printed}" "${line}\n" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "expected the line '${line}' in:\n${printed}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_line.cmake)
 
 function(compare name)
   execute_process(COMMAND ${COMPARE} ${REFERENCE_DIR}/${name}.png ${WORK_DIR}/${name}.png ${OUTPUT_DIR} 8 200

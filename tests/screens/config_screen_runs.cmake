@@ -27,12 +27,7 @@ function(run_screen screen input)
   set(printed "${out}" PARENT_SCOPE)
 endfunction()
 
-function(expect_line line)
-  string(FIND "${printed}" "${line}\n" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "expected the line '${line}' in:\n${printed}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_line.cmake)
 
 function(expect_no_line line)
   string(FIND "${printed}" "${line}\n" at)
