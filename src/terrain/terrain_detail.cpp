@@ -213,6 +213,8 @@ void DetailLayer::FreeTiles()
     release_ib(quad_index_buffer);
     ReleaseDetailTexture();
     std::memset(block, 0, sizeof block);
+    // The points were the old window's ground: the next engine's trees must not read its light.
+    points.assign(points.size(), DetailPoint{});
     shore_tile_present = 0;
     started = false;
 }

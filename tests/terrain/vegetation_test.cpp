@@ -253,6 +253,17 @@ TEST_F(Vegetation, TreesGrowOnlyWhereATreeSetHasTheTextureAndTheGroundIsDark)
     EXPECT_GT(DrawableTrees(), 2000);
 }
 
+TEST_F(Vegetation, AFreedWindowLeavesNoBrightGroundForTheNextEngine)
+{
+    // The last window's ground was lit past the trees' limit everywhere; once its engine lets the
+    // window go, the next one grows its trees on dark ground again.
+    for (DetailPoint& p : detail_layer.points) p.light = 255;
+    engine_.FreePatchList();
+    engine_.CreatePatchList();
+    engine_.DrawTrees();
+    EXPECT_GT(DrawableTrees(), 2000);
+}
+
 TEST_F(Vegetation, TreesVanishHighAboveTheGroundAndComeBackUnchanged)
 {
     engine_.DrawTrees();
