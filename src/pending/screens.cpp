@@ -107,3 +107,45 @@ int weapon_loading_page()
     ORVAX_PENDING();
     return logistix_page_placeholder("lx-on.bmp");
 }
+
+// The roster's tab pictures and selector, the crew portraits and the personnel panels (the roster
+// screen's), and the Tactical crew page's drawing, until those screens exist.
+#include "screens/personnel_panels.h"
+#include "screens/roster.h"
+
+int roster_tab = 0;
+ScreenImage roster_tab_pictures[9][2];
+ScreenImage officer_portraits[9];
+ScreenImage pilot_portraits[8];
+std::int32_t crew_page_number = 0;
+
+void roster_tab_images(int)
+{
+    ORVAX_PENDING();
+}
+std::int32_t roster_tab_selector(HotZone*)
+{
+    ORVAX_PENDING();
+    return 0;
+}
+void tactical_portraits(int)
+{
+    ORVAX_PENDING();
+}
+void crew_page_draw(int)
+{
+    ORVAX_PENDING();
+}
+void personnel_panel(Gamer&, int, int, int, int, int)
+{
+    ORVAX_PENDING();
+}
+void crew_statistics_panel(Gamer&)
+{
+    ORVAX_PENDING();
+}
+bool has_service_caste(const Gamer&)
+{
+    ORVAX_PENDING();
+    return false;
+}

@@ -1,6 +1,7 @@
 # Sources of src/screens/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   screens/game_options.cpp
+  screens/roster_tables.cpp
   screens/save_slot_tag.cpp
   screens/computer_helpers.cpp
   screens/personal_gear.cpp
