@@ -78,7 +78,7 @@ struct Decoder : MpegAudioStream {
     float* lines(int ch) { return spectrum[ch]; }
     std::int32_t* factors(int ch) { return scale_factors[ch]; }
     void set_lines_in_use(int ch, int n) { spectrum_lines[ch] = n; }
-    float* overlap_of(int ch, int sb) { return overlap[ch][sb]; }
+    float& overlap_at(int ch, int sb, int i) { return overlap[ch][i][sb]; }
     const float* band(int ch) const { return subband_samples[ch]; }
     void set_joint(int extension) { mode = 1, mode_extension = extension; }
     void set_shift(int s) { rate_shift = s; }
@@ -402,7 +402,7 @@ TEST(MpegLayer3, HybridTransformsOverlapAntiAliasAndInversion)
             for (int i = 0; i < 18; ++i) {
                 const double sign = sb == 1 && i % 2 ? -1.0 : 1.0;
                 ASSERT_NEAR(out[32 * i + sb], sign * z[i], 1e-5) << type << " " << sb << " " << i;
-                ASSERT_NEAR(d.overlap_of(0, sb)[i], z[18 + i], 1e-5) << type << " " << sb << " " << i;
+                ASSERT_NEAR(d.overlap_at(0, sb, i), z[18 + i], 1e-5) << type << " " << sb << " " << i;
             }
         }
         // The next granule of silence gives out the overlap.
@@ -444,7 +444,7 @@ TEST(MpegLayer3, TheLastBlockIsTheOverlapTailThenSilence)
         Decoder d(version == 0 ? 44100 : 22050, version);
         for (int ch = 0; ch < 2; ++ch)
             for (int sb = 0; sb < 32; ++sb)
-                for (int i = 0; i < 18; ++i) d.overlap_of(ch, sb)[i] = 1.0f + ch + sb + 0.01f * i;
+                for (int i = 0; i < 18; ++i) d.overlap_at(ch, sb, i) = 1.0f + ch + sb + 0.01f * i;
         d.end_of_stream();
         d.DecodeLayer3();
         for (int ch = 0; ch < 2; ++ch)
@@ -458,7 +458,7 @@ TEST(MpegLayer3, TheLastBlockIsTheOverlapTailThenSilence)
                     const float tail = 1.0f + ch + sb + 0.01f * slot;
                     ASSERT_FLOAT_EQ(v, sb % 2 && slot % 2 ? -tail : tail) << version << " " << sb << " " << slot;
                 }
-        EXPECT_EQ(d.overlap_of(1, 31)[17], 0.0f);
+        EXPECT_EQ(d.overlap_at(1, 31, 17), 0.0f);
     }
 }
 

@@ -86,11 +86,10 @@ void build(Layer3Tables& t)
         t.window[2][i] = 0.0f;
     }
     for (int i = 0; i < 12; ++i) t.short_window[i] = static_cast<float>(std::sin(kPi / 12 * (i + 0.5)));
-    for (int k = 0; k < 18; ++k)
-        for (int j = 0; j < 18; ++j) {
-            const int i = j < 9 ? j : 18 + j - 9;
-            t.long_cosines[k][j] = static_cast<float>(std::cos(kPi / 72 * (2 * i + 19) * (2 * k + 1)));
-        }
+    for (int k = 0; k < 18; ++k) t.long_scales[k] = static_cast<float>(0.5 / std::cos((2 * k + 1) * kPi / 72));
+    for (int i = 0; i < 9; ++i) t.long_halving[i] = static_cast<float>(0.5 / std::cos((2 * i + 1) * kPi / 36));
+    for (int m = 0; m < 9; ++m)
+        for (int i = 0; i < 4; ++i) t.nine_point_cosines[m][i] = static_cast<float>(std::cos(m * (2 * i + 1) * kPi / 18));
     for (int k = 0; k < 6; ++k)
         for (int j = 0; j < 6; ++j) {
             const int i = j < 3 ? j : 6 + j - 3;

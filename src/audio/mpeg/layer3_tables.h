@@ -12,9 +12,14 @@ struct Layer3Tables {
     float cs[8], ca[8];      // anti-alias butterflies
     float window[4][36];     // long inverse-transform windows by block type (2: the short window twice)
     float short_window[12];
-    // Cosines of the inverse transforms for the outputs that are not mirrors of others: the long one
-    // [input k][outputs 0..8 then 18..26], the short one [input k][outputs 0..2 then 6..8].
-    float long_cosines[18][18];
+    // The long inverse transform's 18-point DCT-IV through an 18-point DCT-II of its inputs divided by
+    // 2 cos((2k + 1) pi / 72), which halves into two 9-point ones: those divisors' inverses, the
+    // halving's 1 / (2 cos((2i + 1) pi / 36)), and the 9-point cosines cos(m (2i + 1) pi / 18), i < 4.
+    float long_scales[18];
+    float long_halving[9];
+    float nine_point_cosines[9][4];
+    // Cosines of the short inverse transform for the outputs that are not mirrors of others:
+    // [input k][outputs 0..2 then 6..8].
     float short_cosines[6][6];
     float mid_side; // sqrt(0.5)
     // Decoding trees: an entry of 0 or more is a leaf (x * 16 + y; v * 8 + w * 4 + x * 2 + y for the

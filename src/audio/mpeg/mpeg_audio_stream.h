@@ -12,6 +12,11 @@
 #define ORVAX_MPEG_VECTOR_CLONES
 #endif
 
+// Eight floats as one value for those loops, kept in vector registers (two halves where the processor
+// has no 256-bit ones).
+typedef float MpegLanes __attribute__((vector_size(32)));
+typedef float MpegUnalignedLanes __attribute__((vector_size(32), aligned(4), may_alias));
+
 // A stream of PCM decoded from an MPEG audio source stream (layers I, II and III). It works in blocks of 1152 samples per channel: 36 slots of 32 subband samples per
 // channel, synthesised to PCM with the channel mix, gain and 32-band equaliser, at full, half or
 // quarter rate, as 16-bit or float samples. Position and length count bytes of PCM.
@@ -188,7 +193,7 @@ class MpegAudioStream : public Stream {
     float line_gains[576] = {};
     float line_gain_means[192] = {}; // of each three consecutive stored gains
     std::int32_t line_gains_on = 0;
-    float overlap[2][32][18] = {};
+    float overlap[2][18][32] = {}; // per channel, the second halves of the last inverse transforms by slot and subband
     std::uint8_t reservoir[kReservoirSize + 8] = {};
     std::int32_t reservoir_position = 0;
     std::int32_t reservoir_fill = 0;
@@ -199,7 +204,7 @@ class MpegAudioStream : public Stream {
     std::int32_t spectrum_lines[2] = {}; // lines of each channel's spectrum that may be non-zero
 
   private:
-    void synthesise_slot(int channel, const float* subbands, float* out);
+    void synthesise_slot(const float* left, const float* right, float* out_left, float* out_right);
     void use_input_reader();
     void flush_overlap(int granule);
 };

@@ -96,6 +96,76 @@ ReservoirReader reader_at(const std::uint8_t* bytes, int bit)
     return std::bit_cast<float>(std::bit_cast<std::uint32_t>(power[v]) | (sign << 31));
 }
 
+// The nine-point DCT-II y[m] = sum over i of x[i] cos(m (2i + 1) pi / 18), from the sums and differences
+// of the mirrored inputs (the middle one counts only for even m).
+[[gnu::always_inline]] inline void nine_point_transform(const float (*c)[4], const MpegLanes* x, MpegLanes* y)
+{
+    MpegLanes s[4], d[4];
+    for (int i = 0; i < 4; ++i) {
+        s[i] = x[i] + x[8 - i];
+        d[i] = x[i] - x[8 - i];
+    }
+    for (int m = 0; m < 9; m += 2) {
+        MpegLanes sum = m % 4 ? -x[4] : x[4];
+        for (int i = 0; i < 4; ++i) sum += s[i] * c[m][i];
+        y[m] = sum;
+    }
+    for (int m = 1; m < 9; m += 2) {
+        MpegLanes sum = d[0] * c[m][0];
+        for (int i = 1; i < 4; ++i) sum += d[i] * c[m][i];
+        y[m] = sum;
+    }
+}
+
+// The long inverse transform of eight subbands' 18 lines, windowed: z[i] = w[i] sum over k of
+// in[k] cos(pi / 72 (2i + 19)(2k + 1)), i = 0..35. The sum is u[9 + i], -u[26 - i] or -u[i - 27] of the
+// DCT-IV u[j] = sum over k of in[k] cos(pi / 72 (2j + 1)(2k + 1)), and u[j] = C[j] + C[j + 1] for the
+// DCT-II C of in[k] / (2 cos((2k + 1) pi / 72)) (C[18] = 0), whose even outputs are the nine-point
+// transform of the mirrored sums and whose odd ones follow from that of the scaled differences.
+[[gnu::always_inline]] inline void long_transform(const Layer3Tables& t, const MpegLanes* in, const float* w, MpegLanes* z)
+{
+    MpegLanes scaled[18], sums[9], differences[9], even[9], odd[10], c[19], u[18];
+    for (int k = 0; k < 18; ++k) scaled[k] = in[k] * t.long_scales[k];
+    for (int i = 0; i < 9; ++i) {
+        sums[i] = scaled[i] + scaled[17 - i];
+        differences[i] = (scaled[i] - scaled[17 - i]) * t.long_halving[i];
+    }
+    nine_point_transform(t.nine_point_cosines, sums, even);
+    nine_point_transform(t.nine_point_cosines, differences, odd);
+    odd[9] = MpegLanes{};
+    for (int m = 0; m < 9; ++m) {
+        c[2 * m] = even[m];
+        c[2 * m + 1] = odd[m] + odd[m + 1];
+    }
+    c[18] = MpegLanes{};
+    for (int j = 0; j < 18; ++j) u[j] = c[j] + c[j + 1];
+    for (int i = 0; i < 9; ++i) {
+        z[i] = u[9 + i] * w[i];
+        z[9 + i] = -u[17 - i] * w[9 + i];
+        z[18 + i] = -u[8 - i] * w[18 + i];
+        z[27 + i] = -u[i] * w[27 + i];
+    }
+}
+
+// The three short inverse transforms of eight subbands' interleaved lines, windowed and overlapped
+// into z[6..29] (z is zero on entry).
+[[gnu::always_inline]] inline void short_transform(const Layer3Tables& t, const MpegLanes* in, MpegLanes* z)
+{
+    for (int win = 0; win < 3; ++win) {
+        MpegLanes r[6] = {};
+        for (int k = 0; k < 6; ++k)
+            for (int j = 0; j < 6; ++j) r[j] += in[3 * k + win] * t.short_cosines[k][j];
+        MpegLanes y[12];
+        for (int i = 0; i < 3; ++i) {
+            y[i] = r[i];
+            y[5 - i] = -r[i];
+            y[6 + i] = r[3 + i];
+            y[11 - i] = r[3 + i];
+        }
+        for (int i = 0; i < 12; ++i) z[6 + 6 * win + i] += y[i] * t.short_window[i];
+    }
+}
+
 int band_row_of(int hz)
 {
     for (int i = 0; i < 9; ++i)
@@ -505,61 +575,36 @@ ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::Hybrid(const Layer3SideInfo& g, f
         for (int i = 0; i < 18 * active; ++i) x[i] *= i < long_lines ? line_gain_means[i / 3] : line_gains[i];
     }
 
-    for (int sb = 0; sb < subbands; ++sb) {
-        float* previous = overlap[g.channel][sb];
-        float z[36];
-        if (sb >= active) {
-            std::fill(z, z + 18, 0.0f);
-        } else {
-            const int type = sb < long_subbands ? (g.block_type == 2 ? 0 : g.block_type) : 2;
-            const float* in = x + 18 * sb;
-            if (type != 2) {
-                // Lines past the last non-zero one add nothing.
-                int lines = 18;
-                while (lines > 0 && in[lines - 1] == 0.0f) --lines;
-                float r[18] = {};
-                for (int k = 0; k < lines; ++k) {
-                    const float v = in[k];
-                    const float* c = t.long_cosines[k];
-                    for (int j = 0; j < 18; ++j) r[j] += v * c[j];
-                }
-                float y[36];
-                for (int i = 0; i < 9; ++i) {
-                    y[i] = r[i];
-                    y[17 - i] = -r[i];
-                    y[18 + i] = r[9 + i];
-                    y[35 - i] = r[9 + i];
-                }
-                const float* w = t.window[type];
-                for (int i = 0; i < 36; ++i) z[i] = y[i] * w[i];
+    // Eight subbands at a time, one in each lane: their lines, the inverse transforms and windows (the
+    // long and the short kind as the subbands need), then the overlap and the frequency inversion of
+    // the odd subbands' odd slots.
+    const MpegLanes inversion = {1, -1, 1, -1, 1, -1, 1, -1};
+    float(*previous)[32] = overlap[g.channel];
+    for (int first = 0; first < subbands; first += 8) {
+        MpegLanes z[36] = {};
+        if (first < active) {
+            MpegLanes in[18];
+            for (int k = 0; k < 18; ++k)
+                for (int l = 0; l < 8; ++l) in[k][l] = x[18 * (first + l) + k];
+            const bool any_long = first < long_subbands, any_short = first + 8 > long_subbands;
+            if (!any_long) {
+                short_transform(t, in, z);
+            } else if (any_short) {
+                long_transform(t, in, t.window[0], z);
+                MpegLanes s[36] = {};
+                short_transform(t, in, s);
+                for (int l = 0; l < 8; ++l)
+                    if (first + l >= long_subbands)
+                        for (int i = 0; i < 36; ++i) z[i][l] = s[i][l];
             } else {
-                std::fill(z, z + 36, 0.0f);
-                for (int win = 0; win < 3; ++win) {
-                    float r[6] = {};
-                    for (int k = 0; k < 6; ++k) {
-                        const float v = in[3 * k + win];
-                        for (int j = 0; j < 6; ++j) r[j] += v * t.short_cosines[k][j];
-                    }
-                    float y[12];
-                    for (int i = 0; i < 3; ++i) {
-                        y[i] = r[i];
-                        y[5 - i] = -r[i];
-                        y[6 + i] = r[3 + i];
-                        y[11 - i] = r[3 + i];
-                    }
-                    for (int i = 0; i < 12; ++i) z[6 + 6 * win + i] += y[i] * t.short_window[i];
-                }
+                long_transform(t, in, t.window[g.block_type == 2 ? 0 : g.block_type], z);
             }
         }
-        const float sign = sb & 1 ? -1.0f : 1.0f;
         for (int i = 0; i < 18; ++i) {
-            const float v = z[i] + previous[i];
-            out[32 * i + sb] = i & 1 ? sign * v : v;
-        }
-        if (sb >= active) {
-            std::fill(previous, previous + 18, 0.0f);
-        } else {
-            std::memcpy(previous, z + 18, 18 * sizeof(float));
+            MpegLanes v = z[i] + *reinterpret_cast<const MpegUnalignedLanes*>(previous[i] + first);
+            if (i & 1) v *= inversion;
+            *reinterpret_cast<MpegUnalignedLanes*>(out + 32 * i + first) = v;
+            *reinterpret_cast<MpegUnalignedLanes*>(previous[i] + first) = z[18 + i];
         }
     }
 }
@@ -569,12 +614,12 @@ void MpegAudioStream::flush_overlap(int granule)
     for (int gr = granule; gr < 2; ++gr)
         for (int ch = 0; ch < 2; ++ch) {
             float* out = subband_samples[ch] + 18 * 32 * gr;
-            for (int sb = 0; sb < 32; ++sb) {
-                float* previous = overlap[ch][sb];
-                const float sign = sb & 1 ? -1.0f : 1.0f;
-                for (int i = 0; i < 18; ++i) out[32 * i + sb] = i & 1 ? sign * previous[i] : previous[i];
-                std::fill(previous, previous + 18, 0.0f);
-            }
+            for (int i = 0; i < 18; ++i)
+                for (int sb = 0; sb < 32; ++sb) {
+                    float& previous = overlap[ch][i][sb];
+                    out[32 * i + sb] = (i & 1) && (sb & 1) ? -previous : previous;
+                    previous = 0.0f;
+                }
         }
 }
 

@@ -62,6 +62,34 @@ template <int N> [[gnu::always_inline]] inline void fast_cosine_transform(float*
     }
 }
 
+// Eight floats as one value, kept in vector registers (two halves on processors without 256-bit ones).
+typedef float Lanes __attribute__((vector_size(32)));
+typedef float UnalignedLanes __attribute__((vector_size(32), aligned(4), may_alias));
+
+// The windowed sums of one slot for N outputs of C channels: out[m] = sum over taps t of the V values
+// t slots back (from N on for odd t) times the window's row t, added tap by tap in that order. The
+// sums stay in registers, and each window row is loaded once for both channels.
+template <int N, int C>
+[[gnu::always_inline]] inline void windowed_sums(const float (*ring)[16][64], int ring_index, const float* window,
+                                                 float* out_left, float* out_right)
+{
+    constexpr int K = N / 8;
+    Lanes sum[C][K] = {};
+    for (int t = 0; t < 16; ++t) {
+        const int entry = (ring_index + t) & 15, offset = (t & 1) ? N : 0;
+        Lanes row[K];
+        for (int k = 0; k < K; ++k) row[k] = *reinterpret_cast<const UnalignedLanes*>(window + N * t + 8 * k);
+        for (int c = 0; c < C; ++c) {
+            const float* past = ring[c][entry] + offset;
+            for (int k = 0; k < K; ++k) sum[c][k] += *reinterpret_cast<const UnalignedLanes*>(past + 8 * k) * row[k];
+        }
+    }
+    for (int k = 0; k < K; ++k) {
+        *reinterpret_cast<UnalignedLanes*>(out_left + 8 * k) = sum[0][k];
+        if constexpr (C == 2) *reinterpret_cast<UnalignedLanes*>(out_right + 8 * k) = sum[1][k];
+    }
+}
+
 // A sample truncated toward zero and clamped to 16 bits (not a number gives -32768).
 inline std::int16_t to_16_bit(float v)
 {
@@ -166,29 +194,41 @@ void MpegAudioStream::SetupFirstFrame()
     gain = 1.0f;
 }
 
-// The matrixing of one slot into the ring, then (with `out`) the windowed sums: n = 32 >> rate shift
-// samples. The transform gives X; the 2n values of V follow from it by the symmetry of the cosines.
-ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::synthesise_slot(int channel, const float* subbands, float* out)
+// The matrixing of one slot of each synthesised channel into the ring (`right` is not read for one
+// channel), then (with `out_left`) the windowed sums: n = 32 >> rate shift samples per channel. The
+// transform gives X; the 2n values of V follow from it by the symmetry of the cosines.
+ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::synthesise_slot(const float* left, const float* right, float* out_left,
+                                                                float* out_right)
 {
     const int n = 32 >> rate_shift;
-    float x[32];
-    std::memcpy(x, subbands, static_cast<std::size_t>(n) * sizeof(float));
-    fast_cosine_transform(x, n);
-    float* v = synthesis_buffers[channel][ring_index];
     const int h = n / 2;
-    for (int k = 0; k < h; ++k) v[k] = x[h + k];
-    v[h] = 0.0f;
-    for (int k = h + 1; k <= 3 * h; ++k) v[k] = -x[3 * h - k];
-    for (int k = 3 * h + 1; k < 2 * n; ++k) v[k] = -x[k - 3 * h];
-    if (!out) return;
-    const float* window = rate_shift == 0 ? window_full : rate_shift == 1 ? window_half : window_quarter;
-    float sum[32] = {};
-    for (int t = 0; t < 16; ++t) {
-        const float* past = synthesis_buffers[channel][(ring_index + t) & 15] + ((t & 1) ? n : 0);
-        const float* row = window + n * t;
-        for (int m = 0; m < n; ++m) sum[m] += past[m] * row[m];
+    for (int channel = 0; channel < synthesised_channels; ++channel) {
+        float x[32];
+        std::memcpy(x, channel == 0 ? left : right, static_cast<std::size_t>(n) * sizeof(float));
+        fast_cosine_transform(x, n);
+        float* v = synthesis_buffers[channel][ring_index];
+        for (int k = 0; k < h; ++k) v[k] = x[h + k];
+        v[h] = 0.0f;
+        for (int k = h + 1; k <= 3 * h; ++k) v[k] = -x[3 * h - k];
+        for (int k = 3 * h + 1; k < 2 * n; ++k) v[k] = -x[k - 3 * h];
     }
-    std::memcpy(out, sum, static_cast<std::size_t>(n) * sizeof(float));
+    if (!out_left) return;
+    const float(*ring)[16][64] = synthesis_buffers;
+    if (synthesised_channels == 2) {
+        if (n == 32) {
+            windowed_sums<32, 2>(ring, ring_index, window_full, out_left, out_right);
+        } else if (n == 16) {
+            windowed_sums<16, 2>(ring, ring_index, window_half, out_left, out_right);
+        } else {
+            windowed_sums<8, 2>(ring, ring_index, window_quarter, out_left, out_right);
+        }
+    } else if (n == 32) {
+        windowed_sums<32, 1>(ring, ring_index, window_full, out_left, out_right);
+    } else if (n == 16) {
+        windowed_sums<16, 1>(ring, ring_index, window_half, out_left, out_right);
+    } else {
+        windowed_sums<8, 1>(ring, ring_index, window_quarter, out_left, out_right);
+    }
 }
 
 void MpegAudioStream::Synthesis(std::uint8_t* destination, float* left, float* right)
@@ -226,8 +266,7 @@ void MpegAudioStream::Synthesis(std::uint8_t* destination, float* left, float* r
             l[b] = lv;
             r[b] = rv;
         }
-        synthesise_slot(0, l, destination ? out_l : nullptr);
-        if (synthesised_channels == 2) synthesise_slot(1, r, destination ? out_r : nullptr);
+        synthesise_slot(l, r, destination ? out_l : nullptr, out_r);
         ring_index = (ring_index + 15) & 15;
         if (!destination) continue;
         if (sample_size == 2 && output_channels == 2 && !mono_to_both) {
