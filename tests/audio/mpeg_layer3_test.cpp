@@ -99,13 +99,13 @@ TEST(MpegLayer3, EveryCodewordDecodesThroughItsTree)
         }
         return tree[node];
     };
-    // The 8-bit lookup agrees with the tree for a codeword followed by zeros or by ones.
+    // The lookup tables agree with the tree, code length included, for a codeword followed by zeros
+    // or by ones.
     auto fast = [&](int id, const char* code, int fill) {
-        const std::string s = std::string(code) + std::string(8, fill ? '1' : '0');
-        const int bits = std::stoi(s.substr(0, 8), nullptr, 2);
-        const std::int32_t f = t.fast[id][static_cast<std::size_t>(bits)];
-        if (f >= 0) return (f & 15) == static_cast<int>(std::strlen(code)) ? f >> 4 : -2;
-        return walk(id, code); // longer than 8 bits: the tree continues from the looked-up node
+        const std::string s = (std::string(code) + std::string(32, fill ? '1' : '0')).substr(0, 32);
+        int length = 0;
+        const int leaf = layer3_codeword(t.lookup[id].data(), static_cast<std::uint32_t>(std::stoul(s, nullptr, 2)), &length);
+        return length == static_cast<int>(std::strlen(code)) ? leaf : -2;
     };
     for (int id = 0; id < 32; ++id) {
         const Layer3BigValueTable& table = layer3_big_value_tables[id];

@@ -1,6 +1,7 @@
 #include "audio/mpeg/layer3_tables.h"
 #include "audio/mpeg/mpeg_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -33,20 +34,42 @@ void build_subtree(const std::vector<const char*>& codes, const std::vector<std:
     build_subtree(codes, leaves, one, depth + 1, tree);
 }
 
-std::vector<std::int32_t> fast_table(const std::vector<std::int32_t>& tree)
+// The leaf reached from `node` by the top `width` bits of `bits`, as value * 256 + bits used, or, when
+// the tree goes on past them, the node reached (as -node - 1).
+std::int32_t walk_bits(const std::vector<std::int32_t>& tree, int node, int bits, int width)
 {
-    std::vector<std::int32_t> fast(256);
-    for (int bits = 0; bits < 256; ++bits) {
-        int node = 0, length = 0;
-        while (tree[static_cast<std::size_t>(node)] < 0 && length < 8) {
-            const int bit = (bits >> (7 - length)) & 1;
-            node += bit ? 1 - tree[static_cast<std::size_t>(node)] : 1;
-            ++length;
-        }
-        const std::int32_t entry = tree[static_cast<std::size_t>(node)];
-        fast[static_cast<std::size_t>(bits)] = entry >= 0 ? entry * 16 + length : -node - 1;
+    int length = 0;
+    while (tree[static_cast<std::size_t>(node)] < 0 && length < width) {
+        const int bit = (bits >> (width - 1 - length)) & 1;
+        node += bit ? 1 - tree[static_cast<std::size_t>(node)] : 1;
+        ++length;
     }
-    return fast;
+    const std::int32_t entry = tree[static_cast<std::size_t>(node)];
+    return entry >= 0 ? entry * 256 + length : -node - 1;
+}
+
+int depth_below(const std::vector<std::int32_t>& tree, int node)
+{
+    const std::int32_t entry = tree[static_cast<std::size_t>(node)];
+    if (entry >= 0) return 0;
+    return 1 + std::max(depth_below(tree, node + 1), depth_below(tree, node + 1 - entry));
+}
+
+std::vector<std::int32_t> lookup_table(const std::vector<std::int32_t>& tree)
+{
+    std::vector<std::int32_t> lookup(std::size_t{1} << kLayer3LookupBits);
+    for (int bits = 0; bits < (1 << kLayer3LookupBits); ++bits) {
+        std::int32_t entry = walk_bits(tree, 0, bits, kLayer3LookupBits);
+        if (entry < 0) { // a part of its own for the rest of the code
+            const int node = -entry - 1, width = depth_below(tree, node), start = static_cast<int>(lookup.size());
+            lookup.resize(lookup.size() + (std::size_t{1} << width));
+            for (int rest = 0; rest < (1 << width); ++rest)
+                lookup[static_cast<std::size_t>(start + rest)] = walk_bits(tree, node, rest, width);
+            entry = ~(start * 16 + width);
+        }
+        lookup[static_cast<std::size_t>(bits)] = entry;
+    }
+    return lookup;
 }
 
 void build(Layer3Tables& t)
@@ -118,7 +141,7 @@ void build(Layer3Tables& t)
         }
         t.trees[32 + id] = build_huffman_tree(codes, leaves);
     }
-    for (int id = 0; id < 34; ++id) t.fast[id] = fast_table(t.trees[id]);
+    for (int id = 0; id < 34; ++id) t.lookup[id] = lookup_table(t.trees[id]);
 }
 
 } // namespace

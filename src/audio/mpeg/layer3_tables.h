@@ -26,10 +26,29 @@ struct Layer3Tables {
     // count1 tables 32 and 33); -k is a node whose 0 branch is the next entry and whose 1 branch lies
     // k + 1 entries ahead. Tables 0, 4 and 14 are the single leaf 0.
     std::vector<std::int32_t> trees[34];
-    // Each tree's first 8 bits looked up at once: a leaf and its code length (1..8) as
-    // value * 16 + length, or, for a longer code, -(tree entry reached after the 8 bits) - 1.
-    std::vector<std::int32_t> fast[34];
+    // Each tree as lookup tables, every codeword decoding as through the tree: the first
+    // kLayer3LookupBits bits index the table's start, where an entry of 0 or more is a leaf, value * 256
+    // + code length; a negative entry e stands for a longer code, whose next (~e & 15) bits index the
+    // part of the table that starts at ~e >> 4, with lengths counted from there (layer3_codeword).
+    std::vector<std::int32_t> lookup[34];
 };
+
+constexpr int kLayer3LookupBits = 10;
+
+// The codeword at the top of `bits` (at least its length of them valid) through a table of `lookup`:
+// its leaf, and its length in *length.
+inline int layer3_codeword(const std::int32_t* lookup, std::uint32_t bits, int* length)
+{
+    std::int32_t e = lookup[bits >> (32 - kLayer3LookupBits)];
+    int used = 0;
+    if (e < 0) {
+        const int part = ~e;
+        used = kLayer3LookupBits;
+        e = lookup[(part >> 4) + ((bits << kLayer3LookupBits) >> (32 - (part & 15)))];
+    }
+    *length = used + (e & 255);
+    return e >> 8;
+}
 
 const Layer3Tables& layer3_tables();
 

@@ -71,20 +71,12 @@ ReservoirReader reader_at(const std::uint8_t* bytes, int bit)
 }
 
 // One codeword of at most 19 bits, with the reader holding at least that many.
-[[gnu::always_inline]] inline int decode_symbol(ReservoirReader& r, const std::int32_t* fast, const std::int32_t* tree)
+[[gnu::always_inline]] inline int decode_symbol(ReservoirReader& r, const std::int32_t* lookup)
 {
-    const std::int32_t f = fast[r.peek(8)];
-    if (f >= 0) {
-        r.drop(f & 15);
-        return f >> 4;
-    }
-    r.drop(8);
-    int node = -f - 1;
-    while (tree[node] < 0) {
-        node += r.bit() ? 1 - tree[node] : 1;
-        r.drop(1);
-    }
-    return tree[node];
+    int length;
+    const int leaf = layer3_codeword(lookup, r.peek(32), &length);
+    r.drop(length);
+    return leaf;
 }
 
 // |v|^(4/3) with the sign bit that follows a non-zero value (the reader holds that bit).
@@ -385,12 +377,11 @@ int MpegAudioStream::DecodeHuffman(const Layer3SideInfo& g)
             i = std::max(i, end);
             continue;
         }
-        const std::int32_t* fast = t.fast[table].data();
-        const std::int32_t* tree = t.trees[table].data();
+        const std::int32_t* lookup = t.lookup[table].data();
         const float* power = t.power43;
         for (; i < end; i += 2) {
             r.ensure();
-            const int pair = decode_symbol(r, fast, tree);
+            const int pair = decode_symbol(r, lookup);
             int x = pair >> 4, y = pair & 15;
             float vx = 0.0f, vy = 0.0f;
             if (linbits == 0) { // at least 13 bits left for the two signs; no branch on them
@@ -413,7 +404,7 @@ int MpegAudioStream::DecodeHuffman(const Layer3SideInfo& g)
     const int table = g.count1_table;
     while (i + 4 <= 576 && r.position() < g.part2_3_end) {
         r.ensure();
-        const int quad = decode_symbol(r, t.fast[table].data(), t.trees[table].data());
+        const int quad = decode_symbol(r, t.lookup[table].data());
         static constexpr float ones[2] = {0.0f, 1.0f};
         float v[4];
         for (int k = 0; k < 4; ++k) v[k] = signed_value(r, ones, (quad >> (3 - k)) & 1);
