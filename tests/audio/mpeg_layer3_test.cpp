@@ -180,6 +180,57 @@ TEST(MpegLayer3, HuffmanValuesLinbitsSignsAndTheCount1Cut)
         for (int w = 0; w < 3; ++w) EXPECT_EQ(x[3 * k + w], k % 2 == 0 ? 1.0f : 0.0f) << k << " " << w;
 }
 
+// Every codeword of every table, in turn with each pattern of signs (and, for the tables with
+// linbits, large values), decodes to its values through the decoder.
+TEST(MpegLayer3, EveryCodewordWithItsSignsDecodes)
+{
+    const Layer3Tables& t = layer3_tables();
+    for (int id = 1; id < 34; ++id) {
+        const bool quads = id >= 32;
+        const int count = quads ? layer3_count1_tables[id - 32].count : layer3_big_value_tables[id].count;
+        const int linbits = quads ? 0 : layer3_big_value_tables[id].linbits;
+        for (int signs = 0; signs < 4; ++signs) {
+            BitWriter w;
+            std::vector<float> want;
+            for (int i = 0; i < count; ++i) {
+                if (quads) {
+                    const Layer3Count1Codeword& c = layer3_count1_tables[id - 32].codes[i];
+                    const int v[4] = {c.v, c.w, c.x, c.y};
+                    w.put_code(c.bits);
+                    for (int k = 0; k < 4; ++k) {
+                        const bool negative = ((signs + i + k) & 1) != 0;
+                        if (v[k]) w.put(negative ? 1 : 0, 1);
+                        want.push_back(v[k] ? (negative ? -1.0f : 1.0f) : 0.0f);
+                    }
+                    continue;
+                }
+                const Layer3Codeword& c = layer3_big_value_tables[id].codes[i];
+                const int x = c.x == 15 && linbits ? 15 + i % (1 << std::min(linbits, 8)) : c.x;
+                const int y = c.y == 15 && linbits ? 15 + (i + 1) % (1 << std::min(linbits, 8)) : c.y;
+                put_pair(w, id, x, y, signs & 1, signs & 2);
+                want.push_back(x ? ((signs & 1) ? -t.power43[x] : t.power43[x]) : 0.0f);
+                want.push_back(y ? ((signs & 2) ? -t.power43[y] : t.power43[y]) : 0.0f);
+            }
+            Decoder d;
+            d.load(w);
+            Layer3SideInfo g;
+            g.part2_3_end = w.bits;
+            if (quads) {
+                g.table[0] = g.table[1] = g.table[2] = 0;
+                g.region1_start = g.region2_start = g.big_values2 = 0;
+                g.count1_table = id;
+            } else {
+                g.table[0] = g.table[1] = g.table[2] = id;
+                g.region1_start = g.region2_start = g.big_values2 = static_cast<int>(want.size());
+                g.count1_table = 32;
+            }
+            d.DecodeHuffman(g);
+            for (std::size_t i = 0; i < want.size() && i < 576; ++i)
+                ASSERT_EQ(d.lines(0)[i], want[i]) << "table " << id << " signs " << signs << " value " << i;
+        }
+    }
+}
+
 TEST(MpegLayer3, ScaleFactorsScfsiAndTheLowerRateRows)
 {
     // MPEG-1, scalefac_compress 13 = slen 3 and 3: granule 0 reads 21 values; granule 1 (block type 1

@@ -55,7 +55,8 @@ int depth_below(const std::vector<std::int32_t>& tree, int node)
     return 1 + std::max(depth_below(tree, node + 1), depth_below(tree, node + 1 - entry));
 }
 
-std::vector<std::int32_t> lookup_table(const std::vector<std::int32_t>& tree)
+// `linbits` of the big-value table, or -1 for a count1 table (four one-bit values).
+std::vector<std::int32_t> lookup_table(const std::vector<std::int32_t>& tree, int linbits)
 {
     std::vector<std::int32_t> lookup(std::size_t{1} << kLayer3LookupBits);
     for (int bits = 0; bits < (1 << kLayer3LookupBits); ++bits) {
@@ -66,6 +67,21 @@ std::vector<std::int32_t> lookup_table(const std::vector<std::int32_t>& tree)
             for (int rest = 0; rest < (1 << width); ++rest)
                 lookup[static_cast<std::size_t>(start + rest)] = walk_bits(tree, node, rest, width);
             entry = ~(start * 16 + width);
+        }
+        if (entry >= 0) { // the signs, where the looked-up bits hold them
+            const int value = entry >> 8, length = entry & 255;
+            const int count = linbits < 0 ? 4 : 2;
+            int at = length, signs = 0;
+            bool complete = true;
+            for (int i = 0; i < count; ++i) {
+                const int v = linbits < 0 ? (value >> (3 - i)) & 1 : i == 0 ? value >> 4 : value & 15;
+                if (v == 15 && linbits > 0) complete = false;
+                if (v == 0) continue;
+                if (at < kLayer3LookupBits && ((bits >> (kLayer3LookupBits - 1 - at)) & 1)) signs |= 1 << i;
+                ++at;
+            }
+            if (complete && at <= kLayer3LookupBits)
+                entry |= Layer3Tables::kLayer3Signed | signs << 16 | at << 21;
         }
         lookup[static_cast<std::size_t>(bits)] = entry;
     }
@@ -141,7 +157,8 @@ void build(Layer3Tables& t)
         }
         t.trees[32 + id] = build_huffman_tree(codes, leaves);
     }
-    for (int id = 0; id < 34; ++id) t.lookup[id] = lookup_table(t.trees[id]);
+    for (int id = 0; id < 34; ++id)
+        t.lookup[id] = lookup_table(t.trees[id], id < 32 ? layer3_big_value_tables[id].linbits : -1);
 }
 
 } // namespace

@@ -27,9 +27,13 @@ struct Layer3Tables {
     // k + 1 entries ahead. Tables 0, 4 and 14 are the single leaf 0.
     std::vector<std::int32_t> trees[34];
     // Each tree as lookup tables, every codeword decoding as through the tree: the first
-    // kLayer3LookupBits bits index the table's start, where an entry of 0 or more is a leaf, value * 256
-    // + code length; a negative entry e stands for a longer code, whose next (~e & 15) bits index the
-    // part of the table that starts at ~e >> 4, with lengths counted from there (layer3_codeword).
+    // kLayer3LookupBits bits index the table's start, where an entry of 0 or more is a leaf: its code
+    // length (bits 0..7) and value (bits 8..15); a negative entry e stands for a longer code, whose next
+    // (~e & 15) bits index the part of the table that starts at ~e >> 4, with lengths counted from there
+    // (layer3_codeword). A leaf at the start whose signs lie inside the looked-up bits, and whose values
+    // need no linbits, also carries kLayer3Signed, the values' signs (bit 16 + i for the i-th value,
+    // 1 negative) and the length of code and signs together (bits 21..25).
+    static constexpr std::int32_t kLayer3Signed = 1 << 20;
     std::vector<std::int32_t> lookup[34];
 };
 
@@ -47,7 +51,7 @@ inline int layer3_codeword(const std::int32_t* lookup, std::uint32_t bits, int* 
         e = lookup[(part >> 4) + ((bits << kLayer3LookupBits) >> (32 - (part & 15)))];
     }
     *length = used + (e & 255);
-    return e >> 8;
+    return (e >> 8) & 255;
 }
 
 const Layer3Tables& layer3_tables();

@@ -79,6 +79,17 @@ ReservoirReader reader_at(const std::uint8_t* bytes, int bit)
     return leaf;
 }
 
+// A lookup entry that is a leaf with its signs (a longer code's entry is negative).
+[[gnu::always_inline]] inline bool signs_included(std::int32_t e)
+{
+    return (static_cast<std::uint32_t>(e) & (0x80000000u | Layer3Tables::kLayer3Signed)) == Layer3Tables::kLayer3Signed;
+}
+
+[[gnu::always_inline]] inline float with_sign(float v, std::uint32_t negative)
+{
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) | (negative << 31));
+}
+
 // |v|^(4/3) with the sign bit that follows a non-zero value (the reader holds that bit).
 [[gnu::always_inline]] inline float signed_value(ReservoirReader& r, const float* power, int v)
 {
@@ -381,6 +392,13 @@ int MpegAudioStream::DecodeHuffman(const Layer3SideInfo& g)
         const float* power = t.power43;
         for (; i < end; i += 2) {
             r.ensure();
+            const std::int32_t e = lookup[r.peek(kLayer3LookupBits)];
+            if (signs_included(e)) { // code and signs in one step
+                r.drop(e >> 21);
+                out[i] = with_sign(power[(e >> 12) & 15], (e >> 16) & 1);
+                out[i + 1] = with_sign(power[(e >> 8) & 15], (e >> 17) & 1);
+                continue;
+            }
             const int pair = decode_symbol(r, lookup);
             int x = pair >> 4, y = pair & 15;
             float vx = 0.0f, vy = 0.0f;
@@ -404,10 +422,17 @@ int MpegAudioStream::DecodeHuffman(const Layer3SideInfo& g)
     const int table = g.count1_table;
     while (i + 4 <= 576 && r.position() < g.part2_3_end) {
         r.ensure();
-        const int quad = decode_symbol(r, t.lookup[table].data());
+        const std::int32_t* lookup = t.lookup[table].data();
+        const std::int32_t e = lookup[r.peek(kLayer3LookupBits)];
         static constexpr float ones[2] = {0.0f, 1.0f};
         float v[4];
-        for (int k = 0; k < 4; ++k) v[k] = signed_value(r, ones, (quad >> (3 - k)) & 1);
+        if (signs_included(e)) {
+            r.drop(e >> 21);
+            for (int k = 0; k < 4; ++k) v[k] = with_sign(ones[(e >> (11 - k)) & 1], (e >> (16 + k)) & 1);
+        } else {
+            const int quad = decode_symbol(r, lookup);
+            for (int k = 0; k < 4; ++k) v[k] = signed_value(r, ones, (quad >> (3 - k)) & 1);
+        }
         if (r.position() > g.part2_3_end) break; // cut by the end of the granule's data
         for (int k = 0; k < 4; ++k) out[i + k] = v[k];
         i += 4;
