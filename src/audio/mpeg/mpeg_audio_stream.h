@@ -48,6 +48,7 @@ class MpegAudioStream : public Stream {
     static constexpr int kSlots = 36;
     static constexpr int kSubbands = 32;
     static constexpr int kInputSize = 16384;
+    static constexpr int kRingSlots = 32; // slots of V values the synthesis keeps per channel
 
     MpegAudioStream() = default;
     ~MpegAudioStream() override;
@@ -168,7 +169,7 @@ class MpegAudioStream : public Stream {
 
     // Synthesis state and output settings.
     std::int32_t ring_index = 0;
-    float synthesis_buffers[2][16][64] = {}; // per channel, the V values of the last 16 slots
+    float synthesis_buffers[2][kRingSlots][64] = {}; // per channel, the V values of the last 32 slots
     std::int32_t mono_mix = 0;
     std::int32_t mono_to_both = 0;
     std::int32_t output_channels = 2;
@@ -204,7 +205,6 @@ class MpegAudioStream : public Stream {
     std::int32_t spectrum_lines[2] = {}; // lines of each channel's spectrum that may be non-zero
 
   private:
-    void synthesise_slot(const float* left, const float* right, float* out_left, float* out_right);
     void use_input_reader();
     void flush_overlap(int granule);
 };

@@ -32,12 +32,12 @@ void build_tables()
 }
 
 // DCT-II of N = 1..32 values in place: x[k] = sum over i of x[i] cos(pi (2i + 1) k / 2N), by halving
-// (unrolled at compile time for each size).
-template <int N> [[gnu::always_inline]] inline void fast_cosine_transform(float* x)
+// (unrolled at compile time for each size), on floats or on lanes of eight.
+template <int N, class T> [[gnu::always_inline]] inline void fast_cosine_transform(T* x)
 {
     if constexpr (N > 1) {
         constexpr int h = N / 2;
-        float a[h], b[h];
+        T a[h], b[h];
         for (int i = 0; i < h; ++i) {
             a[i] = x[i] + x[N - 1 - i];
             b[i] = (x[i] - x[N - 1 - i]) * matrix_coefficients[h + i];
@@ -46,12 +46,12 @@ template <int N> [[gnu::always_inline]] inline void fast_cosine_transform(float*
         fast_cosine_transform<h>(b);
         for (int k = 0; k < h; ++k) {
             x[2 * k] = a[k];
-            x[2 * k + 1] = b[k] + (k + 1 < h ? b[k + 1] : 0.0f);
+            x[2 * k + 1] = k + 1 < h ? b[k] + b[k + 1] : b[k];
         }
     }
 }
 
-[[gnu::always_inline]] inline void fast_cosine_transform(float* x, int n)
+template <class T> [[gnu::always_inline]] inline void fast_cosine_transform(T* x, int n)
 {
     if (n == 32) {
         fast_cosine_transform<32>(x);
@@ -62,31 +62,49 @@ template <int N> [[gnu::always_inline]] inline void fast_cosine_transform(float*
     }
 }
 
-// Eight floats as one value, kept in vector registers (two halves on processors without 256-bit ones).
-typedef float Lanes __attribute__((vector_size(32)));
-typedef float UnalignedLanes __attribute__((vector_size(32), aligned(4), may_alias));
-
 // The windowed sums of one slot for N outputs of C channels: out[m] = sum over taps t of the V values
 // t slots back (from N on for odd t) times the window's row t, added tap by tap in that order. The
 // sums stay in registers, and each window row is loaded once for both channels.
 template <int N, int C>
-[[gnu::always_inline]] inline void windowed_sums(const float (*ring)[16][64], int ring_index, const float* window,
-                                                 float* out_left, float* out_right)
+[[gnu::always_inline]] inline void windowed_sums(const float (*ring)[MpegAudioStream::kRingSlots][64], int entry,
+                                                 const float* window, float* out_left, float* out_right)
 {
     constexpr int K = N / 8;
-    Lanes sum[C][K] = {};
+    MpegLanes sum[C][K] = {};
     for (int t = 0; t < 16; ++t) {
-        const int entry = (ring_index + t) & 15, offset = (t & 1) ? N : 0;
-        Lanes row[K];
-        for (int k = 0; k < K; ++k) row[k] = *reinterpret_cast<const UnalignedLanes*>(window + N * t + 8 * k);
+        const int past_entry = (entry + t) % MpegAudioStream::kRingSlots, offset = (t & 1) ? N : 0;
+        MpegLanes row[K];
+        for (int k = 0; k < K; ++k) row[k] = *reinterpret_cast<const MpegUnalignedLanes*>(window + N * t + 8 * k);
         for (int c = 0; c < C; ++c) {
-            const float* past = ring[c][entry] + offset;
-            for (int k = 0; k < K; ++k) sum[c][k] += *reinterpret_cast<const UnalignedLanes*>(past + 8 * k) * row[k];
+            const float* past = ring[c][past_entry] + offset;
+            for (int k = 0; k < K; ++k) sum[c][k] += *reinterpret_cast<const MpegUnalignedLanes*>(past + 8 * k) * row[k];
         }
     }
     for (int k = 0; k < K; ++k) {
-        *reinterpret_cast<UnalignedLanes*>(out_left + 8 * k) = sum[0][k];
-        if constexpr (C == 2) *reinterpret_cast<UnalignedLanes*>(out_right + 8 * k) = sum[1][k];
+        *reinterpret_cast<MpegUnalignedLanes*>(out_left + 8 * k) = sum[0][k];
+        if constexpr (C == 2) *reinterpret_cast<MpegUnalignedLanes*>(out_right + 8 * k) = sum[1][k];
+    }
+}
+
+// The windowed sums of the slot whose V values are in ring entry `entry`: n samples of each of the
+// synthesised channels.
+[[gnu::always_inline]] inline void window_slot(const float (*ring)[MpegAudioStream::kRingSlots][64], int entry, int n,
+                                               int channels, float* out_left, float* out_right)
+{
+    if (channels == 2) {
+        if (n == 32) {
+            windowed_sums<32, 2>(ring, entry, window_full, out_left, out_right);
+        } else if (n == 16) {
+            windowed_sums<16, 2>(ring, entry, window_half, out_left, out_right);
+        } else {
+            windowed_sums<8, 2>(ring, entry, window_quarter, out_left, out_right);
+        }
+    } else if (n == 32) {
+        windowed_sums<32, 1>(ring, entry, window_full, out_left, out_right);
+    } else if (n == 16) {
+        windowed_sums<16, 1>(ring, entry, window_half, out_left, out_right);
+    } else {
+        windowed_sums<8, 1>(ring, entry, window_quarter, out_left, out_right);
     }
 }
 
@@ -194,102 +212,94 @@ void MpegAudioStream::SetupFirstFrame()
     gain = 1.0f;
 }
 
-// The matrixing of one slot of each synthesised channel into the ring (`right` is not read for one
-// channel), then (with `out_left`) the windowed sums: n = 32 >> rate shift samples per channel. The
-// transform gives X; the 2n values of V follow from it by the symmetry of the cosines.
-ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::synthesise_slot(const float* left, const float* right, float* out_left,
-                                                                float* out_right)
+// Eight slots at a time: their subband samples after the channel mix, gain and band gains, one slot in
+// each lane; the matrixing of all eight into the ring (the transform gives X; the 2n values of V follow
+// from it by the symmetry of the cosines); then each slot's windowed sums and output. The ring holds
+// the V values of 32 slots, so the group's new ones leave the 15 before each slot in place.
+ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::Synthesis(std::uint8_t* destination, float* left, float* right)
 {
     const int n = 32 >> rate_shift;
     const int h = n / 2;
-    for (int channel = 0; channel < synthesised_channels; ++channel) {
-        float x[32];
-        std::memcpy(x, channel == 0 ? left : right, static_cast<std::size_t>(n) * sizeof(float));
-        fast_cosine_transform(x, n);
-        float* v = synthesis_buffers[channel][ring_index];
-        for (int k = 0; k < h; ++k) v[k] = x[h + k];
-        v[h] = 0.0f;
-        for (int k = h + 1; k <= 3 * h; ++k) v[k] = -x[3 * h - k];
-        for (int k = 3 * h + 1; k < 2 * n; ++k) v[k] = -x[k - 3 * h];
-    }
-    if (!out_left) return;
-    const float(*ring)[16][64] = synthesis_buffers;
-    if (synthesised_channels == 2) {
-        if (n == 32) {
-            windowed_sums<32, 2>(ring, ring_index, window_full, out_left, out_right);
-        } else if (n == 16) {
-            windowed_sums<16, 2>(ring, ring_index, window_half, out_left, out_right);
-        } else {
-            windowed_sums<8, 2>(ring, ring_index, window_quarter, out_left, out_right);
-        }
-    } else if (n == 32) {
-        windowed_sums<32, 1>(ring, ring_index, window_full, out_left, out_right);
-    } else if (n == 16) {
-        windowed_sums<16, 1>(ring, ring_index, window_half, out_left, out_right);
-    } else {
-        windowed_sums<8, 1>(ring, ring_index, window_quarter, out_left, out_right);
-    }
-}
-
-void MpegAudioStream::Synthesis(std::uint8_t* destination, float* left, float* right)
-{
-    const int n = 32 >> rate_shift;
     const bool one_stream_channel = mono_mix || stream_channels == 1;
     const float* m = mix_block;
-    float l[32], r[32], out_l[32], out_r[32];
-    for (int slot = 0; slot < kSlots; ++slot) {
-        const float* ls = left + kSubbands * slot;
-        const float* rs = right + kSubbands * slot;
-        for (int b = 0; b < n; ++b) {
-            float lv = ls[b], rv = rs[b];
-            if (!mix_block_on) {
-                if (mono_mix) lv = (lv + rv) * 0.5f;
-            } else if (!mono_mix) {
-                if (stream_channels == 2) {
-                    const float l2 = lv * m[0] + rv * m[1];
-                    rv = lv * m[3] + rv * m[4];
-                    lv = l2;
-                } else {
-                    lv = lv * m[8];
+    const bool plain = !mix_block_on && !mono_mix && gain == 1.0f && !band_gains_on; // the samples as they are
+    for (int first = 0; first < kSlots; first += 8) {
+        const int slots = std::min(8, kSlots - first);
+        MpegLanes x[2][32] = {};
+        if (plain) {
+            for (int j = 0; j < slots; ++j)
+                for (int b = 0; b < n; ++b) {
+                    x[0][b][j] = left[kSubbands * (first + j) + b];
+                    x[1][b][j] = right[kSubbands * (first + j) + b];
                 }
+        }
+        for (int j = 0; j < slots && !plain; ++j) {
+            const float* ls = left + kSubbands * (first + j);
+            const float* rs = right + kSubbands * (first + j);
+            for (int b = 0; b < n; ++b) {
+                float lv = ls[b], rv = rs[b];
+                if (!mix_block_on) {
+                    if (mono_mix) lv = (lv + rv) * 0.5f;
+                } else if (!mono_mix) {
+                    if (stream_channels == 2) {
+                        const float l2 = lv * m[0] + rv * m[1];
+                        rv = lv * m[3] + rv * m[4];
+                        lv = l2;
+                    } else {
+                        lv = lv * m[8];
+                    }
+                } else {
+                    lv = lv * m[6] + rv * m[7];
+                }
+                if (gain != 1.0f) {
+                    lv *= gain;
+                    if (!one_stream_channel) rv *= gain;
+                }
+                if (band_gains_on) {
+                    lv *= band_gains[b];
+                    if (!one_stream_channel) rv *= band_gains[b];
+                }
+                x[0][b][j] = lv;
+                x[1][b][j] = rv;
+            }
+        }
+        for (int channel = 0; channel < synthesised_channels; ++channel) {
+            fast_cosine_transform(x[channel], n);
+            for (int j = 0; j < slots; ++j) {
+                float* v = synthesis_buffers[channel][(ring_index + kRingSlots - j) % kRingSlots];
+                const MpegLanes* c = x[channel];
+                for (int k = 0; k < h; ++k) v[k] = c[h + k][j];
+                v[h] = 0.0f;
+                for (int k = h + 1; k <= 3 * h; ++k) v[k] = -c[3 * h - k][j];
+                for (int k = 3 * h + 1; k < 2 * n; ++k) v[k] = -c[k - 3 * h][j];
+            }
+        }
+        for (int j = 0; j < slots && destination; ++j) {
+            float out_l[32], out_r[32];
+            window_slot(synthesis_buffers, (ring_index + kRingSlots - j) % kRingSlots, n, synthesised_channels, out_l, out_r);
+            if (sample_size == 2 && output_channels == 2 && !mono_to_both) {
+                std::int16_t pcm[64];
+                for (int i = 0; i < n; ++i) {
+                    pcm[2 * i] = to_16_bit(out_l[i]);
+                    pcm[2 * i + 1] = to_16_bit(out_r[i]);
+                }
+                std::memcpy(destination, pcm, static_cast<std::size_t>(n) * 4);
             } else {
-                lv = lv * m[6] + rv * m[7];
-            }
-            if (gain != 1.0f) {
-                lv *= gain;
-                if (!one_stream_channel) rv *= gain;
-            }
-            if (band_gains_on) {
-                lv *= band_gains[b];
-                if (!one_stream_channel) rv *= band_gains[b];
-            }
-            l[b] = lv;
-            r[b] = rv;
-        }
-        synthesise_slot(l, r, destination ? out_l : nullptr, out_r);
-        ring_index = (ring_index + 15) & 15;
-        if (!destination) continue;
-        if (sample_size == 2 && output_channels == 2 && !mono_to_both) {
-            std::int16_t pcm[64];
-            for (int i = 0; i < n; ++i) {
-                pcm[2 * i] = to_16_bit(out_l[i]);
-                pcm[2 * i + 1] = to_16_bit(out_r[i]);
-            }
-            std::memcpy(destination, pcm, static_cast<std::size_t>(n) * 4);
-        } else {
-            for (int i = 0; i < n; ++i) {
-                std::uint8_t* at = destination + static_cast<std::ptrdiff_t>(i) * output_channels * sample_size;
-                if (output_channels == 1) {
-                    write_sample(at, out_l[i], sample_size);
-                } else if (mono_to_both) {
-                    write_sample(at, mix_block_on ? m[2] * out_l[i] : out_l[i], sample_size);
-                    write_sample(at + sample_size, mix_block_on ? m[5] * out_l[i] : out_l[i], sample_size);
-                } else {
-                    write_sample(at, out_l[i], sample_size);
-                    write_sample(at + sample_size, out_r[i], sample_size);
+                for (int i = 0; i < n; ++i) {
+                    std::uint8_t* at = destination + static_cast<std::ptrdiff_t>(i) * output_channels * sample_size;
+                    if (output_channels == 1) {
+                        write_sample(at, out_l[i], sample_size);
+                    } else if (mono_to_both) {
+                        write_sample(at, mix_block_on ? m[2] * out_l[i] : out_l[i], sample_size);
+                        write_sample(at + sample_size, mix_block_on ? m[5] * out_l[i] : out_l[i], sample_size);
+                    } else {
+                        write_sample(at, out_l[i], sample_size);
+                        write_sample(at + sample_size, out_r[i], sample_size);
+                    }
                 }
             }
+            destination += static_cast<std::ptrdiff_t>(n) * output_channels * sample_size;
         }
-        destination += static_cast<std::ptrdiff_t>(n) * output_channels * sample_size;
+        ring_index = (ring_index + kRingSlots - slots) % kRingSlots;
     }
 }
