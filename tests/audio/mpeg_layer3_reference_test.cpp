@@ -1,7 +1,8 @@
-// Layer III streams written by a Debian encoder (lame) at every sampling frequency, decoded here and
-// by a reference decoder (mpg123, float output): per channel the signal-to-noise ratio of ours
-// against the reference, at lag 0. Also the length estimate, reduced rates and seeking on such
-// streams. Skipped where the programs are not installed (scripts/install-deps installs them).
+// Layer III streams written by Debian's encoders (lame at every sampling frequency, and ffmpeg's
+// fixed-point encoder where the installed ffmpeg has it), decoded here and by the reference decoders
+// (mpg123 and ffmpeg, float output): per channel the signal-to-noise ratio of ours against each
+// reference, at lag 0. Also the length estimate, reduced rates and seeking on such streams. Skipped
+// where the programs are not installed (scripts/install-deps installs them).
 #include "audio/mpeg/mpeg_audio_stream.h"
 #include "fuzz/stream_ops_model.h"
 #include "support/run_command.h"
@@ -96,6 +97,23 @@ bool encode(int rate, const std::string& options, bool loud = false, int seconds
 
 constexpr double kMinimumSnr = 50.0;
 
+// in.mp3 decoded by each reference that is installed, as floats: mpg123 always, ffmpeg where present.
+struct Reference {
+    const char* name;
+    std::vector<float> samples;
+};
+std::vector<Reference> reference_decodes()
+{
+    const auto here = std::filesystem::current_path();
+    std::vector<Reference> out;
+    if (run_command(here, "mpg123 -q --no-gapless -e f32 -s in.mp3 > ref.f32").status == 0)
+        out.push_back({"mpg123", floats_of("ref.f32")});
+    if (have("ffmpeg") &&
+        run_command(here, "ffmpeg -nostdin -hide_banner -loglevel error -c:a mp3float -i in.mp3 -f f32le -y ref.f32").status == 0)
+        out.push_back({"ffmpeg", floats_of("ref.f32")});
+    return out;
+}
+
 struct Decoder : MpegAudioStream {
     int preroll() const { return preroll_blocks; }
     int reservoir_bytes() const { return reservoir_fill; }
@@ -143,6 +161,33 @@ std::vector<float> decode(const std::string& bytes, bool sixteen_bit, int rate, 
     return read_pcm(d, sixteen_bit);
 }
 
+// in.mp3 decoded by us (float and 16-bit) against each reference, channel by channel.
+void expect_references_match(const std::string& tag, int rate, int version, int channels)
+{
+    const std::vector<float> ours = decode(read_file("in.mp3"), false, rate, version);
+    const std::vector<float> ours16 = decode(read_file("in.mp3"), true, rate, version);
+    ASSERT_EQ(ours16.size(), ours.size()) << tag;
+    const std::vector<Reference> references = reference_decodes();
+    ASSERT_FALSE(references.empty()) << tag;
+    std::vector<float> first(references[0].samples);
+    for (float& v : first) v *= 32768.0f;
+    for (const Reference& r : references) {
+        ASSERT_GE(ours.size(), r.samples.size()) << tag << " " << r.name; // ours ends with the overlap tail's block
+        for (int ch = 0; ch < channels; ++ch) {
+            const double f = snr(ours, r.samples, ch, channels), s = snr(ours16, r.samples, ch, channels, true);
+            // Where the references differ from each other, ours need be no nearer to the second than
+            // the first is.
+            const double between = &r == &references[0] ? 1000.0 : snr(first, r.samples, ch, channels);
+            const double floor = std::min(kMinimumSnr, between - 1.0);
+            std::printf("%s against %s, channel %d: float %.1f dB, 16-bit %.1f dB", tag.c_str(), r.name, ch, f, s);
+            if (&r != &references[0]) std::printf(" (references %.1f dB apart)", between);
+            std::printf("\n");
+            EXPECT_GE(f, floor) << tag << " " << r.name << " float channel " << ch;
+            EXPECT_GE(s, floor) << tag << " " << r.name << " 16-bit channel " << ch;
+        }
+    }
+}
+
 TEST(MpegLayer3Reference, EncoderMatrixMatchesTheReferenceDecoder)
 {
     if (!have("lame") || !have("mpg123")) GTEST_SKIP() << "lame or mpg123 is not installed";
@@ -160,23 +205,36 @@ TEST(MpegLayer3Reference, EncoderMatrixMatchesTheReferenceDecoder)
         {8000, "-b 8 -m m", false, 2},    {11025, "-b 32 -m j", false, 2},   {12000, "-b 64 -m s", false, 2},
         {8000, "-b 64 -m s", true, 2},
     };
-    const auto here = std::filesystem::current_path();
+    if (!have("ffmpeg")) std::printf("ffmpeg is not installed: mpg123 is the only reference\n");
     for (const Case& c : cases) {
         const std::string tag = std::to_string(c.rate) + " " + c.options + (c.loud ? " loud" : "");
         ASSERT_TRUE(encode(c.rate, c.options, c.loud, 1)) << tag;
-        ASSERT_EQ(run_command(here, "mpg123 -q --no-gapless -e f32 -s in.mp3 > ref.f32").status, 0) << tag;
-        const std::vector<float> ours = decode(read_file("in.mp3"), false, c.rate, c.version);
-        const std::vector<float> ours16 = decode(read_file("in.mp3"), true, c.rate, c.version);
-        const std::vector<float> ref = floats_of("ref.f32");
-        const int channels = std::strstr(c.options, "-m m") ? 1 : 2;
-        ASSERT_GE(ours.size(), ref.size()) << tag; // ours ends with the overlap tail's block
-        ASSERT_EQ(ours16.size(), ours.size()) << tag;
-        for (int ch = 0; ch < channels; ++ch) {
-            const double f = snr(ours, ref, ch, channels), s = snr(ours16, ref, ch, channels, true);
-            std::printf("%s channel %d: float %.1f dB, 16-bit %.1f dB\n", tag.c_str(), ch, f, s);
-            EXPECT_GE(f, kMinimumSnr) << tag << " float channel " << ch;
-            EXPECT_GE(s, kMinimumSnr) << tag << " 16-bit channel " << ch;
-        }
+        expect_references_match(tag, c.rate, c.version, std::strstr(c.options, "-m m") ? 1 : 2);
+    }
+}
+
+// ffmpeg's fixed-point layer III encoder (MPEG-1 rates only), mono and stereo; like lame -t, without a
+// leading tag (ours does not open a file that starts with one) and without an information frame.
+TEST(MpegLayer3Reference, FixedPointEncoderStreamsMatchTheReferences)
+{
+    if (!have("mpg123") || !have("ffmpeg")) GTEST_SKIP() << "mpg123 or ffmpeg is not installed";
+    const auto here = std::filesystem::current_path();
+    if (run_command(here, "ffmpeg -hide_banner -encoders 2>/dev/null | grep -q libshine").status != 0)
+        GTEST_SKIP() << "the installed ffmpeg has no fixed-point layer III encoder";
+    struct Case {
+        int rate, channels;
+        const char* options;
+    } cases[] = {{32000, 1, "-b:a 64k"}, {44100, 2, "-b:a 128k"}, {48000, 2, "-b:a 320k"}};
+    for (const Case& c : cases) {
+        write_signal("in.raw", c.rate, false, 1);
+        const std::string tag = std::to_string(c.rate) + " " + c.options;
+        ASSERT_EQ(run_command(here, "ffmpeg -nostdin -hide_banner -loglevel error -f s16le -ar " + std::to_string(c.rate) +
+                                        " -ac 2 -i in.raw -ac " + std::to_string(c.channels) + " -c:a libshine " +
+                                        c.options + " -id3v2_version 0 -write_xing 0 -f mp3 -y in.mp3")
+                      .status,
+                  0)
+            << tag;
+        expect_references_match(tag, c.rate, 0, c.channels);
     }
 }
 
