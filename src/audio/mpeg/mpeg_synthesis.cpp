@@ -108,6 +108,42 @@ template <int N, int C>
     }
 }
 
+// An 8 x 8 block of lanes transposed: out[j][i] = in[i][j].
+[[gnu::always_inline]] inline void transpose_lanes(const MpegLanes* in, MpegLanes* out)
+{
+    MpegLanes t[8], s[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shufflevector(in[i], in[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[i + 1] = __builtin_shufflevector(in[i], in[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4)
+        for (int k = 0; k < 2; ++k) {
+            s[i + 2 * k] = __builtin_shufflevector(t[i + k], t[i + k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            s[i + 2 * k + 1] = __builtin_shufflevector(t[i + k], t[i + k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    for (int j = 0; j < 4; ++j) {
+        out[j] = __builtin_shufflevector(s[j], s[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        out[j + 4] = __builtin_shufflevector(s[j], s[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// The 64 V values of one full-rate slot from its 32 matrixed values x: x[16..31], 0, -x[31..0],
+// -x[1..15].
+[[gnu::always_inline]] inline void write_v32(const float* x, float* v)
+{
+    typedef const MpegUnalignedLanes* In;
+    typedef MpegUnalignedLanes* Out;
+    *Out(v) = *In(x + 16);
+    *Out(v + 8) = *In(x + 24);
+    v[16] = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        const MpegLanes a = *In(x + 24 - 8 * k);
+        *Out(v + 17 + 8 * k) = -__builtin_shufflevector(a, a, 7, 6, 5, 4, 3, 2, 1, 0);
+    }
+    *Out(v + 49) = -*In(x + 1);
+    *Out(v + 56) = -*In(x + 8); // v[56] again, the same value
+}
+
 // A sample truncated toward zero and clamped to 16 bits (not a number gives -32768).
 inline std::int16_t to_16_bit(float v)
 {
@@ -265,6 +301,18 @@ ORVAX_MPEG_VECTOR_CLONES void MpegAudioStream::Synthesis(std::uint8_t* destinati
         }
         for (int channel = 0; channel < synthesised_channels; ++channel) {
             fast_cosine_transform(x[channel], n);
+            if (n == 32) { // back to one row per slot, eight by eight, then V with vector moves
+                MpegLanes rows[8][4];
+                for (int block = 0; block < 4; ++block) {
+                    MpegLanes t[8];
+                    transpose_lanes(x[channel] + 8 * block, t);
+                    for (int j = 0; j < 8; ++j) rows[j][block] = t[j];
+                }
+                for (int j = 0; j < slots; ++j)
+                    write_v32(reinterpret_cast<const float*>(rows[j]),
+                              synthesis_buffers[channel][(ring_index + kRingSlots - j) % kRingSlots]);
+                continue;
+            }
             for (int j = 0; j < slots; ++j) {
                 float* v = synthesis_buffers[channel][(ring_index + kRingSlots - j) % kRingSlots];
                 const MpegLanes* c = x[channel];
