@@ -189,6 +189,7 @@ TEST(MpegLayer3, EveryCodewordWithItsSignsDecodes)
         const bool quads = id >= 32;
         const int count = quads ? layer3_count1_tables[id - 32].count : layer3_big_value_tables[id].count;
         const int linbits = quads ? 0 : layer3_big_value_tables[id].linbits;
+        if (count == 0) continue; // tables 4 and 14 are not used
         for (int signs = 0; signs < 4; ++signs) {
             BitWriter w;
             std::vector<float> want;
