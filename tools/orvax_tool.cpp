@@ -140,6 +140,8 @@ const ToolCommand commands[] = {
      tool_stream},
     {"mpeg-decode", "mpeg-decode FILE [OPTIONS]", "an MPEG audio file decoded whole to PCM (mpeg-decode --help)",
      tool_mpeg_decode},
+    {"write-mpeg", "write-mpeg OUT [OPTIONS]", "a layer I or II test stream of a signal (write-mpeg --help)",
+     tool_write_mpeg},
     {"music", "music [OPTIONS]", "the music player over a folder of MP3 files on a loopback device (music --help)",
      tool_music},
     {"frame", "frame KIND [OPTIONS]", "the scene drawing of a few frames: the 3D viewport, the clears and the texts",

@@ -12,6 +12,7 @@ void sound_listener_camera_reset();
 int tool_wav_info(const ToolArgs& args);
 int tool_stream(const ToolArgs& args);
 int tool_mpeg_decode(const ToolArgs& args);
+int tool_write_mpeg(const ToolArgs& args);
 int tool_music(const ToolArgs& args);
 int tool_rand(const ToolArgs& args);
 int tool_calendar(const ToolArgs& args);

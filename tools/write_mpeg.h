@@ -15,3 +15,17 @@ struct MpegWriteOptions {
 };
 
 std::vector<std::uint8_t> write_mpeg(const MpegWriteOptions& options);
+
+// A layer I or II stream of a test signal, as a small encoder writes it: the standard's analysis filter
+// bank, a fixed greedy allocation by subband peak, scale factors by each block's peak. No CRC.
+struct MpegSignalOptions {
+    int layer = 2;            // 1 or 2
+    int rate = 44100;         // 32000, 44100, 48000 (MPEG-1) or 16000, 22050, 24000 (MPEG-2)
+    int mode = 0;             // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+    int bitrate_kbps = 192;   // one of the version's and layer's bit rates
+    double seconds = 2.0;
+    std::string signal = "chord"; // "tone:HZ", "chord", "noise" or "sweep"
+};
+
+// False with the reason when the options name no stream the standard allows.
+bool write_mpeg_signal(const MpegSignalOptions& options, std::vector<std::uint8_t>& out, std::string& error);

@@ -1,6 +1,7 @@
-// Layer II streams written by a Debian encoder (twolame), decoded here and by a reference decoder
-// (mpg123, float output): per channel the signal-to-noise ratio of ours against the reference, at lag 0.
-// Skipped where the two programs are not installed (scripts/install-deps installs them).
+// Layer I and II streams of three encoders (twolame, ffmpeg's and orvax-tool write-mpeg), decoded here
+// and by the reference decoders (mpg123 and ffmpeg, float output): per channel the signal-to-noise
+// ratio of ours against each reference, at lag 0. Skipped where the programs are not installed
+// (scripts/install-deps installs them).
 #include "audio/mpeg/mpeg_audio_stream.h"
 #include "audio/stream/file_stream.h"
 #include "support/run_command.h"
@@ -50,9 +51,68 @@ std::vector<float> floats_of(const std::string& name)
     return v;
 }
 
-TEST(MpegReference, Layer2MatchesTheReferenceDecoder)
+// Our float and 16-bit output of in.mp against each installed reference decoder (mpg123 always,
+// ffmpeg where present), per channel, at lag 0.
+void expect_references_match(const std::string& tag, int channels, const char* table = nullptr, int sblimit = 0)
+{
+    const auto here = std::filesystem::current_path();
+    struct Reference {
+        const char* name;
+        std::vector<float> samples;
+    };
+    std::vector<Reference> references;
+    ASSERT_EQ(run_command(here, "mpg123 -q --no-gapless -e f32 -s in.mp > ref.f32").status, 0) << tag;
+    references.push_back({"mpg123", floats_of("ref.f32")});
+    if (have("ffmpeg")) {
+        ASSERT_EQ(run_command(here, "ffmpeg -nostdin -hide_banner -loglevel error -i in.mp -f f32le -y ref.f32").status, 0)
+            << tag;
+        references.push_back({"ffmpeg", floats_of("ref.f32")});
+    }
+    const CommandResult info = run_tool(here, "mpeg-decode in.mp --float --out ours.f32");
+    if (table) {
+        EXPECT_NE(info.out.find(std::string("table ") + table + " sblimit " + std::to_string(sblimit)), std::string::npos)
+            << tag << ": " << info.out;
+    }
+    ASSERT_EQ(run_tool(here, "mpeg-decode in.mp --out ours.s16").status, 0) << tag;
+    const std::vector<float> ours = floats_of("ours.f32");
+    std::vector<float> ours16;
+    {
+        std::ifstream f("ours.s16", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            std::int16_t v;
+            std::memcpy(&v, bytes.data() + i, 2);
+            ours16.push_back(v);
+        }
+    }
+    ASSERT_EQ(ours16.size(), ours.size()) << tag;
+    for (const Reference& r : references) {
+        const std::vector<float>& ref = r.samples;
+        ASSERT_GE(ours.size(), ref.size()) << tag << " " << r.name; // ours ends with one more (silent) block
+        ASSERT_GT(ref.size(), 0u) << tag << " " << r.name;
+        const std::vector<float>* outputs[] = {&ours, &ours16};
+        for (const std::vector<float>* output : outputs) {
+            const char* kind = output == &ours ? "float" : "16-bit";
+            for (int ch = 0; ch < channels; ++ch) {
+                double signal = 0, error = 0;
+                for (std::size_t i = static_cast<std::size_t>(ch); i < ref.size();
+                     i += static_cast<std::size_t>(channels)) {
+                    const double d = (*output)[i] / 32768.0 - ref[i];
+                    signal += double(ref[i]) * ref[i];
+                    error += d * d;
+                }
+                const double snr = 10 * std::log10(signal / std::max(error, 1e-30));
+                std::printf("%s against %s, %s channel %d: %.1f dB\n", tag.c_str(), r.name, kind, ch, snr);
+                EXPECT_GE(snr, 50.0) << tag << " against " << r.name << " " << kind << " channel " << ch;
+            }
+        }
+    }
+}
+
+TEST(MpegReference, Layer2MatchesTheReferenceDecoders)
 {
     if (!have("twolame") || !have("mpg123")) GTEST_SKIP() << "twolame or mpg123 is not installed";
+    if (!have("ffmpeg")) std::printf("ffmpeg is not installed: mpg123 is the only reference\n");
     struct Case {
         int rate;
         const char* options;
@@ -69,46 +129,62 @@ TEST(MpegReference, Layer2MatchesTheReferenceDecoder)
         write_signal("in.raw", c.rate);
         const bool mono = std::strstr(c.options, "-m m") != nullptr;
         ASSERT_EQ(run_command(here, "twolame -r -N 2 -s " + std::to_string(c.rate) + " " + c.options +
-                                        (mono ? " -a" : "") + " in.raw in.mp2 >/dev/null 2>&1")
+                                        (mono ? " -a" : "") + " in.raw in.mp >/dev/null 2>&1")
                       .status,
                   0)
             << tag;
-        ASSERT_EQ(run_command(here, "mpg123 -q --no-gapless -e f32 -s in.mp2 > ref.f32").status, 0) << tag;
-        const CommandResult info = run_tool(here, "mpeg-decode in.mp2 --float --out ours.f32");
-        EXPECT_NE(info.out.find(std::string("table ") + c.table + " sblimit " + std::to_string(c.sblimit)),
-                  std::string::npos)
-            << tag << ": " << info.out;
-        ASSERT_EQ(run_tool(here, "mpeg-decode in.mp2 --out ours.s16").status, 0) << tag;
-        const std::vector<float> ours = floats_of("ours.f32"), ref = floats_of("ref.f32");
-        std::vector<float> ours16;
-        {
-            std::ifstream f("ours.s16", std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(f)), {});
-            for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-                std::int16_t v;
-                std::memcpy(&v, bytes.data() + i, 2);
-                ours16.push_back(v);
-            }
-        }
-        const int channels = mono ? 1 : 2;
-        ASSERT_GE(ours.size(), ref.size()) << tag; // ours ends with one more (silent) block
-        ASSERT_EQ(ours16.size(), ours.size()) << tag;
-        const std::vector<float>* outputs[] = {&ours, &ours16};
-        for (const std::vector<float>* output : outputs) {
-            const char* kind = output == &ours ? "float" : "16-bit";
-            for (int ch = 0; ch < channels; ++ch) {
-                double signal = 0, error = 0;
-                for (std::size_t i = static_cast<std::size_t>(ch); i < ref.size();
-                     i += static_cast<std::size_t>(channels)) {
-                    const double d = (*output)[i] / 32768.0 - ref[i];
-                    signal += double(ref[i]) * ref[i];
-                    error += d * d;
-                }
-                const double snr = 10 * std::log10(signal / std::max(error, 1e-30));
-                std::printf("%s %s channel %d: %.1f dB\n", tag.c_str(), kind, ch, snr);
-                EXPECT_GE(snr, 50.0) << tag << " " << kind << " channel " << ch;
-            }
-        }
+        expect_references_match("twolame " + tag, mono ? 1 : 2, c.table, c.sblimit);
+    }
+}
+
+// A second encoder of layer II: ffmpeg's own, MPEG-1 and MPEG-2 rates, mono and stereo.
+TEST(MpegReference, Layer2OfASecondEncoderMatchesTheReferenceDecoders)
+{
+    if (!have("ffmpeg") || !have("mpg123")) GTEST_SKIP() << "ffmpeg or mpg123 is not installed";
+    const auto here = std::filesystem::current_path();
+    struct Case {
+        int rate, channels, kbps;
+    } cases[] = {{44100, 2, 192}, {48000, 1, 96}, {32000, 2, 128}, {24000, 2, 96}, {16000, 1, 48}};
+    for (const Case& c : cases) {
+        const std::string tag = "ffmpeg mp2 " + std::to_string(c.rate) + " " + std::to_string(c.channels) + "ch " +
+                                std::to_string(c.kbps) + "k";
+        write_signal("in.raw", c.rate);
+        ASSERT_EQ(run_command(here, "ffmpeg -nostdin -hide_banner -loglevel error -f s16le -ar " +
+                                        std::to_string(c.rate) + " -ac 2 -i in.raw -ac " + std::to_string(c.channels) +
+                                        " -c:a mp2 -b:a " + std::to_string(c.kbps) + "k -f mp2 -y in.mp")
+                      .status,
+                  0)
+            << tag;
+        expect_references_match(tag, c.channels);
+    }
+}
+
+// Layer I (no Debian encoder writes it) and layer II streams of orvax-tool write-mpeg: every mode, the
+// three MPEG-1 rates and the lower ones.
+TEST(MpegReference, StreamsOfTheToolsWriterMatchTheReferenceDecoders)
+{
+    if (!have("mpg123")) GTEST_SKIP() << "mpg123 is not installed";
+    const auto here = std::filesystem::current_path();
+    struct Case {
+        int layer, rate;
+        const char* mode;
+        int kbps;
+        const char* signal;
+    } cases[] = {
+        {1, 44100, "stereo", 384, "chord"}, {1, 48000, "joint", 256, "noise"}, {1, 32000, "mono", 192, "sweep"},
+        {1, 22050, "dual", 160, "chord"},   {1, 16000, "stereo", 128, "tone:1000"},
+        {2, 44100, "joint", 160, "sweep"},  {2, 24000, "dual", 64, "noise"},
+    };
+    for (const Case& c : cases) {
+        const std::string tag = "write-mpeg layer " + std::to_string(c.layer) + " " + std::to_string(c.rate) + " " +
+                                c.mode + " " + std::to_string(c.kbps) + "k " + c.signal;
+        ASSERT_EQ(run_tool(here, "write-mpeg in.mp --layer " + std::to_string(c.layer) + " --rate " +
+                                     std::to_string(c.rate) + " --mode " + c.mode + " --bitrate " +
+                                     std::to_string(c.kbps) + " --seconds 1.5 --signal " + c.signal)
+                      .status,
+                  0)
+            << tag;
+        expect_references_match(tag, std::strcmp(c.mode, "mono") == 0 ? 1 : 2);
     }
 }
 

@@ -54,4 +54,44 @@ TEST(MpegDecodeCommand, PrintsTheStreamAndWhatWasDecoded)
     EXPECT_EQ(status, 2);
 }
 
+// orvax-tool write-mpeg: a stream of the asked layer, rate, mode and rate of bits, frames padded to the
+// mean length; anything the standard does not allow is refused before a file is written.
+TEST(WriteMpegCommand, WritesTheAskedStreamAndRefusesWhatTheStandardLacks)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tool_write_mpeg({"a.mp2", "--layer", "2", "--rate", "44100", "--mode", "joint", "--bitrate", "128",
+                               "--seconds", "1", "--signal", "sweep"}),
+              0);
+    // 39 frames of 1152 samples; 128 kbit/s at 44.1 kHz is 417.96 bytes a frame.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "16300 bytes\n");
+    int status = 0;
+    EXPECT_EQ(run({"a.mp2", "--info"}, status),
+              "version 0 layer 2 rate 44100 channels 2 out_rate 44100 out_channels 2 bitrate 128000 blocks 39 "
+              "block_bytes 4608 length 179712\n"
+              "table a sblimit 27\n");
+    const struct {
+        const char* why;
+        ToolArgs args;
+    } refused[] = {
+        {"layer 3", {"x.mp", "--layer", "3", "--rate", "44100", "--mode", "stereo", "--bitrate", "128", "--seconds", "1"}},
+        {"11025 Hz", {"x.mp", "--layer", "1", "--rate", "11025", "--mode", "stereo", "--bitrate", "128", "--seconds", "1"}},
+        {"130 kbit/s", {"x.mp", "--layer", "2", "--rate", "44100", "--mode", "stereo", "--bitrate", "130", "--seconds", "1"}},
+        {"mode", {"x.mp", "--layer", "2", "--rate", "44100", "--mode", "quad", "--bitrate", "128", "--seconds", "1"}},
+        {"no length", {"x.mp", "--layer", "2", "--rate", "44100", "--mode", "mono", "--bitrate", "64", "--seconds", "0"}},
+        {"tone above half the rate",
+         {"x.mp", "--layer", "1", "--rate", "32000", "--mode", "mono", "--bitrate", "64", "--seconds", "1", "--signal",
+          "tone:16000"}},
+        {"unknown signal",
+         {"x.mp", "--layer", "1", "--rate", "32000", "--mode", "mono", "--bitrate", "64", "--seconds", "1", "--signal",
+          "song"}},
+        {"no rate of bits", {"x.mp", "--layer", "2", "--rate", "44100", "--mode", "stereo", "--seconds", "1"}},
+    };
+    for (const auto& r : refused) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(tool_write_mpeg(r.args), 2) << r.why;
+        EXPECT_FALSE(testing::internal::GetCapturedStderr().empty()) << r.why;
+        EXPECT_FALSE(std::ifstream("x.mp").good()) << r.why;
+    }
+}
+
 } // namespace

@@ -172,5 +172,12 @@ string(APPEND _out "const std::int8_t layer3_lsf_intensity_slen[256][5] = ${_l};
 _json_braces(_l "${_misc}" antialias c)
 string(APPEND _out "const double layer3_antialias_c[8] = ${_l};\n")
 
+# The standard's synthesis window as printed: the decoder computes its own (an 8-term formula); the
+# stream writer of orvax-tool analyses with this one divided by 32.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_dir}/synthesis_window.json)
+file(READ ${_dir}/synthesis_window.json _window)
+_json_list(_l "${_window}" values)
+string(APPEND _out "const double mpeg_standard_synthesis_window[512] = {${_l}};\n")
+
 set(ORVAX_MPEG_TABLES_CPP ${CMAKE_BINARY_DIR}/generated/audio/mpeg/mpeg_tables.cpp)
 file(CONFIGURE OUTPUT ${ORVAX_MPEG_TABLES_CPP} CONTENT "${_out}" @ONLY)

@@ -23,6 +23,10 @@ extern const std::int32_t layer2_sblimit[5];
 extern const std::int8_t layer2_allocation_bits[5][32];
 extern const std::int32_t layer2_allocation_steps[5][32][16];
 
+// The standard's synthesis window D[i], i = 0..511, as printed (the decoder uses its own formula; the
+// analysis window of an encoder is D / 32).
+extern const double mpeg_standard_synthesis_window[512];
+
 // Layer III Huffman codeword lists; the first character of a codeword is the first bit read.
 struct Layer3Codeword {
     std::int8_t x, y, length;
