@@ -282,8 +282,8 @@ void crew_row_draw(int n, int post, int position, bool redraw)
             if (crew_mode == 2) {
                 zone_add_image_button(drop, y, left + width + 5, 4, post, crew_inventory_clicked);
             } else if (!redraw && shown && n != 8) {
-                HotZone* picker = zone_add_rect(y, left + width + 5, y + c.row_height - 1, left + width + drop.width + 20, 4,
-                                                post, assignment_picker_clicked);
+                HotZone* picker = zone_add_rect(y, left + width + 5, y + c.row_height - 1,
+                                                left + width + drop.width + 20, 4, post, assignment_picker_clicked);
                 picker->tag = position;
                 picker->flags = ZONE_HOVER_ACTION;
             }

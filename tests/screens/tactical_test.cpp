@@ -62,9 +62,11 @@ std::string item_body()
     std::string body;
     for (int kind = 0; kind < item_definition_count; ++kind) {
         char name[24];
-        std::snprintf(name, sizeof name, kind >= 446 && kind <= 453 ? "POST %d" : "ITEM %d", kind >= 446 ? kind - 445 : kind);
+        std::snprintf(name, sizeof name, kind >= 446 && kind <= 453 ? "POST %d" : "ITEM %d",
+                      kind >= 446 ? kind - 445 : kind);
         char line[96];
-        std::snprintf(line, sizeof line, "   %-20s%-7d%-6d%-6s%-13s%-5d1CARGO         0     100\n", name, 1, 0, "CM", "", 0);
+        std::snprintf(line, sizeof line, "   %-20s%-7d%-6d%-6s%-13s%-5d1CARGO         0     100\n", name, 1, 0, "CM",
+                      "", 0);
         body += line;
     }
     return body;
@@ -239,9 +241,9 @@ TEST_F(Tactical, PickerListsAPilotsChoicesInCodeOrder)
     const std::vector<AssignmentChoice> list = assignment_choices(PILOT);
     std::vector<std::string> lines;
     for (const AssignmentChoice& c : list) lines.push_back(std::to_string(c.code) + " " + c.text);
-    EXPECT_EQ(lines, (std::vector<std::string>{"744 ON-STATION", "745 FC1 PILOT", "746 FC2 PILOT", "761 FC1 COPILOT",
-                                               "762 FC2 COPILOT", "860 MEDIBAY", "861 DETENTION HOLD",
-                                               "32767 OFF DUTY"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"744 ON-STATION", "745 FC1 PILOT", "746 FC2 PILOT", "761 FC1 COPILOT",
+                                        "762 FC2 COPILOT", "860 MEDIBAY", "861 DETENTION HOLD", "32767 OFF DUTY"}));
     EXPECT_EQ(codes(OFFICER), (std::vector<int>{744, 860, 861, OFF_DUTY})) << "an officer gets no pilot place";
     EXPECT_EQ(codes(COMMANDER), (std::vector<int>{744, 745, 746, 860, 861, OFF_DUTY}));
     make_guest(3, "GUS");
