@@ -48,6 +48,16 @@ expect_line("text 132 38 \"COMMANDER\"")
 expect_line("title 8 tac-med.bmp")
 expect_line("result 18 passes 13")
 
+# The commander's drop arrow on the crew page: his choices in a pop-up left of it; MEDIBAY chosen, his row
+# is drawn again with it.
+run_tool(screen tactical --career KSTRIDER.3D
+  --input "M80:440,L80:440,0,0,M592:141,L592:141,W2,M470:203,W2,L470:203,W3,M300:380,W3" --passes 24)
+string(FIND "${printed}" "text 132 452 \"ON-STATION\"\ntext 154 452 \"FC2 PILOT\"\ntext 176 452 \"FC4 PILOT\"\ntext 198 452 \"MEDIBAY\"\ntext 220 452 \"DETENTION HOLD\"\ntext 242 452 \"OFF DUTY\"\n" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the commander's pop-up is not as expected:\n${printed}")
+endif()
+expect_line("text 132 501 \"MEDIBAY\"")
+
 # Undocked with the Tactical computer's own system destroyed: the message, and no page button works.
 run_tool(screen tactical --career KSTRIDER.3D --set "dock_location=" --set "systems.condition=12 10"
   --input "M80:440,L80:440,0,0" --passes 6)
