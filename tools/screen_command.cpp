@@ -4,6 +4,7 @@
 #include "tools/render_model.h"
 #include "tools/screen_config.h"
 #include "tools/screen_logistix.h"
+#include "tools/screen_tactical.h"
 #include "tools/screen_shell_runners.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_numbers.h"
@@ -57,6 +58,8 @@ const char* const screen_usage =
     "              (230,100) template \"XXXXXXXX\" value 12, printed last as field 0 \"...\", field 1 \"...\"\n"
     "    logistix  the Logistix computer screen with its pages, run whole (one pass a flip); prints\n"
     "              every text it draws\n"
+    "    tactical  the Tactical computer screen with its pages, run whole as the logistix is; prints every\n"
+    "              text it draws and title PASS NAME whenever a page opens its picture\n"
     "    config    the configuration screen, reached from the start menu; prints row KEY \"VALUE\" for its\n"
     "              27 rows and choices Resolution A,B,... at its first frame, final KEY \"VALUE\" per row\n"
     "              after it ends (a store writes qxconfig.ini of the game directory)\n"
@@ -387,8 +390,16 @@ void save_picture(const std::string& file)
 // The tool's frame: the texts reach the picture, and the next scripted entry comes.
 void print_zones();
 
+// The title picture last printed (the Tactical computer's pages are told apart by theirs).
+bool print_titles = false;
+std::string printed_title;
+
 void tool_flip()
 {
+    if (print_titles && screen_title_name != printed_title) {
+        printed_title = screen_title_name;
+        std::printf("title %ld %s\n", pass_number, printed_title.c_str());
+    }
     if (gfx_device) gfx_device->FlushText();
     if (whole_screen == WholeScreen::config) {
         // A frame ends and the next begins, as the game's flip does.
@@ -491,7 +502,9 @@ const char* const frontend_picture_names[] = {
     "lxcbut00.bmp", "lxcbut01.bmp", "lxcbut10.bmp", "lxcbut11.bmp", "lxcbut20.bmp", "lxcbut21.bmp", "lxcbut30.bmp",
     "lxcbut31.bmp", "lxcbut40.bmp", "lxcbut41.bmp", "lx-deck1.bmp", "lx-deck2.bmp", "lx-deck3.bmp", "lx-deck4.bmp",
     "lx-but.bmp", "slider05.bmp", "slider06.bmp", "KSTRIDER.bmp", "RAPTOR.bmp", "LANCE.bmp", "SHUTTLE.bmp",
-    "PACKMULE.bmp", "ICMK2.bmp"};
+    "PACKMULE.bmp", "ICMK2.bmp",
+    // The Tactical computer and its pages.
+    "tac-on.bmp", "tac-cre.bmp", "tac-loa.bmp", "tac-lau.bmp", "tac-med.bmp"};
 const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
 
 int tool_screen(const ToolArgs& args)
@@ -506,7 +519,8 @@ int tool_screen(const ToolArgs& args)
         return 2;
     }
     const bool config_screen_run = o.name == "config" || o.name == "options";
-    const bool logistix_run = o.name == "logistix";
+    const bool tactical_run = o.name == "tactical";
+    const bool logistix_run = o.name == "logistix" || tactical_run;
     if (o.name != "toolkit" && !logistix_run && !config_screen_run && !shell_runner_known(o.name)) {
         std::fprintf(stderr, "screen: no screen %s (screen --help lists them)\n", o.name.c_str());
         return 2;
@@ -604,7 +618,10 @@ int tool_screen(const ToolArgs& args)
                 pass_number = 1;
                 pass_limit = o.passes;
                 pass_limit_reached = false;
-                result = screen_logistix_run();
+                print_titles = tactical_run;
+                printed_title.clear();
+                result = tactical_run ? screen_tactical_run() : screen_logistix_run();
+                print_titles = false;
                 if (pass_limit_reached) result = -1;
                 clear_window_close_request();
                 whole_screen = WholeScreen::none;

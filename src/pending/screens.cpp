@@ -46,12 +46,6 @@ int commlink_screen()
     pending_record("commlink_screen", nullptr);
     return back_from(17);
 }
-int tactical_screen()
-{
-    ORVAX_PENDING();
-    pending_record("tactical_screen", nullptr);
-    return back_from(19);
-}
 int prepare_crew_for_play()
 {
     ORVAX_PENDING();
@@ -109,7 +103,7 @@ int weapon_loading_page()
 }
 
 // The roster's tab pictures and selector, the crew portraits and the personnel panels (the roster
-// screen's), and the Tactical crew page's drawing, until those screens exist.
+// screen's), until those screens exist.
 #include "screens/personnel_panels.h"
 #include "screens/roster.h"
 
@@ -117,7 +111,6 @@ int roster_tab = 0;
 ScreenImage roster_tab_pictures[9][2];
 ScreenImage officer_portraits[9];
 ScreenImage pilot_portraits[8];
-std::int32_t crew_page_number = 0;
 
 void roster_tab_images(int)
 {
@@ -129,10 +122,6 @@ std::int32_t roster_tab_selector(HotZone*)
     return 0;
 }
 void tactical_portraits(int)
-{
-    ORVAX_PENDING();
-}
-void crew_page_draw(int)
 {
     ORVAX_PENDING();
 }
@@ -148,4 +137,35 @@ bool has_service_caste(const Gamer&)
 {
     ORVAX_PENDING();
     return false;
+}
+
+// The Tactical computer's loadout, launch and medibay pages: each opens its background under the page
+// buttons and waits in the run loop, answering as a page does.
+#include "screens/tactical_screen.h"
+
+namespace {
+int tactical_page_placeholder(const char* background)
+{
+    screen_open(background);
+    zones_clear(2, true);
+    const int result = screen_run();
+    zones_clear(2, true);
+    return result;
+}
+} // namespace
+
+int loadout_page()
+{
+    ORVAX_PENDING();
+    return tactical_page_placeholder("tac-loa.bmp");
+}
+int tactical_launch_screen()
+{
+    ORVAX_PENDING();
+    return tactical_page_placeholder("tac-lau.bmp");
+}
+int medibay_page()
+{
+    ORVAX_PENDING();
+    return tactical_page_placeholder("tac-med.bmp");
 }

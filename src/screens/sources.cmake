@@ -30,4 +30,7 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/frontend_dispatch.cpp
   screens/save_slots.cpp
   screens/career_screen.cpp
+  screens/tactical_screen.cpp
+  screens/crew_page.cpp
+  screens/assignment_picker.cpp
 )

@@ -12,6 +12,7 @@ orvax_test_suite(screens
   screens/save_slot_test.cpp
   screens/character_form_test.cpp
   screens/new_career_test.cpp
+  screens/tactical_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -113,3 +114,31 @@ add_test(NAME career_form_runs
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/career_form_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_form_runs.cmake)
 set_tests_properties(career_form_runs PROPERTIES TIMEOUT 600)
+
+# The demo game headless: Alt+T once the launch is done opens the Tactical computer (the demo carrier has
+# no launch button); then a press on the crew button shows the officers' page.
+string(REPEAT "0," 290 tactical_wait_launch)
+foreach(shot "tactical||320" "tactical-crew|340:80,440,0/345:80,440,1/347:80,440,0/360:300,470,0|380")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 mouse)
+  list(GET parts 2 frame)
+  math(EXPR frames "${frame} + 10")
+  set(mouse_arg "")
+  if(NOT mouse STREQUAL "")
+    set(mouse_arg "-DMOUSE=${mouse}")
+  endif()
+  add_test(NAME headless_${name}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_${name}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23,${tactical_wait_launch}220,0 ${mouse_arg}
+      -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_${name} PROPERTIES TIMEOUT 600)
+endforeach()
+# orvax-tool's commander-script and screen driver on the Tactical computer.
+add_test(NAME screen_tactical_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_tactical_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/tactical_runs.cmake)
+set_tests_properties(screen_tactical_runs PROPERTIES TIMEOUT 600)
