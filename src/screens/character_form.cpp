@@ -526,9 +526,10 @@ void resolve_entity_records()
         }
         if (!form_caste_record) append_debug_log("Race is missing in base");
     }
-    if (!form_career_record && form_caste_record) {
-        const char* career = career_form_chosen_text(FORM_CAREER);
-        for (int i = 0; career && i < form_caste_record->career_count(); ++i) {
+    // No chosen career (an empty CAREER list) is no record missing.
+    const char* career = career_form_chosen_text(FORM_CAREER);
+    if (!form_career_record && form_caste_record && career) {
+        for (int i = 0; i < form_caste_record->career_count(); ++i) {
             EntityCareer* record = form_caste_record->CareerAt(i);
             if (record && text_equals_nocase(record->name, career)) {
                 form_career_record = record;
@@ -542,9 +543,10 @@ void resolve_entity_records()
 
 void build_career_list()
 {
-    resolve_entity_records();
+    // The list of the caste before is no choice of this one.
     form_career_list.clear();
     career_picture_names.clear();
+    resolve_entity_records();
     if (form_caste_record) {
         // One picture slot per career, however many the caste has.
         for (int i = 0; i < form_caste_record->career_count(); ++i) {
