@@ -128,7 +128,7 @@ int default_font = -1;
 
 // The form's columns are fixed: labels end at x 120, values start at 130 and their arrows stand left of
 // the picture area. A configured font too wide for its column is replaced on the form by the front-end
-// face at the same height, narrowed until the column's widest text fits (-1: the configured font).
+// face at the highest cell at which the column's widest text fits (-1: the configured font).
 int label_font = -1;
 int value_font = -1;
 // The width of the value column: the widest value the form can show, at least "ENGINEERING FORCE
@@ -183,7 +183,8 @@ int narrowed_font(const std::vector<std::string>& texts, int room, int weight)
     return -1;
 }
 
-// Every text the value column can show with the data loaded: the fixed lists, the careers and asset classes of ENTITY.INI and the launch regions and bases.
+// Every text the value column can show with the data loaded: the fixed lists, the careers and asset
+// classes of ENTITY.INI, and the launch regions, bases and zones.
 std::vector<std::string> value_texts()
 {
     std::vector<std::string> texts{"ENGINEERING FORCE MARINE"};
