@@ -175,6 +175,8 @@ int run_shell_runner(const ShellRunnerOptions& o)
     if (o.name == "save-game" || o.name == "career0" || o.name == "career1") return run_slot_screen(o);
     // The screen's chrome and the shell, as the dispatcher has them when a screen runs.
     screen_background(background_file_name, nullptr);
+    // The form draws in the game's front-end font, which the configuration sizes.
+    if (o.name == "form") game_config.Build();
     frontend_load_shell();
     if (o.name == "form") {
         // The character creation form as the career screen opens it on an empty profile.

@@ -8,6 +8,7 @@
 #include "gfx/gfx_device.h"
 #include "platform/paths.h"
 #include "screens/career_state.h"
+#include "screens/character_form.h"
 #include "screens/frontend_sounds.h"
 #include "screens/frontend_text.h"
 #include "screens/hot_zones.h"
@@ -69,6 +70,7 @@ int base_index(const char* name)
 void draw_profile_list()
 {
     screen_restore_rect(0, 0, 480, 640);
+    career_form_defaults();
     selected_slot = -1;
     selected_profile = -1;
     for (int layer = 1; layer < kZoneLayers; ++layer) zones_clear(layer, false);

@@ -1,6 +1,7 @@
 #include "screens/character_form.h"
 
 #include "core/error_log.h"
+#include "core/game_config.h"
 #include "core/input_queues.h"
 #include "core/program_shutdown.h"
 #include "crew/gamer.h"
@@ -9,6 +10,7 @@
 #include "data/definition_reader.h"
 #include "data/entity_defs.h"
 #include "flight/region_transit.h"
+#include "gfx/bitmap_font.h"
 #include "gfx/gfx_device.h"
 #include "screens/frontend_sounds.h"
 #include "screens/frontend_text.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -123,9 +126,124 @@ void load_pictures(std::vector<ScreenImage>& pictures, const std::vector<std::st
 
 int default_font = -1;
 
+// The form's columns are fixed: labels end at x 120, values start at 130 and their arrows stand left of
+// the picture area. A configured font too wide for its column is replaced on the form by the front-end
+// face at the highest cell at which the column's widest text fits (-1: the configured font).
+int label_font = -1;
+int value_font = -1;
+// The width of the value column: the widest value the form can show, at least "ENGINEERING FORCE
+// MARINE"; 0 until the open form has measured it.
+int value_column = 0;
+
 void select_default_font()
 {
+    if (label_font >= 0 && gfx_device)
+        gfx_device->SelectFont(label_font);
+    else
+        frontend_font_select(&default_font);
+}
+
+void select_value_font()
+{
+    if (value_font >= 0 && gfx_device)
+        gfx_device->SelectFont(value_font);
+    else
+        frontend_font_select(nullptr);
+}
+
+int widest_text(const std::vector<std::string>& texts)
+{
+    int widest = 0;
+    for (const std::string& text : texts) widest = std::max(widest, text_width(text.c_str()));
+    return widest;
+}
+
+// A font for the texts, made only when the selected font draws the widest of them wider than `room`:
+// the front-end face in its own proportions at the highest cell, up to the selected font's, at which
+// the widest fits. -1 when the selected font fits (or no font can be made).
+int narrowed_font(const std::vector<std::string>& texts, int room, int weight)
+{
+    if (!gfx_device || room <= 0) return -1;
+    const int natural = widest_text(texts);
+    if (natural <= room) return -1;
+    const char* face = game_config.GetString("JXFEFontName");
+    LogFont descriptor;
+    descriptor.weight = weight;
+    std::snprintf(descriptor.face_name, sizeof descriptor.face_name, "%s", face && *face ? face : "Tahoma Bold");
+    const int cell = text_height("MALE");
+    // Text widths follow the cell height nearly in proportion: start just above that and go down
+    // while the glyphs' rounding still overflows.
+    for (int height = std::min(cell, cell * room / natural + 1); height >= 6; --height) {
+        descriptor.height = height;
+        const int id = gfx_device->CreateFontFromLogFont(descriptor.face_name, &descriptor);
+        gfx_device->SelectFont(id);
+        if (widest_text(texts) <= room) return id;
+        gfx_device->DeleteFont(id);
+    }
+    return -1;
+}
+
+// Every text the value column can show with the data loaded: the fixed lists, the careers and asset
+// classes of ENTITY.INI, and the launch regions, bases and zones.
+std::vector<std::string> value_texts()
+{
+    std::vector<std::string> texts{"ENGINEERING FORCE MARINE"};
+    for (int k = 0; k < 10; ++k) texts.push_back(career_list_name(k));
+    for (const auto* list : {&form_race_list(), &form_caste_list(), &form_loadout_list()})
+        texts.insert(texts.end(), list->begin(), list->end());
+    for (int c = 0; c < entity_definitions.caste_count(); ++c) {
+        const EntityCaste* caste = entity_definitions.CasteAt(c);
+        for (int k = 0; caste && k < caste->career_count(); ++k) {
+            const EntityCareer* career = caste->CareerAt(k);
+            if (!career) continue;
+            texts.push_back(career->name);
+            for (int r = 0; r < career->race_count(); ++r)
+                if (const EntityRace* race = career->RaceAt(r))
+                    for (int t = 0; t < race->type_count(); ++t)
+                        if (const std::string* type = race->TypeAt(t)) texts.push_back(*type);
+        }
+    }
+    if (!bases_loaded()) bases_load();
+    for (int i = 0; const LaunchBase* base = launch_base_at(i); ++i) {
+        texts.push_back(base_display_text(base));
+        texts.push_back(region_display_text(base->location));
+        texts.push_back(base->text1);
+    }
+    return texts;
+}
+
+void free_form_fonts()
+{
+    if (gfx_device) {
+        if (label_font >= 0) gfx_device->DeleteFont(label_font);
+        if (value_font >= 0) gfx_device->DeleteFont(value_font);
+    }
+    label_font = value_font = -1;
+    value_column = 0;
+}
+
+// Makes the form's fonts for its columns and measures the value column.
+void make_form_fonts()
+{
+    free_form_fonts();
+    if (!gfx_device) return;
+    std::vector<std::string> labels{"NAME:", "ASSET NAME:", "MISSION ZONE:"};
+    labels.insert(labels.end(), std::begin(field_labels), std::end(field_labels));
     frontend_font_select(&default_font);
+    label_font = narrowed_font(labels, kLabelRight - kFormLeft - 4, 700);
+
+    const std::vector<std::string> values = value_texts();
+    const int arrow = shell_arrows[1][1].width;
+    const int flags = game_config.GetInt("JXFEFontFlags");
+    frontend_font_select(nullptr);
+    value_font = narrowed_font(values, kPictureLeft - 2 - arrow - 10 - kValueLeft, flags & 1 ? 700 : 400);
+    select_value_font();
+    value_column = widest_text(values);
+}
+
+int value_column_width()
+{
+    return value_column > 0 ? value_column : text_width(kWidestValue);
 }
 
 int row_y(int row)
@@ -178,7 +296,7 @@ void add_asset_name_field()
 {
     if (asset_name_zone) return;
     text_colour(kValueColour);
-    frontend_font_select(nullptr);
+    select_value_font();
     HotZone* previous = active_text_field;
     asset_name_zone = zone_add_text_field(row_y(kAssetNameRow) - 2, kValueLeft, kTextMask, career_form_asset_name, 6, 1,
                                           ignore_text_field_event);
@@ -193,9 +311,10 @@ void forget_asset_name_field()
     zones_clear(6, false);
     asset_name_zone = nullptr;
     // The panel under the field is black: clear what was typed there.
+    select_value_font();
     if (gfx_device)
         gfx_device->FillRect(kValueLeft, row_y(kAssetNameRow) - 2, kValueLeft + text_width(kTextMask),
-                             row_y(kAssetNameRow) + 13, kBlack);
+                             row_y(kAssetNameRow) - 1 + text_height(kTextMask), kBlack);
 }
 
 void draw_picture_area()
@@ -215,9 +334,21 @@ void draw_picture_area()
             image_blit(asset_pictures[std::size_t(i)], kPictureTop, kPictureLeft, true);
         asset_loadout_listing();
     }
+    // Typing goes on in the value font.
+    select_value_font();
 }
 
 } // namespace
+
+void form_label_font_select()
+{
+    select_default_font();
+}
+
+void form_value_font_select()
+{
+    select_value_font();
+}
 
 const std::vector<std::string>& form_sex_list()
 {
@@ -396,9 +527,10 @@ void resolve_entity_records()
         }
         if (!form_caste_record) append_debug_log("Race is missing in base");
     }
-    if (!form_career_record && form_caste_record) {
-        const char* career = career_form_chosen_text(FORM_CAREER);
-        for (int i = 0; career && i < form_caste_record->career_count(); ++i) {
+    // No chosen career (an empty CAREER list) is no record missing.
+    const char* career = career_form_chosen_text(FORM_CAREER);
+    if (!form_career_record && form_caste_record && career) {
+        for (int i = 0; i < form_caste_record->career_count(); ++i) {
             EntityCareer* record = form_caste_record->CareerAt(i);
             if (record && text_equals_nocase(record->name, career)) {
                 form_career_record = record;
@@ -412,9 +544,10 @@ void resolve_entity_records()
 
 void build_career_list()
 {
-    resolve_entity_records();
+    // The list of the caste before is no choice of this one.
     form_career_list.clear();
     career_picture_names.clear();
+    resolve_entity_records();
     if (form_caste_record) {
         // One picture slot per career, however many the caste has.
         for (int i = 0; i < form_caste_record->career_count(); ++i) {
@@ -588,9 +721,9 @@ void character_form_labels()
 
 void character_form_values()
 {
-    frontend_font_select(nullptr);
+    select_value_font();
     text_colour(kValueColour);
-    const int width = text_width(kWidestValue);
+    const int width = value_column_width();
     const int height = text_height("MALE") + 1;
     auto clear_row = [&](int row) {
         if (gfx_device)
@@ -636,6 +769,7 @@ std::int32_t character_form_choose(HotZone* zone)
         answer = popup_text_menu(texts.data(), static_cast<int>(texts.size()), zone->top, zone->left, -1, -1);
     }
     career_form_apply_choice(f, answer);
+    select_value_font();
     return 0;
 }
 
@@ -652,7 +786,8 @@ void character_form_fields()
     add_asset_name_field();
     text_colour(kValueColour);
     zone_add_text_field(row_y(0) - 2, kValueLeft, kTextMask, career_form_name, 5, 1, ignore_text_field_event);
-    const int arrow_x = kValueLeft + text_width(kWidestValue) + 10;
+    select_value_font();
+    const int arrow_x = kValueLeft + value_column_width() + 10;
     for (int f = 0; f < CAREER_FORM_FIELDS; ++f)
         zone_add_image_button(shell_arrows[1][1], row_y(field_rows[f]), arrow_x, 5, f, character_form_choose);
     zone_add_image_button(view_buttons[2], 385, 80, 5, 2, character_form_view);
@@ -674,6 +809,7 @@ int character_form()
         program_shutdown();
         std::exit(-1);
     }
+    make_form_fonts();
     slot_screen_buttons();
     image_grab_screen(saved_panel, kFormTop, kFormLeft, kFormHeight, kFormWidth);
     if (gfx_device) {
@@ -685,7 +821,7 @@ int character_form()
     std::memset(career_form_asset_name, 0, sizeof career_form_asset_name);
     character_form_labels();
 
-    frontend_font_select(nullptr);
+    select_value_font();
     zones_clear(1, true);
     asset_name_zone = nullptr;
     text_colour(kValueColour);
@@ -713,5 +849,7 @@ int character_form()
     image_free(cancel_button);
     image_free(saved_panel);
     image_free(saved_picture_area);
+    free_form_fonts();
+    frontend_font_select(nullptr);
     return result;
 }

@@ -77,6 +77,11 @@ int career_form_choice_offset(int field);
 // at least after the offset).
 bool career_form_field_open(int field);
 
+// The fonts of the form's labels and values: the default and the front-end font, or, while the form is
+// open, the narrower ones it made for its columns when those are too wide. The loadout views use them.
+void form_label_font_select();
+void form_value_font_select();
+
 void character_form_values();
 void character_form_labels();
 void character_form_fields();

@@ -23,8 +23,6 @@ constexpr int kLineHeight = 15;
 constexpr int kListingRight = 610;
 constexpr int kListingBottom = 370;
 
-int default_font = -1;
-
 bool contains_nocase(std::string_view text, std::string_view word)
 {
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
@@ -37,13 +35,13 @@ bool contains_nocase(std::string_view text, std::string_view word)
 void loadout_item_line(int y, int x, const GearItem& entry)
 {
     text_colour(kItemColour);
-    frontend_font_select(nullptr);
+    form_value_font_select();
     text_left(entry.name.c_str(), y, x);
     char count[16];
     std::snprintf(count, sizeof count, "%d", entry.i1);
     text_left(count, y, x + text_width(entry.name.c_str()) + 5);
     text_colour(kHeadingColour);
-    frontend_font_select(&default_font);
+    form_label_font_select();
 }
 
 void loadout_summary()
@@ -64,7 +62,7 @@ void loadout_summary()
         const std::vector<GearItem>& entries = profile.lists[s.list];
         if (entries.empty()) continue;
         text_colour(kHeadingColour);
-        frontend_font_select(&default_font);
+        form_label_font_select();
         text_right(s.heading, y, kSummaryHeadingRight);
         for (const GearItem& entry : entries) {
             loadout_item_line(y, kSummaryItemLeft, entry);

@@ -503,6 +503,21 @@ add_test(NAME headless_career_save_slot
     "-DDUMP_LINES=region 1 Tarsis" -DFRAME_MS=20 -DSHOT=318 -DFRAMES=340
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_save_slot PROPERTIES TIMEOUT 600)
+# A new career through the character creation form: C, the first empty profile row and YES, a typed
+# name, the carrier class picked through its arrow's pop-up, and OK. The picture is the form just before
+# OK; the game then starts with the new commander's capital ship in the headquarters region.
+string(REPEAT "0," 30 wait_career_rows)
+add_test(NAME headless_career_form
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_form
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/career_form_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
+    -DKEYS=46,${wait_career_rows}L160:92,0,0,0,L160:441,0,0,0,0,TADA,0,L282:210,0,0,L330:216,0,0,L160:268,0,TVALOR,0,0,0,L420:395,0
+    "-DDUMP_LINES=region 7 EARTHZ|object 0 \"COMMAND CRAFT\" model KSTRIDER.3D|player slot 0"
+    -DFRAME_MS=20 -DSHOT=59 -DFRAMES=120
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_career_form PROPERTIES TIMEOUT 600)
 
 # Without "-n" both logo videos play before the start menu; with it none.
 add_test(NAME headless_logo_videos

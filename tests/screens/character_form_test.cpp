@@ -318,6 +318,22 @@ TEST_F(CharacterForm, ACasteWithoutCareersLeavesEveryListBelowEmpty)
     EXPECT_TRUE(character_form_complete());
 }
 
+// The error log names a caste without a record; a caste without careers, or the careers of the caste
+// chosen before, are no missing career.
+TEST_F(CharacterForm, TheErrorLogNamesOnlyMissingRecords)
+{
+    character_form_refresh(-1);
+    EXPECT_TRUE(pick(FORM_CASTE, "EXPLORER"));
+    EXPECT_TRUE(pick(FORM_CASTE, "INSURGENT"));
+    EXPECT_TRUE(pick(FORM_CASTE, "POLICE"));
+    std::string log;
+    if (std::FILE* f = std::fopen("jxpapidebug.log", "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) log += char(c);
+        std::fclose(f);
+    }
+    EXPECT_EQ(log, "Race is missing in base\n");
+}
+
 TEST_F(CharacterForm, ChoicesRebuildWhatDependsOnThem)
 {
     character_form_refresh(-1);

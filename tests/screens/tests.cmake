@@ -106,7 +106,7 @@ add_test(NAME screen_career_form_picture
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_career_form.png
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/career-form.png -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
-    -DSCREEN=form "-DARGS=--input;0,TADA,0,L410:210,0,M450:222,L450:222,0,0,M300:300,0,0,L420:395;--shot;13"
+    -DSCREEN=form "-DARGS=--input;0,TADA,0,L282:210,0,M330:216,L330:216,0,0,M300:300,0,0,L420:395;--shot;13"
     -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
 set_tests_properties(screen_career_form_picture PROPERTIES TIMEOUT 300)
 # orvax-tool career-form in a copy of the built game: the lists, the choices and the new careers.
