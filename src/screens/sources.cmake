@@ -30,4 +30,8 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/frontend_dispatch.cpp
   screens/save_slots.cpp
   screens/career_screen.cpp
+  screens/loadout_cargo.cpp
+  screens/loadout_navigation.cpp
+  screens/tradcom_market.cpp
+  screens/tradcom_info.cpp
 )
