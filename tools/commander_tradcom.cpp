@@ -62,6 +62,8 @@ bool Dock(const std::string& name)
     items_load();
     if (location_markets.empty()) build_base_markets();
     set_text(gamer->dock_location, name.c_str());
+    // What an earlier docking resolved does not carry over into this one's answer.
+    current_location_reset();
     active_screen = 5;
     commlink_report_code = name;
     current_location_name();

@@ -57,6 +57,8 @@ const char* const screen_usage =
     "              (230,100) template \"XXXXXXXX\" value 12, printed last as field 0 \"...\", field 1 \"...\"\n"
     "    logistix  the Logistix computer screen with its pages, run whole (one pass a flip); prints\n"
     "              every text it draws\n"
+    "    tradcom   the Tradcom computer screen, run whole as the logistix screen, after a docking at the\n"
+    "              commander's dock_location (its market selected as a docking at a station does it)\n"
     "    config    the configuration screen, reached from the start menu; prints row KEY \"VALUE\" for its\n"
     "              27 rows and choices Resolution A,B,... at its first frame, final KEY \"VALUE\" per row\n"
     "              after it ends (a store writes qxconfig.ini of the game directory)\n"
@@ -506,7 +508,8 @@ int tool_screen(const ToolArgs& args)
         return 2;
     }
     const bool config_screen_run = o.name == "config" || o.name == "options";
-    const bool logistix_run = o.name == "logistix";
+    const bool tradcom_run = o.name == "tradcom";
+    const bool logistix_run = o.name == "logistix" || tradcom_run;
     if (o.name != "toolkit" && !logistix_run && !config_screen_run && !shell_runner_known(o.name)) {
         std::fprintf(stderr, "screen: no screen %s (screen --help lists them)\n", o.name.c_str());
         return 2;
@@ -604,7 +607,7 @@ int tool_screen(const ToolArgs& args)
                 pass_number = 1;
                 pass_limit = o.passes;
                 pass_limit_reached = false;
-                result = screen_logistix_run();
+                result = tradcom_run ? screen_tradcom_run() : screen_logistix_run();
                 if (pass_limit_reached) result = -1;
                 clear_window_close_request();
                 whole_screen = WholeScreen::none;

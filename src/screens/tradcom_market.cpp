@@ -63,11 +63,10 @@ bool service_caste(int caste)
 // The pictures and fonts of a visit.
 ScreenImage row_buttons[3][2]; // buy, sell, recruit; greyed and active
 ScreenImage gauge_frame, gauge_fill;
-int default_font = -1;
-
+// The default font of the computer screens: the shell's.
 void select_default_font()
 {
-    frontend_font_select(&default_font);
+    frontend_font_select(nullptr);
 }
 
 bool valid_item(int item)
@@ -554,7 +553,7 @@ void trade_bays_draw()
         } else {
             draw_gauge_textures(gauge_frame.texture, gauge_frame.height, gauge_frame.width, -1, 0, 0, gy, gx, 0);
         }
-        screen_restore_rect(bay.y, bay.x + 60, 14, 56);
+        screen_restore_rect(bay.y, bay.x + 85, 14, 31);
         text_colour(ratio_colour(bay.value, bay.capacity));
         text_number_right(bay.y, bay.x + 115, bay.value);
     }
@@ -671,13 +670,15 @@ void trade_category_menu()
 int tradcom_screen()
 {
     trade_storage_from_selection();
+    // The fonts and pictures first: making them must not come between the background and what is
+    // drawn over it.
+    frontend_font_load(trade_fonts[0]);
+    frontend_font_load(trade_fonts[1]);
+    load_images();
     screen_open("tra-trad.bmp");
     zones_clear(1, true);
     if (gamer) gamer->reset_ship_stores();
     illegal_cargo_inspection();
-    frontend_font_load(trade_fonts[0]);
-    frontend_font_load(trade_fonts[1]);
-    load_images();
 
     if (HotZone* z = zone_add_rect(428, 53, 460, 136, 1, 0, tab_clicked)) z->flags = ZONE_HOVER_ACTION;
     if (HotZone* z = zone_add_rect(428, 136, 460, 220, 1, 1, tab_clicked)) z->flags = ZONE_HOVER_ACTION;

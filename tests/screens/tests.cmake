@@ -114,23 +114,18 @@ add_test(NAME career_form_runs
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/career_form_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_form_runs.cmake)
 set_tests_properties(career_form_runs PROPERTIES TIMEOUT 600)
-# The demo game headless, docked: Alt+L once the launch is done, then F4 held (scan code 62) opens the
-# Tradcom on its market page; a click on its second tab shows the information page.
-string(REPEAT "0," 20 tradcom_wait_logistix)
-set(tradcom_info_tab "420:95,444,0/425:95,444,1/427:95,444,0")
-foreach(shot "tradcom|300:300,200,0|400" "tradcom-info|${tradcom_info_tab}|500")
+# The Tradcom for the demo carrier's commander docked at GALCOMHQ: its market page with the cursor on a
+# buy button (the item's details), and the information page after a click on the second tab.
+foreach(shot "tradcom|M420:155|20" "tradcom-info|L178:444|20")
   string(REPLACE "|" ";" parts "${shot}")
   list(GET parts 0 name)
-  list(GET parts 1 mouse)
-  list(GET parts 2 frame)
-  math(EXPR frames "${frame} + 10")
-  add_test(NAME headless_${name}
-    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
-      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
-      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_${name}
-      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}.png
-      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23,${logistix_wait_launch}238,${tradcom_wait_logistix}62*3
-      -DMOUSE=${mouse} -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames}
-      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
-  set_tests_properties(headless_${name} PROPERTIES TIMEOUT 600)
+  list(GET parts 1 input)
+  list(GET parts 2 pass)
+  add_test(NAME screen_${name}_picture
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_${name}
+      -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_${name}.png -DINPUT=${input} -DPASSES=${pass}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}.png -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/tradcom_picture.cmake)
+  set_tests_properties(screen_${name}_picture PROPERTIES TIMEOUT 300)
 endforeach()
