@@ -175,6 +175,13 @@ TEST_F(Tradcom, SpaceRuleByStorage)
     EXPECT_EQ(trade_held_count(10), 2);
     EXPECT_EQ(trade_space_shortfall(10, 9), 3) << "(270 - 190) / 30 + 1: two units are aboard";
 
+    // People: the role's free posts, at most the craft's seats (no one aboard the small carrier).
+    trade_storage = 2;
+    EXPECT_EQ(trade_space_shortfall(458, 20), 0);
+    EXPECT_EQ(trade_space_shortfall(458, 25), 5) << "a shuttle seats 20";
+    trade_storage = 3;
+    EXPECT_EQ(trade_space_shortfall(458, 6), 2) << "an other craft seats 4";
+
     for (int storage : {1, 4}) {
         trade_storage = storage;
         EXPECT_EQ(trade_space_shortfall(10, 6), 6) << storage;
