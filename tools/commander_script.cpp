@@ -5,6 +5,7 @@
 #include "tools/commander_gear.h"
 #include "tools/commander_logistix.h"
 #include "tools/commander_tactical.h"
+#include "tools/commander_tradcom.h"
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
 #include "tools/commander_helpers.h"
@@ -290,6 +291,8 @@ class CommanderScript {
         if (handled) return logistix_ok;
         const bool tactical_ok = commander_tactical_command(w, error, handled);
         if (handled) return tactical_ok;
+        const bool tradcom_ok = commander_tradcom_command(w, line, error, handled);
+        if (handled) return tradcom_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -891,6 +894,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_gear_usage, stdout);
         std::fputs(commander_logistix_usage, stdout);
         std::fputs(commander_tactical_usage, stdout);
+        std::fputs(commander_tradcom_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

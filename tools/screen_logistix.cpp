@@ -1,9 +1,14 @@
 #include "tools/screen_logistix.h"
 
 #include "core/frame_state.h"
+#include "crew/gamer.h"
 #include "screens/frontend_sounds.h"
 #include "screens/logistix_screen.h"
+#include "screens/current_location.h"
 #include "screens/screen_chrome.h"
+#include "screens/tradcom.h"
+
+#include <cstring>
 
 #include <cstdio>
 
@@ -20,6 +25,29 @@ int screen_logistix_run()
     set_location_kind(dock_location_kind());
     select_own_craft();
     const int result = logistix_screen();
+    active_screen = 0;
+    for (auto& pair : shell_arrows)
+        for (ScreenImage& image : pair) image_free(image);
+    return result;
+}
+
+int screen_tradcom_run()
+{
+    char name[32];
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 2; ++j) {
+            std::snprintf(name, sizeof name, "ar%d%d.bmp", i, j);
+            image_load(name, shell_arrows[i][j]);
+        }
+    if (gamer) {
+        active_screen = 5;
+        commlink_report_code.assign(gamer->dock_location, strnlen(gamer->dock_location, sizeof gamer->dock_location));
+        current_location_name();
+    }
+    active_screen = 9;
+    current_location_name();
+    select_own_craft();
+    const int result = tradcom_screen();
     active_screen = 0;
     for (auto& pair : shell_arrows)
         for (ScreenImage& image : pair) image_free(image);

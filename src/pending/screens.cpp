@@ -28,12 +28,6 @@ int navitron_screen()
     pending_record("navitron_screen", nullptr);
     return back_from(8);
 }
-int tradcom_screen()
-{
-    ORVAX_PENDING();
-    pending_record("tradcom_screen", nullptr);
-    return back_from(9);
-}
 int roster_screen()
 {
     ORVAX_PENDING();

@@ -29,6 +29,7 @@
 #include "screens/screen_chrome.h"
 #include "screens/screen_functions.h"
 #include "screens/screen_loop.h"
+#include "screens/tradcom.h"
 #include "world/fleet_records.h"
 #include "world/probes.h"
 #include "world/saved_game.h"

@@ -33,4 +33,8 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/tactical_screen.cpp
   screens/crew_page.cpp
   screens/assignment_picker.cpp
+  screens/loadout_cargo.cpp
+  screens/loadout_navigation.cpp
+  screens/tradcom_market.cpp
+  screens/tradcom_info.cpp
 )

@@ -13,6 +13,7 @@ orvax_test_suite(screens
   screens/character_form_test.cpp
   screens/new_career_test.cpp
   screens/tactical_test.cpp
+  screens/tradcom_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -142,3 +143,18 @@ add_test(NAME screen_tactical_runs
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_tactical_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/tactical_runs.cmake)
 set_tests_properties(screen_tactical_runs PROPERTIES TIMEOUT 600)
+# The Tradcom for the demo carrier's commander docked at GALCOMHQ: its market page with the cursor on a
+# buy button (the item's details), and the information page after a click on the second tab.
+foreach(shot "tradcom|M420:155|20" "tradcom-info|L178:444|20")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 input)
+  list(GET parts 2 pass)
+  add_test(NAME screen_${name}_picture
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_${name}
+      -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_${name}.png -DINPUT=${input} -DPASSES=${pass}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}.png -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/tradcom_picture.cmake)
+  set_tests_properties(screen_${name}_picture PROPERTIES TIMEOUT 300)
+endforeach()

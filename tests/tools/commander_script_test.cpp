@@ -770,3 +770,61 @@ TEST_F(CommanderScript, LogistixCraftPageListsEngineersAndBaseWork)
                              "system 344 condition 100 state 1 minutes 0 cost 0 finances 0 pending 90", "charge 100"})
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }
+
+TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
+{
+    std::filesystem::remove(game->path() / "save" / "player.log");
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "dock Tarsis Station\n"
+                                "dock GALCOMHQ\n"
+                                "set finances 100\n"
+                                "market-set 0 5 100\n"
+                                "market-spread 0\n"
+                                "trade-buy 0\n"
+                                "trade-buy 0\n"
+                                "trade-sell 0\n"
+                                "market-spread 1\n"
+                                "sell-factor 0\n"
+                                "item-details 0\n"
+                                "info-page\n"
+                                "market-set 458 3 10\n"
+                                "trade-buy 458\n"
+                                "trade-sell 458\n"
+                                "vacate 77\n"
+                                "trade-buy 458\n"
+                                "person 77\n"
+                                "set player_craft_class 2\n"
+                                "set player_craft_index 1\n"
+                                "vacate 78\n"
+                                "trade-buy 458\n"
+                                "person 78\n"
+                                "set player_craft_class 0\n"
+                                "set race 2\n"
+                                "set stock 420 3\n"
+                                "set stock 425 1\n"
+                                "log-day\n"
+                                "inspect\n"
+                                "inspect\n"
+                                "log\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* line : {
+             // The station's name does not fit the 11 characters of the dock: no market.
+             "dock \"Tarsis Stat\" market -1 region \"\"", "dock \"GALCOMHQ\" market 3 region \"EARTH\"",
+             // Water, sale class 0, sells for 98 of 100 at spread 0.
+             "traded finances 0 stock 4 held 1", "Insufficient funds for purchase", "traded finances 98 stock 5 held 0",
+             "factor 0.9500", "\"Base Buys/Sells:\" \"95/100\"", "\"Storage Loc:\" \"Cargo Bay 1\"",
+             "\"Planet:\" \"EARTH\"", "\"Type:\" \"Gas\"", "\"S/Station:\" \"GALCOMHQ\"", "\"Infl. Level:\" \"10%\"",
+             "\"Sec. Level:\" \"Legal\"", "No vacancies at that position", "Personnel can only be recruited",
+             "traded finances 88 stock 2 held 20",
+             // Recruits aboard go home off duty; in shuttle 2 they take its cabin and seat code.
+             "person 77 InfantryMarine state 0x0002 life 100 fatigue 0 ability 19 codes 32767 -1 -1 room 10 target "
+             "10 roster 77 record 954 role 0x100a name \"Marine #1\" model MARINE_INFANTRY.3D",
+             "traded finances 78 stock 1 held 20", "counts 2 demerits 0", "counts 0 demerits 0"})
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    EXPECT_NE(r.out.find("codes 843 -1 -1 room 76 target 76 roster 78"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\\0    VIOLATION : ILLEGAL ITEMS DETECTED IN CARGO BAY\\0"), std::string::npos) << r.out;
+    std::size_t violations = 0;
+    for (std::size_t at = 0; (at = r.out.find("VIOLATION :", at)) != std::string::npos; ++at) ++violations;
+    EXPECT_EQ(violations, 1u) << "a clean second inspection writes nothing";
+}
