@@ -30,4 +30,7 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/frontend_dispatch.cpp
   screens/save_slots.cpp
   screens/career_screen.cpp
+  screens/miscon.cpp
+  screens/roster_screen.cpp
+  screens/personnel_panels.cpp
 )
