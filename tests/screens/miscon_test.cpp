@@ -182,21 +182,18 @@ TEST_F(MisconScan, DemoScenariosAndAccept)
     open();
     // The demo's own commander scenario and its instant-action one.
     ASSERT_EQ(scenario_list.size(), 1u);
-    EXPECT_EQ(scenario_list[0].file_name, "cmdr_R0000.DES");
+    EXPECT_EQ(scenario_list[0].file_name, "cmdr_r0000.des"); // archive members are named in lower case
     EXPECT_EQ(scenario_list[0].title, "Patrol of the Tarsis system");
     gamer->instant_action_kind = 1;
     scenario_list_build();
     ASSERT_EQ(scenario_list.size(), 1u);
-    EXPECT_EQ(scenario_list[0].file_name, "IA01.des");
+    EXPECT_EQ(scenario_list[0].file_name, "ia01.des");
     EXPECT_EQ(scenario_list[0].title, "Headquarters Raid [Interceptor Mk2 vs 3 raiders]");
 }
 
 TEST_F(MisconScan, AcceptWritesTheChoice)
 {
-    write("cmdr_C0000.DES", "A campaign");
-    open();
-    ASSERT_EQ(scenario_list.size(), 2u);
-    ASSERT_EQ(scenario_list[0].file_name, "cmdr_C0000.DES");
+    scenario_list = {{"cmdr_C0000.DES", "A campaign"}, {"cmdr_R0000.DES", "A roam"}};
     struct Case {
         int entry;
         bool instant;

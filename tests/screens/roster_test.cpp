@@ -80,9 +80,13 @@ class Roster : public BuiltGameSuite {
 
 TEST_F(Roster, EngineersFillTheGroupsInOrder)
 {
-    for (int post = 0; post < 20; ++post) gamer->system_engineers[post]->reset(std::int16_t(17 + post), false);
-    gamer->system_engineers[2]->make_vacant();
-    gamer->system_engineers[6]->make_vacant();
+    for (int post = 0; post < 20; ++post) {
+        if (post == 2 || post == 6)
+            gamer->system_engineers[post] = std::make_unique<VacantSystemEngineer>();
+        else
+            gamer->system_engineers[post] = std::make_unique<SystemEngineer>();
+        gamer->system_engineers[post]->reset(std::int16_t(17 + post), false);
+    }
     const std::vector<RosterRow> rows = roster_page_rows(*gamer, 2);
     ASSERT_EQ(rows.size(), 18u);
     const RosterCategory& cat = roster_categories[2];
@@ -103,7 +107,11 @@ TEST_F(Roster, EngineersFillTheGroupsInOrder)
 
 TEST_F(Roster, GuestsPageByTwenty)
 {
-    for (int post = 0; post < 40; ++post) gamer->guests[post]->reset(std::int16_t(117 + post), false);
+    for (int post = 0; post < 40; ++post) {
+        auto guest = std::make_unique<Guest>();
+        guest->init_named(std::int16_t(117 + post), "Visitor");
+        gamer->guests[post] = std::move(guest);
+    }
     std::vector<RosterRow> rows = roster_page_rows(*gamer, 6);
     ASSERT_EQ(rows.size(), 20u);
     EXPECT_EQ(rows.front().post, 0);
@@ -225,8 +233,8 @@ TEST_F(Roster, CrewStatisticsSumToThePeopleAboard)
     int sum = 0, present = 0;
     for (int k = 0; k < 8; ++k) sum += std::stoi(values[std::size_t(k)]);
     EXPECT_EQ(std::stoi(values[8]), sum);
-    for (int index = 1; index < 197; ++index)
-        if (CrewMember* p = gamer->crew_member(index); p && p->is_present()) ++present;
+    for (int index = 0; index < 197; ++index)
+        if (CrewMember* p = gamer->crew_member(index); p && p->is_aboard()) ++present;
     EXPECT_GT(sum, 0);
     EXPECT_EQ(sum, present);
 }
