@@ -8,6 +8,7 @@
 #include "gfx/gfx_device.h"
 #include "platform/paths.h"
 #include "screens/career_state.h"
+#include "screens/character_form.h"
 #include "screens/frontend_sounds.h"
 #include "screens/frontend_text.h"
 #include "screens/hot_zones.h"
@@ -276,6 +277,9 @@ int career_screen(int mode)
             if (selected_profile < 0 || profile_row_state[selected_profile] <= 1) continue;
             career_form_open = 1;
             slot_screen_buttons();
+            // Every new career's form starts from the form's own first choices (a Terran, ...), not
+            // from whatever an earlier form left, nor from nothing chosen at all.
+            career_form_defaults();
             const int form = character_form();
             career_form_open = 0;
             if (form < 0) continue;
