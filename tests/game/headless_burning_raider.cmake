@@ -8,6 +8,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+prepare_demo_career(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
@@ -22,7 +23,7 @@ endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/hurt.sav)
 
 set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/hurt.sav)
-set(ENV{ORVAX_TEST_KEYS} 23)
+set(ENV{ORVAX_TEST_KEYS} 46)
 set(ENV{ORVAX_TEST_PUT} 300:2057:120,0,0)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_FRAMES} ${FRAMES})

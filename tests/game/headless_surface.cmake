@@ -6,6 +6,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+prepare_demo_career(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
@@ -20,7 +21,7 @@ endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/surface.sav)
 
 set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/surface.sav)
-set(ENV{ORVAX_TEST_KEYS} 23)
+set(ENV{ORVAX_TEST_KEYS} 46)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_FRAMES} 40)
 set(ENV{ORVAX_TEST_SCREENSHOT} 36)

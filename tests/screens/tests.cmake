@@ -88,7 +88,8 @@ foreach(shot "craft|${logistix_tab}|500" "deck|${logistix_tab}/${logistix_deck}|
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_logistix_${name}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-${name}.png
-      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23,${logistix_wait_launch}238,0 -DMOUSE=${mouse}
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt
+      -DKEYS=46,${logistix_wait_launch}238,0 -DMOUSE=${mouse}
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
 endforeach()
