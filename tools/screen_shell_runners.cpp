@@ -175,15 +175,16 @@ int run_shell_runner(const ShellRunnerOptions& o)
     frontend_sound_free(frontend_slide_sound);
     if (o.name == "frontend") return run_frontend(o);
     if (o.name == "save-game" || o.name == "career0" || o.name == "career1") return run_slot_screen(o);
-    // The screen's chrome and the shell, as the dispatcher has them when a screen runs.
-    screen_background(background_file_name, nullptr);
-    frontend_load_shell();
     if (o.name == "miscon" || o.name == "roster") {
         // The Miscon and the roster as the dispatcher runs them, over the commander of --career/--set.
         if (!gamer) {
             std::fprintf(stderr, "screen: %s needs a commander (--career)\n", o.name.c_str());
             return 2;
         }
+        // The chrome as an earlier screen left it: on this device the first title picture of a run
+        // does not reach the frame.
+        screen_background(background_file_name, o.name == "miscon" ? "mis-on.bmp" : "ros-on.bmp");
+        frontend_load_shell();
         if (o.pending >= 0) scenario_choice_pending = std::uint8_t(o.pending);
         active_screen = std::int16_t(o.name == "miscon" ? 10 : 11);
         return_screen = SCREEN_FLIGHT;
@@ -196,7 +197,12 @@ int run_shell_runner(const ShellRunnerOptions& o)
                         int(sizeof gamer->start_region), gamer->start_region, static_cast<long long>(gamer->finances));
         std::printf("result %d active_screen %d pending %d\n", next, active_screen, scenario_choice_pending);
         scenario_choice_pending = 0;
-    } else if (o.name == "form") {
+        return 0;
+    }
+    // The screen's chrome and the shell, as the dispatcher has them when a screen runs.
+    screen_background(background_file_name, nullptr);
+    frontend_load_shell();
+    if (o.name == "form") {
         // The character creation form as the career screen opens it on an empty profile.
         definitions_load();
         career_form_defaults();

@@ -5,7 +5,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(ENV{ORVAX_TEST_FRAMES} ${FRAMES})
 set(ENV{ORVAX_TEST_FRAME_MS} ${FRAME_MS})
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${LOG})
-# I at the start menu starts the game.
+# C at the start menu continues the demo career, which starts the game.
 set(ENV{ORVAX_TEST_KEYS} 46)
 file(REMOVE ${LOG})
 demo_career_game(${LOG}.game)

@@ -50,7 +50,8 @@ else()
   set(min_move 500000)
 endif()
 
-# The game directory's copy, at 640x480.
+# The game directory's copy, at 640x480, with the demo career saved.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(game_copy ${WORK_DIR}/game)
 file(REMOVE_RECURSE ${game_copy})
 file(COPY ${GAME_DIR}/ DESTINATION ${game_copy})

@@ -7,7 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(ENV{ORVAX_TEST_FRAMES} 301)
 set(ENV{ORVAX_TEST_FRAME_MS} 200)
 set(ENV{ORVAX_TEST_FLEET_DUMP} ${DUMP})
-# I at the start menu starts the game.
+# C at the start menu continues the demo career, which starts the game.
 set(ENV{ORVAX_TEST_KEYS} 46)
 file(REMOVE ${DUMP})
 demo_career_game(${DUMP}.game)

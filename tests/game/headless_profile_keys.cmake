@@ -1,4 +1,4 @@
-# I at the start menu starts a new career: after a few frames the commander's profile keys stand in the
+# C at the start menu continues the demo career: after a few frames the commander's profile keys stand in the
 # configuration file, where the front end reads them.
 # Variables: ORVAX, TOOL, GAME_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)

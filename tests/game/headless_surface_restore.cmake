@@ -1,4 +1,4 @@
-# A saved game on a planet surface restored by I at the start menu and played on: the save is made by
+# A saved game on a planet surface restored by C at the start menu (the demo career) and played on: the save is made by
 # orvax-tool scenario cmdr_R0000 --region REGION --view 5 --save, so it holds the surface objects the
 # view step made and their tags. The game must end with status 0 after FRAMES frames; the objects
 # restored with their tags are not made a second time (the world dumps at the start and at the end list
@@ -9,8 +9,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
-prepare_demo_career(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+prepare_demo_career(${WORK_DIR})
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -39,7 +39,7 @@ add_test(NAME headless_start_menu_screenshot
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_start_menu_screenshot PROPERTIES TIMEOUT 600)
 
-# I at the start menu starts a game: the screenshot after 20 frames of 20 ms, the game's first view, is
+# C at the start menu continues the demo career: the screenshot after 20 frames of 20 ms, the game's first view, is
 # the launch camera's locked view of the capital ship leaving Tarsis Dock, with the dock beside it.
 foreach(size 640x480 1024x768)
   add_test(NAME headless_first_view_screenshot_${size}
@@ -79,7 +79,7 @@ add_test(NAME headless_salute
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_salute -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_salute.cmake)
 set_tests_properties(headless_salute PROPERTIES TIMEOUT 600)
 
-# I at the start menu starts the demo scenario, which runs: 250 frames of 200 ms with the debug log and the
+# C at the start menu continues the demo career into the demo scenario, which runs: 250 frames of 200 ms with the debug log and the
 # world dump of the game's end.
 add_test(NAME headless_demo_start
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game

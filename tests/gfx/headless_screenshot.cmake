@@ -8,7 +8,7 @@ prepare_demo_career(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 set(ENV{ORVAX_TEST_FRAMES} 10)
 set(ENV{ORVAX_TEST_SCREENSHOT} 4)
-# I at the start menu starts the game.
+# C at the start menu continues the demo career, which starts the game.
 set(ENV{ORVAX_TEST_KEYS} 46)
 run_orvax_game(${WORK_DIR})
 set(shot ${WORK_DIR}/SHOTS/PHOTO000.PNG)

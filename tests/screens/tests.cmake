@@ -116,3 +116,11 @@ add_test(NAME career_form_runs
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/career_form_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_form_runs.cmake)
 set_tests_properties(career_form_runs PROPERTIES TIMEOUT 600)
+
+# The Miscon and the roster through orvax-tool screen, with their pictures.
+add_test(NAME screen_miscon_roster_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_miscon_roster_runs
+    -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/miscon_roster_runs.cmake)
+set_tests_properties(screen_miscon_roster_runs PROPERTIES TIMEOUT 600)

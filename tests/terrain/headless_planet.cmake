@@ -12,8 +12,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
-prepare_demo_career(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+prepare_demo_career(${WORK_DIR})
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 1024x768 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
