@@ -498,7 +498,11 @@ const char* const frontend_picture_names[] = {
     "lxcbut00.bmp", "lxcbut01.bmp", "lxcbut10.bmp", "lxcbut11.bmp", "lxcbut20.bmp", "lxcbut21.bmp", "lxcbut30.bmp",
     "lxcbut31.bmp", "lxcbut40.bmp", "lxcbut41.bmp", "lx-deck1.bmp", "lx-deck2.bmp", "lx-deck3.bmp", "lx-deck4.bmp",
     "lx-but.bmp", "slider05.bmp", "slider06.bmp", "KSTRIDER.bmp", "RAPTOR.bmp", "LANCE.bmp", "SHUTTLE.bmp",
-    "PACKMULE.bmp", "ICMK2.bmp"};
+    "PACKMULE.bmp", "ICMK2.bmp",
+    // The Miscon and the roster (the portraits of one commander stand for the 24).
+    "mis-back.bmp", "mis-on.bmp", "ia-back.bmp", "ia-on.bmp", "ros-on.bmp", "ros00.bmp", "ros01.bmp", "ros80.bmp",
+    "ros81.bmp", "officer_ce.bmp", "officer_to.bmp", "pilot_scorpion.bmp", "pilot_starfire.bmp", "mcmdr_TERRAN.bmp",
+    "fcmdr_DROIDAN.bmp"};
 const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
 
 int tool_screen(const ToolArgs& args)

@@ -183,7 +183,7 @@ function(play_and_check tag)
 
   # The resumed game starts where the played one ended.
   set(ENV{ORVAX_TEST_RESTORE} ${a}/player.sav)
-  run_game(${b} 23 15)
+  run_game(${b} 46 15)
   unset(ENV{ORVAX_TEST_RESTORE})
   dump_positions(${a}/end.txt ended)
   dump_positions(${b}/start.txt resumed)
