@@ -54,6 +54,16 @@ expect_match("scenario_file \"cmdr_r0000\" assignment 0 ")
 expect_line("result 20 active_screen 10 pending 0")
 compare(miscon-description)
 
+# A new commander who leaves for the game (Esc) without a choice gets the quit confirmation (98), after
+# which the dispatcher comes back to the Miscon. In instant action, IA01 accepted makes the instant-action
+# commander: the interceptor, docked at GALCOMHQ in EARTHZ.
+run_tool(screen miscon --career KSTRIDER.3D --input "W2,1*3" --passes 80)
+expect_line("result 98 active_screen 10 pending 1")
+run_tool(screen miscon --career KSTRIDER.3D --set instant_action_kind=1
+  --input "W3,L100:85,M300:300,W3,L90:440,M300:300" --passes 40)
+expect_line("scenario_file \"ia01\" assignment 2 instant_action_kind 1 asset_model \"icmk2.3d\" start_region \"EARTHZ\" finances 0")
+expect_match("result 20 ")
+
 # Twenty more scenarios: 20 rows and the lower "[MORE SCENARIOS]"; paging on, one row and the upper one.
 foreach(i RANGE 1 20)
   string(REGEX REPLACE "^(.)$" "0\\1" n ${i})
