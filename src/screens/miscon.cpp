@@ -265,7 +265,8 @@ void scenario_scan()
         ResourceEntry* entry = resource_find(resource_main, name.c_str());
         const std::uint8_t* data = entry ? resource_load(resource_main, entry) : nullptr;
         if (!data) continue;
-        scenario_list.push_back({name, scenario_title(std::string_view(reinterpret_cast<const char*>(data), entry->size))});
+        const std::string_view bytes(reinterpret_cast<const char*>(data), entry->size);
+        scenario_list.push_back({name, scenario_title(bytes)});
         if (begins_nocase(name, wanted.c_str(), wanted.size()))
             scenario_selected = std::int16_t(scenario_list.size() - 1);
     }

@@ -251,7 +251,10 @@ void tactical_portraits(int load)
         for (ScreenImage& image : pilot_portraits) image_free(image);
         return;
     }
-    if (gamer) image_load(commander_portrait_name(*gamer).c_str(), officer_portraits[0]);
+    // A record whose race names no portrait (race 0) shows none rather than ending the game.
+    if (gamer)
+        if (const std::string name = commander_portrait_name(*gamer); resource_find(resource_main, name.c_str()))
+            image_load(name.c_str(), officer_portraits[0]);
     for (int i = 1; i < 9; ++i) image_load(officer_files[i], officer_portraits[i]);
     for (int i = 0; i < 8; ++i) image_load(pilot_files[i], pilot_portraits[i]);
 }

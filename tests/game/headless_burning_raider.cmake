@@ -1,9 +1,9 @@
-# A hurt raider in the player's region burns: orvax-tool scenario cmdr_R0000 takes the raider lead
-# (script id 2057) as the target, puts its condition at 30 and saves; the saved game is restored by C at
-# the start menu (the demo career), the raider is put 120 units ahead of the capital ship once the launch is over, and the
-# game runs to frame FRAMES. The effects dump must show the fire of a burning craft (its sparks read the
-# "model" "burn" section) while the raider is still alive at the end; the screenshot at frame SHOT, the
-# burning raider ahead in the cockpit view, is compared with REFERENCE.
+# A hurt raider in the player's region burns: orvax-tool scenario cmdr_R0000 takes the raider lead (script
+# id 2057) as the target, puts its condition at 30 and saves; the saved game is restored by C at the start
+# menu (the demo career), the raider is put 120 units ahead of the capital ship once the launch is over,
+# and the game runs to frame FRAMES. The effects dump must show the fire of a burning craft (its sparks
+# read the "model" "burn" section) while the raider is still alive at the end; the screenshot at frame
+# SHOT, the burning raider ahead in the cockpit view, is compared with REFERENCE.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR, FRAMES, SHOT.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,8 +1,8 @@
-# C at the start menu continues the demo career and starts the demo scenario: the game runs headless on a fixed frame time with the
-# debug log and the world dump of the game's end, and the scenario must have started and run: the wing
-# events were queued, the lead's user event came a minute of game time on and broadcast its text, and
-# the capital ship flies in Tarsis with both of the lead's flags set; the dump lists Tarsis's radar
-# contacts and the recent-object tables.
+# C at the start menu continues the demo career and starts the demo scenario: the game runs headless on a
+# fixed frame time with the debug log and the world dump of the game's end, and the scenario must have
+# started and run: the wing events were queued, the lead's user event came a minute of game time on and
+# broadcast its text, and the capital ship flies in Tarsis with both of the lead's flags set; the dump
+# lists Tarsis's radar contacts and the recent-object tables.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,7 +1,8 @@
-# Keys typed in a headless game: C at the start menu (the demo career), nothing while the scenario loads and the launch
-# camera runs (5.5 s), then T, T, '.', Backspace and Enter with a frame between them. The debug log lists the five codes as taken and the world
-# dump of the game's end shows the radar panel's mode the two T keys left, the target '.' stepped to (the
-# first radar contact, the patrol craft, which the camera follows too) and the weapons Backspace armed.
+# Keys typed in a headless game: C at the start menu (the demo career), nothing while the scenario loads
+# and the launch camera runs (5.5 s), then T, T, '.', Backspace and Enter with a frame between them. The
+# debug log lists the five codes as taken and the world dump of the game's end shows the radar panel's
+# mode the two T keys left, the target '.' stepped to (the first radar contact, the patrol craft, which
+# the camera follows too) and the weapons Backspace armed.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})

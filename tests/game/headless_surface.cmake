@@ -1,7 +1,7 @@
 # The game on the demo planet's surface: a saved game of the demo scenario started on TarsisPrime's
-# landing field (orvax-tool scenario --region TarsisPrime --save) is restored by C at the start menu (the demo career). The
-# screenshot at frame SHOT shows the terrain around the field; every surface frame must have run the
-# pass's steps in their order (ORVAX_TEST_SURFACE_PASSES).
+# landing field (orvax-tool scenario --region TarsisPrime --save) is restored by C at the start menu (the
+# demo career). The screenshot at frame SHOT shows the terrain around the field; every surface frame must
+# have run the pass's steps in their order (ORVAX_TEST_SURFACE_PASSES).
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,8 +1,8 @@
-# Keys typed in a headless game: C at the start menu (the demo career), nothing while the scenario loads and the launch
-# camera runs (the launch ends in the cockpit's front view), then T, T, '/' and Backspace with a frame
-# between them. '/' takes the contact nearest the nose, the patrol or the station's guard ahead of the
-# capital ship; Backspace puts the main designation on the first missile type, and the radar panel hands
-# the designation the target, whose reticle then scans for it.
+# Keys typed in a headless game: C at the start menu (the demo career), nothing while the scenario loads
+# and the launch camera runs (the launch ends in the cockpit's front view), then T, T, '/' and Backspace
+# with a frame between them. '/' takes the contact nearest the nose, the patrol or the station's guard
+# ahead of the capital ship; Backspace puts the main designation on the first missile type, and the radar
+# panel hands the designation the target, whose reticle then scans for it.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
