@@ -24,7 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The loading screens of the scenario start take eight frames after the I of the start menu.
+// The loading screens of the scenario start take eight frames after the C of the start menu, which
+// continues the demo career.
 constexpr int load_frames = 10;
 constexpr int short_run = 40;
 constexpr int long_run = 240;
@@ -114,15 +115,18 @@ int main()
     // The first run writes the settings with every default; then the resolution is set.
     game_seconds(2, nullptr);
     run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH + "' ini-set qxconfig.ini config Resolution 1024x768");
+    // The demo career saved as profile 0: C at the start menu starts the demo scenario.
+    run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH + "' commander-script '" + ORVAX_DEMO_CAREER +
+               "' > /dev/null");
 
     const double menu = frame_ms(2, nullptr);
-    const double scenario = frame_ms(load_frames, "23");
-    const double start = game_seconds(load_frames + 1, "23");
+    const double scenario = frame_ms(load_frames, "46");
+    const double start = game_seconds(load_frames + 1, "46");
     std::printf("frame at 1024x768 (ms): start menu %.2f, demo scenario %.2f, ratio %.2f\n", menu, scenario,
                 menu > 0.0 ? scenario / menu : 0.0);
     std::printf("process start to the first scenario frame, with the shutdown: %.0f ms\n", start * 1000.0);
     const DrawStats menu_draws = frame_draws(2, nullptr);
-    const DrawStats scenario_draws = frame_draws(load_frames, "23");
+    const DrawStats scenario_draws = frame_draws(load_frames, "46");
     for (const auto& [name, s] : {std::pair{"start menu", menu_draws}, std::pair{"demo scenario", scenario_draws}})
         std::printf("%s, a frame: %.1f draws, %.2f full-screen passes taking %.2f ms (%.2f ms each)\n", name, s.draws,
                     s.passes, s.pass_ms, s.passes > 0.0 ? s.pass_ms / s.passes : 0.0);
@@ -132,7 +136,7 @@ int main()
     run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH +
                "' scenario cmdr_R0000 --region TarsisPrime --save > /dev/null 2>&1 && mv save/player.sav surface.sav");
     restore = game_dir + "/surface.sav";
-    const double surface = frame_ms(load_frames, "23");
+    const double surface = frame_ms(load_frames, "46");
     restore.clear();
     std::printf("frame at 1024x768 (ms): planet surface %.2f, demo scenario in space %.2f, ratio %.2f (target 4: %s)\n",
                 surface, scenario, scenario > 0.0 ? surface / scenario : 0.0,

@@ -155,6 +155,8 @@ const ToolCommand commands[] = {
     {"career-form", "career-form [--set FIELD=N]... [--name T] [--asset-name T] [--apply PROFILE]",
      "the character creation form's lists and choices, and with --apply the new career (career-form --help)",
      tool_career_form},
+    {"scenarios", "scenarios [--career N] [--assignment A] [--instant 0|1] [--scenario FILE]",
+     "the Miscon's scenario list for a commander: pattern, entries and selection (scenarios --help)", tool_scenarios},
     {"location", "location SCREEN [OPTIONS]", "where the commander is, as a screen resolves it (location --help)",
      tool_location},
     {"frontend", "frontend ID [OPTIONS]", "the front end run from the game with a screen id (frontend --help)",

@@ -81,6 +81,10 @@ const char* const screen_usage =
     "              active_screen N current_save_slot N, and last player_profile P exit_option X\n"
     "    form      the character creation form over locbak.bmp with the shell loaded; prints choice F N\n"
     "              \"TEXT\" per field, name \"...\", asset_name \"...\", then form RESULT\n"
+    "    miscon, roster  the Miscon and the roster screen over the commander of --career and --set (--pending\n"
+    "              0|1 sets the scenario choice pending first); print the commander's scenario_file,\n"
+    "              assignment, instant_action_kind, asset_model, start_region and finances, then result N\n"
+    "              active_screen N pending N\n"
     "    (these runners count every flip as a pass; --passes N closes the window at pass N)\n"
     "  --career MODEL     a commander: class MODEL and new-game 0, as commander-script does\n"
     "  --set F=V          sets a field of the commander record by name (as commander-script's set)\n"
@@ -239,6 +243,9 @@ bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
         } else if (word == "--save-slot") {
             if (!tool_parse_int64(value, "--save-slot", -1, 9, n)) return false;
             o.shell.save_slot = int(n);
+        } else if (word == "--pending") {
+            if (!tool_parse_int64(value, "--pending", 0, 1, n)) return false;
+            o.shell.pending = int(n);
         } else if (word == "--lock") {
             if (!tool_parse_int64(value, "--lock", 0, 255, n)) return false;
             o.shell.lock = int(n);
@@ -506,7 +513,11 @@ const char* const frontend_picture_names[] = {
     "lx-but.bmp", "slider05.bmp", "slider06.bmp", "KSTRIDER.bmp", "RAPTOR.bmp", "LANCE.bmp", "SHUTTLE.bmp",
     "PACKMULE.bmp", "ICMK2.bmp",
     // The Tactical computer and its pages.
-    "tac-on.bmp", "tac-cre.bmp", "tac-loa.bmp", "tac-lau.bmp", "tac-med.bmp"};
+    "tac-on.bmp", "tac-cre.bmp", "tac-loa.bmp", "tac-lau.bmp", "tac-med.bmp",
+    // The Miscon and the roster (the portraits of one commander stand for the 24).
+    "mis-back.bmp", "mis-on.bmp", "ia-back.bmp", "ia-on.bmp", "ros-on.bmp", "ros00.bmp", "ros01.bmp", "ros80.bmp",
+    "ros81.bmp", "officer_ce.bmp", "officer_to.bmp", "pilot_scorpion.bmp", "pilot_starfire.bmp", "mcmdr_TERRAN.bmp",
+    "fcmdr_DROIDAN.bmp"};
 const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
 
 int tool_screen(const ToolArgs& args)

@@ -10,6 +10,7 @@
 #include "data/definition_files.h"
 #include "data/entity_defs.h"
 #include "screens/character_form.h"
+#include "screens/miscon.h"
 #include "screens/personal_gear.h"
 #include "screens/screen_loop.h"
 #include "screens/frontend_dispatch.h"
@@ -24,7 +25,8 @@
 namespace {
 
 const char* const runner_names[] = {"quit",     "switch-popup", "text-menu", "scroll-menu", "frontend",
-                                    "save-game", "career0",      "career1",   "form"};
+                                    "save-game", "career0",      "career1",   "form",
+                                    "miscon",    "roster"};
 
 void print_dispatch(int id)
 {
@@ -173,6 +175,30 @@ int run_shell_runner(const ShellRunnerOptions& o)
     frontend_sound_free(frontend_slide_sound);
     if (o.name == "frontend") return run_frontend(o);
     if (o.name == "save-game" || o.name == "career0" || o.name == "career1") return run_slot_screen(o);
+    if (o.name == "miscon" || o.name == "roster") {
+        // The Miscon and the roster as the dispatcher runs them, over the commander of --career/--set.
+        if (!gamer) {
+            std::fprintf(stderr, "screen: %s needs a commander (--career)\n", o.name.c_str());
+            return 2;
+        }
+        // The chrome as an earlier screen left it: on this device the first title picture of a run
+        // does not reach the frame.
+        screen_background(background_file_name, o.name == "miscon" ? "mis-on.bmp" : "ros-on.bmp");
+        frontend_load_shell();
+        if (o.pending >= 0) scenario_choice_pending = std::uint8_t(o.pending);
+        active_screen = std::int16_t(o.name == "miscon" ? 10 : 11);
+        return_screen = SCREEN_FLIGHT;
+        const int next = o.name == "miscon" ? miscon_screen() : roster_screen();
+        if (gamer)
+            std::printf("scenario_file \"%.*s\" assignment %d instant_action_kind %d asset_model \"%.*s\" "
+                        "start_region \"%.*s\" finances %lld\n",
+                        int(sizeof gamer->scenario_file), gamer->scenario_file, gamer->assignment,
+                        gamer->instant_action_kind, int(sizeof gamer->asset_model), gamer->asset_model,
+                        int(sizeof gamer->start_region), gamer->start_region, static_cast<long long>(gamer->finances));
+        std::printf("result %d active_screen %d pending %d\n", next, active_screen, scenario_choice_pending);
+        scenario_choice_pending = 0;
+        return 0;
+    }
     // The screen's chrome and the shell, as the dispatcher has them when a screen runs.
     screen_background(background_file_name, nullptr);
     // The form draws in the game's front-end font, which the configuration sizes.

@@ -22,6 +22,7 @@ struct ShellRunnerOptions {
     int save_slot = -1;                          // frontend: the current save slot before
     std::string report;                          // frontend: the report code a flight event left
     int lock = 0;                                // switch-popup: the screen-switch lock
+    int pending = -1; // miscon: the scenario choice pending (-1: as the commander's new game left it)
 };
 
 bool shell_runner_known(const std::string& name);

@@ -52,6 +52,7 @@ int tool_menu(const ToolArgs& args);
 int tool_screen(const ToolArgs& args);
 int tool_location(const ToolArgs& args);
 int tool_career_form(const ToolArgs& args);
+int tool_scenarios(const ToolArgs& args);
 int tool_frontend(const ToolArgs& args);
 // The pictures the front-end screens of orvax-tool screen load.
 extern const char* const frontend_picture_names[];

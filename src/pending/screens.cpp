@@ -28,12 +28,6 @@ int navitron_screen()
     pending_record("navitron_screen", nullptr);
     return back_from(8);
 }
-int roster_screen()
-{
-    ORVAX_PENDING();
-    pending_record("roster_screen", nullptr);
-    return back_from(11);
-}
 int commlink_screen()
 {
     ORVAX_PENDING();
@@ -45,30 +39,6 @@ int prepare_crew_for_play()
     ORVAX_PENDING();
     pending_record("prepare_crew_for_play", nullptr);
     return 0;
-}
-
-// Until the scenario computer exists an instant-action commander gets the demo carrier, as the
-// new-commander screen would: its scenario, region, ship, start place and the station the ship is docked
-// at, a Terran of EarthCom. Any other commander goes back where it came from.
-int miscon_screen()
-{
-    ORVAX_PENDING();
-    pending_record("miscon_screen", nullptr);
-    scenario_choice_pending = 0;
-    if (!gamer || gamer->instant_action_kind == 0) return back_from(10);
-    set_text(gamer->asset_model, "KSTRIDER.3D");
-    set_text(gamer->asset_class, "KAVRENSTRIDER");
-    const std::int32_t instant_action_kind = gamer->instant_action_kind;
-    default_gamer();
-    gamer->instant_action_kind = instant_action_kind;
-    set_text(gamer->scenario_file, "cmdr_R0000");
-    set_text(gamer->start_region, "Tarsis");
-    set_text(gamer->asset_class, "KAVRENSTRIDER");
-    set_text(gamer->primary_launch_base, "Tarsis");
-    set_text(gamer->dock_location, "Tarsis Dock");
-    gamer->race = 1;
-    gamer->caste = 0;
-    return SCREEN_FLIGHT;
 }
 
 // Placeholders of the Logistix pages that are not built: each opens its background under the tabs and
@@ -94,43 +64,6 @@ int weapon_loading_page()
 {
     ORVAX_PENDING();
     return logistix_page_placeholder("lx-on.bmp");
-}
-
-// The roster's tab pictures and selector, the crew portraits and the personnel panels (the roster
-// screen's), until those screens exist.
-#include "screens/personnel_panels.h"
-#include "screens/roster.h"
-
-int roster_tab = 0;
-ScreenImage roster_tab_pictures[9][2];
-ScreenImage officer_portraits[9];
-ScreenImage pilot_portraits[8];
-
-void roster_tab_images(int)
-{
-    ORVAX_PENDING();
-}
-std::int32_t roster_tab_selector(HotZone*)
-{
-    ORVAX_PENDING();
-    return 0;
-}
-void tactical_portraits(int)
-{
-    ORVAX_PENDING();
-}
-void personnel_panel(Gamer&, int, int, int, int, int)
-{
-    ORVAX_PENDING();
-}
-void crew_statistics_panel(Gamer&)
-{
-    ORVAX_PENDING();
-}
-bool has_service_caste(const Gamer&)
-{
-    ORVAX_PENDING();
-    return false;
 }
 
 // The Tactical computer's loadout, launch and medibay pages: each opens its background under the page

@@ -70,7 +70,6 @@ int base_index(const char* name)
 void draw_profile_list()
 {
     screen_restore_rect(0, 0, 480, 640);
-    career_form_defaults();
     selected_slot = -1;
     selected_profile = -1;
     for (int layer = 1; layer < kZoneLayers; ++layer) zones_clear(layer, false);
@@ -278,6 +277,9 @@ int career_screen(int mode)
             if (selected_profile < 0 || profile_row_state[selected_profile] <= 1) continue;
             career_form_open = 1;
             slot_screen_buttons();
+            // Every new career's form starts from the form's own first choices (a Terran, ...), not
+            // from whatever an earlier form left, nor from nothing chosen at all.
+            career_form_defaults();
             const int form = character_form();
             career_form_open = 0;
             if (form < 0) continue;

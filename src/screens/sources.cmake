@@ -37,4 +37,7 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/loadout_navigation.cpp
   screens/tradcom_market.cpp
   screens/tradcom_info.cpp
+  screens/miscon.cpp
+  screens/roster_screen.cpp
+  screens/personnel_panels.cpp
 )

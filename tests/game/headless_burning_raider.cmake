@@ -1,14 +1,15 @@
-# A hurt raider in the player's region burns: orvax-tool scenario cmdr_R0000 takes the raider lead
-# (script id 2057) as the target, puts its condition at 30 and saves; the saved game is restored by I at
-# the start menu, the raider is put 120 units ahead of the capital ship once the launch is over, and the
-# game runs to frame FRAMES. The effects dump must show the fire of a burning craft (its sparks read the
-# "model" "burn" section) while the raider is still alive at the end; the screenshot at frame SHOT, the
-# burning raider ahead in the cockpit view, is compared with REFERENCE.
+# A hurt raider in the player's region burns: orvax-tool scenario cmdr_R0000 takes the raider lead (script
+# id 2057) as the target, puts its condition at 30 and saves; the saved game is restored by C at the start
+# menu (the demo career), the raider is put 120 units ahead of the capital ship once the launch is over,
+# and the game runs to frame FRAMES. The effects dump must show the fire of a burning craft (its sparks
+# read the "model" "burn" section) while the raider is still alive at the end; the screenshot at frame
+# SHOT, the burning raider ahead in the cockpit view, is compared with REFERENCE.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR, FRAMES, SHOT.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+prepare_demo_career(${WORK_DIR})
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -22,7 +23,7 @@ endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/hurt.sav)
 
 set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/hurt.sav)
-set(ENV{ORVAX_TEST_KEYS} 23)
+set(ENV{ORVAX_TEST_KEYS} 46)
 set(ENV{ORVAX_TEST_PUT} 300:2057:120,0,0)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_FRAMES} ${FRAMES})

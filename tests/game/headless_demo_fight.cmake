@@ -33,7 +33,7 @@ if(SHORT)
   set(frames 680)
   string(REPEAT "0,28," 10 short_guns)
   string(REPEAT "0," 150 wait_end)
-  set(keys "23,${wait_load}78,0,78,0,78,0,16*100,59,0,${short_guns}60,${wait_end}28,${recharge}28")
+  set(keys "46,${wait_load}78,0,78,0,78,0,16*100,59,0,${short_guns}60,${wait_end}28,${recharge}28")
   set(taken_keys 78 59 28 60)
   set(min_move 1000)
 else()
@@ -45,15 +45,17 @@ else()
   string(REPEAT "0," 10832 wait_end)
   # No F1 here: the ship's view already is the cockpit, and F1 in the view shown hides the HUD, whose
   # radar step runs the locks and whose reticle scans for them, so no missile would ever lock.
-  set(keys "23,${wait_load}78,0,78,0,78,0,16*950,${wait_raiders}37,0,43,0,433,0,0,0,14,0,${guns}${wait_reach}${launchers}60,${wait_end}28,${recharge}28")
+  set(keys "46,${wait_load}78,0,78,0,78,0,16*950,${wait_raiders}37,0,43,0,433,0,0,0,14,0,${guns}${wait_reach}${launchers}60,${wait_end}28,${recharge}28")
   set(taken_keys 78 37 43 433 14 28 57 60)
   set(min_move 500000)
 endif()
 
-# The game directory's copy, at 640x480.
+# The game directory's copy, at 640x480, with the demo career saved.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(game_copy ${WORK_DIR}/game)
 file(REMOVE_RECURSE ${game_copy})
 file(COPY ${GAME_DIR}/ DESTINATION ${game_copy})
+prepare_demo_career(${game_copy})
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${game_copy}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -181,7 +183,7 @@ function(play_and_check tag)
 
   # The resumed game starts where the played one ended.
   set(ENV{ORVAX_TEST_RESTORE} ${a}/player.sav)
-  run_game(${b} 23 15)
+  run_game(${b} 46 15)
   unset(ENV{ORVAX_TEST_RESTORE})
   dump_positions(${a}/end.txt ended)
   dump_positions(${b}/start.txt resumed)

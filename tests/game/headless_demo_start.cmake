@@ -1,22 +1,23 @@
-# I at the start menu goes through the front end (the scenario computer's screen) and starts the demo scenario: the game runs headless on a fixed frame time with the
-# debug log and the world dump of the game's end, and the scenario must have started and run: the wing
-# events were queued, the lead's user event came a minute of game time on and broadcast its text, and
-# the capital ship flies in Tarsis with both of the lead's flags set; the dump lists Tarsis's radar
-# contacts and the recent-object tables.
+# C at the start menu continues the demo career and starts the demo scenario: the game runs headless on a
+# fixed frame time with the debug log and the world dump of the game's end, and the scenario must have
+# started and run: the wing events were queued, the lead's user event came a minute of game time on and
+# broadcast its text, and the capital ship flies in Tarsis with both of the lead's flags set; the dump
+# lists Tarsis's radar contacts and the recent-object tables.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(log ${WORK_DIR}/debug.log)
 set(dump ${WORK_DIR}/world.txt)
-set(ENV{ORVAX_TEST_KEYS} 23)
+set(ENV{ORVAX_TEST_KEYS} 46)
 set(ENV{ORVAX_TEST_FRAMES} 250)
 set(ENV{ORVAX_TEST_FRAME_MS} 200)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
-run_orvax_game(${GAME_DIR})
+demo_career_game(${WORK_DIR}/game)
+run_orvax_game(${WORK_DIR}/game)
 file(READ ${log} trace)
-foreach(line "Initializing frontend with 10" "Entering restart() @ 'Tarsis'" "Adding AG events"
+foreach(line "Entering restart() @ 'Tarsis'" "Adding AG events"
         "broadcast -34,Patrol the Tarsis system and report to Tarsis Station.,")
   string(FIND "${trace}" "${line}" at)
   if(at EQUAL -1)

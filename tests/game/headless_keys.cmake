@@ -1,7 +1,8 @@
-# Keys typed in a headless game: I at the start menu, nothing while the scenario loads and the launch
-# camera runs (5.5 s), then T, T, '.', Backspace and Enter with a frame between them. The debug log lists the five codes as taken and the world
-# dump of the game's end shows the radar panel's mode the two T keys left, the target '.' stepped to (the
-# first radar contact, the patrol craft, which the camera follows too) and the weapons Backspace armed.
+# Keys typed in a headless game: C at the start menu (the demo career), nothing while the scenario loads
+# and the launch camera runs (5.5 s), then T, T, '.', Backspace and Enter with a frame between them. The
+# debug log lists the five codes as taken and the world dump of the game's end shows the radar panel's
+# mode the two T keys left, the target '.' stepped to (the first radar contact, the patrol craft, which
+# the camera follows too) and the weapons Backspace armed.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -9,12 +10,13 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 set(log ${WORK_DIR}/debug.log)
 set(dump ${WORK_DIR}/world.txt)
 string(REPEAT "0," 290 wait_launch)
-set(ENV{ORVAX_TEST_KEYS} "23,${wait_launch}20,0,20,0,52,0,14,0,28,0")
+set(ENV{ORVAX_TEST_KEYS} "46,${wait_launch}20,0,20,0,52,0,14,0,28,0")
 set(ENV{ORVAX_TEST_FRAMES} 320)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
-run_orvax_game(${GAME_DIR})
+demo_career_game(${WORK_DIR}/game)
+run_orvax_game(${WORK_DIR}/game)
 file(STRINGS ${log} keys REGEX "^key ")
 set(expected "key 20;key 20;key 52;key 14;key 28")
 if(NOT keys STREQUAL expected)

@@ -8,6 +8,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+prepare_demo_career(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
@@ -15,7 +16,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
 endif()
 string(REPEAT "0," 290 wait_launch)
-set(keys "23,${wait_launch}218,W250,17*150,33*150")
+set(keys "46,${wait_launch}218,W250,17*150,33*150")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_FRAMES} 625)
 

@@ -1,12 +1,13 @@
 # The game on the demo planet's surface: a saved game of the demo scenario started on TarsisPrime's
-# landing field (orvax-tool scenario --region TarsisPrime --save) is restored by I at the start menu. The
-# screenshot at frame SHOT shows the terrain around the field; every surface frame must have run the
-# pass's steps in their order (ORVAX_TEST_SURFACE_PASSES).
+# landing field (orvax-tool scenario --region TarsisPrime --save) is restored by C at the start menu (the
+# demo career). The screenshot at frame SHOT shows the terrain around the field; every surface frame must
+# have run the pass's steps in their order (ORVAX_TEST_SURFACE_PASSES).
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+prepare_demo_career(${WORK_DIR})
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -20,7 +21,7 @@ endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/surface.sav)
 
 set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/surface.sav)
-set(ENV{ORVAX_TEST_KEYS} 23)
+set(ENV{ORVAX_TEST_KEYS} 46)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_FRAMES} 40)
 set(ENV{ORVAX_TEST_SCREENSHOT} 36)

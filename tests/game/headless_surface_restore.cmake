@@ -1,15 +1,16 @@
-# A saved game on a planet surface restored by I at the start menu and played on: the save is made by
-# orvax-tool scenario cmdr_R0000 --region REGION --view 5 --save, so it holds the surface objects the
-# view step made and their tags. The game must end with status 0 after FRAMES frames; the objects
-# restored with their tags are not made a second time (the world dumps at the start and at the end list
-# each of them once, COUNT lines matching OBJECT); PASS, when given, is a step the surface pass must have
-# reached; the screenshot at frame SHOT is compared with REFERENCE.
+# A saved game on a planet surface restored by C at the start menu (the demo career) and played on: the
+# save is made by orvax-tool scenario cmdr_R0000 --region REGION --view 5 --save, so it holds the surface
+# objects the view step made and their tags. The game must end with status 0 after FRAMES frames; the
+# objects restored with their tags are not made a second time (the world dumps at the start and at the end
+# list each of them once, COUNT lines matching OBJECT); PASS, when given, is a step the surface pass must
+# have reached; the screenshot at frame SHOT is compared with REFERENCE.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR, REGION, PLANET, KEYS,
 # FRAMES, SHOT, OBJECT, COUNT, PASS.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+prepare_demo_career(${WORK_DIR})
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

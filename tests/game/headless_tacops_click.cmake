@@ -7,6 +7,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+prepare_demo_career(${WORK_DIR})
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -14,7 +15,7 @@ if(NOT status EQUAL 0)
 endif()
 # I, the launch's 290 frames, Alt+S; Esc once the menu is open.
 string(REPEAT "0," 290 wait_launch)
-set(ENV{ORVAX_TEST_KEYS} "23,${wait_launch}231,W45,1")
+set(ENV{ORVAX_TEST_KEYS} "46,${wait_launch}231,W45,1")
 set(ENV{ORVAX_TEST_MOUSE} "300:320,240,0;302:320,240,1;304:320,240,0;328:391,263,0;330:391,263,1;332:391,263,0;\
 345:200,160,0;347:200,160,1;350:240,180,1;353:240,180,0;356:160,160,0;358:160,160,2;361:240,160,2;364:240,160,0;\
 367:300,400,0;369:300,400,3;372:300,440,3;375:300,440,0")

@@ -5,6 +5,9 @@ orvax_test_suite(game
   game/window_proc_test.cpp
 )
 
+# The runs that start the demo scenario continue the demo career (C at the start menu).
+set(demo_career -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt)
+
 # Whole games headless on a fixed frame time. A new scenario's first minute lasts 30 s of game time,
 # later ones 60 s: 600 frames of 20 ms stay in the first minute; 600 of 200 ms (two minutes of game
 # time) end two minutes on. The game starts at the new career's minute, 4 April 3030 21:00 (15914700).
@@ -36,7 +39,7 @@ add_test(NAME headless_start_menu_screenshot
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_start_menu_screenshot PROPERTIES TIMEOUT 600)
 
-# I at the start menu starts a game: the screenshot after 20 frames of 20 ms, the game's first view, is
+# C at the start menu continues the demo career: the screenshot after 20 frames of 20 ms, the game's first view, is
 # the launch camera's locked view of the capital ship leaving Tarsis Dock, with the dock beside it.
 foreach(size 640x480 1024x768)
   add_test(NAME headless_first_view_screenshot_${size}
@@ -44,7 +47,7 @@ foreach(size 640x480 1024x768)
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_first_view_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/first_view_${size}.png
-      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size} -DKEYS=23 -DFRAME_MS=20 -DSHOT=20
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size} ${demo_career} -DKEYS=46 -DFRAME_MS=20 -DSHOT=20
       -DFRAMES=24 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_first_view_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
@@ -76,7 +79,7 @@ add_test(NAME headless_salute
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_salute -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_salute.cmake)
 set_tests_properties(headless_salute PROPERTIES TIMEOUT 600)
 
-# I at the start menu starts the demo scenario, which runs: 250 frames of 200 ms with the debug log and the
+# C at the start menu continues the demo career into the demo scenario, which runs: 250 frames of 200 ms with the debug log and the
 # world dump of the game's end.
 add_test(NAME headless_demo_start
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
@@ -114,7 +117,7 @@ add_test(NAME headless_frontend_logistix
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_frontend_logistix
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/frontend_logistix_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
-    -DKEYS=23,${wait_launch}238,0 "-DLOG_LINES=Initializing frontend with 10|Initializing frontend with 18"
+    ${demo_career} -DKEYS=46,${wait_launch}238,0 "-DLOG_LINES=Initializing frontend with 18"
     -DFRAME_MS=20 -DSHOT=318 -DFRAMES=320 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_frontend_logistix PROPERTIES TIMEOUT 600)
 
@@ -127,7 +130,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_radar_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/radar_panel_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23,${wait_launch}20,0,20,0,53,0,14,0 -DFRAME_MS=20 -DSHOT=335 -DFRAMES=339
+      ${demo_career} -DKEYS=46,${wait_launch}20,0,20,0,53,0,14,0 -DFRAME_MS=20 -DSHOT=335 -DFRAMES=339
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_radar_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
@@ -149,7 +152,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_hot_spot_menu_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/hot_spot_menu_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23,${wait_launch}0 -DMOUSE=300:${spot},0/305:${spot},1/307:${spot},0/312:${row},0/315:${row},1/317:${row},0
+      ${demo_career} -DKEYS=46,${wait_launch}0 -DMOUSE=300:${spot},0/305:${spot},1/307:${spot},0/312:${row},0/315:${row},1/317:${row},0
       "-DLOG_LINES=hotspot 41|menu open|SHIELD LEVEL|menu choose 5" -DFRAME_MS=20 -DSHOT=310 -DFRAMES=325
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_hot_spot_menu_${size} PROPERTIES TIMEOUT 600)
@@ -160,7 +163,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_hot_spot_tooltip_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/hot_spot_tooltip_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23,${wait_launch}0 -DMOUSE=300:${spot},0 -DFRAME_MS=20 -DSHOT=330 -DFRAMES=335
+      ${demo_career} -DKEYS=46,${wait_launch}0 -DMOUSE=300:${spot},0 -DFRAME_MS=20 -DSHOT=330 -DFRAMES=335
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_hot_spot_tooltip_${size} PROPERTIES TIMEOUT 600)
 endforeach()
@@ -174,7 +177,7 @@ add_test(NAME headless_target_menus_640x480
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target_menus_640x480
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/target_menus_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
-    -DKEYS=23,${wait_launch}0
+    ${demo_career} -DKEYS=46,${wait_launch}0
     -DMOUSE=300:210,357,0/305:210,357,1/307:210,357,0/312:280,236,0/315:280,236,1/317:280,236,0/322:400,307,0/325:400,307,1/327:400,307,0
     "-DLOG_LINES=hotspot 158|TACTICAL TARGETS IN TARSIS|menu choose 3|ENEMY OBJECTS IN TARSIS|menu choose 1"
     "-DDUMP_LINES=  target 2057 hold" -DFRAME_MS=20 -DSHOT=320 -DFRAMES=335
@@ -189,7 +192,7 @@ add_test(NAME headless_weapon_select_640x480
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_weapon_select_640x480
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/weapon_select_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
-    -DKEYS=23,${wait_launch}0
+    ${demo_career} -DKEYS=46,${wait_launch}0
     -DMOUSE=300:20,297,0/305:20,297,1/307:20,297,0/312:65,294,0/315:65,294,1/317:65,294,0
     "-DLOG_LINES=hotspot 154|hotspot 110|menu open|WEAPON SELECT" -DFRAME_MS=20 -DSHOT=322 -DFRAMES=325
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
@@ -202,7 +205,7 @@ add_test(NAME headless_command_craft_menus_640x480
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_command_craft_menus_640x480
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/command_craft_menus_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
-    -DKEYS=23,${wait_launch}0
+    ${demo_career} -DKEYS=46,${wait_launch}0
     -DMOUSE=300:610,316,0/305:610,316,1/307:610,316,0/312:520,290,0/315:520,290,1/317:520,290,0
     "-DLOG_LINES=hotspot 51|menu open|COMMAND CRAFT|menu choose 3|COMMAND CRAFT ORDERS"
     -DFRAME_MS=20 -DSHOT=320 -DFRAMES=325
@@ -216,7 +219,7 @@ add_test(NAME headless_shuttle_crew_list_640x480
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_shuttle_crew_list_640x480
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/shuttle_crew_list_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
-    -DKEYS=23,${wait_launch}0
+    ${demo_career} -DKEYS=46,${wait_launch}0
     -DMOUSE=300:610,280,0/305:610,280,1/307:610,280,0/312:576,280,0/315:576,280,1/317:576,280,0/320:530,281,0/323:530,281,1/325:530,281,0
     "-DLOG_LINES=hotspot 36|hotspot 68|menu open \"SC-1 (SHUTTLE)\"|menu choose 1|menu open \"SC-1 CREW\""
     -DFRAME_MS=20 -DSHOT=330 -DFRAMES=333
@@ -232,7 +235,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_external_view_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/external_view_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23,${wait_launch}67,0 -DFRAME_MS=20 -DSHOT=390 -DFRAMES=394
+      ${demo_career} -DKEYS=46,${wait_launch}67,0 -DFRAME_MS=20 -DSHOT=390 -DFRAMES=394
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_external_view_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
@@ -247,7 +250,7 @@ add_test(NAME headless_raider_ahead_screenshot_1024x768
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raider_ahead_screenshot_1024x768
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raider_ahead_1024x768.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2057:300,0,0
-    -DKEYS=23,${wait_put}53,0 -DFRAME_MS=20 -DSHOT=304 -DFRAMES=308
+    ${demo_career} -DKEYS=46,${wait_put}53,0 -DFRAME_MS=20 -DSHOT=304 -DFRAMES=308
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_raider_ahead_screenshot_1024x768 PROPERTIES TIMEOUT 600)
 
@@ -260,7 +263,7 @@ add_test(NAME headless_guns_firing_screenshot_1024x768
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_guns_firing_screenshot_1024x768
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/guns_firing_1024x768.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2057:300,0,0
-    -DKEYS=23,${wait_put}53,0,${guns_volleys}0 -DFRAME_MS=20 -DSHOT=330 -DFRAMES=334
+    ${demo_career} -DKEYS=46,${wait_put}53,0,${guns_volleys}0 -DFRAME_MS=20 -DSHOT=330 -DFRAMES=334
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_guns_firing_screenshot_1024x768 PROPERTIES TIMEOUT 600)
 
@@ -284,7 +287,7 @@ add_test(NAME headless_locked_raider_screenshot_1024x768
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_locked_raider_screenshot_1024x768
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/locked_raider_1024x768.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2057:300,0,0
-    -DKEYS=23,${wait_put}0,0,0,0,67,0,67,0,67,0,53,0 -DFRAME_MS=20 -DSHOT=340 -DFRAMES=344
+    ${demo_career} -DKEYS=46,${wait_put}0,0,0,0,67,0,67,0,67,0,53,0 -DFRAME_MS=20 -DSHOT=340 -DFRAMES=344
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_locked_raider_screenshot_1024x768 PROPERTIES TIMEOUT 600)
 
@@ -296,7 +299,7 @@ set_tests_properties(headless_locked_raider_screenshot_1024x768 PROPERTIES TIMEO
 # guns firing, and the HUD's radar panel, weapon and lock read-outs.
 string(REPEAT "0," 1920 raiders_wait_close)
 string(REPEAT "0,28," 25 raiders_guns)
-set(raiders_keys "23,${wait_launch}0,0,0,0,0,78,0,78,0,78,0,16*950,${raiders_wait_close}37,0,43,0,433,0,0,0,14,0,${raiders_guns}0")
+set(raiders_keys "46,${wait_launch}0,0,0,0,0,78,0,78,0,78,0,16*950,${raiders_wait_close}37,0,43,0,433,0,0,0,14,0,${raiders_guns}0")
 foreach(size 640x480 1024x768)
   add_test(NAME headless_raiders_screenshot_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -357,7 +360,7 @@ add_test(NAME headless_surface_restore_300
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_surface_restore_300
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/surface_map_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DREGION=TarsisPrime -DPLANET=tarsisprime
-    -DKEYS=23,${wait_restore}59,0,${raise_range}26 -DFRAMES=300 -DSHOT=60 "-DOBJECT=model DJP" -DCOUNT=4
+    ${demo_career} -DKEYS=46,${wait_restore}59,0,${raise_range}26 -DFRAMES=300 -DSHOT=60 "-DOBJECT=model DJP" -DCOUNT=4
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface_restore.cmake)
 set_tests_properties(headless_surface_restore_300 PROPERTIES TIMEOUT 900)
 
@@ -368,7 +371,7 @@ add_test(NAME headless_gas_giant
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_gas_giant
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/gas_giant_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DREGION=CorvaneMajor -DPLANET=corvanemajor
-    -DKEYS=23 -DFRAMES=40 -DSHOT=36 "-DOBJECT=model KSTRIDER" -DCOUNT=1 -DPASS=DrawGasGiant
+    ${demo_career} -DKEYS=46 -DFRAMES=40 -DSHOT=36 "-DOBJECT=model KSTRIDER" -DCOUNT=1 -DPASS=DrawGasGiant
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface_restore.cmake)
 set_tests_properties(headless_gas_giant PROPERTIES TIMEOUT 600)
 
@@ -381,7 +384,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23,${wait_launch}231,0 -DFRAME_MS=20 -DSHOT=342 -DFRAMES=345
+      ${demo_career} -DKEYS=46,${wait_launch}231,0 -DFRAME_MS=20 -DSHOT=342 -DFRAMES=345
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops.cmake)
   set_tests_properties(headless_tacops_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
@@ -395,7 +398,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_planet_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_planet_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23 -DFRAME_MS=20 -DOPEN=300 -DSHOT=560 -DFRAMES=565
+      ${demo_career} -DKEYS=46 -DFRAME_MS=20 -DOPEN=300 -DSHOT=560 -DFRAMES=565
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops_planet.cmake)
   set_tests_properties(headless_tacops_planet_${size} PROPERTIES TIMEOUT 600)
 endforeach()
@@ -423,7 +426,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_mouse_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_mouse_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=23,${wait_launch}231,0
+      ${demo_career} -DKEYS=46,${wait_launch}231,0
       "-DMOUSE=300:${c},${a},0/303:${c},${a},1/306:${d},${b},1/308:${d},${b},0/311:${a},${a},0/312:${a},${a},2/314:${d},${a},2/316:${d},${a},0/318:${c},${c},0/320:${c},${c},1/322:${c},${c},0/324:${menu},0/326:${menu},1/328:${menu},0/330:${waypoint},0/332:${waypoint},1/334:${waypoint},0/336:${video},0/338:${video},1/340:${video},0/342:${d},${a},0"
       "-DLOG_LINES=hotspot 1|hotspot 11|hotspot 2" "-DDUMP_LINES=flags 0xff filter 0x7f7ffd page 2 click 0 group 0 launch 0"
       -DFRAME_MS=20 -DSHOT=346 -DFRAMES=348
@@ -445,15 +448,15 @@ set_tests_properties(headless_tacops_click PROPERTIES TIMEOUT 600)
 # ends a pause that no key ends.
 foreach(run quit_yes pause_key pause_close)
   if(run STREQUAL "quit_yes")
-    set(keys "23,${wait_launch}216,W400,21,W30,16")
+    set(keys "46,${wait_launch}216,W400,21,W30,16")
     set(lines "question 18 answered yes|Leaving game_update: result 3")
     set(early TRUE)
   elseif(run STREQUAL "pause_key")
-    set(keys "23,${wait_launch}69,W400,30,W5,35")
+    set(keys "46,${wait_launch}69,W400,30,W5,35")
     set(lines "question 2 withdrawn|key 35")
     set(early FALSE)
   else()
-    set(keys "23,${wait_launch}69")
+    set(keys "46,${wait_launch}69")
     set(lines "question 2 withdrawn")
     set(early FALSE)
   endif()
@@ -473,7 +476,7 @@ add_test(NAME headless_orders_menu_640x480
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_orders_menu_640x480
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/orders_menu_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
-    -DKEYS=23,${wait_launch}59,0,53,0,1,0 "-DLOG_LINES=menu open \"" "-DDUMP_LINES=entry_mode 1"
+    ${demo_career} -DKEYS=46,${wait_launch}59,0,53,0,1,0 "-DLOG_LINES=menu open \"" "-DDUMP_LINES=entry_mode 1"
     -DFRAME_MS=20 -DSHOT=300 -DFRAMES=303
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_orders_menu_640x480 PROPERTIES TIMEOUT 600)
@@ -518,6 +521,35 @@ add_test(NAME headless_career_form
     -DFRAME_MS=20 -DSHOT=59 -DFRAMES=120
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_form PROPERTIES TIMEOUT 600)
+
+# I at the start menu: the instant-action list (the picture), a click on the IA01 row and one on accept
+# fly the interceptor from GALCOMHQ in EARTHZ.
+add_test(NAME headless_instant_action
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/instant_action_list_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480 -DKEYS=23
+    "-DMOUSE=30:100,85,0/35:100,85,1/37:100,85,0/45:90,440,0/48:90,440,1/50:90,440,0"
+    "-DLOG_LINES=Initializing frontend with 10|Entering restart()"
+    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"FC\" model ICMK2.3D " -DFRAME_MS=20 -DSHOT=25 -DFRAMES=80
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_instant_action PROPERTIES TIMEOUT 600)
+# C in a fresh directory: a click on the first profile opens the form; a typed name, the carrier class
+# and yes lead to the Miscon (the picture: the demo scenario's description after a click on its row),
+# whose accept flies the new carrier from GALCOMHQ in EARTHZ.
+add_test(NAME headless_career_new_play
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_new_play
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/career_new_miscon_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
+    -DKEYS=46,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,TTADA,0
+    "-DMOUSE=20:165,92,0/25:165,92,1/27:165,92,0/28:520,240,0/45:328,211,0/47:328,211,1/49:328,211,0/51:380,219,0/53:380,219,1/55:380,219,0/57:520,240,0/70:420,397,0/73:420,397,1/75:420,397,0/76:520,240,0/100:170,85,0/103:170,85,1/105:170,85,0/106:300,300,0/115:90,440,0/118:90,440,1/120:90,440,0"
+    "-DLOG_LINES=Initializing frontend with 27|Entering restart() @ 'GALCOMHQ'"
+    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " -DFRAME_MS=20 -DSHOT=110
+    -DFRAMES=170 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_career_new_play PROPERTIES TIMEOUT 600)
 
 # Without "-n" both logo videos play before the start menu; with it none.
 add_test(NAME headless_logo_videos

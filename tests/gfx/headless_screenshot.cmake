@@ -4,11 +4,12 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+prepare_demo_career(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 set(ENV{ORVAX_TEST_FRAMES} 10)
 set(ENV{ORVAX_TEST_SCREENSHOT} 4)
-# I at the start menu starts the game.
-set(ENV{ORVAX_TEST_KEYS} 23)
+# C at the start menu continues the demo career, which starts the game.
+set(ENV{ORVAX_TEST_KEYS} 46)
 run_orvax_game(${WORK_DIR})
 set(shot ${WORK_DIR}/SHOTS/PHOTO000.PNG)
 if(NOT EXISTS ${shot})

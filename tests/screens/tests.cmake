@@ -14,6 +14,8 @@ orvax_test_suite(screens
   screens/new_career_test.cpp
   screens/tactical_test.cpp
   screens/tradcom_test.cpp
+  screens/miscon_test.cpp
+  screens/roster_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -88,7 +90,8 @@ foreach(shot "craft|${logistix_tab}|500" "deck|${logistix_tab}/${logistix_deck}|
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_logistix_${name}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-${name}.png
-      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23,${logistix_wait_launch}238,0 -DMOUSE=${mouse}
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt
+      -DKEYS=46,${logistix_wait_launch}238,0 -DMOUSE=${mouse}
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
 endforeach()
@@ -158,3 +161,10 @@ foreach(shot "tradcom|M420:155|20" "tradcom-info|L178:444|20")
       -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/tradcom_picture.cmake)
   set_tests_properties(screen_${name}_picture PROPERTIES TIMEOUT 300)
 endforeach()
+# The Miscon and the roster through orvax-tool screen, with their pictures.
+add_test(NAME screen_miscon_roster_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_miscon_roster_runs
+    -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/miscon_roster_runs.cmake)
+set_tests_properties(screen_miscon_roster_runs PROPERTIES TIMEOUT 600)

@@ -17,3 +17,26 @@ function(compare_picture reference shot)
     message(FATAL_ERROR "the screenshot ${shot} does not match ${reference}")
   endif()
 endfunction()
+
+# The runs that start the demo scenario type C (46) at the start menu and continue the demo career,
+# tests/support/demo_career.txt saved as profile 0 by orvax-tool (TOOL, by default the one the game's
+# build made). prepare_demo_career saves it into a directory the run already copied; demo_career_game
+# first copies GAME_DIR there, so the game directory itself stays as the build laid it out.
+set(demo_career_script ${CMAKE_CURRENT_LIST_DIR}/demo_career.txt)
+function(prepare_demo_career dir)
+  set(tool ${TOOL})
+  if(NOT tool)
+    get_filename_component(app_dir ${ORVAX} DIRECTORY)
+    set(tool ${app_dir}/../../tools/orvax-tool)
+  endif()
+  execute_process(COMMAND ${tool} commander-script ${demo_career_script} WORKING_DIRECTORY ${dir}
+    RESULT_VARIABLE status OUTPUT_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the demo career could not be saved in ${dir} (status ${status})")
+  endif()
+endfunction()
+function(demo_career_game dir)
+  file(REMOVE_RECURSE ${dir})
+  file(COPY ${GAME_DIR}/ DESTINATION ${dir})
+  prepare_demo_career(${dir})
+endfunction()

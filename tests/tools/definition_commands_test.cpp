@@ -30,7 +30,8 @@ TEST(DefinitionCommands, DumpTheBuiltDemoData)
 
     CommandResult classes = run_tool(game.path(), "dump-classes");
     EXPECT_EQ(classes.status, 0);
-    EXPECT_NE(classes.out.find("11 FIGHTER abstract parents=CRAFT subclasses=RAPTOR_FIGHTER,LANCE_INTERCEPTOR\n"),
+    EXPECT_NE(classes.out.find("11 FIGHTER abstract parents=CRAFT "
+                               "subclasses=RAPTOR_FIGHTER,LANCE_INTERCEPTOR,INTERCEPTOR_MK2\n"),
               std::string::npos)
         << classes.out;
     // A marine's items and the item its item classes name.

@@ -66,9 +66,10 @@ TEST_F(FrontendCommand, DispatchesEachIdWithThePlaceholderScreens)
         // An empty dock takes location 0 of the region's first list (the second for 4).
         {"5" + career + " --report Tarsis", {"dock \"Tarsis Stat\"\n"}, {}},
         {"4" + career + " --report Tarsis", {"dock \"TarsisPrime\"\n"}, {}},
-        // Without a scenario to pick the scenario computer goes back to flight; the save-game screen ends
-        // the session.
-        {"10" + career, {"screen miscon_screen\n", "result 0 session_result 0 active_screen 20"}, {}},
+        // The scenario computer: a new commander picks the demo scenario (its row, then accept) and flies;
+        // the save-game screen ends the session.
+        {"10" + career + " --input W3,L150:85,M300:300,W3,L90:440,M300:300 --passes 60",
+         {"screen miscon_screen\n", "result 0 session_result 0 active_screen 20"}, {}},
         {"25" + career, {"screen save_game_screen\n", "result 2 session_result 2"}, {}},
         // The roster without a commander is the new-career screen.
         {"11", {"screen career_screen\n"}, {"roster_screen"}},
