@@ -119,10 +119,11 @@ add_test(NAME career_form_runs
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/career_form_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_form_runs.cmake)
 set_tests_properties(career_form_runs PROPERTIES TIMEOUT 600)
 
-# The demo game headless: Alt+T once the launch is done opens the Tactical computer (the demo carrier has
-# no launch button); then a press on the crew button shows the officers' page.
+# The demo career headless (C at the start menu): Alt+T once the launch is done opens the Tactical computer (the demo carrier has
+# no launch button); then a press on the crew button shows the officers' page, and the category
+# selector (the pointer resting on the category button, then a click on its second cell) the pilots'.
 string(REPEAT "0," 290 tactical_wait_launch)
-foreach(shot "tactical||320" "tactical-crew|340:80,440,0/345:80,440,1/347:80,440,0/360:300,470,0|380")
+foreach(shot "tactical||320" "tactical-crew|340:80,440,0/345:80,440,1/347:80,440,0/370:240,38,0/380:240,63,0/385:240,63,1/387:240,63,0/400:300,470,0|420")
   string(REPLACE "|" ";" parts "${shot}")
   list(GET parts 0 name)
   list(GET parts 1 mouse)
@@ -137,7 +138,8 @@ foreach(shot "tactical||320" "tactical-crew|340:80,440,0/345:80,440,1/347:80,440
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_${name}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}.png
-      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23,${tactical_wait_launch}220,0 ${mouse_arg}
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt
+      -DKEYS=46,${tactical_wait_launch}220,0 ${mouse_arg}
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_${name} PROPERTIES TIMEOUT 600)
 endforeach()
