@@ -12,6 +12,7 @@ orvax_test_suite(screens
   screens/save_slot_test.cpp
   screens/character_form_test.cpp
   screens/new_career_test.cpp
+  screens/logistix_cargo_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
