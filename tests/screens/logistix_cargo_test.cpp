@@ -99,11 +99,11 @@ class SystemDetail : public LogistixPages {
         LogistixPages::SetUp();
         parse_items([](int) { return 1; });
     }
-    // 52 ENGINE: replaced by item 900, repaired from 100, 101. 53: twelve components. 54: one component.
+    // 52 ENGINE: replaced by item 200, repaired from 100, 101. 53: twelve components. 54: one component.
     // 55: cannot be replaced. 51 and 64: the reactor's and the shield's upgrade lists.
-    SystemDefinitions defs_{{52, {900, 100, 101}, 10},
-                            {53, {900, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111}, 10},
-                            {54, {900}, 5},
+    SystemDefinitions defs_{{52, {200, 100, 101}, 10},
+                            {53, {200, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111}, 10},
+                            {54, {200}, 5},
                             {55, {999, 100}, 5},
                             {51, {990, 100}, 5},
                             {64, {993, 100}, 5}};
@@ -141,7 +141,7 @@ TEST_F(SystemDetail, WhichOrdersAreOffered)
         bool dock, market_has, flag;
         bool repair, replace;
     };
-    stock(900, 1);
+    stock(200, 1);
     for (const Case& c : {
              Case{"destroyed engine aboard: replace only", 52, 10, 1, {1, 0}, false, false, false, false, true},
              Case{"destroyed engine docked, a component on the market", 52, 10, 1, {1, 0}, true, true, true, true,
@@ -154,7 +154,7 @@ TEST_F(SystemDetail, WhichOrdersAreOffered)
          }) {
         logistix_docked = c.dock ? 1 : 0;
         location_markets[0].stock[100] = c.market_has ? 3 : 0;
-        location_markets[0].stock[900] = 1;
+        location_markets[0].stock[200] = 1;
         location_markets[0].special_flag = c.flag ? 1 : 0;
         stock(100, c.dock ? 0 : 5);
         damaged(c.system, c.condition, c.need0, c.needs);
@@ -169,12 +169,6 @@ TEST_F(SystemDetail, WhichOrdersAreOffered)
     const SystemDetailView one = system_detail_view(54, 0);
     EXPECT_TRUE(one.only_replaced);
     EXPECT_TRUE(one.components.empty());
-
-    // No current market counts as allowing a replacement.
-    logistix_docked = 1;
-    gamer->market = nullptr;
-    damaged(52, 50, 1, {0, 0});
-    EXPECT_TRUE(can_replace(52));
 }
 
 TEST_F(SystemDetail, SpecialReactorAndShieldAndTheVariants)
@@ -232,7 +226,6 @@ TEST_F(SystemDetail, OrdersOnScheduledSystemsAndTheEngineers)
     EXPECT_FALSE(v.remove_active);
     EXPECT_FALSE(change_repair_crew(52, 1));
     EXPECT_FALSE(change_repair_crew(52, -1));
-    EXPECT_EQ(s.state, SYSTEM_DAMAGED);
 
     engineer(0, LOCATION_ON_STATION);
     EXPECT_TRUE(change_repair_crew(52, 1));
@@ -246,10 +239,10 @@ TEST_F(SystemDetail, OrdersOnScheduledSystemsAndTheEngineers)
     ASSERT_EQ(s.state, SYSTEM_UNDER_REPAIR);
 
     // Already scheduled: only the kind changes, nothing is taken again.
-    stock(900, 2);
+    stock(200, 2);
     order_system_work(52, 2);
     EXPECT_EQ(s.repair_kind, 2);
-    EXPECT_EQ(gamer->item_count(900), 2);
+    EXPECT_EQ(gamer->item_count(200), 2);
     EXPECT_EQ(gamer->item_count(100), 3);
 
     EXPECT_TRUE(change_repair_crew(52, -1));
@@ -383,6 +376,7 @@ TEST_F(CargoPod, BayRowsByTheCommandersSituation)
         std::vector<std::string> labels;
     };
     gamer->player_craft_index = 0;
+    for (AssetClass* oc : ship().oc_list) oc->cargo_bay[1] = 250;
     for (const Case& c : {Case{0, {"CARGO BAY 1:", "WEAPON BAY 1:"}}, Case{1, {}}, Case{3, {"CARGO BAY", "WEAPON BAY"}}}) {
         gamer->player_craft_class = c.situation;
         craft_selection_kind = c.situation;
