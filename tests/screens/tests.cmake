@@ -91,6 +91,28 @@ foreach(shot "craft|${logistix_tab}|500" "deck|${logistix_tab}/${logistix_deck}|
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
 endforeach()
+# The saved demo career with a damaged ENGINE (the C key): the craft page's detail of its row on deck 3,
+# then the cargo page with food rations selected and moved into the cargo pod by ALL.
+set(logistix_row "1150:400,352,0/1155:400,352,1/1157:400,352,0")
+set(logistix_cargo "1250:135,440,0/1255:135,440,1/1257:135,440,0/1350:100,170,0/1355:100,170,1/1357:100,170,0")
+set(logistix_all "1450:570,325,0/1455:570,325,1/1457:570,325,0/1470:400,200,0")
+foreach(shot "repair|${logistix_row}|1200" "cargo|${logistix_row}/${logistix_cargo}/${logistix_all}|1500")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 mouse)
+  list(GET parts 2 frame)
+  math(EXPR frames "${frame} + 10")
+  add_test(NAME headless_logistix_${name}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_logistix_${name}
+      -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_career.txt
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-${name}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=46,${logistix_wait_launch}238,0
+      -DMOUSE=${logistix_tab}/${logistix_deck}/${mouse}
+      -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
+endforeach()
 # The save-game screen and the career screen through orvax-tool screen, with their pictures.
 add_test(NAME screen_career_runs
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
