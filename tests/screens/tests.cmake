@@ -39,6 +39,16 @@ foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0")
       -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
   set_tests_properties(screen_${name}_picture PROPERTIES TIMEOUT 300)
 endforeach()
+# A fighter pilot's weapon-loading page through the LOAD button: CRAFT WEAPON 260 picked (one in the first
+# of his three usable slots) and loaded twice.
+add_test(NAME screen_logistix-weapons_picture
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game "-DINPUT=L130:440,0,0,0,0,0,L100:125,0,0,L575:300,0,0,L575:300"
+    -DPASSES=40 -DSITUATION=1 "-DSETS=fighters.stores=0 0 260|fighters.stores=0 1 9999|fighters.stores=0 2 9999"
+    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_logistix-weapons.png
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-weapons.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
+set_tests_properties(screen_logistix-weapons_picture PROPERTIES TIMEOUT 300)
 # The configuration screen and the options from the game through orvax-tool screen.
 add_test(NAME screen_config_runs
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
