@@ -19,9 +19,9 @@
 
 const std::int16_t item_category_starts[ITEM_CATEGORIES + 1] = {0, 42, 83, 95, 257, 416, 435, 445, 461};
 const char* const special_item_names[SPECIAL_ITEM_COUNT] = {
-    "HYPERION SUBSPACE DEVICE",   "TACYON ANAGRAM SHIELD",      "TRANS-MATRIX CLOAKING DEVICE",
-    "R.A.N.D.O.M. WEAPON",        "R.A.N.D.O.M. DECODER",       "KARANIAN MACH IV REACTOR",
-    "ENHANCED NAVIGATION MODULE", "CELESTIAL ORB",              "J.A.C.",
+    "HYPERION SUBSPACE DEVICE",   "TACYON ANAGRAM SHIELD", "TRANS-MATRIX CLOAKING DEVICE",
+    "R.A.N.D.O.M. WEAPON",        "R.A.N.D.O.M. DECODER",  "KARANIAN MACH IV REACTOR",
+    "ENHANCED NAVIGATION MODULE", "CELESTIAL ORB",         "J.A.C.",
     "PHASED ARRAY IOD",
 };
 
@@ -43,9 +43,9 @@ constexpr int drone_space = 1000;
 constexpr std::uint32_t grey = 0xffaaaaaau;
 constexpr std::uint32_t dim = 0xff5a5f64u;
 
-ScreenImage pod_images[4]; // "lxrb%d.bmp"
-ScreenImage gauge_frame;   // "slider05.bmp"
-ScreenImage gauge_fill;    // "slider06.bmp"
+ScreenImage pod_images[4];   // "lxrb%d.bmp"
+ScreenImage gauge_frame;     // "slider05.bmp"
+ScreenImage gauge_fill;      // "slider06.bmp"
 ScreenImage category_button; // the current category's art, borrowed; its zone points at it
 
 bool valid_item(int item)
@@ -213,7 +213,8 @@ int cargo_bay_free_space(int row)
         if (!drone) return 0;
         int used = 0;
         for (int j = 0; j < 10; ++j)
-            if (valid_item(drone->held_items[j])) used += drone->held_counts[j] * item_component_disp(drone->held_items[j]);
+            if (valid_item(drone->held_items[j]))
+                used += drone->held_counts[j] * item_component_disp(drone->held_items[j]);
         return drone_space - used;
     }
     case 3: {
@@ -435,7 +436,8 @@ void draw_cargo_bay_gauges()
         print_gauge_row(y, row.free, row.capacity);
         y += 25;
     }
-    if (!weapon_loading_mode && gamer) print_gauge_row(y, CARGO_POD_SPACE - gamer->transfer_list_load(), CARGO_POD_SPACE);
+    if (!weapon_loading_mode && gamer)
+        print_gauge_row(y, CARGO_POD_SPACE - gamer->transfer_list_load(), CARGO_POD_SPACE);
 }
 
 void item_category_reset(HotZone* zone)
@@ -508,8 +510,7 @@ std::int32_t item_category_menu(HotZone*)
         image_create(column[v], nullptr, cell * count, width);
         for (int k = 0; k < count; ++k) {
             const ScreenImage art = category_image(k, v);
-            if (art.texture >= 0)
-                image_copy_into(column[v], art, 0, 0, art.height, art.width, k * cell, 0, false);
+            if (art.texture >= 0) image_copy_into(column[v], art, 0, 0, art.height, art.width, k * cell, 0, false);
         }
     }
     const int y = 40, x = 170 - category_image(item_category, 1).width / 2;

@@ -281,8 +281,7 @@ void order_system_work(int system, int kind)
     ShipSystem* s = record(system);
     if (!s) return;
     s->repair_kind = static_cast<std::int16_t>(kind);
-    if (s->state != SYSTEM_NOT_SCHEDULED && s->state != SYSTEM_UNDER_REPAIR)
-        gamer->take_repair_parts(system, docked());
+    if (s->state != SYSTEM_NOT_SCHEDULED && s->state != SYSTEM_UNDER_REPAIR) gamer->take_repair_parts(system, docked());
 }
 
 bool change_repair_crew(int system, int change)
@@ -314,8 +313,7 @@ RepairScheduleView repair_schedule_view(int system)
     const ShipSystem* s = record(system);
     if (!s) return v;
     v.commenced = s->assign_minute != 0 ? minutes_to_date_time_text(s->assign_minute) : "-----";
-    v.completion =
-        s->state == SYSTEM_UNDER_REPAIR ? minutes_to_date_time_text(gamer->repair_minutes(system)) : "-----";
+    v.completion = s->state == SYSTEM_UNDER_REPAIR ? minutes_to_date_time_text(gamer->repair_minutes(system)) : "-----";
     v.condition = s->condition;
     v.progress = s->repair_progress_percent();
     if (docked()) {
@@ -420,8 +418,8 @@ void draw_repair_schedule(int system, bool values_only)
         clear_detail_panel();
     image_blit(logistix_work_buttons[4][0], 250, 45, true);
     if (!values_only) {
-        static const char* const labels[] = {"COMMENCED:", "EST. COMPLETION:", "OPR STATUS:", "COMPLETED:",
-                                             "ASSIGNED:",  "STANDBY:",         "STATUS:"};
+        static const char* const labels[] = {
+            "COMMENCED:", "EST. COMPLETION:", "OPR STATUS:", "COMPLETED:", "ASSIGNED:", "STANDBY:", "STATUS:"};
         text_colour(green);
         int y = 250 + h + 6;
         for (const char* label : labels) {

@@ -27,15 +27,15 @@ struct ComponentLine {
 struct SystemDetailView {
     bool replace_active = false;
     bool repair_active = false;
-    bool cannot_replace = false;   // "<SYSTEM CANNOT BE REPLACED>" in place of the replacement line
-    bool no_upgrade_list = false;  // the class's upgrade list is empty: the panel ends after the button
-    bool has_replacement = false;  // `replacement` is shown
+    bool cannot_replace = false;  // "<SYSTEM CANNOT BE REPLACED>" in place of the replacement line
+    bool no_upgrade_list = false; // the class's upgrade list is empty: the panel ends after the button
+    bool has_replacement = false; // `replacement` is shown
     ComponentLine replacement;
     std::vector<ComponentLine> components; // the page's components
-    bool paged = false;            // more than 8 components: the arrows are shown
+    bool paged = false;                    // more than 8 components: the arrows are shown
     bool up_active = false, down_active = false;
-    bool only_replaced = false;    // "<SYSTEM CAN ONLY BE REPLACED>"
-    bool not_on_board = false;     // the selected craft is away: "%s - NOT ON-BOARD" and nothing more
+    bool only_replaced = false; // "<SYSTEM CAN ONLY BE REPLACED>"
+    bool not_on_board = false;  // the selected craft is away: "%s - NOT ON-BOARD" and nothing more
     std::string not_on_board_text;
     bool variants_active = false;
 };

@@ -144,9 +144,17 @@ TEST_F(SystemDetail, WhichOrdersAreOffered)
     stock(200, 1);
     for (const Case& c : {
              Case{"destroyed engine aboard: replace only", 52, 10, 1, {1, 0}, false, false, false, false, true},
-             Case{"destroyed engine docked, a component on the market", 52, 10, 1, {1, 0}, true, true, true, true,
-                  true},
-             Case{"docked at a market that does not allow replacements", 52, 10, 1, {1, 0}, true, true, false, true,
+             Case{
+                 "destroyed engine docked, a component on the market", 52, 10, 1, {1, 0}, true, true, true, true, true},
+             Case{"docked at a market that does not allow replacements",
+                  52,
+                  10,
+                  1,
+                  {1, 0},
+                  true,
+                  true,
+                  false,
+                  true,
                   false},
              Case{"full condition", 52, 100, 1, {1, 0}, false, false, false, false, false},
              Case{"damaged, component held", 52, 50, 1, {1, 0}, false, false, false, true, true},
@@ -285,10 +293,7 @@ class CargoPod : public LogistixPages {
         ship().cargo_bay[1] = 20000;
         gamer->reset_ship_stores();
     }
-    void fill_pod(int units)
-    {
-        gamer->transfer_list[102] = static_cast<std::int16_t>(units);
-    }
+    void fill_pod(int units) { gamer->transfer_list[102] = static_cast<std::int16_t>(units); }
 };
 
 TEST_F(CargoPod, TheLimitOf500Units)
@@ -377,7 +382,8 @@ TEST_F(CargoPod, BayRowsByTheCommandersSituation)
     };
     gamer->player_craft_index = 0;
     for (AssetClass* oc : ship().oc_list) oc->cargo_bay[1] = 250;
-    for (const Case& c : {Case{0, {"CARGO BAY 1:", "WEAPON BAY 1:"}}, Case{1, {}}, Case{3, {"CARGO BAY", "WEAPON BAY"}}}) {
+    for (const Case& c :
+         {Case{0, {"CARGO BAY 1:", "WEAPON BAY 1:"}}, Case{1, {}}, Case{3, {"CARGO BAY", "WEAPON BAY"}}}) {
         gamer->player_craft_class = c.situation;
         craft_selection_kind = c.situation;
         craft_selection_index = c.situation ? 0 : -1;
