@@ -102,11 +102,14 @@ foreach(shot "craft|${logistix_tab}|500" "deck|${logistix_tab}/${logistix_deck}|
   set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
 endforeach()
 # The saved demo career with a damaged ENGINE (the C key): the craft page's detail of its row on deck 3,
-# then the cargo page with food rations selected and moved into the cargo pod by ALL.
-set(logistix_row "1150:400,352,0/1155:400,352,1/1157:400,352,0")
+# then the cargo page with food rations selected and moved into the cargo pod by ALL; and the cargo tab
+# pressed at once, the cursor resting on the category button (its selector unrolled, CAT3 under the cursor).
+set(logistix_row "${logistix_tab}/${logistix_deck}/1150:400,352,0/1155:400,352,1/1157:400,352,0")
+set(logistix_hover "310:135,440,0/315:135,440,1/317:135,440,0/1300:170,55,0/1380:170,110,0")
 set(logistix_cargo "1250:135,440,0/1255:135,440,1/1257:135,440,0/1350:100,170,0/1355:100,170,1/1357:100,170,0")
 set(logistix_all "1450:570,325,0/1455:570,325,1/1457:570,325,0/1470:400,200,0")
-foreach(shot "repair|${logistix_row}|1200" "cargo|${logistix_row}/${logistix_cargo}/${logistix_all}|1500")
+foreach(shot "repair|${logistix_row}|1200" "cargo|${logistix_row}/${logistix_cargo}/${logistix_all}|1500"
+    "categories|${logistix_hover}|1400")
   string(REPLACE "|" ";" parts "${shot}")
   list(GET parts 0 name)
   list(GET parts 1 mouse)
@@ -119,7 +122,7 @@ foreach(shot "repair|${logistix_row}|1200" "cargo|${logistix_row}/${logistix_car
       -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_career.txt
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-${name}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=46,${logistix_wait_launch}238,0
-      -DMOUSE=${logistix_tab}/${logistix_deck}/${mouse}
+      -DMOUSE=${mouse}
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
 endforeach()
