@@ -6,10 +6,12 @@
 #include "screens/computer_helpers.h"
 #include "screens/craft_selection.h"
 #include "screens/logistix_base_work.h"
+#include "screens/logistix_cargo_page.h"
 #include "screens/logistix_craft_page.h"
 #include "screens/logistix_engineering.h"
 #include "screens/logistix_screen.h"
 #include "screens/logistix_system_list.h"
+#include "screens/logistix_system_detail.h"
 #include "screens/power_page.h"
 #include "screens/screen_chrome.h"
 
@@ -36,7 +38,19 @@ const char commander_logistix_usage[] =
     "  base-work N             the base repair of system N: system N condition C state S minutes M cost K\n"
     "                          finances F pending P\n"
     "  refit                   the refit of the commander's own craft: a base-work line per system, then\n"
-    "                          charge C (refit - when he flies no craft)\n";
+    "                          charge C (refit - when he flies no craft)\n"
+    "  repair-options N        the detail panel of system N for the selection: repair R replace P variants V,\n"
+    "                          then per component shown component I item K \"NAME\" need N stock S AARRGGBB\n"
+    "                          (and cannot-replace, only-replaced, no-upgrades, not-on-board \"TEXT\")\n"
+    "  work-order N KIND       the engineers ordered to repair (1) or replace (2) system N\n"
+    "  repair-crew N +1|-1     one engineer more or fewer on system N\n"
+    "  variant N I             variant I of system N's upgrade list fitted; each of these four prints the\n"
+    "                          system line and engineers ASSIGNED AVAILABLE\n"
+    "  pod ITEM up|down|all    the cargo pod's transfer of ITEM: moved M quantity Q stores S pod-load L\n"
+    "  pod-discard, pod-commit the pod's contents discarded or put back into the stores: pod-load L\n"
+    "  cargo-count ITEM        what the commander has of ITEM where he is: count N\n"
+    "  bay-free ROW            the free space of bay row ROW (0..3) where he is: free N\n"
+    "  load-weapon ITEM up|down  one weapon into or out of his craft's slots: quantity Q slots S0..S9\n";
 
 namespace {
 
@@ -191,6 +205,97 @@ bool Refit()
     return true;
 }
 
+// The Logistix's docked flag as the screen sets it on entry.
+void EnterLogistix()
+{
+    set_location_kind(dock_location_kind());
+    logistix_docked = location_kind() != 0 ? 1 : 0;
+}
+
+void PrintLine(const char* what, const ComponentLine& l)
+{
+    std::printf("%s %d item %d \"%s\" need %d stock %d %08X\n", what, l.component, l.item, l.name.c_str(), l.need,
+                l.stock, l.colour);
+}
+
+bool RepairOptions(const std::vector<std::string>& w, std::string& error)
+{
+    int system = 0;
+    if (!command_number(w[1], "N", 0, 736, system, error)) return false;
+    EnterLogistix();
+    const SystemDetailView v = system_detail_all(system);
+    std::printf("repair %d replace %d variants %d\n", v.repair_active ? 1 : 0, v.replace_active ? 1 : 0,
+                v.variants_active ? 1 : 0);
+    if (v.cannot_replace) std::printf("cannot-replace\n");
+    if (v.no_upgrade_list) std::printf("no-upgrades\n");
+    if (v.has_replacement) PrintLine("component", v.replacement);
+    for (const ComponentLine& l : v.components) PrintLine("component", l);
+    if (v.only_replaced) std::printf("only-replaced\n");
+    if (v.not_on_board) std::printf("not-on-board \"%s\"\n", v.not_on_board_text.c_str());
+    return true;
+}
+
+// An order on system N, then its system line and the engineers on it and free.
+bool RepairOrder(const std::vector<std::string>& w, std::string& error)
+{
+    int system = 0, value = 0;
+    if (!command_number(w[1], "N", 0, 736, system, error)) return false;
+    EnterLogistix();
+    if (w[0] == "work-order") {
+        if (!command_number(w[2], "KIND", 1, 2, value, error)) return false;
+        order_system_work(system, value);
+    } else if (w[0] == "repair-crew") {
+        if (w[2] != "+1" && w[2] != "-1") {
+            error = "repair-crew wants +1 or -1, got " + w[2];
+            return false;
+        }
+        change_repair_crew(system, w[2] == "+1" ? 1 : -1);
+    } else {
+        if (!command_number(w[2], "I", 0, 255, value, error)) return false;
+        choose_variant(system, value);
+    }
+    if (!commander_script_line("system " + w[1], error)) return false;
+    const RepairScheduleView v = repair_schedule_view(system);
+    std::printf("engineers %d %d\n", v.assigned, v.available);
+    return true;
+}
+
+bool Pod(const std::vector<std::string>& w, std::string& error)
+{
+    int item = 0;
+    if (!command_number(w[1], "ITEM", 0, ITEM_KIND_COUNT - 1, item, error)) return false;
+    const int value = w[2] == "up" ? 1 : w[2] == "down" ? -1 : w[2] == "all" ? 0 : 2;
+    if (value == 2) {
+        error = "pod wants up, down or all, got " + w[2];
+        return false;
+    }
+    weapon_loading_mode = 0;
+    select_cargo_item(item);
+    const int moved = pod_transfer(value);
+    std::printf("moved %d quantity %d stores %d pod-load %d\n", moved, transfer_quantity, gamer->item_count(item),
+                gamer->transfer_list_load());
+    return true;
+}
+
+bool LoadWeapon(const std::vector<std::string>& w, std::string& error)
+{
+    int item = 0;
+    if (!command_number(w[1], "ITEM", 0, ITEM_KIND_COUNT - 1, item, error)) return false;
+    if (w[2] != "up" && w[2] != "down") {
+        error = "load-weapon wants up or down, got " + w[2];
+        return false;
+    }
+    weapon_loading_mode = 1;
+    select_cargo_item(item);
+    load_weapon_slot(w[2] == "up" ? 1 : -1);
+    weapon_loading_mode = 0;
+    std::printf("quantity %d slots", transfer_quantity);
+    const std::int16_t* slots = weapon_slots();
+    for (int i = 0; i < 10; ++i) std::printf(" %d", slots ? slots[i] : EMPTY_ITEM);
+    std::printf("\n");
+    return true;
+}
+
 } // namespace
 
 bool commander_logistix_command(const std::vector<std::string>& w, std::string& error, bool& handled)
@@ -216,6 +321,30 @@ bool commander_logistix_command(const std::vector<std::string>& w, std::string& 
     if (c == "engineering" && w.size() <= 2) return Engineering(w, error);
     if (c == "base-work" && w.size() == 2) return BaseWork(w, error);
     if (c == "refit" && w.size() == 1) return Refit();
+    if (c == "repair-options" && w.size() == 2) return RepairOptions(w, error);
+    if ((c == "work-order" || c == "repair-crew" || c == "variant") && w.size() == 3) return RepairOrder(w, error);
+    if (c == "pod" && w.size() == 3) return Pod(w, error);
+    if ((c == "pod-discard" || c == "pod-commit") && w.size() == 1) {
+        if (c == "pod-discard")
+            discard_cargo_pod();
+        else
+            commit_cargo_pod();
+        std::printf("pod-load %d\n", gamer->transfer_list_load());
+        return true;
+    }
+    if (c == "cargo-count" && w.size() == 2) {
+        int item = 0;
+        if (!command_number(w[1], "ITEM", 0, ITEM_KIND_COUNT - 1, item, error)) return false;
+        std::printf("count %d\n", cargo_item_count(item));
+        return true;
+    }
+    if (c == "bay-free" && w.size() == 2) {
+        int row = 0;
+        if (!command_number(w[1], "ROW", 0, 3, row, error)) return false;
+        std::printf("free %d\n", cargo_bay_free_space(row));
+        return true;
+    }
+    if (c == "load-weapon" && w.size() == 3) return LoadWeapon(w, error);
     handled = false;
     return false;
 }

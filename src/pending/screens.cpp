@@ -1,5 +1,4 @@
-// Placeholders of the front end's screens (each goes back to the screen it was opened from) and of the
-// Logistix pages.
+// Placeholders of the front end's screens (each goes back to the screen it was opened from).
 #include "core/frame_state.h"
 #include "crew/gamer.h"
 #include "crew/record_image.h"
@@ -39,31 +38,6 @@ int prepare_crew_for_play()
     ORVAX_PENDING();
     pending_record("prepare_crew_for_play", nullptr);
     return 0;
-}
-
-// Placeholders of the Logistix pages that are not built: each opens its background under the tabs and
-// waits in the run loop.
-namespace {
-int logistix_page_placeholder(const char* background)
-{
-    zones_clear(2, true);
-    screen_open(background);
-    logistix_draw_tabs();
-    const int result = screen_run();
-    zones_clear(2, true);
-    return result;
-}
-} // namespace
-
-int cargo_page()
-{
-    ORVAX_PENDING();
-    return logistix_page_placeholder("lx-car.bmp");
-}
-int weapon_loading_page()
-{
-    ORVAX_PENDING();
-    return logistix_page_placeholder("lx-on.bmp");
 }
 
 // The Tactical computer's loadout, launch and medibay pages: each opens its background under the page

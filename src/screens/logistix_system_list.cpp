@@ -11,6 +11,7 @@
 #include "screens/frontend_text.h"
 #include "screens/hot_zones.h"
 #include "screens/logistix_craft_page.h"
+#include "screens/logistix_system_detail.h"
 #include "screens/screen_chrome.h"
 #include "screens/screen_loop.h"
 
@@ -231,6 +232,7 @@ std::int32_t system_row_clicked(HotZone* zone)
         selected_system_line = zone->tag;
     }
     draw_system_row(selected_system_row, selected_system_line, true);
+    draw_system_detail(selected_system(), 0);
     return 0;
 }
 
@@ -262,5 +264,8 @@ void system_list_minute_hook()
     }
     zones_clear(3, true);
     draw_system_list();
-    if (selected_system_row >= 0) draw_system_row(selected_system_row, selected_system_line, true);
+    if (selected_system_row >= 0) {
+        draw_system_row(selected_system_row, selected_system_line, true);
+        draw_system_detail(selected_system(), 0);
+    }
 }

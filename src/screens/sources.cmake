@@ -40,4 +40,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/miscon.cpp
   screens/roster_screen.cpp
   screens/personnel_panels.cpp
+  screens/logistix_system_detail.cpp
+  screens/logistix_cargo_page.cpp
 )

@@ -5,6 +5,13 @@
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
 set(sets --set player_craft_class=${SITUATION} --set player_craft_index=0)
+# SETS: further fields of the record, F=V each, separated by '|'.
+if(DEFINED SETS)
+  string(REPLACE "|" ";" extra "${SETS}")
+  foreach(field IN LISTS extra)
+    list(APPEND sets --set "${field}")
+  endforeach()
+endif()
 execute_process(COMMAND ${TOOL} screen logistix --career KSTRIDER.3D ${sets} --input "${INPUT}" --passes ${PASSES} --png ${OUT}
   WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status
   OUTPUT_VARIABLE printed)

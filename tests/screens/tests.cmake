@@ -16,6 +16,7 @@ orvax_test_suite(screens
   screens/tradcom_test.cpp
   screens/miscon_test.cpp
   screens/roster_test.cpp
+  screens/logistix_cargo_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -42,6 +43,16 @@ foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0")
       -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
   set_tests_properties(screen_${name}_picture PROPERTIES TIMEOUT 300)
 endforeach()
+# A fighter pilot's weapon-loading page through the LOAD button: CRAFT WEAPON 260 picked (one in the first
+# of his three usable slots) and loaded twice.
+add_test(NAME screen_logistix-weapons_picture
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game "-DINPUT=L130:440,0,0,0,0,0,L100:125,0,0,L575:300,0,0,L575:300"
+    -DPASSES=40 -DSITUATION=1 "-DSETS=fighters.stores=0 0 260|fighters.stores=0 1 9999|fighters.stores=0 2 9999"
+    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_logistix-weapons.png
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-weapons.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
+set_tests_properties(screen_logistix-weapons_picture PROPERTIES TIMEOUT 300)
 # The configuration screen and the options from the game through orvax-tool screen.
 add_test(NAME screen_config_runs
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
@@ -92,6 +103,31 @@ foreach(shot "craft|${logistix_tab}|500" "deck|${logistix_tab}/${logistix_deck}|
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-${name}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt
       -DKEYS=46,${logistix_wait_launch}238,0 -DMOUSE=${mouse}
+      -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
+endforeach()
+# The saved demo career with a damaged ENGINE (the C key): the craft page's detail of its row on deck 3,
+# then the cargo page with food rations selected and moved into the cargo pod by ALL; and the cargo tab
+# pressed at once, the cursor resting on the category button (its selector unrolled, CAT3 under the cursor).
+set(logistix_row "${logistix_tab}/${logistix_deck}/1150:400,352,0/1155:400,352,1/1157:400,352,0")
+set(logistix_hover "310:135,440,0/315:135,440,1/317:135,440,0/1300:170,55,0/1380:170,110,0")
+set(logistix_cargo "1250:135,440,0/1255:135,440,1/1257:135,440,0/1350:100,170,0/1355:100,170,1/1357:100,170,0")
+set(logistix_all "1450:570,325,0/1455:570,325,1/1457:570,325,0/1470:400,200,0")
+foreach(shot "repair|${logistix_row}|1200" "cargo|${logistix_row}/${logistix_cargo}/${logistix_all}|1500"
+    "categories|${logistix_hover}|1400")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 mouse)
+  list(GET parts 2 frame)
+  math(EXPR frames "${frame} + 10")
+  add_test(NAME headless_logistix_${name}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_logistix_${name}
+      -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_career.txt
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-${name}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=46,${logistix_wait_launch}238,0
+      -DMOUSE=${mouse}
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_logistix_${name} PROPERTIES TIMEOUT 600)
 endforeach()

@@ -828,3 +828,39 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
     for (std::size_t at = 0; (at = r.out.find("VIOLATION :", at)) != std::string::npos; ++at) ++violations;
     EXPECT_EQ(violations, 1u) << "a clean second inspection writes nothing";
 }
+
+TEST_F(CommanderScript, LogistixRepairOrdersCargoPodAndWeaponLoading)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "select 0 2\n"
+                                "damage-system 52 60\n"
+                                "repair-options 52\n"
+                                "work-order 52 1\n"
+                                "repair-crew 52 +1\n"
+                                "repair-crew 52 -1\n"
+                                "set stock 6 20\n"
+                                "pod 6 all\n"
+                                "pod 6 down\n"
+                                "pod-discard\n"
+                                "cargo-count 6\n"
+                                "set player_craft_class 1\n"
+                                "set player_craft_index 0\n"
+                                "set fighters.stores 0 0 260\n"
+                                "set fighters.stores 0 1 9999\n"
+                                "bay-free 0\n"
+                                "load-weapon 260 up\n"
+                                "load-weapon 260 down\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The damaged ENGINE: its fitted upgrade is not aboard (no replacement), one armour repair unit is.
+    for (const char* line :
+         {"repair 1 replace 0 variants 0", "component 0 item 362 \"UPGRADE 362\" need 1 stock 0 FFAA0000",
+          "component 2 item 96 \"ARMOR REPAIR UNIT\" need 1 stock 10 FFFFFF00", "engineers 0 10", "engineers 1 9",
+          // Food rations take 5 units each: all 20 go into the pod, one comes back; discarding loses the rest.
+          "moved 20 quantity 20 stores 0 pod-load 100", "moved -1 quantity 19 stores 1 pod-load 95", "pod-load 0",
+          "count 1", "free 1", "quantity 2 slots 260 260 84 85 86 0 0 0 0 0",
+          "quantity 1 slots 9999 260 84 85 86 0 0 0 0 0"})
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    EXPECT_NE(r.out.find("schedule \"SCHEDULED\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("schedule \"SUSPENDED\""), std::string::npos) << r.out;
+}
