@@ -143,6 +143,9 @@ void dump_player(std::FILE* out)
             c && c->model && c->animation >= 0 ? c->model->GetSequenceName(c->animation) : nullptr;
         std::fprintf(out, "  self_care kind %d ms %d gesture %d ms %d animation %s\n", p->self_care_kind,
                      p->self_care_ms, p->gesture_step, p->gesture_ms, animation ? animation : "-");
+        // The item in hand, whether it is drawn, the primed grenade with its fuse and the fired flag.
+        std::fprintf(out, "  weapon %d drawn %d grenade %d fuse %d fired %d\n", fp_current_weapon(c),
+                     c ? c->weapon_drawn : 0, p->grenade_item, p->grenade_fuse_ms, p->fired_flag);
     }
     std::fprintf(out, "  target %s hold %d camera %s\n", link_text(p->hud_target).c_str(), p->target_hold,
                  link_text(camera_target).c_str());

@@ -556,3 +556,13 @@ add_test(NAME headless_logo_videos
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DLOG=${CMAKE_CURRENT_BINARY_DIR}/headless_logo_videos.log -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_logo_videos.cmake)
 set_tests_properties(headless_logo_videos PROPERTIES TIMEOUT 600)
+
+# On foot the commander fires his pistol with Enter and throws a fragmentation grenade with 7 (a round
+# in the world dump and its picture; the throw and the blast in the debug log).
+add_test(NAME headless_on_foot_fire
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_on_foot_fire
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_on_foot_fire.cmake)
+set_tests_properties(headless_on_foot_fire PROPERTIES TIMEOUT 900)

@@ -98,3 +98,21 @@ TEST_F(DemoModels, FormsAndSpecialNodes)
     EXPECT_EQ(tree->GetMesh()->tree, 1);
     EXPECT_EQ(tree->GetMesh()->material_count, 3) << "without a device there is no atlas to merge into";
 }
+
+// A person's rounds leave from the muzzle tag of the weapon model in hand (on its root node, which is
+// all the launch searches) and fly toward the tag's direction point; without it a trigger pull launches
+// nothing.
+TEST_F(DemoModels, HandWeaponsCarryAMuzzleAheadOfTheGrip)
+{
+    for (const char* name : {"m310.3d", "zs10.3d", "gear_pistol.3d", "wristlaser.3d", "gear_rifle.3d", "gear_heavy.3d"}) {
+        SCOPED_TRACE(name);
+        auto weapon = load(name);
+        const ModelNodeTag* muzzle = nullptr;
+        for (const ModelNodeTag* t = weapon->tags; t; t = t->next)
+            if (t->kind == TAG_GUN) muzzle = t;
+        ASSERT_NE(muzzle, nullptr);
+        ASSERT_GE(muzzle->vector_count, 2u);
+        EXPECT_GT(muzzle->vectors[0].z, 0.0f) << "the muzzle lies at the front of the weapon";
+        EXPECT_GT(muzzle->vectors[1].z, muzzle->vectors[0].z) << "and points forward";
+    }
+}

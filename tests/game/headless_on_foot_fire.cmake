@@ -1,0 +1,63 @@
+# The commander's own fire on foot: I, the launch's 290 frames of 20 ms, Alt+E beside the capital ship,
+# then 1 draws the pistol and Enter pulls its trigger. A first run ends just after the shot: its world
+# dump holds the round (SHOTs1r.3D, launched by the commander, who has the fired flag 2) and its picture
+# shows the round leaving the muzzle. A second run goes on: 7 draws a fragmentation grenade, 7 held for
+# three seconds primes it and its release throws it; the debug log shows the throw and, once its life
+# runs out, its blast; the effects dump has the grenade's smoke, and the hand holds no primed grenade.
+# Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
+execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
+endif()
+string(REPEAT "0," 290 wait_launch)
+# Frames: 292 Alt+E, 393 the pistol, 494 Enter held for 20 frames (one round: the trigger is not let go).
+set(shot_keys "23,${wait_launch}218,W100,2*3,W100,28*20")
+set(ENV{ORVAX_TEST_FRAME_MS} 20)
+
+# The shot.
+set(ENV{ORVAX_TEST_KEYS} "${shot_keys}")
+set(ENV{ORVAX_TEST_FRAMES} 500)
+set(ENV{ORVAX_TEST_SCREENSHOT} 495)
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/world.txt)
+run_orvax_game(${WORK_DIR})
+unset(ENV{ORVAX_TEST_SCREENSHOT})
+file(READ ${WORK_DIR}/world.txt world)
+if(NOT world MATCHES "\n    shot SHOTs1r\\.3D launcher \"Commander Reyes\"\n")
+  message(FATAL_ERROR "the commander's shot is not in the world:\n${world}")
+endif()
+if(NOT world MATCHES "\n  weapon 3 drawn 1 grenade -1 fuse 0 fired 2\n")
+  message(FATAL_ERROR "the commander has not fired the pistol:\n${world}")
+endif()
+compare_picture(${REFERENCE_DIR}/on_foot_shot_640x480.png ${WORK_DIR}/SHOTS/PHOTO000.PNG)
+
+# The grenade: drawn at frame 545, primed from 646 on while 7 is held, thrown on its release at frame 796
+# with some 2000 ms of its fuse left; its life (the fuse and 5000 ms) ends near frame 1150.
+set(ENV{ORVAX_TEST_KEYS} "${shot_keys},W50,8*2,W100,8*150")
+set(ENV{ORVAX_TEST_FRAMES} 1200)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/debug.log)
+set(ENV{ORVAX_TEST_EFFECTS_DUMP} ${WORK_DIR}/effects.txt)
+run_orvax_game(${WORK_DIR})
+unset(ENV{ORVAX_TEST_DEBUG_LOG})
+unset(ENV{ORVAX_TEST_EFFECTS_DUMP})
+unset(ENV{ORVAX_TEST_WORLD_DUMP})
+file(READ ${WORK_DIR}/debug.log log)
+if(NOT log MATCHES "\nTER/EAR Fragmentation grenade launched from Commander Reyes\n")
+  message(FATAL_ERROR "the commander threw no grenade:\n${log}")
+endif()
+if(NOT log MATCHES "\nTER/EAR Fragmentation grenade creating blast\n")
+  message(FATAL_ERROR "the thrown grenade did not explode:\n${log}")
+endif()
+file(READ ${WORK_DIR}/world.txt world)
+if(NOT world MATCHES "\n  weapon 24 drawn 1 grenade -1 fuse 0 ")
+  message(FATAL_ERROR "the grenade was not let go:\n${world}")
+endif()
+file(READ ${WORK_DIR}/effects.txt effects)
+if(NOT effects MATCHES "\n  section grenade\\.Smoke\\.explosion read 1\n")
+  message(FATAL_ERROR "no grenade smoke:\n${effects}")
+endif()
+message(STATUS "the commander fired a round and threw a grenade, which exploded")
