@@ -1,4 +1,4 @@
-# The commander's own fire on foot: I, the launch's 290 frames of 20 ms, Alt+E beside the capital ship,
+# The commander's own fire on foot: C (the demo career), the launch's 290 frames of 20 ms, Alt+E beside the capital ship,
 # then 1 draws the pistol and Enter pulls its trigger. A first run ends just after the shot: its world
 # dump holds the round (SHOTs1r.3D, launched by the commander, who has the fired flag 2) and its picture
 # shows the round leaving the muzzle. A second run goes on: 7 draws a fragmentation grenade, 7 held for
@@ -8,6 +8,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+prepare_demo_career(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status)
@@ -16,7 +17,7 @@ if(NOT status EQUAL 0)
 endif()
 string(REPEAT "0," 290 wait_launch)
 # Frames: 292 Alt+E, 393 the pistol, 494 Enter held for 20 frames (one round: the trigger is not let go).
-set(shot_keys "23,${wait_launch}218,W100,2*3,W100,28*20")
+set(shot_keys "46,${wait_launch}218,W100,2*3,W100,28*20")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 
 # The shot.
