@@ -41,6 +41,7 @@ class HotSpotTest : public FleetTest {
     void SetUp() override
     {
         FleetTest::SetUp();
+        hud_hot_spots_reset(); // other suites of the binary move the mouse over the HUD too
         set_text(gamer->asset_model, "TESTER.3D");
         gamer->asset_cache = nullptr;
         for (std::int16_t& p : gamer->power) p = 100;

@@ -29,6 +29,8 @@
 #include "hud/weather.h"
 #include "effects/weather_effects.h"
 
+#include "hud/hud_drawer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -101,6 +103,8 @@ class SceneDraw : public ViewTest {
     void SetUp() override
     {
         ViewTest::SetUp();
+        // Other suites of the binary hover over hidden HUD groups, which then show for a while.
+        hud_groups_revealed = 0;
         // No terrain engine runs: the surface pass's view step finds no planet.
         pte_started = 1;
         use_display_system(FakeDisplaySystem::standard());
@@ -112,6 +116,7 @@ class SceneDraw : public ViewTest {
     void TearDown() override
     {
         pte_started = 0;
+        hud_groups_revealed = 0;
         // A surface frame's weather effect.
         if (weather_effect) effect_list.Remove(weather_effect);
         weather_reset();
