@@ -508,7 +508,7 @@ add_test(NAME headless_career_save_slot
 set_tests_properties(headless_career_save_slot PROPERTIES TIMEOUT 600)
 # A new career through the character creation form: C, the first empty profile row and YES, a typed
 # name, the carrier class picked through its arrow's pop-up, and OK. The picture is the form just before
-# OK; the game then starts with the new commander's capital ship in the headquarters region.
+# OK (headless_career_new_play goes on through the Miscon into play).
 string(REPEAT "0," 30 wait_career_rows)
 add_test(NAME headless_career_form
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -517,8 +517,7 @@ add_test(NAME headless_career_form
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/career_form_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
     -DKEYS=46,${wait_career_rows}L160:92,0,0,0,L160:441,0,0,0,0,TADA,0,L282:210,0,0,L330:216,0,0,L160:268,0,TVALOR,0,0,0,L420:395,0
-    "-DDUMP_LINES=region 7 EARTHZ|object 0 \"COMMAND CRAFT\" model KSTRIDER.3D|player slot 0"
-    -DFRAME_MS=20 -DSHOT=59 -DFRAMES=120
+    -DFRAME_MS=20 -DSHOT=59 -DFRAMES=62
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_form PROPERTIES TIMEOUT 600)
 
@@ -535,20 +534,19 @@ add_test(NAME headless_instant_action
     "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"FC\" model ICMK2.3D " -DFRAME_MS=20 -DSHOT=25 -DFRAMES=80
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_instant_action PROPERTIES TIMEOUT 600)
-# C in a fresh directory: a click on the first profile opens the form; a typed name, the carrier class
-# and yes lead to the Miscon (the picture: the demo scenario's description after a click on its row),
-# whose accept flies the new carrier from GALCOMHQ in EARTHZ.
+# C in a fresh directory: the form's steps of headless_career_form, whose OK leads to the Miscon (the
+# picture: the demo scenario's description after a click on its row), whose accept flies the new carrier
+# from GALCOMHQ in EARTHZ.
 add_test(NAME headless_career_new_play
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_new_play
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/career_new_miscon_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
-    -DKEYS=46,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,TTADA,0
-    "-DMOUSE=20:165,92,0/25:165,92,1/27:165,92,0/28:520,240,0/45:328,211,0/47:328,211,1/49:328,211,0/51:380,219,0/53:380,219,1/55:380,219,0/57:520,240,0/70:420,397,0/73:420,397,1/75:420,397,0/76:520,240,0/100:170,85,0/103:170,85,1/105:170,85,0/106:300,300,0/115:90,440,0/118:90,440,1/120:90,440,0"
+    -DKEYS=46,${wait_career_rows}L160:92,0,0,0,L160:441,0,0,0,0,TADA,0,L282:210,0,0,L330:216,0,0,L160:268,0,TVALOR,0,0,0,L420:395,0,0,0,0,0,0,0,0,0,0,0,L170:85,0,0,0,0,0,0,0,0,0,0,0,0,0,L90:440,0
     "-DLOG_LINES=Initializing frontend with 27|Entering restart() @ 'GALCOMHQ'"
-    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " -DFRAME_MS=20 -DSHOT=110
-    -DFRAMES=170 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " -DFRAME_MS=20 -DSHOT=80
+    -DFRAMES=140 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_new_play PROPERTIES TIMEOUT 600)
 
 # Without "-n" both logo videos play before the start menu; with it none.
