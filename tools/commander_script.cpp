@@ -6,6 +6,7 @@
 #include "tools/commander_logistix.h"
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
+#include "tools/commander_navcomm.h"
 #include "tools/commander_helpers.h"
 #include "tools/commander_roster.h"
 #include "tools/commander_save_commands.h"
@@ -287,6 +288,8 @@ class CommanderScript {
         if (handled) return gear_ok;
         const bool logistix_ok = commander_logistix_command(w, error, handled);
         if (handled) return logistix_ok;
+        const bool navcomm_ok = commander_navcomm_command(w, error, handled);
+        if (handled) return navcomm_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -887,6 +890,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_markets_usage, stdout);
         std::fputs(commander_gear_usage, stdout);
         std::fputs(commander_logistix_usage, stdout);
+        std::fputs(commander_navcomm_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

@@ -76,6 +76,9 @@ const char* const screen_usage =
     "              active_screen N current_save_slot N, and last player_profile P exit_option X\n"
     "    form      the character creation form over locbak.bmp with the shell loaded; prints choice F N\n"
     "              \"TEXT\" per field, name \"...\", asset_name \"...\", then form RESULT\n"
+    "    navitron, commlink  the Navitron and the Commlink opened from flight with the shell loaded (commlink:\n"
+    "              --report T the report code); print destination \"NAV\" hsd \"HSD\" (navitron) or mode M\n"
+    "              status S (commlink), then result NEXT session_result N active_screen N\n"
     "    (these runners count every flip as a pass; --passes N closes the window at pass N)\n"
     "  --career MODEL     a commander: class MODEL and new-game 0, as commander-script does\n"
     "  --set F=V          sets a field of the commander record by name (as commander-script's set)\n"
@@ -491,7 +494,9 @@ const char* const frontend_picture_names[] = {
     "lxcbut00.bmp", "lxcbut01.bmp", "lxcbut10.bmp", "lxcbut11.bmp", "lxcbut20.bmp", "lxcbut21.bmp", "lxcbut30.bmp",
     "lxcbut31.bmp", "lxcbut40.bmp", "lxcbut41.bmp", "lx-deck1.bmp", "lx-deck2.bmp", "lx-deck3.bmp", "lx-deck4.bmp",
     "lx-but.bmp", "slider05.bmp", "slider06.bmp", "KSTRIDER.bmp", "RAPTOR.bmp", "LANCE.bmp", "SHUTTLE.bmp",
-    "PACKMULE.bmp", "ICMK2.bmp"};
+    "PACKMULE.bmp", "ICMK2.bmp",
+    // The Navitron and the Commlink.
+    "navitron.bmp", "galaxy.bmp", "com-log.bmp", "com-dead.bmp", "com-sta.bmp", "com-clr.bmp"};
 const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
 
 int tool_screen(const ToolArgs& args)

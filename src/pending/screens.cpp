@@ -22,12 +22,6 @@ int back_from(int self)
 
 } // namespace
 
-int navitron_screen()
-{
-    ORVAX_PENDING();
-    pending_record("navitron_screen", nullptr);
-    return back_from(8);
-}
 int tradcom_screen()
 {
     ORVAX_PENDING();
@@ -39,12 +33,6 @@ int roster_screen()
     ORVAX_PENDING();
     pending_record("roster_screen", nullptr);
     return back_from(11);
-}
-int commlink_screen()
-{
-    ORVAX_PENDING();
-    pending_record("commlink_screen", nullptr);
-    return back_from(17);
 }
 int tactical_screen()
 {

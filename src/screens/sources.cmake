@@ -30,4 +30,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/frontend_dispatch.cpp
   screens/save_slots.cpp
   screens/career_screen.cpp
+  screens/navitron_screen.cpp
+  screens/commlink_screen.cpp
 )

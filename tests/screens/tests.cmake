@@ -12,6 +12,8 @@ orvax_test_suite(screens
   screens/save_slot_test.cpp
   screens/character_form_test.cpp
   screens/new_career_test.cpp
+  screens/navitron_test.cpp
+  screens/commlink_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -113,3 +115,35 @@ add_test(NAME career_form_runs
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/career_form_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_form_runs.cmake)
 set_tests_properties(career_form_runs PROPERTIES TIMEOUT 600)
+
+# The demo game headless: Alt+N once the launch is done and a click on VELAN's dot on the Navitron's map
+# (the view centred on TARSIS); Alt+C on the captain's log page.
+foreach(shot "navitron|249|200:245,180,0/205:245,180,1/207:245,180,0|260" "commlink|246||260")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 key)
+  list(GET parts 2 mouse)
+  list(GET parts 3 frame)
+  math(EXPR frames "${frame} + 10")
+  set(mouse_arg)
+  if(mouse)
+    set(mouse_arg -DMOUSE=${mouse})
+  endif()
+  add_test(NAME headless_${name}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_${name}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DKEYS=23,${logistix_wait_launch}${key},0 ${mouse_arg}
+      -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_${name} PROPERTIES TIMEOUT 600)
+endforeach()
+# A bulletin through the screen driver: killed in action, on the demo carrier.
+add_test(NAME screen_commlink_bulletin_picture
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_commlink_bulletin.png
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/commlink-bulletin.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DSCREEN=commlink "-DARGS=--career;KSTRIDER.3D;--set;name=DRAKE;--report;D;--input;M300:300;--shot;5"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
+set_tests_properties(screen_commlink_bulletin_picture PROPERTIES TIMEOUT 300)
