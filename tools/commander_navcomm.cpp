@@ -18,7 +18,7 @@ const char commander_navcomm_usage[] =
     "  nav-label NAME          the Navitron's label of a region name: label \"TEXT\"\n"
     "  commlink [CODE]         a Commlink visit with report code CODE (none: the log page), its bulletin and\n"
     "                          verdict without drawing, from flight: mode M status S violations V next ACTIVE\n"
-    "                          result R profile P, then log \"ENTRY\" (the log's last record) or log -\n"
+    "                          result R profile P, then log \"ENTRY\" (the entry written) or log -\n"
     "  log-load                the Commlink's reading of the captain's log: size N records R\n";
 
 namespace {
@@ -68,9 +68,10 @@ bool Commlink(const std::vector<std::string>& w)
     std::vector<std::string> records;
     long size = 0;
     const bool written = mode != COMMLINK_LOG && mode != COMMLINK_DELETE_PROMPT &&
-                         commlink_log_records(captains_log_path(), records, size) && !records.empty();
+                         commlink_log_records(captains_log_path(), records, size) && records.size() >= 2;
+    // The entry is the record before the blank one that ends every entry.
     if (written)
-        std::printf("log \"%s\"\n", records.back().c_str());
+        std::printf("log \"%s\"\n", records[records.size() - 2].c_str());
     else
         std::printf("log -\n");
     active_screen = saved_active;

@@ -179,6 +179,8 @@ int run_computer_screen(const ShellRunnerOptions& o)
     game_config.SetBool("Music", false);
     for (const auto& [key, value] : o.config)
         if (!apply_setting(key, value)) return 2;
+    // The chrome and the shell as the dispatcher has them when a screen runs.
+    screen_background(background_file_name, nullptr);
     frontend_load_shell();
     const bool navitron = o.name == "navitron";
     active_screen = std::int16_t(navitron ? 8 : 17);

@@ -220,8 +220,8 @@ int navitron_screen()
     nav_scroll_x = nav_scroll_y = 0.0f;
     int font = -1;
     frontend_font_load(font);
-    frontend_font_select(&font);
     screen_open("navitron.bmp");
+    frontend_font_select(&font);
     image_load("galaxy.bmp", navitron_galaxy);
     const int image_w = navitron_galaxy.width, image_h = navitron_galaxy.height;
 

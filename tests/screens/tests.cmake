@@ -117,8 +117,8 @@ add_test(NAME career_form_runs
 set_tests_properties(career_form_runs PROPERTIES TIMEOUT 600)
 
 # The demo game headless: Alt+N once the launch is done and a click on VELAN's dot on the Navitron's map
-# (the view centred on TARSIS); Alt+C on the captain's log page.
-foreach(shot "navitron|249|200:245,180,0/205:245,180,1/207:245,180,0|260" "commlink|246||260")
+# (it becomes the current destination); Alt+C on the captain's log page.
+foreach(shot "navitron|249|310:270,240,0/315:270,240,1/317:270,240,0|330" "commlink|246||330")
   string(REPLACE "|" ";" parts "${shot}")
   list(GET parts 0 name)
   list(GET parts 1 key)
