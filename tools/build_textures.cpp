@@ -4,6 +4,7 @@
 #include "tools/menu_picture.h"
 #include "tools/nebula_picture.h"
 
+#include "data/nav_chart.h"
 #include "platform/file_write.h"
 #include "platform/image/bmp_codec.h"
 #include "platform/image/dds_codec.h"
@@ -20,6 +21,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -28,6 +30,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The content folder being built (the galaxy map reads the navigation chart's source there).
+fs::path content_root;
 
 struct Picture {
     int width = 0, height = 0;
@@ -459,6 +464,24 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         draw_popup_picture(p.width, p.height, labels, c, args[1] == "lit", p.argb);
         return true;
     }
+    if (recipe == "galaxy") {
+        // The Navitron's map: every region of the navigation chart's source as a labelled dot at its
+        // chart point.
+        std::uint32_t c;
+        if (!colour(0, c)) return false;
+        const fs::path chart = content_root / "game" / "data" / "reslib1.zip" / "NAVCHART.INI";
+        std::ifstream in(chart, std::ios::binary);
+        if (!in) return error = "cannot read " + chart.string(), false;
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        navchart_parse(body);
+        std::vector<GalaxyDot> dots;
+        for (int r = 0; r < nav_region_count(); ++r)
+            if (const NavRegion* region = nav_region_at(r))
+                dots.push_back({region->name, int(chart_region_map_x(*region)), int(chart_region_map_y(*region))});
+        navchart_free();
+        draw_galaxy_picture(p.width, p.height, dots, c, p.argb);
+        return true;
+    }
     if (recipe == "menu") {
         draw_menu_picture(p.width, p.height, p.argb);
         return true;
@@ -605,6 +628,7 @@ bool encode(const fs::path& name, const Picture& p, std::vector<std::uint8_t>& o
 
 bool build_textures(const fs::path& content, const fs::path& tree)
 {
+    content_root = content;
     fs::path source = content / "textures.txt";
     std::ifstream in(source);
     if (!in) {

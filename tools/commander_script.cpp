@@ -8,6 +8,7 @@
 #include "tools/commander_tradcom.h"
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
+#include "tools/commander_navcomm.h"
 #include "tools/commander_helpers.h"
 #include "tools/commander_roster.h"
 #include "tools/commander_save_commands.h"
@@ -293,6 +294,8 @@ class CommanderScript {
         if (handled) return tactical_ok;
         const bool tradcom_ok = commander_tradcom_command(w, line, error, handled);
         if (handled) return tradcom_ok;
+        const bool navcomm_ok = commander_navcomm_command(w, error, handled);
+        if (handled) return navcomm_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -895,6 +898,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_logistix_usage, stdout);
         std::fputs(commander_tactical_usage, stdout);
         std::fputs(commander_tradcom_usage, stdout);
+        std::fputs(commander_navcomm_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

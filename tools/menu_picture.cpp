@@ -509,3 +509,26 @@ void draw_popup_picture(int width, int height, const std::vector<std::string>& l
         c.text(labels[i].c_str(), 12, top + (19 - 7 * size) / 2, size, [&](int, int) { return text_colour; });
     }
 }
+
+void draw_galaxy_picture(int width, int height, const std::vector<GalaxyDot>& dots, std::uint32_t colour,
+                         std::vector<std::uint32_t>& argb)
+{
+    argb.assign(std::size_t(width) * std::size_t(height), 0xff000000u);
+    Canvas c(width, height, argb);
+    // A dim sky with a faint grid every 64 pixels, so that scrolling shows.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Rgb sky{6.0f, 8.0f, 20.0f + 10.0f * fbm(float(x) / 180.0f, float(y) / 180.0f, 7u)};
+            if (x % 64 == 0 || y % 64 == 0) sky = added(sky, Rgb{10.0f, 14.0f, 24.0f});
+            const std::uint32_t h = hash(std::uint32_t(x), std::uint32_t(y), 0x5eedu);
+            if (h % 997 == 0) sky = added(sky, scaled(Rgb{255.0f, 255.0f, 255.0f}, 0.3f + float(h % 7) / 10.0f));
+            c.put(x, y, sky);
+        }
+    const Rgb ink = rgb(colour);
+    for (const GalaxyDot& dot : dots) {
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                if (dx * dx + dy * dy <= 16) c.put(dot.x + dx, dot.y + dy, ink);
+        c.text(dot.name.c_str(), dot.x + 8, dot.y - 3, 1, [&](int, int) { return mix(ink, Rgb{255, 255, 255}, 0.5f); });
+    }
+}

@@ -36,3 +36,11 @@ void draw_labelled_icon(int width, int height, const char* label, std::uint32_t 
 // (capitals and digits); `lit` draws every row highlighted.
 void draw_popup_picture(int width, int height, const std::vector<std::string>& labels, std::uint32_t colour, bool lit,
                         std::vector<std::uint32_t>& argb);
+// A galaxy map: a dim sky with a faint grid and each dot drawn at its point, labelled with its name to the
+// right (capitals and digits).
+struct GalaxyDot {
+    std::string name;
+    int x = 0, y = 0;
+};
+void draw_galaxy_picture(int width, int height, const std::vector<GalaxyDot>& dots, std::uint32_t colour,
+                         std::vector<std::uint32_t>& argb);

@@ -85,6 +85,9 @@ const char* const screen_usage =
     "              0|1 sets the scenario choice pending first); print the commander's scenario_file,\n"
     "              assignment, instant_action_kind, asset_model, start_region and finances, then result N\n"
     "              active_screen N pending N\n"
+    "    navitron, commlink  the Navitron and the Commlink opened from flight with the shell loaded (commlink:\n"
+    "              --report T the report code); print destination \"NAV\" hsd \"HSD\" (navitron) or mode M\n"
+    "              status S (commlink), then result NEXT session_result N active_screen N\n"
     "    (these runners count every flip as a pass; --passes N closes the window at pass N)\n"
     "  --career MODEL     a commander: class MODEL and new-game 0, as commander-script does\n"
     "  --set F=V          sets a field of the commander record by name (as commander-script's set)\n"
@@ -517,7 +520,9 @@ const char* const frontend_picture_names[] = {
     // The Miscon and the roster (the portraits of one commander stand for the 24).
     "mis-back.bmp", "mis-on.bmp", "ia-back.bmp", "ia-on.bmp", "ros-on.bmp", "ros00.bmp", "ros01.bmp", "ros80.bmp",
     "ros81.bmp", "officer_ce.bmp", "officer_to.bmp", "pilot_scorpion.bmp", "pilot_starfire.bmp", "mcmdr_TERRAN.bmp",
-    "fcmdr_DROIDAN.bmp"};
+    "fcmdr_DROIDAN.bmp",
+    // The Navitron and the Commlink.
+    "navitron.bmp", "galaxy.bmp", "com-log.bmp", "com-dead.bmp", "com-sta.bmp", "com-clr.bmp"};
 const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
 
 int tool_screen(const ToolArgs& args)

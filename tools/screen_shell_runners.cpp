@@ -17,6 +17,9 @@
 #include "screens/frontend_sounds.h"
 #include "screens/screen_chrome.h"
 #include "screens/screen_popups.h"
+#include "screens/commlink_screen.h"
+#include "screens/current_location.h"
+#include "screens/navitron_screen.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +28,8 @@
 namespace {
 
 const char* const runner_names[] = {"quit",     "switch-popup", "text-menu", "scroll-menu", "frontend",
-                                    "save-game", "career0",      "career1",   "form",
-                                    "miscon",    "roster"};
+                                    "save-game", "career0",      "career1",   "form",        "navitron",
+                                    "commlink",  "miscon",       "roster"};
 
 void print_dispatch(int id)
 {
@@ -168,6 +171,35 @@ int run_slot_screen(const ShellRunnerOptions& o)
     return 0;
 }
 
+// The Navitron and the Commlink as the dispatcher opens them from flight: the screen id set, the location
+// resolved (the report code handed to the Commlink), the configuration file of the working folder.
+int run_computer_screen(const ShellRunnerOptions& o)
+{
+    game_config.Build();
+    game_config.SetBool("Effects", true);
+    game_config.SetBool("Music", false);
+    for (const auto& [key, value] : o.config)
+        if (!apply_setting(key, value)) return 2;
+    // The chrome and the shell as the dispatcher has them when a screen runs.
+    screen_background(background_file_name, nullptr);
+    frontend_load_shell();
+    const bool navitron = o.name == "navitron";
+    active_screen = std::int16_t(navitron ? 8 : 17);
+    return_screen = SCREEN_FLIGHT;
+    session_result = 0;
+    commlink_report_code = o.report;
+    current_location_name();
+    const int result = navitron ? navitron_screen() : commlink_screen();
+    if (navitron && gamer)
+        std::printf("destination \"%.*s\" hsd \"%.*s\"\n", int(sizeof gamer->nav_point), gamer->nav_point,
+                    int(sizeof gamer->hsd_nav_point), gamer->hsd_nav_point);
+    if (!navitron)
+        std::printf("mode %d status %d\n", commlink_mode, gamer ? gamer->status : -1);
+    std::printf("result %d session_result %d active_screen %d\n", result, session_result, active_screen);
+    current_location_reset();
+    return 0;
+}
+
 int run_shell_runner(const ShellRunnerOptions& o)
 {
     // The shell brings its own sounds.
@@ -199,6 +231,7 @@ int run_shell_runner(const ShellRunnerOptions& o)
         scenario_choice_pending = 0;
         return 0;
     }
+    if (o.name == "navitron" || o.name == "commlink") return run_computer_screen(o);
     // The screen's chrome and the shell, as the dispatcher has them when a screen runs.
     screen_background(background_file_name, nullptr);
     // The form draws in the game's front-end font, which the configuration sizes.

@@ -1,4 +1,4 @@
-// Placeholders of the front end's screens (each goes back to the screen it was opened from).
+// Placeholders of the crew's preparation before play and of the Tactical computer's pages not built.
 #include "core/frame_state.h"
 #include "crew/gamer.h"
 #include "crew/record_image.h"
@@ -11,28 +11,6 @@
 #include "screens/screen_functions.h"
 #include "screens/screen_loop.h"
 
-namespace {
-
-// The screen it was opened from, or flight when that is the screen itself (no loop on one screen).
-int back_from(int self)
-{
-    return return_screen == self ? SCREEN_FLIGHT : return_screen;
-}
-
-} // namespace
-
-int navitron_screen()
-{
-    ORVAX_PENDING();
-    pending_record("navitron_screen", nullptr);
-    return back_from(8);
-}
-int commlink_screen()
-{
-    ORVAX_PENDING();
-    pending_record("commlink_screen", nullptr);
-    return back_from(17);
-}
 int prepare_crew_for_play()
 {
     ORVAX_PENDING();

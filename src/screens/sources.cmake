@@ -42,4 +42,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/personnel_panels.cpp
   screens/logistix_system_detail.cpp
   screens/logistix_cargo_page.cpp
+  screens/navitron_screen.cpp
+  screens/commlink_screen.cpp
 )

@@ -14,6 +14,8 @@ orvax_test_suite(screens
   screens/new_career_test.cpp
   screens/tactical_test.cpp
   screens/tradcom_test.cpp
+  screens/navitron_test.cpp
+  screens/commlink_test.cpp
   screens/miscon_test.cpp
   screens/roster_test.cpp
   screens/logistix_cargo_test.cpp
@@ -206,3 +208,36 @@ add_test(NAME screen_miscon_roster_runs
     -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
     -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/miscon_roster_runs.cmake)
 set_tests_properties(screen_miscon_roster_runs PROPERTIES TIMEOUT 600)
+
+# The demo career headless (C at the start menu): Alt+N once the launch is done and a click on VELAN's dot on the Navitron's map
+# (it becomes the current destination); Alt+C on the captain's log page.
+foreach(shot "navitron|249|310:270,240,0/315:270,240,1/317:270,240,0|330" "commlink|246||330")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 key)
+  list(GET parts 2 mouse)
+  list(GET parts 3 frame)
+  math(EXPR frames "${frame} + 10")
+  set(mouse_arg)
+  if(mouse)
+    set(mouse_arg -DMOUSE=${mouse})
+  endif()
+  add_test(NAME headless_${name}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_${name}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt
+      -DKEYS=46,${logistix_wait_launch}${key},0 ${mouse_arg}
+      -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_${name} PROPERTIES TIMEOUT 600)
+endforeach()
+# A bulletin through the screen driver: killed in action, on the demo carrier.
+add_test(NAME screen_commlink_bulletin_picture
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_commlink_bulletin.png
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/commlink-bulletin.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DSCREEN=commlink "-DARGS=--career;KSTRIDER.3D;--set;name=DRAKE;--report;D;--input;M300:300;--shot;5"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
+set_tests_properties(screen_commlink_bulletin_picture PROPERTIES TIMEOUT 300)

@@ -864,3 +864,47 @@ TEST_F(CommanderScript, LogistixRepairOrdersCargoPodAndWeaponLoading)
     EXPECT_NE(r.out.find("schedule \"SCHEDULED\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("schedule \"SUSPENDED\""), std::string::npos) << r.out;
 }
+
+TEST_F(CommanderScript, NavitronPicksAndCommlinkBulletins)
+{
+    std::filesystem::remove(game->path() / "save" / "player.log");
+    // The new game's navigation officer is weak: seed 7 draws above 0 for each of the four clicks, so
+    // each picks what lies under the cursor.
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "nav-label velan\n"
+                                "nav-label nowhere\n"
+                                "seed 7\n"
+                                "nav-pick 251 179\n"
+                                "nav-pick 310 220\n"
+                                "set location_text TARSIS\n"
+                                "nav-pick 300 220\n"
+                                "nav-pick 410 310\n"
+                                "log-load\n"
+                                "commlink M\n"
+                                "commlink T8\n"
+                                "commlink Q\n"
+                                "log-load\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> picks;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("destination ", 0) == 0) picks.push_back(line);
+    // VELAN's dot; 10 pixels beside TARSIS: nothing; TARSIS, the current location: nothing; ORUNA.
+    EXPECT_EQ(picks, (std::vector<std::string>{"destination \"VELAN\" hsd \"\"", "destination \"VELAN\" hsd \"\"",
+                                               "destination \"VELAN\" hsd \"\"", "destination \"ORUNA\" hsd \"\""}))
+        << r.out;
+    for (const char* line : {
+             "label \"VELAN/Meridian Quadrant\"",
+             "label \"NOWHERE\"",
+             "size 0 records 0",
+             "mode 6 status 0 violations 0 next 20 result 20 profile 0",
+             "log \"    PLAYER STATUS LISTED AS COURT-MARTIALED\"",
+             "mode 8 status 5 violations 0 next 98 result 0 profile 99",
+             "log \"    COURT-MARTIAL HEARING FOUND COMMANDER GUILTY\"",
+             "mode 0 status 5 violations 0 next 20 result 20 profile 99",
+             "log -",
+             "size 123 records 6", // two entries of three records (speaker, text, blank)
+         })
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+}

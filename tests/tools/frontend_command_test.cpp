@@ -53,9 +53,10 @@ TEST_F(FrontendCommand, DispatchesEachIdWithThePlaceholderScreens)
         std::vector<std::string> absent;
     };
     const std::vector<Case> cases = {
-        // No ship to run the Logistix on: the Commlink instead.
-        {"18" + career + " --set asset_class=None",
-         {"dispatch 17\nscreen commlink_screen\n", "dispatch 20\n", "active_screen 20 return_screen 17"},
+        // No ship to run the Logistix on: the Commlink instead; ESC leaves its log page for the screen it
+        // was opened from.
+        {"18" + career + " --set asset_class=None --input 1*3",
+         {"dispatch 17\nscreen commlink_screen\n", "dispatch 20\n", "active_screen 20 return_screen 20"},
          {"dispatch 18"}},
         {"18" + career, {"dispatch 18\nscreen logistix_screen\n"}, {}},
         // An id the front end does not know: a quit with the save, the id restored, nothing shown.
@@ -100,7 +101,8 @@ TEST_F(FrontendCommand, AChangedProfileIsSavedOnceAndForgetsTheSaveSlot)
 
 TEST_F(FrontendCommand, ANestedDispatchKeepsTheShellAndSoundsFollowTheEffectsSwitch)
 {
-    const CommandResult on = Frontend("18" + career + " --test-screen 18=nest:17");
+    // ESC leaves the nested Commlink.
+    const CommandResult on = Frontend("18" + career + " --test-screen 18=nest:17 --input 1*3");
     ASSERT_EQ(on.status, 0) << on.out;
     EXPECT_EQ(lines_with(on.out, "shell "), (std::vector<std::string>{"shell load", "shell sounds 6", "shell free"}));
     EXPECT_TRUE(has(on.out, "dispatch 18\nscreen logistix_screen\nsound 1 fe06.wav\ndispatch 17\nscreen commlink_screen\n"))
@@ -109,7 +111,7 @@ TEST_F(FrontendCommand, ANestedDispatchKeepsTheShellAndSoundsFollowTheEffectsSwi
     EXPECT_EQ(lines_with(on.out, "sound 1 fe03").size(), 1u) << on.out;
     EXPECT_EQ(lines_with(on.out, "sound 1 fe06").size(), lines_with(on.out, "dispatch ").size()) << on.out;
 
-    const CommandResult off = Frontend("18" + career + " --test-screen 18=nest:17 --config Effects=false");
+    const CommandResult off = Frontend("18" + career + " --test-screen 18=nest:17 --config Effects=false --input 1*3");
     ASSERT_EQ(off.status, 0) << off.out;
     EXPECT_TRUE(lines_with(off.out, "sound ").empty()) << off.out;
     EXPECT_TRUE(has(off.out, "shell sounds 6\n")) << "all six still loaded";
