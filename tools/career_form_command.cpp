@@ -101,14 +101,7 @@ void apply_career(int profile)
     gamer = new Gamer;
     selected_profile = profile;
     gamer->career = static_cast<std::int16_t>(selected_career_index());
-    apply_new_career();
-    char text[64];
-    if (strcasecmp(gamer->asset_class, "none") != 0)
-        std::snprintf(text, sizeof text, "START NEW CAREER WITH %s", gamer->asset_class);
-    else
-        std::snprintf(text, sizeof text, "START NEW CAREER WITH NO ASSET");
-    gamer->write_captains_log(gamer->primary_launch_base, text);
-    career_finish(0);
+    begin_new_career();
 
     const auto line = [](const char* name, const char* value) { std::printf("%s \"%s\"\n", name, value); };
     line("name", gamer->name);

@@ -112,14 +112,7 @@ void start_new_career(int mode)
     set_profile(selected_profile);
     if (!create_commander()) return;
     gamer->load_game_file(selected_profile);
-    apply_new_career();
-    char text[64];
-    if (strcasecmp(gamer->asset_class, "none") != 0)
-        std::snprintf(text, sizeof text, "START NEW CAREER WITH %s", gamer->asset_class);
-    else
-        std::snprintf(text, sizeof text, "START NEW CAREER WITH NO ASSET");
-    gamer->write_captains_log(gamer->primary_launch_base, text);
-    career_finish(0);
+    begin_new_career();
 }
 
 void restore_profile()
@@ -222,6 +215,18 @@ int career_finish(int restored)
     }
     active_screen = kRosterScreen;
     return 1;
+}
+
+void begin_new_career()
+{
+    apply_new_career();
+    char text[64];
+    if (strcasecmp(gamer->asset_class, "none") != 0)
+        std::snprintf(text, sizeof text, "START NEW CAREER WITH %s", gamer->asset_class);
+    else
+        std::snprintf(text, sizeof text, "START NEW CAREER WITH NO ASSET");
+    gamer->write_captains_log(gamer->primary_launch_base, text);
+    career_finish(0);
 }
 
 int delete_profile_files(int profile)

@@ -11,6 +11,9 @@ bool confirm_prompt(int kind);
 // Ends a restore (restored 1) or a new career (0): the exit option for a changed profile, a new career's
 // starting money by caste, the rank and salary; the roster next. 1.
 int career_finish(int restored);
+// A new career on the current record: the form's choices applied, the captain's log's first entry
+// naming the asset, then `career_finish` (0).
+void begin_new_career();
 // Deletes the profile's saved game and its ten slots, each name tried once; -1.
 int delete_profile_files(int profile);
 // The money a new career starts with for the commander's caste (the current salary for the others).

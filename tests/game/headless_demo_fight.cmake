@@ -53,14 +53,8 @@ endif()
 # The game directory's copy, at 640x480, with the demo career saved.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(game_copy ${WORK_DIR}/game)
-file(REMOVE_RECURSE ${game_copy})
-file(COPY ${GAME_DIR}/ DESTINATION ${game_copy})
-prepare_demo_career(${game_copy})
-execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${game_copy}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
-endif()
+demo_career_game(${game_copy})
+set_game_resolution(${game_copy} 640x480)
 
 function(run_game dir keys frames)
   file(REMOVE_RECURSE ${dir})

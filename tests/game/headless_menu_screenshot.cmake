@@ -21,11 +21,7 @@ endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
-execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution ${RESOLUTION} WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
-endif()
+set_game_resolution(${WORK_DIR} ${RESOLUTION})
 if(DEFINED COMMANDER_SCRIPT)
   execute_process(COMMAND ${TOOL} commander-script ${COMMANDER_SCRIPT} WORKING_DIRECTORY ${WORK_DIR}
     RESULT_VARIABLE status OUTPUT_QUIET)

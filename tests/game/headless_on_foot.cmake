@@ -6,15 +6,9 @@
 # times (floating, reverse tactical, locked) pictures the commander in the locked chase view.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
-file(REMOVE_RECURSE ${WORK_DIR})
-file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
-prepare_demo_career(${WORK_DIR})
+demo_career_game(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
-execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
-endif()
+set_game_resolution(${WORK_DIR} 640x480)
 string(REPEAT "0," 290 wait_launch)
 set(keys "46,${wait_launch}218,W250,17*150,33*150")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)

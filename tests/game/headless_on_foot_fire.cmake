@@ -8,11 +8,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 demo_career_game(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
-execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
-endif()
+set_game_resolution(${WORK_DIR} 640x480)
 string(REPEAT "0," 290 wait_launch)
 # Frames: 292 Alt+E, 393 the pistol, 494 Enter held for 20 frames (one round: the trigger is not let go).
 set(shot_keys "46,${wait_launch}218,W100,2*3,W100,28*20")

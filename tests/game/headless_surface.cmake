@@ -8,11 +8,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
 prepare_demo_career(${WORK_DIR})
-execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
-endif()
+set_game_resolution(${WORK_DIR} 640x480)
 execute_process(COMMAND ${TOOL} scenario cmdr_R0000 --region TarsisPrime --save WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE status OUTPUT_VARIABLE dump)
 if(NOT status EQUAL 0 OR NOT dump MATCHES "terrain planet=tarsisprime ")

@@ -5,15 +5,9 @@
 # that share of a turn, and a drag with both buttons 40 pixels down zooms out by 40/480 of the zoom range.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
-file(REMOVE_RECURSE ${WORK_DIR})
-file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
-prepare_demo_career(${WORK_DIR})
-execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 640x480 WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
-endif()
-# I, the launch's 290 frames, Alt+S; Esc once the menu is open.
+demo_career_game(${WORK_DIR})
+set_game_resolution(${WORK_DIR} 640x480)
+# C, the launch's 290 frames, Alt+S; Esc once the menu is open.
 string(REPEAT "0," 290 wait_launch)
 set(ENV{ORVAX_TEST_KEYS} "46,${wait_launch}231,W45,1")
 set(ENV{ORVAX_TEST_MOUSE} "300:320,240,0;302:320,240,1;304:320,240,0;328:391,263,0;330:391,263,1;332:391,263,0;\

@@ -2,9 +2,7 @@
 # checks that SHOTS\PHOTO000.PNG is a PNG picture of the whole frame (the resolution of qxconfig.ini).
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
-file(REMOVE_RECURSE ${WORK_DIR})
-file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
-prepare_demo_career(${WORK_DIR})
+demo_career_game(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 set(ENV{ORVAX_TEST_FRAMES} 10)
 set(ENV{ORVAX_TEST_SCREENSHOT} 4)

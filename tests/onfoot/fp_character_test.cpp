@@ -64,18 +64,7 @@ float time_in_state(FpCharacter* c)
 // A body with the attachment nodes and a few named sequences on its mesh.
 ModelNode* body_with(const std::vector<std::string>& sequences)
 {
-    ModelNode* root = new ModelNode;
-    Mesh* mesh = new Mesh("body");
-    root->SetMesh(mesh);
-    root->AllocateAnimation(static_cast<int>(sequences.size()), static_cast<int>(sequences.size()) * 4);
-    for (std::size_t i = 0; i < sequences.size(); ++i) {
-        mesh->sequences[i].name = sequences[i];
-        mesh->sequences[i].first_frame = static_cast<std::int16_t>(i * 4);
-        mesh->sequences[i].end_frame = static_cast<std::int16_t>(i * 4 + 4);
-        mesh->sequences[i].frame_rate = 10;
-    }
-    mesh->sequence_count = static_cast<int>(sequences.size());
-    root->sequence_count = mesh->sequence_count;
+    ModelNode* root = sequenced_body(sequences);
     for (const char* n : {"~Headgear", "~wristlaser", "~rholsterhip", "~weaponback", "~itemback", "~rweapon"}) {
         ModelNode* node = new ModelNode;
         node->SetMesh(new Mesh(n));

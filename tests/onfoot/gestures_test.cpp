@@ -18,24 +18,6 @@
 
 namespace {
 
-// A body whose mesh has the named sequences.
-ModelNode* body_with(const std::vector<std::string>& sequences)
-{
-    ModelNode* root = new ModelNode;
-    Mesh* mesh = new Mesh("body");
-    root->SetMesh(mesh);
-    root->AllocateAnimation(static_cast<int>(sequences.size()), static_cast<int>(sequences.size()) * 4);
-    for (std::size_t i = 0; i < sequences.size(); ++i) {
-        mesh->sequences[i].name = sequences[i];
-        mesh->sequences[i].first_frame = static_cast<std::int16_t>(i * 4);
-        mesh->sequences[i].end_frame = static_cast<std::int16_t>(i * 4 + 4);
-        mesh->sequences[i].frame_rate = 10;
-    }
-    mesh->sequence_count = static_cast<int>(sequences.size());
-    root->sequence_count = mesh->sequence_count;
-    return root;
-}
-
 ObjectDefinition& person_definition()
 {
     static ObjectDefinition d = [] {
@@ -56,7 +38,7 @@ struct Person {
     explicit Person(Region* region, const std::vector<std::string>& sequences = {"SaluteAT", "WaveAT", "StayThere",
                                                                                   "FollowMe"})
     {
-        body.reset(body_with(sequences));
+        body.reset(sequenced_body(sequences));
         gear->model = body.get();
         object.flags |= OBJECT_WORLD | OBJECT_DYNAMIC;
         object.definition = &person_definition();

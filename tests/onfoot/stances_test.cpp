@@ -42,24 +42,6 @@ class Sounds {
     void (*saved_)(const SoundRequest&);
 };
 
-// A body whose mesh has the named sequences.
-ModelNode* body_with(const std::vector<std::string>& sequences)
-{
-    ModelNode* root = new ModelNode;
-    Mesh* mesh = new Mesh("body");
-    root->SetMesh(mesh);
-    root->AllocateAnimation(static_cast<int>(sequences.size()), static_cast<int>(sequences.size()) * 4);
-    for (std::size_t i = 0; i < sequences.size(); ++i) {
-        mesh->sequences[i].name = sequences[i];
-        mesh->sequences[i].first_frame = static_cast<std::int16_t>(i * 4);
-        mesh->sequences[i].end_frame = static_cast<std::int16_t>(i * 4 + 4);
-        mesh->sequences[i].frame_rate = 10;
-    }
-    mesh->sequence_count = static_cast<int>(sequences.size());
-    root->sequence_count = mesh->sequence_count;
-    return root;
-}
-
 // A person with a gear record over a stock of its own, standing on the ground in space, with a body
 // model that has the sequences given (none: no body).
 struct Person {
@@ -70,7 +52,7 @@ struct Person {
 
     explicit Person(const std::vector<std::string>& sequences = {})
     {
-        if (!sequences.empty()) body.reset(body_with(sequences));
+        if (!sequences.empty()) body.reset(sequenced_body(sequences));
         gear->model = body.get();
         object.fp_character = gear.get();
         object.on_ground = 1;

@@ -20,15 +20,6 @@ set(leave L220:440)
 set(dialog_yes L280:265)
 set(prompt_yes L375:250)
 
-function(run_tool)
-  execute_process(COMMAND ${TOOL} ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN} ended with status ${status}: ${err}")
-  endif()
-  set(printed "${out}" PARENT_SCOPE)
-endfunction()
-
 include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_line.cmake)
 
 function(compare name)

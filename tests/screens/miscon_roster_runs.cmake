@@ -8,15 +8,6 @@ set(ENV{SDL_AUDIODRIVER} dummy)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 
-function(run_tool)
-  execute_process(COMMAND ${TOOL} ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN} ended with status ${status}: ${err}")
-  endif()
-  set(printed "${out}" PARENT_SCOPE)
-endfunction()
-
 include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_line.cmake)
 
 function(expect_match pattern)

@@ -8,15 +8,6 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_line.cmake)
 
-function(run_tool)
-  execute_process(COMMAND ${TOOL} ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "orvax-tool ${ARGN} ended with status ${status}: ${out}${err}")
-  endif()
-  set(printed "${out}" PARENT_SCOPE)
-endfunction()
-
 # The demo carrier's four pilots sit in FC1 (pilot and copilot), FC3 (pilot) and FC4 (copilot).
 file(WRITE ${WORK_DIR}/tactical.script "class KSTRIDER.3D
 new-game 0

@@ -2,11 +2,14 @@
 // A person's gear record over a stock of its own, on a small first-person item table that the fixture
 // loads and frees again.
 #include "data/weapon_defs.h"
+#include "models/mesh.h"
+#include "models/model_node.h"
 #include "onfoot/fp_character.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Items 0..36 by their stock names, in first-person item order.
 inline const char* const fp_test_item_names[FP_ITEM_COUNT] = {
@@ -107,3 +110,21 @@ struct FpTestGear {
         record.view_model = item >= 0 ? record.gear_models[item][0] : nullptr;
     }
 };
+
+// A person's body: one node whose mesh has the named sequences, four frames each at 10 a second.
+inline ModelNode* sequenced_body(const std::vector<std::string>& sequences)
+{
+    ModelNode* root = new ModelNode;
+    Mesh* mesh = new Mesh("body");
+    root->SetMesh(mesh);
+    root->AllocateAnimation(static_cast<int>(sequences.size()), static_cast<int>(sequences.size()) * 4);
+    for (std::size_t i = 0; i < sequences.size(); ++i) {
+        mesh->sequences[i].name = sequences[i];
+        mesh->sequences[i].first_frame = static_cast<std::int16_t>(i * 4);
+        mesh->sequences[i].end_frame = static_cast<std::int16_t>(i * 4 + 4);
+        mesh->sequences[i].frame_rate = 10;
+    }
+    mesh->sequence_count = static_cast<int>(sequences.size());
+    root->sequence_count = mesh->sequence_count;
+    return root;
+}

@@ -40,3 +40,11 @@ function(demo_career_game dir)
   file(COPY ${GAME_DIR}/ DESTINATION ${dir})
   prepare_demo_career(${dir})
 endfunction()
+# Sets the Resolution of qxconfig.ini in the game directory `dir` (TOOL: orvax-tool).
+function(set_game_resolution dir resolution)
+  execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution ${resolution} WORKING_DIRECTORY ${dir}
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
+  endif()
+endfunction()

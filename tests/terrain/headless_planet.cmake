@@ -14,11 +14,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
 prepare_demo_career(${WORK_DIR})
-execute_process(COMMAND ${TOOL} ini-set qxconfig.ini config Resolution 1024x768 WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
-endif()
+set_game_resolution(${WORK_DIR} 1024x768)
 
 if(MODE STREQUAL "surface")
   set(start --region TarsisPrime --day-offset ${OFFSET})
