@@ -17,6 +17,15 @@
 #include <algorithm>
 #include <cstdio>
 
+const char* const officer_post_titles[9] = {"",
+                                             "CHIEF ENGINEER",
+                                             "FLIGHT OFFICER",
+                                             "COMMS. OFFICER",
+                                             "NAVIGATIONS OFF.",
+                                             "COMBAT OFFICER",
+                                             "MEDICAL OFFICER",
+                                             "RESEARCH ENG.",
+                                             "TACTICAL OFF."};
 const std::int32_t crew_category_first[16] = {0, 9, 17, 37, 57, 77, 117, 157, 9, 8, 20, 20, 20, 40, 40, 40};
 
 RosterCategory tactical_crew_categories[9] = {

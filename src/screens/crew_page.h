@@ -18,6 +18,8 @@ extern const std::int32_t crew_category_first[16];
 // The layouts of page numbers 1..8 (index 0 is never shown); group_x[0] is worked out when the header
 // is drawn, so that the table is centred on x 310.
 extern RosterCategory tactical_crew_categories[9];
+// The post titles of officers 1..8 (roster indices 1..8), index 0 empty.
+extern const char* const officer_post_titles[9];
 // "EFM" .. "MCM" of marine kinds 1..7 (index 0 empty).
 extern const char* const marine_kind_codes[8];
 
