@@ -4,6 +4,7 @@
 #include "core/input_queues.h"
 #include "screens/craft_buttons.h"
 #include "screens/craft_selection.h"
+#include "screens/frontend_sounds.h"
 #include "screens/frontend_text.h"
 #include "screens/hot_zones.h"
 #include "screens/loadout_navigation.h"
@@ -13,6 +14,7 @@
 #include "ship_screens_fixture.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ struct ZoneSeen {
     bool image;
     bool operator==(const ZoneSeen&) const = default;
 };
+void PrintTo(const ZoneSeen& z, std::ostream* out)
+{
+    *out << "{" << z.left << ".." << z.right << " value " << z.value << (z.image ? " image" : "") << "}";
+}
 
 class Loadout : public ShipScreensTest {
   protected:
@@ -59,6 +65,8 @@ class Loadout : public ShipScreensTest {
         for (int s = 8; s <= 10; ++s) set_size(loadout_segments[s], 12, 12);
         set_size(loadout_forward_arrow, 12, 12);
         set_size(launch_craft_buttons[0][1], 40, 60);
+        for (auto& pair : shell_arrows)
+            for (ScreenImage& image : pair) set_size(image, 12, 12);
         seen.clear();
         boxes.clear();
         frontend_text_observer = [](int, int, const char* text, std::uint32_t colour) { seen.push_back({text, colour}); };
@@ -80,6 +88,8 @@ class Loadout : public ShipScreensTest {
         for (ScreenImage& image : loadout_segments) image = ScreenImage();
         loadout_forward_arrow = ScreenImage();
         launch_craft_buttons[0][1] = ScreenImage();
+        for (auto& pair : shell_arrows)
+            for (ScreenImage& image : pair) image = ScreenImage();
         ShipScreensTest::TearDown();
     }
 
