@@ -9,6 +9,7 @@ file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_line.cmake)
 
 # Fighter 1's weapons: one loaded and taken out again; nothing left to unload; ten loaded leave no room.
+# The new game fills the mine bays and six probe slots.
 file(WRITE ${WORK_DIR}/loadout.script "class KSTRIDER.3D
 new-game 0
 set stock 260 3
@@ -41,9 +42,9 @@ expect_line("loaded 0 stock 3")
 expect_line("NOTHING TO UNLOAD")
 expect_line("slots \"FC1 WEAPON SLOTS\" 0/10")
 expect_line("INSUFFICIENT BAY SPACE")
-expect_line("slots \"CC MINE SLOTS\" 10/10")
-expect_line("item 196 \"SPARE PART 196\" stock UNLIMITED loaded 0")
-expect_line("slots \"CC PROBE SLOTS\" 10/10")
+expect_line("slots \"CC MINE SLOTS\" 0/10")
+expect_line("item 196 \"SPARE PART 196\" stock UNLIMITED loaded 2")
+expect_line("slots \"CC PROBE SLOTS\" 4/10")
 
 # A destroyed fighter: no replacement in the stores, then one and a free bay: the button, and the
 # replacement takes the item and stows the fighter.
@@ -75,9 +76,10 @@ if(at EQUAL -1)
   message(FATAL_ERROR "the ejected crew's report is not as expected:\n${printed}")
 endif()
 
-# The loadout button, the capital ship's cell and the probes: the list and its slot line are drawn.
+# The loadout button, the capital ship's cell and the probes: the list and its slot line are drawn (each
+# slide takes its passes).
 run_tool(screen tactical --career KSTRIDER.3D --texts
-  --input "M190:440,L190:440,0,W30,M168:38,L168:38,0,W30,M294:38,L294:38,0,W20" --passes 120)
+  --input "M190:440,L190:440,0,W200,M168:38,L168:38,0,W200,M294:38,L294:38,0,W50" --passes 700)
 expect_line("title 2 tac-loa.bmp")
 foreach(text "PROBES" "IN STOCK" "LOADED" "CC PROBE SLOTS" "WEAPON BAY 1:" "WEAPON BAY 2:")
   string(FIND "${printed}" "\"${text}\"" at)
