@@ -5,6 +5,7 @@
 #include "tools/commander_gear.h"
 #include "tools/commander_logistix.h"
 #include "tools/commander_tactical.h"
+#include "tools/commander_loadout.h"
 #include "tools/commander_tradcom.h"
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
@@ -292,6 +293,8 @@ class CommanderScript {
         if (handled) return logistix_ok;
         const bool tactical_ok = commander_tactical_command(w, error, handled);
         if (handled) return tactical_ok;
+        const bool loadout_ok = commander_loadout_command(w, error, handled);
+        if (handled) return loadout_ok;
         const bool tradcom_ok = commander_tradcom_command(w, line, error, handled);
         if (handled) return tradcom_ok;
         const bool navcomm_ok = commander_navcomm_command(w, error, handled);
@@ -897,6 +900,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_gear_usage, stdout);
         std::fputs(commander_logistix_usage, stdout);
         std::fputs(commander_tactical_usage, stdout);
+        std::fputs(commander_loadout_usage, stdout);
         std::fputs(commander_tradcom_usage, stdout);
         std::fputs(commander_navcomm_usage, stdout);
         return 0;

@@ -517,6 +517,9 @@ const char* const frontend_picture_names[] = {
     "PACKMULE.bmp", "ICMK2.bmp",
     // The Tactical computer and its pages.
     "tac-on.bmp", "tac-cre.bmp", "tac-loa.bmp", "tac-lau.bmp", "tac-med.bmp",
+    // The loadout page's bar and the pictures its functions share.
+    "tlob0.bmp", "tlob1.bmp", "tlob2.bmp", "tlob3.bmp", "tlob4.bmp", "tlob5.bmp", "tlob6.bmp", "none0.bmp", "none1.bmp",
+    "uldall0.bmp", "uldall1.bmp", "jetall0.bmp", "jetall1.bmp",
     // The Miscon and the roster (the portraits of one commander stand for the 24).
     "mis-back.bmp", "mis-on.bmp", "ia-back.bmp", "ia-on.bmp", "ros-on.bmp", "ros00.bmp", "ros01.bmp", "ros80.bmp",
     "ros81.bmp", "officer_ce.bmp", "officer_to.bmp", "pilot_scorpion.bmp", "pilot_starfire.bmp", "mcmdr_TERRAN.bmp",

@@ -18,7 +18,7 @@ int prepare_crew_for_play()
     return 0;
 }
 
-// The Tactical computer's loadout, launch and medibay pages: each opens its background under the page
+// The Tactical computer's launch and medibay pages: each opens its background under the page
 // buttons and waits in the run loop, answering as a page does.
 #include "screens/tactical_screen.h"
 
@@ -33,11 +33,6 @@ int tactical_page_placeholder(const char* background)
 }
 } // namespace
 
-int loadout_page()
-{
-    ORVAX_PENDING();
-    return tactical_page_placeholder("tac-loa.bmp");
-}
 int tactical_launch_screen()
 {
     ORVAX_PENDING();
@@ -49,20 +44,9 @@ int medibay_page()
     return tactical_page_placeholder("tac-med.bmp");
 }
 
-// The loadout's content and its people, cargo and drone functions.
+// The loadout's people, cargo and drone functions.
 #include "screens/loadout_cargo.h"
-#include "screens/loadout_navigation.h"
 
-void loadout_clear_content()
-{
-    ORVAX_PENDING();
-    zones_clear(3, true);
-}
-int craft_replacement_check(int, int, int)
-{
-    ORVAX_PENDING();
-    return 0;
-}
 void loadout_seats_build(int, int)
 {
     ORVAX_PENDING();

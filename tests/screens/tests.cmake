@@ -19,6 +19,7 @@ orvax_test_suite(screens
   screens/miscon_test.cpp
   screens/roster_test.cpp
   screens/logistix_cargo_test.cpp
+  screens/loadout_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -241,3 +242,31 @@ add_test(NAME screen_commlink_bulletin_picture
     -DSCREEN=commlink "-DARGS=--career;KSTRIDER.3D;--set;name=DRAKE;--report;D;--input;M300:300;--shot;5"
     -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
 set_tests_properties(screen_commlink_bulletin_picture PROPERTIES TIMEOUT 300)
+
+# The Tactical loadout through orvax-tool: commander-script's ordnance and replacement answers and the page
+# run by the screen driver.
+add_test(NAME screen_loadout_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_loadout_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/loadout_runs.cmake)
+set_tests_properties(screen_loadout_runs PROPERTIES TIMEOUT 600)
+# The demo career with probes in the stores, headless: Alt+T, the loadout button, the pointer resting on the
+# top bar's fighters cell (its hover box); then the capital ship's cell and its probe list.
+string(REPEAT "0," 290 loadout_wait_launch)
+set(loadout_open "340:190,440,0/345:190,440,1/347:190,440,0")
+set(loadout_probes "380:168,38,0/385:168,38,1/387:168,38,0/420:294,38,0/425:294,38,1/427:294,38,0/440:300,300,0")
+foreach(shot "loadout|${loadout_open}/380:228,38,0|420" "ordnance|${loadout_open}/${loadout_probes}|470")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 mouse)
+  list(GET parts 2 frame)
+  math(EXPR frames "${frame} + 10")
+  add_test(NAME headless_tactical_${name}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tactical_${name}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/tactical-${name}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/screens/loadout_career.txt
+      -DKEYS=46,${loadout_wait_launch}220,0 -DMOUSE=${mouse}
+      -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_tactical_${name} PROPERTIES TIMEOUT 600)
+endforeach()
