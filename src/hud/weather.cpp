@@ -27,6 +27,7 @@ const WeatherCondition weather_conditions[WEATHER_CONDITION_COUNT] = {
     {"storm", 255, 0.0f, 1.0f, 1.0f, 15, 30},
 };
 
+int weather_condition_index = 0;
 WeatherEffect* weather_effect = nullptr;
 std::int32_t weather_kind = 0;
 Vector weather_origin;
