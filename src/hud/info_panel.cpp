@@ -25,7 +25,6 @@
 #include "hud/screen_batchers.h"
 #include "hud/screen_projection.h"
 #include "hud/weather.h"
-#include "pending/frame_services.h"
 #include "terrain/mission_zones.h"
 #include "terrain/pte_facade.h"
 #include "terrain/terrain_engine.h"

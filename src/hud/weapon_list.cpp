@@ -6,6 +6,7 @@
 #include "core/display_state.h"
 #include "core/frame_state.h"
 #include "core/integer_math.h"
+#include "crew/craft_readiness.h"
 #include "crew/craft_weapons.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
@@ -14,7 +15,6 @@
 #include "dynamics/dynamic_object.h"
 #include "hud/g2d.h"
 #include "hud/hud_drawer.h"
-#include "pending/frame_services.h"
 #include "world/fleet_records.h"
 
 #include <cstdio>

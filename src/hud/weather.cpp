@@ -10,7 +10,6 @@
 #include "effects/effect_list.h"
 #include "effects/weather_effects.h"
 #include "hud/camera.h"
-#include "pending/frame_services.h"
 #include "platform/clock.h"
 #include "terrain/planet_defs.h"
 #include "terrain/terrain_engine.h"

@@ -16,7 +16,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/region_update.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "hud/weather.h"
 #include "platform/input_devices.h"
 #include "platform/keyboard_state.h"
 #include "platform/virtual_joystick.h"

@@ -22,7 +22,6 @@
 #include "hud/view_state.h"
 #include "support/fp_gear_fixture.h"
 #include "../dynamics/geometry_fixture.h"
-#include "pending/frame_services.h"
 #include "hud/personnel_screen.h"
 #include "onfoot/person_combat.h"
 #include "pending/pending.h"

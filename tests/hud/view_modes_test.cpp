@@ -1,4 +1,5 @@
 // The view keys, the chase presets and sub-modes, the screen flash, the view shake and the hats.
+#include "flight/view_sequences.h"
 #include "hud/view_fixture.h"
 
 #include "core/game_random.h"
