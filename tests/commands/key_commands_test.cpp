@@ -782,12 +782,17 @@ TEST_F(LongCommandsTest, TowRequests)
         }
         gamer->tow_state = 0;
         gamer->tow_wait = 0;
-        pending_calls().clear();
+        // The notices queued, by their first word.
+        static std::vector<std::string> texts;
+        texts.clear();
+        message_observer = [](const CrewMessage& m) {
+            const std::string text = m.text ? m.text : "";
+            texts.push_back(text.substr(0, text.find(' ')));
+        };
         request_tow();
+        message_observer = nullptr;
         EXPECT_EQ(gamer->tow_state, c.state);
         EXPECT_EQ(gamer->tow_due, 1015);
-        std::vector<std::string> texts;
-        for (const PendingCall& m : calls("crew_message")) texts.push_back(m.text.substr(0, m.text.find(' ')));
         EXPECT_EQ(texts, c.notices);
     }
     // Refused: the three busy notices and nothing else changes.
