@@ -813,19 +813,14 @@ TEST_F(LongCommandsTest, TowRequests)
 TEST_F(LongCommandsTest, AltXKillsInCheatModeAndRestoresAWreck)
 {
     WorldObject statue; // an active object of a region's scenery
+    ASSERT_TRUE(statue.IsActive());
     capital->hud_target = &statue;
     frame({245});
-    EXPECT_TRUE(calls("kill_object").empty());
+    EXPECT_TRUE(statue.IsActive()) << "only in cheat mode";
 
     cheat_mode = 1;
-    pending_calls().clear();
     frame({245});
-    const auto kills = calls("kill_object");
-    ASSERT_EQ(kills.size(), 1u);
-    EXPECT_EQ(kills[0].object, &statue);
-    EXPECT_EQ(kills[0].other, capital);
-    EXPECT_EQ(kills[0].value, 1);
-    EXPECT_EQ(kills[0].text, "ALT-X");
+    EXPECT_EQ(statue.life_state, -127) << "a static object dies and its region forgets it";
 
     // A wreck of a definition with a wreck time comes back.
     ObjectDefinition wreck_definition;
@@ -837,9 +832,7 @@ TEST_F(LongCommandsTest, AltXKillsInCheatModeAndRestoresAWreck)
     wreck.wreck_ms = 60000;
     wreck.damage_texture_slot = 2;
     camera_target = &wreck; // the camera target comes before the player's target
-    pending_calls().clear();
     self_destruct_target();
-    EXPECT_TRUE(calls("kill_object").empty());
     EXPECT_EQ(wreck.life_state, LIFE_ACTIVE);
     EXPECT_EQ(wreck.wreck_ms, 0);
     EXPECT_EQ(wreck.removal_value, -1); // the wreck texture goes with the wreck
