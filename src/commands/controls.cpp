@@ -6,9 +6,9 @@
 #include "core/input_queues.h"
 #include "core/integer_math.h"
 #include "core/start_switches.h"
+#include "crew/crew_messages.h"
 #include "hud/camera.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
 
 #include <algorithm>
 

@@ -38,7 +38,6 @@
 #include "hud/personnel_screen.h"
 #include "hud/target_view.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
 #include "commands/fleet_craft_menus.h"
 #include "commands/object_menus.h"
 #include "commands/order_menus.h"

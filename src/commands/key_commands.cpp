@@ -69,9 +69,15 @@ std::uint8_t stick_yaw_option = 0;
 float command_delays[10] = {};
 std::uint8_t key_command_display_toggle = 0;
 std::uint8_t alternative_control_mode = 0;
-int weather_condition_index = 0;
 
 const int thrust_preset_table[10] = {1, 5, 10, 20, 35, 50, 67, 75, 100, 0};
+
+KeyTargetChoices key_target_choices = {select_contact, select_contact_ahead, select_nearest_craft, cycle_weapon};
+
+void key_target_choices_reset()
+{
+    key_target_choices = {select_contact, select_contact_ahead, select_nearest_craft, cycle_weapon};
+}
 
 namespace {
 
@@ -132,12 +138,13 @@ void beep(const char* wav, ShipRecord* p)
 void arm_and_cycle(ShipRecord* p, int previous)
 {
     if (!p->weapons_armed) weapons_arm(p);
-    cycle_weapon(previous);
+    key_target_choices.cycle_weapon(previous);
 }
 
 void nearest_attacker()
 {
-    if (!select_nearest_craft(34) && !select_nearest_craft(2)) select_nearest_craft(64);
+    if (!key_target_choices.select_nearest_craft(34) && !key_target_choices.select_nearest_craft(2))
+        key_target_choices.select_nearest_craft(64);
 }
 
 bool officer_at_station(int post)
@@ -194,19 +201,20 @@ void joystick_command(ShipRecord* p, int id)
         break;
     case 17: fire_guns_request = 1; break;
     case 18: fire_launchers_request = 1; break;
-    case 19: select_contact(1); break;
-    case 20: select_contact(2); break;
+    case 19: key_target_choices.select_contact(1); break;
+    case 20: key_target_choices.select_contact(2); break;
     case 21:
         if (ground_vehicle(p))
-            select_contact_ahead();
+            key_target_choices.select_contact_ahead();
         else
-            select_nearest_craft(64);
+            key_target_choices.select_nearest_craft(64);
         break;
     case 22: nearest_attacker(); break;
     case 23:
-        if (!select_nearest_craft(35) && !select_nearest_craft(3)) select_nearest_craft(1);
+        if (!key_target_choices.select_nearest_craft(35) && !key_target_choices.select_nearest_craft(3))
+            key_target_choices.select_nearest_craft(1);
         break;
-    case 24: select_contact_ahead(); break;
+    case 24: key_target_choices.select_contact_ahead(); break;
     case 25: arm_and_cycle(p, 0); break;
     default: break;
     }
@@ -346,7 +354,7 @@ void step_key(ShipRecord* p, int step)
     const int page = p->display_page;
     if (p->selection_class == 2) {
         if (page == 1)
-            select_contact(mode);
+            key_target_choices.select_contact(mode);
         else if (in_page_range(page))
             p->display_subpage[page] = static_cast<std::int8_t>(p->display_subpage[page] + step);
     } else if (p->selection_class == 1) {
@@ -361,21 +369,21 @@ void step_key(ShipRecord* p, int step)
                     waypoint_set_advance(list);
             }
         } else
-            select_contact(mode);
+            key_target_choices.select_contact(mode);
     } else if (p->selection_class == 0)
-        select_contact(mode);
+        key_target_choices.select_contact(mode);
 }
 
 // Shift+, and Shift+.
 void page_list_key(ShipRecord* p, int step)
 {
     if (p->selection_class == 0 || (p->selection_class == 1 && p->info_page == 0))
-        select_contact(3);
+        key_target_choices.select_contact(3);
     else if (p->selection_class == 1)
         return;
     const int page = p->display_page;
     if (capital(p) && page == 5) return;
-    if (page == 1) select_contact(3);
+    if (page == 1) key_target_choices.select_contact(3);
     if (!in_page_range(page)) return;
     p->page_list_index[page] = static_cast<std::uint8_t>(p->page_list_index[page] + step);
     p->display_subpage[page] = 0;
@@ -573,9 +581,9 @@ Row key_table(ShipRecord* p, int code)
         break;
     }
     case 20: display_page_key(); break;
-    case 21: select_nearest_craft(8); break;
+    case 21: key_target_choices.select_nearest_craft(8); break;
     case 22:
-        if (!select_nearest_craft(18)) select_nearest_craft(16);
+        if (!key_target_choices.select_nearest_craft(18)) key_target_choices.select_nearest_craft(16);
         break;
     case 23:
         p->display_panel_on = 1;
@@ -591,7 +599,7 @@ Row key_table(ShipRecord* p, int code)
             p->display_page = 1;
         }
         break;
-    case 24: select_nearest_craft(2); break;
+    case 24: key_target_choices.select_nearest_craft(2); break;
     case 25:
         if (p->hud_target) {
             recent_object_push(2, as_dynamic(p->hud_target));
@@ -610,10 +618,10 @@ Row key_table(ShipRecord* p, int code)
     case 35: label_detail = (label_detail + 1) % 8; break;
     case 36:
         fire_control_key(p);
-        select_nearest_craft(64);
+        key_target_choices.select_nearest_craft(64);
         break;
-    case 37: select_nearest_craft(64); break;
-    case 38: select_nearest_craft(3); break;
+    case 37: key_target_choices.select_nearest_craft(64); break;
+    case 38: key_target_choices.select_nearest_craft(3); break;
     case 39:
         if (p->marker_scale_a > 0) --p->marker_scale_a;
         break;
@@ -644,7 +652,7 @@ Row key_table(ShipRecord* p, int code)
     case 50: missile_target_key(p); break;
     case 51: step_key(p, -1); break;
     case 52: step_key(p, 1); break;
-    case 53: select_contact_ahead(); break;
+    case 53: key_target_choices.select_contact_ahead(); break;
     case 57:
         launchers_fired_latch = 0;
         fire_launchers_request = 1;
@@ -658,10 +666,11 @@ Row key_table(ShipRecord* p, int code)
         if (p->state != 2) select_view(code - 58);
         break;
     case 65:
-        if (select_nearest_craft(8)) set_chase_view(5, 5, 2.0f);
+        if (key_target_choices.select_nearest_craft(8)) set_chase_view(5, 5, 2.0f);
         break;
     case 66:
-        if (select_nearest_craft(18) || select_nearest_craft(16)) set_chase_view(5, 5, 2.0f);
+        if (key_target_choices.select_nearest_craft(18) || key_target_choices.select_nearest_craft(16))
+            set_chase_view(5, 5, 2.0f);
         break;
     case 67: set_chase_view(0, 8, 2.0f); break;
     case 68: set_chase_view(5, 8, 2.0f); break;
@@ -703,7 +712,7 @@ Row key_table(ShipRecord* p, int code)
         } else {
             if (p->designations) p->designations[0].Clear();
             contact_count = -1;
-            select_contact(0);
+            key_target_choices.select_contact(0);
         }
         break;
     case 147:
@@ -973,7 +982,7 @@ bool digit_key_command(int index)
             p->radar_filter ^= other_bits[index];
         }
         contact_count = -1;
-        select_contact(0);
+        key_target_choices.select_contact(0);
         return true;
     }
     const ObjectDefinition* d = p->definition;

@@ -37,6 +37,18 @@ extern std::uint8_t alternative_control_mode;
 // The percent of the maximum thrust for the digit keys 1..9, 0.
 extern const int thrust_preset_table[10];
 
+// The HUD's choices of the player's target and weapon that the flight keys make, through one table so
+// that a test can see which choice a key asked for: the real ones unless a test puts its own.
+struct KeyTargetChoices {
+    void (*select_contact)(int mode);
+    void (*select_contact_ahead)();
+    int (*select_nearest_craft)(int flags);
+    void (*cycle_weapon)(int previous);
+};
+extern KeyTargetChoices key_target_choices;
+// Puts the real choices back.
+void key_target_choices_reset();
+
 // One frame of the flight keys.
 void key_commands_flight();
 // The digit keys 1..9, 0 as index 0..9: radar filter bits on the filter page, else a thrust preset, or

@@ -20,7 +20,6 @@
 #include "flight/resupply.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"
-#include "pending/frame_services.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 

@@ -1,7 +1,6 @@
 // The elementary commands on a craft's shields, thrust, engines, reactor, tractor beam, cloak and
-// weapons, shared by the key commands, the menus, the craft AI and the commander's update. Each records
-// its call (the traces and tests read what was asked for); commands made inside another go straight to
-// the work so that only the caller's call is recorded.
+// weapons, shared by the key commands, the menus, the craft AI and the commander's update. A command made
+// inside another goes straight to the work.
 #include "commands/craft_orders.h"
 #include "commands/ship_commands.h"
 
@@ -21,7 +20,6 @@
 #include "dynamics/motion_helpers.h"
 #include "hud/contact_list.h"
 #include "hud/screen_effects.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>
@@ -165,31 +163,26 @@ void drop_cloak(ShipRecord* r)
 
 void craft_full_stop(DynamicObject* craft)
 {
-    pending_record("craft_full_stop", craft);
     if (ShipRecord* r = fleet_craft(craft)) full_stop(r);
 }
 
 void shields_off(DynamicObject* craft)
 {
-    pending_record("shields_off", craft);
     if (ShipRecord* r = fleet_craft(craft)) full_stop(r);
 }
 
 void craft_set_throttle(ShipRecord* craft, int mode, int n)
 {
-    pending_record("craft_set_throttle", static_cast<WorldObject*>(craft), nullptr, mode * 1000 + n);
     if (craft) set_throttle(craft, mode, n);
 }
 
 void player_set_throttle(int mode, int n)
 {
-    pending_record("player_set_throttle", nullptr, nullptr, mode * 1000 + n);
     if (player_object) set_throttle(player_object, mode, n);
 }
 
 void player_set_thrust_preset(int index)
 {
-    pending_record("player_set_thrust_preset", nullptr, nullptr, index);
     ShipRecord* r = player_object;
     if (!r || index < 0 || index > 9) return;
     const int old = r->thrust_setting;
@@ -206,19 +199,16 @@ void player_set_thrust_preset(int index)
 
 void engines_start(DynamicObject* craft)
 {
-    pending_record("engines_start", craft);
     if (ShipRecord* r = fleet_craft(craft)) start_engines(r);
 }
 
 void engines_stop(DynamicObject* craft)
 {
-    pending_record("engines_stop", craft);
     if (ShipRecord* r = fleet_craft(craft)) stop_engines(r);
 }
 
 void reactor_start(DynamicObject* craft)
 {
-    pending_record("reactor_start", craft);
     ShipRecord* r = fleet_craft(craft);
     if (!r || !r->is_command_craft || object_is_immobile(r) || r->state != SLOT_IN_USE) return;
     if (!in_stock(ITEM_ENGINE_FUEL) && r->fuel_reserve <= 0) return;
@@ -231,7 +221,6 @@ void reactor_start(DynamicObject* craft)
 
 void reactor_stop(DynamicObject* craft)
 {
-    pending_record("reactor_stop", craft);
     ShipRecord* r = fleet_craft(craft);
     if (!r || !r->is_command_craft || !r->reactor_running) return;
     r->state_flags &= static_cast<std::uint8_t>(~FIRE_CONTROL_FLAG);
@@ -252,7 +241,6 @@ bool player_reactor_stop()
 
 void tractor_engage(ShipRecord* craft)
 {
-    pending_record("tractor_engage", static_cast<WorldObject*>(craft));
     if (!craft || !(craft->is_command_craft || craft->is_shuttle) || !craft->hud_target) return;
     craft->mission_parameter = 0;
     craft->tow_order = 4;
@@ -282,13 +270,11 @@ void tractor_engage(ShipRecord* craft)
 
 void tractor_release(ShipRecord* craft)
 {
-    pending_record("tractor_release", static_cast<WorldObject*>(craft));
     if (craft) release_tractor(craft);
 }
 
 void cloak_toggle(ShipRecord* craft)
 {
-    pending_record("cloak_toggle", static_cast<WorldObject*>(craft));
     if (!craft || craft->jump_anomaly || !craft->is_command_craft || !class_has_system(craft, SYSTEM_CLOAK)) return;
     if (!request_craft_power(craft, CONSUMER_CLOAK, 10)) {
         ship_command_outputs.crew_message(1, message_text("MAINLOOP_NO_CLOAK_POWER"), nullptr, 500, 15, 4);
@@ -308,13 +294,11 @@ void cloak_toggle(ShipRecord* craft)
 
 void cloak_off(ShipRecord* craft)
 {
-    pending_record("cloak_off", static_cast<WorldObject*>(craft));
     if (craft) drop_cloak(craft);
 }
 
 void weapons_arm(ShipRecord* craft)
 {
-    pending_record("weapons_arm", static_cast<WorldObject*>(craft));
     if (!craft || craft->weapons_armed) return;
     craft->weapons_armed = 1;
     if (craft->is_command_craft) ship_voice(8, "JXV87MTO");
@@ -322,7 +306,6 @@ void weapons_arm(ShipRecord* craft)
 
 void weapons_stand_down(ShipRecord* craft)
 {
-    pending_record("weapons_stand_down", static_cast<WorldObject*>(craft));
     if (!craft || !craft->weapons_armed) return;
     if (!craft->is_command_craft && !craft->is_fighter && !craft->is_other_craft) craft->weapons_armed = 0;
     if (!craft->is_command_craft && !craft->is_fighter) return;

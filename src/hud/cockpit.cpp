@@ -39,7 +39,6 @@
 #include "hud/personnel_screen.h"
 #include "onfoot/person_combat.h"
 #include "onfoot/fp_character.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
@@ -275,8 +274,6 @@ int object_heading_degrees(const WorldObject* object)
 
 void draw_cockpit_view(Region* region, const Transform& camera)
 {
-    // The frame's steps show in the recorder in order.
-    pending_record("draw_cockpit_view", region);
     const int colour = hud_colour();
     hud_window[0] = hud_window[1] = 0;
     hud_window[2] = screen_width - 1;
@@ -311,7 +308,6 @@ void draw_cockpit_view(Region* region, const Transform& camera)
 
 void hud_menus_frame()
 {
-    pending_record("hud_menus_frame", nullptr, nullptr, menu_view);
     const int effective = hud_hidden ? 30 : menu_view;
     if (effective != menu_view_last) {
         menu_view_last = effective;

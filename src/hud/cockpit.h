@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
 
 struct DynamicObject;
 struct Region;

@@ -10,7 +10,6 @@
 #include "hud/view_state.h"
 #include "dynamics/capture.h"
 #include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
@@ -277,8 +276,6 @@ std::uint16_t contact_colour(WorldObject* object, unsigned category)
 
 void update_contact_colour(WorldObject* object)
 {
-    // Recorded, so that traces show which happenings refresh a contact's colour.
-    pending_record("update_contact_colour", object);
     if (!object || !contact_list) return;
     for (int i = 0; i < contact_count; ++i)
         if (contact_list[i].object == object) {

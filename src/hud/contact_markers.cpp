@@ -20,7 +20,6 @@
 #include "hud/panel_text.h"
 #include "hud/screen_projection.h"
 #include "hud/view_state.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
@@ -240,7 +239,6 @@ void draw_contact_marker(WorldObject* object, const Vector3d& viewer, const Vect
 
 void draw_target_pointer(int centre_y, const Transform& camera, int x0, int y0, int x1, int y1)
 {
-    pending_record("draw_target_pointer", nullptr);
     ShipRecord* player = player_object;
     WorldObject* target = player ? player->hud_target : nullptr;
     if (!target || target == static_cast<WorldObject*>(player)) return;
@@ -289,7 +287,6 @@ void draw_target_pointer(int centre_y, const Transform& camera, int x0, int y0, 
 
 void draw_tagged_markers(Region* region, const Transform& camera)
 {
-    pending_record("draw_tagged_markers", region);
     ShipRecord* player = player_object;
     if (!region || !player) return;
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {

@@ -13,7 +13,6 @@
 #include "effects/scenery.h"
 #include "hud/contact_list.h"
 #include "hud/view_state.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
@@ -76,7 +75,6 @@ int object_ahead_class(DynamicObject* o)
 
 int select_object_ahead()
 {
-    pending_record("select_object_ahead", nullptr);
     ShipRecord* p = player_object;
     if (!p || !p->region) return 0;
     const double reach = p->equipped ? 50.0 : 1.0;
@@ -106,7 +104,6 @@ int select_object_ahead()
 
 void select_contact(int mode)
 {
-    pending_record("select_contact", nullptr, nullptr, mode);
     ShipRecord* p = player_object;
     if (!p) return;
     backdrop_ready = 0;
@@ -149,7 +146,6 @@ void select_contact(int mode)
 
 void select_contact_ahead()
 {
-    pending_record("select_contact_ahead", nullptr);
     ShipRecord* p = player_object;
     if (!p) return;
     build_contact_list(radar_region());
@@ -173,7 +169,6 @@ void select_contact_ahead()
 
 int select_nearest_craft(int flags)
 {
-    pending_record("select_nearest_craft", nullptr, nullptr, flags);
     ShipRecord* p = player_object;
     if (!p) return 0;
     build_contact_list(radar_region());

@@ -18,7 +18,6 @@
 #include "onfoot/person_actions.h"
 #include "hud/personnel_screen.h"
 #include "onfoot/person_combat.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>
@@ -245,7 +244,6 @@ void draw_bottom_bar(const ShipRecord& player, int item)
 
 void draw_foot_strip(SpriteBatcher& sprites)
 {
-    pending_record("draw_foot_strip", nullptr);
     ShipRecord* player = player_object;
     if (!player) return;
     int item = -1;

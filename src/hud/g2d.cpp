@@ -20,7 +20,6 @@
 #include "gfx/gfx_device.h"
 #include "hud/view_state.h"
 #include "hud/world_pass.h"
-#include "pending/frame_services.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/pixel_format.h"
 

@@ -42,7 +42,6 @@
 #include "hud/view_state.h"
 #include "hud/info_panel.h"
 #include "onfoot/player_person.h"
-#include "pending/frame_services.h"
 #include "hud/personnel_screen.h"
 #include "hud/weapon_list.h"
 #include "onfoot/person_combat.h"

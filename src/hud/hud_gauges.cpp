@@ -17,7 +17,6 @@
 #include "hud/g2d.h"
 #include "hud/hud_drawer.h"
 #include "hud/screen_batchers.h"
-#include "pending/frame_services.h"
 #include "hud/personnel_screen.h"
 #include "onfoot/person_combat.h"
 #include "world/fleet_records.h"

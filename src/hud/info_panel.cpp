@@ -25,8 +25,6 @@
 #include "hud/screen_batchers.h"
 #include "hud/screen_projection.h"
 #include "hud/weather.h"
-#include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "terrain/mission_zones.h"
 #include "terrain/pte_facade.h"
 #include "terrain/terrain_engine.h"
@@ -387,8 +385,6 @@ void draw_probe_page(int x0, int x1, int y0, int)
 
 void draw_info_panel(int x0, int x1, int y0, int y1, const Transform& camera)
 {
-    // The cockpit tests read which panels a frame drew.
-    pending_record("draw_info_panel", nullptr, nullptr, x0);
     ShipRecord* player = player_object;
     ClipRect saved;
     save_clip_window(saved);

@@ -29,7 +29,6 @@
 #include "hud/view_state.h"
 #include "hud/personnel_screen.h"
 #include "onfoot/person_combat.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>
@@ -225,8 +224,6 @@ void draw_target_range_text(WorldObject* object, int x, int y, int placement, in
 
 void draw_radar_panel(SpriteBatcher& batcher, int x0, int x1, int y0, int y1, const Transform& camera)
 {
-    // The cockpit tests read which panels a frame drew.
-    pending_record("draw_radar_panel", nullptr, nullptr, x0);
     ShipRecord* player = player_object;
     if (!player) return;
     ClipRect saved;

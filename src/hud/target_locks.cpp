@@ -23,7 +23,6 @@
 #include "hud/hud_panels.h"
 #include "hud/screen_projection.h"
 #include "hud/weapon_list.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>
@@ -193,7 +192,6 @@ void draw_range_arrow(int cx, int cy, int r, int value, int colour, bool filled)
 
 void draw_lock_reticles(int cx, int cy, int ring_radius)
 {
-    pending_record("draw_lock_reticles", nullptr);
     ShipRecord* player = player_object;
     if (!player || !player->mtd_states || !any_weapon_designated()) return;
     MtdState& main = player->mtd_states[0];

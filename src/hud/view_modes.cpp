@@ -15,7 +15,7 @@
 #include "hud/camera.h"
 #include "hud/g2d.h"
 #include "hud/screen_effects.h"
-#include "pending/frame_services.h"
+#include "flight/view_sequences.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "core/display_state.h"
 #include "core/frame_state.h"
 #include "core/integer_math.h"
+#include "crew/craft_readiness.h"
 #include "crew/craft_weapons.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
@@ -14,8 +15,6 @@
 #include "dynamics/dynamic_object.h"
 #include "hud/g2d.h"
 #include "hud/hud_drawer.h"
-#include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <cstdio>
@@ -92,7 +91,6 @@ void build_weapon_list(int rockets_only)
 
 void cycle_weapon(int previous)
 {
-    pending_record("cycle_weapon", nullptr, nullptr, previous);
     ShipRecord* p = player_object;
     MtdState* d = main_designation(p);
     if (!d || !launchers_available(p)) return;
@@ -134,7 +132,6 @@ void cycle_weapon(int previous)
 
 void select_weapon_by_type(int item)
 {
-    pending_record("select_weapon_by_type", nullptr, nullptr, item);
     ShipRecord* p = player_object;
     MtdState* d = main_designation(p);
     if (!d) return;

@@ -10,7 +10,6 @@
 #include "effects/effect_list.h"
 #include "effects/weather_effects.h"
 #include "hud/camera.h"
-#include "pending/frame_services.h"
 #include "platform/clock.h"
 #include "terrain/planet_defs.h"
 #include "terrain/terrain_engine.h"
@@ -27,6 +26,7 @@ const WeatherCondition weather_conditions[WEATHER_CONDITION_COUNT] = {
     {"storm", 255, 0.0f, 1.0f, 1.0f, 15, 30},
 };
 
+int weather_condition_index = 0;
 WeatherEffect* weather_effect = nullptr;
 std::int32_t weather_kind = 0;
 Vector weather_origin;

@@ -22,8 +22,11 @@ struct WeatherCondition {
     std::int32_t thunder_max; // longest pause, s
 };
 constexpr int WEATHER_CONDITION_COUNT = 7;
-// The conditions in ascending level; weather_condition_index (commands) picks one.
+// The conditions in ascending level; weather_condition_index picks one.
 extern const WeatherCondition weather_conditions[WEATHER_CONDITION_COUNT];
+// The condition of planet surfaces, 0..6 (out of range: the first); the cheat keys and the mission
+// scripts set it.
+extern int weather_condition_index;
 
 // The live rain or snow effect (null before the first surface frame); the effect list owns it.
 extern WeatherEffect* weather_effect;

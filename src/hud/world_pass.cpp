@@ -26,7 +26,6 @@
 #include "hud/view_state.h"
 #include "models/model_node.h"
 #include "onfoot/person_actions.h"
-#include "pending/pending.h"
 #include "hud/surface_pass.h"
 #include "hud/weather.h"
 #include "hud/view_overlays.h"
@@ -330,8 +329,6 @@ int compute_depth_ranges(Region* region, const Transform& camera)
 
 void draw_screen_effects(Region* region)
 {
-    // The frame's order of steps shows this pass among the others.
-    pending_record("draw_screen_effects", region);
     if (!gfx_device || !region) return;
     GfxDevice& device = *gfx_device;
     // The model drawing leaves states on the render device for whoever draws next; the layers over the

@@ -11,7 +11,6 @@
 #include "gfx/gfx_device.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
-#include "pending/pending.h"
 #include "platform/clock.h"
 #include "platform/render/render_codes.h"
 
@@ -157,14 +156,11 @@ void ModelNode::SetBoltArc(bool on)
 
 void ModelNode::SetTurretBeam(bool on)
 {
-    // Traces and tests see the beam switched.
-    pending_record("ModelNode::SetTurretBeam", this, nullptr, on ? 1 : 0);
     SetBoltArc(on);
 }
 
 void ModelNode::DrawBoltArc()
 {
-    pending_record("ModelNode::DrawBoltArc", this);
     if (!mesh || mesh->vertex_count <= 0 || turret_mesh(*mesh)) return;
     const int count = mesh->vertex_count;
 

@@ -10,7 +10,6 @@
 #include "gfx/gfx_device.h"
 #include "models/effect_link.h"
 #include "models/mesh.h"
-#include "pending/pending.h"
 
 #include <algorithm>
 #include <array>
@@ -283,8 +282,6 @@ bool ModelNode::Optimize()
 
 void ModelNode::SetVisible(bool on)
 {
-    // Traces and tests see the region's objects switched.
-    if (!parent) pending_record("ModelNode::SetVisible", this, nullptr, on ? 1 : 0);
     tag_effects_on = on ? 1 : 0;
     if (!on)
         for (ModelNodeTag* t = tags; t; t = t->next)

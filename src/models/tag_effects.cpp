@@ -16,7 +16,6 @@
 #include "gfx/null_message_sink.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
-#include "pending/pending.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/render/render_codes.h"
@@ -206,8 +205,6 @@ bool ModelNode::FindModelFile(const char* file_name)
 
 int ModelNode::SpawnEffect(bool effects)
 {
-    // Traces and tests see which nodes ran their effects.
-    pending_record("ModelNode::SpawnEffect", this, nullptr, effects ? 1 : 0);
     if (!gfx_device) return 0;
     GfxDevice& g = *gfx_device;
     g.PushState(kStateLighting, 0);

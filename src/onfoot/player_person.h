@@ -55,6 +55,7 @@ void grenade_fuse_step(DynamicObject* person, int ms);
 // to the window centre, the aim of the wrist weapon, and whether the mouse turned the body this frame.
 extern std::int32_t pitch_accumulator;
 extern std::uint8_t free_look_active;
+inline std::uint8_t& free_look = free_look_active;
 extern std::uint8_t recentre_mouse;
 extern Transform wrist_aim;
 extern std::uint8_t foot_turning;

@@ -14,6 +14,8 @@
 #include "crew/launch_control.h"
 #include "crew/profile_export.h"
 #include "hud/personnel_screen.h"
+#include "hud/weather.h"
+#include "onfoot/player_person.h"
 
 struct Region;
 struct WorldObject;
@@ -30,11 +32,7 @@ void begin_loss_view_sequence();
 void begin_ship_loss_view_sequence();
 void AnnounceProximity();
 
-// Views and HUD.
-// The free look of the player on foot (onfoot/player_person.h).
-extern std::uint8_t free_look_active;
-inline std::uint8_t& free_look = free_look_active;
-extern int weather_condition_index; // 0..6, the weather of planet surfaces
+// Views and HUD: in hud/weather.h and onfoot/player_person.h.
 
 // Services of the motion helpers.
 // The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.

@@ -11,13 +11,13 @@
 #include "core/game_random.h"
 #include "crew/craft_readiness.h"
 #include "crew/crew_member.h"
+#include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
 #include "dynamics/dynamic_object.h"
 #include "flight/cargo_transfer.h"
 #include "hud/view_state.h"
-#include "pending/pending.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"
 #include "world/fleet_records.h"
@@ -36,6 +36,13 @@
 #include <vector>
 
 namespace {
+
+// The texts of the crew messages queued since the last clear.
+std::vector<std::string> queued;
+void note_message(const CrewMessage& m)
+{
+    queued.emplace_back(m.text ? m.text : "");
+}
 
 constexpr int SPACE = 0;
 constexpr int PLANET = 2;
@@ -121,8 +128,8 @@ class CrewMenus : public WorldTest {
         menu_anchor = {300, 400};
         view_mode = VIEW_COMMAND_CRAFT;
         test_ground = TestGround{};
-        pending_calls().clear();
-        pending_recording = true;
+        queued.clear();
+        message_observer = note_message;
         game_srand(5);
     }
     void TearDown() override
@@ -139,8 +146,8 @@ class CrewMenus : public WorldTest {
         screen_width = screen_height = 0;
         for (int n = 0; n < 16; ++n) fleet_records[FLEET_CAPITAL_SHIP].drone_slots[n] = nullptr;
         player_object = nullptr;
-        pending_recording = false;
-        pending_calls().clear();
+        message_observer = nullptr;
+        queued.clear();
         test_ground = TestGround{};
         delete gamer;
         gamer = nullptr;
@@ -236,13 +243,7 @@ class CrewMenus : public WorldTest {
         current_menu->MouseRelease(1);
         return current_menu ? rows(current_menu) : "(closed)";
     }
-    static std::vector<std::string> messages()
-    {
-        std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") out.push_back(c.text.substr(0, c.text.rfind(" - ")));
-        return out;
-    }
+    static std::vector<std::string> messages() { return queued; }
     static std::vector<int> away(const ShipRecord* r)
     {
         std::vector<int> out;
@@ -531,7 +532,7 @@ TEST_F(CrewMenus, AFullHoldStopsTheTransferAtTheFirstUnitThatDoesNotFit)
     EXPECT_EQ(messages(), std::vector<std::string>{"OC1: DYN_AI_FULL"});
 
     // And back: the shuttle's own message.
-    pending_calls().clear();
+    queued.clear();
     shuttle[188] = 5; // 100 units: full
     open(menu_atv_options);
     choose(2); // the vehicle's hold
@@ -622,7 +623,7 @@ TEST_F(CrewMenus, CollectRefusesInOrderThenLoadsThePod)
         {pod, 113.05, "CARGO POD IS TOO FAR AWAY"},
     };
     for (const Row& row : cases) {
-        pending_calls().clear();
+        queued.clear();
         shuttle->hud_target = row.target;
         pod->position = Vector3d(row.distance, 0.0, 0.0);
         open(menu_sc_cargo);
@@ -634,7 +635,7 @@ TEST_F(CrewMenus, CollectRefusesInOrderThenLoadsThePod)
     cargo_transfer_buffer[40] = 4;
     cargo_from_buffer(pod);
     pod->position = Vector3d(112.9, 0.0, 0.0);
-    pending_calls().clear();
+    queued.clear();
     open(menu_sc_cargo);
     choose(3);
     EXPECT_EQ(gamer->shuttles[0].cargo[40], 4);

@@ -172,12 +172,6 @@ class FleetCraftMenus : public WorldTest {
         menu_click_armed = 1;
         current_menu->MouseRelease(1);
     }
-    static int count_calls(const char* name)
-    {
-        const auto& calls = pending_calls();
-        return static_cast<int>(
-            std::count_if(calls.begin(), calls.end(), [name](const PendingCall& c) { return c.name == name; }));
-    }
     static std::vector<DynamicObject*> receivers()
     {
         return {selected_objects.begin(), selected_objects.begin() + selected_count};

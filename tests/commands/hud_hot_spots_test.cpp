@@ -142,12 +142,6 @@ class HotSpotTest : public FleetTest {
         menu_click_armed = 1;
         current_menu->MouseRelease(1);
     }
-    static bool recorded(const char* name)
-    {
-        for (const PendingCall& c : pending_calls())
-            if (c.name == name) return true;
-        return false;
-    }
 
     Region space;
 };
@@ -399,7 +393,6 @@ TEST_F(HotSpotTest, WeaponSlots)
     rover.state = SLOT_IN_USE;
     gamer->other_craft[0].gun_ammo[1] = 283;
     player_object = &rover;
-    pending_calls().clear();
     for (int expected : {1, 255}) {
         for (HudHotSpot* s = hud_layout(HUD_LAYOUT_VEHICLE); s->type != HOT_SPOT_END; ++s)
             if (s->code == 111) hot_spot_click(s);
@@ -530,9 +523,12 @@ TEST_F(HotSpotTest, SettingsMenus)
     Menu* cloak = menu_cloak(nullptr, 0);
     EXPECT_EQ(menu_items(cloak), 1);
     EXPECT_EQ(last_item(cloak), "OK");
+    capital->cloak_reserve = 1;
+    said();
     choose(1);
     EXPECT_EQ(root_menu, nullptr);
-    EXPECT_FALSE(recorded("cloak_toggle"));
+    EXPECT_EQ(capital->cloak_state, 0) << "the cloak is left alone";
+    EXPECT_EQ(said(), Lines{});
     capital->jump_anomaly = nullptr;
 }
 

@@ -16,11 +16,12 @@
 #include "data/object_definitions.h"
 #include "dynamics/region_update.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "hud/weather.h"
 #include "platform/input_devices.h"
 #include "platform/keyboard_state.h"
 #include "platform/virtual_joystick.h"
 #include "platform/window.h"
+#include "support/target_choice_log.h"
 #include "world/waypoints.h"
 
 #include <algorithm>
@@ -30,8 +31,8 @@
 
 namespace {
 
-// The player's capital ship in a space region of its own, every key-command global at rest, the
-// placeholders recorded. Codes are pushed into the key ring; `frame` makes one call.
+// The player's capital ship in a space region of its own, every key-command global at rest, the target
+// and weapon choices noted. Codes are pushed into the key ring; `frame` makes one call.
 class KeyCommandsTest : public FleetTest {
   protected:
     void SetUp() override
@@ -94,15 +95,8 @@ class KeyCommandsTest : public FleetTest {
         for (int c : codes) push_key(c);
         key_commands_flight();
     }
-    // The names of the recorded placeholder calls, with their number where it matters.
-    static std::vector<std::string> trail()
-    {
-        std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name != "crew_message" && c.name != "sound_play")
-                out.push_back(c.name + (c.value ? " " + std::to_string(c.value) : ""));
-        return out;
-    }
+    // The target and weapon choices made since the last call.
+    std::vector<std::string> trail() { return choices.take(); }
     static std::vector<std::string> sounds()
     {
         std::vector<std::string> out;
@@ -122,6 +116,7 @@ class KeyCommandsTest : public FleetTest {
 
     Region region;
     std::vector<int> held;
+    TargetChoiceLog choices;
 };
 
 TEST_F(KeyCommandsTest, TheRingIsReadFirstAndEnterStopsNothingButAnUnlistedCodeStopsTheFrame)
@@ -136,7 +131,6 @@ TEST_F(KeyCommandsTest, TheRingIsReadFirstAndEnterStopsNothingButAnUnlistedCodeS
     EXPECT_EQ(trail(), (std::vector<std::string>{"select_nearest_craft 8"})) << "the keyboard's Y after the ring";
 
     // A row that ends with stop: Shift+M goes to the screen and the next code waits.
-    pending_calls().clear();
     frame({150, 35});
     EXPECT_EQ(active_screen, 10);
     EXPECT_EQ(label_detail, 2);
@@ -176,10 +170,16 @@ TEST_F(KeyCommandsTest, InterceptionTacopsDigitsPersonnelScreenAndMenus)
     command_view_region = nullptr;
     tacops_display_flags = display_flags;
 
-    // Digits never reach the table: on page 0 of a capital ship they are thrust presets.
-    pending_calls().clear();
-    frame({2, 11});
-    EXPECT_EQ(trail(), (std::vector<std::string>{"player_set_thrust_preset", "player_set_thrust_preset 9"}));
+    // Digits never reach the table: on page 0 of a capital ship they are thrust presets (1 and 0 %).
+    ObjectDefinition definition;
+    definition.thrust = 1200;
+    capital->definition = &definition;
+    frame({2});
+    EXPECT_EQ(capital->thrust_setting, 12);
+    frame({11});
+    EXPECT_EQ(capital->thrust_setting, 0);
+    EXPECT_EQ(label_detail, 3);
+    capital->definition = nullptr;
 
     // The personnel screen: the first key closes it and does nothing else; a modifier does not count.
     personnel_screen_open = 1;
@@ -402,7 +402,7 @@ TEST_F(KeyCommandsTest, DigitKeys)
     for (const Case& c : cases) {
         capital->radar_mode = static_cast<std::uint8_t>(c.radar_mode);
         capital->radar_filter = c.before;
-        pending_calls().clear();
+        trail();
         frame({c.code});
         EXPECT_EQ(capital->radar_filter, c.after) << c.radar_mode << " " << c.code;
         EXPECT_EQ(contact_count, -1);
@@ -436,22 +436,23 @@ TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
     EXPECT_EQ(capital->thrust_setting, 11);
     capital->is_other_craft = 0;
 
-    // Ctrl+S: zero when the shields have power, else full; the shockwave either way.
-    pending_calls().clear();
+    // Ctrl+S: zero when the shields have power, else full.
+    capital->max_throttle = 100;
     capital->shield_setting = 20;
     frame({431});
-    capital->shield_setting = 0;
+    EXPECT_EQ(capital->shield_setting, 0);
     frame({431});
-    EXPECT_EQ(trail(), (std::vector<std::string>{"player_set_throttle 4000", "show_shield_hit 1",
-                                                 "player_set_throttle 2000", "show_shield_hit 1"}));
+    EXPECT_EQ(capital->shield_setting, 100);
+    capital->shield_setting = 0;
+    capital->max_throttle = 0;
 
     // Ctrl+E in space: stop running engines, else start them.
-    pending_calls().clear();
+    capital->fuel_reserve = 1;
     capital->engines_running = 1;
     frame({418});
-    capital->engines_running = 0;
+    EXPECT_EQ(capital->engines_running, 0);
     frame({418});
-    EXPECT_EQ(trail(), (std::vector<std::string>{"engines_stop", "engines_start"}));
+    EXPECT_EQ(capital->engines_running, 1);
 
     // Ctrl+A engages the autopilot that the flight and the HUD read (one byte under three names), Ctrl+Shift+A
     // hands it the route, Ctrl+A again disengages both.
@@ -517,12 +518,15 @@ TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
     frame({446});
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_CLOAK_AND_TRACTOR - 250 15 0"}));
     capital->towed = nullptr;
+    capital->cloak_reserve = 1;
     frame({446});
+    EXPECT_NE(capital->cloak_state, 0) << "the cloak engages";
     capital->cloak_state = 2;
     frame({446});
+    EXPECT_NE(capital->cloak_state, 2) << "the cloak drops";
     capital->cloak_state = 1;
     frame({446});
-    EXPECT_EQ(trail(), (std::vector<std::string>{"cloak_toggle", "cloak_off"}));
+    EXPECT_EQ(capital->cloak_state, 1) << "left alone while it engages";
     capital->cloak_state = 0;
 }
 
@@ -589,7 +593,7 @@ TEST_F(KeyCommandsTest, FireRequestsAndTheLatch)
     EXPECT_EQ(launchers_fired_latch, 1);
     // The middle button picks the nearest attacker: 34, then 2, then 64.
     mouse_buttons = 4;
-    pending_calls().clear();
+    trail();
     frame();
     EXPECT_EQ(trail(), (std::vector<std::string>{"select_nearest_craft 34", "select_nearest_craft 2",
                                                  "select_nearest_craft 64"}));
@@ -620,13 +624,14 @@ TEST_F(KeyCommandsTest, JoystickCommands)
         {22, {"select_nearest_craft 34", "select_nearest_craft 2", "select_nearest_craft 64"}},
         {23, {"select_nearest_craft 35", "select_nearest_craft 3", "select_nearest_craft 1"}},
         {24, {"select_contact_ahead"}},
-        {25, {"weapons_arm", "cycle_weapon"}},
+        {25, {"cycle_weapon"}}, // with the weapons armed first
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
+        trail();
         button(c.id);
         EXPECT_EQ(trail(), c.calls) << c.id;
     }
+    EXPECT_EQ(capital->weapons_armed, 1) << "button 25 arms the weapons before the cycle";
     button(17);
     EXPECT_EQ(fire_guns_request, 1);
     button(18);
@@ -642,7 +647,7 @@ TEST_F(KeyCommandsTest, JoystickCommands)
 
     // Nothing without the focus.
     window_focus_lost = 1;
-    pending_calls().clear();
+    trail();
     button(19);
     EXPECT_TRUE(trail().empty());
     window_focus_lost = 0;
@@ -777,12 +782,17 @@ TEST_F(LongCommandsTest, TowRequests)
         }
         gamer->tow_state = 0;
         gamer->tow_wait = 0;
-        pending_calls().clear();
+        // The notices queued, by their first word.
+        static std::vector<std::string> texts;
+        texts.clear();
+        message_observer = [](const CrewMessage& m) {
+            const std::string text = m.text ? m.text : "";
+            texts.push_back(text.substr(0, text.find(' ')));
+        };
         request_tow();
+        message_observer = nullptr;
         EXPECT_EQ(gamer->tow_state, c.state);
         EXPECT_EQ(gamer->tow_due, 1015);
-        std::vector<std::string> texts;
-        for (const PendingCall& m : calls("crew_message")) texts.push_back(m.text.substr(0, m.text.find(' ')));
         EXPECT_EQ(texts, c.notices);
     }
     // Refused: the three busy notices and nothing else changes.
@@ -803,19 +813,14 @@ TEST_F(LongCommandsTest, TowRequests)
 TEST_F(LongCommandsTest, AltXKillsInCheatModeAndRestoresAWreck)
 {
     WorldObject statue; // an active object of a region's scenery
+    ASSERT_TRUE(statue.IsActive());
     capital->hud_target = &statue;
     frame({245});
-    EXPECT_TRUE(calls("kill_object").empty());
+    EXPECT_TRUE(statue.IsActive()) << "only in cheat mode";
 
     cheat_mode = 1;
-    pending_calls().clear();
     frame({245});
-    const auto kills = calls("kill_object");
-    ASSERT_EQ(kills.size(), 1u);
-    EXPECT_EQ(kills[0].object, &statue);
-    EXPECT_EQ(kills[0].other, capital);
-    EXPECT_EQ(kills[0].value, 1);
-    EXPECT_EQ(kills[0].text, "ALT-X");
+    EXPECT_EQ(statue.life_state, -127) << "a static object dies and its region forgets it";
 
     // A wreck of a definition with a wreck time comes back.
     ObjectDefinition wreck_definition;
@@ -827,9 +832,7 @@ TEST_F(LongCommandsTest, AltXKillsInCheatModeAndRestoresAWreck)
     wreck.wreck_ms = 60000;
     wreck.damage_texture_slot = 2;
     camera_target = &wreck; // the camera target comes before the player's target
-    pending_calls().clear();
     self_destruct_target();
-    EXPECT_TRUE(calls("kill_object").empty());
     EXPECT_EQ(wreck.life_state, LIFE_ACTIVE);
     EXPECT_EQ(wreck.wreck_ms, 0);
     EXPECT_EQ(wreck.removal_value, -1); // the wreck texture goes with the wreck

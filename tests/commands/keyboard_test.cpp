@@ -2,7 +2,6 @@
 
 #include "core/display_state.h"
 #include "core/input_queues.h"
-#include "pending/pending.h"
 #include "platform/keyboard_state.h"
 #include "platform/window.h"
 

@@ -4,6 +4,7 @@
 #include "data/asset_classes.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
+#include "hud/contact_list.h"
 #include "tools/ship_command_log.h"
 
 #include <functional>
@@ -38,6 +39,7 @@ class ShipCommandsTest : public FleetTest {
     void TearDown() override
     {
         ship_command_log_stop();
+        contact_list_free();
         FleetTest::TearDown();
     }
     // The log since the last call.
@@ -253,13 +255,15 @@ TEST_F(ShipCommandsTest, TractorLocksOnTheTargetByTheSystemsCondition)
     EXPECT_EQ(capital->tow_order, 4) << "written before the checks";
     EXPECT_EQ(said(), Lines{"message 0 MAINLOOP_TRACTOR_DAMAGED BEEP01.WAV 1000 4"});
 
+    // The target is on the radar: its contact turns to the towed colour.
     gamer->systems[29].condition = 20;
-    pending_calls().clear();
+    contact_list_init();
+    contact_list[0] = RadarContact{&target, 0, {}, 0, 0};
+    contact_count = 1;
     tractor_engage(capital);
     EXPECT_EQ(capital->towed, &target);
     EXPECT_EQ(capital->shield_setting, 0) << "shields down";
-    EXPECT_EQ(calls("update_contact_colour").size(), 1u);
-    EXPECT_EQ(calls("update_contact_colour")[0].object, &target);
+    EXPECT_EQ(contact_list[0].colour, 11);
     said();
 
     // Without the class's system 29, with the power refused, or aimed at itself: nothing.

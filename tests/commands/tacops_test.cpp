@@ -16,7 +16,6 @@
 #include "hud/personnel_screen.h"
 #include "hud/view_state.h"
 #include "core/game_random.h"
-#include "pending/pending.h"
 #include "platform/keyboard_state.h"
 #include "world/fleet_records.h"
 
@@ -38,8 +37,6 @@ class TacopsTest : public ::testing::Test {
         contact_count = 0;
         screen_width = 640;
         screen_height = 480;
-        pending_recording = true;
-        pending_calls().clear();
     }
     void TearDown() override
     {
@@ -49,8 +46,6 @@ class TacopsTest : public ::testing::Test {
         contact_count = -1;
         player_object = nullptr;
         screen_width = screen_height = 0;
-        pending_recording = false;
-        pending_calls().clear();
     }
     void Reset()
     {
@@ -103,12 +98,6 @@ class TacopsTest : public ::testing::Test {
         std::vector<float> out;
         for (const TacopsViewState* s = tacops_view_history; s; s = s->next) out.push_back(s->zoom);
         return out;
-    }
-    static int Calls(const std::string& name)
-    {
-        int n = 0;
-        for (const PendingCall& c : pending_calls()) n += c.name == name;
-        return n;
     }
 
     std::vector<int> held;

@@ -12,7 +12,6 @@
 #include "models/mesh.h"
 #include "models/model_node.h"
 #include "models/skinned_mesh_renderer.h"
-#include "pending/pending.h"
 #include "platform/clock.h"
 #include "platform/file_write.h"
 #include "platform/image/dds_codec.h"
@@ -98,8 +97,6 @@ class ShaderManagerTest : public TextureFilesTest {
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
         stop();
         traced.clear();
         *SceneLighting::Instance() = SceneLighting();
@@ -588,18 +585,10 @@ TEST_F(ShaderManagerTest, TheSkinnedMeshAndEffectProgramsFollowTheTargets)
 {
     // The device's own reset inside Create comes before the targets and reaches nobody; the programs
     // of skinned meshes and effects are made once with the targets, not only after a later reset.
-    pending_recording = true;
     start();
     ShaderManager& m = manager();
-    auto calls = []() {
-        std::vector<std::string> names;
-        for (const PendingCall& c : pending_calls()) names.push_back(c.name);
-        pending_calls().clear();
-        return names;
-    };
     SkinnedMeshRenderer& skinned = *SkinnedMeshRenderer::Instance();
     SpecialFxManager& fx = *SpecialFxManager::Instance();
-    EXPECT_TRUE(calls().empty());
     EXPECT_TRUE(skinned.main && skinned.unlit && skinned.depth && skinned.dissolve);
     EXPECT_TRUE(fx.cloak_program && fx.hyperjump_program && fx.beam_capacity > 0);
     // The live emitters' buffers go and come back with the rest.
@@ -611,7 +600,6 @@ TEST_F(ShaderManagerTest, TheSkinnedMeshAndEffectProgramsFollowTheTargets)
     EXPECT_FALSE(emitter->vertex_buffer || emitter->index_buffer);
     EXPECT_FALSE(fx.cloak_program || fx.hyperjump_program || fx.beam_capacity > 0);
     m.Restore();
-    EXPECT_TRUE(calls().empty());
     EXPECT_TRUE(skinned.main && skinned.unlit && skinned.depth && skinned.dissolve);
     EXPECT_TRUE(fx.cloak_program && fx.hyperjump_program && fx.beam_capacity > 0);
     EXPECT_TRUE(emitter->vertex_buffer && emitter->index_buffer);
@@ -621,12 +609,10 @@ TEST_F(ShaderManagerTest, TheSkinnedMeshAndEffectProgramsFollowTheTargets)
     m.ReleaseShaders();
     m.Release();
     m = ShaderManager();
-    calls();
     rec().ClearLog();
     m.Release();
     m.Restore();
     EXPECT_TRUE(rec().log().empty()) << rec().LogText();
-    EXPECT_TRUE(calls().empty());
     EXPECT_FALSE(m.glow_target);
     EXPECT_FALSE(fx.cloak_program || fx.hyperjump_program);
     skinned.ReleaseShaders();
@@ -925,7 +911,6 @@ TEST_F(ShaderManagerTest, WithNothingGlowingThePassDrawsNoBlurAndLeavesTheSameSt
         ShaderManager::glow_observer = observe_glow;
         m.DrawFullScreenGlow();
         ShaderManager::glow_observer = nullptr;
-        pending_answers_clear();
         if (log) *log = rec().log();
         StateSnapshot s = snapshot(rec(), g);
         m.ClearQueues();

@@ -15,13 +15,13 @@
 #include "hud/bar_gauges.h"
 #include "hud/camera.h"
 #include "hud/cockpit.h"
+#include "hud/contact_markers.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_panels.h"
 #include "hud/scene_draw.h"
 #include "hud/view_state.h"
 #include "support/fp_gear_fixture.h"
 #include "../dynamics/geometry_fixture.h"
-#include "pending/frame_services.h"
 #include "hud/personnel_screen.h"
 #include "onfoot/person_combat.h"
 #include "pending/pending.h"
@@ -91,7 +91,7 @@ class Cockpit : public HudTest {
         frame_ms = 0;
         pending_recording = false;
         pending_calls().clear();
-        pending_answers_clear();
+        last_marker_colour = 0;
         HudTest::TearDown();
     }
 
@@ -108,11 +108,37 @@ class Cockpit : public HudTest {
         player_object = player.get();
         return player.get();
     }
-    static int Count(const std::string& name)
+    // A powered radar panel brings its radar filter's range bits in line with its mode: a filter left
+    // at 0 has them after the panel drew.
+    bool RadarDrawn() const
     {
-        int n = 0;
-        for (const PendingCall& c : pending_calls()) n += c.name == name;
-        return n;
+        const bool drawn = player->radar_filter != 0;
+        player->radar_filter = 0;
+        return drawn;
+    }
+    // A powered information panel puts a page out of its range back to the first (the map).
+    bool InfoDrawn() const
+    {
+        const bool drawn = player->info_page == 0;
+        player->info_page = 9;
+        return drawn;
+    }
+    // A disabled object of the region marked by the TDU, behind the camera: the tagged markers take its
+    // colour (7) as the last marker colour without drawing anything.
+    void Tag()
+    {
+        tagged.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+        tagged.tdu_timer_ms = 1000;
+        tagged.disabled = 1;
+        tagged.position = Vector3d(0.0, 0.0, -1000.0);
+        region.objects = &tagged;
+        last_marker_colour = 0;
+    }
+    static bool MarkersDrawn()
+    {
+        const bool drawn = last_marker_colour == 7;
+        last_marker_colour = 0;
+        return drawn;
     }
     static std::vector<std::string> Sounds()
     {
@@ -129,6 +155,7 @@ class Cockpit : public HudTest {
     }
 
     Region region;
+    DynamicObject tagged;
     std::unique_ptr<ShipRecord> player;
 };
 
@@ -141,7 +168,8 @@ void face(WorldObject& o, std::uint32_t turn)
 
 TEST_F(Cockpit, TheViewModeChoosesHudPersonnelScreenOrCaptions)
 {
-    MakePlayer(COMMAND);
+    ShipRecord* p = MakePlayer(COMMAND);
+    p->reactor_running = p->engines_running = 1; // the panels have power
     struct Case {
         int mode;
         bool personnel;
@@ -160,11 +188,11 @@ TEST_F(Cockpit, TheViewModeChoosesHudPersonnelScreenOrCaptions)
         view_mode = c.mode;
         personnel_screen_open = c.personnel;
         texts.clear();
-        pending_calls().clear();
+        player->radar_filter = 0;
         draw_cockpit_view(&region, camera_transform);
         const bool exit_box = std::any_of(texts.begin(), texts.end(), [](const Text& t) { return t.text == "EXIT"; });
         EXPECT_EQ(exit_box, c.personnel_screen) << c.mode;
-        EXPECT_EQ(Count("draw_radar_panel"), c.hud ? 1 : 0) << c.mode;
+        EXPECT_EQ(RadarDrawn(), c.hud) << c.mode;
         if (!c.caption) continue;
         if (*c.caption == '\0') {
             EXPECT_TRUE(texts.empty()) << c.mode;
@@ -332,6 +360,7 @@ TEST_F(Cockpit, LeavingTheOnFootFrontViewEndsTheZoom)
 TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
 {
     MakePlayer(FOOT)->energy = 1000000; // enough for the TVM's radar panel
+    Tag();
     weapon_zoom = 2.0f;
     draw_zoom_mask();
     const Text* zoom = Find(" X2.00 ");
@@ -339,11 +368,11 @@ TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
     EXPECT_EQ(zoom->x, 320 - 185 + 4);
     EXPECT_EQ(zoom->y, 238);
     EXPECT_EQ(zoom->flags, 0x102);
-    EXPECT_EQ(Count("draw_tagged_markers"), 1);
+    EXPECT_TRUE(MarkersDrawn());
 
     for (auto [mode, caption, panels] : {std::tuple{1, " TVM ", true}, {2, " EVM ", false}, {3, " IVM ", false}}) {
         texts.clear();
-        pending_calls().clear();
+        player->radar_filter = 0;
         player->vision_mode = static_cast<std::uint8_t>(mode);
         player->centre_panel_shown = player->left_panel_shown = player->right_panel_shown = 0;
         draw_vision_mask();
@@ -363,8 +392,8 @@ TEST_F(Cockpit, TheZoomMaskShowsTheZoomAndTheVisionMaskItsMode)
         EXPECT_EQ(texts[0].text, caption);
         EXPECT_EQ(texts[0].y, 240 - 120);
         EXPECT_EQ(texts[1].text, " X2.00 ");
-        EXPECT_EQ(Count("draw_radar_panel"), panels ? 1 : 0);
-        EXPECT_EQ(Count("draw_tagged_markers"), panels ? 0 : 1);
+        EXPECT_EQ(RadarDrawn(), panels);
+        EXPECT_EQ(MarkersDrawn(), !panels);
         EXPECT_EQ(player->centre_panel_shown, panels ? 1 : 0);
     }
 }
@@ -426,10 +455,8 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         {"on foot", FOOT, false, false, 2, {"draw_tagged_markers", "menu_dispatch_code", "draw_foot_strip"}, 0},
     };
     // The display panel shows its target page (no target: "HUD_NO_TARGET"), which tells that the panel
-    // was drawn.
-    const std::vector<std::string> watched = {"draw_radar_panel",   "draw_info_panel",   "draw_tagged_markers",
-                                              "menu_dispatch_code", "draw_gauge_column", "draw_foot_strip",
-                                              "draw_button_column"};
+    // was drawn; the foot strip's bottom bar shows the commander's score in brackets.
+    Tag();
     static int bars;
     gauge_observer = [](const GaugeDrawn& g) { bars += g.kind == GaugeDrawn::Bar; };
     for (const Case& c : cases) {
@@ -439,7 +466,6 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         p->display_page = 1;
         p->reactor_running = p->engines_running = 1; // the panels have power
         hud_hidden = c.hidden;
-        pending_answers_clear();
         ObjectDefinition naval; // a naval other craft with its IOD option on and its mounts
         if (c.naval) {
             naval.kind = 17;
@@ -448,7 +474,8 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
             p->mounts_built = 1;
             p->mounts[0].exists = p->mounts[1].exists = 1;
         }
-        pending_calls().clear();
+        p->radar_filter = 0;
+        p->info_page = 9;
         texts.clear();
         bars = 0;
         // The hot-spot dispatcher shows by putting the menu anchor at the mouse (at the corner, as in a
@@ -457,9 +484,11 @@ TEST_F(Cockpit, TheHudBranchesByCraftAndGroups)
         menu_anchor = MenuAnchor{-1, -1};
         draw_hud(camera_transform, &region);
         std::vector<std::string> calls;
-        for (const PendingCall& call : pending_calls())
-            for (const std::string& w : watched)
-                if (call.name == w) calls.push_back(w);
+        if (RadarDrawn()) calls.push_back("draw_radar_panel");
+        if (InfoDrawn()) calls.push_back("draw_info_panel");
+        if (MarkersDrawn()) calls.push_back("draw_tagged_markers");
+        if (std::any_of(texts.begin(), texts.end(), [](const Text& t) { return t.text.find("( 0 )") != std::string::npos; }))
+            calls.push_back("draw_foot_strip");
         if (menu_anchor.x == mouse_x && menu_anchor.y == mouse_y) calls.push_back("menu_dispatch_code");
         std::vector<std::string> expected;
         for (const std::string& w : c.calls)

@@ -10,7 +10,6 @@
 #include "hud/contact_list.h"
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
-#include "pending/pending.h"
 
 #include <cstring>
 #include <map>
@@ -34,7 +33,6 @@ class ContactList : public WorldTest {
         command_view_region = nullptr;
         view_mode = 0;
         cheat_mode = 0;
-        pending_answers_clear();
         std::memcpy(saved_castes_, caste_relations, sizeof saved_castes_);
         std::memset(caste_relations, 0, sizeof caste_relations);
         caste_relations[0][FRIEND_CASTE] = caste_relations[FRIEND_CASTE][0] = 2;
@@ -61,7 +59,6 @@ class ContactList : public WorldTest {
         view_mode = 0;
         cheat_mode = 0;
         tacops_object_filter = 0x7F7FFD;
-        pending_answers_clear();
         std::memcpy(caste_relations, saved_castes_, sizeof saved_castes_);
         WorldTest::TearDown();
     }

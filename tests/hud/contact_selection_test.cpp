@@ -9,7 +9,6 @@
 #include "effects/scenery.h"
 #include "hud/contact_list.h"
 #include "hud/view_state.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +65,6 @@ class ContactSelection : public ::testing::Test {
         player->designations = saved_designations;
         object_definitions.names = saved_names;
         backdrop_ready = 0;
-        pending_answers_clear();
     }
     int target() const
     {

@@ -10,7 +10,6 @@
 #include "crew/gamer.h"
 #include "data/connect.h"
 #include "support/fp_gear_fixture.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
@@ -139,13 +138,9 @@ class FootStripDrawing : public HudTest {
         player_object = person.get();
         foot_weapon_panel = FootWeaponPanel{};
         frame_ms = 20;
-        pending_calls().clear();
-        pending_recording = true;
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
         sprite_observer = nullptr;
         text_observer = nullptr;
         gauge_observer = nullptr;
@@ -162,7 +157,6 @@ class FootStripDrawing : public HudTest {
         sprites.clear();
         texts.clear();
         gauges.clear();
-        pending_calls().clear();
         SpriteBatcher batcher;
         draw_foot_strip(batcher);
     }

@@ -12,7 +12,6 @@
 #include "hud/bar_gauges.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_gauges.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +46,6 @@ class Gauges : public HudTest {
             if (g.kind == GaugeDrawn::Bar) bars.push_back(g.value);
         };
         ClearCalls();
-        pending_recording = true;
     }
     void TearDown() override
     {
@@ -60,9 +58,6 @@ class Gauges : public HudTest {
         for (int code : {39, 41, 44, 45, 46, 103, 109}) *reading_request(code) = 0;
         blink = blink_fast = 0;
         cheat_mode = 0;
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
         HudTest::TearDown();
     }
     ShipRecord* MakePlayer(Kind kind)
@@ -90,7 +85,6 @@ class Gauges : public HudTest {
     static std::vector<std::int64_t> Bars() { return bars; }
     static void ClearCalls()
     {
-        pending_calls().clear();
         bars.clear();
     }
     static inline std::vector<std::int64_t> bars;

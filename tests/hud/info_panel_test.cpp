@@ -3,6 +3,7 @@
 #include "hud/info_panel.h"
 
 #include "flat_primitives.h"
+#include "hud/weather.h"
 #include "hud_fixture.h"
 
 #include "core/frame_state.h"
@@ -14,8 +15,6 @@
 #include "dynamics/dynamic_object.h"
 #include "flight/orders.h"
 #include "hud/contact_list.h"
-#include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "terrain/mission_zones.h"
 #include "terrain/terrain_engine.h"
 #include "tools/write_connect.h"
@@ -63,14 +62,10 @@ class InfoPanel : public HudTest {
         surface.name = "Tarsis Primez";
         surface.planet_surface = 1;
         Player(FLEET_CAPITAL_SHIP);
-        pending_calls().clear();
-        pending_recording = true;
     }
     void TearDown() override
     {
         text_observer = nullptr;
-        pending_recording = false;
-        pending_calls().clear();
         hud_route_reset();
         route_cache_free();
         contact_list_free();
@@ -151,7 +146,6 @@ class InfoPanel : public HudTest {
     void Clear()
     {
         texts.clear();
-        pending_calls().clear();
         rec().ClearLog();
     }
     void Draw() { draw_info_panel(2, 197, 344, 477, Transform()); }

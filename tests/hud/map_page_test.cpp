@@ -12,7 +12,6 @@
 #include "dynamics/dynamic_object.h"
 #include "effects/palette.h"
 #include "hud/contact_list.h"
-#include "pending/pending.h"
 #include "terrain/pte_facade.h"
 #include "terrain/terrain_engine.h"
 #include "world/fleet_records.h"
@@ -68,15 +67,11 @@ class MapPage : public HudTest {
         player->radar_range_step = 10;
         player_object = player;
         contact_list_init();
-        pending_calls().clear();
-        pending_recording = true;
     }
     void TearDown() override
     {
         text_observer = nullptr;
         fill_observer = nullptr;
-        pending_recording = false;
-        pending_calls().clear();
         contact_list_free();
         contact_list_region = nullptr;
         contact_count = -1;
@@ -108,7 +103,6 @@ class MapPage : public HudTest {
     {
         texts.clear();
         fills.clear();
-        pending_calls().clear();
         rec().ClearLog();
     }
     static const Text* Find(const std::string& text)

@@ -2,8 +2,6 @@
 
 #include "core/frame_state.h"
 #include "crew/crew_messages.h"
-#include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <cstring>
@@ -38,7 +36,6 @@ class MessageStrip : public HudTest {
         init_message_queue();
         active_screen = 0;
         player_object = nullptr;
-        pending_answers_clear();
         HudTest::TearDown();
     }
     // A message placed straight into a queue; a question already shown (phase 0).

@@ -42,31 +42,44 @@
 
 namespace {
 
-// The device of the game with its clears and world-view pushes put into the recorder of placeholder
-// calls, so that they show in order among the frame's steps.
+// The frame's steps in order, as the device, the effect list and the observers below see them.
+std::vector<std::string> steps_seen;
+void step(const char* name)
+{
+    steps_seen.emplace_back(name);
+}
+
+// The device of the game with its clears, world-view pushes and the world pass's sun light noted, so
+// that they show in order among the frame's steps.
 class SceneDevice : public GfxDevice {
   public:
     SceneDevice() : GfxDevice(0) {}
     void Clear(int flags) override
     {
-        pending_record("Clear", this, nullptr, flags);
+        step("Clear");
         GfxDevice::Clear(flags);
     }
     int PushWVM() override
     {
-        pending_record("PushWVM", this);
+        step("PushWVM");
         return GfxDevice::PushWVM();
     }
     void PopWVM() override
     {
-        pending_record("PopWVM", this);
+        step("PopWVM");
         GfxDevice::PopWVM();
+    }
+    // The world pass over the scene starts by lighting the region with its sun.
+    void SetLightDirection(int index, const Vector& v) override
+    {
+        step("sun light");
+        GfxDevice::SetLightDirection(index, v);
     }
     // The layers of the hyperspace tunnel, drawn by the special-effects manager's frame entry.
     RenderResult DrawIndexedPrimitiveUP(const void* vertices, int vertex_type, int vertex_count,
                                         const std::uint16_t* indices, int primitives, int type) override
     {
-        if (vertex_type == 2 && vertex_count == 341) pending_record("tunnel layer", this);
+        if (vertex_type == 2 && vertex_count == 341) step("tunnel layer");
         return GfxDevice::DrawIndexedPrimitiveUP(vertices, vertex_type, vertex_count, indices, primitives, type);
     }
 };
@@ -76,15 +89,15 @@ class SceneDevice : public GfxDevice {
 class PassProbe : public ParticleEffect {
   public:
     PassProbe() : ParticleEffect(0, Vector(), 0, "", 0) {}
-    void Animate() override { pending_record("EffectList::AnimateAll", nullptr); }
-    void FollowParent() override { pending_record("EffectList::FollowParents", nullptr); }
+    void Animate() override { step("EffectList::AnimateAll"); }
+    void FollowParent() override { step("EffectList::FollowParents"); }
     bool Update() override
     {
-        pending_record("EffectList::UpdateAll", nullptr);
+        step("EffectList::UpdateAll");
         return true;
     }
-    void BuildVertices() override { pending_record("EffectList::BuildAll", nullptr); }
-    void Render() override { pending_record("EffectList::DrawAll", nullptr); }
+    void BuildVertices() override { step("EffectList::BuildAll"); }
+    void Render() override { step("EffectList::DrawAll"); }
 };
 
 struct LoggedText {
@@ -174,7 +187,7 @@ class SceneDraw : public ViewTest {
         static const std::set<std::string> steps = {"Clear",
                                                     "PushWVM",
                                                     "PopWVM",
-                                                    "draw_screen_effects",
+                                                    "sun light",
                                                     "EffectList::AnimateAll",
                                                     "EffectList::FollowParents",
                                                     "EffectList::UpdateAll",
@@ -182,18 +195,19 @@ class SceneDraw : public ViewTest {
                                                     "EffectList::DrawAll",
                                                     "tunnel layer",
                                                     "ShaderManager::DrawFullScreenGlow",
-                                                    "draw_cockpit_view",
-                                                    "hud_menus_frame",
+                                                    "cockpit text",
                                                     "menu_hint_draw"};
-        pending_calls().clear();
-        pending_recording = true;
+        steps_seen.clear();
         // The tunnel stands for the special-effects manager's frame entry among the steps.
         SpecialFxManager::Instance()->RequestHyperspaceTunnel(Matrix());
         // The glow call is the shader manager's own: it shows in the calls where it ran.
         ShaderManager::glow_observer = [](const ShaderManager::GlowPassRecord&) {
-            PendingCall call;
-            call.name = "ShaderManager::DrawFullScreenGlow";
-            pending_calls().push_back(call);
+            step("ShaderManager::DrawFullScreenGlow");
+        };
+        // The cockpit view shows as the texts it draws (its captions, the HUD's panels or the personnel
+        // screen), noted once for a run of them.
+        text_observer = [](const char*, int, int, int, int, std::uint32_t, int) {
+            if (steps_seen.empty() || steps_seen.back() != "cockpit text") step("cockpit text");
         };
         // The hint step shows as the hint it draws (with the cursor off every hot spot, whose hover
         // would take the hint back).
@@ -201,30 +215,18 @@ class SceneDraw : public ViewTest {
         mouse_x = 320;
         mouse_y = 200;
         hint_text.text = "hint";
-        hint_observer = [](const char*) {
-            PendingCall call;
-            call.name = "menu_hint_draw";
-            pending_calls().push_back(call);
-        };
+        hint_observer = [](const char*) { step("menu_hint_draw"); };
         draw_all();
         hint_observer = nullptr;
+        text_observer = nullptr;
         hint_text = HintText();
         mouse_x = saved_x;
         mouse_y = saved_y;
         ShaderManager::glow_observer = nullptr;
-        pending_recording = false;
         std::vector<std::string> names;
-        for (const PendingCall& c : pending_calls())
-            if (steps.count(c.name)) names.push_back(c.name);
+        for (const std::string& name : steps_seen)
+            if (steps.count(name)) names.push_back(name);
         return names;
-    }
-    // The recorded calls of one placeholder.
-    static std::vector<PendingCall> Calls(const std::string& name)
-    {
-        std::vector<PendingCall> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == name) out.push_back(c);
-        return out;
     }
 
     std::unique_ptr<SceneDevice> device;
@@ -282,7 +284,7 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
                                               "tunnel layer",
                                               "PopWVM",
                                               "PopWVM"};
-    const std::vector<std::string> cockpit = {"draw_cockpit_view", "hud_menus_frame", "menu_hint_draw"};
+    const std::vector<std::string> cockpit = {"cockpit text", "menu_hint_draw"};
     const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
         std::vector<std::string> all;
         for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -301,23 +303,23 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         std::vector<std::string> steps;
     } cases[] = {
         {"space", COMMAND, 0, false, false, false,
-         join({{"Clear", "Clear", "draw_screen_effects"},
+         join({{"Clear", "Clear", "sun light"},
                space_pass,
                effects,
                glow,
                cockpit})},
         {"planet", FIGHTER, 6, true, false, false,
-         join({{"Clear", "draw_screen_effects"}, effects, cockpit})},
+         join({{"Clear", "sun light"}, effects, cockpit})},
         {"personnel screen in view 0", COMMAND, 0, false, true, false, join({{"Clear"}, glow, cockpit})},
         {"personnel screen on a planet", COMMAND, 0, true, true, false, join({{"Clear"}, cockpit})},
         {"personnel screen in another view", COMMAND, 2, false, true, false,
-         join({{"Clear", "Clear", "draw_screen_effects"},
+         join({{"Clear", "Clear", "sun light"},
                space_pass,
                effects,
                glow,
                cockpit})},
         {"screen blanked", FIGHTER, 6, false, false, true,
-         join({{"Clear", "Clear", "draw_screen_effects"},
+         join({{"Clear", "Clear", "sun light"},
                space_pass,
                effects,
                glow,
@@ -331,6 +333,7 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
         player->screen_blanked = c.blanked ? 1 : 0;
         render_origin = Vector3d(7.0, 8.0, 9.0);
         current_life_state = 5;
+        menu_view_last = -1;
         EXPECT_EQ(Frame(), c.steps) << c.what;
 
         // The stacks and the fog are as the frame found them; the states of the 2D layer are set, and the
@@ -348,8 +351,7 @@ TEST_F(SceneDraw, EachBranchRunsItsStepsInOrderWithBalancedStates)
             EXPECT_EQ(device->GetState(state), value) << c.what << " state " << state;
         EXPECT_EQ(render_origin.x, 7.0) << c.what;
         EXPECT_EQ(current_life_state, c.personnel && c.mode == 0 ? 5 : -128) << c.what;
-        ASSERT_EQ(Calls("hud_menus_frame").size(), 1u);
-        EXPECT_EQ(Calls("hud_menus_frame")[0].value, c.mode) << c.what;
+        EXPECT_EQ(menu_view_last, c.mode) << "the menus' frame ran in the view: " << c.what;
         EXPECT_EQ(menu_view, c.mode);
     }
 }
@@ -382,25 +384,22 @@ TEST_F(SceneDraw, LeavingTheTacticalScreensRegionRestoresThePaletteAndRestartsTa
     trail.next = &bare;
 
     const PaletteEntry changed = {1, 2, 3};
+    // A restart turns the tag effects of the models off and on again: a model left with them off has
+    // them on after it. A trail's model is left alone.
     struct Case {
         Region* drawn_last;
         bool palette_restored;
-        int set_visible_calls;
-    } cases[] = {{&drawn, true, 2}, {nullptr, true, 0}, {&region, false, 0}};
+        bool restarted;
+    } cases[] = {{&drawn, true, true}, {nullptr, true, false}, {&region, false, false}};
     for (const Case& c : cases) {
         tacops_drawn_region = c.drawn_last;
         for (int frame = 0; frame < 2; ++frame) { // every frame while the regions differ
             current_palette[7] = changed;
+            shown.model->tag_effects_on = trail.model->tag_effects_on = 0;
             Frame();
             EXPECT_EQ(current_palette[7].r, c.palette_restored ? base_palette[7].r : changed.r);
-            const std::vector<PendingCall> calls = Calls("ModelNode::SetVisible");
-            ASSERT_EQ(int(calls.size()), c.set_visible_calls);
-            if (calls.size() == 2) {
-                EXPECT_EQ(calls[0].object, shown.model);
-                EXPECT_EQ(calls[0].value, 0);
-                EXPECT_EQ(calls[1].object, shown.model);
-                EXPECT_EQ(calls[1].value, 1);
-            }
+            EXPECT_EQ(shown.model->tag_effects_on, c.restarted ? 1 : 0);
+            EXPECT_EQ(trail.model->tag_effects_on, 0);
         }
     }
 }

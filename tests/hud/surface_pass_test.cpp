@@ -12,7 +12,6 @@
 #include "hud/screen_batchers.h"
 #include "hud/surface_pass.h"
 #include "hud/weather.h"
-#include "pending/pending.h"
 #include "terrain/planets.h"
 #include "terrain/pte_facade.h"
 #include "terrain/sky_dome.h"
@@ -56,7 +55,6 @@ class SurfacePass : public GfxDeviceTest {
         screen_width = 640;
         screen_height = 480;
         gfx_device = &make();
-        pending_recording = true;
         surface_pass_observer = note_step;
         steps.clear();
         depth_test_at_gas_map = -2;
@@ -73,9 +71,6 @@ class SurfacePass : public GfxDeviceTest {
         surface_pass_observer = nullptr;
         effect_list.Clear();
         weather_reset();
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
         view_origin = camera_offset = render_origin = Vector3d();
         camera_transform = Transform();
         g2d_end_flat();
@@ -171,7 +166,6 @@ TEST_F(SurfacePass, TheLayersComeInTheOrderOfWhereTheViewerIs)
             EXPECT_EQ(depth_test_at_gas_map, 0) << "the gas giant's map draws without the depth test";
         }
         pte_free();
-        pending_answers_clear();
     }
 }
 

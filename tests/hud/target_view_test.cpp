@@ -21,7 +21,6 @@
 #include "hud/sphere_grid.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"
-#include "pending/frame_services.h"
 #include "world/fleet_records.h"
 #include "world/object_removed.h"
 

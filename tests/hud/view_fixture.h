@@ -16,8 +16,6 @@
 #include "hud/screen_effects.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"
-#include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "platform/input_devices.h"
 #include "platform/virtual_joystick.h"
 #include "world/fleet_records.h"
@@ -76,9 +74,6 @@ class ViewTest : public ::testing::Test {
         view_centre_y = 0;
         show_statistics = 0;
         screen_width = screen_height = 0;
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
     }
 
     // The player's object of that kind (NONE: no view group), in `region`, facing +x.

@@ -1,4 +1,5 @@
 // The view keys, the chase presets and sub-modes, the screen flash, the view shake and the hats.
+#include "flight/view_sequences.h"
 #include "hud/view_fixture.h"
 
 #include "core/game_random.h"
@@ -285,12 +286,14 @@ TEST_F(ViewModes, ThePrimaryHatPushesViewKeysOrPanelCommandsOncePerChange)
     EXPECT_EQ(controller_state.hat_previous[0], HAT_UP);
 
     controller_state.hat_mode[0] = HAT_MODE_TARGET;
-    pending_recording = true;
+    player->weapons_armed = 0;
     struct Case {
         int direction;
         std::vector<int> keys;
         int page;
-    } cases[] = {{HAT_LEFT, {51}, 1}, {HAT_DOWN, {}, 0}, {HAT_RIGHT, {52}, 1}, {HAT_UP, {14}, 1}};
+        bool armed; // the weapons are armed with the up direction
+    } cases[] = {
+        {HAT_LEFT, {51}, 1, false}, {HAT_DOWN, {}, 0, false}, {HAT_RIGHT, {52}, 1, false}, {HAT_UP, {14}, 1, true}};
     for (const Case& c : cases) {
         frame(HAT_CENTRED);
         player->focused_panel = 2;
@@ -300,10 +303,8 @@ TEST_F(ViewModes, ThePrimaryHatPushesViewKeysOrPanelCommandsOncePerChange)
         EXPECT_EQ(player->right_page, c.page);
         EXPECT_EQ(player->focused_panel, 0);
         EXPECT_EQ(player->right_panel_shown, 1);
+        EXPECT_EQ(player->weapons_armed, c.armed ? 1 : 0) << c.direction;
     }
-    ASSERT_EQ(pending_calls().size(), 1u); // the weapons are armed with the up direction
-    EXPECT_EQ(pending_calls()[0].name, "weapons_arm");
-    EXPECT_EQ(pending_calls()[0].object, static_cast<WorldObject*>(player.get()));
 
     // Nothing in the external view, while a crew message asks something, or without joystick control;
     // the first still follows the hat's direction.

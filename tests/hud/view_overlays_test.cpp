@@ -14,7 +14,6 @@
 #include "hud/view_overlays.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"
-#include "pending/pending.h"
 #include "platform/clock.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
@@ -54,7 +53,6 @@ class ViewOverlays : public HudTest {
         beams.clear();
         world_triangle_observer = note_triangle;
         beam_observer = note_beam;
-        pending_recording = true;
         game_srand(1);
         for (const char* name : {"trail.tga", "flare_blue_contrail.tga", "15.tga", "bolt.tga", "beam.tga"})
             Picture(name);
@@ -67,8 +65,6 @@ class ViewOverlays : public HudTest {
     {
         world_triangle_observer = nullptr;
         beam_observer = nullptr;
-        pending_recording = false;
-        pending_calls().clear();
         for (auto& o : objects) {
             o->model = nullptr;
             while (TimedNode* n = o->timed_nodes) {

@@ -9,7 +9,6 @@
 #include "data/item_defs.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <memory>
@@ -44,8 +43,6 @@ class WeaponListTest : public HudTest {
     void SetUp() override
     {
         HudTest::SetUp();
-        pending_answers_clear();
-        pending_calls().clear();
         player = &fleet_records[FLEET_CAPITAL_SHIP];
         saved_designations = player->designations;
         player->designations = designations;
@@ -84,8 +81,6 @@ class WeaponListTest : public HudTest {
         player->designations = saved_designations;
         gamer = saved_gamer_;
         commander_.reset();
-        pending_answers_clear();
-        pending_calls().clear();
         HudTest::TearDown();
     }
     // The capital ship's stores slots: 0..19 its weapon slots, 20..29 its mine bays.

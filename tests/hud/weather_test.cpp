@@ -10,7 +10,6 @@
 #include "hud/g2d.h"
 #include "hud/weather.h"
 #include "models/model_node.h"
-#include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "platform/clock.h"
 #include "terrain/planet_defs.h"

@@ -7,7 +7,6 @@
 #include "effects/explosion_emitter.h"
 #include "effects/special_fx_manager.h"
 #include "models/breakup.h"
-#include "pending/pending.h"
 
 #include <cmath>
 #include <sstream>
@@ -37,8 +36,6 @@ class Breakup : public ModelFileTest {
     void TearDown() override
     {
         render_switches[SWITCH_EXPLODING_CHILD_PARTICLE_FX] = saved_switch;
-        pending_recording = false;
-        pending_calls().clear();
         root.reset();
         ModelFileTest::TearDown();
     }

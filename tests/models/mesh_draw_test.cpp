@@ -11,7 +11,6 @@
 #include "gfx/sky_cube.h"
 #include "models/mesh.h"
 #include "models/skinned_mesh_renderer.h"
-#include "pending/pending.h"
 #include "platform/file_write.h"
 
 #include <cstring>
@@ -118,8 +117,6 @@ class MeshDraw : public TextureFilesTest {
         m = ShaderManager();
         SkinnedMeshRenderer::Instance()->palette = false;
         model_lighting = 1;
-        pending_recording = false;
-        pending_calls().clear();
         game_config.SetSettings(nullptr, 0);
         wanted_vs = make_vertex_shader_version(2, 0);
         wanted_ps = make_pixel_shader_version(2, 0);
@@ -393,7 +390,6 @@ TEST_F(MeshDraw, ADynamicBufferIsFilledAgainAfterADeviceReset)
 TEST_F(MeshDraw, EntryPointsOfTheGlowPassesAndTheEffects)
 {
     start(20);
-    pending_recording = true;
     Mesh* mesh = model({material("a.tga", nullptr, "g.tga"), material("t.tga", nullptr, "g.tga")});
 
     // The glow layer and the glow material: the glow map on stage 0 over the base texture on stage 1,

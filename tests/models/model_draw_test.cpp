@@ -9,7 +9,7 @@
 #include "effects/special_fx_manager.h"
 #include "gfx/shader_manager.h"
 #include "models/mesh.h"
-#include "pending/pending.h"
+#include "effects/particle_effects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,16 +79,12 @@ class ModelDraw : public TextureFilesTest {
         live = effect_list.Count();
         drawn.clear();
         mesh_draw_trace = record_draw;
-        pending_calls().clear();
-        pending_recording = true;
     }
     void TearDown() override
     {
         root.reset();
         while (effect_list.Count() > live) effect_list.Remove(effect_list.Effects().back());
         mesh_draw_trace = nullptr;
-        pending_recording = false;
-        pending_calls().clear();
         *ShaderManager::Instance() = ShaderManager();
         EXPECT_TRUE(mesh_cache.empty()) << "a mesh outlived its nodes";
         TextureFilesTest::TearDown();
@@ -109,7 +105,9 @@ class ModelDraw : public TextureFilesTest {
     void draw(const Matrix& place, bool effects = true, bool meshes = true, std::uint8_t opaque = 1)
     {
         drawn.clear();
-        pending_calls().clear();
+        // The spot lights come anew on each draw whose effects run.
+        root->SetVisible(false);
+        root->SetVisible(true);
         device->LoadIdentityWVM();
         device->SetMWM(place);
         const int top = device->mwm_top;
@@ -125,20 +123,27 @@ class ModelDraw : public TextureFilesTest {
         for (const Drawn& d : drawn) out.push_back(d.mesh);
         return out;
     }
-    // The nodes whose effects ran (by mesh name), in order.
-    std::vector<std::string> calls(const std::string& name)
+    // A spot light on each named node: its light effect is made when the node's effects run.
+    void light(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            ModelNodeTag t;
+            t.Parse("/SPOTLIGHT:30,5");
+            t.vector_count = 1;
+            node(name)->AddTag(t);
+        }
+    }
+    // The lit nodes whose effects ran in the last draw (by mesh name), in order.
+    std::vector<std::string> effects_ran()
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == name) out.push_back(static_cast<const ModelNode*>(c.object)->GetMeshName());
+        const auto& all = effect_list.Effects();
+        for (std::size_t i = live; i < all.size(); ++i)
+            if (all[i]->texture_name == "flare3.bmp" && all[i]->transform.parent_node)
+                out.push_back(all[i]->transform.parent_node->GetMeshName());
         return out;
     }
     ModelNode* node(const char* name) { return root->FindNodeByMeshName(name); }
-    int count_calls(const std::string& name, const void* object)
-    {
-        return int(std::count_if(pending_calls().begin(), pending_calls().end(),
-                                 [&](const PendingCall& c) { return c.name == name && c.object == object; }));
-    }
     std::size_t lines_drawn() { return rec().LogLines("DrawPrimitiveUP(2,").size(); }
 
     std::unique_ptr<ModelNode> root;
@@ -152,10 +157,11 @@ using Names = std::vector<std::string>;
 TEST_F(ModelDraw, VisibleNodesDrawChildrenFirstAndRecordTheirMatrices)
 {
     start(tree());
+    light({"a", "b", "c", "hull"});
     const Matrix place = translation(0, 0, 20);
     draw(place);
     EXPECT_EQ(meshes_drawn(), (Names{"a", "c", "b", "hull"}));
-    EXPECT_EQ(calls("ModelNode::SpawnEffect"), (Names{"a", "c", "b", "hull"}));
+    EXPECT_EQ(effects_ran(), (Names{"a", "c", "b", "hull"}));
     // The timed effect's step runs on the root only: it alone takes the start and the running phase.
     root->SetTimedEffect(4, 100.0f, 100, "particle_fire1.tga", 1, 1, 0);
     draw(place);
@@ -169,7 +175,7 @@ TEST_F(ModelDraw, VisibleNodesDrawChildrenFirstAndRecordTheirMatrices)
     // Without meshes the effects still run; a node without a mesh hides its subtree.
     draw(place, true, false);
     EXPECT_TRUE(drawn.empty());
-    EXPECT_EQ(calls("ModelNode::SpawnEffect").size(), 4u);
+    EXPECT_EQ(effects_ran().size(), 4u);
     node("b")->SetMesh(nullptr);
     draw(place);
     EXPECT_EQ(meshes_drawn(), (Names{"a", "hull"}));
@@ -178,12 +184,13 @@ TEST_F(ModelDraw, VisibleNodesDrawChildrenFirstAndRecordTheirMatrices)
 TEST_F(ModelDraw, CulledNodesRecordThePlacementForTheirTaggedDescendants)
 {
     start(tree());
+    light({"hull"});
     node("a")->last_world_tm = translation(7, 7, 7);
     node("hull")->node_emitter = new ExplosionEmitter(0);
     const Matrix behind = translation(0, 0, -50);
     draw(behind);
     EXPECT_TRUE(drawn.empty());
-    EXPECT_TRUE(calls("ModelNode::SpawnEffect").empty());
+    EXPECT_TRUE(effects_ran().empty());
     EXPECT_TRUE(node("hull")->node_emitter->hidden_this_frame);
     EXPECT_TRUE(same(node("hull")->last_world_tm, behind));
     EXPECT_TRUE(same(node("c")->last_world_tm, behind)) << "tagged: follows the placement";
@@ -228,10 +235,11 @@ TEST_F(ModelDraw, AGroupNodeIsNeverDrawnButItsChildrenAlwaysAre)
 TEST_F(ModelDraw, AnIgNodeRunsItsEffectsWithoutItsMesh)
 {
     start(tree());
+    light({"a", "hull"});
     node("a")->bounds_from_tags = 1;
     draw(translation(0, 0, 20));
     EXPECT_EQ(meshes_drawn(), (Names{"c", "b", "hull"}));
-    EXPECT_EQ(calls("ModelNode::SpawnEffect").front(), "a");
+    EXPECT_EQ(effects_ran(), (Names{"a", "hull"}));
 }
 
 TEST_F(ModelDraw, AlphaAndTextureOverridesLastOneDraw)
@@ -300,13 +308,17 @@ TEST_F(ModelDraw, BoltArcsAndSkinnedNodesAreQueuedForTheGlow)
 {
     start(tree());
     ShaderManager& m = *ShaderManager::Instance();
-    node("a")->bolt_arc_on = 1;
+    for (const char* name : {"a", "b"}) {
+        node(name)->bolt_arc_on = 1;
+        node(name)->arc_period = -1; // a new arc: its first jump is chosen when it is drawn
+        node(name)->arc_from_vertex = -1;
+    }
     node("b")->skinned = 1;
-    node("b")->bolt_arc_on = 1;
     draw(translation(0, 0, 20));
     ASSERT_EQ(m.beam_node_items.size(), 1u);
     EXPECT_EQ(m.beam_node_items[0].node, node("a"));
-    EXPECT_EQ(calls("ModelNode::DrawBoltArc"), (Names{"a"}));
+    EXPECT_NE(node("a")->arc_from_vertex, -1) << "the arc was drawn";
+    EXPECT_EQ(node("b")->arc_from_vertex, -1) << "a skinned node's arc is not";
     ASSERT_EQ(m.occluder_items.size(), 5u) << "the four meshes, and the skinned node after its mesh";
     EXPECT_EQ(m.occluder_items[3].node, node("b"));
     EXPECT_EQ(m.occluder_items[3].mesh, node("b")->GetMesh());

@@ -7,7 +7,6 @@
 #include "effects/explosion_emitter.h"
 #include "effects/particle_effects.h"
 #include "models/mesh.h"
-#include "pending/pending.h"
 
 #include <algorithm>
 #include <set>
@@ -164,14 +163,10 @@ class ModelNodeEffects : public TextureFilesTest {
     void SetUp() override
     {
         TextureFilesTest::SetUp();
-        pending_calls().clear();
-        pending_recording = true;
     }
     void TearDown() override
     {
         root.reset();
-        pending_recording = false;
-        pending_calls().clear();
         TextureFilesTest::TearDown();
     }
     void draw_once()

@@ -12,7 +12,6 @@
 #include "gfx/null_message_sink.h"
 #include "models/mesh.h"
 #include "models/tag_effects.h"
-#include "pending/pending.h"
 #include "platform/clock.h"
 #include "tools/write_avi.h"
 
@@ -38,15 +37,11 @@ class TagEffects : public TextureFilesTest {
         live = effect_list.Count();
         messages.clear();
         NullMessageSink::observer = keep_message;
-        pending_calls().clear();
-        pending_recording = true;
     }
     void TearDown() override
     {
         node.reset();
         free_tag_picture_tables();
-        pending_recording = false;
-        pending_calls().clear();
         NullMessageSink::observer = nullptr;
         tick_count = saved_tick;
         platform_clock_set_real();
@@ -74,11 +69,6 @@ class TagEffects : public TextureFilesTest {
         device->queued_quads.clear();
         node->SpawnEffect(true);
         return device->queued_quads;
-    }
-    int count(const char* name)
-    {
-        return int(std::count_if(pending_calls().begin(), pending_calls().end(),
-                                 [&](const PendingCall& c) { return c.name == name; }));
     }
     std::unique_ptr<ModelNode> node;
     int saved_tick = 0;
@@ -180,7 +170,6 @@ TEST_F(TagEffects, ExplosionParticlesByKindAndNoPictureOnTheirFirstFrame)
         std::snprintf(t.text2, sizeof t.text2, "%s", "hull");
         node->box_max = Vector(4, 2, 0);
         node->breakup_clock = 500;
-        pending_calls().clear();
         frame();
         ASSERT_NE(t.effect, nullptr) << c.size;
         EXPECT_EQ(t.effect->texture_name, c.texture);
@@ -188,7 +177,6 @@ TEST_F(TagEffects, ExplosionParticlesByKindAndNoPictureOnTheirFirstFrame)
         EXPECT_EQ(t.effect->transform.parent_node, node.get());
         ASSERT_NE(t.emitter, nullptr);
         EXPECT_EQ(t.emitter->captured_ever, c.picture_step) << c.size;
-        pending_calls().clear();
         frame();
         EXPECT_TRUE(t.emitter->captured_ever) << "shown from the next frame on";
         EXPECT_EQ(effect_list.Count(), live + 1) << "one effect per break-up";
