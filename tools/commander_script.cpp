@@ -10,6 +10,7 @@
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
 #include "tools/commander_navcomm.h"
+#include "tools/commander_preparation.h"
 #include "tools/commander_helpers.h"
 #include "tools/commander_roster.h"
 #include "tools/commander_save_commands.h"
@@ -299,6 +300,8 @@ class CommanderScript {
         if (handled) return tradcom_ok;
         const bool navcomm_ok = commander_navcomm_command(w, error, handled);
         if (handled) return navcomm_ok;
+        const bool preparation_ok = commander_preparation_command(w, error, handled);
+        if (handled) return preparation_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -903,6 +906,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_loadout_usage, stdout);
         std::fputs(commander_tradcom_usage, stdout);
         std::fputs(commander_navcomm_usage, stdout);
+        std::fputs(commander_preparation_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

@@ -30,7 +30,6 @@
 #include "hud/g2d.h"
 #include "hud/view_state.h"
 #include "pending/frame_services.h"
-#include "pending/transit_services.h"
 #include "platform/clock.h"
 #include "world/fleet_records.h"
 #include "world/group.h"

@@ -317,3 +317,8 @@ void relocate_to_random_base()
     gamer->player_craft_index = static_cast<std::int16_t>(fleet_slot_index_in_class(player_object->fleet_slot));
     goto_screen(5, gamer->dock_location, 20);
 }
+
+void tow_transit()
+{
+    relocate_to_random_base();
+}

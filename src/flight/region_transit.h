@@ -41,6 +41,9 @@ void check_jump_ready();
 // The relocation of the player's ship to a friendly base (the yes answer to its question). Nothing
 // happens when no base accepts the commander.
 void relocate_to_random_base();
+// The tow that reached the disabled capital ship delivers it (the yes answer to the tow's arrival): the
+// relocation to a friendly base, docked there. Nothing happens when no base accepts the commander.
+void tow_transit();
 // The bases of LBASES.INI that accept the commander, in file order: dock names and region names.
 void collect_friendly_bases(std::vector<std::string>& docks, std::vector<std::string>& regions);
 // The caste tables of the relocation, by caste code 0..18, and the access of a commander's caste group

@@ -1,4 +1,4 @@
-// Placeholders of the crew's preparation before play and of the Tactical computer's pages not built.
+// Placeholders of the Tactical computer's pages not built.
 #include "core/frame_state.h"
 #include "crew/gamer.h"
 #include "crew/record_image.h"
@@ -10,13 +10,6 @@
 #include "screens/screen_chrome.h"
 #include "screens/screen_functions.h"
 #include "screens/screen_loop.h"
-
-int prepare_crew_for_play()
-{
-    ORVAX_PENDING();
-    pending_record("prepare_crew_for_play", nullptr);
-    return 0;
-}
 
 // The Tactical computer's launch and medibay pages: each opens its background under the page
 // buttons and waits in the run loop, answering as a page does.

@@ -3,5 +3,4 @@ list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
   pending/views.cpp
   pending/screens.cpp
-  pending/transit.cpp
 )

@@ -45,4 +45,5 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/navitron_screen.cpp
   screens/commlink_screen.cpp
   screens/loadout_ordnance.cpp
+  screens/crew_preparation.cpp
 )

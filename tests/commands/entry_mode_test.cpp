@@ -11,7 +11,9 @@
 #include "crew/crew_messages.h"
 #include "crew/fleet_fixture.h"
 #include "crew/object_info.h"
+#include "data/base_defs.h"
 #include "data/connect.h"
+#include "data/language_texts.h"
 #include "dynamics/dynamic_object.h"
 #include "hud/view_state.h"
 #include "platform/audio/audio_device.h"
@@ -264,9 +266,21 @@ TEST_F(EntryModeTest, WhenAnAnswerIsTakenAndWhatItDoes)
     key(49);
     EXPECT_EQ(gamer->tow_wait, 32767);
     init_message_queue();
+    // Yes: the tow delivers the ship to a base that takes the commander, and it docks there.
+    message_body_merge("INFO_U_EXP Explorer\n");
+    load_affiliation_names();
+    bases_free();
+    bases_parse("NowhereZ        TowDock         MIXED     EXPLORER    \n");
+    gamer->caste = 1;
     ask(3);
     key(21);
-    EXPECT_EQ(calls("tow_transit").size(), 1u);
+    EXPECT_EQ(question_kind, 0);
+    EXPECT_EQ(active_screen, 5);
+    EXPECT_STREQ(gamer->dock_location, "TowDock");
+    EXPECT_STREQ(gamer->start_region, "NowhereZ");
+    bases_free();
+    message_tree_free();
+    load_affiliation_names();
     init_message_queue();
 
     // A notice goes away on any key, its message stays.

@@ -6,7 +6,7 @@
 # FRAMES (default 6), SHOT (default 3), RESOLUTION (default 640x480), PUT (ORVAX_TEST_PUT of the game),
 # MOUSE (ORVAX_TEST_MOUSE of the game, its steps separated by '/'), LOG_LINES (texts that the debug
 # log must hold, separated by '|') and DUMP_LINES (texts that the world dump at the end must hold);
-# COMMANDER_SCRIPT (a commander-script run in the directory before the game) and AFTER_SCRIPT with
+# COMMANDER_SCRIPT (commander-scripts run in the directory before the game, separated by '|') and AFTER_SCRIPT with
 # AFTER_LINES (a commander-script run after it and the texts its output must hold, separated by '|').
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 if(NOT DEFINED FRAMES)
@@ -23,11 +23,15 @@ file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 set_game_resolution(${WORK_DIR} ${RESOLUTION})
 if(DEFINED COMMANDER_SCRIPT)
-  execute_process(COMMAND ${TOOL} commander-script ${COMMANDER_SCRIPT} WORKING_DIRECTORY ${WORK_DIR}
-    RESULT_VARIABLE status OUTPUT_QUIET)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "commander-script ${COMMANDER_SCRIPT} ended with status ${status}")
-  endif()
+  # Several scripts, separated by '|', run in their order.
+  string(REPLACE "|" ";" scripts "${COMMANDER_SCRIPT}")
+  foreach(script IN LISTS scripts)
+    execute_process(COMMAND ${TOOL} commander-script ${script} WORKING_DIRECTORY ${WORK_DIR}
+      RESULT_VARIABLE status OUTPUT_QUIET)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "commander-script ${script} ended with status ${status}")
+    endif()
+  endforeach()
 endif()
 set(ENV{ORVAX_TEST_FRAMES} ${FRAMES})
 set(ENV{ORVAX_TEST_SCREENSHOT} ${SHOT})

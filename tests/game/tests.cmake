@@ -564,3 +564,38 @@ add_test(NAME headless_on_foot_fire
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_on_foot_fire.cmake)
 set_tests_properties(headless_on_foot_fire PROPERTIES TIMEOUT 900)
+
+# Docking in the demo: once the launch is done, Tarsis Dock is put 300 m ahead, '/' takes it as the target
+# and Alt+D docks there. The play id of the docking prepares the crew, which shows the Logistix before
+# flight resumes (the first picture); F4 on it opens the Tradcom of the station (the second).
+foreach(run "logistix;0;325;330" "tradcom;W10,62*3,W10;340;345")
+  list(GET run 0 screen)
+  list(GET run 1 more_keys)
+  list(GET run 2 shot)
+  list(GET run 3 frames)
+  add_test(NAME headless_dock_${screen}_640x480
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_dock_${screen}_640x480
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/dock_${screen}_640x480.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480 -DPUT=300:2053:300,0,0
+      ${demo_career} -DKEYS=46,${wait_put}53,0,232,0,${more_keys} "-DLOG_LINES=Initializing frontend with 5"
+      -DFRAME_MS=20 -DSHOT=${shot} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_dock_${screen}_640x480 PROPERTIES TIMEOUT 600)
+endforeach()
+
+# A tow to a station on its way in the demo career, due before the game's first minute: its arrival is
+# asked once the launch is done, and Y (yes) takes the capital ship to the demo's one friendly base that
+# qualifies, GALCOMHQ in EARTHZ (the world dump), where it docks: the crew's preparation shows the Logistix
+# (the docking's picture).
+add_test(NAME headless_tow_arrival_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tow_arrival_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/dock_logistix_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
+    "-DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt|${CMAKE_CURRENT_SOURCE_DIR}/game/tow_due.txt"
+    -DKEYS=46,W450,21,W150,21,0 "-DLOG_LINES=question 3 answered yes|Initializing frontend with 5"
+    "-DDUMP_LINES=region 7 EARTHZ\n  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " -DFRAME_MS=20 -DSHOT=690
+    -DFRAMES=700 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_tow_arrival_640x480 PROPERTIES TIMEOUT 600)

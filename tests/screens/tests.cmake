@@ -20,6 +20,7 @@ orvax_test_suite(screens
   screens/roster_test.cpp
   screens/logistix_cargo_test.cpp
   screens/loadout_test.cpp
+  screens/crew_preparation_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.

@@ -908,3 +908,53 @@ TEST_F(CommanderScript, NavitronPicksAndCommlinkBulletins)
          })
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }
+
+TEST_F(CommanderScript, CrewPreparationDismissesOrRenewsTheExtraEngineers)
+{
+    // Docked, two extra engineers replace a damaged unit; intruders and prisoners come aboard later.
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "dock GALCOMHQ\n"
+                                "damage-system 5 50\n"
+                                "work-order 5 2\n"
+                                "repair-crew 5 +1\n"
+                                "repair-crew 5 +1\n"
+                                "damage-system 6 40\n"
+                                "work-order 6 1\n"
+                                "repair-crew 6 +1\n"
+                                "prepare-crew 18\n"
+                                "system 5\n"
+                                "system 6\n"
+                                "take-aboard intruder 3\n"
+                                "take-aboard prisoner 19\n"
+                                "assign-crew 7 2\n"
+                                "prepare-crew 20\n"
+                                "person 17\n"
+                                "person 157\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t away = r.out.find("extra alive 0 off-duty 10 in-room-11 0\n");
+    const std::size_t back = r.out.find("extra alive 10 off-duty 10 in-room-11 10\n");
+    ASSERT_NE(away, std::string::npos) << r.out;
+    ASSERT_NE(back, std::string::npos) << r.out;
+    const std::string first = r.out.substr(away, back - away), second = r.out.substr(back);
+    // Away from the game only the replaced unit is written off; nothing is shown.
+    EXPECT_TRUE(has_line(first, "logistix shown 0")) << first;
+    EXPECT_TRUE(has_line(first, "destroyed 5")) << first;
+    EXPECT_EQ(first.find("destroyed 6"), std::string::npos) << "a repair from parts stays";
+    EXPECT_NE(first.find("system 5 definition 5 \"AUX. LIFE SUPPORT\" state 3 \"DESTROYED\" condition 0 "),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("system 6 definition 6 \"TRANSPORTER ROOM\" state 4 \"UNDER REPAIR\" condition 60 "),
+              std::string::npos)
+        << first;
+    EXPECT_TRUE(has_line(first, "aboard 197")) << first;
+    EXPECT_TRUE(has_line(first, "aboard 157")) << first;
+    // Back from the game: fresh extras in their quarters, nobody hostile aboard, the Logistix shown; the
+    // class gives no engineer post that must go off duty, so the ones on a job stay on it.
+    for (const char* line : {"intruders aboard 0", "prisoners vacant 40", "logistix shown 1"})
+        EXPECT_TRUE(has_line(second, line)) << line << "\n" << second;
+    EXPECT_EQ(second.find("destroyed"), std::string::npos) << second;
+    EXPECT_NE(second.find("person 17 SystemEngineer state 0x0002 "), std::string::npos) << second;
+    EXPECT_NE(second.find(" codes 7 "), std::string::npos) << second;
+    EXPECT_NE(second.find("person 157 Prisoner state 0x0001 "), std::string::npos) << second;
+}

@@ -61,9 +61,13 @@ TEST_F(FrontendCommand, DispatchesEachIdWithThePlaceholderScreens)
         {"18" + career, {"dispatch 18\nscreen logistix_screen\n"}, {}},
         // An id the front end does not know: a quit with the save, the id restored, nothing shown.
         {"42", {"result 1 session_result 0 active_screen 42 "}, {"shell load", "dispatch"}},
-        // The play ids fly at once and ask the game loop for the launch.
-        {"5" + career, {"dispatch 5\n", "dispatch 20\n", "result 0 session_result 0 active_screen 20 return_screen 5 exit_option 1\n"}, {}},
-        {"4" + career, {"active_screen 20 return_screen 4 exit_option 2\n"}, {}},
+        // The play ids ask the game loop for the launch; coming from the game, the crew's preparation shows
+        // the Logistix first, which ESC leaves for the game.
+        {"5" + career + " --input 1*3",
+         {"dispatch 5\nsound 1 fe06.wav\ndispatch 18\nscreen logistix_screen\n", "dispatch 20\n",
+          "result 0 session_result 0 active_screen 20 return_screen 20 exit_option 1\n"},
+         {}},
+        {"4" + career + " --input 1*3", {"screen logistix_screen\n", "active_screen 20 return_screen 20 exit_option 2\n"}, {}},
         // An empty dock takes location 0 of the region's first list (the second for 4).
         {"5" + career + " --report Tarsis", {"dock \"Tarsis Stat\"\n"}, {}},
         {"4" + career + " --report Tarsis", {"dock \"TarsisPrime\"\n"}, {}},
