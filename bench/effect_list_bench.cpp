@@ -3,7 +3,8 @@
 // 24-byte vertices: (a) 100 sparks effects of 100 always-alive sparks after a 3 s warm-up, (b) 200 plain
 // effects of 50 particles in one batch; and 20 explosion emitters of 500 particles run by the
 // special-effects manager (update, build, draw). Prints milliseconds a frame and the ratio to the
-// reference.
+// reference. Times are the thread's processor time, and each figure is the best of five rounds, so that
+// other work on a shared machine weighs on them as little as it can.
 #include "core/game_random.h"
 #include "effects/effect_list.h"
 #include "effects/explosion_emitter.h"
@@ -13,12 +14,13 @@
 #include "platform/clock.h"
 #include "platform/render/recording_device.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -32,12 +34,30 @@ std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParam
 
 constexpr int kFrameMs = 16;
 constexpr int kFrames = 300;
+constexpr int kRounds = 5;
+
+// The processor time of this thread in milliseconds.
+double cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
+
+// The least milliseconds a frame of kRounds rounds of a timed run.
+template <typename Run>
+double best_of_rounds(Run run)
+{
+    double best = run();
+    for (int i = 1; i < kRounds; ++i) best = std::min(best, run());
+    return best;
+}
 
 double run_frames(GfxDevice& g, std::uint32_t& clock, int frames)
 {
     Matrix view;
     view.m[3][2] = 100.0f;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_ms();
     for (int f = 0; f < frames; ++f) {
         platform_clock_set_manual(clock += kFrameMs);
         g.PushWVM();
@@ -49,7 +69,7 @@ double run_frames(GfxDevice& g, std::uint32_t& clock, int frames)
         effect_list.DrawAll();
         g.PopWVM();
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    return (cpu_ms() - start) / frames;
 }
 
 // The same work as one flat loop: move, fade and count every particle, build its camera-facing corners
@@ -66,7 +86,7 @@ double reference(int particles, int frames)
     const Vector offsets[4] = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}};
     const float uv[4][2] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
     volatile std::uint32_t sink = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_ms();
     for (int f = 0; f < frames; ++f) {
         const float now = float(f) * 0.016f;
         int live = 0, at = 0;
@@ -86,7 +106,7 @@ double reference(int particles, int frames)
         }
         sink = sink + std::uint32_t(live) + ring[0].colour;
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    return (cpu_ms() - start) / frames;
 }
 
 } // namespace
@@ -110,7 +130,7 @@ int main()
     for (int i = 0; i < 100; ++i)
         effect_list.Add(new (std::nothrow) SparksEffect(100, Vector(float(i), 0.0f, 0.0f), &s, 0, "", 1));
     run_frames(device, clock, 3000 / kFrameMs); // warm-up: every spark born
-    const double sparks = run_frames(device, clock, kFrames);
+    const double sparks = best_of_rounds([&] { return run_frames(device, clock, kFrames); });
     effect_list.Clear();
 
     for (int i = 0; i < 200; ++i) {
@@ -119,7 +139,7 @@ int main()
         e->LoadTexture();
         effect_list.Add(e);
     }
-    const double plain = run_frames(device, clock, kFrames);
+    const double plain = best_of_rounds([&] { return run_frames(device, clock, kFrames); });
     effect_list.Clear();
 
     // Node fire that keeps respawning, captured each frame 100 units ahead as the model drawing does.
@@ -129,7 +149,7 @@ int main()
     Matrix view;
     view.m[3][2] = 100.0f;
     const auto emitter_frames = [&](int frames) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpu_ms();
         for (int f = 0; f < frames; ++f) {
             platform_clock_set_manual(clock += kFrameMs);
             device.PushWVM();
@@ -138,13 +158,13 @@ int main()
             fx.Update();
             device.PopWVM();
         }
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+        return (cpu_ms() - start) / frames;
     };
     emitter_frames(60);
-    const double emitters = emitter_frames(kFrames);
+    const double emitters = best_of_rounds([&] { return emitter_frames(kFrames); });
     while (!fx.live_emitters.empty()) delete fx.live_emitters.back();
 
-    const double flat = reference(10000, kFrames);
+    const double flat = best_of_rounds([] { return reference(10000, kFrames); });
     std::printf("sparks 100 x 100: %.3f ms a frame, %.2f x the reference\n", sparks, sparks / flat);
     std::printf("plain 200 x 50:   %.3f ms a frame, %.2f x the reference\n", plain, plain / flat);
     std::printf("emitters 20 x 500: %.3f ms a frame, %.2f x the reference\n", emitters, emitters / flat);

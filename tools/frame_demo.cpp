@@ -130,7 +130,13 @@ void frame_demo_print_effects()
         emitters = static_cast<int>(fx->live_emitters.size());
         for (const ExplosionEmitter* e : fx->live_emitters) quads += quads_of(e);
     }
-    std::printf("  effects live %zu emitters live %d quads %d\n", effect_list.Count(), emitters, quads);
+    std::printf("  effects live %zu emitters live %d quads %d", effect_list.Count(), emitters, quads);
+    // The definition sections the effects made so far were shaped from (the explosion points' kinds).
+    if (!effect_counts.sections_read.empty()) {
+        std::printf(" read");
+        for (const auto& [section, count] : effect_counts.sections_read) std::printf(" %s", section.c_str());
+    }
+    std::printf("\n");
 }
 
 void frame_demo_free(Region* region, ShipRecord* player, bool player_made)

@@ -14,6 +14,7 @@
 #include "platform/render/render_codes.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -90,11 +91,6 @@ void random_direction(Vector& out, float)
     const float theta = random_float(1.0f) * 2.0f * 3.14159265358979f;
     const float phi = std::acos(random_float(1.0f) * 2.0f - 1.0f);
     out = Vector(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi));
-}
-
-int round_to_int(float value)
-{
-    return int(std::nearbyint(value));
 }
 
 void apply_blend_mode(int blend_mode)
@@ -208,26 +204,24 @@ bool ParticleEffect::Update()
 
 void ParticleEffect::CameraCorners(const Matrix& to_view, Vector corners[4], Vector* centre)
 {
-    Matrix inverse;
-    inverse.Inverse(to_view);
-    static const float unit[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    const Vector c = Vector(0.0f, 0.0f, 0.0f).TransformedBy(inverse);
-    for (int k = 0; k < 4; ++k) corners[k] = Vector(unit[k][0], unit[k][1], 0.0f).TransformedBy(inverse).Minus(c);
-    if (centre) *centre = c;
-}
-
-bool place_particle_quad(ParticleQuad& q, const Particle& p, const Vector offsets[4])
-{
-    if (!p.alive()) {
-        q.colour = 0;
-        return false;
+    // Most effects of a frame are built under the same matrix: the last answer is kept with the matrix
+    // it came from (compared bit for bit) and given again instead of a new inverse.
+    static Matrix last_to_view;
+    static Vector last_corners[4];
+    static Vector last_centre;
+    static bool held = false;
+    if (!held || std::memcmp(&last_to_view, &to_view, sizeof(Matrix)) != 0) {
+        Matrix inverse;
+        inverse.Inverse(to_view);
+        static const float unit[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        last_centre = Vector(0.0f, 0.0f, 0.0f).TransformedBy(inverse);
+        for (int k = 0; k < 4; ++k)
+            last_corners[k] = Vector(unit[k][0], unit[k][1], 0.0f).TransformedBy(inverse).Minus(last_centre);
+        last_to_view = to_view;
+        held = true;
     }
-    for (int k = 0; k < 4; ++k) {
-        q.corners[k].x = p.position.x + offsets[k].x * p.size;
-        q.corners[k].y = p.position.y + offsets[k].y * p.size;
-        q.corners[k].z = p.position.z + offsets[k].z * p.size;
-    }
-    return true;
+    for (int k = 0; k < 4; ++k) corners[k] = last_corners[k];
+    if (centre) *centre = last_centre;
 }
 
 void ParticleEffect::BuildVertices()

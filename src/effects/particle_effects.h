@@ -3,6 +3,7 @@
 
 #include "core/matrix.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -65,16 +66,40 @@ struct Particle {
     void set_alive(bool on) { flags = on ? (flags | 1u) : (flags & ~1u); }
 };
 
+// A corner of a particle's quad: the point alone, without the w and the table pointer a Vector carries,
+// so that a quad takes half the memory the vertex builds and the draws stream through.
+struct QuadCorner {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+
+    QuadCorner() = default;
+    QuadCorner(const Vector& v) : x(v.x), y(v.y), z(v.z) {}
+    operator Vector() const { return Vector(x, y, z); }
+    Vector Minus(const Vector& b) const { return Vector(x - b.x, y - b.y, z - b.z); }
+};
+
 // The drawable quad of one particle: corners in the order (-,-), (+,-), (+,+), (-,+) of the unit
 // square; colour 0 is not drawn.
 struct ParticleQuad {
-    Vector corners[4];
+    QuadCorner corners[4];
     std::uint32_t colour = 0;
 };
 
 // Spreads a live particle's quad over the camera-facing corner offsets (scaled by its size) and
-// answers true; a dead particle's quad gets colour 0 and the answer is false.
-bool place_particle_quad(ParticleQuad& q, const Particle& p, const Vector offsets[4]);
+// answers true; a dead particle's quad gets colour 0 and the answer is false. Inline: every kind's
+// vertex build runs it once a particle.
+inline bool place_particle_quad(ParticleQuad& q, const Particle& p, const Vector offsets[4])
+{
+    if (!p.alive()) {
+        q.colour = 0;
+        return false;
+    }
+    for (int k = 0; k < 4; ++k) {
+        q.corners[k].x = p.position.x + offsets[k].x * p.size;
+        q.corners[k].y = p.position.y + offsets[k].y * p.size;
+        q.corners[k].z = p.position.z + offsets[k].z * p.size;
+    }
+    return true;
+}
 
 // Where an effect sits: an offset from its parent (a model node, a shared link to one, or a matrix the
 // caller owns) or, without a parent, a world position.
@@ -179,8 +204,17 @@ class ParticleEffect {
 
 // A direction uniformly on the unit sphere (two draws of the game generator); the float is unused.
 void random_direction(Vector& out, float unused = 0.0f);
-// To the nearest integer, halves to the even neighbour.
-int round_to_int(float value);
+// To the nearest integer, halves to the even neighbour. Below 2^22 in magnitude, adding and taking
+// away 1.5 x 2^23 rounds in the float unit exactly as nearbyint does (the default rounding mode); larger
+// values, infinities and NaN take the library's nearbyint.
+inline int round_to_int(float value)
+{
+    if (std::fabs(value) < 0x1p22f) {
+        const float rounded = (value + 0x1.8p23f) - 0x1.8p23f;
+        return int(rounded);
+    }
+    return int(std::nearbyint(value));
+}
 // The texture-stage and blend states of a blend mode (0 additive, 1 alpha blend).
 void apply_blend_mode(int blend_mode);
 

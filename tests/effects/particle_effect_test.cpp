@@ -157,8 +157,13 @@ TEST_F(ParticleBase, PlacementFollowsNodeAndKeepsTheLastPlaceOfAGoneLink)
 
 TEST_F(ParticleBase, RoundingAndRandomDirections)
 {
-    for (auto [in, out] : {std::pair{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {254.6f, 255}})
+    // Halves go to the even neighbour on both sides of 2^22, where the quick rounding hands over to the
+    // library's.
+    for (auto [in, out] : {std::pair{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {254.6f, 255},
+                           {0.49999997f, 0}, {-2.5f, -2}, {4194303.5f, 4194304}, {-4194302.5f, -4194302},
+                           {4194304.5f, 4194304}, {4194305.5f, 4194306}, {8388607.5f, 8388608}, {1.0e9f, 1000000000}})
         EXPECT_EQ(round_to_int(in), out) << in;
+    for (float f = -300.0f; f < 300.0f; f += 0.0625f) ASSERT_EQ(round_to_int(f), int(std::nearbyint(f))) << f;
     float low = 1.0f, high = -1.0f;
     for (int i = 0; i < 2000; ++i) {
         Vector d;
@@ -169,6 +174,39 @@ TEST_F(ParticleBase, RoundingAndRandomDirections)
     }
     EXPECT_LT(low, -0.99f);
     EXPECT_GT(high, 0.99f);
+}
+
+// Quads face the camera of the view they are built under, also when the views change back and forth
+// between effects and frames.
+TEST_F(ParticleBase, QuadsFollowEachViewTheyAreBuiltUnder)
+{
+    std::unique_ptr<ParticleEffect> e(plain(1));
+    e->LoadTexture();
+    e->particles[0].size = 2.0f;
+    Matrix turned;
+    turned.RotateAxis(Vector(0.0f, 1.0f, 0.0f), 90.0f);
+    turned.SetTranslation(Vector(5.0f, 0.0f, 40.0f));
+    const Matrix straight;
+    auto build = [&](const Matrix& view) {
+        device->PushWVM();
+        device->SetWVM(view);
+        e->BuildVertices();
+        device->PopWVM();
+        return e->quads[0];
+    };
+    const ParticleQuad a = build(straight);
+    EXPECT_EQ(a.corners[0].x, 0.0f) << "(-1, -1) from the particle at (1, 2, 3)";
+    EXPECT_EQ(a.corners[0].y, 1.0f);
+    EXPECT_EQ(a.corners[2].z, 3.0f);
+    const ParticleQuad b = build(turned);
+    EXPECT_NEAR(b.corners[0].x, 1.0f, 1e-5f) << "turned a quarter about y: the quad lies across x";
+    EXPECT_NEAR(std::fabs(b.corners[0].z - 3.0f), 1.0f, 1e-5f);
+    const ParticleQuad c = build(straight);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(c.corners[k].x, a.corners[k].x) << k;
+        EXPECT_EQ(c.corners[k].y, a.corners[k].y) << k;
+        EXPECT_EQ(c.corners[k].z, a.corners[k].z) << k;
+    }
 }
 
 TEST_F(ParticleBase, CreatorHelpersShapeSparksAndIgnoreOtherKinds)

@@ -330,6 +330,10 @@ TEST_F(FramePictures, ADemoFighterDestroyedAheadExplodesOverTheFrames)
                           &last_quads),
               3);
     EXPECT_GT(last_quads, quads);
+    // Its explosion points are the demo's fighter explosion: a ring, smoke and the sparks that fly out.
+    const std::string last_line = r.out.substr(last, r.out.find('\n', last) - last);
+    for (const char* section : {"explosion.ShockWave.medium", "explosion.Smoke.medium", "explosion.Sparks.small"})
+        EXPECT_NE(last_line.find(std::string(" ") + section), std::string::npos) << section << " in " << last_line;
     expect_frame_reference(game->path(), "effects", "explode_ahead");
     // Without --explode nothing is destroyed and nothing listed.
     EXPECT_EQ(count_lines(run_tool(game->path(), "frame fighter --frames 2").out, "  effects live "), 0);
