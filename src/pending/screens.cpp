@@ -49,8 +49,7 @@ int medibay_page()
     return tactical_page_placeholder("tac-med.bmp");
 }
 
-// The loadout's content and its people, cargo and drone functions.
-#include "screens/loadout_cargo.h"
+// The loadout's content clearing and its replacement check.
 #include "screens/loadout_navigation.h"
 
 void loadout_clear_content()
@@ -62,20 +61,4 @@ int craft_replacement_check(int, int, int)
 {
     ORVAX_PENDING();
     return 0;
-}
-void loadout_seats_build(int, int)
-{
-    ORVAX_PENDING();
-}
-void people_list_draw(int, bool)
-{
-    ORVAX_PENDING();
-}
-void cargo_list_open(int, bool)
-{
-    ORVAX_PENDING();
-}
-void drone_page(int, bool)
-{
-    ORVAX_PENDING();
 }

@@ -19,6 +19,7 @@ orvax_test_suite(screens
   screens/miscon_test.cpp
   screens/roster_test.cpp
   screens/logistix_cargo_test.cpp
+  screens/loadout_cargo_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
