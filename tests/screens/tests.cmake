@@ -242,3 +242,11 @@ add_test(NAME screen_commlink_bulletin_picture
     -DSCREEN=commlink "-DARGS=--career;KSTRIDER.3D;--set;name=DRAKE;--report;D;--input;M300:300;--shot;5"
     -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
 set_tests_properties(screen_commlink_bulletin_picture PROPERTIES TIMEOUT 300)
+# The Tactical loadout's people, cargo and drone functions through commander-script, and the cargo list of
+# shuttle 1 through the screen driver with its picture.
+add_test(NAME screen_loadout_cargo_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_loadout_cargo_runs
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/tactical-cargo.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/loadout_cargo_runs.cmake)
+set_tests_properties(screen_loadout_cargo_runs PROPERTIES TIMEOUT 600)
