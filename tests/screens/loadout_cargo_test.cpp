@@ -316,6 +316,11 @@ TEST_F(Loadout, CargoMovesOneItemWithinTheHoldAndTheStores)
     EXPECT_EQ(gamer->reserve_count(0), 1);
     EXPECT_EQ(craft_free_space(4, -1), TRANSPORTER_BAY - 5);
     EXPECT_EQ(gamer->item_count(0), 2);
+    // A reserve count at its limit refuses one more: the item goes back into the stores, not lost.
+    gamer->reserve[0] = 32767;
+    EXPECT_EQ(cargo_load_item(0), CARGO_NO_SPACE);
+    EXPECT_EQ(gamer->item_count(0), 2);
+    EXPECT_EQ(gamer->reserve_count(0), 32767);
 }
 
 TEST_F(Loadout, UnloadAllReportsWhatStayed)
