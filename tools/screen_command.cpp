@@ -524,7 +524,9 @@ const char* const frontend_picture_names[] = {
     "ros81.bmp", "officer_ce.bmp", "officer_to.bmp", "pilot_scorpion.bmp", "pilot_starfire.bmp", "mcmdr_TERRAN.bmp",
     "fcmdr_DROIDAN.bmp",
     // The Navitron and the Commlink.
-    "navitron.bmp", "galaxy.bmp", "com-log.bmp", "com-dead.bmp", "com-sta.bmp", "com-clr.bmp"};
+    "navitron.bmp", "galaxy.bmp", "com-log.bmp", "com-dead.bmp", "com-sta.bmp", "com-clr.bmp",
+    // The Tactical loadout's cargo and drone functions.
+    "none0.bmp", "none1.bmp", "uldall0.bmp", "uldall1.bmp", "jetall0.bmp", "jetall1.bmp"};
 const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
 
 int tool_screen(const ToolArgs& args)
