@@ -6,6 +6,7 @@
 #include "tools/commander_logistix.h"
 #include "tools/commander_tactical.h"
 #include "tools/commander_loadout.h"
+#include "tools/commander_loadout_cargo.h"
 #include "tools/commander_tradcom.h"
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
@@ -302,6 +303,8 @@ class CommanderScript {
         if (handled) return navcomm_ok;
         const bool preparation_ok = commander_preparation_command(w, error, handled);
         if (handled) return preparation_ok;
+        const bool loadout_cargo_ok = commander_loadout_cargo_command(w, error, handled);
+        if (handled) return loadout_cargo_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -907,6 +910,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_tradcom_usage, stdout);
         std::fputs(commander_navcomm_usage, stdout);
         std::fputs(commander_preparation_usage, stdout);
+        std::fputs(commander_loadout_cargo_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

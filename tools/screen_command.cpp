@@ -60,6 +60,8 @@ const char* const screen_usage =
     "              every text it draws\n"
     "    tactical  the Tactical computer screen with its pages, run whole as the logistix is; prints every\n"
     "              text it draws and title PASS NAME whenever a page opens its picture\n"
+    "    loadout-cargo  the Tactical loadout's cargo list of shuttle 1 on the loadout's background, run whole\n"
+    "              as the logistix is\n"
     "    tradcom   the Tradcom computer screen, run whole as the logistix screen, after a docking at the\n"
     "              commander's dock_location (its market selected as a docking at a station does it)\n"
     "    config    the configuration screen, reached from the start menu; prints row KEY \"VALUE\" for its\n"
@@ -525,7 +527,9 @@ const char* const frontend_picture_names[] = {
     "ros81.bmp", "officer_ce.bmp", "officer_to.bmp", "pilot_scorpion.bmp", "pilot_starfire.bmp", "mcmdr_TERRAN.bmp",
     "fcmdr_DROIDAN.bmp",
     // The Navitron and the Commlink.
-    "navitron.bmp", "galaxy.bmp", "com-log.bmp", "com-dead.bmp", "com-sta.bmp", "com-clr.bmp"};
+    "navitron.bmp", "galaxy.bmp", "com-log.bmp", "com-dead.bmp", "com-sta.bmp", "com-clr.bmp",
+    // The Tactical loadout's cargo and drone functions.
+    "none0.bmp", "none1.bmp", "uldall0.bmp", "uldall1.bmp", "jetall0.bmp", "jetall1.bmp"};
 const int frontend_picture_count = int(sizeof frontend_picture_names / sizeof frontend_picture_names[0]);
 
 int tool_screen(const ToolArgs& args)
@@ -542,7 +546,8 @@ int tool_screen(const ToolArgs& args)
     const bool config_screen_run = o.name == "config" || o.name == "options";
     const bool tactical_run = o.name == "tactical";
     const bool tradcom_run = o.name == "tradcom";
-    const bool logistix_run = o.name == "logistix" || tactical_run || tradcom_run;
+    const bool loadout_cargo_run = o.name == "loadout-cargo";
+    const bool logistix_run = o.name == "logistix" || tactical_run || tradcom_run || loadout_cargo_run;
     if (o.name != "toolkit" && !logistix_run && !config_screen_run && !shell_runner_known(o.name)) {
         std::fprintf(stderr, "screen: no screen %s (screen --help lists them)\n", o.name.c_str());
         return 2;
@@ -644,7 +649,7 @@ int tool_screen(const ToolArgs& args)
                 printed_title.clear();
                 result = tactical_run  ? screen_tactical_run()
                          : tradcom_run ? screen_tradcom_run()
-                                       : screen_logistix_run();
+                                       : loadout_cargo_run ? screen_loadout_cargo_run() : screen_logistix_run();
                 print_titles = false;
                 if (pass_limit_reached) result = -1;
                 clear_window_close_request();

@@ -36,23 +36,3 @@ int medibay_page()
     ORVAX_PENDING();
     return tactical_page_placeholder("tac-med.bmp");
 }
-
-// The loadout's people, cargo and drone functions.
-#include "screens/loadout_cargo.h"
-
-void loadout_seats_build(int, int)
-{
-    ORVAX_PENDING();
-}
-void people_list_draw(int, bool)
-{
-    ORVAX_PENDING();
-}
-void cargo_list_open(int, bool)
-{
-    ORVAX_PENDING();
-}
-void drone_page(int, bool)
-{
-    ORVAX_PENDING();
-}

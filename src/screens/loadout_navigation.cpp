@@ -308,6 +308,14 @@ int craft_state(int kind, int index)
 
 } // namespace
 
+void loadout_page_images(bool load)
+{
+    if (load)
+        load_images();
+    else
+        free_images();
+}
+
 int loadout_bar_width()
 {
     return loadout_segments[6].width;

@@ -50,6 +50,9 @@ extern ScreenImage loadout_unload_all[2];
 extern ScreenImage loadout_jettison_all[2];
 extern ScreenImage loadout_gauge_frame;
 extern ScreenImage loadout_gauge_fill;
+// Loads (true) or frees the page's pictures: the segments and the strip, the ones above, the craft number
+// buttons, the roster tabs and the item-category buttons.
+void loadout_page_images(bool load);
 
 // The segments of each bar level, each list ended by -1: 0 the top, 1 the transporter, 2 the capital
 // ship, 3..5 the fighter, shuttle and other-craft strips, 6 a shuttle, 7 an other craft, 8 a fighter,

@@ -46,4 +46,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/commlink_screen.cpp
   screens/loadout_ordnance.cpp
   screens/crew_preparation.cpp
+  screens/loadout_people.cpp
+  screens/loadout_drones.cpp
 )

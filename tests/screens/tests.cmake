@@ -21,6 +21,7 @@ orvax_test_suite(screens
   screens/logistix_cargo_test.cpp
   screens/loadout_test.cpp
   screens/crew_preparation_test.cpp
+  screens/loadout_cargo_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -271,3 +272,11 @@ foreach(shot "loadout|${loadout_open}/380:228,38,0|420" "ordnance|${loadout_open
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_tactical_${name} PROPERTIES TIMEOUT 600)
 endforeach()
+# The Tactical loadout's people, cargo and drone functions through commander-script, and the cargo list of
+# shuttle 1 through the screen driver with its picture.
+add_test(NAME screen_loadout_cargo_runs
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_loadout_cargo_runs
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/tactical-cargo.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/loadout_cargo_runs.cmake)
+set_tests_properties(screen_loadout_cargo_runs PROPERTIES TIMEOUT 600)
