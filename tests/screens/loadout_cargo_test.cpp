@@ -79,7 +79,7 @@ std::string item_body()
     return body;
 }
 
-class Loadout : public ::testing::Test {
+class LoadoutFunctions : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -149,7 +149,7 @@ class Loadout : public ::testing::Test {
     ScopedCwd cwd_{dir_.path()};
 };
 
-TEST_F(Loadout, SeatsOfEachCraftAreASnapshotOfItsCode)
+TEST_F(LoadoutFunctions, SeatsOfEachCraftAreASnapshotOfItsCode)
 {
     person(SYSTEMS_ENGINEER + 3)->set_location(885);
     person(MARINE + 1)->set_location(885);
@@ -172,7 +172,7 @@ TEST_F(Loadout, SeatsOfEachCraftAreASnapshotOfItsCode)
     EXPECT_EQ(seats()[2], PEOPLE_FREE_SEAT) << "a change elsewhere is seen at the next opening only";
 }
 
-TEST_F(Loadout, AnOtherCraftSeatsFourBoardAndLeave)
+TEST_F(LoadoutFunctions, AnOtherCraftSeatsFourBoardAndLeave)
 {
     select(3, 0);
     loadout_seats_build(3, 0);
@@ -197,7 +197,7 @@ TEST_F(Loadout, AnOtherCraftSeatsFourBoardAndLeave)
     EXPECT_EQ(person(SYSTEMS_ENGINEER)->location(), 883);
 }
 
-TEST_F(Loadout, WhoMayBoard)
+TEST_F(LoadoutFunctions, WhoMayBoard)
 {
     select(2, 0);
     loadout_seats_build(2, 0);
@@ -234,7 +234,7 @@ TEST_F(Loadout, WhoMayBoard)
     }
 }
 
-TEST_F(Loadout, APilotLeavesHisFighterForTheShuttle)
+TEST_F(LoadoutFunctions, APilotLeavesHisFighterForTheShuttle)
 {
     select(2, 2);
     loadout_seats_build(2, 2);
@@ -245,7 +245,7 @@ TEST_F(Loadout, APilotLeavesHisFighterForTheShuttle)
     EXPECT_EQ(seats()[0], PILOT);
 }
 
-TEST_F(Loadout, AMarineIsPreparedForCombatAndKeepsHisAssignment)
+TEST_F(LoadoutFunctions, AMarineIsPreparedForCombatAndKeepsHisAssignment)
 {
     people_category = 5;
     auto* marine = static_cast<Marine*>(person(MARINE));
@@ -256,7 +256,7 @@ TEST_F(Loadout, AMarineIsPreparedForCombatAndKeepsHisAssignment)
     EXPECT_EQ(marine->prep_minutes, -1) << "the preparation was started";
 }
 
-TEST_F(Loadout, PeopleListRowsAndArrows)
+TEST_F(LoadoutFunctions, PeopleListRowsAndArrows)
 {
     select(4, -1);
     loadout_seats_build(4, -1);
@@ -286,7 +286,7 @@ TEST_F(Loadout, PeopleListRowsAndArrows)
     EXPECT_EQ(zone_values(5, people_scroll_clicked), (std::vector<int>{20})) << "forty marines: a second page";
 }
 
-TEST_F(Loadout, CargoMovesOneItemWithinTheHoldAndTheStores)
+TEST_F(LoadoutFunctions, CargoMovesOneItemWithinTheHoldAndTheStores)
 {
     select(2, 0);
     gamer->add_items(0, 3);
@@ -323,7 +323,7 @@ TEST_F(Loadout, CargoMovesOneItemWithinTheHoldAndTheStores)
     EXPECT_EQ(gamer->reserve_count(0), 32767);
 }
 
-TEST_F(Loadout, UnloadAllReportsWhatStayed)
+TEST_F(LoadoutFunctions, UnloadAllReportsWhatStayed)
 {
     select(3, 1);
     EXPECT_STREQ(cargo_unload_all_message(), "NO CARGO TO UNLOAD");
@@ -341,7 +341,7 @@ TEST_F(Loadout, UnloadAllReportsWhatStayed)
     EXPECT_FALSE(craft_unload_all(0, 0)) << "the capital ship's stores are not a hold";
 }
 
-TEST_F(Loadout, CargoListRowsByCategory)
+TEST_F(LoadoutFunctions, CargoListRowsByCategory)
 {
     select(2, 0);
     gamer->add_items(436, 2);
@@ -360,7 +360,7 @@ TEST_F(Loadout, CargoListRowsByCategory)
     EXPECT_NE(text_seen("SC  1"), nullptr) << "the craft's label heads the loaded column";
 }
 
-TEST_F(Loadout, BayPanelLeavesOutTheMissingBay)
+TEST_F(LoadoutFunctions, BayPanelLeavesOutTheMissingBay)
 {
     select(2, 1);
     gamer->shuttles[1].cargo[0] = 10;
@@ -377,7 +377,7 @@ TEST_F(Loadout, BayPanelLeavesOutTheMissingBay)
     EXPECT_NE(text_seen("1450"), nullptr) << "the shuttle's free space";
 }
 
-TEST_F(Loadout, CarriedCraftMoveBetweenShuttles)
+TEST_F(LoadoutFunctions, CarriedCraftMoveBetweenShuttles)
 {
     struct Step {
         int shuttle, craft;
@@ -417,7 +417,7 @@ TEST_F(Loadout, CarriedCraftMoveBetweenShuttles)
     EXPECT_EQ(drone_carrier_shuttle(0), 5) << "every shuttle record is searched";
 }
 
-TEST_F(Loadout, ADestroyedCarriedDroneIsDroppedWhenTheListOpens)
+TEST_F(LoadoutFunctions, ADestroyedCarriedDroneIsDroppedWhenTheListOpens)
 {
     select(2, 3);
     gamer->shuttles[3].carried_drone = 6;
@@ -430,7 +430,7 @@ TEST_F(Loadout, ADestroyedCarriedDroneIsDroppedWhenTheListOpens)
     EXPECT_EQ(zone_values(4, shuttle_drone_clicked), (std::vector<int>{0}));
 }
 
-TEST_F(Loadout, DroneCargoUnloadsUntilTheStoresAreFullOrIsJettisoned)
+TEST_F(LoadoutFunctions, DroneCargoUnloadsUntilTheStoresAreFullOrIsJettisoned)
 {
     DroneRecord& drone = gamer->drones[1];
     drone.held_items[0] = 0;
@@ -455,7 +455,7 @@ TEST_F(Loadout, DroneCargoUnloadsUntilTheStoresAreFullOrIsJettisoned)
     EXPECT_EQ(gamer->item_count(9), 0) << "nothing jettisoned reaches the stores";
 }
 
-TEST_F(Loadout, DronePageTellsWhereTheDroneIs)
+TEST_F(LoadoutFunctions, DronePageTellsWhereTheDroneIs)
 {
     gamer->shuttles[5].carried_drone = 0;
     gamer->drones[0].held_items[4] = 12;
