@@ -5,6 +5,7 @@
 #include "tools/commander_gear.h"
 #include "tools/commander_logistix.h"
 #include "tools/commander_tactical.h"
+#include "tools/commander_medibay.h"
 #include "tools/commander_tradcom.h"
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
@@ -296,6 +297,8 @@ class CommanderScript {
         if (handled) return tradcom_ok;
         const bool navcomm_ok = commander_navcomm_command(w, error, handled);
         if (handled) return navcomm_ok;
+        const bool medibay_ok = commander_medibay_command(w, error, handled);
+        if (handled) return medibay_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -899,6 +902,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_tactical_usage, stdout);
         std::fputs(commander_tradcom_usage, stdout);
         std::fputs(commander_navcomm_usage, stdout);
+        std::fputs(commander_medibay_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

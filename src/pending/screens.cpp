@@ -38,16 +38,6 @@ int loadout_page()
     ORVAX_PENDING();
     return tactical_page_placeholder("tac-loa.bmp");
 }
-int tactical_launch_screen()
-{
-    ORVAX_PENDING();
-    return tactical_page_placeholder("tac-lau.bmp");
-}
-int medibay_page()
-{
-    ORVAX_PENDING();
-    return tactical_page_placeholder("tac-med.bmp");
-}
 
 // The loadout's content and its people, cargo and drone functions.
 #include "screens/loadout_cargo.h"

@@ -44,4 +44,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/logistix_cargo_page.cpp
   screens/navitron_screen.cpp
   screens/commlink_screen.cpp
+  screens/tactical_medibay.cpp
+  screens/tactical_launch.cpp
 )

@@ -19,6 +19,7 @@ orvax_test_suite(screens
   screens/miscon_test.cpp
   screens/roster_test.cpp
   screens/logistix_cargo_test.cpp
+  screens/tactical_pages_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -157,11 +158,14 @@ add_test(NAME career_form_runs
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/career_form_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_form_runs.cmake)
 set_tests_properties(career_form_runs PROPERTIES TIMEOUT 600)
 
-# The demo career headless (C at the start menu): Alt+T once the launch is done opens the Tactical computer (the demo carrier has
-# no launch button); then a press on the crew button shows the officers' page, and the category
+# The demo career headless (C at the start menu): Alt+T once the launch is done opens the Tactical computer;
+# then a press on the crew button shows the officers' page, and the category
 # selector (the pointer resting on the category button, then a click on its second cell) the pilots'.
+# A press on the medibay button shows the medibay page; then one on the launch button the first fighter.
 string(REPEAT "0," 290 tactical_wait_launch)
-foreach(shot "tactical||320" "tactical-crew|340:80,440,0/345:80,440,1/347:80,440,0/370:240,38,0/380:240,63,0/385:240,63,1/387:240,63,0/400:300,470,0|420")
+foreach(shot "tactical||320" "tactical-crew|340:80,440,0/345:80,440,1/347:80,440,0/370:240,38,0/380:240,63,0/385:240,63,1/387:240,63,0/400:300,470,0|420"
+    "tactical-medibay|340:247,440,0/345:247,440,1/347:247,440,0/360:300,300,0|380"
+    "tactical-launch|340:247,440,0/345:247,440,1/347:247,440,0/360:136,440,0/365:136,440,1/367:136,440,0/380:300,300,0|400")
   string(REPLACE "|" ";" parts "${shot}")
   list(GET parts 0 name)
   list(GET parts 1 mouse)
