@@ -254,7 +254,9 @@ void launch_page_draw()
         return;
     }
 
-    // The craft's systems that its class has, with the repair's end for those under repair.
+    // The craft's systems that its class has, with the repair's end for those under repair; the list and
+    // its averages in the front-end font, so that the longest system names keep clear of the values.
+    select_font(true);
     int first = 0, last = -1, y = kSystemsY, sum = 0, listed = 0;
     system_range(launch_kind, launch_craft, first, last);
     for (int n = 0; n <= last - first; ++n) {
@@ -264,11 +266,7 @@ void launch_page_draw()
         text_colour(system_list_colour(system->state, system->condition));
         const std::string name(system_display_name(def));
         label_row(y, name.c_str(), percent(system->condition));
-        if (system->state == 4) {
-            select_font(true);
-            text_aligned(y, 250, 0, minutes_to_date_time_text(gamer->repair_minutes(first + n)));
-            select_font(false);
-        }
+        if (system->state == 4) text_aligned(y, 250, 0, minutes_to_date_time_text(gamer->repair_minutes(first + n)));
         sum += system->condition;
         ++listed;
         y += 14;
@@ -277,6 +275,7 @@ void launch_page_draw()
     text_colour(kGreen);
     label_row(y, "OPERATIONAL AVERAGE :", percent(listed ? sum / listed : 0));
     label_row(y + 14, "REACTOR CHARGE :", percent(craft_charge()));
+    select_font(false);
 
     status_row(false);
     const bool available = craft_is_available(launch_kind, launch_craft);
@@ -402,6 +401,7 @@ void launch_pilot_roster()
         int x;
     } heads[7] = {{"LF", 460}, {"FF", 485}, {"AI", 510}, {"DF", 535}, {"BA", 560}, {"CM", 585}, {"CK", 610}};
     for (const auto& h : heads) text_aligned(85, h.x, 1, h.head);
+    // The rows in the same font as the heads, so that a long name keeps clear of the first column.
     int y = 100;
     for (int post = 0; post < 8; ++post) {
         CrewMember* p = gamer->crew_member(kFirstPilot + post);
