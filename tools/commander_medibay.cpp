@@ -26,10 +26,10 @@ void PatientLine(int i)
 {
     const int patient = medibay_patients[i];
     const MedibayRow row = medibay_row_texts(patient);
-    std::printf("%d roster %d \"%s\" life %s fatigue %s \"%s\" \"%s\" heal %d clone %d release %d cure %d\n", i, patient,
-                row.name.c_str(), row.life.c_str(), row.fatigue.c_str(), row.status.c_str(), row.assignment.c_str(),
-                can_heal(patient) ? 1 : 0, can_clone(patient) ? 1 : 0, can_release(patient) ? 1 : 0,
-                can_cure(patient) ? 1 : 0);
+    std::printf("%d roster %d \"%s\" life %s fatigue %s \"%s\" \"%s\" heal %d clone %d release %d cure %d\n", i,
+                patient, row.name.c_str(), row.life.c_str(), row.fatigue.c_str(), row.status.c_str(),
+                row.assignment.c_str(), can_heal(patient) ? 1 : 0, can_clone(patient) ? 1 : 0,
+                can_release(patient) ? 1 : 0, can_cure(patient) ? 1 : 0);
 }
 
 bool Medibay()

@@ -52,27 +52,36 @@ bool craft_valid()
 std::int16_t craft_state()
 {
     switch (launch_kind) {
-    case 1: return gamer->fighters[launch_craft].state;
-    case 2: return gamer->shuttles[launch_craft].state;
-    default: return gamer->other_craft[launch_craft].state;
+    case 1:
+        return gamer->fighters[launch_craft].state;
+    case 2:
+        return gamer->shuttles[launch_craft].state;
+    default:
+        return gamer->other_craft[launch_craft].state;
     }
 }
 
 std::int16_t craft_charge()
 {
     switch (launch_kind) {
-    case 1: return gamer->fighters[launch_craft].charge;
-    case 2: return gamer->shuttles[launch_craft].charge;
-    default: return gamer->other_craft[launch_craft].charge;
+    case 1:
+        return gamer->fighters[launch_craft].charge;
+    case 2:
+        return gamer->shuttles[launch_craft].charge;
+    default:
+        return gamer->other_craft[launch_craft].charge;
     }
 }
 
 const char* assignment_name()
 {
     switch (launch_kind) {
-    case 1: return gamer->fighters[launch_craft].fighter_mission_name();
-    case 2: return Gamer::shuttle_order_name(gamer->shuttles[launch_craft].order);
-    default: return Gamer::oc_order_name(gamer->other_craft[launch_craft].order);
+    case 1:
+        return gamer->fighters[launch_craft].fighter_mission_name();
+    case 2:
+        return Gamer::shuttle_order_name(gamer->shuttles[launch_craft].order);
+    default:
+        return Gamer::oc_order_name(gamer->other_craft[launch_craft].order);
     }
 }
 
@@ -199,11 +208,16 @@ bool craft_destroyed(int kind, int index)
 {
     if (!gamer || index < 0 || index >= CRAFT_RECORD_COUNT) return false;
     switch (kind) {
-    case 1: return gamer->fighters[index].state == CRAFT_LOST || gamer->fighters[index].state == CRAFT_EJECTED;
-    case 2: return gamer->shuttles[index].state == CRAFT_LOST;
-    case 3: return gamer->other_craft[index].state == CRAFT_LOST;
-    case 5: return gamer->drones[index].state == CRAFT_LOST;
-    default: return false;
+    case 1:
+        return gamer->fighters[index].state == CRAFT_LOST || gamer->fighters[index].state == CRAFT_EJECTED;
+    case 2:
+        return gamer->shuttles[index].state == CRAFT_LOST;
+    case 3:
+        return gamer->other_craft[index].state == CRAFT_LOST;
+    case 5:
+        return gamer->drones[index].state == CRAFT_LOST;
+    default:
+        return false;
     }
 }
 
@@ -418,8 +432,8 @@ void launch_pilot_roster()
         } else if (flags & CREW_DEAD) {
             text_aligned(y, 535, 2, "- - DEAD - -");
         } else {
-            const int values[7] = {crew_life_factor(p), crew_fatigue_factor(p), p->ability,
-                                   pilot ? pilot->df : 0,  pilot ? pilot->ba : 0,   pilot ? pilot->sorties : 0,
+            const int values[7] = {crew_life_factor(p),     crew_fatigue_factor(p), p->ability,
+                                   pilot ? pilot->df : 0,   pilot ? pilot->ba : 0,  pilot ? pilot->sorties : 0,
                                    pilot ? pilot->kills : 0};
             for (int i = 0; i < 7; ++i) text_aligned(y, heads[i].x, 1, std::to_string(values[i]).c_str());
         }

@@ -47,7 +47,8 @@ CrewMember* person(int index)
 
 bool in_medibay_room(const CrewMember* p)
 {
-    return p->location_record() && gamer->locations && p->location_record() == list_nth(gamer->locations.get(), kMedibayRoom);
+    return p->location_record() && gamer->locations &&
+           p->location_record() == list_nth(gamer->locations.get(), kMedibayRoom);
 }
 
 bool ship_system_destroyed(int n)
@@ -71,11 +72,16 @@ bool medical_officer_available(int patient)
 bool predicate(int patient, int button)
 {
     switch (button) {
-    case MEDIBAY_HEAL: return can_heal(patient);
-    case MEDIBAY_CLONE: return can_clone(patient);
-    case MEDIBAY_RELEASE: return can_release(patient);
-    case MEDIBAY_CURE: return can_cure(patient);
-    default: return false;
+    case MEDIBAY_HEAL:
+        return can_heal(patient);
+    case MEDIBAY_CLONE:
+        return can_clone(patient);
+    case MEDIBAY_RELEASE:
+        return can_release(patient);
+    case MEDIBAY_CURE:
+        return can_cure(patient);
+    default:
+        return false;
     }
 }
 
@@ -169,15 +175,21 @@ MedibayRow medibay_row_texts(int patient)
         row.name = "VACANT";
     } else {
         switch (roster_category_of(patient)) {
-        case 0: row.name = patient == 0 ? gamer->crew_slot_name(0) : officer_post_titles[patient]; break;
+        case 0:
+            row.name = patient == 0 ? gamer->crew_slot_name(0) : officer_post_titles[patient];
+            break;
         case 1: {
             auto* officer = dynamic_cast<Officer*>(p);
             const char* name = officer ? officer->name() : nullptr;
             row.name = name ? name : "";
             break;
         }
-        case 6: row.name = p->crew_member_name(); break;
-        default: row.name = gamer->crew_slot_name(patient); break;
+        case 6:
+            row.name = p->crew_member_name();
+            break;
+        default:
+            row.name = gamer->crew_slot_name(patient);
+            break;
         }
     }
     row.life = number_or_na(p->is_aboard(), crew_life_factor(p));
@@ -210,7 +222,9 @@ bool medibay_treat(int patient, int button)
         }
         break;
     }
-    case MEDIBAY_RELEASE: gamer->crew_order(patient, LOCATION_OFF_DUTY); break;
+    case MEDIBAY_RELEASE:
+        gamer->crew_order(patient, LOCATION_OFF_DUTY);
+        break;
     case MEDIBAY_CURE:
         if (p->flags() & CREW_INFECTED) {
             gamer->add_items(ITEM_MEDPAK, -1);
@@ -220,7 +234,8 @@ bool medibay_treat(int patient, int button)
             if (p->flags() & CREW_RADIATED) p->clear_flags(CREW_RADIATED);
         }
         break;
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }
@@ -365,7 +380,8 @@ int medibay_page()
         }
     medibay_patients_build();
     text_colour(kGrey);
-    text_aligned(420, 470, 2, medical_officer_on_station() ? "MEDICAL OFFICER IS ON STATION" : "MEDICAL OFFICER IS UNAVAILABLE");
+    text_aligned(420, 470, 2,
+                 medical_officer_on_station() ? "MEDICAL OFFICER IS ON STATION" : "MEDICAL OFFICER IS UNAVAILABLE");
     medibay_page_number = 0;
     medibay_selected = -1;
     zones_clear(2, true);

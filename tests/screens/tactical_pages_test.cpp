@@ -133,8 +133,8 @@ TEST_F(TacticalPages, PatientsAreTheAdmittedAndTheDeadOfficersAndPilots)
 {
     EXPECT_TRUE(patients().empty());
     admit(0);
-    person(PILOT + 1)->kill();            // dead elsewhere aboard
-    person(SYSTEMS_ENGINEER)->kill();     // dead, not an officer or pilot
+    person(PILOT + 1)->kill();        // dead elsewhere aboard
+    person(SYSTEMS_ENGINEER)->kill(); // dead, not an officer or pilot
     admit(SYSTEMS_ENGINEER + 1);
     person(FLIGHT_ENGINEER)->set_location(LOCATION_MEDIBAY); // on the way, not yet in the room
     static_cast<Prisoner*>(gamer->prisoners[0].get())->reset(PRISONER, false);
@@ -143,7 +143,7 @@ TEST_F(TacticalPages, PatientsAreTheAdmittedAndTheDeadOfficersAndPilots)
     admit(INTRUDER);
     admit(MEDIC);
     person(MEDIC)->state = CREW_DEAD; // dead in the medibay, past the pilots
-    person(PILOT + 2)->command(2); // cloning, wherever he lies
+    person(PILOT + 2)->command(2);    // cloning, wherever he lies
     EXPECT_EQ(patients(), (std::vector<int>{0, PILOT + 1, PILOT + 2, SYSTEMS_ENGINEER + 1, PRISONER}));
 
     EXPECT_EQ(medibay_row_texts(PRISONER).name, "PRISONER #1");
@@ -167,7 +167,7 @@ TEST_F(TacticalPages, PatientsAreTheAdmittedAndTheDeadOfficersAndPilots)
 
 TEST_F(TacticalPages, RosterCategories)
 {
-    const int cases[][3] = {{0, 0, 0},  {8, 0, 8},  {9, 1, 0},  {16, 1, 7},  {17, 2, 0},   {37, 3, 0},
+    const int cases[][3] = {{0, 0, 0},   {8, 0, 8},  {9, 1, 0},   {16, 1, 7},  {17, 2, 0},   {37, 3, 0},
                             {76, 4, 19}, {77, 5, 0}, {117, 6, 0}, {157, 7, 0}, {196, 7, 39}, {236, 7, 79}};
     for (const auto& c : cases) {
         EXPECT_EQ(roster_category_of(c[0]), c[1]) << c[0];
@@ -321,7 +321,7 @@ TEST_F(TacticalPages, OrdersWrapAndArmingToggles)
     struct Case {
         int kind, delta, from, to;
     };
-    const Case cases[] = {{1, -1, 0, 6}, {1, 1, 9, 0}, {1, 1, 3, 4}, {2, -1, 0, 8},
+    const Case cases[] = {{1, -1, 0, 6}, {1, 1, 9, 0},  {1, 1, 3, 4}, {2, -1, 0, 8},
                           {2, 1, 8, 0},  {3, -1, 0, 3}, {3, 1, 3, 0}};
     for (const Case& c : cases) {
         launch_kind = c.kind;
@@ -473,11 +473,10 @@ TEST_F(TacticalPages, PilotRosterRows)
     std::vector<std::string> first;
     for (const SeenText& t : seen)
         if (t.y == 100 && t.x > 373) first.push_back(t.text);
-    EXPECT_EQ(first, (std::vector<std::string>{std::to_string(crew_life_factor(pilot)),
-                                               std::to_string(crew_fatigue_factor(pilot)),
-                                               std::to_string(pilot->ability), std::to_string(pilot->df),
-                                               std::to_string(pilot->ba), std::to_string(pilot->sorties),
-                                               std::to_string(pilot->kills)}));
+    EXPECT_EQ(first, (std::vector<std::string>{
+                         std::to_string(crew_life_factor(pilot)), std::to_string(crew_fatigue_factor(pilot)),
+                         std::to_string(pilot->ability), std::to_string(pilot->df), std::to_string(pilot->ba),
+                         std::to_string(pilot->sorties), std::to_string(pilot->kills)}));
     EXPECT_EQ(zones_in(3), 8 + 1) << "eight rows and the passive catcher";
 }
 
