@@ -316,7 +316,7 @@ void medibay_buttons_draw(int index)
         else
             image_blit(medibay_buttons[b][0], y, 500, true);
     }
-    select_font(false);
+    select_font(true); // the stocks fit beside their labels in the front-end font
     text_colour(kGrey);
     const struct {
         const char* label;
