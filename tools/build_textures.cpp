@@ -386,6 +386,7 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
             const int w = r[3] - r[1] + 1, h = r[2] - r[0] + 1;
             if (parts.size() == 5) {
                 std::vector<std::uint32_t> icon;
+                std::replace(parts[4].begin(), parts[4].end(), '_', ' '); // a label's spaces
                 draw_labelled_icon(w, h, parts[4].c_str(), c, icon);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)

@@ -7,6 +7,7 @@
 #include "tools/commander_tactical.h"
 #include "tools/commander_loadout.h"
 #include "tools/commander_loadout_cargo.h"
+#include "tools/commander_medibay.h"
 #include "tools/commander_tradcom.h"
 #include "tools/commander_ship.h"
 #include "tools/commander_markets.h"
@@ -305,6 +306,8 @@ class CommanderScript {
         if (handled) return preparation_ok;
         const bool loadout_cargo_ok = commander_loadout_cargo_command(w, error, handled);
         if (handled) return loadout_cargo_ok;
+        const bool medibay_ok = commander_medibay_command(w, error, handled);
+        if (handled) return medibay_ok;
         error = "unknown command or wrong number of arguments: " + line;
         return false;
     }
@@ -911,6 +914,7 @@ int tool_commander_script(const ToolArgs& args)
         std::fputs(commander_navcomm_usage, stdout);
         std::fputs(commander_preparation_usage, stdout);
         std::fputs(commander_loadout_cargo_usage, stdout);
+        std::fputs(commander_medibay_usage, stdout);
         return 0;
     }
     if (args.size() != 1) {

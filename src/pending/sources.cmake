@@ -1,6 +1,4 @@
 # Placeholders for operations whose areas are not built yet, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   pending/pending.cpp
-  pending/views.cpp
-  pending/screens.cpp
 )

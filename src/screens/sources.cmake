@@ -48,4 +48,6 @@ list(APPEND ORVAX_GAME_SOURCES
   screens/crew_preparation.cpp
   screens/loadout_people.cpp
   screens/loadout_drones.cpp
+  screens/tactical_medibay.cpp
+  screens/tactical_launch.cpp
 )

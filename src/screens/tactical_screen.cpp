@@ -9,6 +9,8 @@
 #include "screens/hot_zones.h"
 #include "screens/screen_chrome.h"
 #include "screens/screen_loop.h"
+#include "screens/tactical_launch.h"
+#include "screens/tactical_medibay.h"
 
 const std::int32_t tactical_page_buttons[TACTICAL_PAGE_BUTTONS][5] = {
     {429, 52, 459, 108, TACTICAL_CREW_PAGE},

@@ -60,3 +60,77 @@ endif()
 # Docked, the same damage leaves the computer working.
 run_tool(screen tactical --career KSTRIDER.3D --set "dock_location=Tarsis Dock" --set "systems.condition=12 10" --input "M80:440,L80:440,0,0" --passes 6)
 expect_line("title 2 tac-cre.bmp")
+
+# The medibay and launch control through commander-script: a dead co-pilot (the demo carrier has no cloning
+# module) and an injured engineer admitted; the engineer healed and released, the dead pilot refused a
+# clone. Launch control: fighter 1's mission below 0, its arming, pilots and flight engineers, a shuttle's
+# order below 0.
+file(WRITE ${WORK_DIR}/medibay.script "class KSTRIDER.3D
+new-game 0
+medibay
+kill 10
+locate 20 860
+enter 20 17
+injure 20 30
+medibay
+treat 1 0
+treat 0 1
+treat 1 2
+launch 1 0 step down
+launch 1 0 step down
+launch 1 0 arm
+locate 13 744
+locate 16 744
+launch 1 1 pilot 0
+launch 1 1 pilot 4
+launch 1 1 pilot 7
+launch 1 1 copilot 4
+launch 1 1 pilot dismiss
+launch 1 1 engineer up
+launch 1 1 engineer up
+launch 1 1 engineer up
+launch 1 1 engineer down
+launch 2 0 step down
+")
+run_tool(commander-script medibay.script)
+expect_line("officer on-station")
+expect_line("stock 20 0 200")
+expect_line("0 roster 10 \"NIGHTWING\" life N/A fatigue N/A \"DEAD\" \"- - - - -\" heal 0 clone 0 release 0 cure 0")
+expect_line("1 roster 20 \"SYSTEM ENG. #4\" life 70 fatigue 0 \"ACTIVE\" \"MEDIBAY\" heal 1 clone 0 release 1 cure 0")
+expect_line("flags 0x0004 cloning-power 0 spare 1")
+expect_line("1 roster 20 \"SYSTEM ENG. #4\" life 70 fatigue 0 \"ACTIVE\" \"RELEASED\" heal 0 clone 0 release 0 cure 0")
+string(FIND "${printed}" "fighter 0 state 6 ready 0 mission 0 arming 11 pilot 0 copilot 255 engineers 00/10
+fighter 0 state 6 ready 0 mission 6 arming 11 pilot 0 copilot 255 engineers 00/10
+fighter 0 state 6 ready 0 mission 6 arming 12 pilot 0 copilot 255 engineers 00/10
+" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "fighter 1's mission and arming are not as expected:\n${printed}")
+endif()
+string(FIND "${printed}" "fighter 1 state 6 ready 0 mission 1 arming 11 pilot 255 copilot 255 engineers 00/10
+fighter 1 state 6 ready 0 mission 1 arming 11 pilot 4 copilot 255 engineers 00/10
+fighter 1 state 6 ready 0 mission 1 arming 11 pilot 4 copilot 7 engineers 00/10
+fighter 1 state 6 ready 0 mission 1 arming 11 pilot 4 copilot 7 engineers 00/10
+fighter 1 state 6 ready 0 mission 1 arming 11 pilot 255 copilot 7 engineers 00/10
+fighter 1 state 6 ready 0 mission 1 arming 11 pilot 255 copilot 7 engineers 01/09
+fighter 1 state 6 ready 0 mission 1 arming 11 pilot 255 copilot 7 engineers 02/08
+fighter 1 state 6 ready 0 mission 1 arming 11 pilot 255 copilot 7 engineers 02/08
+fighter 1 state 6 ready 0 mission 1 arming 11 pilot 255 copilot 7 engineers 01/09
+shuttle 0 order 8
+" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "launch control is not as expected:\n${printed}")
+endif()
+
+# The medibay button: the officer line and the empty list; the launch button: the first fighter with the
+# pilots' roster, then the kind menu (the pointer resting on the strip while it unrolls) picks the
+# shuttles.
+run_tool(screen tactical --career KSTRIDER.3D --input "M247:440,L247:440,0,0" --passes 6)
+expect_line("text 420 318 \"MEDICAL OFFICER IS ON STATION\"")
+expect_line("text 200 181 \"THERE IS NOBODY IN MEDIBAY\"")
+expect_line("title 2 tac-med.bmp")
+run_tool(screen tactical --career KSTRIDER.3D
+  --input "M136:440,L136:440,0,0,M100:30,W280,M100:45,W5,L100:45,W5,M300:300,W5" --passes 330)
+expect_line("title 2 tac-lau.bmp")
+expect_line("text 106 145 \"SCORPION\"")
+expect_line("text 100 373 \"SCORPION\"")
+expect_line("text 106 25 \"TOTAL CREW:\"")

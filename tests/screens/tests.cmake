@@ -22,6 +22,7 @@ orvax_test_suite(screens
   screens/loadout_test.cpp
   screens/crew_preparation_test.cpp
   screens/loadout_cargo_test.cpp
+  screens/tactical_pages_test.cpp
 )
 
 # The toolkit's test screen after typing and a hover, drawn on the GL device.
@@ -160,15 +161,25 @@ add_test(NAME career_form_runs
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/career_form_runs -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/career_form_runs.cmake)
 set_tests_properties(career_form_runs PROPERTIES TIMEOUT 600)
 
-# The demo career headless (C at the start menu): Alt+T once the launch is done opens the Tactical computer (the demo carrier has
-# no launch button); then a press on the crew button shows the officers' page, and the category
+# The demo career headless (C at the start menu): Alt+T once the launch is done opens the Tactical computer;
+# then a press on the crew button shows the officers' page, and the category
 # selector (the pointer resting on the category button, then a click on its second cell) the pilots'.
+# A press on the medibay button shows the medibay page (of a career with three patients) and a click on
+# the second row selects it; from the medibay page a press on the launch button shows the first fighter.
 string(REPEAT "0," 290 tactical_wait_launch)
-foreach(shot "tactical||320" "tactical-crew|340:80,440,0/345:80,440,1/347:80,440,0/370:240,38,0/380:240,63,0/385:240,63,1/387:240,63,0/400:300,470,0|420")
+foreach(shot "tactical||320" "tactical-crew|340:80,440,0/345:80,440,1/347:80,440,0/370:240,38,0/380:240,63,0/385:240,63,1/387:240,63,0/400:300,470,0|420"
+    "tactical-medibay|340:247,440,0/345:247,440,1/347:247,440,0/360:150,120,0/362:150,120,1/364:150,120,0/370:300,300,0|380|medibay_career.txt"
+    "tactical-launch|340:247,440,0/345:247,440,1/347:247,440,0/360:136,440,0/365:136,440,1/367:136,440,0/380:300,300,0|400")
   string(REPLACE "|" ";" parts "${shot}")
   list(GET parts 0 name)
   list(GET parts 1 mouse)
   list(GET parts 2 frame)
+  set(career ${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt)
+  list(LENGTH parts fields)
+  if(fields GREATER 3)
+    list(GET parts 3 career)
+    set(career ${CMAKE_CURRENT_SOURCE_DIR}/screens/${career})
+  endif()
   math(EXPR frames "${frame} + 10")
   set(mouse_arg "")
   if(NOT mouse STREQUAL "")
@@ -179,7 +190,7 @@ foreach(shot "tactical||320" "tactical-crew|340:80,440,0/345:80,440,1/347:80,440
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_${name}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}.png
-      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DCOMMANDER_SCRIPT=${career}
       -DKEYS=46,${tactical_wait_launch}220,0 ${mouse_arg}
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_${name} PROPERTIES TIMEOUT 600)
