@@ -199,7 +199,7 @@ TEST_F(Collisions, AWeaponHitIsCountedTwice)
     m->target = target;
     collide();
     EXPECT_EQ(target->shield, 600);
-    EXPECT_EQ(calls("kill_object").size(), 2u); // the second kill finds it dead already
+    EXPECT_EQ(calls("kill_object").size(), 1u); // the second kill finds it dead already and does nothing
     EXPECT_FALSE(m->IsActive());
     expect_near(m->velocity, 0, 0, 0);
 }
