@@ -272,7 +272,6 @@ void ai_choose_post_slot(DynamicObject* object)
 void ai_walk_back_off(DynamicObject* object)
 {
     DynamicObject* o = object;
-    pending_record("ai_walk_back_off", o);
     switch (o->action) {
     case ACTION_WALK_REV_BACK:
     case ACTION_WALK_REV_LEFT:
