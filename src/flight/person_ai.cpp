@@ -87,7 +87,6 @@ bool wanted_kind_mission(int mission)
 void ai_update_person(DynamicObject* object)
 {
     DynamicObject* o = object;
-    pending_record("ai_update_person", o);
     const ObjectDefinition* def = o->definition;
 
     // The threat reaction.
