@@ -44,8 +44,8 @@
 #include "hud/system_icons.h"
 #include "hud/view_state.h"
 #include "hud/weapon_list.h"
+#include "crew/crew_messages.h"
 #include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "platform/render/recording_device.h"
 #include "platform/render/render_device_factory.h"
 #include "tools/scenario_menus.h"
@@ -165,7 +165,8 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "  --hud N            N frames of the HUD on a recording device (M ms each, default\n"
                               "                     100; screen default 640x480): the key commands run, objects\n"
                               "                     stand still (their missile tubes count their locks); prints\n"
-                              "                     each frame's designation and target changes and sounds, then\n"
+                              "                     each frame's designation and target changes, sounds and\n"
+                              "                     crew messages queued ('message SPEAKER TEXT'), then\n"
                               "                     the last frame's texts, sprites, filled rectangles, gauges,\n"
                               "                     segment characters, system icons and world line batches\n"
                               "Objects are named by script id; 4098 is the player's craft.\n";
@@ -978,6 +979,13 @@ std::unique_ptr<RenderDevice> make_recording(PlatformWindow*, const PresentParam
 }
 
 std::vector<std::string> hud_lines;
+// The crew messages queued during a --hud frame, as "SPEAKER TEXT".
+std::vector<std::string> scenario_messages;
+
+void note_scenario_message(const CrewMessage& m)
+{
+    scenario_messages.push_back(std::to_string(m.speaker) + " " + (m.text ? m.text : ""));
+}
 
 void hud_text(const char* text, int x, int y, int flags, int font, std::uint32_t, int palette)
 {
@@ -1073,14 +1081,15 @@ bool perform_hud_frames(const Action& action)
     const bool ok = device->Create(nullptr) == 1 && device->render();
     if (!ok) std::fprintf(stderr, "orvax-tool scenario: no graphics device\n");
     ship_command_log_start();
-    pending_recording = true;
+    const MessageObserver was_observing = message_observer;
+    message_observer = note_scenario_message;
     const int count = p->mtd_states ? fleet_designation_count(p) : 0;
     for (int frame = 1; ok && frame <= frames; ++frame) {
         std::vector<int> states(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) states[static_cast<std::size_t>(i)] = p->mtd_states[i].state;
         WorldObject* target = p->hud_target;
         ship_command_log().clear();
-        pending_calls().clear();
+        scenario_messages.clear();
         hud_lines.clear();
         hud_clock_step(ms);
         if (!tactical) key_commands_flight();
@@ -1114,15 +1123,14 @@ bool perform_hud_frames(const Action& action)
                 std::printf("  designation %d state %d -> %d target %s\n", i, states[static_cast<std::size_t>(i)],
                             p->mtd_states[i].state, object_text_id(p->mtd_states[i].target).c_str());
         for (const std::string& line : ship_command_log()) std::printf("  %s\n", line.c_str());
-        for (const PendingCall& call : pending_calls())
-            if (call.name == "pilot_voice_message") std::printf("  pilot %s\n", call.text.c_str());
+        for (const std::string& line : scenario_messages) std::printf("  message %s\n", line.c_str());
         scenario_menu_frame_report();
         if (tactical) std::printf("%s\n", tacops_dump_line().c_str());
     }
     for (const std::string& line : hud_lines) std::printf("%s\n", line.c_str());
     hud_lines.clear();
-    pending_recording = false;
-    pending_calls().clear();
+    message_observer = was_observing;
+    scenario_messages.clear();
     ship_command_log_stop();
     g2d_end_flat();
     g2d_free();

@@ -77,7 +77,6 @@
 #include "onfoot/person_actions.h"
 #include "hud/cockpit.h"
 #include "onfoot/stances.h"
-#include "pending/frame_services.h"
 #include "data/weapon_defs.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
@@ -89,7 +88,6 @@
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
 #include "effects/particle_effects.h"
-#include "pending/pending.h"
 #include "platform/paths.h"
 #include "terrain/terrain_height.h"
 #include "world/waypoints.h"
@@ -1586,7 +1584,7 @@ bool do_print(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-// quiet NAME...: calls of these placeholders are left out of the trace (an engagement every frame, say).
+// quiet NAME...: these kinds of end (kill_object, vanish_object) are left out of the trace.
 bool do_quiet(SimRun& run, const Words& w, std::string&)
 {
     run.quiet_calls.insert(run.quiet_calls.end(), w.begin() + 1, w.end());
@@ -2764,10 +2762,17 @@ bool SimRun::Quiet(const std::string& name) const
 
 bool SimRun::CallsDue() const
 {
-    const std::vector<PendingCall>& calls = pending_calls();
-    for (std::size_t i = calls_printed_; i < calls.size(); ++i)
-        if (!Quiet(calls[i].name)) return true;
+    for (const End& e : ends)
+        if (!Quiet(e.name)) return true;
     return !queued_messages.empty();
+}
+
+// The destruction code's word that an object leaves play, kept for the frame's lines.
+static void note_object_end(ObjectEnd how, WorldObject* object, WorldObject* culprit, int pods, const char* reason)
+{
+    if (!active_run) return;
+    active_run->ends.push_back({how == ObjectEnd::killed ? "kill_object" : "vanish_object", object, culprit, pods,
+                                reason ? reason : ""});
 }
 
 void SimRun::Adopt(MovingObject* m)
@@ -2874,14 +2879,12 @@ void SimRun::PrintCalls(std::FILE* out)
 {
     for (const std::string& line : queued_messages) std::fprintf(out, "  %s\n", line.c_str());
     queued_messages.clear();
-    const std::vector<PendingCall>& calls = pending_calls();
-    for (; calls_printed_ < calls.size(); ++calls_printed_) {
-        const PendingCall& c = calls[calls_printed_];
-        if (Quiet(c.name)) continue;
-        std::fprintf(out, "  call %s %s %s %lld%s%s\n", c.name.c_str(), NameOf(c.object).c_str(),
-                     NameOf(c.other).c_str(), static_cast<long long>(c.value), c.text.empty() ? "" : " ",
-                     c.text.c_str());
+    for (const End& e : ends) {
+        if (Quiet(e.name)) continue;
+        std::fprintf(out, "  call %s %s %s %d%s%s\n", e.name.c_str(), NameOf(e.object).c_str(),
+                     NameOf(e.culprit).c_str(), e.pods, e.reason.empty() ? "" : " ", e.reason.c_str());
     }
+    ends.clear();
 }
 
 void SimRun::ForgetSwept()
@@ -3069,8 +3072,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     for (int* clock : {&phase_clock_500, &phase_clock_250, &phase_clock_200, &phase_clock_150, &phase_clock_350,
                        &phase_clock_300, &phase_clock_400, &phase_clock_2500})
         *clock = 0;
-    pending_calls().clear();
-    calls_printed_ = 0;
+    ends.clear();
     // Without the game's settings the player's flight reads the defaults of a new configuration.
     const bool own_settings = !game_config.FindSetting("DefaultRollYaw");
     if (own_settings) {
@@ -3083,8 +3085,8 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         std::ifstream sfx(path_resolve("qxsfx.ini"));
         EffectDefinitionStore::Load(sfx);
     }
-    const bool was_recording = pending_recording;
-    pending_recording = true;
+    const ObjectEndObserver was_ending = object_end_observer;
+    object_end_observer = note_object_end;
     SimSound sound;
     const MessageObserver was_observing = message_observer;
     message_observer = note_queued_message;
@@ -3146,7 +3148,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
             // A frame shows when it is due or when something was called that the trace observes.
             const bool due = frame % print_every == 0;
             if (!due && !CallsDue()) {
-                calls_printed_ = pending_calls().size();
+                ends.clear();
                 continue;
             }
             std::fprintf(out, "frame %d\n", frame);
@@ -3155,7 +3157,8 @@ bool SimRun::Run(std::FILE* out, std::string& error)
         }
         if (ok) std::fprintf(out, "rand_draws %llu\n", static_cast<unsigned long long>(game_rand_draws() - draws_before));
     }
-    pending_recording = was_recording;
+    object_end_observer = was_ending;
+    ends.clear();
     EffectDefinitionStore::Reset();
     message_observer = was_observing;
     collision_detect_off = was_off;
@@ -3304,7 +3307,7 @@ const char* sim_help_text()
            "                                    a medical pack, nutrition pack, armour repair unit, one\n"
            "                                    self-care or armour repair step, or the full restoration\n"
            "  at FRAME DIRECTIVE                runs the directive before frame FRAME (1 = the first)\n"
-           "  quiet NAME...                     leaves the calls of these operations out of the trace\n"
+           "  quiet NAME...                     leaves these ends (kill_object, vanish_object) out of the trace\n"
            "  records                           the fleet records' energy update runs each frame: fuel into\n"
            "                                    energy, the work slots' shares, shield and weapon charge, scans\n"
            "  keys NAME FROM TO SCANCODE...     the player holds these keys (set-1 scan codes: 17 W, 31 S, 75\n"
@@ -3335,10 +3338,9 @@ const char* sim_help_text()
            "  put into the world join the trace, after the others, as LAUNCHER.N (new.N without a launcher).\n"
            "  Crew messages queued since the last printed frame come first, as '  M FRAME SPEAKER DISPLAY_MS\n"
            "  PROMPT TEXT', a front-end screen opened as '  S FRAME SCREEN TEXT' and a sound that started as\n"
-           "  '  sound FRAME CHANNEL NAME'. Calls of operations not\n"
-           "  built yet that the trace observes, and the kills and\n"
-           "  vanishes, come next, as '  call FUNCTION OBJECT OTHER NUMBER\n"
-           "  [TEXT]'; a frame that is not due shows only when it has calls. The last line is 'rand_draws N':\n"
+           "  '  sound FRAME CHANNEL NAME'. The objects killed or vanished come next, as '  call kill_object\n"
+           "  OBJECT CULPRIT PODS REASON' and '  call vanish_object OBJECT - 0'; a frame that is not due shows\n"
+           "  only when it has such lines. The last line is 'rand_draws N':\n"
            "  the values drawn from the game's generator after the set-up.\n"
            "\n"
            "Fields: position velocity drawn radius life_state disabled mission action nav_mode mission_parameter\n"

@@ -132,7 +132,7 @@ class SimRun {
     int print_every = 1;
     int precision = 3;
     std::vector<std::string> print_fields;
-    std::vector<std::string> quiet_calls; // placeholders whose calls the trace leaves out
+    std::vector<std::string> quiet_calls; // the kinds of end (kill_object, vanish_object) the trace leaves out
     std::vector<int> waypoint_lists;      // the order lists the run wrote, emptied at its end
     int question = 0;                     // the prompt of the question last asked, 0 none
     int screen = 0;                       // the front-end screen last seen, and its text
@@ -149,11 +149,22 @@ class SimRun {
     void Print(std::FILE* out);
     void PrintCalls(std::FILE* out);
     bool Quiet(const std::string& name) const;
-    // Whether calls not yet printed include one the trace shows.
+    // Whether ends not yet printed include one the trace shows.
     bool CallsDue() const;
     // Objects the region's sweep removed are freed: their names show them as gone.
     void ForgetSwept();
-    std::size_t calls_printed_ = 0;
+  public:
+    // An object's end as the destruction code tells it, printed with the frame it happened in.
+    struct End {
+        std::string name; // kill_object or vanish_object
+        const void* object = nullptr;
+        const void* culprit = nullptr;
+        int pods = 0;
+        std::string reason;
+    };
+    std::vector<End> ends;
+
+  private:
     // The particle effects already printed (each effect made is printed once, with what it was made as).
     std::unordered_set<const void*> effects_seen_;
     void NoteEffects();

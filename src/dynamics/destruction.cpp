@@ -34,7 +34,6 @@
 #include "models/breakup.h"
 #include "models/model_node.h"
 #include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
 #include "core/game_config.h"
@@ -455,11 +454,12 @@ std::uint32_t random_angle()
 
 } // namespace
 
+ObjectEndObserver object_end_observer = nullptr;
+
 void kill_object(WorldObject* o, WorldObject* culprit, int pods, const char* reason)
 {
-    // The simulation traces and the tests of the flight code watch the kills they cause.
-    pending_record("kill_object", o, culprit, pods, reason);
     if (!o || !o->IsActive() || being_destroyed(o)) return;
+    if (object_end_observer) object_end_observer(ObjectEnd::killed, o, culprit, pods, reason);
     mark_scenery_destroyed(o);
     dying_pose(o);
     if (!o->IsShot() && culprit) announce_kill(o, culprit);
@@ -550,8 +550,8 @@ void destroy_object(DynamicObject* o, WorldObject* culprit, int pods, const char
 
 void vanish_object(WorldObject* o)
 {
-    pending_record("vanish_object", o);
     if (!o) return;
+    if (object_end_observer) object_end_observer(ObjectEnd::vanished, o, nullptr, 0, nullptr);
     mark_scenery_destroyed(o);
     DynamicObject* d = as_dynamic(o);
     if (d) detach_trail_effects(d);

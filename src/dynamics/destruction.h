@@ -17,6 +17,13 @@ void destroy_object(DynamicObject* object, WorldObject* culprit, int pods, const
 // action HALT, life state 126, lifetime -1; a craft of the player's in flight is lost.
 void vanish_object(WorldObject* object);
 
+// Told of each object that leaves play, as it starts to: killed (with its culprit, pods and reason) or
+// vanished (culprit null, pods 0, reason null). Null by default; the simulation harness prints them.
+enum class ObjectEnd { killed, vanished };
+using ObjectEndObserver = void (*)(ObjectEnd how, WorldObject* object, WorldObject* culprit, int pods,
+                                   const char* reason);
+extern ObjectEndObserver object_end_observer;
+
 // Throws tumbling fragments out of an exploding object; the number made.
 int create_blast(DynamicObject* object);
 // The fragment definitions are looked up by class name on first use; this forgets them (tests, or

@@ -72,7 +72,6 @@ bool escort_defence(DynamicObject* o)
 void ai_update_craft(DynamicObject* object)
 {
     DynamicObject* o = object;
-    pending_record("ai_update_craft", o);
     const ObjectDefinition* def = o->definition;
     const bool fleet = o->fleet_slot >= 0;
 

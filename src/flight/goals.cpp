@@ -356,7 +356,6 @@ int waypoint_action_step(DynamicObject* o, WaypointList* list)
 
 void object_set_crew_link(DynamicObject* object, int id, int second_id)
 {
-    pending_record("object_set_crew_link", object, nullptr, id * 65536LL + second_id);
     object->script_id = static_cast<std::int16_t>(id);
     object->script_id2 = static_cast<std::int16_t>(second_id);
 }

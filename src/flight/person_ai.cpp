@@ -87,7 +87,6 @@ bool wanted_kind_mission(int mission)
 void ai_update_person(DynamicObject* object)
 {
     DynamicObject* o = object;
-    pending_record("ai_update_person", o);
     const ObjectDefinition* def = o->definition;
 
     // The threat reaction.
@@ -272,7 +271,6 @@ void ai_choose_post_slot(DynamicObject* object)
 void ai_walk_back_off(DynamicObject* object)
 {
     DynamicObject* o = object;
-    pending_record("ai_walk_back_off", o);
     switch (o->action) {
     case ACTION_WALK_REV_BACK:
     case ACTION_WALK_REV_LEFT:

@@ -46,7 +46,6 @@ void take_control_of_object(ShipRecord* previous, int previous_view_mode)
 
 void switch_to_fleet_slot(int n)
 {
-    pending_record("switch_to_fleet_slot", nullptr, nullptr, n);
     if (n < 0 || n >= FLEET_RECORD_COUNT) return;
     ShipRecord* previous = player_object;
     tacops_region = nullptr;

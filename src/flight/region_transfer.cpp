@@ -24,7 +24,6 @@
 #include "hud/view_state.h"
 #include "screens/options_screen.h"
 #include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/placement.h"
 #include "world/probes.h"
@@ -176,12 +175,6 @@ void transfer(DynamicObject* o, const Vector3d& position, const Vector3d& facing
 void transfer_object_to_region(DynamicObject* o, const Vector3d& position, const Vector3d& facing, Region* from,
                                Region* to)
 {
-    if (pending_recording) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%.1f %.1f %.1f facing %.1f %.1f %.1f", position.x, position.y, position.z,
-                      facing.x, facing.y, facing.z);
-        pending_record("transfer_object_to_region", o, to, 0, text);
-    }
     if (!o) return;
     std::vector<DynamicObject*> moved;
     transfer(o, position, facing, from, to, moved);

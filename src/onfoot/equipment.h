@@ -5,7 +5,7 @@ struct ClassEntry;
 struct DynamicObject;
 
 // The kit and armour limit of a person on foot and the role its animations and gear follow. equip_person
-// itself is declared in onfoot/fp_character.h, leave_craft in pending/frame_services.h.
+// itself is declared in onfoot/fp_character.h, leave_craft in onfoot/person_actions.h.
 
 // Fills a person's item array (it must exist) from its class: the item classes of variable 25 once each,
 // the (count, item class) lists of variables 28, 27 and 26, then one main weapon group kept at random.

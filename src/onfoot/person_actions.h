@@ -2,6 +2,7 @@
 #include "onfoot/fp_character.h"
 
 struct DynamicObject;
+struct Region;
 struct FpCharacter;
 struct ShipRecord;
 struct WorldObject;
@@ -77,3 +78,7 @@ void self_care_step(DynamicObject* person);
 void armor_repair_step(DynamicObject* person);
 // Plays the person's current animation again from its start.
 void restart_person_animation(DynamicObject* person);
+// The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.
+float stance_height_factor(const DynamicObject* person);
+// The commander steps out of the controlled craft into the region.
+void leave_craft(Region* region, int force);

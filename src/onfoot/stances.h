@@ -5,7 +5,7 @@ struct DynamicObject;
 // Stances (0 stand, 1 crouch, 2 prone, 3 jump, 4 float, 5 swim, 6 dead, 7 fly) and gaits (0 idle,
 // 1 walk, 2 left, 3 right, 4 back, 5 run, 6 run back, 7 dead) of a person on foot, the movement
 // caption the HUD shows, and stopping a person. The declarations the other areas call live in
-// onfoot/person_actions.h and (stance_height_factor) pending/frame_services.h; these are the rest.
+// onfoot/person_actions.h; these are the rest.
 
 // The person's 40-byte caption buffer, made (empty) on first use.
 char* person_caption(DynamicObject* person);

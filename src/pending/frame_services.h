@@ -16,6 +16,9 @@
 #include "hud/personnel_screen.h"
 #include "hud/weather.h"
 #include "onfoot/player_person.h"
+#include "flight/proximity.h"
+#include "flight/view_sequences.h"
+#include "onfoot/person_actions.h"
 
 struct Region;
 struct WorldObject;
@@ -23,25 +26,4 @@ struct DynamicObject;
 struct ShipRecord;
 struct Event;
 struct WaypointList;
-
-// Flight.
-void view_sequence_step();
-extern int view_sequence_phase; // 0 when no view sequence runs
-// The view sequences of a lost craft (the one the player controls) and of the lost capital ship.
-void begin_loss_view_sequence();
-void begin_ship_loss_view_sequence();
-void AnnounceProximity();
-
-// Views and HUD: in hud/weather.h and onfoot/player_person.h.
-
-// Services of the motion helpers.
-// The eye height of a person along its up axis: 1.2 standing, 0.6 crouched, 0.3 prone or swimming.
-float stance_height_factor(const DynamicObject* person);
-
-
-struct ShipRecord;
-
-// Services the flight keys call.
-// The commander steps out of the controlled craft into the region.
-void leave_craft(Region* region, int force);
 

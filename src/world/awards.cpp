@@ -5,7 +5,6 @@
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>
@@ -155,8 +154,6 @@ void award_kill_points(DynamicObject* victim, WorldObject* killer)
     if (victim && player_object && gamer)
         if (const KillAward* award = kill_award(kind_of(victim))) change = kill_experience(victim, killer, *award);
     add_experience(change);
-    // The simulation traces show every award with its change.
-    pending_record("award_kill_points", static_cast<WorldObject*>(victim), killer, change);
 }
 
 void award_points(DynamicObject* object)

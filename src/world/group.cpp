@@ -14,7 +14,6 @@
 #include "models/model_node.h"
 #include "crew/gamer.h"
 #include "onfoot/fp_character.h"
-#include "pending/frame_services.h"
 #include "world/group_file.h"
 #include "core/game_config.h"
 #include "terrain/planets.h"

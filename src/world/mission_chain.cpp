@@ -2,11 +2,11 @@
 
 #include "core/frame_state.h"
 #include "core/game_calendar.h"
+#include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
-#include "pending/frame_services.h"
 #include "platform/file_write.h"
 #include "world/events.h"
 #include "world/fleet_records.h"

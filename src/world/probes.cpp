@@ -11,7 +11,6 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/launch.h"
 #include "flight/orders.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 char probe_report_text[PROBE_REPORT_TEXT_SIZE] = {};
@@ -80,10 +79,8 @@ DynamicObject* launch_probe(int i)
     return probe;
 }
 
-void probe_report_in_region(int code, Region* region)
+void probe_report_in_region(int /*code: the report's kind, the same message for all*/, Region* region)
 {
-    // The traces show every report offered, watched or not.
-    pending_record("probe_report_in_region", nullptr, nullptr, code, probe_report_text);
     const ShipRecord& ship = capital_ship();
     if (ship.state != SLOT_IN_USE || !region) return;
     for (const ProbeSlot& slot : ship.probe_slots) {

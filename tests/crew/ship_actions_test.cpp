@@ -618,18 +618,21 @@ TEST_F(FighterCrew, DeadCopilotReportedOnceToThePlayerFlyingTheFighter)
 
 TEST_F(FighterCrew, DeadPilotHaltsOrLosesTheFighter)
 {
-    fighter->life_state = LIFE_DEAD; // the kill is only recorded
+    fighter->life_state = LIFE_DEAD; // no kill reaches a dead fighter
     crew(NONE, NONE);
     fighter_crew_status();
     ASSERT_EQ(calls("order_halt").size(), 1u);
     EXPECT_EQ(calls("order_halt")[0].object, static_cast<const WorldObject*>(fighter));
     EXPECT_TRUE(calls("kill_object").empty());
 
+    // A live fighter whose pilot is dead ejects its crew and is lost.
+    fighter->life_state = LIFE_ACTIVE;
     crew(10, 11);
     life(10, 0);
     fighter_crew_status();
     ASSERT_EQ(calls("kill_object").size(), 1u);
     EXPECT_EQ(calls("kill_object")[0].text, "Pilot Ejection");
+    EXPECT_FALSE(fighter->IsActive());
     EXPECT_EQ(calls("order_halt").size(), 1u);
 
     // A fighter not in state 1 is left alone.

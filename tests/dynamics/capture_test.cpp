@@ -129,9 +129,8 @@ TEST_F(Capture, EveryObjectIsJudgedByTheSidesBeforeTheChange)
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("Prize " + std::string(message_text("CAPTURED")) + " BEEP12.WAV 1500 15 0"),
               std::string::npos);
-    const auto report = calls("probe_report_in_region");
-    ASSERT_EQ(report.size(), 1u);
-    EXPECT_NE(report[0].find(std::string(message_text("CAPTURED_BY")) + " "), std::string::npos);
+    EXPECT_NE(std::string(probe_report_text).find(std::string(message_text("CAPTURED_BY")) + " "), std::string::npos)
+        << probe_report_text;
 }
 
 const char acquisition_classes[] = R"(

@@ -371,8 +371,11 @@ TEST_F(CollisionResponses, ContactsOfCraft)
     w1->action = ACTION_WALK_REV_LEFT;
     w2->action = ACTION_WALK_AHEAD;
     resolve_contact(w1, w2);
-    EXPECT_EQ(calls("ai_walk_back_off"),
-              (std::vector<std::string>{"ai_walk_back_off W1 - 0", "ai_walk_back_off W2 - 0"}));
+    // Backing off pauses the one walking backwards and turns the other one back for 2.5 s.
+    EXPECT_EQ(w1->action, ACTION_WALK_PAUSE);
+    EXPECT_GE(w2->action, ACTION_WALK_REV_BACK);
+    EXPECT_LE(w2->action, ACTION_WALK_REV_BACK + 2);
+    EXPECT_EQ(w2->ai_think_ms, 2500);
     EXPECT_FALSE(touched(w1, w2));
 }
 

@@ -199,7 +199,7 @@ TEST_F(Collisions, AWeaponHitIsCountedTwice)
     m->target = target;
     collide();
     EXPECT_EQ(target->shield, 600);
-    EXPECT_EQ(calls("kill_object").size(), 2u); // the second kill finds it dead already
+    EXPECT_EQ(calls("kill_object").size(), 1u); // the second kill finds it dead already and does nothing
     EXPECT_FALSE(m->IsActive());
     expect_near(m->velocity, 0, 0, 0);
 }
@@ -537,7 +537,10 @@ TEST_F(Collisions, ShotsOfPersonsWalkersAndDebrisParticles)
     walker->action = ACTION_WALK_AHEAD;
     round(bolt, 1, {-40, 0, 0}, {40, 0, 0});
     collide();
-    EXPECT_EQ(calls("ai_walk_back_off"), std::vector<std::string>{"ai_walk_back_off Walker - 0"});
+    // It backs off: walking backwards for 2.5 s.
+    EXPECT_GE(walker->action, ACTION_WALK_REV_BACK);
+    EXPECT_LE(walker->action, ACTION_WALK_REV_BACK + 2);
+    EXPECT_EQ(walker->ai_think_ms, 2500);
 
     // A debris particle: the asteroid response and a fragment of its own; its strike is debris damage.
     record_calls();

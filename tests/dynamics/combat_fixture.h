@@ -3,6 +3,7 @@
 // and craft are sound (in a scratch game directory), the placeholder recorder on, the straight-line
 // mover as the per-object update, fixed alliance tables (caste 0 friendly with itself), the demo game's
 // English texts and a seeded generator.
+#include "world/probes.h"
 #include "world/world_fixture.h"
 
 #include "core/angles.h"
@@ -127,12 +128,13 @@ class CombatTest : public WorldTest {
         camera_offset = Vector3d();
     }
 
-    // Starts the recorder afresh: no calls, no answers.
+    // Starts the recorder afresh: no calls, no answers, no probe report prepared.
     static void record_calls()
     {
         pending_calls().clear();
         pending_answers_clear();
         pending_recording = true;
+        probe_report_text[0] = '\0';
     }
 
     // An object of the definition, named, linked into a region.

@@ -117,7 +117,6 @@ TEST_F(Damage, KilledWhenTheRatingItsKindDependsOnIsGone)
     EXPECT_FALSE(armoured->IsActive()); // its armour reached 0
     EXPECT_FALSE(bare->IsActive());     // nothing left to take the hit
     EXPECT_EQ(armoured->armor, 0);
-    EXPECT_EQ(calls("award_kill_points").size(), 3u);
 }
 
 TEST_F(Damage, APersonLosesHealthAndDiesAtNone)
@@ -192,9 +191,7 @@ TEST_F(Damage, OneUnderAttackReportAndGrudgesWithoutReport)
     damage_object(o, 10, enemy, "laser", 0, 0);
     EXPECT_EQ(o->attack_count, 2);
     EXPECT_EQ(calls("ai_leave_region"), std::vector<std::string>{"ai_leave_region Raider - 0"});
-    EXPECT_EQ(calls("probe_report_in_region"),
-              std::vector<std::string>{
-                  "probe_report_in_region - - 2 MUL/MIL Victim is under attack by MUL/MIL Raider"});
+    EXPECT_STREQ(probe_report_text, "MUL/MIL Victim is under attack by MUL/MIL Raider");
 
     // The player hits a friend: the friend remembers the damage but reports nothing.
     ShipRecord& player = fleet_craft(1, fighter_kind, "Player");

@@ -67,11 +67,9 @@ TEST_F(Destruction, AKillDestroysOnceAndReportsTheKiller)
     kill_object(victim, killer, 0, "Excessive Damage");
 
     EXPECT_FALSE(victim->IsActive());
-    EXPECT_EQ(calls("award_kill_points"), std::vector<std::string>{"award_kill_points Victim Killer 0"});
     EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_DESTROYED, 2100), SCRIPT_FLAG_DESTROYED);
     EXPECT_EQ(calls("ai_leave_region"), std::vector<std::string>{"ai_leave_region Watcher - 0"});
-    EXPECT_EQ(calls("probe_report_in_region"),
-              std::vector<std::string>{"probe_report_in_region - - 1 MUL/MIL Victim destroyed by MUL/MIL Killer"});
+    EXPECT_STREQ(probe_report_text, "MUL/MIL Victim destroyed by MUL/MIL Killer");
     EXPECT_EQ(log_lines("MUL/MIL Victim destroyed").size(), 2u);
     EXPECT_EQ(log_lines("MUL/MIL Victim destroyed by MUL/MIL Killer (Excessive Damage)").size(), 1u);
     EXPECT_EQ(log_lines("MUL/MIL Victim exploded").size(), 1u);
@@ -92,10 +90,9 @@ TEST_F(Destruction, AMissileBreaksUpWithoutScoreOrSignals)
         DynamicObject* killer = spawn(craft_kind, "Gunner");
         kill_object(missile, killer, 1, "Collision");
         EXPECT_FALSE(missile->IsActive());
-        EXPECT_TRUE(calls("award_kill_points").empty());
         EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_DESTROYED, 2102), 0u);
         EXPECT_TRUE(calls("sound_play").empty());
-        EXPECT_TRUE(calls("probe_report_in_region").empty()); // a round or missile is not reported
+        EXPECT_STREQ(probe_report_text, ""); // a round or missile is not reported
         if (with_model) {
             EXPECT_EQ(missile->model->breakup_clock, -1) << "its break-up started";
         }
@@ -162,7 +159,7 @@ TEST_F(Destruction, ANavalShipListsAtTheFirstKill)
     EXPECT_TRUE(ship->IsActive());
     EXPECT_EQ(ship->nav_mode, NAV_LISTING);
     EXPECT_EQ(ship->listing_ms, 8000);
-    EXPECT_TRUE(calls("award_kill_points").empty());
+    EXPECT_TRUE(log_lines("MUL/MIL Frigate exploded").empty()); // listing, not yet destroyed or scored
 
     ship->nav_mode = NAV_ON_SEABED;
     kill_object(ship, nullptr, 0, "Sinking");
@@ -188,10 +185,8 @@ TEST_F(Destruction, RidersDieWithTheirSupportAndCyclesEnd)
 
     EXPECT_FALSE(rider->IsActive());
     EXPECT_EQ(log_lines("MUL/MIL Rider destroyed by Support was Destroyed").size(), 1u);
-    EXPECT_EQ(calls("award_kill_points"),
-              (std::vector<std::string>{"award_kill_points Rider - 0", "award_kill_points Carrier - 0",
-                                        "award_kill_points B - 0", "award_kill_points A - 0",
-                                        "award_kill_points Self - 0"}));
+    for (const char* name : {"Rider", "Carrier", "B", "A", "Self"})
+        EXPECT_EQ(log_lines(std::string("MUL/MIL ") + name + " exploded").size(), 1u) << name;
 }
 
 TEST_F(Destruction, TowsLaunchSlotsAndLaunchedCraftAreHandedOn)
@@ -493,7 +488,7 @@ TEST_F(Destruction, VanishLeavesSilently)
     EXPECT_TRUE(called("damage_drone - - 5100"));
     EXPECT_EQ(fleet_records[FLEET_CAPITAL_SHIP].drone_slots[5], nullptr);
     EXPECT_EQ(crew_waypoint_map[3], -1);
-    EXPECT_TRUE(calls("award_kill_points").empty());
+    EXPECT_TRUE(log_lines("MUL/MIL Drone exploded").empty()); // nothing destroyed, nothing scored
 
     ShipRecord& fighter = fleet_craft(7, craft_kind, "Fighter");
     fighter.slot_state = SLOT_IN_FLIGHT;

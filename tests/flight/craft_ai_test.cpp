@@ -1,6 +1,7 @@
 // The AI of craft, stations and carriers: reach, the sensor sweep, the target choice, the threat
 // reaction, launches of defenders, break-off, leaving, leadership and the re-think itself.
 #include "dynamics/combat_fixture.h"
+#include "data/language_texts.h"
 #include "dynamics/object_fixture.h"
 
 #include "commands/diagnostics.h"
@@ -10,6 +11,7 @@
 #include "flight/carrier_ai.h"
 #include "flight/craft_ai.h"
 #include "flight/sensors.h"
+#include "world/probes.h"
 
 #include <array>
 #include <cstring>
@@ -411,7 +413,7 @@ TEST_F(CraftAi, LaunchingAgainstAnAttacker)
     EXPECT_EQ(second->mission, MISSION_ESCORT);
     EXPECT_EQ(second->escorted, first);
     EXPECT_EQ(second->goal, attacker);
-    EXPECT_EQ(calls("probe_report_in_region").size(), 1u);
+    EXPECT_NE(std::strstr(probe_report_text, message_text("DYN_AI_LAUNCH")), nullptr) << probe_report_text;
 
     // Two already chase it: nothing.
     EXPECT_EQ(launch_from_carrier(c, attacker, 22, 0, 2), nullptr);

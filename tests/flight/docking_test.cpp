@@ -242,7 +242,6 @@ TEST_F(Docking, OnFootTheCapitalShipIsBoardedAtOnce)
     EXPECT_EQ(ship.record.fp_character, character);
     EXPECT_EQ(foot.record.fp_character, nullptr);
     EXPECT_EQ(foot.record.state, SLOT_FREE);
-    EXPECT_EQ(Calls("switch_to_fleet_slot"), std::vector<std::string>{"- - 0"});
     EXPECT_EQ(gamer->player_craft_class, 0);
     ship.record.fp_character = nullptr;
 }

@@ -218,15 +218,14 @@ TEST_F(Goals, EnteringAPlanet)
     o->status_flags = 0x11;
     // 45000 after both radii does not enter, 44999 does.
     EXPECT_FALSE(enter_planet(o, &feature, 46001, nullptr));
-    EXPECT_TRUE(Calls("transfer_object_to_region").empty());
+    EXPECT_EQ(o->region, &space);
     game_srand(7);
     EXPECT_TRUE(enter_planet(o, &feature, 46000, nullptr));
     game_srand(7);
     const double dx = 1066.8 + game_rand() % 304;
     const double dy = 1066.8 + game_rand() % 304;
-    char expected[160];
-    std::snprintf(expected, sizeof expected, "o0 ? 0 %.1f %.1f 3000.0 facing 0.0 0.0 2970.0", dx, dy);
-    EXPECT_EQ(Calls("transfer_object_to_region"), std::vector<std::string>{expected});
+    EXPECT_EQ(o->region, &planet);
+    ExpectNear(o->position, Vector3d(dx, dy, 3000.0), 1e-9);
     EXPECT_EQ(o->mission, MISSION_SAD);
     EXPECT_EQ(o->thrust, 0.0f);
     EXPECT_EQ(o->map_flags & 1, 0);
@@ -435,8 +434,7 @@ TEST_F(Goals, LeavingForADestinationRegion)
     o->mission = MISSION_LEAVE;
     o->destination_region = 1;
     goal_reached(o, Make(&station));
-    ASSERT_EQ(Calls("transfer_object_to_region").size(), 1u);
-    EXPECT_EQ(o->region, &table[1]);
+    ASSERT_EQ(o->region, &table[1]);
     ExpectNear(o->position, Vector3d(5, 6, 7), 0);
     ExpectNear(o->orientation.translation, Vector3d(5, 6, 7), 0);
     EXPECT_EQ(o->destination_region, -1);

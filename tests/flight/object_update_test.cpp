@@ -209,23 +209,21 @@ TEST_F(Update, ReThinkOnTheAiTimer)
         ObjectDefinition* definition;
         int base;
         int spread;
-        const char* rethink;
-    } cases[] = {{&craft, 4000, 6000, "ai_update_craft"},
-                 {&slow, 15000, 15000, "ai_update_craft"},
-                 {&person, 4000, 6000, "ai_update_person"}};
+    } cases[] = {{&craft, 4000, 6000}, {&slow, 15000, 15000}, {&person, 4000, 6000}};
+    // A re-think of the craft and the person AI starts by clearing the threat flag (0x80).
     for (const auto& c : cases) {
-        pending_calls().clear();
         DynamicObject* o = Make(c.definition);
         o->ai_think_ms = 20;
+        o->status_flags |= 0x80;
         update_dynamic_object(o, 20); // reaches 0: the re-think comes with the next frame
-        EXPECT_TRUE(Calls(c.rethink).empty());
+        EXPECT_EQ(o->status_flags & 0x80, 0x80);
         game_srand(99);
         const int expected = c.base + game_rand() % c.spread;
         game_srand(99);
         update_dynamic_object(o, 20);
         EXPECT_EQ(o->ai_think_ms, expected);
         EXPECT_EQ(o->ai_think_interval, expected);
-        EXPECT_EQ(Calls(c.rethink).size(), 1u);
+        EXPECT_EQ(o->status_flags & 0x80, 0);
         EXPECT_EQ(o->blip_fade, 1);
     }
 
@@ -241,10 +239,10 @@ TEST_F(Update, ReThinkOnTheAiTimer)
     WorldObject* contacts[1] = {player}; // left from an earlier sweep
     player->tracked = contacts;
     player->max_tracked = 1;
-    pending_calls().clear();
+    player->status_flags |= 0x80;
     update_dynamic_object(player, 20);
     EXPECT_EQ(contacts[0], nullptr); // swept again: nothing around
-    EXPECT_TRUE(Calls("ai_update_craft").empty());
+    EXPECT_EQ(player->status_flags & 0x80, 0x80) << "no re-think";
     *player = saved_record;
 }
 

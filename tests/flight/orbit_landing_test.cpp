@@ -204,7 +204,7 @@ TEST_F(Orders, LeavingAPlanet)
     tactical_flight(o, 20);
     EXPECT_EQ(o->action, ACTION_TARGET_SEARCH);
     ExpectNear(o->position, Vector3d(1000000, 5000 + 150000 + 10, 0), 1e-3);
-    EXPECT_EQ(Calls("transfer_object_to_region").size(), 1u);
+    EXPECT_EQ(o->region, &space);
 
     // Below the height it climbs on: 10000 feet ahead and 60000 up.
     DynamicObject* low = Make(&fighter, Vector3d(0, 0, 1000), &planet);
@@ -223,7 +223,7 @@ TEST_F(Orders, LeavingAPlanet)
     stuck->action = ACTION_LEAVE_PLANET;
     tactical_flight(stuck, 20);
     EXPECT_EQ(stuck->action, ACTION_TARGET_SEARCH);
-    EXPECT_TRUE(Calls("transfer_object_to_region").empty());
+    EXPECT_EQ(stuck->region, &planet);
     EXPECT_TRUE(std::filesystem::exists(dir / "jxpapidebug.log"));
     space.contents = nullptr;
     space.content_count = 0;

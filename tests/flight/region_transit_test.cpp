@@ -127,16 +127,28 @@ TEST_F(RegionTransit, ReportsEnvironmentAndRadarFollowTheKindOfRegion)
     struct Case {
         int from, to;
         bool spacebound;
-        std::vector<std::int64_t> probes;
+        int reports;
         int environment;
         std::int32_t radar;
     };
     const Case cases[] = {
-        {2, 0, true, {}, 2, 0x1000},
-        {0, 1, false, {4, 5}, 2, 0x1000},
-        {0, 2, false, {}, 0, 0x800},
+        {2, 0, true, 0, 2, 0x1000},
+        {0, 1, false, 2, 2, 0x1000},
+        {0, 2, false, 0, 0, 0x800},
     };
     ShipRecord* fighter = Fleet(1, 0);
+    // Every region has a probe of the capital ship in orbit.
+    ShipRecord& ship = fleet(0);
+    const auto ship_state = ship.state;
+    ship.state = SLOT_IN_USE;
+    std::vector<std::unique_ptr<DynamicObject>> probes;
+    for (int i = 0; i < 4; ++i) {
+        probes.push_back(std::make_unique<DynamicObject>());
+        probes.back()->region = &region(i);
+        ship.probe_slots[i].probe = probes.back().get();
+        ship.probe_slots[i].state = 3;
+        ship.probe_slots[i].busy = 0;
+    }
     for (const Case& c : cases) {
         if (fighter->region) region_remove_object(fighter->region, fighter, 0);
         region_add_object(&region(c.from), fighter, nullptr);
@@ -148,14 +160,16 @@ TEST_F(RegionTransit, ReportsEnvironmentAndRadarFollowTheKindOfRegion)
         if (c.spacebound && !voices.empty()) {
             EXPECT_EQ(voices[0], "1 PILOT_SPACEBOUND");
         }
-        std::vector<std::int64_t> probes;
-        for (const PendingCall& call : pending_calls())
-            if (call.name == "probe_report_in_region") probes.push_back(call.value);
-        EXPECT_EQ(probes, c.probes) << c.from << " -> " << c.to;
+        // Watched by probes, a move between two space regions reports the leaving and the entry.
+        int reports = 0;
+        for (const std::string& text : Texts("crew_message")) reports += text.rfind("0 ", 0) == 0;
+        EXPECT_EQ(reports, c.reports) << c.from << " -> " << c.to;
         EXPECT_EQ(fighter->environment, c.environment);
         EXPECT_EQ(fighter->radar_filter & 0x1C00, c.radar);
         EXPECT_EQ(fighter->radar_filter & 0x7F0000, 0x7F0000);
     }
+    for (int i = 0; i < 4; ++i) ship.probe_slots[i] = ProbeSlot();
+    ship.state = ship_state;
 }
 
 TEST_F(RegionTransit, AStaticTargetOfTheOldRegionIsDroppedADynamicOneKept)

@@ -251,7 +251,13 @@ TEST_F(TeamOperations, AShuttleLetsOnePersonOutEvery500Ms)
     EXPECT_EQ(shuttle->deploy_timer_ms, 500);
     EXPECT_EQ(shuttle->action, ACTION_LANDING_OPS);
     EXPECT_EQ(gamer->crew_member(77)->location(), 859);
-    EXPECT_EQ(Calls("object_set_crew_link").size(), 1u);
+    // The marine on the ground carries its crew link: no script id, its role code beside it.
+    ASSERT_NE(crew_role_code(77), 0);
+    int linked = 0;
+    for (DynamicObject* o = region(2).objects; o; o = static_cast<DynamicObject*>(o->next))
+        if (o->definition && definition_is_person(o->definition))
+            linked += o->script_id == 0 && o->script_id2 == crew_role_code(77);
+    EXPECT_EQ(linked, 1);
 
     shuttle->action = ACTION_DEPLOY_TEAM;
     tactical_deploy_team(shuttle, Step(300));

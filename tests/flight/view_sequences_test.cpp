@@ -60,7 +60,8 @@ TEST_F(Sequences, ShipLossPassesControlToTheCapitalShipAndLosesTheShip)
     EXPECT_EQ(s->slot_state, 3);
     EXPECT_EQ(view_sequence_phase, SEQUENCE_SHIP_LOSS);
     begin_ship_loss_view_sequence();
-    EXPECT_EQ(Calls("switch_to_fleet_slot").size(), 1u);
+    EXPECT_EQ(player_object, s);
+    EXPECT_EQ(view_sequence_phase, SEQUENCE_SHIP_LOSS);
     // Nothing is written off before the sequence ends.
     EXPECT_EQ(gamer->stock[12], 40);
     RunPhase(1000);

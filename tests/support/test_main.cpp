@@ -7,6 +7,7 @@
 // the guard leaves alone.
 #include "support/case_processes.h"
 #include "support/temp_dir.h"
+#include "support/object_ends.h"
 #include "support/sound_requests.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkingFolder);
     record_sound_requests();
+    record_object_ends();
     std::atexit(refuse_exit_during_tests);
     // With --orvax_case_processes this process only forks: each child comes back here to run one test.
     if (case_processes.enabled && !GTEST_FLAG_GET(list_tests)) {

@@ -495,7 +495,6 @@ TEST_F(SimCommand, AFlightOnItsRouteJumpsThroughTheGate)
                           "order lead leave Velan\n"
                           "print every 1400 region\n");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("call RegionJump lead"), std::string::npos) << r.out;
     const std::size_t last = r.out.find("  lead pos ", r.out.find("frame 1400\n"));
     ASSERT_NE(last, std::string::npos) << r.out;
     const std::string line = r.out.substr(last, r.out.find('\n', last) - last);
@@ -533,10 +532,11 @@ TEST_F(SimCommand, ABailedOutCrewComesHomeInItsPod)
     ASSERT_NE(pod, std::string::npos) << r.out;
     EXPECT_NE(r.out.substr(pod, r.out.find('\n', pod) - pod).find(" slot_state 2 view_phase 0"), std::string::npos)
         << r.out;
-    EXPECT_EQ(r.out.find("call lose_fighter"), std::string::npos) << r.out;
-    // Docked: the recovery's report, and both pilots alive in room 32.
-    EXPECT_NE(r.out.find("call finish_docking raptor ship 0"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("call crew_message - - 6 JXV92AMO"), std::string::npos) << r.out;
+    // Docked: the pod's slot is free again, the recovery is reported, and both pilots are alive in room 32.
+    const std::size_t home = r.out.rfind("  raptor pos ");
+    ASSERT_NE(home, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(home, r.out.find('\n', home) - home).find(" slot_state 0 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 6 3750 0 JXV92AMO\n"), std::string::npos) << r.out;
     for (const char* pilot : {"person 9 PilotScorpion state 0x0002 life 100 ", "person 10 PilotNightwing state 0x0002 life 100 "}) {
         const std::size_t line = r.out.find(pilot);
         ASSERT_NE(line, std::string::npos) << pilot << r.out;

@@ -105,7 +105,6 @@ TEST_F(Awards, KillsByTheRulesInOrder)
         gamer->experience = 10000;
         award_kill_points(v, killer);
         EXPECT_EQ(gamer->experience - 10000, c.change) << c.what;
-        EXPECT_EQ(pending_calls().back().value, c.change) << c.what;
     }
 
     // Without a player's object nothing changes.

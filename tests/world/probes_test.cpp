@@ -117,10 +117,10 @@ TEST_F(Probes, CoverSumsTheReportingProbesOfTheRegion)
 
 TEST_F(Probes, ReportsAreShownOnceWhereAProbeWatches)
 {
-    std::snprintf(probe_report_text, sizeof probe_report_text, "%s", "Raider destroyed");
     probe_out(0, 196, 3, 1);
     probe_out(1, 198, 2, 1);
     record_calls();
+    std::snprintf(probe_report_text, sizeof probe_report_text, "%s", "Raider destroyed");
     probe_report_in_region(1, &region(0));
     EXPECT_TRUE(calls("crew_message").empty());
     probe_report_in_region(1, &region(1));

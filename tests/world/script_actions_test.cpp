@@ -353,14 +353,12 @@ TEST_F(Actions, FlagsAndDistress)
     run_lines(o, "emit_sos 1 2050");
     EXPECT_EQ(a->disabled_flags, 1);
     EXPECT_EQ(flags_of(2050), 0x100u | SCRIPT_FLAG_SOS);
-    const auto report = calls("probe_report_in_region");
-    ASSERT_EQ(report.size(), 1u);
-    EXPECT_EQ(report[0].value, 3);
-    EXPECT_NE(report[0].text.find("is emitting an SOS signal"), std::string::npos) << report[0].text;
+    EXPECT_NE(std::strstr(probe_report_text, "is emitting an SOS signal"), nullptr) << probe_report_text;
+    probe_report_text[0] = '\0';
     run_lines(o, "emit_sos 2 2050");
     EXPECT_EQ(a->disabled_flags, 2);
     EXPECT_EQ(flags_of(2050), 0x100u);
-    EXPECT_EQ(calls("probe_report_in_region").size(), 1u);
+    EXPECT_STREQ(probe_report_text, "") << "a second signal is not reported again";
 }
 
 TEST_F(Actions, LaunchAndCreateHostileSpawnWings)
