@@ -254,12 +254,11 @@ TEST_F(FleetActions, LauncherFiresAtTheTargetOnlyInStateTwo)
     EXPECT_EQ(launches()[0].value, 7);
     EXPECT_EQ(launches()[0].target, &target);
     EXPECT_EQ(launches()[1].target, nullptr);
-    EXPECT_EQ(calls("select_weapon_by_type").at(0).value, 262);
+    EXPECT_EQ(designations[0].weapon_index, 6); // the launcher's type stays selected
     EXPECT_EQ(gamer->weapon_slot_item[6], 262);
     EXPECT_EQ(gamer->stock[262], 3);
     EXPECT_EQ(capital->n_missiles, 30);
     EXPECT_EQ(messages().at(0), "8: JXV86WTO JXV86WTO.WAV 500 15 4");
-    EXPECT_TRUE(calls("cycle_weapon").empty());
 }
 
 // A mine is made behind the ship from its definition's model, whatever the target.
@@ -299,20 +298,22 @@ class CapitalResources : public FleetTest {
 
 TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
 {
+    capital->is_command_craft = 1;
     capital->cloak_state = 2;
     capital->cloak_fuel = 150;
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, 50);
-    EXPECT_TRUE(calls("cloak_off").empty());
+    EXPECT_EQ(capital->cloak_state, 2);
 
     // Without item 58 the cloak drops when its fuel first goes below 0.
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, -50);
-    EXPECT_EQ(calls("cloak_off").size(), 1u);
-    EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV97CCE JXV97CCE.WAV 500 15 4"});
+    EXPECT_EQ(capital->cloak_state, 0); // dropped
+    EXPECT_EQ(messages(), (std::vector<std::string>{"1: JXV97CCE JXV97CCE.WAV 500 15 4", "8: JXV87DTO JXV87DTO.WAV 500 15 4"}));
 
     // With it: 6000 ms, or 24000 while the special weapon can be kept ready; one item each.
     pending_calls().clear();
+    capital->cloak_state = 2;
     gamer->stock[58] = 3;
     capital->cloak_fuel = 50;
     capital_ship_resource_step();
@@ -328,24 +329,26 @@ TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, 23950);
     EXPECT_EQ(gamer->stock[58], 1);
-    EXPECT_TRUE(calls("cloak_off").empty());
+    EXPECT_EQ(capital->cloak_state, 2);
 
     // Too little power for the cloak: it drops and the fuel is kept.
     pending_calls().clear();
     power(9);
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, 23950);
-    EXPECT_EQ(calls("cloak_off").size(), 1u);
-    EXPECT_EQ(messages().at(0), "1: JXV96PCE JXV96PCE.WAV 1000 15 4");
+    EXPECT_EQ(capital->cloak_state, 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"8: JXV87DTO JXV87DTO.WAV 500 15 4",
+                                                     "1: JXV96PCE JXV96PCE.WAV 1000 15 4"}));
 
     // In hyperspace the cloak costs nothing.
-    pending_calls().clear();
     power(100);
+    capital->cloak_state = 2;
     Anomaly tunnel;
     capital->anomaly_link = &tunnel;
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, 23950);
-    EXPECT_TRUE(calls("cloak_off").empty());
+    EXPECT_EQ(capital->cloak_state, 2);
+    capital->anomaly_link = nullptr;
 }
 
 TEST_F(CapitalResources, ExposureWarnsTwiceAndStaysInItsRange)
@@ -384,6 +387,7 @@ TEST_F(CapitalResources, ExposureWarnsTwiceAndStaysInItsRange)
 
 TEST_F(CapitalResources, ShieldsDrainAndRefill)
 {
+    capital->speed_setting = 3; // dropping the shields is a full stop: speed and shield settings 0
     capital->shield_power = 20;
     capital->shield_drain = 5000000;
     capital->shield_energy = 10000;
@@ -392,17 +396,18 @@ TEST_F(CapitalResources, ShieldsDrainAndRefill)
     gamer->stock[436] = 1; // the upgrade drains a sixth
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 10000 - 501 - 84);
-    EXPECT_TRUE(calls("shields_off").empty());
+    EXPECT_EQ(capital->speed_setting, 3);
 
     // A shield system out of order, or no power for it, drops the shields.
     gamer->systems[64].condition = 0;
     capital_ship_resource_step();
-    EXPECT_EQ(calls("shields_off").size(), 1u);
+    EXPECT_EQ(capital->speed_setting, 0);
 
     EXPECT_EQ(capital->shield_power, 0);
 
     // Empty: item 67 gives 5000 ms; without it the crew says so and the shields drop.
     pending_calls().clear();
+    capital->speed_setting = 3;
     gamer->systems[64].condition = 100;
     capital->shield_power = 20;
     capital->shield_energy = 50;
@@ -410,18 +415,25 @@ TEST_F(CapitalResources, ShieldsDrainAndRefill)
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 5000);
     EXPECT_EQ(gamer->stock[67], 0);
+    EXPECT_EQ(capital->speed_setting, 3);
     capital->shield_energy = 50;
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 0);
     EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV97BCE JXV97BCE.WAV 500 15 4"});
-    EXPECT_EQ(calls("shields_off").size(), 1u);
+    EXPECT_EQ(capital->speed_setting, 0);
 }
 
 // A counter at -1 on two frames: the first refills from the stores, the second shuts the reactor down;
 // neither takes any consumption.
 TEST_F(CapitalResources, ReactorRefillsOrStopsWithoutConsuming)
 {
+    capital->is_command_craft = 1;
     capital->reactor_running = 1;
+    capital->engines_running = 1;
+    DynamicObject towed;
+    towed.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    towed.towed_by = capital;
+    capital->towed = &towed;
     capital->fuel = -1;
     gamer->stock[71] = 1;
     capital_ship_resource_step();
@@ -431,9 +443,11 @@ TEST_F(CapitalResources, ReactorRefillsOrStopsWithoutConsuming)
     capital->fuel = -1;
     capital_ship_resource_step();
     EXPECT_EQ(capital->fuel, 0);
-    EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV97ACE JXV97ACE.WAV 500 15 4"});
-    for (const char* stop : {"reactor_stop", "tractor_release", "engines_stop"})
-        EXPECT_EQ(calls(stop).size(), 1u) << stop;
+    EXPECT_EQ(messages(), (std::vector<std::string>{"1: JXV97ACE JXV97ACE.WAV 500 15 4", "8: JXV88ITO JXV88ITO.WAV 500 15 4"}));
+    EXPECT_EQ(capital->reactor_running, 0);
+    EXPECT_EQ(capital->engines_running, 0);
+    EXPECT_EQ(capital->towed, nullptr);
+    EXPECT_EQ(towed.towed_by, nullptr);
 }
 
 TEST_F(CapitalResources, ReactorConsumptionByPowerFigures)
@@ -455,16 +469,16 @@ TEST_F(CapitalResources, ReactorConsumptionByPowerFigures)
         {100, false, 0, 0, INT_MIN, false},
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
         power(c.allotment);
         capital->reactor_running = 1;
+        capital->engines_running = 1;
         capital->towed = c.towing ? &towed : nullptr;
         capital->power_a = static_cast<std::int16_t>(c.power_a);
         capital->power_b = static_cast<std::int16_t>(c.power_b);
         capital->fuel = 10000;
         capital_ship_resource_step();
         EXPECT_EQ(capital->fuel, c.after) << c.allotment << " " << c.power_a;
-        EXPECT_EQ(calls("engines_stop").size(), c.engines_stop ? 1u : 0u) << c.allotment;
+        EXPECT_EQ(capital->engines_running, c.engines_stop ? 0 : 1) << c.allotment;
     }
     // A stopped reactor uses nothing.
     capital->reactor_running = 0;
@@ -475,16 +489,21 @@ TEST_F(CapitalResources, ReactorConsumptionByPowerFigures)
 
 TEST_F(CapitalResources, TractorLetsGoWithoutPower)
 {
-    WorldObject towed;
+    capital->is_command_craft = 1;
+    DynamicObject towed;
+    towed.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    towed.towed_by = capital;
     capital->towed = &towed;
     capital->fuel = 10000;
     power(5);
     capital_ship_resource_step();
-    EXPECT_TRUE(calls("tractor_release").empty());
+    EXPECT_EQ(capital->towed, &towed);
     power(4);
     capital_ship_resource_step();
-    EXPECT_EQ(calls("tractor_release").size(), 1u);
-    EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV96PCE JXV96PCE.WAV 1000 15 4"});
+    EXPECT_EQ(capital->towed, nullptr);
+    EXPECT_EQ(towed.towed_by, nullptr);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"8: JXV88ITO JXV88ITO.WAV 500 15 4",
+                                                     "1: JXV96PCE JXV96PCE.WAV 1000 15 4"}));
 }
 
 TEST_F(CapitalResources, ShortfallRebalances)

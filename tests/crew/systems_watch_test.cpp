@@ -5,6 +5,7 @@
 #include "core/error_log.h"
 #include "core/game_calendar.h"
 #include "crew/systems_watch.h"
+#include "world/fleet_records.h"
 
 #include <fstream>
 #include <iterator>
@@ -117,12 +118,23 @@ TEST_F(SystemsWatch, LeakCounterOutsideItsRangeContaminatesNoDeck)
 
 TEST_F(SystemsWatch, FailingCoreStopsTheReactorOrLosesTheShip)
 {
+    // The player's capital ship with its reactor running.
+    const ShipRecord saved_ship = fleet_records[FLEET_CAPITAL_SHIP];
+    ShipRecord* const saved_player = player_object;
+    ShipRecord& ship = fleet_records[FLEET_CAPITAL_SHIP];
+    ship.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    ship.state = SLOT_IN_USE;
+    ship.is_command_craft = 1;
+    ship.reactor_running = 1;
+    player_object = &ship;
     gamer->reactor_output = 0; // no power left to breach the core
     set_condition(54, 8);
     on_station(1, 30, 30);
     const std::vector<int> said = reports_of([] { gamer->systems_watch(); });
     for (int code : {415, 416, 418, 420}) EXPECT_NE(std::find(said.begin(), said.end(), code), said.end()) << code;
-    EXPECT_EQ(calls("reactor_stop").size(), 1u);
+    EXPECT_EQ(ship.reactor_running, 0);
+    fleet_records[FLEET_CAPITAL_SHIP] = saved_ship;
+    player_object = saved_player;
 
     // An able chief engineer is needed to stop it.
     gamer->checklist->clear();

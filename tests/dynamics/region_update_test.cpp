@@ -1,6 +1,7 @@
 #include "combat_fixture.h"
 
 #include "dynamics/condition.h"
+#include "hud/contact_list.h"
 
 #include <cmath>
 #include <map>
@@ -135,6 +136,14 @@ TEST_F(RegionUpdate, ATowedObjectIsNotUpdatedAndLosesALockThatWentAway)
     dropped_by_ship->towed_by = &capital;
     dropped_by_tug->towed_by = spawn(craft_kind, "OtherTug");
     for (DynamicObject* o : {held, dropped_by_ship, dropped_by_tug}) o->velocity = Vector3d(100, 0, 0);
+    // The radar holds the dropped object with a colour no rule gives, so a new colour shows the update.
+    RadarContact contacts[1];
+    contacts[0].object = dropped_by_tug;
+    contacts[0].colour = 0xffff;
+    RadarContact* const saved_list = contact_list;
+    const int saved_count = contact_count;
+    contact_list = contacts;
+    contact_count = 1;
     open_log();
 
     update_region_objects(20, &region(0), 1);
@@ -147,7 +156,9 @@ TEST_F(RegionUpdate, ATowedObjectIsNotUpdatedAndLosesALockThatWentAway)
               std::vector<std::string>{"crew_message - - 8 Tractor lock lost JXV88ITO.WAV 500 15 4"});
     EXPECT_EQ(log_lines("MUL/MIL DroppedByShip lost tractor lock").size(), 1u);
     EXPECT_EQ(log_lines("MUL/MIL DroppedByTug lost tractor lock").size(), 1u);
-    EXPECT_TRUE(called("update_contact_colour DroppedByTug - 0"));
+    EXPECT_NE(contacts[0].colour, 0xffff);
+    contact_list = saved_list;
+    contact_count = saved_count;
 
     // Without its lock it flies on in the next frame.
     update_region_objects(20, &region(0), 1);

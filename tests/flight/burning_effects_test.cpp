@@ -88,7 +88,7 @@ TEST_F(Burning, GaseousAtmosphereHitsLargeObjectsOncePerWallSecond)
     EXPECT_EQ(large->armor, 10000);
     Run(gaseous_atmosphere_check, large, 1);
     EXPECT_EQ(large->armor, 9995);
-    EXPECT_EQ(Calls("ModelNode::SetTurretBeam"), std::vector<std::string>{"? - 1"});
+    EXPECT_EQ(large->model->bolt_arc_on, 1); // the hit's arcs over the hull
     Run(gaseous_atmosphere_check, large, 150); // three more seconds, however the frames fall
     EXPECT_EQ(large->armor, 9980);
 
@@ -132,11 +132,12 @@ TEST_F(Burning, CapitalShipTakesTheAtmosphereThroughItsOwnDamage)
 TEST_F(Burning, ACloakedObjectOutsideAGaseousPlanetLosesItsShimmer)
 {
     DynamicObject* o = Burner(100, &space);
+    o->model->bolt_arc_on = 1;
     gaseous_atmosphere_check(o);
-    EXPECT_TRUE(Calls("ModelNode::SetTurretBeam").empty());
+    EXPECT_EQ(o->model->bolt_arc_on, 1); // visible: left alone
     o->cloak_state = 2;
     gaseous_atmosphere_check(o);
-    EXPECT_EQ(Calls("ModelNode::SetTurretBeam"), std::vector<std::string>{"? - 0"});
+    EXPECT_EQ(o->model->bolt_arc_on, 0);
 }
 
 TEST_F(Burning, OnlyBadlyDamagedObjectsOfBurningKindsInThePlayersRegionBurn)

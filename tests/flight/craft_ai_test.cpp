@@ -316,14 +316,15 @@ TEST_F(CraftAi, AFleetFighterReportsNewHostilesOnceAndSearchesOtherwise)
     DynamicObject* h = make(fighter, "Raider", Vector3d(5000, 0, 0), HOSTILE);
     ai_find_target(&f);
     EXPECT_EQ(voices(), std::vector<std::string>{voice(3, "PILOT_ONE_HOSTILE")});
-    EXPECT_EQ(calls("weapons_arm"), std::vector<std::string>{"weapons_arm Wing - 0"});
+    EXPECT_EQ(f.weapons_armed, 1);
     EXPECT_EQ(f.shield_setting, 800);
     // Already tracked before the sweep: nothing again.
     record_calls();
     f.shield_setting = 0;
+    f.weapons_armed = 0;
     ai_find_target(&f);
     EXPECT_TRUE(voices().empty());
-    EXPECT_TRUE(calls("weapons_arm").empty());
+    EXPECT_EQ(f.weapons_armed, 0);
     EXPECT_EQ(f.shield_setting, 0);
 
     // Only persons: "multiple hostiles".

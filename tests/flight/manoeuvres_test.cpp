@@ -64,9 +64,12 @@ TEST_F(Manoeuvres, TakeOff)
     record.on_ground = 1;
     record.takeoff_timer_ms = 0;
     record.hover_state = 2;
+    record.reactor_running = 1;
+    record.fuel_reserve = 100;
+    record.engines_running = 0;
     take_off(&record);
     EXPECT_EQ(record.hover_state, 1);
-    EXPECT_EQ(Calls("engines_start").size(), 1u);
+    EXPECT_EQ(record.engines_running, 1);
 }
 
 TEST_F(Manoeuvres, HoverStep)

@@ -430,10 +430,12 @@ TEST_F(PlayerFlight, TheSpeedSettingFollowsTheKeysAndTheLockedObject)
     view_sequence_phase = 1;
     r.definition = &fighter;
     r.engines_running = 0;
+    r.reactor_running = 1;
+    r.fuel_reserve = 100;
     r.locked_object = leader;
     leader->region = &space;
     Frame();
-    EXPECT_EQ(Calls("engines_start").size(), 1u);
+    EXPECT_EQ(r.engines_running, 1);
 }
 
 TEST_F(PlayerFlight, AStoppedThrottleBrakes)
