@@ -1,7 +1,6 @@
 #pragma once
-// Temporary: the operations and the shared state of areas that the frame update calls and that are not
-// built yet, grouped by the area that will own them. Their placeholders live in pending/*.cpp; when an
-// area lands, its declarations move to its own header and the placeholders go.
+// The headers that the declarations once gathered here moved to, for the files that still include this
+// one; it declares nothing of its own.
 #include <cstdint>
 
 #include "commands/tacops.h"

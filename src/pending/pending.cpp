@@ -5,17 +5,8 @@
 
 #include <new>
 #include <map>
-#include <set>
 
 bool pending_recording = false;
-
-void orvax_pending_note(const char* name)
-{
-    // Kept past the end of the program: effects still in the global effect list are deleted at exit and
-    // note their destructors then.
-    static auto* noted = ORVAX_CHECK_ALLOC(new (std::nothrow) std::set<std::string>);
-    if (noted->insert(name).second) debug_printf("pending: %s\n", name);
-}
 
 std::vector<PendingCall>& pending_calls()
 {

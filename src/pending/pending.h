@@ -3,17 +3,10 @@
 #include <string>
 #include <vector>
 
-// Marks a placeholder for an operation whose area is not built yet: logs its name once to the debug
-// log. `grep -c ORVAX_PENDING` over src/ counts what is still missing.
-#define ORVAX_PENDING() orvax_pending_note(__func__)
-
-void orvax_pending_note(const char* name);
-
-// The one recorder of placeholder calls. Placeholders whose calls the tests and the simulation traces
-// observe add an entry while recording is on; nothing is kept otherwise. The kills and vanishes are
-// recorded too, as the traces show what ended an object.
+// The one recorder of calls that some areas' tests still read: those operations add an entry while
+// recording is on; nothing is kept otherwise.
 struct PendingCall {
-    std::string name;              // the placeholder's function
+    std::string name;              // the recording function
     const void* object = nullptr;  // its first object argument
     const void* other = nullptr;   // a second object argument (a culprit, a target)
     std::int64_t value = 0;        // a number argument
@@ -25,7 +18,7 @@ std::vector<PendingCall>& pending_calls();
 void pending_record(const char* name, const void* object, const void* other = nullptr, std::int64_t value = 0,
                     const char* text = nullptr);
 
-// The answers of placeholders that a test or a simulation sets: for a key (the placeholder's name, with
+// The answers that a test or a simulation sets for operations that ask: for a key (the operation's name, with
 // its arguments where they matter) one answer per call, the last one repeating; `fallback` when none
 // is set.
 std::int64_t pending_answer(const std::string& key, std::int64_t fallback);
