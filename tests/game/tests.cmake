@@ -98,8 +98,8 @@ add_test(NAME headless_keys
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_keys -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_keys.cmake)
 set_tests_properties(headless_keys PROPERTIES TIMEOUT 600)
 
-# T, T, '/' and Backspace after the launch: the station guard ahead is the target of the main
-# designation's missiles.
+# T, T, '/' and Backspace after the launch: the drifting hulk ahead is the target of the main
+# designation's missiles, which scans for it and locks on.
 add_test(NAME headless_target
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target.cmake)
