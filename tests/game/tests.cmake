@@ -98,8 +98,8 @@ add_test(NAME headless_keys
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_keys -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_keys.cmake)
 set_tests_properties(headless_keys PROPERTIES TIMEOUT 600)
 
-# T, T, '/' and Backspace after the launch: the station guard ahead is the target of the main
-# designation's missiles.
+# T, T, '/' and Backspace after the launch: the drifting hulk ahead is the target of the main
+# designation's missiles, which scans for it and locks on.
 add_test(NAME headless_target
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target.cmake)
@@ -121,7 +121,7 @@ add_test(NAME headless_frontend_logistix
     -DFRAME_MS=20 -DSHOT=318 -DFRAMES=320 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_frontend_logistix PROPERTIES TIMEOUT 600)
 
-# The same keys at 640x480 and 1024x768: the screenshot shows the radar panel with the station guard as
+# The same keys at 640x480 and 1024x768: the screenshot shows the radar panel with the drifting hulk as
 # its target, its marker over the view and the missiles' range ring and scanning reticle.
 foreach(size 640x480 1024x768)
   add_test(NAME headless_radar_screenshot_${size}
@@ -278,15 +278,17 @@ add_test(NAME headless_burning_raider_640x480
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
 set_tests_properties(headless_burning_raider_640x480 PROPERTIES TIMEOUT 600)
 
-# The same raider put 300 units ahead after the launch; F9 three times (the external view, floating,
-# reverse tactical, then locked) and '/' takes the raider as the target and the view's object: the
-# Locked view of the raider at 1024x768 shows its hull in the middle, the capital ship passing by.
+# The same raider put 600 units ahead after the launch (far enough that the capital ship has not reached
+# it when '/' is typed, else the drifting hulk further on is nearer the nose); F9 three times (the
+# external view, floating, reverse tactical, then locked) and '/' takes the raider as the target and the
+# view's object: the Locked view of the raider at 1024x768 shows its hull in the middle, the capital ship
+# passing by.
 add_test(NAME headless_locked_raider_screenshot_1024x768
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_locked_raider_screenshot_1024x768
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/locked_raider_1024x768.png
-    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2057:300,0,0
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2057:600,0,0
     ${demo_career} -DKEYS=46,${wait_put}0,0,0,0,67,0,67,0,67,0,53,0 -DFRAME_MS=20 -DSHOT=340 -DFRAMES=344
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_locked_raider_screenshot_1024x768 PROPERTIES TIMEOUT 600)
@@ -468,7 +470,7 @@ foreach(run quit_yes pause_key pause_close)
   set_tests_properties(headless_question_${run} PROPERTIES TIMEOUT 900)
 endforeach()
 
-# Esc after '/' took the patrol leader ahead: the orders menu of the target, or the notice that it takes
+# Esc after '/' took the drifting hulk ahead: the orders menu of the target, or the notice that it takes
 # no orders, centred on the screen.
 add_test(NAME headless_orders_menu_640x480
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>

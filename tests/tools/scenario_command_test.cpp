@@ -285,8 +285,10 @@ TEST_F(ScenarioCommand, HudFramesShowTheTargetOnTheRadarPanel)
     const CommandResult small =
         Scenario("cmdr_R0000 --radar-mode 2 --target 2049 --put 2049 3000,0,0 --mouse 319,410 --hud 2");
     ASSERT_EQ(small.status, 0) << small.out;
-    // The mouse rests on the radar panel: each frame names the hot spot and the contact under the cursor.
-    EXPECT_NE(small.out.find("hud frame 1\n  hotspot 101\n  hint \"TER/MIL Tarsis Patrol\"\nmenu -\nhud frame 2\n"),
+    // The mouse rests on the radar panel: each frame names the hot spot and the contacts under the cursor,
+    // the patrol and the drifting hulk further on along the capital ship's course.
+    EXPECT_NE(small.out.find("hud frame 1\n  hotspot 101\n  hint \"TER/MIL Tarsis Patrol\"\n  hint \"MUL/HAZ Drifting "
+                             "hulk\"\nmenu -\nhud frame 2\n"),
               std::string::npos)
         << small.out;
     EXPECT_NE(small.out.find("\ntext \"R 2.83\" x=225 y=358 placement=0 font=0 colour=79\n"), std::string::npos)
