@@ -14,31 +14,19 @@
 
 int screen_logistix_run()
 {
-    // The shell's arrows, which the front end holds while its screens run.
-    char name[32];
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 2; ++j) {
-            std::snprintf(name, sizeof name, "ar%d%d.bmp", i, j);
-            image_load(name, shell_arrows[i][j]);
-        }
+    shell_arrows_load(true); // the front end holds them while its screens run
     active_screen = LOGISTIX_SCREEN;
     set_location_kind(dock_location_kind());
     select_own_craft();
     const int result = logistix_screen();
     active_screen = 0;
-    for (auto& pair : shell_arrows)
-        for (ScreenImage& image : pair) image_free(image);
+    shell_arrows_load(false);
     return result;
 }
 
 int screen_tradcom_run()
 {
-    char name[32];
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 2; ++j) {
-            std::snprintf(name, sizeof name, "ar%d%d.bmp", i, j);
-            image_load(name, shell_arrows[i][j]);
-        }
+    shell_arrows_load(true);
     if (gamer) {
         active_screen = 5;
         commlink_report_code.assign(gamer->dock_location, strnlen(gamer->dock_location, sizeof gamer->dock_location));
@@ -49,7 +37,6 @@ int screen_tradcom_run()
     select_own_craft();
     const int result = tradcom_screen();
     active_screen = 0;
-    for (auto& pair : shell_arrows)
-        for (ScreenImage& image : pair) image_free(image);
+    shell_arrows_load(false);
     return result;
 }

@@ -16,29 +16,18 @@
 
 int screen_tactical_run()
 {
-    char name[32];
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 2; ++j) {
-            std::snprintf(name, sizeof name, "ar%d%d.bmp", i, j);
-            image_load(name, shell_arrows[i][j]);
-        }
+    shell_arrows_load(true);
     active_screen = TACTICAL_SCREEN;
     set_location_kind(dock_location_kind());
     const int result = tactical_screen();
     active_screen = 0;
-    for (auto& pair : shell_arrows)
-        for (ScreenImage& image : pair) image_free(image);
+    shell_arrows_load(false);
     return result;
 }
 
 int screen_loadout_cargo_run()
 {
-    char name[32];
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 2; ++j) {
-            std::snprintf(name, sizeof name, "ar%d%d.bmp", i, j);
-            image_load(name, shell_arrows[i][j]);
-        }
+    shell_arrows_load(true);
     active_screen = TACTICAL_SCREEN;
     set_location_kind(dock_location_kind());
     loadout_page_images(true);
@@ -51,7 +40,6 @@ int screen_loadout_cargo_run()
     zones_clear(1, true);
     loadout_page_images(false);
     active_screen = 0;
-    for (auto& pair : shell_arrows)
-        for (ScreenImage& image : pair) image_free(image);
+    shell_arrows_load(false);
     return result;
 }

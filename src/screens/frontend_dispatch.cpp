@@ -474,14 +474,22 @@ void post_restart_step()
     apply_navitron_course();
 }
 
-void frontend_load_shell()
+void shell_arrows_load(bool load)
 {
     char name[32];
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 2; ++j) {
+            image_free(shell_arrows[i][j]);
+            if (!load) continue;
             std::snprintf(name, sizeof name, "ar%d%d.bmp", i, j);
             image_load(name, shell_arrows[i][j]);
         }
+}
+
+void frontend_load_shell()
+{
+    shell_arrows_load(true);
+    char name[32];
     for (int i = 0; i < 12; ++i) {
         std::snprintf(name, sizeof name, "imenu%d.bmp", i);
         image_load(name, shell_popups[i]);
@@ -508,8 +516,7 @@ void frontend_free_shell()
 {
     frontend_font_free(shell_font);
     for (ScreenImage& image : shell_popups) image_free(image);
-    for (auto& pair : shell_arrows)
-        for (ScreenImage& image : pair) image_free(image);
+    shell_arrows_load(false);
     zones_clear(0, true);
     if (gfx_device) gfx_device->Clear(1);
     for (auto& pair : shell_corners)

@@ -7,6 +7,8 @@
 class SoundBuffer;
 
 extern ScreenImage shell_arrows[6][2];   // "ar%d%d.bmp"
+// Loads (true) or frees the shell's arrows.
+void shell_arrows_load(bool load);
 extern ScreenImage shell_popups[12];     // "imenu%d.bmp", two per permission row
 extern ScreenImage shell_corners[2][2];  // "menu-tl.bmp", "menu-tr.bmp", "menu-bl.bmp", "menu-br.bmp"
 extern ScreenImage shell_box;            // "thebox.bmp"
