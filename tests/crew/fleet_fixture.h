@@ -43,7 +43,12 @@ class FleetTest : public CommanderTest {
         saved_frame_ms_ = frame_ms;
         frame_ms = 100;
         contact_count = 0;
-        for (int k = 0; k < FLEET_RECORD_COUNT; ++k) saved_designations_[k] = fleet_records[k].designations;
+        // Every record starts empty, whatever a test of another fixture left in it.
+        for (int k = 0; k < FLEET_RECORD_COUNT; ++k) {
+            saved_designations_[k] = fleet_records[k].designations;
+            fleet_records[k] = ShipRecord();
+            fleet_records[k].designations = saved_designations_[k];
+        }
         capital = &fleet_records[FLEET_CAPITAL_SHIP];
         capital->designations = designations;
         capital->state = SLOT_IN_USE;
