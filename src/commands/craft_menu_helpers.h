@@ -10,11 +10,6 @@
 constexpr int FIRST_SHUTTLE_SLOT = 17;
 constexpr int FIRST_VEHICLE_SLOT = 33;
 
-inline bool craft_index_valid(int k)
-{
-    return k >= 0 && k < CRAFT_RECORD_COUNT;
-}
-
 inline ShipRecord* shuttle_record(int k)
 {
     return craft_index_valid(k) ? &fleet_records[FIRST_SHUTTLE_SLOT + k] : nullptr;

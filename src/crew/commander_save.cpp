@@ -69,7 +69,7 @@ std::string read_short_text(ByteReader& in)
     return std::string(reinterpret_cast<const char*>(s.data()), s.size());
 }
 
-bool item_kind_valid(int kind)
+bool stored_item_valid(int kind)
 {
     return (kind >= 0 && kind < ITEM_KIND_COUNT) || kind == EMPTY_ITEM;
 }
@@ -86,7 +86,7 @@ bool validate_record(Gamer& g)
     }
     auto items = [](std::span<const std::int16_t> kinds) {
         for (const std::int16_t kind : kinds)
-            if (!item_kind_valid(kind)) return refuse("item " + std::to_string(kind));
+            if (!stored_item_valid(kind)) return refuse("item " + std::to_string(kind));
         return true;
     };
     if (!items(g.weapon_slot_item) || !items(g.probe_item) || !items(g.mine_bay)) return false;

@@ -27,6 +27,15 @@ constexpr int GAMER_IMAGE_SIZE = 75621;
 constexpr int CAPITAL_SYSTEM_COUNT = 65;
 constexpr int CRAFT_RECORD_COUNT = 16;
 constexpr int ITEM_KIND_COUNT = 462;
+// An item kind or a craft record index read from a record or a caller, within its table.
+constexpr bool item_kind_valid(int item)
+{
+    return item >= 0 && item < ITEM_KIND_COUNT;
+}
+constexpr bool craft_index_valid(int index)
+{
+    return index >= 0 && index < CRAFT_RECORD_COUNT;
+}
 constexpr int EMPTY_ITEM = 9999;
 
 // The commander record: the commander, the capital ship with its stores, systems and rooms, the

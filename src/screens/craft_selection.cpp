@@ -15,11 +15,6 @@ constexpr int carried_none = 99;
 constexpr int caste_earthcom = 0, caste_insurgent = 1, caste_military = 2;
 constexpr int race_terran = 1;
 
-bool craft_index_valid(int index)
-{
-    return index >= 0 && index < CRAFT_RECORD_COUNT;
-}
-
 // The shuttle among the first `count` that carries other craft `m` (or drone `m`), null for none.
 const ShuttleRecord* carrying_shuttle(int m, int count, bool drone)
 {

@@ -34,15 +34,6 @@ constexpr std::uint32_t dim = 0xff5a5f64u;
 
 ScreenImage category_button; // the shown category's art, borrowed; its zone points at it
 
-bool valid_item(int item)
-{
-    return item >= 0 && item < ITEM_KIND_COUNT;
-}
-bool valid_craft(int index)
-{
-    return index >= 0 && index < CRAFT_RECORD_COUNT;
-}
-
 void select_no_font()
 {
     const int none = -1;
@@ -57,9 +48,9 @@ bool selection_on_board()
 // The craft's own count of an item (never the stores' people kinds), or null for a kind without a hold.
 std::int16_t* hold_count(int kind, int index, int item)
 {
-    if (!gamer || !valid_item(item)) return nullptr;
-    if (kind == 2 && valid_craft(index)) return &gamer->shuttles[index].cargo[item];
-    if (kind == 3 && valid_craft(index)) return &gamer->other_craft[index].cargo[item];
+    if (!gamer || !item_kind_valid(item)) return nullptr;
+    if (kind == 2 && craft_index_valid(index)) return &gamer->shuttles[index].cargo[item];
+    if (kind == 3 && craft_index_valid(index)) return &gamer->other_craft[index].cargo[item];
     return nullptr;
 }
 
@@ -75,7 +66,7 @@ bool change_hold(int kind, int index, int item, int change)
 
 bool holds_cargo(int kind, int index)
 {
-    return kind == 4 || ((kind == 2 || kind == 3) && valid_craft(index));
+    return kind == 4 || ((kind == 2 || kind == 3) && craft_index_valid(index));
 }
 
 ScreenImage borrowed_category_image(int category)
@@ -133,10 +124,10 @@ void take_out_of_shuttles(int index, bool drone)
 const char* carry(int shuttle, int choice, bool drone)
 {
     static char message[96];
-    if (!gamer || !valid_craft(shuttle)) return nullptr;
+    if (!gamer || !craft_index_valid(shuttle)) return nullptr;
     ShuttleRecord& s = gamer->shuttles[shuttle];
     std::uint8_t& carried = drone ? s.carried_drone : s.carried_oc;
-    const bool carries = valid_craft(carried);
+    const bool carries = craft_index_valid(carried);
     if (choice < 0) {
         if (!carries) {
             carried = NOTHING_CARRIED;
@@ -149,7 +140,7 @@ const char* carry(int shuttle, int choice, bool drone)
         carried = NOTHING_CARRIED;
         return message;
     }
-    if (!valid_craft(choice)) return nullptr;
+    if (!craft_index_valid(choice)) return nullptr;
     if (!craft_workable(drone ? 5 : 3, choice)) {
         if (drone)
             std::snprintf(message, sizeof message, "DRONE  %d  IS UNAVAILABLE", choice + 1);
@@ -173,7 +164,7 @@ const char* carry(int shuttle, int choice, bool drone)
 void carried_choice(int y, int count, bool drone)
 {
     const int shuttle = craft_selection_index;
-    if (craft_selection_kind != 2 || !valid_craft(shuttle) || !selection_on_board()) return;
+    if (craft_selection_kind != 2 || !craft_index_valid(shuttle) || !selection_on_board()) return;
     count = std::clamp(count, 0, CRAFT_BUTTON_COUNT);
     const ScreenImage* plain[CRAFT_BUTTON_COUNT + 1];
     const ScreenImage* lit[CRAFT_BUTTON_COUNT + 1];
@@ -220,13 +211,13 @@ int loadout_picture_popup(const ScreenImage* const* plain, const ScreenImage* co
 
 int craft_cargo_count(int kind, int index, int item)
 {
-    if (!gamer || !valid_item(item)) return 0;
+    if (!gamer || !item_kind_valid(item)) return 0;
     switch (kind) {
     case 0: return gamer->item_count(item);
     case 2:
         if (item >= first_people_kind) return gamer->item_count(item);
-        return valid_craft(index) ? gamer->shuttles[index].cargo[item] : 0;
-    case 3: return valid_craft(index) ? gamer->other_craft[index].cargo[item] : 0;
+        return craft_index_valid(index) ? gamer->shuttles[index].cargo[item] : 0;
+    case 3: return craft_index_valid(index) ? gamer->other_craft[index].cargo[item] : 0;
     case 4: return gamer->reserve_count(item);
     default: return 0;
     }
@@ -243,8 +234,8 @@ int craft_free_space(int kind, int index)
 {
     if (!gamer) return 0;
     switch (kind) {
-    case 2: return valid_craft(index) ? gamer->shuttle_cargo_space(index) : 0;
-    case 3: return valid_craft(index) ? gamer->oc_cargo_space(index) : 0;
+    case 2: return craft_index_valid(index) ? gamer->shuttle_cargo_space(index) : 0;
+    case 3: return craft_index_valid(index) ? gamer->oc_cargo_space(index) : 0;
     case 4: return gamer->stores_limit();
     default: return 0;
     }
@@ -275,7 +266,7 @@ bool craft_unload_all_selected()
 CargoMove cargo_load_item(int item)
 {
     const int kind = craft_selection_kind, index = craft_selection_index;
-    if (!gamer || !valid_item(item) || gamer->item_count(item) <= 0) return CARGO_UNCHANGED;
+    if (!gamer || !item_kind_valid(item) || gamer->item_count(item) <= 0) return CARGO_UNCHANGED;
     if (!holds_cargo(kind, index) || craft_free_space(kind, index) < item_component_disp(item)) return CARGO_NO_SPACE;
     if (gamer->add_items(item, -1) != 0) return CARGO_UNCHANGED;
     if (!change_hold(kind, index, item, 1)) {
@@ -289,7 +280,7 @@ CargoMove cargo_load_item(int item)
 CargoMove cargo_unload_item(int item)
 {
     const int kind = craft_selection_kind, index = craft_selection_index;
-    if (!gamer || !valid_item(item) || !holds_cargo(kind, index)) return CARGO_UNCHANGED;
+    if (!gamer || !item_kind_valid(item) || !holds_cargo(kind, index)) return CARGO_UNCHANGED;
     if (gamer->item_excess(item, 1) != 0 || craft_cargo_count(kind, index, item) <= 0) return CARGO_UNCHANGED;
     if (!change_hold(kind, index, item, -1)) return CARGO_UNCHANGED;
     gamer->add_items(item, 1);
@@ -404,10 +395,10 @@ void cargo_bay_panel(bool keep, int)
 void shuttle_carried_draw()
 {
     const int k = craft_selection_index;
-    if (!gamer || craft_selection_kind != 2 || !valid_craft(k)) return;
+    if (!gamer || craft_selection_kind != 2 || !craft_index_valid(k)) return;
     ShuttleRecord& s = gamer->shuttles[k];
-    if (valid_craft(s.carried_oc) && gamer->other_craft[s.carried_oc].state == CRAFT_LOST) s.carried_oc = NOTHING_CARRIED;
-    if (valid_craft(s.carried_drone) && gamer->drones[s.carried_drone].state == CRAFT_LOST)
+    if (craft_index_valid(s.carried_oc) && gamer->other_craft[s.carried_oc].state == CRAFT_LOST) s.carried_oc = NOTHING_CARRIED;
+    if (craft_index_valid(s.carried_drone) && gamer->drones[s.carried_drone].state == CRAFT_LOST)
         s.carried_drone = NOTHING_CARRIED;
     zones_clear(4, true);
     select_no_font();
@@ -421,7 +412,7 @@ void shuttle_carried_draw()
         ZoneCallback callback;
     } buttons[2] = {{99, s.carried_oc, shuttle_craft_clicked}, {140, s.carried_drone, shuttle_drone_clicked}};
     for (const auto& b : buttons) {
-        const ScreenImage* pair = valid_craft(b.carried) ? launch_craft_buttons[b.carried] : loadout_none_images;
+        const ScreenImage* pair = craft_index_valid(b.carried) ? launch_craft_buttons[b.carried] : loadout_none_images;
         if (!workable) {
             image_blit(pair[0], b.y, 550, true);
         } else if (HotZone* z = zone_add_image_button(pair[1], b.y, 550, 4, 0, b.callback)) {

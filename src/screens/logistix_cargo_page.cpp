@@ -48,11 +48,6 @@ ScreenImage gauge_frame;     // "slider05.bmp"
 ScreenImage gauge_fill;      // "slider06.bmp"
 ScreenImage category_button; // the current category's art, borrowed; its zone points at it
 
-bool valid_item(int item)
-{
-    return item >= 0 && item < ITEM_KIND_COUNT;
-}
-
 int craft_index()
 {
     const int k = gamer ? gamer->player_craft_index : -1;
@@ -174,7 +169,7 @@ int run_page(const char* background, bool weapons)
 
 int cargo_item_count(int item)
 {
-    if (!gamer || !valid_item(item)) return 0;
+    if (!gamer || !item_kind_valid(item)) return 0;
     const int k = craft_index();
     switch (player_state()) {
     case 0:
@@ -213,7 +208,7 @@ int cargo_bay_free_space(int row)
         if (!drone) return 0;
         int used = 0;
         for (int j = 0; j < 10; ++j)
-            if (valid_item(drone->held_items[j]))
+            if (item_kind_valid(drone->held_items[j]))
                 used += drone->held_counts[j] * item_component_disp(drone->held_items[j]);
         return drone_space - used;
     }
@@ -353,13 +348,13 @@ void select_cargo_item(int item)
     selected_item = item;
     if (weapon_loading_mode)
         transfer_quantity = cargo_item_count(item);
-    else if (gamer && valid_item(item))
+    else if (gamer && item_kind_valid(item))
         transfer_quantity = gamer->transfer_list[item];
 }
 
 int pod_transfer(int value)
 {
-    if (!gamer || !valid_item(selected_item)) return 0;
+    if (!gamer || !item_kind_valid(selected_item)) return 0;
     const int item = selected_item;
     int amount = value < 0 ? -1 : value > 0 ? 1 : gamer->item_count(item);
     if (amount > 0 && gamer->item_count(item) < 1) amount = 0;

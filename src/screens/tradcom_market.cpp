@@ -69,19 +69,9 @@ void select_default_font()
     frontend_font_select(nullptr);
 }
 
-bool valid_item(int item)
-{
-    return item >= 0 && item < ITEM_KIND_COUNT;
-}
-
 bool personnel(int item)
 {
     return item_cargo_bay(item) == personnel_bay_code;
-}
-
-bool valid_craft(int index)
-{
-    return index >= 0 && index < CRAFT_RECORD_COUNT;
 }
 
 // The posts of a people kind, the number of them and how many are present now.
@@ -143,7 +133,7 @@ int craft_people_room(int kind, int k, int item)
 
 std::int16_t* craft_cargo(int kind, int k)
 {
-    if (!valid_craft(k)) return nullptr;
+    if (!craft_index_valid(k)) return nullptr;
     if (kind == 2) return gamer->shuttles[k].cargo;
     if (kind == 3) return gamer->other_craft[k].cargo;
     return nullptr;
@@ -328,7 +318,7 @@ void trade_repair_need_update()
         const int slots = std::min(def->components_used(), 20);
         for (int i = 0; i < slots; ++i) {
             const int item = def->component(i);
-            if (valid_item(item) && s.damaged_parts[i] > 0)
+            if (item_kind_valid(item) && s.damaged_parts[i] > 0)
                 repair_need[item] = std::int16_t(std::min(repair_need[item] + s.damaged_parts[i], 32767));
         }
     };
@@ -410,7 +400,7 @@ std::int64_t trade_sell_credit(int item)
 
 int trade_held_count(int item)
 {
-    if (!gamer || !valid_item(item)) return 0;
+    if (!gamer || !item_kind_valid(item)) return 0;
     switch (trade_storage) {
     case 0: return gamer->item_count(item);
     case 2:
@@ -425,7 +415,7 @@ int trade_held_count(int item)
 
 int trade_space_shortfall(int item, int count)
 {
-    if (!gamer || !valid_item(item)) return count;
+    if (!gamer || !item_kind_valid(item)) return count;
     if (trade_storage == 0) return gamer->item_excess(item, count);
     if (trade_storage != 2 && trade_storage != 3) return count;
     const int k = trade_storage_craft;
@@ -448,7 +438,7 @@ int trade_space_shortfall(int item, int count)
 
 void trade_store(int item, int count)
 {
-    if (!gamer || !valid_item(item)) return;
+    if (!gamer || !item_kind_valid(item)) return;
     if (trade_storage == 0) {
         gamer->add_items(item, count);
         if (personnel(item))
@@ -477,7 +467,7 @@ void trade_store(int item, int count)
 
 const char* trade_buy(int item)
 {
-    if (!gamer || !valid_item(item)) return "Insufficient inventory for purchase";
+    if (!gamer || !item_kind_valid(item)) return "Insufficient inventory for purchase";
     const bool people = personnel(item);
     const int price = gamer->market_price(item);
     // Compared unsigned, as the finances are shown: a negative price never passes.
@@ -494,7 +484,7 @@ const char* trade_buy(int item)
 
 const char* trade_sell(int item)
 {
-    if (!gamer || !valid_item(item)) return "Insufficient inventory for sale";
+    if (!gamer || !item_kind_valid(item)) return "Insufficient inventory for sale";
     if (personnel(item)) return "Personnel can only be recruited";
     if (trade_held_count(item) == 0) return "Insufficient inventory for sale";
     const std::int64_t credit = trade_sell_credit(item);
@@ -522,7 +512,7 @@ std::vector<TradeBay> trade_bays()
     }
     case 2: {
         const int k = trade_storage_craft;
-        if (!valid_craft(k)) break;
+        if (!craft_index_valid(k)) break;
         int aboard = 0;
         while (aboard < shuttle_seats && gamer->shuttle_occupant(k, aboard) != nobody) ++aboard;
         bays.push_back({"Cargo Bay", 350, 35, asset_cargo_capacity(asset_sc_class(ship, k)), gamer->shuttle_cargo_space(k)});
@@ -531,7 +521,7 @@ std::vector<TradeBay> trade_bays()
     }
     case 3: {
         const int k = trade_storage_craft;
-        if (!valid_craft(k)) break;
+        if (!craft_index_valid(k)) break;
         bays.push_back({"Cargo Bay", 350, 105, asset_cargo_capacity(asset_oc_class(ship, k)), gamer->oc_cargo_space(k)});
         break;
     }
