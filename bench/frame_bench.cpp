@@ -1,7 +1,8 @@
 // The demo scenario's frame at 1024x768 against the start menu's frame and the planet surface's frame
 // against the demo scenario's, drawn by the game itself on the GL device (llvmpipe without a GPU), and
-// the time from the process start to the first scenario frame; then render-terrain's cost at window
-// radius 10 against 25.
+// the time from the process start to the first menu frame and to the first scenario frame, and the
+// game's peak memory (resident set) at the menu and in the demo scenario; then render-terrain's cost at
+// window radius 10 against 25.
 // Each figure is the difference of two whole runs of the game that differ only in their frame count,
 // so the start-up and the shutdown cancel out. Then the draws a frame, the full-screen passes a frame and
 // their time on the device, from the game's frame statistics (runs of their own, as the passes are waited
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -45,6 +48,26 @@ void run_or_die(const std::string& command)
 // With `restore` set the game restores that saved game at its first start (ORVAX_TEST_RESTORE).
 std::string restore;
 
+// The peak resident set of the last game run, in kB.
+long last_max_rss_kb = 0;
+
+// Runs a shell command whose last word execs the game, and takes the game's peak resident set.
+void run_game_or_die(const std::string& command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_frame: failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+    last_max_rss_kb = usage.ru_maxrss;
+}
+
 double game_seconds(int frames, const char* keys, const std::string& stats = std::string())
 {
     std::string command = "cd '" + game_dir + "' && SDL_AUDIODRIVER=dummy ORVAX_TEST_FRAME_MS=20 ORVAX_TEST_FRAMES=" +
@@ -52,9 +75,9 @@ double game_seconds(int frames, const char* keys, const std::string& stats = std
     if (!restore.empty()) command += " ORVAX_TEST_RESTORE='" + restore + "'";
     if (!stats.empty()) command += " ORVAX_TEST_FRAME_STATS='" + stats + "'";
     if (keys) command += std::string(" ORVAX_TEST_KEYS=") + keys;
-    command += std::string(" '") + ORVAX_GAME_PATH + "' -w1 -n > /dev/null 2>&1";
+    command += std::string(" exec '") + ORVAX_GAME_PATH + "' -w1 -n > /dev/null 2>&1";
     const auto t0 = Clock::now();
-    run_or_die(command);
+    run_game_or_die(command);
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
@@ -120,11 +143,17 @@ int main()
                "' > /dev/null");
 
     const double menu = frame_ms(2, nullptr);
+    const long menu_rss = last_max_rss_kb;
     const double scenario = frame_ms(load_frames, "46");
+    const long scenario_rss = last_max_rss_kb;
+    const double menu_start = game_seconds(1, nullptr);
     const double start = game_seconds(load_frames + 1, "46");
     std::printf("frame at 1024x768 (ms): start menu %.2f, demo scenario %.2f, ratio %.2f\n", menu, scenario,
                 menu > 0.0 ? scenario / menu : 0.0);
+    std::printf("process start to the first menu frame, with the shutdown: %.0f ms\n", menu_start * 1000.0);
     std::printf("process start to the first scenario frame, with the shutdown: %.0f ms\n", start * 1000.0);
+    std::printf("peak resident set (MB): start menu %.1f, demo scenario %.1f\n", menu_rss / 1024.0,
+                scenario_rss / 1024.0);
     const DrawStats menu_draws = frame_draws(2, nullptr);
     const DrawStats scenario_draws = frame_draws(load_frames, "46");
     for (const auto& [name, s] : {std::pair{"start menu", menu_draws}, std::pair{"demo scenario", scenario_draws}})
@@ -141,6 +170,8 @@ int main()
     std::printf("frame at 1024x768 (ms): planet surface %.2f, demo scenario in space %.2f, ratio %.2f (target 4: %s)\n",
                 surface, scenario, scenario > 0.0 ? surface / scenario : 0.0,
                 surface <= 4.0 * scenario ? "holds" : "MISSED");
+    std::printf("frame at 1024x768 (ms): planet surface %.2f, start menu %.2f, ratio %.2f\n", surface, menu,
+                menu > 0.0 ? surface / menu : 0.0);
     // A terrain frame's growth with the view distance: render-terrain at 1024x768 with window radius 10
     // and 25 (each the quicker of two whole runs), beside the growth of the patch count.
     const auto render_terrain_seconds = [](int radius) {

@@ -1,7 +1,7 @@
 // Decoding a 60 s stereo 44.1 kHz 192 kbit/s MP3 (made by lame from chords with noise) whole from
 // memory to 16-bit stereo: the decoder stream over a memory stream against libmpg123's default
-// decoder, on one core (CPU 0), best of five each, taking turns. Prints both times and their ratio; the exit status
-// is 1 when ours takes longer.
+// decoder, on one core (the first the process may use), best of five each, taking turns. Prints both
+// times and their ratio; the exit status is 1 when ours takes longer.
 #include "audio/mpeg/mpeg_audio_stream.h"
 #include "fuzz/stream_ops_model.h"
 
@@ -106,9 +106,16 @@ double milliseconds_since(std::chrono::steady_clock::time_point start)
 
 int main()
 {
+    // One core: the first of those the process may run on (taskset picks which).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int first_cpu = 0;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        while (first_cpu < CPU_SETSIZE && !CPU_ISSET(first_cpu, &allowed)) ++first_cpu;
+    if (first_cpu >= CPU_SETSIZE) first_cpu = 0;
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(0, &one);
+    CPU_SET(first_cpu, &one);
     sched_setaffinity(0, sizeof one, &one);
     mpg123_init();
     const std::vector<std::uint8_t> mp3 = make_mp3();

@@ -4,20 +4,26 @@
 // orders to strike one of the other side, so they fight: the rounds fired, the missiles launched, the
 // hits and the destructions are printed beside the times. Prints the milliseconds a frame of the whole
 // region update (the harness's own bookkeeping left out), of the per-object updates and of the collision
-// pass, the pairs the collision pass examined, and the growth from 100 to 1000 craft. One core, Release:
+// pass (each the quickest of a few runs), the pairs the collision pass examined, and the growth from 100 to
+// 1000 craft. One core, Release:
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVAX_TESTS=OFF -DORVAX_BENCH=ON
-//   cmake --build build/bench && taskset -c 0 build/bench/bench/bench_region_combat [--walk]
+//   cmake --build build/bench && taskset -c 7 build/bench/bench/bench_region_combat [--walk] [--rounds N]
+#include "data/object_definitions.h"
 #include "dynamics/collisions.h"
+#include "dynamics/destruction.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/region_update.h"
-#include "pending/pending.h"
+#include "flight/object_update.h"
 #include "tools/sim_harness.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +149,34 @@ long long pairs_examined = 0;
 void (*real_update)(DynamicObject*, int) = nullptr;
 void (*real_collisions)(Region*) = nullptr;
 
+// What the fight did over the whole run, from the objects themselves: the rounds that struck (a round
+// that strikes is spent in the collision pass), the missiles that ended in the collision pass, and the
+// craft destroyed. Counted in the second run, whose frame figure is not the one printed.
+bool counting = false;
+bool in_collision_pass = false;
+int hits = 0;
+int destructions = 0;
+ObjectEndObserver harness_observer = nullptr;
+std::vector<MovingObject*> live_rounds;
+
+bool is_weapon(const WorldObject* o)
+{
+    const DynamicObject* d = as_dynamic(o);
+    return d && d->definition && (d->definition->flags & 0x4000u);
+}
+
+void counting_observer(ObjectEnd how, WorldObject* object, WorldObject* culprit, int pods, const char* reason)
+{
+    if (counting && as_dynamic(object)) {
+        if (is_weapon(object)) {
+            if (in_collision_pass) ++hits;
+        } else if (how == ObjectEnd::killed) {
+            ++destructions;
+        }
+    }
+    if (harness_observer) harness_observer(how, object, culprit, pods, reason);
+}
+
 bool timing()
 {
     return timed_run && timed_run->frame > warm_frames;
@@ -150,6 +184,13 @@ bool timing()
 
 void timed_update(DynamicObject* o, int ms)
 {
+    // The harness's own look-up of the objects a script holds (none here) stays out of the figures, and the
+    // counting observer goes in front of the harness's once the run has installed that.
+    tactical_step_hook = nullptr;
+    if (object_end_observer != counting_observer) {
+        harness_observer = object_end_observer;
+        object_end_observer = counting_observer;
+    }
     if (!time_objects || !timing()) {
         real_update(o, ms);
         return;
@@ -161,6 +202,17 @@ void timed_update(DynamicObject* o, int ms)
 
 void timed_collisions(Region* region)
 {
+    if (counting) {
+        live_rounds.clear();
+        for (WorldObject* s = region->shots; s; s = s->next)
+            if (static_cast<MovingObject*>(s)->lifetime_ms >= 0) live_rounds.push_back(static_cast<MovingObject*>(s));
+        in_collision_pass = true;
+        real_collisions(region);
+        in_collision_pass = false;
+        for (const MovingObject* s : live_rounds)
+            if (s->lifetime_ms == -1) ++hits;
+        return;
+    }
     if (!timing()) {
         real_collisions(region);
         return;
@@ -201,6 +253,9 @@ void run(int n, bool second, Figures& f)
     real_collisions = collision_pass_step;
     collision_pass_step = timed_collisions;
     time_objects = second;
+    counting = second;
+    hits = 0;
+    destructions = 0;
     if (second) collision_pair_observer = count_pair;
     timed_run = &run;
     object_seconds = 0.0;
@@ -208,6 +263,7 @@ void run(int n, bool second, Figures& f)
     pairs_examined = 0;
     const bool ok = run.Run(sink, error);
     timed_run = nullptr;
+    counting = false;
     collision_pair_observer = nullptr;
     object_update_step = real_update;
     collision_pass_step = real_collisions;
@@ -219,24 +275,32 @@ void run(int n, bool second, Figures& f)
     if (second) {
         f.objects_ms = object_seconds * 1000.0 / timed_frames;
         f.pairs = static_cast<double>(pairs_examined) / timed_frames;
+        f.hits = hits;
+        f.destructions = destructions;
         return;
     }
     f.frame_ms = run.region_update_seconds * 1000.0 / timed_frames;
     f.collision_ms = collision_seconds * 1000.0 / timed_frames;
-    // What the fight made and did, over the whole run.
+    // What the fight made, over the whole run.
     f.rounds = run.shots.size();
     f.missiles = run.objects.size() - static_cast<std::size_t>(n);
-    for (const PendingCall& c : pending_calls()) {
-        if (c.name == "show_shield_hit") ++f.hits;
-        if (c.name == "kill_object") ++f.destructions;
-    }
 }
+
+// The timed run is repeated and the quickest kept, so that other work on a shared machine weighs on the
+// figures as little as it can (the fight repeats exactly, only the times differ).
+int rounds = 3;
 
 Figures measure(int n)
 {
     Figures f;
     run(n, false, f);
     run(n, true, f);
+    for (int r = 1; r < rounds; ++r) {
+        Figures again;
+        run(n, false, again);
+        f.frame_ms = std::min(f.frame_ms, again.frame_ms);
+        f.collision_ms = std::min(f.collision_ms, again.collision_ms);
+    }
     return f;
 }
 
@@ -244,10 +308,17 @@ Figures measure(int n)
 
 int main(int argc, char** argv)
 {
-    // --walk: the collision pass's searches walk every object, as before the grid (for comparison).
-    if (argc > 1 && std::string(argv[1]) == "--walk") collision_grid_enabled = false;
-    std::printf("per-region update, %d frames of 20 ms after %d of warm-up, ms per frame%s\n", timed_frames,
-                warm_frames, collision_grid_enabled ? "" : ", searches without the grid");
+    // --walk: the collision pass's searches walk every object, as before the grid (for comparison);
+    // --rounds N: the timed runs of each size (the quickest is printed).
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--walk")
+            collision_grid_enabled = false;
+        else if (arg == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+    }
+    std::printf("per-region update, %d frames of 20 ms after %d of warm-up, ms per frame (best of %d runs)%s\n",
+                timed_frames, warm_frames, rounds, collision_grid_enabled ? "" : ", searches without the grid");
     std::printf("%6s %8s %9s %11s %8s | %7s %9s %7s %9s\n", "craft", "frame", "objects", "collisions", "pairs",
                 "rounds", "launched", "hits", "destroyed");
     double first = 0.0, last = 0.0;
