@@ -59,6 +59,26 @@ TEST(MulDivFloat, TruncatesTowardZeroAndClampsWhatDoesNotFit)
     EXPECT_EQ(muldiv_float(1e30f, 1e30f, 1.0f), INT32_MAX);
 }
 
+// Extended values a hair from an integer (closer than a double can hold) and at the ends of the range;
+// afterwards the rounding mode of extended arithmetic is still to the nearest even.
+TEST(TruncateToInt, ExtendedValuesTowardZeroAndTheRoundingModeKept)
+{
+    const long double hair = 0x1p-60L;
+    const struct {
+        long double v;
+        std::int32_t expected;
+    } cases[] = {
+        {3.0L - 2 * hair, 2},         {-3.0L + 2 * hair, -2},      {0.999L, 0},
+        {-0.999L, 0},                 {2147483647.9L, INT32_MAX},  {-2147483648.9L, INT32_MIN},
+        {2147483648.0L, INT32_MAX},   {-2147483649.0L, INT32_MIN}, {1e300L, INT32_MAX},
+        {-INFINITY, INT32_MIN},       {NAN, 0},                    {-0.0L, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(truncate_to_int(c.v), c.expected) << static_cast<double>(c.v);
+    volatile long double half = 2.5L;
+    EXPECT_EQ(std::nearbyint(half), 2.0L);
+    EXPECT_EQ(std::nearbyint(half + 1.0L), 4.0L);
+}
+
 TEST(SqrtInt, TruncatesAndRefusesNegatives)
 {
     EXPECT_EQ(sqrt_int(16.0f), 4);
