@@ -287,7 +287,7 @@ void run(int n, bool second, Figures& f)
 }
 
 // The timed run is repeated and the quickest kept, so that other work on a shared machine weighs on the
-// figures as little as it can (the fight repeats exactly, only the times differ).
+// figures as little as it can; only the times are taken from the repeats.
 int rounds = 3;
 
 Figures measure(int n)
