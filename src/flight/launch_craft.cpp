@@ -402,7 +402,7 @@ ShipRecord* LaunchCraft(ShipRecord* record, ShipRecord* carrier, Region* region)
         const int previous_view = view_mode;
         if (gamer) {
             gamer->player_craft_class = fleet_slot_class(slot);
-            gamer->player_craft_index = static_cast<std::int16_t>(fleet_slot_index_in_class(slot));
+            gamer->player_craft_index = static_cast<std::int16_t>(commander_craft_index(slot));
         }
         player_object = record;
         take_control_of_object(previous, previous_view);

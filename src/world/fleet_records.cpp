@@ -190,3 +190,8 @@ int fleet_slot_index_in_class(int slot)
     const int c = fleet_slot_class(slot);
     return c == 0 ? 0 : slot - first[c];
 }
+
+int commander_craft_index(int slot)
+{
+    return fleet_slot_class(slot) == 4 ? 0 : fleet_slot_index_in_class(slot);
+}

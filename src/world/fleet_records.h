@@ -420,6 +420,9 @@ bool ship_record_active(const ShipRecord* record);
 // 17..32, 3 other craft OC-1..OC-16 in 33..48, 4 the rest) and the slot's index in it (48 is 3, 15).
 int fleet_slot_class(int slot);
 int fleet_slot_index_in_class(int slot);
+// The commander record's index of the craft he controls in `slot`: its index within its class, and 0
+// for a person (class 4: the commander on foot), as the commander file holds it.
+int commander_craft_index(int slot);
 
 // Prepares the 67 fleet records once at start-up: slot kinds, target designation states and slot
 // numbers.

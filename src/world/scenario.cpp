@@ -311,7 +311,7 @@ void restart()
     if (player_object) {
         if (player_object->state == SLOT_FREE) player_object->state = SLOT_IN_USE;
         gamer->player_craft_class = fleet_slot_class(player_object->fleet_slot);
-        gamer->player_craft_index = static_cast<std::int16_t>(fleet_slot_index_in_class(player_object->fleet_slot));
+        gamer->player_craft_index = static_cast<std::int16_t>(commander_craft_index(player_object->fleet_slot));
     }
 
     if (verbose()) debug_printf("Reset planets\n");

@@ -285,6 +285,11 @@ TEST(SaveEncoding, StringsReferencesAndFleetSlotClasses)
         EXPECT_EQ(fleet_slot_class(s.slot), s.cls) << s.slot;
         EXPECT_EQ(fleet_slot_index_in_class(s.slot), s.index) << s.slot;
     }
+    // The commander record keeps the commander on foot (slot 66) as class 4, index 0: its reader takes
+    // no index past 16.
+    EXPECT_EQ(fleet_slot_index_in_class(66), 17);
+    EXPECT_EQ(commander_craft_index(66), 0);
+    EXPECT_EQ(commander_craft_index(48), 15);
 }
 
 TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)

@@ -1,0 +1,147 @@
+# A career played headless from the start menu, with the keys and clicks a person would use, then
+# continued by a second run. The first run starts without "-n" (both logo videos play) on the sound's
+# loopback device: C opens the career screen of a fresh game directory, the first profile row, YES, the
+# character creation form (a name, the carrier class, the ship's name, OK) and the Miscon (the demo
+# scenario's row, ACCEPT) start the new career aboard its capital ship. Then the ship's computer: Alt+L the
+# Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the Tactical computer
+# (medibay, launch and loadout pages), F3 the Navitron (a click on TARSIS), F7 the Commlink, F8 the
+# configuration screen, Esc back to flight. Alt+S the tactical display, where the bar's MENU, WAYPOINT,
+# ADD and SETPOS buttons and a click in the view give the capital ship a waypoint; Alt+S again. Alt+E
+# leaves the craft: W walks, F flies the jetpack, 2 draws the pistol and Enter fires it. Alt+G opens the
+# save-game screen, where a click on slot 1 and the dialog's yes save the career, which ends the game;
+# Q at the start menu quits. The second run types C: the career of profile 0 goes on, its world restored
+# from the save (the world dump at its start equals the one the first run wrote when its game ended).
+# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, LIST_SLOTS (commander-script that lists the slots).
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR}/game)
+set(dir ${WORK_DIR}/game)
+file(REMOVE_RECURSE ${dir}/SHOTS ${dir}/save)
+set_game_resolution(${dir} 640x480)
+
+# The keys, step by step (each entry one frame; W<n> waits n frames; S*N holds a key N frames).
+string(REPEAT "0," 30 wait_rows)
+set(steps
+  # The career screen, profile row 1 and YES; the form: name, the carrier class through its arrow's pop-up,
+  # the ship's name, OK; the Miscon: the scenario's row, ACCEPT.
+  "46,${wait_rows}L160:92,W3,L160:441,W4,TADA,0,L282:210,W2,L330:216,W2,L160:268,0,TVALOR,W3,L420:395,W11"
+  "L170:85,W13,L90:440,0"
+  # The launch camera.
+  "W300"
+  # Logistix: power page, craft page, deck 3, a system's row.
+  "238,W30,L190:440,W40,L80:440,W40,L100:225,W40,L220:225,W40,L400:352,W40"
+  # Tactical computer: medibay, launch and loadout pages.
+  "60*3,W40,L247:440,W30,L136:440,W30,L190:440,W30"
+  # Navitron (TARSIS on the map), Commlink, configuration, back to flight.
+  "61*3,W40,L275:255,W20,65*3,W40,66*3,W40,1*3,W30"
+  # The tactical display: MENU, WAYPOINT, ADD, SETPOS and a point in the view; closed again.
+  "231,W50,L30:472,W8,L90:472,W10,L360:472,W8,L470:472,W8,L250:150,W10,231,W20"
+  # On foot: the jetpack's charge, walking, flying, the pistol drawn and fired (its rounds spent before the
+  # save).
+  "218,W250,17*100,W100,33*100,W100,2*3,W100,28*20,W300"
+  # The save-game screen: slot 1 and the dialog's yes; then Q at the start menu.
+  "234,W10,L400:120,W8,L280:265,W20,16")
+string(JOIN "," keys ${steps})
+
+set(ENV{ORVAX_TEST_KEYS} "${keys}")
+set(ENV{ORVAX_TEST_FRAME_MS} 20)
+set(ENV{ORVAX_TEST_FRAMES} 2400)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
+set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
+set(ENV{ORVAX_TEST_SOUND_LOG} ${WORK_DIR}/sound.log)
+# OpenAL Soft reports its errors on the error output: the run fails on any.
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{SDL_AUDIODRIVER} dummy)
+execute_process(COMMAND ${ORVAX} -w1 WORKING_DIRECTORY ${dir} RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR errors MATCHES "\\(EE\\)")
+  message(FATAL_ERROR "the played game ended with status ${status}:\n${errors}")
+endif()
+foreach(name ORVAX_TEST_KEYS ORVAX_TEST_DEBUG_LOG ORVAX_TEST_WORLD_DUMP ORVAX_TEST_AUDIO_CAPTURE ORVAX_TEST_SOUND_LOG)
+  unset(ENV{${name}})
+endforeach()
+
+function(expect_texts file what)
+  file(READ ${file} text)
+  foreach(line IN LISTS ARGN)
+    string(FIND "${text}" "${line}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what} lacks \"${line}\":\n${text}")
+    endif()
+  endforeach()
+endfunction()
+
+# The logos, the new career started at its launch base as profile 0, the Logistix entered from flight,
+# the tactical display and the step out, the save-game screen ending the game with the profile saved.
+expect_texts(${WORK_DIR}/played.log "the debug log"
+  "logo1.avi: 16 frames shown, result 0" "logo2.avi: 16 frames shown, result 0"
+  "Initializing frontend with 27" "PLAYER CHANGED TO 0" "Entering restart() @ 'GALCOMHQ'"
+  "Initializing frontend with 18" "key 231" "key 218" "Initializing frontend with 25"
+  "Leaving game_update: result 2" "Player profile 0 saved status(0)")
+# The new career's ship in its region, the waypoint set from the tactical display, the commander on foot
+# with the pistol fired.
+expect_texts(${WORK_DIR}/played.txt "the world dump of the played game"
+  "region 7 EARTHZ\n  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D "
+  "\nwaypoints\n  list 0 current 0 reached -1\n    0 action 201 kind 1 position "
+  "\nplayer slot 66 \"ADA\" " "\n  on_foot weightless 1 " "\n  weapon 3 drawn 1 grenade -1 fuse 0 fired 2\n")
+# Slot 1 holds the saved career.
+execute_process(COMMAND ${TOOL} commander-script ${LIST_SLOTS} WORKING_DIRECTORY ${dir}
+  RESULT_VARIABLE status OUTPUT_VARIABLE slots)
+if(NOT status EQUAL 0 OR NOT slots MATCHES "slot 1 \"[^\"]*\" selectable 1")
+  message(FATAL_ERROR "slot 1 of profile 0 holds no saved career:\n${slots}")
+endif()
+
+# Sound all along: the jetpack on its channel, a capture of the whole run that is not silent.
+file(STRINGS ${WORK_DIR}/sound.log sounds)
+if(NOT sounds MATCHES "(^|;)[0-9]+ 3 start JETPACK_ON\\.WAV(;|$)")
+  message(FATAL_ERROR "no jetpack sound on channel 3: ${sounds}")
+endif()
+execute_process(COMMAND ${TOOL} wav-info ${WORK_DIR}/capture.wav OUTPUT_VARIABLE info RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT info MATCHES "^channels 2 rate 44100 bits 16 frames ([0-9]+) left ([0-9.]+) right ([0-9.]+)")
+  message(FATAL_ERROR "the capture is not a 44100 Hz stereo WAV: ${info}")
+endif()
+if(CMAKE_MATCH_1 LESS 1000000 OR CMAKE_MATCH_2 LESS 0.001 OR CMAKE_MATCH_3 LESS 0.001)
+  message(FATAL_ERROR "the capture is short or silent: ${info}")
+endif()
+
+# The second run: C continues profile 0's career; its start restores the saved world.
+set(ENV{ORVAX_TEST_KEYS} 46)
+set(ENV{ORVAX_TEST_FRAMES} 40)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/restored.log)
+set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/restored.txt)
+run_orvax_game(${dir})
+unset(ENV{ORVAX_TEST_DEBUG_LOG})
+unset(ENV{ORVAX_TEST_START_DUMP})
+file(READ ${WORK_DIR}/restored.log log)
+if(log MATCHES "refused" OR NOT log MATCHES "Entering restart\\(\\)")
+  message(FATAL_ERROR "the saved career did not start again:\n${log}")
+endif()
+# The restored world equals the played one's end, but for what each frame works out again and the saved
+# game does not hold: whether an object was drawn, the radar's contact list, the HUD's panel keys, the
+# caption, jetpack charge and trigger of the commander on foot, launcher links, the player's thrust
+# setting and shield level, and the mission chain's reminder clock.
+function(world_lines file out)
+  file(STRINGS ${file} lines)
+  set(kept)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(contacts |  contact |keys panels )")
+      continue()
+    endif()
+    string(REGEX REPLACE " visible [01] " " " line "${line}")
+    string(REGEX REPLACE " launcher [^ ]+$" "" line "${line}")
+    string(REGEX REPLACE " caption \"[^\"]*\" jetpack [0-9]+ fuel [0-9]+$" "" line "${line}")
+    string(REGEX REPLACE " fired [0-9]+$" "" line "${line}")
+    string(REGEX REPLACE " thrust [0-9]+ (shield [0-9]+) level [0-9]+ " " \\1 " line "${line}")
+    string(REGEX REPLACE " reminder [0-9]+ " " " line "${line}")
+    list(APPEND kept "${line}")
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+world_lines(${WORK_DIR}/played.txt played)
+world_lines(${WORK_DIR}/restored.txt restored)
+if(NOT played STREQUAL restored)
+  string(REPLACE ";" "\n" played "${played}")
+  string(REPLACE ";" "\n" restored "${restored}")
+  message(FATAL_ERROR "the restored world differs from the saved one:\n--- saved\n${played}\n--- restored\n${restored}")
+endif()
+message(STATUS "the career was played, saved and continued")
