@@ -191,14 +191,15 @@ void ParticleEffect::FollowParent()
 
 bool ParticleEffect::Update()
 {
-    live_count = 0;
+    int live = 0;
     for (Particle& p : particles) {
         if (!p.alive()) continue;
         if (p.alpha > 0.0f && p.size > 0.0f)
-            ++live_count;
+            ++live;
         else
             p.set_alive(false);
     }
+    live_count = live;
     return live_count > 0;
 }
 

@@ -49,12 +49,43 @@ void effect_set_parent_node(ParticleEffect* effect, ModelNode* node);
 extern const char* const effect_kind_names[21];
 constexpr int kEffectKindCount = 21;
 
-// One particle. Flag bit 0 is `alive` (live and drawn); bits 1 and 2 belong to the kinds.
+// A particle's point or speed: x, y and z alone, without the w and the table pointer a Vector carries,
+// so that particles and their quads stream through memory at a third of the size. The operations do
+// the same float arithmetic as Vector's, in the same order, so results do not depend on the type.
+struct ParticlePoint {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+
+    ParticlePoint() = default;
+    constexpr ParticlePoint(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    ParticlePoint(const Vector& v) : x(v.x), y(v.y), z(v.z) {}
+    operator Vector() const { return Vector(x, y, z); }
+
+    ParticlePoint Plus(const ParticlePoint& b) const { return {x + b.x, y + b.y, z + b.z}; }
+    ParticlePoint Minus(const ParticlePoint& b) const { return {x - b.x, y - b.y, z - b.z}; }
+    ParticlePoint Times(float s) const { return {x * s, y * s, z * s}; }
+    float Dot(const ParticlePoint& b) const { return Vector(x, y, z).Dot(Vector(b.x, b.y, b.z)); }
+    void Add(const ParticlePoint& v) { x += v.x, y += v.y, z += v.z; }
+    void Subtract(const ParticlePoint& v) { x -= v.x, y -= v.y, z -= v.z; }
+    void Scale(float s) { x *= s, y *= s, z *= s; }
+    void Copy(const ParticlePoint& v) { *this = v; }
+    void Reset() { x = y = z = 0.0f; }
+    float Length() const { return Vector(x, y, z).Length(); }
+    float LengthSquared() const { return Dot(*this); }
+    float Normalize()
+    {
+        Vector v(x, y, z);
+        const float length = v.Normalize();
+        x = v.x, y = v.y, z = v.z;
+        return length;
+    }
+};
+
+// One particle, 64 bytes. Flag bit 0 is `alive` (live and drawn); bits 1 and 2 belong to the kinds.
 struct Particle {
     std::uint32_t flags = 0;
-    Vector start{0.0f, 0.0f, 0.0f};
-    Vector position{0.0f, 0.0f, 0.0f};
-    Vector velocity{0.0f, 0.0f, 0.0f};
+    ParticlePoint start{0.0f, 0.0f, 0.0f};
+    ParticlePoint position{0.0f, 0.0f, 0.0f};
+    ParticlePoint velocity{0.0f, 0.0f, 0.0f};
     std::uint32_t colour = 0; // ARGB; the alpha byte comes from `alpha` when drawn
     float alpha = 0.0f;       // 0..255
     float energy = 0.0f;
@@ -65,17 +96,10 @@ struct Particle {
     bool alive() const { return (flags & 1u) != 0; }
     void set_alive(bool on) { flags = on ? (flags | 1u) : (flags & ~1u); }
 };
+static_assert(sizeof(Particle) == 64, "a particle fills one cache line");
 
-// A corner of a particle's quad: the point alone, without the w and the table pointer a Vector carries,
-// so that a quad takes half the memory the vertex builds and the draws stream through.
-struct QuadCorner {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-
-    QuadCorner() = default;
-    QuadCorner(const Vector& v) : x(v.x), y(v.y), z(v.z) {}
-    operator Vector() const { return Vector(x, y, z); }
-    Vector Minus(const Vector& b) const { return Vector(x - b.x, y - b.y, z - b.z); }
-};
+// A corner of a particle's quad.
+using QuadCorner = ParticlePoint;
 
 // The drawable quad of one particle: corners in the order (-,-), (+,-), (+,+), (-,+) of the unit
 // square; colour 0 is not drawn.

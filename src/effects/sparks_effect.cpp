@@ -142,6 +142,8 @@ bool SparksEffect::Update()
     const float lifetime = Lifetime();
     const float decay = 256.0f / lifetime;
     const float cutoff = now - lifetime;
+    // Counted in a local: the particles' flag words could otherwise alias the member on every store.
+    int live = 0;
     for (Particle& spark : particles) {
         if (spark.birth_time > now) continue;
         if (spark.birth_time <= cutoff) {
@@ -173,9 +175,10 @@ bool SparksEffect::Update()
             spark.set_alive(false);
         } else {
             spark.set_alive(true);
-            ++live_count;
+            ++live;
         }
     }
+    live_count = live;
     previous_offset = transform.offset;
     last_time = now;
     return settings.always_alive || live_count > 0;

@@ -17,7 +17,8 @@ cmake_minimum_required(VERSION 3.16)
 set(load_frames 295)
 
 # The keys, one entry a frame: nothing while the scenario loads, the throttle up three steps (keypad +),
-# Q held for 19 seconds, which turns the capital ship toward where the raiders come from, then, while they
+# Q held for 19 seconds, which turns the capital ship toward where the raiders come from, the nose raised
+# for three seconds (keypad 2), then, while they
 # close in, the nearest hostile craft selected (K) and held (\\), taken as the ship's own target (Ctrl+F),
 # the main designation put on the first missile type (Backspace), and volleys of
 # the guns (Enter; a volley takes the whole weapon charge, which builds up again in about 17 frames). Once
@@ -38,14 +39,18 @@ if(SHORT)
   set(min_move 1000)
 else()
   set(frames 15280)
-  string(REPEAT "0," 2200 wait_raiders)
+  # The raiders come in some 20 degrees above the nose, beyond the band the lock reticle sweeps (64 pixels
+  # above and below the middle of the view): once the turn is done, the nose comes up on the held pitch
+  # key (keypad 2) for three seconds, so that the reticle can find the raider lead within the missile's reach.
+  string(REPEAT "0," 950 wait_turn)
+  string(REPEAT "0," 1249 wait_raiders)
   string(REPEAT "0," 770 wait_reach)
   string(REPEAT "0," 24 half_second)
   string(REPEAT "57,${half_second}" 40 launchers)
   string(REPEAT "0," 10832 wait_end)
   # No F1 here: the ship's view already is the cockpit, and F1 in the view shown hides the HUD, whose
   # radar step runs the locks and whose reticle scans for them, so no missile would ever lock.
-  set(keys "46,${wait_load}78,0,78,0,78,0,16*950,${wait_raiders}37,0,43,0,433,0,0,0,14,0,${guns}${wait_reach}${launchers}60,${wait_end}28,${recharge}28")
+  set(keys "46,${wait_load}78,0,78,0,78,0,16*950,${wait_turn}80*150,${wait_raiders}37,0,43,0,433,0,0,0,14,0,${guns}${wait_reach}${launchers}60,${wait_end}28,${recharge}28")
   set(taken_keys 78 37 43 433 14 28 57 60)
   set(min_move 500000)
 endif()
@@ -154,6 +159,10 @@ function(play_and_check tag)
     # Hit shields flash: the hit code made a shield effect.
     if(NOT effects MATCHES "\n  Shield made [1-9]")
       message(FATAL_ERROR "no shield effect was made in the fight: ${effects}")
+    endif()
+    # A break-up drawn in view throws sparks from the explosion's definition.
+    if(NOT effects MATCHES "\n  Sparks made [1-9]" OR NOT effects MATCHES "\n  section explosion\\.Sparks\\.")
+      message(FATAL_ERROR "no explosion threw sparks in view: ${effects}")
     endif()
     # The main designation locked the raider within the missile's reach and a missile left for it.
     if(NOT log MATCHES "designation 0 state 1 -> 2 " OR NOT log MATCHES "missile launched from Unnamed Ship at GAM/RAI Gammulan raider\n")
