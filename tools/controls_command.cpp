@@ -9,7 +9,6 @@
 #include "core/input_queues.h"
 #include "hud/camera.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
 #include "platform/input_devices.h"
 #include "platform/virtual_joystick.h"
 

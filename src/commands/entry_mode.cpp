@@ -29,7 +29,7 @@
 #include "hud/contact_selection.h"
 #include "hud/g2d.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "onfoot/person_actions.h"
 #include "platform/clock.h"
 #include "world/fleet_records.h"
 #include "world/group.h"

@@ -12,7 +12,8 @@
 #include "effects/scene_lighting.h"
 #include "hud/contact_list.h"
 #include "crew/object_info.h"
-#include "pending/frame_services.h"
+#include "core/vector.h"
+#include "core/vector3d.h"
 #include "world/fleet_records.h"
 #include "world/probes.h"
 

@@ -15,7 +15,6 @@
 #include "hud/g2d.h"
 #include "hud/screen_batchers.h"
 #include "hud/flight_instruments.h"
-#include "pending/frame_services.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 

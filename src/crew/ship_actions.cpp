@@ -15,7 +15,8 @@
 #include "dynamics/orders.h"
 #include "dynamics/weapon_mounts.h"
 #include "hud/weapon_list.h"
-#include "pending/frame_services.h"
+#include "crew/craft_readiness.h"
+#include "crew/crew_messages.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 

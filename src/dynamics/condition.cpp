@@ -6,7 +6,6 @@
 #include "dynamics/dynamic_object.h"
 #include "flight/orders.h"
 #include "onfoot/person_actions.h"
-#include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"

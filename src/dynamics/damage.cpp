@@ -23,7 +23,7 @@
 #include "hud/contact_list.h"
 #include "hud/screen_effects.h"
 #include "onfoot/person_actions.h"
-#include "pending/frame_services.h"
+#include "flight/view_sequences.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
 #include "crew/ship_system.h"

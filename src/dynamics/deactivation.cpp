@@ -13,7 +13,7 @@
 #include "dynamics/reference_scrub.h"
 #include "flight/region_transit.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "commands/order_request.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 #include "world/waypoints.h"

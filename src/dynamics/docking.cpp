@@ -23,7 +23,6 @@
 #include "flight/orders.h"
 #include "hud/contact_list.h"
 #include "data/connect.h"
-#include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/events.h"
 #include "world/fleet_records.h"

@@ -19,7 +19,8 @@
 #include "dynamics/weapon_mounts.h"
 #include "flight/orders.h"
 #include "flight/sensors.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
+#include "crew/craft_weapons.h"
 #include "world/fleet_records.h"
 
 #include <strings.h>

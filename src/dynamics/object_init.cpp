@@ -13,7 +13,7 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/object_release.h"
 #include "hud/contact_list.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 #include "models/model_node.h"
 #include "world/group.h"
 

@@ -20,7 +20,11 @@
 #include "flight/object_update.h"
 #include "hud/contact_list.h"
 #include "onfoot/person_actions.h"
-#include "pending/frame_services.h"
+#include "commands/tacops.h"
+#include "core/transform.h"
+#include "core/vector3d.h"
+#include "crew/craft_readiness.h"
+#include "crew/crew_messages.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 

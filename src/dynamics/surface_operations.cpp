@@ -22,7 +22,7 @@
 #include "flight/orders.h"
 #include "hud/contact_selection.h"
 #include "onfoot/fp_character.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 #include "terrain/mission_zones.h"
 #include "terrain/planets.h"
 #include "terrain/terrain_height.h"

@@ -14,7 +14,7 @@
 #include "dynamics/model_geometry.h"
 #include "dynamics/model_tags.h"
 #include "models/model_node.h"
-#include "pending/frame_services.h"
+#include "crew/craft_weapons.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 

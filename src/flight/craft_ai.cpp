@@ -12,7 +12,7 @@
 #include "dynamics/orders.h"
 #include "flight/carrier_ai.h"
 #include "flight/sensors.h"
-#include "pending/frame_services.h"
+#include "flight/view_sequences.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 

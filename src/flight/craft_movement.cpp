@@ -16,7 +16,8 @@
 #include "flight/steering.h"
 #include "flight/view_sequences.h"
 #include "onfoot/naval.h"
-#include "pending/frame_services.h"
+#include "core/transform.h"
+#include "core/vector3d.h"
 #include "terrain/terrain_height.h"
 #include "world/fleet_records.h"
 

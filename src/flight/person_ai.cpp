@@ -14,7 +14,7 @@
 #include "flight/carrier_ai.h"
 #include "flight/orders.h"
 #include "flight/sensors.h"
-#include "pending/frame_services.h"
+#include "flight/view_sequences.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"

@@ -16,7 +16,7 @@
 #include "flight/steering.h"
 #include "flight/view_sequences.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 #include "onfoot/fp_character.h"
 #include "onfoot/person_actions.h"
 #include "terrain/terrain_height.h"

@@ -9,7 +9,7 @@
 #include "hud/g2d.h"
 #include "hud/screen_batchers.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "commands/tacops.h"
 #include "terrain/planets.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"

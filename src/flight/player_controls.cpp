@@ -21,7 +21,8 @@
 #include "hud/flight_instruments.h"
 #include "hud/view_state.h"
 #include "onfoot/person_actions.h"
-#include "pending/frame_services.h"
+#include "core/transform.h"
+#include "core/vector3d.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 

@@ -9,7 +9,7 @@
 #include "dynamics/dynamic_object.h"
 #include "flight/transporter_beam.h"
 #include "flight/view_sequences.h"
-#include "pending/frame_services.h"
+#include "onfoot/person_actions.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>

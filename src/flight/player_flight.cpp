@@ -16,7 +16,10 @@
 #include "flight/manoeuvres.h"
 #include "flight/player_controls.h"
 #include "models/model_node.h"
-#include "pending/frame_services.h"
+#include "core/matrix.h"
+#include "core/vector.h"
+#include "core/vector3d.h"
+#include "crew/craft_energy.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 

@@ -23,7 +23,7 @@
 #include "hud/panel_text.h"
 #include "hud/screen_effects.h"
 #include "hud/info_panel.h"
-#include "pending/frame_services.h"
+#include "commands/tacops.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/probes.h"

@@ -23,7 +23,6 @@
 #include "hud/panel_text.h"
 #include "hud/view_state.h"
 #include "screens/options_screen.h"
-#include "pending/frame_services.h"
 #include "world/fleet_records.h"
 #include "world/placement.h"
 #include "world/probes.h"

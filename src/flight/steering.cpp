@@ -8,7 +8,9 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/orders.h"
 #include "flight/craft_movement.h"
-#include "pending/frame_services.h"
+#include "core/transform.h"
+#include "core/vector3d.h"
+#include "flight/view_sequences.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "models/instance_list.h"
 #include "models/model_node.h"
 #include "onfoot/person_actions.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
 #include "terrain/terrain_engine.h"

@@ -22,7 +22,7 @@
 #include "flight/steering.h"
 #include "flight/terrain_following.h"
 #include "flight/view_sequences.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 #include "terrain/terrain_height.h"
 #include "world/fleet_records.h"
 #include "world/waypoints.h"

@@ -17,7 +17,7 @@
 #include "models/model_node.h"
 #include "onfoot/fp_character.h"
 #include "onfoot/person_actions.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 #include "hud/personnel_screen.h"
 #include "onfoot/person_combat.h"
 #include "world/region_lists.h"

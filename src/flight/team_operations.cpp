@@ -20,7 +20,7 @@
 #include "hud/panel_text.h"
 #include "models/model_node.h"
 #include "onfoot/person_actions.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 #include "world/fleet_records.h"
 #include "world/probes.h"
 #include "world/region_lists.h"

@@ -11,7 +11,6 @@
 #include "game/window_proc.h"
 #include "hud/g2d.h"
 #include "hud/camera.h"
-#include "pending/frame_services.h"
 #include "gfx/gfx_device.h"
 #include "audio/sound_system.h"
 #include "platform/clock.h"

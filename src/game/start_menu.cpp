@@ -10,7 +10,6 @@
 #include "gfx/gfx_device.h"
 #include "hud/g2d.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
 #include "screens/options_screen.h"
 #include "world/fleet_records.h"
 

@@ -9,7 +9,9 @@
 #include "dynamics/dynamic_object.h"
 #include "hud/view_state.h"
 #include "dynamics/capture.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
+#include "crew/craft_readiness.h"
+#include "onfoot/person_actions.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 

@@ -11,7 +11,6 @@
 #include "onfoot/naval.h"
 #include "onfoot/person_actions.h"
 #include "onfoot/stances.h"
-#include "pending/frame_services.h"
 #include "screens/personal_gear.h"
 #include "world/fleet_records.h"
 

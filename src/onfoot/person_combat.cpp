@@ -20,7 +20,9 @@
 #include "onfoot/person_actions.h"
 #include "onfoot/player_person.h"
 #include "onfoot/stances.h"
-#include "pending/frame_services.h"
+#include "core/vector.h"
+#include "core/vector3d.h"
+#include "flight/view_sequences.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 

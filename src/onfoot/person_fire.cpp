@@ -9,7 +9,7 @@
 #include "onfoot/fp_character.h"
 #include "onfoot/person_actions.h"
 #include "onfoot/player_person.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 #include "world/fleet_records.h"
 
 int last_shot_kind = 0;

@@ -13,7 +13,6 @@
 #include "onfoot/fp_character.h"
 #include "onfoot/naval.h"
 #include "onfoot/person_actions.h"
-#include "pending/frame_services.h"
 
 #include <cstdio>
 #include <new>

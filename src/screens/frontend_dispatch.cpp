@@ -19,7 +19,7 @@
 #include "gfx/gfx_device.h"
 #include "hud/g2d.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "commands/tacops.h"
 #include "platform/clock.h"
 #include "screens/current_location.h"
 #include "screens/frontend_sounds.h"

@@ -5,7 +5,7 @@
 #include "core/game_random.h"
 #include "crew/crew_messages.h"
 #include "crew/object_info.h"
-#include "pending/frame_services.h"
+#include "flight/view_sequences.h"
 #include "pending/pending.h"
 #include "platform/file_write.h"
 #include "world/fleet_records.h"

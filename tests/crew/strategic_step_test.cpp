@@ -4,7 +4,7 @@
 #include "crew/launch_control.h"
 #include "crew/ship_location.h"
 #include "crew/strategic_step.h"
-#include "pending/frame_services.h"
+#include "flight/view_sequences.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "crew/commander_save.h"

@@ -6,7 +6,9 @@
 #include "data/asset_classes.h"
 #include "dynamics/capture.h"
 #include "dynamics/object_init.h"
-#include "pending/frame_services.h"
+#include "commands/order_request.h"
+#include "core/vector3d.h"
+#include "crew/fleet_command.h"
 #include "world/probes.h"
 
 #include <utility>

@@ -11,7 +11,6 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/towing.h"
 #include "hud/contact_list.h"
-#include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "world/events.h"
 #include "world/fleet_records.h"

@@ -9,7 +9,9 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "hud/contact_list.h"
-#include "pending/frame_services.h"
+#include "core/transform.h"
+#include "core/vector3d.h"
+#include "flight/view_sequences.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>

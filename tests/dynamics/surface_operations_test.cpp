@@ -7,7 +7,7 @@
 #include "data/asset_classes.h"
 #include "onfoot/fp_character.h"
 #include "dynamics/surface_operations.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 
 #include <cmath>
 

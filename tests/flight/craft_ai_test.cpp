@@ -11,6 +11,7 @@
 #include "flight/carrier_ai.h"
 #include "flight/craft_ai.h"
 #include "flight/sensors.h"
+#include "flight/view_sequences.h"
 #include "world/probes.h"
 
 #include <array>

@@ -10,7 +10,8 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/motion_helpers.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
+#include "flight/view_sequences.h"
 #include "pending/pending.h"
 #include "world/fleet_records.h"
 

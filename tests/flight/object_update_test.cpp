@@ -14,7 +14,7 @@
 #include "hud/contact_list.h"
 #include "hud/view_state.h"
 #include "crew/gamer.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
 #include "pending/pending.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"

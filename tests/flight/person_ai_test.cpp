@@ -6,6 +6,7 @@
 #include "core/game_random.h"
 #include "dynamics/object_init.h"
 #include "flight/orders.h"
+#include "flight/view_sequences.h"
 #include "flight/person_ai.h"
 #include "models/model_node.h"
 

@@ -18,7 +18,8 @@
 #include "flight/player_control.h"
 #include "hud/contact_list.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "commands/tacops.h"
+#include "core/vector3d.h"
 #include "pending/pending.h"
 #include "terrain/planet_meshes.h"
 

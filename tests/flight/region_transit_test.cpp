@@ -8,7 +8,8 @@
 #include "hud/g2d.h"
 #include "hud/screen_effects.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "commands/tacops.h"
+#include "core/vector3d.h"
 #include "pending/pending.h"
 
 #include <memory>

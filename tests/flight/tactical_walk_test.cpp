@@ -7,6 +7,7 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/object_init.h"
 #include "flight/tactical_walk.h"
+#include "flight/view_sequences.h"
 #include "models/model_node.h"
 #include "platform/clock.h"
 #include "support/fp_gear_fixture.h"

@@ -13,7 +13,6 @@
 #include "gfx/texture_files.h"
 #include "hud/g2d.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
 #include "platform/render/render_device_factory.h"
 #include "platform/window.h"
 #include "support/reference_image.h"

@@ -9,7 +9,8 @@
 #include "data/alliance.h"
 #include "hud/contact_list.h"
 #include "hud/view_state.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
+#include "onfoot/person_actions.h"
 
 #include <cstring>
 #include <map>

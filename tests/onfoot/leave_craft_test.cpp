@@ -12,7 +12,8 @@
 #include "flight/player_control.h"
 #include "hud/view_state.h"
 #include "onfoot/fp_character.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
+#include "onfoot/person_actions.h"
 #include "pending/pending.h"
 #include "screens/personal_gear.h"
 

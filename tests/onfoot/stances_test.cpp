@@ -7,7 +7,8 @@
 #include "models/model_node.h"
 #include "onfoot/person_actions.h"
 #include "onfoot/stances.h"
-#include "pending/frame_services.h"
+#include "core/vector3d.h"
+#include "onfoot/fp_character.h"
 #include "support/fp_gear_fixture.h"
 
 #include <gtest/gtest.h>
