@@ -12,7 +12,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/region_update.h"
 #include "pending/pending.h"
-#include "tools/sim_harness.h"
+#include "tools/flight/sim_harness.h"
 
 #include <chrono>
 #include <cmath>
