@@ -12,8 +12,8 @@
 // The headless simulation harness behind `orvax-tool sim`: a script of directives sets up objects in a
 // region, then the frames run the world's dynamics as the game's frame loop runs them, and a trace of
 // fixed-format lines shows each object after every N frames. Every area that adds behaviour to the
-// world extends this one language: a directive is one entry of the directive table and a printed
-// field one entry of the field table (sim_harness.cpp).
+// world extends this one language: a directive is one entry of the directive table (sim_directives.cpp)
+// and a printed field one entry of the field table (sim_fields.cpp).
 
 struct DynamicObject;
 struct Group;
