@@ -80,7 +80,7 @@ int tool_dump_sequence(const ToolArgs& args);
 int tool_scenario(const ToolArgs& args);
 int tool_save_dump(const ToolArgs& args);
 int tool_terrain(const ToolArgs& args);
-// terrain radix K...: the keys sorted twice by one radix sorter (tools/terrain_radix_command.cpp).
+// terrain radix K...: the keys sorted twice by one radix sorter (tools/terrain/terrain_radix_command.cpp).
 int terrain_radix(const ToolArgs& args);
 int tool_render_terrain(const ToolArgs& args);
 int tool_scenery(const ToolArgs& args);

@@ -1,5 +1,5 @@
 // mis-asm and mis-dump: a scenario's mission files from their text form and back (the form is
-// described in tools/mission_source.h).
+// described in tools/content/mission_source.h).
 #include "tools/content/build_missions.h"
 #include "tools/content/mission_source.h"
 #include "tools/common/tool_commands.h"

@@ -111,8 +111,6 @@ bool do_set(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-Region* region_named(const std::string& name);
-
 // order NAME strike|escort|dock|halt [OTHER] | order NAME leave REGION
 bool do_order(SimRun& run, const Words& w, std::string& error)
 {

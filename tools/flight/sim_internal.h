@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-struct ClassEntry;
 struct CrewMessage;
 struct ShipRecord;
 

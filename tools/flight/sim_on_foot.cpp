@@ -138,9 +138,6 @@ bool do_beam(SimRun& run, const Words& w, std::string& error)
     return true;
 }
 
-// The crew messages and screens seen since the last printed frame.
-std::vector<std::string> queued_messages;
-
 // The planet of `padscene`: one terrain region, one mission zone and one scene placement at the map's
 // centre (engine and game coordinates then differ by nothing), whose instance list holds the run's pads.
 struct PadPlanet {

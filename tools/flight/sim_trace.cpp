@@ -41,6 +41,9 @@ using namespace sim_harness_detail;
 
 namespace sim_harness_detail {
 
+// The crew messages and screens seen since the last printed frame.
+std::vector<std::string> queued_messages;
+
 // The crew messages queued since the last printed frame, as "M <frame> <speaker> <display_ms> <prompt> <text>".
 void note_queued_message(const CrewMessage& m)
 {
