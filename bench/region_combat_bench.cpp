@@ -15,7 +15,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/region_update.h"
 #include "flight/object_update.h"
-#include "tools/sim_harness.h"
+#include "tools/flight/sim_harness.h"
 
 #include <algorithm>
 #include <chrono>

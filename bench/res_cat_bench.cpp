@@ -6,7 +6,7 @@
 //   cmake --build build/bench && build/bench/bench/bench_res_cat
 #include "core/resource_set.h"
 #include "platform/file_write.h"
-#include "tools/zip_writer.h"
+#include "tools/content/zip_writer.h"
 
 #include <benchmark/benchmark.h>
 

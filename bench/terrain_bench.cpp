@@ -20,8 +20,8 @@
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_height.h"
 #include "terrain/terrain_window.h"
-#include "tools/render_terrain.h"
-#include "tools/tool_commands.h"
+#include "tools/terrain/render_terrain.h"
+#include "tools/common/tool_commands.h"
 
 #include <benchmark/benchmark.h>
 

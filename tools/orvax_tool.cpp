@@ -1,5 +1,5 @@
 // orvax-tool: the data builder, dumps and checks used by the tests and by people.
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include <cstdio>
 #include <cstdlib>

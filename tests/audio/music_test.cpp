@@ -8,7 +8,7 @@
 #include "core/game_random.h"
 #include "platform/audio/audio_device.h"
 #include "support/temp_dir.h"
-#include "tools/write_mpeg.h"
+#include "tools/content/write_mpeg.h"
 #include "audio/mpeg/layer12_tables.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The demo data holds a sound for every sound name the game's code spells out.
-#include "tools/build_sounds.h"
+#include "tools/content/build_sounds.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include "hud/g2d.h"
 #include "hud/view_state.h"
 #include "models/model_node.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wave_file.h"
 #include "support/temp_dir.h"
-#include "tools/box_model.h"
+#include "tools/common/box_model.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>

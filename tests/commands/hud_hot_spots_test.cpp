@@ -20,7 +20,7 @@
 #include "data/connect.h"
 #include "flight/supply_platforms.h"
 #include "hud/view_state.h"
-#include "tools/ship_command_log.h"
+#include "tools/commands/ship_command_log.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "hud/hud_gauges.h"
 #include "hud/panel_text.h"
 #include "hud/view_state.h"
-#include "tools/ship_command_log.h"
+#include "tools/commands/ship_command_log.h"
 
 #include <gtest/gtest.h>
 

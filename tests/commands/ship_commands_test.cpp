@@ -5,7 +5,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "hud/contact_list.h"
-#include "tools/ship_command_log.h"
+#include "tools/commands/ship_command_log.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "core/resource_set.h"
 
 #include "support/temp_dir.h"
-#include "tools/zip_writer.h"
+#include "tools/content/zip_writer.h"
 
 #include <gtest/gtest.h>
 

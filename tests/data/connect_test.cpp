@@ -2,7 +2,7 @@
 #include "data/string_intern.h"
 #include "main_set.h"
 #include "support/temp_dir.h"
-#include "tools/write_connect.h"
+#include "tools/content/write_connect.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "platform/file_write.h"
 #include "support/built_game.h"
 #include "support/temp_dir.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "dynamics/launch.h"
 #include "support/crew_model_names.h"
 #include "support/temp_dir.h"
-#include "tools/build_definitions.h"
+#include "tools/content/build_definitions.h"
 
 #include <gtest/gtest.h>
 

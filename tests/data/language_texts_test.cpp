@@ -1,7 +1,7 @@
 #include "core/file_digest.h"
 #include "data/language_texts.h"
 #include "support/temp_dir.h"
-#include "tools/write_language.h"
+#include "tools/content/write_language.h"
 
 #include <gtest/gtest.h>
 

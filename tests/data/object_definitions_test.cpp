@@ -2,8 +2,8 @@
 #include "data/object_definitions.h"
 #include "main_set.h"
 #include "support/temp_dir.h"
-#include "tools/write_objclass.h"
-#include "tools/write_objdefs.h"
+#include "tools/content/write_objclass.h"
+#include "tools/content/write_objdefs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "pending/pending.h"
-#include "tools/write_connect.h"
+#include "tools/content/write_connect.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 

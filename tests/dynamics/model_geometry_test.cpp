@@ -8,7 +8,7 @@
 #include "dynamics/geometry_fixture.h"
 #include "models/mesh_cache.h"
 #include "models/model_fixture.h"
-#include "tools/build_models.h"
+#include "tools/content/build_models.h"
 
 #include <gtest/gtest.h>
 

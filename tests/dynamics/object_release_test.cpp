@@ -9,7 +9,7 @@
 #include "dynamics/timed_node.h"
 #include "object_fixture.h"
 #include "support/temp_dir.h"
-#include "tools/build_definitions.h"
+#include "tools/content/build_definitions.h"
 
 #include <cstring>
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include "platform/image/png_codec.h"
 #include "support/reference_image.h"
 #include "support/temp_dir.h"
-#include "tools/emitter_runner.h"
+#include "tools/effects/emitter_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/image/tga_codec.h"
 #include "support/reference_image.h"
 #include "support/temp_dir.h"
-#include "tools/effect_runner.h"
+#include "tools/effects/effect_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "models/model_node.h"
 #include "platform/clock.h"
 #include "support/fp_gear_fixture.h"
-#include "tools/plain_walker.h"
+#include "tools/onfoot/plain_walker.h"
 
 #include <cmath>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include "platform/render/render_device_factory.h"
 #include "platform/window.h"
 #include "support/reference_image.h"
-#include "tools/menu_picture.h"
+#include "tools/content/menu_picture.h"
 #include "world/fleet_records.h"
 #include "gfx/gfx_device.h"
 

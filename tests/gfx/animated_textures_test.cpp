@@ -6,8 +6,8 @@
 #include "platform/image/png_codec.h"
 #include "platform/render/render_device_factory.h"
 #include "support/reference_image.h"
-#include "tools/build_videos.h"
-#include "tools/write_avi.h"
+#include "tools/content/build_videos.h"
+#include "tools/content/write_avi.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "core/resource_set.h"
 #include "gfx/bitmap_readers.h"
 #include "gfx/bitmaps.h"
-#include "tools/build_textures.h"
+#include "tools/content/build_textures.h"
 
 #include "support/temp_dir.h"
 

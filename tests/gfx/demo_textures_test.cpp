@@ -1,7 +1,7 @@
 // The demo textures that the data builder makes load through the texture cache.
 #include "texture_files.h"
 
-#include "tools/build_textures.h"
+#include "tools/content/build_textures.h"
 
 #include <filesystem>
 

@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/render/render_device_factory.h"
 #include "support/reference_image.h"
-#include "tools/build_textures.h"
+#include "tools/content/build_textures.h"
 
 #include <cmath>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include "hud/contact_list.h"
 #include "terrain/mission_zones.h"
 #include "terrain/terrain_engine.h"
-#include "tools/write_connect.h"
+#include "tools/content/write_connect.h"
 #include "world/fleet_records.h"
 #include "world/waypoints.h"
 

@@ -15,7 +15,7 @@
 #include "terrain/planets.h"
 #include "terrain/pte_facade.h"
 #include "terrain/sky_dome.h"
-#include "tools/build_sky_files.h"
+#include "tools/content/build_sky_files.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "gfx/gfx_device_base.h"
 #include "gfx/null_message_sink.h"
 #include "support/temp_dir.h"
-#include "tools/write_animation.h"
+#include "tools/content/write_animation.h"
 
 #include <string>
 #include <utility>

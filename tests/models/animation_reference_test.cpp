@@ -10,9 +10,9 @@
 #include "platform/clock.h"
 #include "platform/render/render_device_factory.h"
 #include "support/reference_image.h"
-#include "tools/build_models.h"
-#include "tools/build_textures.h"
-#include "tools/render_model.h"
+#include "tools/content/build_models.h"
+#include "tools/content/build_textures.h"
+#include "tools/models/render_model.h"
 
 #include <cstdlib>
 #include <cstring>

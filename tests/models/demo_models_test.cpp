@@ -2,7 +2,7 @@
 #include "model_fixture.h"
 
 #include "models/mesh.h"
-#include "tools/build_models.h"
+#include "tools/content/build_models.h"
 
 #include <map>
 #include <set>

@@ -5,7 +5,7 @@
 #include "models/keyframe_animation.h"
 #include "models/mesh.h"
 #include "support/crew_model_names.h"
-#include "tools/build_models.h"
+#include "tools/content/build_models.h"
 
 #include <cmath>
 #include <map>

@@ -5,8 +5,8 @@
 #include "models/model_node.h"
 #include "support/model_fixtures.h"
 #include "support/temp_dir.h"
-#include "tools/build_models.h"
-#include "tools/build_textures.h"
+#include "tools/content/build_models.h"
+#include "tools/content/build_textures.h"
 
 #include <gtest/gtest.h>
 

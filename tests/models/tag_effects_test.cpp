@@ -13,7 +13,7 @@
 #include "models/mesh.h"
 #include "models/tag_effects.h"
 #include "platform/clock.h"
-#include "tools/write_avi.h"
+#include "tools/content/write_avi.h"
 
 #include <algorithm>
 #include <cmath>

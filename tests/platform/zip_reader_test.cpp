@@ -2,7 +2,7 @@
 
 #include "platform/byte_reader.h"
 #include "support/temp_dir.h"
-#include "tools/zip_writer.h"
+#include "tools/content/zip_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/built_game.h"
 
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include <system_error>
 

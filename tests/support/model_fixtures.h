@@ -1,6 +1,6 @@
 #pragma once
 // Small model files for tests, made with the model writer of the data builder.
-#include "tools/write_model.h"
+#include "tools/content/write_model.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 #include "core/resource_set.h"
 #include "support/reference_image.h"
 #include "support/temp_dir.h"
-#include "tools/build_gas_files.h"
-#include "tools/build_planet_files.h"
-#include "tools/build_sky_files.h"
-#include "tools/render_terrain.h"
+#include "tools/content/build_gas_files.h"
+#include "tools/content/build_planet_files.h"
+#include "tools/content/build_sky_files.h"
+#include "tools/terrain/render_terrain.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "terrain/terrain_detail.h"
 #include "terrain/vertex_programs.h"
 #include "terrain/water_surface.h"
-#include "tools/build_sky_files.h"
+#include "tools/content/build_sky_files.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "support/temp_dir.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_window.h"
-#include "tools/build_planet_files.h"
-#include "tools/terrain_load_command.h"
+#include "tools/content/build_planet_files.h"
+#include "tools/terrain/terrain_load_command.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

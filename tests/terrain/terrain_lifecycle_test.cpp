@@ -5,7 +5,7 @@
 #include "support/temp_dir.h"
 #include "terrain/planets.h"
 #include "terrain/terrain_engine.h"
-#include "tools/terrain_dump.h"
+#include "tools/terrain/terrain_dump.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // orvax-tool commander-script over the built demo data: the capital ship's rooms, their searches, the
 // record's fields and its image.
 #include "support/built_game.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "support/run_command.h"
 #include "support/temp_dir.h"

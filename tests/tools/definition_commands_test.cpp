@@ -1,10 +1,10 @@
 // The dump and language subcommands, run by the built orvax-tool in a built demo game directory.
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "support/built_game.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
-#include "tools/write_connect.h"
+#include "tools/content/write_connect.h"
 
 #include <gtest/gtest.h>
 

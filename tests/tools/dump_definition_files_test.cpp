@@ -1,5 +1,5 @@
 // dump-definitions, run by the built orvax-tool in a built demo game directory.
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "core/file_digest.h"
 #include "support/built_game.h"

@@ -1,6 +1,6 @@
 // frame, run by the built orvax-tool: the viewport, the clears and the texts of the frames drawn.
 #include "support/built_game.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "platform/image/png_codec.h"
 #include "support/reference_image.h"

@@ -1,7 +1,7 @@
 // fx and frame --tunnel, run by the built orvax-tool in a demo game directory: what the special-effects
 // manager's tunnel, beams, programs and device reset show, and the tunnel seen from a craft.
 #include "support/built_game.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "platform/image/png_codec.h"
 #include "support/reference_image.h"

@@ -1,7 +1,7 @@
 // The mission assembler and dump: record layouts against the game's length table, the encoding of
 // sections, triggers and blocks, round trips of the demo mission and of a damaged script, and errors.
-#include "tools/mission_source.h"
-#include "tools/tool_commands.h"
+#include "tools/content/mission_source.h"
+#include "tools/common/tool_commands.h"
 
 #include "platform/file_write.h"
 #include "support/built_game.h"

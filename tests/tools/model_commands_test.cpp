@@ -1,6 +1,6 @@
 // dump-model, tag-text and normal-table over a built game directory.
 #include "support/built_game.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "support/run_command.h"
 #include "support/temp_dir.h"

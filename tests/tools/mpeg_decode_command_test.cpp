@@ -1,5 +1,5 @@
 // orvax-tool mpeg-decode: the figures of a stream and the bytes decoded.
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "core/input_queues.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
-#include "tools/tool_commands.h"
-#include "tools/write_avi.h"
-#include "tools/write_mpeg.h"
+#include "tools/common/tool_commands.h"
+#include "tools/content/write_avi.h"
+#include "tools/content/write_mpeg.h"
 
 #include <gtest/gtest.h>
 

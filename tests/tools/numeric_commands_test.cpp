@@ -1,4 +1,4 @@
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include <gtest/gtest.h>
 

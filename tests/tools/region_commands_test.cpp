@@ -1,5 +1,5 @@
 // load-region over the built demo data: every region's group file loads and binds its content slots.
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "support/built_game.h"
 #include "support/run_command.h"

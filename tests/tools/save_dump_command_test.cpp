@@ -1,7 +1,7 @@
 // orvax-tool scenario --save and save-dump over the built demo data: the saved game written after the
 // start, listed, restored by the next start and written again byte for byte; damaged copies refused
 // with their message.
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "support/built_game.h"
 #include "support/run_command.h"

@@ -2,7 +2,7 @@
 // scripts signalled, its clock run with the mission chain, the awards, and the world dump; the start
 // fields of the command line; the argument errors.
 #include "support/built_game.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "support/run_command.h"
 #include "support/temp_dir.h"

@@ -1,7 +1,7 @@
 // orvax-tool scenario with the tactical-operations screen: the opening view, its marks and the grid's growth over
 // the frames, the planet map of a surface, view operations and held keys, and the argument errors.
 #include "support/built_game.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "support/run_command.h"
 

@@ -1,6 +1,6 @@
 // scenery: the sky ramp, the flare chain and the sky table without a game directory, and the debris
 // clusters over the demo data's asteroid definitions.
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "platform/image/png_codec.h"
 #include "support/built_game.h"

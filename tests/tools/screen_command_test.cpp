@@ -5,7 +5,7 @@
 
 #include "core/resource_set.h"
 #include "data/resource_access.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // orvax-tool sim over the built demo data: the directive language, its errors and the trace format.
 #include "support/built_game.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "support/run_command.h"
 #include "support/temp_dir.h"

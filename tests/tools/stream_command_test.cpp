@@ -1,5 +1,5 @@
 // orvax-tool stream: a file stream and a window on it, step by step.
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // terrain defs, terrain scan and terrain sky over the built demo data, and over a folder that lacks a file.
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "support/built_game.h"
 #include "support/run_command.h"

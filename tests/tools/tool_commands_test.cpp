@@ -1,5 +1,5 @@
 #include "support/built_game.h"
-#include "tools/tool_commands.h"
+#include "tools/common/tool_commands.h"
 
 #include "core/file_digest.h"
 #include "core/resource_set.h"

@@ -5,7 +5,7 @@
 #include "core/resource_set.h"
 #include "gfx/gfx_device_base.h"
 #include "support/model_fixtures.h"
-#include "tools/write_group_file.h"
+#include "tools/content/write_group_file.h"
 #include "world/group.h"
 #include "world/group_file.h"
 

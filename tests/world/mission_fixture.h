@@ -1,7 +1,7 @@
 #pragma once
 #include "world_fixture.h"
 
-#include "tools/mission_source.h"
+#include "tools/content/mission_source.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 #include "world/mission_files.h"
