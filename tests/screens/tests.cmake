@@ -291,3 +291,42 @@ add_test(NAME screen_loadout_cargo_runs
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/tactical-cargo.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/loadout_cargo_runs.cmake)
 set_tests_properties(screen_loadout_cargo_runs PROPERTIES TIMEOUT 600)
+
+# The screens in a 1024x768 game window, where the game shows its 640x480 virtual screen at the centre on
+# black: one picture each, through the screen driver's --size. The character creation form, the Miscon
+# with a scenario's description, the roster, the save-game screen's name dialog and the configuration
+# screen.
+set(save_game_input "W3,L400:120,M400:120,W3,TBeforeTheRaid,W2")
+foreach(shot "career-form|form|--input;0,TADA,0,L282:210,0,M330:216,L330:216,0,0,M300:300,0,0,L420:395;--shot;13"
+    "miscon|miscon|--career;KSTRIDER.3D;--input;W3,L150:85,M300:300,W3,L90:440,M300:300;--passes;20;--shot;8"
+    "roster|roster|--career;KSTRIDER.3D;--passes;5;--shot;3"
+    "save-game|save-game|--career;KSTRIDER.3D;--config;PlayerProfile=0;--input;${save_game_input};--passes;25;--shot;22"
+    "config|config|--passes;6")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 screen)
+  list(SUBLIST parts 2 -1 args)
+  add_test(NAME screen_${name}_picture_1024x768
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_${name}_1024x768
+      -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_${name}_1024x768.png
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}_1024x768.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DSCREEN=${screen} -DSIZE=1024x768 "-DARGS=${args}"
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
+  set_tests_properties(screen_${name}_picture_1024x768 PROPERTIES TIMEOUT 300)
+endforeach()
+# The Logistix's power page aboard the demo carrier and the Tradcom's market page at GALCOMHQ, likewise.
+add_test(NAME screen_logistix-power_picture_1024x768
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DINPUT=L190:440 -DPASSES=30 -DSITUATION=0 -DSIZE=1024x768
+    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_logistix-power_1024x768.png
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-power_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
+set_tests_properties(screen_logistix-power_picture_1024x768 PROPERTIES TIMEOUT 300)
+add_test(NAME screen_tradcom_picture_1024x768
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_tradcom_1024x768
+    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_tradcom_1024x768.png -DINPUT=M420:155 -DPASSES=20 -DSIZE=1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/tradcom_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/tradcom_picture.cmake)
+set_tests_properties(screen_tradcom_picture_1024x768 PROPERTIES TIMEOUT 300)
