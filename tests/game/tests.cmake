@@ -615,3 +615,14 @@ add_test(NAME headless_on_foot_chase_1024x768
     "-DKEYS=46,${wait_launch}218,W250,17*150,33*150,W60,67,0,67,0,67" -DFRAME_MS=20 -DSHOT=620 -DFRAMES=625
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_on_foot_chase_1024x768 PROPERTIES TIMEOUT 600)
+
+# The Tradcom of Tarsis Dock as the docking above opens it (F4 on the Logistix), at 1024x768.
+add_test(NAME headless_dock_tradcom_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_dock_tradcom_1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/dock_tradcom_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2053:300,0,0
+    ${demo_career} -DKEYS=46,${wait_put}53,0,232,0,W10,62*3,W10 -DFRAME_MS=20 -DSHOT=340 -DFRAMES=345
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_dock_tradcom_1024x768 PROPERTIES TIMEOUT 600)

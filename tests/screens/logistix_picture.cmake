@@ -12,10 +12,6 @@ if(DEFINED SETS)
     list(APPEND sets --set "${field}")
   endforeach()
 endif()
-# SIZE: the game window's size (--size WxH), 640x480 unless given.
-if(DEFINED SIZE)
-  list(APPEND sets --size ${SIZE})
-endif()
 execute_process(COMMAND ${TOOL} screen logistix --career KSTRIDER.3D ${sets} --input "${INPUT}" --passes ${PASSES} --png ${OUT}
   WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status
   OUTPUT_VARIABLE printed)

@@ -315,23 +315,9 @@ foreach(shot "career-form|form|--input;0,TADA,0,L282:210,0,M330:216,L330:216,0,0
       -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
   set_tests_properties(screen_${name}_picture_1024x768 PROPERTIES TIMEOUT 300)
 endforeach()
-# The Logistix's power page aboard the demo carrier and the Tradcom's market page at GALCOMHQ, likewise.
-add_test(NAME screen_logistix-power_picture_1024x768
-  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
-    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DINPUT=L190:440 -DPASSES=30 -DSITUATION=0 -DSIZE=1024x768
-    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_logistix-power_1024x768.png
-    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/logistix-power_1024x768.png
-    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
-set_tests_properties(screen_logistix-power_picture_1024x768 PROPERTIES TIMEOUT 300)
-add_test(NAME screen_tradcom_picture_1024x768
-  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
-    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_tradcom_1024x768
-    -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_tradcom_1024x768.png -DINPUT=M420:155 -DPASSES=20 -DSIZE=1024x768
-    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/tradcom_1024x768.png
-    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/tradcom_picture.cmake)
-set_tests_properties(screen_tradcom_picture_1024x768 PROPERTIES TIMEOUT 300)
-# The Tactical computer's pages, the Navitron and the Commlink in the headless game at 1024x768, with the
-# keys and clicks of their 640x480 pictures above (the clicks in the screen's own pixels).
+# The Tactical computer's pages, the Navitron, the Commlink and the Logistix in the headless game at
+# 1024x768, with the keys and clicks of their 640x480 pictures above (the clicks in the screen's own
+# pixels); the Logistix with a click on its power tab.
 set(demo_career_file ${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt)
 foreach(shot
     "tactical-crew|220|${demo_career_file}|340:80,440,0/345:80,440,1/347:80,440,0/370:240,38,0/380:240,63,0/385:240,63,1/387:240,63,0/400:300,470,0|420"
@@ -339,7 +325,8 @@ foreach(shot
     "tactical-launch|220|${demo_career_file}|340:247,440,0/345:247,440,1/347:247,440,0/360:136,440,0/365:136,440,1/367:136,440,0/380:300,300,0|400"
     "tactical-loadout|220|${CMAKE_CURRENT_SOURCE_DIR}/screens/loadout_career.txt|${loadout_open}/380:228,38,0|420"
     "navitron|249|${demo_career_file}|310:270,240,0/315:270,240,1/317:270,240,0|330"
-    "commlink|246|${demo_career_file}||330")
+    "commlink|246|${demo_career_file}||330"
+    "logistix-power|238|${demo_career_file}|310:192,443,0/315:192,443,1/317:192,443,0/330:300,300,0|350")
   string(REPLACE "|" ";" parts "${shot}")
   list(GET parts 0 name)
   list(GET parts 1 key)

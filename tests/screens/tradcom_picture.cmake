@@ -8,12 +8,7 @@ set(ENV{SDL_AUDIODRIVER} dummy)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE ${OUT})
-# SIZE: the game window's size (--size WxH), 640x480 unless given.
-set(size_args)
-if(DEFINED SIZE)
-  set(size_args --size ${SIZE})
-endif()
-execute_process(COMMAND ${TOOL} screen tradcom --career KSTRIDER.3D --set dock_location=GALCOMHQ --set caste=0 ${size_args}
+execute_process(COMMAND ${TOOL} screen tradcom --career KSTRIDER.3D --set dock_location=GALCOMHQ --set caste=0
     --set finances=250000 --input ${INPUT} --passes ${PASSES} --png ${OUT}
   WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE printed)
 if(NOT status EQUAL 0 OR NOT EXISTS ${OUT})
