@@ -134,9 +134,11 @@ TEST_F(ScreenCommand, PrintsZonesAndTextsAndRefusesBadArguments)
 TEST_F(ScreenCommand, LargerWindowKeepsTheScreensPointsAndPicturesTheWindow)
 {
     const std::filesystem::path png = game->path() / "sized.png";
-    const CommandResult r = Screen("--size 1024x768 --input 'L110:150' --png " + png.string());
+    const CommandResult r =
+        Screen("--size 1024x768 --input 'M150:110,L150:110,M150:110' --passes 10 --png " + png.string());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("result 7 passes "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("action 2 7 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result 7 passes 2\n"), std::string::npos) << r.out;
     std::ifstream in(png, std::ios::binary);
     std::string head(24, '\0');
     ASSERT_TRUE(in.read(head.data(), 24));
