@@ -4,13 +4,17 @@
 # and the game runs to frame FRAMES. The effects dump must show the fire of a burning craft (its sparks
 # read the "model" "burn" section) while the raider is still alive at the end; the screenshot at frame
 # SHOT, the burning raider ahead in the cockpit view, is compared with REFERENCE.
-# Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR, FRAMES, SHOT.
+# Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR, FRAMES, SHOT; optional
+# RESOLUTION (default 640x480).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
 prepare_demo_career(${WORK_DIR})
-set_game_resolution(${WORK_DIR} 640x480)
+if(NOT DEFINED RESOLUTION)
+  set(RESOLUTION 640x480)
+endif()
+set_game_resolution(${WORK_DIR} ${RESOLUTION})
 execute_process(COMMAND ${TOOL} scenario cmdr_R0000 --target 2057 --target-set condition=30 --save
   WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE dump)
 if(NOT status EQUAL 0)

@@ -4,7 +4,9 @@
 # take a run into a game. ORVAX_UPDATE_REFERENCES=1 in the environment makes the reference instead.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE, OUTPUT_DIR; optional KEYS, FRAME_MS,
 # FRAMES (default 6), SHOT (default 3), RESOLUTION (default 640x480), PUT (ORVAX_TEST_PUT of the game),
-# MOUSE (ORVAX_TEST_MOUSE of the game, its steps separated by '/'), LOG_LINES (texts that the debug
+# MOUSE (ORVAX_TEST_MOUSE of the game, its steps separated by '/'), SCREEN_MOUSE (the same for a front-end
+# screen, its points in the 640x480 screen's pixels, moved into the window by the screen's centring
+# offset at RESOLUTION), LOG_LINES (texts that the debug
 # log must hold, separated by '|') and DUMP_LINES (texts that the world dump at the end must hold);
 # COMMANDER_SCRIPT (commander-scripts run in the directory before the game, separated by '|') and AFTER_SCRIPT with
 # AFTER_LINES (a commander-script run after it and the texts its output must hold, separated by '|').
@@ -49,6 +51,22 @@ if(DEFINED FRAME_MS)
   set(ENV{ORVAX_TEST_FRAME_MS} ${FRAME_MS})
 else()
   unset(ENV{ORVAX_TEST_FRAME_MS})
+endif()
+if(DEFINED SCREEN_MOUSE)
+  string(REGEX MATCH "^([0-9]+)x([0-9]+)$" size "${RESOLUTION}")
+  math(EXPR offset_x "(${CMAKE_MATCH_1} - 640) / 2")
+  math(EXPR offset_y "(${CMAKE_MATCH_2} - 480) / 2")
+  set(MOUSE)
+  string(REPLACE "/" ";" screen_steps "${SCREEN_MOUSE}")
+  foreach(step IN LISTS screen_steps)
+    if(NOT step MATCHES "^([0-9]+):([0-9]+),([0-9]+),([0-9]+)$")
+      message(FATAL_ERROR "SCREEN_MOUSE step '${step}' is not FRAME:X,Y,BUTTONS")
+    endif()
+    math(EXPR x "${CMAKE_MATCH_2} + ${offset_x}")
+    math(EXPR y "${CMAKE_MATCH_3} + ${offset_y}")
+    list(APPEND MOUSE "${CMAKE_MATCH_1}:${x},${y},${CMAKE_MATCH_4}")
+  endforeach()
+  string(REPLACE ";" "/" MOUSE "${MOUSE}")
 endif()
 if(DEFINED MOUSE)
   string(REPLACE "/" ";" mouse_steps "${MOUSE}")

@@ -268,15 +268,17 @@ add_test(NAME headless_guns_firing_screenshot_1024x768
 set_tests_properties(headless_guns_firing_screenshot_1024x768 PROPERTIES TIMEOUT 600)
 
 # A raider hurt to condition 30 burns: put ahead of the capital ship after the launch, it throws the fire
-# sparks of a burning craft while it lives.
-add_test(NAME headless_burning_raider_640x480
-  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
-    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
-    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_burning_raider_640x480
-    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/burning_raider_640x480.png
-    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DFRAMES=345 -DSHOT=340
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
-set_tests_properties(headless_burning_raider_640x480 PROPERTIES TIMEOUT 600)
+# sparks of a burning craft while it lives (at 640x480 and 1024x768).
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_burning_raider_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_burning_raider_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/burning_raider_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size} -DFRAMES=345 -DSHOT=340
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
+  set_tests_properties(headless_burning_raider_${size} PROPERTIES TIMEOUT 600)
+endforeach()
 
 # The same raider put 600 units ahead after the launch (far enough that the capital ship has not reached
 # it when '/' is typed, else the drifting hulk further on is nearer the nose); F9 three times (the
@@ -609,3 +611,26 @@ add_test(NAME headless_tow_arrival_640x480
     "-DDUMP_LINES=region 7 EARTHZ\n  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " -DFRAME_MS=20 -DSHOT=690
     -DFRAMES=700 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_tow_arrival_640x480 PROPERTIES TIMEOUT 600)
+
+# The commander on foot at 1024x768: out of the craft beside the capital ship, the jetpack flown up with
+# W and F held, then F9 three times: the locked chase view shows him in flight.
+add_test(NAME headless_on_foot_chase_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_on_foot_chase_1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference/on_foot_chase_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 ${demo_career}
+    "-DKEYS=46,${wait_launch}218,W250,17*150,33*150,W60,67,0,67,0,67" -DFRAME_MS=20 -DSHOT=620 -DFRAMES=625
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_on_foot_chase_1024x768 PROPERTIES TIMEOUT 600)
+
+# The Tradcom of Tarsis Dock as the docking above opens it (F4 on the Logistix), at 1024x768.
+add_test(NAME headless_dock_tradcom_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_dock_tradcom_1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/dock_tradcom_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DPUT=300:2053:300,0,0
+    ${demo_career} -DKEYS=46,${wait_put}53,0,232,0,W10,62*3,W10 -DFRAME_MS=20 -DSHOT=340 -DFRAMES=345
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_dock_tradcom_1024x768 PROPERTIES TIMEOUT 600)

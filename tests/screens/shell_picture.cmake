@@ -1,12 +1,24 @@
 # Runs one of the shell's runners of orvax-tool screen in the built game directory, takes the picture at
 # the pass ARGS names (--shot) and compares it with its reference (ORVAX_UPDATE_REFERENCES=1 makes the
 # reference instead).
-# Variables: TOOL, COMPARE, GAME_DIR, OUT, REFERENCE, OUTPUT_DIR, SCREEN, ARGS (a list).
+# Variables: TOOL, COMPARE, GAME_DIR, OUT, REFERENCE, OUTPUT_DIR, SCREEN, ARGS (a list; a --passes there
+# replaces the default 220); optional SIZE (the game window's size, --size WxH) and WORK_DIR (a copy of
+# the game directory to run in, for a screen that writes there).
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
 file(REMOVE ${OUT})
-execute_process(COMMAND ${TOOL} screen ${SCREEN} ${ARGS} --passes 220 --png ${OUT}
-  WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE printed)
+set(run_dir ${GAME_DIR})
+if(DEFINED WORK_DIR)
+  file(REMOVE_RECURSE ${WORK_DIR})
+  file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+  set(run_dir ${WORK_DIR})
+endif()
+set(size_args)
+if(DEFINED SIZE)
+  set(size_args --size ${SIZE})
+endif()
+execute_process(COMMAND ${TOOL} screen ${SCREEN} --passes 220 ${size_args} ${ARGS} --png ${OUT}
+  WORKING_DIRECTORY ${run_dir} RESULT_VARIABLE status OUTPUT_VARIABLE printed)
 if(NOT status EQUAL 0 OR NOT EXISTS ${OUT})
   message(FATAL_ERROR "screen ${SCREEN} ended with status ${status} and no picture:\n${printed}")
 endif()

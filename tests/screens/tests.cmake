@@ -291,3 +291,60 @@ add_test(NAME screen_loadout_cargo_runs
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/tactical-cargo.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/loadout_cargo_runs.cmake)
 set_tests_properties(screen_loadout_cargo_runs PROPERTIES TIMEOUT 600)
+
+# The screens in a 1024x768 game window, where the game shows its 640x480 virtual screen at the centre on
+# black: one picture each, through the screen driver's --size. The character creation form, the Miscon
+# with a scenario's description, the roster, the save-game screen's name dialog and the configuration
+# screen.
+set(save_game_input "W3,L400:120,M400:120,W3,TBeforeTheRaid,W2")
+foreach(shot "career-form|form|--input;0,TADA,0,L282:210,0,M330:216,L330:216,0,0,M300:300,0,0,L420:395;--shot;13"
+    "miscon|miscon|--career;KSTRIDER.3D;--input;W3,L150:85,M300:300,W3,L90:440,M300:300;--passes;20;--shot;8"
+    "roster|roster|--career;KSTRIDER.3D;--passes;5;--shot;3"
+    "save-game|save-game|--career;KSTRIDER.3D;--config;PlayerProfile=0;--input;${save_game_input};--passes;25;--shot;22"
+    "config|config|--passes;6")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 screen)
+  list(SUBLIST parts 2 -1 args)
+  add_test(NAME screen_${name}_picture_1024x768
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/screen_${name}_1024x768
+      -DOUT=${CMAKE_CURRENT_BINARY_DIR}/screen_${name}_1024x768.png
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}_1024x768.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DSCREEN=${screen} -DSIZE=1024x768 "-DARGS=${args}"
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/shell_picture.cmake)
+  set_tests_properties(screen_${name}_picture_1024x768 PROPERTIES TIMEOUT 300)
+endforeach()
+# The Tactical computer's pages, the Navitron, the Commlink and the Logistix in the headless game at
+# 1024x768, with the keys and clicks of their 640x480 pictures above (the clicks in the screen's own
+# pixels); the Logistix with a click on its power tab.
+set(demo_career_file ${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt)
+foreach(shot
+    "tactical-crew|220|${demo_career_file}|340:80,440,0/345:80,440,1/347:80,440,0/370:240,38,0/380:240,63,0/385:240,63,1/387:240,63,0/400:300,470,0|420"
+    "tactical-medibay|220|${CMAKE_CURRENT_SOURCE_DIR}/screens/medibay_career.txt|340:247,440,0/345:247,440,1/347:247,440,0/360:150,120,0/362:150,120,1/364:150,120,0/370:300,300,0|380"
+    "tactical-launch|220|${demo_career_file}|340:247,440,0/345:247,440,1/347:247,440,0/360:136,440,0/365:136,440,1/367:136,440,0/380:300,300,0|400"
+    "tactical-loadout|220|${CMAKE_CURRENT_SOURCE_DIR}/screens/loadout_career.txt|${loadout_open}/380:228,38,0|420"
+    "navitron|249|${demo_career_file}|310:270,240,0/315:270,240,1/317:270,240,0|330"
+    "commlink|246|${demo_career_file}||330"
+    "logistix-power|238|${demo_career_file}|310:192,443,0/315:192,443,1/317:192,443,0/330:300,300,0|350")
+  string(REPLACE "|" ";" parts "${shot}")
+  list(GET parts 0 name)
+  list(GET parts 1 key)
+  list(GET parts 2 career)
+  list(GET parts 3 mouse)
+  list(GET parts 4 frame)
+  math(EXPR frames "${frame} + 5")
+  set(mouse_arg)
+  if(mouse)
+    set(mouse_arg -DSCREEN_MOUSE=${mouse})
+  endif()
+  add_test(NAME headless_${name}_1024x768
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_${name}_1024x768
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/screens/reference/${name}_1024x768.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DCOMMANDER_SCRIPT=${career}
+      -DKEYS=46,${logistix_wait_launch}${key},0 ${mouse_arg}
+      -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_${name}_1024x768 PROPERTIES TIMEOUT 600)
+endforeach()

@@ -31,6 +31,7 @@ struct Picture {
     std::vector<std::string> lines;
     bool device_loss = false;        // a frame first, then the device lost and reset
     const char* reference = nullptr; // null: the picture's own name
+    int width = 320, height = 240;
 };
 
 // Sets an environment variable for the scope, or leaves it alone for null.
@@ -109,12 +110,14 @@ TEST_P(TerrainPicture, MatchesItsPicture)
     o.yaw = p.yaw, o.pitch = p.pitch;
     o.day_clock = p.day_clock;
     o.device_loss = p.device_loss;
+    o.width = p.width, o.height = p.height;
     RenderTerrainResult result;
     std::string error;
     ASSERT_TRUE(render_terrain(o, result, error)) << error;
     resource_definitions.clear();
     EXPECT_EQ(result.lines, p.lines);
-    ASSERT_EQ(result.width, 320);
+    ASSERT_EQ(result.width, p.width);
+    ASSERT_EQ(result.height, p.height);
     const ReferenceResult r = compare_test_reference("terrain", p.reference ? p.reference : p.name, result.bgra.data(), result.width, result.height, 8, 40);
     EXPECT_TRUE(r.ok) << r.message;
 }
@@ -323,6 +326,31 @@ std::vector<Picture> all_pictures()
             lost.device_loss = true;
             all.push_back(lost);
         }
+    // 40 units over the beach of the sky pictures at noon, turned inland along the coast, in a 1024x768
+    // window: the trees, grass and birds of the shore and the sea beyond.
+    Picture coast{"coast_trees_1024x768", 2048000.0, 40.0, 2083200.0, 120.0f, -4.0f, 720, nullptr,
+                  {"batches base=3 overlay=1 vertices=3537 indices=16770",
+                   "tiles shore=3 land=6",
+                   "sky position=384.0000 step=384 stars=0 fog=0xFFBECDDC dome=0xFF2864BE underwater=0x00000000",
+                   "trees drawable=113 near=31 triangles=226",
+                   "grass drawable=1515 triangles=3030",
+                   "flocks kinds=1 drawn=8",
+                   "water drawn=1 far=1 near=1 fixed=0",
+                   "clouds drawn=1 program=ps texture=pte3\\ptetex\\cloudsP.tga",
+                   "backdrop drawn=1 shift=0,3200",
+                   "pass sky triangles=144",
+                   "pass stars points=0",
+                   "pass backdrop triangles=2048",
+                   "pass water triangles=1600",
+                   "pass terrain1 triangles=3520",
+                   "pass terrain2 triangles=12470",
+                   "pass detail triangles=18",
+                   "pass clouds triangles=2",
+                   "pass trees triangles=226",
+                   "pass flocks triangles=0",
+                   "pass grass triangles=3030"}};
+    coast.width = 1024, coast.height = 768;
+    all.push_back(coast);
     return all;
 }
 

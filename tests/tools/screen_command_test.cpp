@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,31 @@ TEST_F(ScreenCommand, PrintsZonesAndTextsAndRefusesBadArguments)
     for (const char* bad : {"screen", "screen nosuch", "screen toolkit --passes 0", "screen toolkit --input Q1",
                             "screen toolkit --input L700:1", "screen toolkit --set x", "screen toolkit --what"})
         EXPECT_EQ(run_tool(game->path(), bad).status, 2) << bad;
+}
+
+// In a larger window the screen sits in the middle of a picture of the window's size, and the scripted
+// points stay in the screen's own pixels: a click on value zone A ends the loop as at 640x480.
+TEST_F(ScreenCommand, LargerWindowKeepsTheScreensPointsAndPicturesTheWindow)
+{
+    const std::filesystem::path png = game->path() / "sized.png";
+    const CommandResult r =
+        Screen("--size 1024x768 --input 'M150:110,L150:110,M150:110' --passes 10 --png " + png.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("action 2 7 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result 7 passes 2\n"), std::string::npos) << r.out;
+    std::ifstream in(png, std::ios::binary);
+    std::string head(24, '\0');
+    ASSERT_TRUE(in.read(head.data(), 24));
+    const auto number = [&](int at) {
+        return (unsigned(std::uint8_t(head[at])) << 24) | (unsigned(std::uint8_t(head[at + 1])) << 16) |
+               (unsigned(std::uint8_t(head[at + 2])) << 8) | unsigned(std::uint8_t(head[at + 3]));
+    };
+    EXPECT_EQ(number(16), 1024u);
+    EXPECT_EQ(number(20), 768u);
+    in.close();
+    std::filesystem::remove(png);
+    for (const char* bad : {"--size 639x480", "--size 1024x479", "--size 1024"})
+        EXPECT_EQ(Screen(bad).status, 2) << bad;
 }
 
 TEST_F(ScreenCommand, LocationPrintsWhatTheScreensShow)

@@ -98,6 +98,9 @@ const char* const screen_usage =
     "                     T<text>, X<n>, W<n> (as ORVAX_TEST_KEYS; points y first nowhere: x:y)\n"
     "  --passes N         stop after N passes (result -)\n"
     "  --png OUT          save the screen after the last pass as a PNG\n"
+    "  --size WxH         (not frontend) the game window's drawing area (default 640x480): the screen draws\n"
+    "                     into the 640x480 virtual screen, which the picture shows at its centre on black,\n"
+    "                     as the game presents it; --input's points stay in the screen's own pixels\n"
     "  --shot N           with --png: save it at pass N instead\n"
     "  --zones            print the hot zones once the screen is built\n"
     "  --texts            print every front-end text drawn\n"
@@ -134,8 +137,22 @@ struct ScreenOptions {
     bool texts = false;
     std::vector<std::pair<std::string, std::string>> config;
     long shot = 0;
+    int size_width = 640, size_height = 480;
     ShellRunnerOptions shell;
 };
+
+// "WxH" as two numbers of at least MIN_W x MIN_H.
+bool parse_size(const std::string& value, const char* what, int min_w, int min_h, int& w, int& h)
+{
+    const std::size_t x = value.find('x');
+    std::int64_t a = 0, b = 0;
+    if (x == std::string::npos || !tool_parse_int64(value.substr(0, x), what, min_w, 8192, a) ||
+        !tool_parse_int64(value.substr(x + 1), what, min_h, 8192, b))
+        return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
 
 // "A:B" as two numbers.
 bool parse_pair(const std::string& value, const char* what, int& a, int& b)
@@ -236,13 +253,9 @@ bool parse_screen_options(const ToolArgs& args, ScreenOptions& o)
             if (!tool_parse_int64(value, "--width", -1, 640, n)) return false;
             o.shell.width = int(n);
         } else if (word == "--window") {
-            const std::size_t x = value.find('x');
-            std::int64_t w = 0, h = 0;
-            if (x == std::string::npos || !tool_parse_int64(value.substr(0, x), "--window", 1, 8192, w) ||
-                !tool_parse_int64(value.substr(x + 1), "--window", 1, 8192, h))
-                return false;
-            o.shell.window_width = int(w);
-            o.shell.window_height = int(h);
+            if (!parse_size(value, "--window", 1, 1, o.shell.window_width, o.shell.window_height)) return false;
+        } else if (word == "--size") {
+            if (!parse_size(value, "--size", 640, 480, o.size_width, o.size_height)) return false;
         } else if (word == "--report") {
             o.shell.report = value;
         } else if (word == "--save-slot") {
@@ -390,11 +403,36 @@ long shot_pass = 0;
 std::string shot_file;
 bool shot_failed = false;
 
+// With --size beyond the virtual screen the screens draw into it, and a picture is taken as the game's
+// flip presents it: the back buffer black, the virtual screen copied in at its offset.
+bool drawing_to_virtual = false;
+
+void read_picture(int& width, int& height, std::vector<std::uint8_t>& bgra)
+{
+    RenderDevice& r = *gfx_device->render();
+    if (!drawing_to_virtual) {
+        read_back_buffer_bgra(r, width, height, bgra);
+        return;
+    }
+    const bool in_scene = gfx_device->IsInScene();
+    if (in_scene) gfx_device->EndScene();
+    gfx_device->EndRenderToTexture();
+    SurfaceHandle back;
+    if (render_ok(r.GetBackBuffer(&back))) {
+        r.ColorFill(back, nullptr, 0xff000000u);
+        r.Release(back);
+    }
+    gfx_device->BlitTextureToBackBuffer(virtual_back_buffer, screen_offset_x, screen_offset_y, 0, 0, 640, 480, 0);
+    read_back_buffer_bgra(r, width, height, bgra);
+    gfx_device->BeginRenderToTexture(virtual_back_buffer);
+    if (in_scene) gfx_device->BeginScene();
+}
+
 void save_picture(const std::string& file)
 {
     int width = 0, height = 0;
     std::vector<std::uint8_t> bgra;
-    read_back_buffer_bgra(*gfx_device->render(), width, height, bgra);
+    read_picture(width, height, bgra);
     if (bgra.empty() || !write_png_file(file, bgra, width, height)) {
         std::fprintf(stderr, "screen: cannot write %s\n", file.c_str());
         shot_failed = true;
@@ -452,8 +490,9 @@ void sink_key(int usage, bool down)
 }
 void sink_mouse(int x, int y, int buttons)
 {
-    mouse_x = x;
-    mouse_y = y;
+    // Window pixels, as the game's cursor reports them.
+    mouse_x = x + screen_offset_x;
+    mouse_y = y + screen_offset_y;
     mouse_buttons_previous = mouse_buttons;
     mouse_buttons = buttons;
 }
@@ -566,17 +605,23 @@ int tool_screen(const ToolArgs& args)
         return 2;
     }
     if (config_screen_run && !screen_config_prepare(o.config)) return 2;
+    const bool sized = o.size_width != 640 || o.size_height != 480;
+    if (sized && o.name == "frontend") {
+        std::fprintf(stderr, "screen: --size is not for the front end, which sizes its own window\n");
+        return 2;
+    }
 
     platform_clock_set_manual(100000);
     std::unique_ptr<InputSystem> input_system = platform_input_create();
     game_config.OpenInputDevices(nullptr, input_system.get());
     const int saved_w = screen_width, saved_h = screen_height;
-    screen_width = 640;
-    screen_height = 480;
-    screen_offset_x = screen_offset_y = 0;
+    screen_width = o.size_width;
+    screen_height = o.size_height;
+    screen_offset_x = (o.size_width - 640) / 2;
+    screen_offset_y = (o.size_height - 480) / 2;
     auto device = std::make_unique<GfxDevice>(0);
     gfx_device = device.get();
-    device->SetDisplaySettings(1, 640, 480, 32, 2, 0);
+    device->SetDisplaySettings(1, o.size_width, o.size_height, 32, 2, 0);
     int status = 0;
     if (device->Create(nullptr) != 1 || !device->render()) {
         const char* why = device->GetLastErrorText();
@@ -608,6 +653,15 @@ int tool_screen(const ToolArgs& args)
 
         const bool shell = shell_runner_known(o.name);
         ToolkitScreen toolkit;
+        // The configuration screen keeps a virtual screen of its own, as the game runs it.
+        if (sized && !config_screen_run) {
+            virtual_back_buffer = device->CreateTexture(640, 480, "Virtual Backbuffer", 0, 4);
+            drawing_to_virtual = virtual_back_buffer >= 0 && device->BeginRenderToTexture(virtual_back_buffer);
+            if (!drawing_to_virtual) {
+                std::fprintf(stderr, "screen: no virtual screen\n");
+                status = 1;
+            }
+        }
         if (!config_screen_run) device->BeginScene();
         if (logistix_run) {
             frontend_text_observer = print_text;
@@ -681,12 +735,20 @@ int tool_screen(const ToolArgs& args)
             if (!o.png.empty()) {
                 int width = 0, height = 0;
                 std::vector<std::uint8_t> bgra;
-                read_back_buffer_bgra(*device->render(), width, height, bgra);
+                read_picture(width, height, bgra);
                 if (bgra.empty() || !write_png_file(o.png, bgra, width, height)) {
                     std::fprintf(stderr, "screen: cannot write %s\n", o.png.c_str());
                     status = 1;
                 }
             }
+        }
+        if (drawing_to_virtual) {
+            device->EndRenderToTexture();
+            drawing_to_virtual = false;
+        }
+        if (virtual_back_buffer >= 0 && !config_screen_run) {
+            device->ReleaseTexture(virtual_back_buffer);
+            virtual_back_buffer = -1;
         }
         frame_flip = nullptr;
         input.Clear();
@@ -718,6 +780,7 @@ int tool_screen(const ToolArgs& args)
     game_config.ReleaseInputDevices();
     screen_width = saved_w;
     screen_height = saved_h;
+    screen_offset_x = screen_offset_y = 0;
     platform_clock_set_real();
     return status;
 }

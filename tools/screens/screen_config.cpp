@@ -60,7 +60,7 @@ void screen_config_print_rows()
 }
 
 // The front end draws into the 640x480 virtual screen, as in the game; afterwards the picture is put on
-// the back buffer, where --png reads it.
+// the back buffer at the virtual screen's offset, on black, where --png reads it.
 struct VirtualScreen {
     VirtualScreen()
     {
@@ -70,7 +70,13 @@ struct VirtualScreen {
     {
         if (!gfx_device || virtual_back_buffer < 0) return;
         gfx_device->BeginScene();
-        gfx_device->BlitTextureToBackBuffer(virtual_back_buffer, 0, 0, 0, 0, 640, 480, 0);
+        RenderDevice* r = gfx_device->render();
+        SurfaceHandle back;
+        if (r && render_ok(r->GetBackBuffer(&back))) {
+            r->ColorFill(back, nullptr, 0xff000000u);
+            r->Release(back);
+        }
+        gfx_device->BlitTextureToBackBuffer(virtual_back_buffer, screen_offset_x, screen_offset_y, 0, 0, 640, 480, 0);
         gfx_device->EndScene();
         gfx_device->ReleaseTexture(virtual_back_buffer);
         virtual_back_buffer = -1;
