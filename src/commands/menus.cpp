@@ -548,6 +548,13 @@ void Menu::Sort()
         }
         items[std::size_t(j)] = std::move(moving);
     }
+    // The selection names a slot; separators sort before the items, so the slot may now hold one: the
+    // first item is then the selection, as it is for a menu built in this order.
+    if (selected && selected->kind != MENU_ITEM) {
+        selected = nullptr;
+        for (int i = 0; i < n && !selected; ++i)
+            if (items[std::size_t(i)].kind == MENU_ITEM) selected = &items[std::size_t(i)];
+    }
 }
 
 void Menu::Centre(int keep_x, int keep_y)

@@ -241,6 +241,13 @@ TEST_F(Menus, SortedMenusListByTextAndChooseByNumber)
     click(m->items[4]); // SC 10, the fifth row
     EXPECT_EQ(chosen, (std::vector<int>{1}));
 
+    // Separators sort ahead of the items: the selection stays on an item, the first one.
+    menu_close_all();
+    Menu* parted = open("PICK|-|B|-|A", 100, 300, 1);
+    ASSERT_NE(parted->selected, nullptr);
+    EXPECT_EQ(parted->selected->kind, MENU_ITEM);
+    EXPECT_EQ(parted->selected->text, "A");
+
     MenuItem a, b;
     a.kind = b.kind = MENU_ITEM;
     struct Pair {
