@@ -306,13 +306,16 @@ std::int16_t Gamer::load_from_stream(ByteReader& in)
 std::int16_t Gamer::load_lists(ByteReader& in)
 {
     // Report queue and checklist: each record goes to the head, so the queue comes back reversed.
+    // A stray byte is logged once a list: a damaged file can hold thousands of them.
     for (int part = 0; part < 2; ++part) {
+        bool stray_logged = false;
         for (;;) {
             const std::uint8_t c = in.u8();
             if (!in.ok()) return refuse(part == 0 ? "file ends inside the report queue" : "file ends inside the checklist"), 1;
             if (c == '#') break;
             if (c != '~') {
-                append_debug_log(part == 0 ? "error loading COMLST" : "error loading CHKLST");
+                if (!stray_logged) append_debug_log(part == 0 ? "error loading COMLST" : "error loading CHKLST");
+                stray_logged = true;
                 continue;
             }
             if (part == 0) {

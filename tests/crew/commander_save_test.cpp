@@ -286,10 +286,14 @@ TEST_F(CommanderSave, AStrayByteInTheQueueIsLoggedAndPassedOver)
     std::string file = read_bytes(save_file());
     // The queue starts right after the record with its first report's '~'.
     ASSERT_EQ(file[RECORD_AT + GAMER_IMAGE_SIZE], '~');
-    file.insert(RECORD_AT + GAMER_IMAGE_SIZE, "?");
+    // A run of stray bytes, as a damaged file gives, is one line of the log, not a line a byte.
+    file.insert(RECORD_AT + GAMER_IMAGE_SIZE, std::string(5000, '?'));
     write_bytes(save_file(), restamp(file));
+    fs::remove(dir_.path() / "jxpapidebug.log");
     ASSERT_EQ(gamer->load_game_file(3), 0);
-    EXPECT_NE(error_log().find("error loading COMLST\n"), std::string::npos);
+    const std::string log = error_log();
+    EXPECT_EQ(log.rfind("error loading COMLST\n", 0), 0u);
+    EXPECT_LT(log.size(), 100u) << "a line each reading of the file, not one a byte";
     EXPECT_EQ(gamer->crew_reports->count(), 3);
 }
 
