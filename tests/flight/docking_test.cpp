@@ -223,8 +223,10 @@ TEST_F(Docking, FinishingADocking)
     DynamicObject* foreign = Make(&fighter);
     fighter2.record.state = SLOT_IN_FLIGHT;
     fighter2.record.race = 9;
+    gamer->fighters[0].state = gamer->fighters[1].state = CRAFT_STOLEN;
     EXPECT_TRUE(finish_docking(foreign, &fighter2.record));
-    EXPECT_EQ(Calls("lose_fighter"), std::vector<std::string>{"- - 1"});
+    EXPECT_EQ(gamer->fighters[1].state, CRAFT_LOST);
+    EXPECT_EQ(gamer->fighters[0].state, CRAFT_STOLEN);
     EXPECT_EQ(fighter2.record.state, SLOT_FREE);
     EXPECT_EQ(fighter2.record.race, ship.record.race);
 }

@@ -8,6 +8,7 @@
 #include "flight/cargo_transfer.h"
 #include "world/events.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -330,17 +331,30 @@ TEST_F(CommanderActions, SystemDamageIsCutToTheCondition)
     gamer->fighters[2].systems[15].condition = 100;
     gamer->shuttles[0].systems[3].condition = 0;
     gamer->other_craft[15].systems[13].condition = 50;
+    // Every system of the commander's record, capital ship first: the line changes the one named only.
+    std::vector<ShipSystem*> all;
+    for (ShipSystem& s : gamer->systems) all.push_back(&s);
+    for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
+        for (ShipSystem& s : gamer->fighters[k].systems) all.push_back(&s);
+        for (ShipSystem& s : gamer->shuttles[k].systems) all.push_back(&s);
+        for (ShipSystem& s : gamer->other_craft[k].systems) all.push_back(&s);
+    }
+    const auto conditions = [&all] {
+        std::vector<int> out;
+        for (const ShipSystem* s : all) out.push_back(s->condition);
+        return out;
+    };
     struct Case {
         const char* line;
-        const char* call; // null: no damage
-        std::int64_t value;
+        ShipSystem* system; // null: no damage
+        int after;
     };
     const Case cases[] = {
-        {"damage_system 0 5 80", "damage_ship_system", 5 * 1000 + 30},
-        {"damage_system 0 5 -20", "damage_ship_system", 5 * 1000 - 20},
-        {"damage_system 3 15 40", "damage_fighter_system", (2 * 100 + 15) * 1000 + 40},
+        {"damage_system 0 5 80", &gamer->systems[5], 0},  // cut to the 30 left
+        {"damage_system 0 5 -20", &gamer->systems[5], 0}, // no repair
+        {"damage_system 3 15 40", &gamer->fighters[2].systems[15], 60},
         {"damage_system 17 3 40", nullptr, 0}, // condition 0: nothing left to damage
-        {"damage_system 48 13 90", "damage_oc_system", (15 * 100 + 13) * 1000 + 50},
+        {"damage_system 48 13 90", &gamer->other_craft[15].systems[13], 0},
         {"damage_system 0 0 0", nullptr, 0},
         {"damage_system 0 65 10", nullptr, 0},
         {"damage_system 1 16 10", nullptr, 0},
@@ -349,15 +363,10 @@ TEST_F(CommanderActions, SystemDamageIsCutToTheCondition)
         {"damage_system 49 0 10", nullptr, 0},
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
+        std::vector<int> wanted = conditions();
+        if (c.system) wanted[std::find(all.begin(), all.end(), c.system) - all.begin()] = c.after;
         act(o, c.line);
-        std::vector<std::string> made;
-        for (const PendingCall& call : pending_calls())
-            if (call.name.rfind("damage_", 0) == 0) made.push_back(call.name + " " + std::to_string(call.value));
-        const std::vector<std::string> wanted =
-            c.call ? std::vector<std::string>{std::string(c.call) + " " + std::to_string(c.value)}
-                   : std::vector<std::string>{};
-        EXPECT_EQ(made, wanted) << c.line;
+        EXPECT_EQ(conditions(), wanted) << c.line;
     }
 }
 
