@@ -5,6 +5,7 @@
 #include "data/asset_classes.h"
 #include "dynamics/damage.h"
 #include "dynamics/condition.h"
+#include "support/said_messages.h"
 
 namespace {
 
@@ -419,6 +420,8 @@ TEST_F(Damage, VoicesOfThePlayersCraft)
 {
     ShipRecord& r = fleet_craft(3, fighter_kind, "Player");
     player_object = &r;
+    seat_fighter_pilot(0, 2); // the pilot of fighter 3
+    SaidMessages said;
     r.shield = 0;
     r.shield_max = 40;
     r.condition = 60;
@@ -442,16 +445,18 @@ TEST_F(Damage, VoicesOfThePlayersCraft)
     damage_object(&r, 30, nullptr, "laser", 0, 0);
     EXPECT_EQ(screen_flash_ms, 500); // a red flash
     EXPECT_EQ(screen_flash_colour, 0xFF0000FFu);
-    EXPECT_TRUE(called("pilot_voice_message - - 3 2,1"));
+    EXPECT_EQ(said.lines(), std::vector<std::string>{"9 Critical systems damaged! JXV02ASC.WAV 500 15 0"});
     EXPECT_EQ(r.shield_level, 0);
 
     // Another craft says nothing, but its shield display follows the shield.
     record_calls();
+    said.clear();
     ShipRecord& wing = fleet_craft(4, fighter_kind, "Wingman");
     wing.shield = wing.shield_max = 40;
     screen_flash_ms = 0;
     damage_object(&wing, 10, nullptr, "laser", 0, 0);
     EXPECT_TRUE(calls("sound_queue_delayed").empty());
+    EXPECT_TRUE(said.all().empty());
     EXPECT_EQ(screen_flash_ms, 0);
     screen_flash_colour = 0;
     EXPECT_EQ(wing.shield_level, 30 * 50000 / 40);

@@ -1,10 +1,14 @@
 #include "combat_fixture.h"
 
 #include "dynamics/condition.h"
+#include "crew/ship_actions.h"
 #include "hud/contact_list.h"
+#include "support/said_messages.h"
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -145,6 +149,10 @@ TEST_F(RegionUpdate, ATowedObjectIsNotUpdatedAndLosesALockThatWentAway)
     contact_list = contacts;
     contact_count = 1;
     open_log();
+    // The player aboard the capital ship hears its officer on the bridge.
+    player_object = &capital;
+    seat_bridge_officers();
+    SaidMessages said;
 
     update_region_objects(20, &region(0), 1);
 
@@ -152,8 +160,7 @@ TEST_F(RegionUpdate, ATowedObjectIsNotUpdatedAndLosesALockThatWentAway)
     EXPECT_EQ(dropped_by_ship->towed_by, nullptr);
     EXPECT_EQ(dropped_by_tug->towed_by, nullptr);
     for (DynamicObject* o : {held, dropped_by_ship, dropped_by_tug}) EXPECT_EQ(o->position.x, 0.0) << name_of(o);
-    EXPECT_EQ(calls("crew_message"),
-              std::vector<std::string>{"crew_message - - 8 Tractor lock lost JXV88ITO.WAV 500 15 4"});
+    EXPECT_EQ(said.lines(), std::vector<std::string>{"8 Tractor lock lost JXV88ITO.WAV 500 15 4"});
     EXPECT_EQ(log_lines("MUL/MIL DroppedByShip lost tractor lock").size(), 1u);
     EXPECT_EQ(log_lines("MUL/MIL DroppedByTug lost tractor lock").size(), 1u);
     EXPECT_NE(contacts[0].colour, 0xffff);

@@ -15,6 +15,7 @@
 #include "pending/frame_services.h"
 #include "pending/pending.h"
 #include "screens/personal_gear.h"
+#include "support/said_messages.h"
 
 #include <memory>
 #include <string>
@@ -87,13 +88,14 @@ class LeaveCraft : public WorldTest {
         player_object = craft;
         return craft;
     }
-    static std::vector<std::string> Messages()
+    // The crew messages queued, as "TEXT VOICE TIME COLOUR PROMPT".
+    std::vector<std::string> Messages() const
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") out.push_back(c.text);
+        for (const SaidMessage& m : said.all()) out.push_back(m.line());
         return out;
     }
+    SaidMessages said;
     std::int16_t* Kit() { return gamer->officers[0]->kit; }
 
     TempDir dir_;

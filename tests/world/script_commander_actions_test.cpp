@@ -6,6 +6,7 @@
 #include "data/gear_defs.h"
 #include "data/language_texts.h"
 #include "flight/cargo_transfer.h"
+#include "support/said_messages.h"
 #include "world/events.h"
 
 #include <algorithm>
@@ -62,12 +63,15 @@ class CommanderActions : public CommanderWorldTest {
     static void mark_record() { gamer->demerits = 77; }
     static bool same_record() { return gamer->demerits == 77; }
 
-    static std::vector<std::string> message_texts()
+    // The crew messages queued, as "TEXT VOICE TIME COLOUR PROMPT".
+    std::vector<std::string> message_texts() const
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : calls("crew_message")) out.push_back(c.text);
+        for (const SaidMessage& m : said.all()) out.push_back(m.line());
         return out;
     }
+
+    SaidMessages said;
 };
 
 TEST_F(CommanderActions, CargoMovesBetweenHolds)
@@ -181,22 +185,26 @@ TEST_F(CommanderActions, Medals)
         gamer->status = static_cast<std::int16_t>(c.status);
         gamer->career = static_cast<std::int16_t>(c.career);
         pending_calls().clear();
+        said.clear();
         act(o, "add_medal " + std::to_string(c.kind) + " " + std::to_string(c.count));
         EXPECT_EQ(gamer->award_counts[c.kind], c.change) << c.kind << " status " << c.status;
-        EXPECT_EQ(calls("crew_message").size(), c.change ? 1u : 0u);
+        EXPECT_EQ(said.all().size(), c.change ? 1u : 0u);
     }
     // A kind beyond the eight medals does nothing.
     pending_calls().clear();
+    said.clear();
     gamer->status = 0;
     act(o, "add_medal 8 1");
-    EXPECT_TRUE(calls("crew_message").empty());
+    EXPECT_TRUE(said.all().empty());
 
     // The award text names the medal; a text from the language file is never a format.
     pending_calls().clear();
+    said.clear();
     act(o, "add_medal 6 1");
     EXPECT_EQ(message_texts(), std::vector<std::string>{"SCRIPT_AWARD - 1000 15 0"});
     message_body_merge("SCRIPT_AWARD \"100%% sure: the %s %d%n\"\n");
     pending_calls().clear();
+    said.clear();
     act(o, "add_medal 5 1");
     EXPECT_EQ(message_texts(), std::vector<std::string>{"100% sure: the ORDER OF THE WRAITH %d%n - 1000 15 0"});
     message_tree_free();
@@ -239,6 +247,7 @@ TEST_F(CommanderActions, CareerAndPersonModel)
 
     // A career beyond the nine: only the career, the craft texts and the loadout index.
     pending_calls().clear();
+    said.clear();
     mark_record();
     act(o, "set_career 12 4");
     EXPECT_TRUE(same_record());
@@ -284,6 +293,7 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     gamer->career = 3;
     career_loadout_index = 1;
     pending_calls().clear();
+    said.clear();
     mark_record();
     act(o, "set_craft " + std::to_string(class_number));
     EXPECT_FALSE(same_record());
@@ -296,6 +306,7 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     class_table.classes.push_back(std::move(abstract));
     class_table.count = static_cast<int>(class_table.classes.size());
     pending_calls().clear();
+    said.clear();
     mark_record();
     for (int number : {0, -4, class_table.count, class_table.count + 1}) act(o, "set_craft " + std::to_string(number));
     EXPECT_TRUE(same_record());
@@ -478,7 +489,7 @@ TEST_F(CommanderActions, MessagesTakeTheirSpeaker)
     EXPECT_EQ(message_texts(), (std::vector<std::string>{"Alpha ALARM.WAV 1000 15 0", "Bravo MENU_SELECT.WAV 1000 15 0",
                                                           "Bravo MENU_SELECT.WAV 1000 15 0"}));
     std::vector<std::int64_t> speakers;
-    for (const PendingCall& c : calls("crew_message")) speakers.push_back(c.value);
+    for (const SaidMessage& m : said.all()) speakers.push_back(m.speaker);
     EXPECT_EQ(speakers, (std::vector<std::int64_t>{-20, -34, -5})); // "PILOT.BMP" is the scripts' pilot
     ASSERT_NE(external_speaker_name, nullptr);
     EXPECT_STREQ(external_speaker_name, "MUL/MIL Patrol"); // the object's name, with its race and caste
