@@ -16,7 +16,6 @@
 #include "dynamics/weapon_mounts.h"
 #include "hud/weapon_list.h"
 #include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>
@@ -245,8 +244,6 @@ void reactor_step(ShipRecord* ship, int dt)
 
 WorldObject* ship_fire_weapon(ShipRecord* ship, int group)
 {
-    // The traces show what the fleet fired.
-    pending_record("ship_fire_weapon", static_cast<WorldObject*>(ship), nullptr, group);
     if (!ship || ship->anomaly_link) return nullptr;
     switch (group) {
     case 1:
