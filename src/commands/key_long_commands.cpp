@@ -65,7 +65,7 @@ void hyperspace_key()
                 p->anomaly_link = anomaly_create(p->region, size);
                 p->jump_block = 0;
                 if (p->designations) p->designations[0].Clear();
-                if (p->is_fighter) pilot_voice_message(p->fleet_slot, "PILOT_JUMPING");
+                if (p->is_fighter) pilot_voice_message(p->fleet_slot, message_text("PILOT_JUMPING"));
                 if (p->is_command_craft) {
                     officer_says(2, "JXV81HFO", 1500);
                     officer_says(4, "JXV82ENO", 250);

@@ -250,10 +250,6 @@ void draw_message_text(CrewMessage* m, int left, int right, int top, int bottom)
 
 void crew_message(int speaker, const char* text, const char* const* voices, int time_ms, int colour, int prompt)
 {
-    const std::string call = std::string(text ? text : "") + " " + (voices && voices[0] ? voices[0] : "-") + " " +
-                             std::to_string(time_ms) + " " + std::to_string(colour) + " " + std::to_string(prompt);
-    pending_record("crew_message", nullptr, nullptr, speaker, call.c_str());
-
     const bool officer = speaker >= 1 && speaker <= 8;
     if (officer && (!officer_on_bridge(speaker) || !gamer || gamer->career != 0)) return;
     const char* name = speaker_name(speaker);
@@ -282,7 +278,6 @@ void crew_message(int speaker, const char* text, const char* const* voices, int 
 
 int pilot_voice_message(int slot, const char* voice_code)
 {
-    pending_record("pilot_voice_message", nullptr, nullptr, slot, voice_code);
     if (slot < 1 || slot > 16) return 0;
     if (fleet_records[slot].state != SLOT_IN_USE || !gamer) return 1;
     int number, variants;
@@ -318,7 +313,6 @@ int pilot_voice_message(int slot, const char* voice_code)
 
 void marine_voice_message(int slot, const char* voice_code)
 {
-    pending_record("marine_voice_message", nullptr, nullptr, slot, voice_code);
     if (slot < 0 || slot >= FLEET_RECORD_COUNT || fleet_records[slot].state != SLOT_IN_USE) return;
     int number, variants;
     if (!read_voice_code(voice_code, number, variants)) return;

@@ -12,7 +12,6 @@
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
 #include "data/loadout_defs.h"
-#include "pending/pending.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -505,7 +504,6 @@ int Gamer::fighter_readiness(int k)
 
 void Gamer::damage_fighter_system(int k, int j, int amount)
 {
-    pending_record("damage_fighter_system", nullptr, nullptr, (k * 100 + j) * 1000 + amount);
     if (!valid_craft(k) || j < 0 || j >= FighterRecord::system_count) return;
     amount = std::min(amount, 100);
     fighters[k].systems[j].damage_system(amount);
@@ -516,7 +514,6 @@ void Gamer::damage_fighter_system(int k, int j, int amount)
 
 void Gamer::lose_fighter(int k)
 {
-    pending_record("lose_fighter", nullptr, nullptr, k);
     if (!valid_craft(k)) return;
     FighterRecord& f = fighters[k];
     if (assignment == GAME_MODE_INSTANT_ACTION) {
@@ -537,7 +534,6 @@ void Gamer::lose_fighter(int k)
 
 void Gamer::fighter_crew_eject(int k)
 {
-    pending_record("fighter_crew_eject", nullptr, nullptr, k);
     if (!valid_craft(k)) return;
     fighters[k].state = CRAFT_EJECTED;
     for (int seat : {fighter_pilot(k), fighter_copilot(k)})
@@ -561,7 +557,6 @@ void Gamer::recover_evac_pod(int k)
 
 void Gamer::kill_evac_pod_crew(int k)
 {
-    pending_record("kill_evac_pod_crew", nullptr, nullptr, k);
     if (!valid_craft(k)) return;
     for (int n : {0, 1, 2, 3, 4, 5, 6, 7, PILOT_COMMANDER})
         if (CrewMember* person = crew_pilot(n); person && person->location() == CODE_POD + k) person->kill();

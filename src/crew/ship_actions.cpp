@@ -17,7 +17,6 @@
 #include "hud/weapon_list.h"
 #include "crew/craft_readiness.h"
 #include "crew/crew_messages.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>
@@ -246,8 +245,6 @@ void reactor_step(ShipRecord* ship, int dt)
 
 WorldObject* ship_fire_weapon(ShipRecord* ship, int group)
 {
-    // The traces show what the fleet fired.
-    pending_record("ship_fire_weapon", static_cast<WorldObject*>(ship), nullptr, group);
     if (!ship || ship->anomaly_link) return nullptr;
     switch (group) {
     case 1:

@@ -9,7 +9,6 @@
 #include "crew/ship_system.h"
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
-#include "pending/pending.h"
 
 #include <algorithm>
 #include <cassert>
@@ -114,7 +113,6 @@ bool anyone_present(int first, int last, int code = -1)
 
 void Gamer::damage_ship_system(int n, int amount)
 {
-    pending_record("damage_ship_system", nullptr, nullptr, n * 1000 + amount);
     assert(n >= 0 && n < CAPITAL_SYSTEM_COUNT);
     if (n < 0 || n >= CAPITAL_SYSTEM_COUNT) return;
     ShipSystem& system = systems[n];

@@ -11,7 +11,6 @@
 #include "core/game_random.h"
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
-#include "pending/pending.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -274,7 +273,6 @@ void Gamer::return_oc_to_bay(int m)
 
 void Gamer::lose_shuttle(int k)
 {
-    pending_record("lose_shuttle", nullptr, nullptr, k);
     if (!valid_craft(k)) return;
     ShuttleRecord& s = shuttles[k];
     kill_room(FIRST_SHUTTLE_CABIN + k);
@@ -295,7 +293,6 @@ void Gamer::lose_shuttle(int k)
 
 void Gamer::lose_oc(int m)
 {
-    pending_record("lose_oc", nullptr, nullptr, m);
     if (!valid_craft(m)) return;
     kill_room(FIRST_OC_CABIN + m);
     other_craft[m].state = CRAFT_LOST;
@@ -348,7 +345,6 @@ int Gamer::pick_up_drone(int d, int k)
 
 void Gamer::damage_drone(int d, int amount)
 {
-    pending_record("damage_drone", nullptr, nullptr, d * 1000 + amount);
     if (!valid_craft(d) || drones[d].state == CRAFT_LOST) return;
     DroneRecord& drone = drones[d];
     amount = std::clamp(amount, 0, 100);
@@ -364,7 +360,6 @@ void Gamer::damage_drone(int d, int amount)
 
 void Gamer::damage_shuttle_system(int k, int j, int amount)
 {
-    pending_record("damage_shuttle_system", nullptr, nullptr, (k * 100 + j) * 1000 + amount);
     if (!valid_craft(k) || j < 0 || j >= ShuttleRecord::system_count) return;
     ShuttleRecord& s = shuttles[k];
     amount = std::min(amount, 100);
@@ -395,7 +390,6 @@ void Gamer::damage_shuttle_system(int k, int j, int amount)
 
 void Gamer::damage_oc_system(int m, int j, int amount)
 {
-    pending_record("damage_oc_system", nullptr, nullptr, (m * 100 + j) * 1000 + amount);
     if (!valid_craft(m) || j < 0 || j >= OtherCraftRecord::system_count) return;
     OtherCraftRecord& c = other_craft[m];
     amount = std::min(amount, 100);

@@ -7,6 +7,7 @@
 #include "crew/crew_messages.h"
 #include "crew/object_info.h"
 #include "crew/ship_location.h"
+#include "data/language_texts.h"
 #include "data/object_definitions.h"
 #include "dynamics/destruction.h"
 #include "dynamics/dynamic_object.h"
@@ -44,7 +45,7 @@ int autopilot_next_waypoint(DynamicObject* o, WaypointList* list, int previous)
     }
     if (o->crew_index < 0) {
         order_return_to_base(o);
-        pilot_voice_message(o->fleet_slot, "PILOT_RTB1");
+        pilot_voice_message(o->fleet_slot, message_text("PILOT_RTB1"));
     } else {
         o->flags ^= 0x08000000u;
         order_halt(o);

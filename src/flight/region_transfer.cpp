@@ -10,6 +10,7 @@
 #include "crew/crew_messages.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
+#include "data/language_texts.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/hit_effects.h"
@@ -158,7 +159,7 @@ void transfer(DynamicObject* o, const Vector3d& position, const Vector3d& facing
     }
 
     if (record && record->is_fighter && old && to && is_planet(old) && !is_planet(to))
-        pilot_voice_message(o->fleet_slot, "PILOT_SPACEBOUND");
+        pilot_voice_message(o->fleet_slot, message_text("PILOT_SPACEBOUND"));
 
     ai_find_target(o);
     radar_contact_count = -1;

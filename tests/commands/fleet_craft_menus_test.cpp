@@ -21,6 +21,7 @@
 #include "dynamics/object_init.h"
 #include "hud/contact_list.h"
 #include "pending/pending.h"
+#include "support/said_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -447,7 +448,8 @@ TEST_F(FleetCraftMenus, ShuttleOrdersListTheGroupsAndAWingNeverCollectsOrTows)
 
 TEST_F(FleetCraftMenus, LaunchingAShuttleWingTriesOnlyTheShuttlesInTheirBays)
 {
-    // Launch control has no power here, so each launch tried is refused aloud.
+    // Launch control has no power here, so each launch tried is refused aloud by the flight officer.
+    seat_bridge_officers();
     for (int k = 0; k < 2; ++k) {
         gamer->shuttles[k].state = CRAFT_READY;
         craft_pilot_counts[17 + k] = 1;
@@ -459,11 +461,10 @@ TEST_F(FleetCraftMenus, LaunchingAShuttleWingTriesOnlyTheShuttlesInTheirBays)
     order_groups = 7;
     menu_sc_orders(nullptr, 0);
     pending_calls().clear();
+    SaidMessages said;
     choose(1);
     EXPECT_EQ(root_menu, nullptr);
-    std::vector<std::string> texts;
-    for (const PendingCall& c : pending_calls())
-        if (c.name == "crew_message") texts.push_back(c.text);
+    const std::vector<std::string> texts = said.texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].rfind("LAUNCH CONTROL NEEDS POWER", 0), 0u) << texts[0];
 }

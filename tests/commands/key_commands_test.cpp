@@ -515,6 +515,7 @@ TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
     DynamicObject towed;
     capital->towed = &towed;
     pending_calls().clear();
+    said.clear();
     frame({446});
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_CLOAK_AND_TRACTOR - 250 15 0"}));
     capital->towed = nullptr;
@@ -540,12 +541,14 @@ TEST_F(KeyCommandsTest, ShiftNineOnASurfaceAndAtABaseFeature)
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: TRANSIT_RTS_TOO_LOW BEEP01.WAV 1000 15 4"}));
 
     pending_calls().clear();
+    said.clear();
     capital->position.z = 5000.0;
     frame({110});
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_RETURN_TO_SPACE? BEEP12.WAV 0 271 13"}));
 
     // In space a base-feature target asks for planetfall and ends the frame.
     pending_calls().clear();
+    said.clear();
     region.planet_surface = 0;
     RegionContent content;
     content.type = 1;
@@ -693,6 +696,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
     } cases[] = {{74, -1}, {75, 8000}, {100, 6000}};
     for (const Case& c : cases) {
         pending_calls().clear();
+        said.clear();
         gamer->systems[52].condition = static_cast<std::uint8_t>(c.engines); // the capital ship's engines
         hyperspace_key();
         if (c.size < 0) {
@@ -713,6 +717,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
 
     // A jump block refuses like low engines.
     pending_calls().clear();
+    said.clear();
     capital->jump_block = 1;
     hyperspace_key();
     EXPECT_EQ(region.anomalies, nullptr);
@@ -722,6 +727,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
     Anomaly anomaly;
     capital->anomaly_link = &anomaly;
     pending_calls().clear();
+    said.clear();
     hyperspace_key();
     EXPECT_EQ(messages(), (std::vector<std::string>{"2: JXV81IFO JXV81IFO.WAV 250 15 0"}));
     capital->anomaly_link = nullptr;
@@ -729,6 +735,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
     // A ground vehicle cannot jump.
     capital->is_other_craft = 1;
     pending_calls().clear();
+    said.clear();
     hyperspace_key();
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_CANNOT_JUMP BEEP01.WAV 500 15 0"}));
 }
@@ -749,12 +756,15 @@ TEST_F(LongCommandsTest, AFighterPilotSaysHeIsJumpingAndTheMainDesignationClears
     gamer->fighters[2].systems[7].condition = 100; // its engines
     fighter.region = &region;
     fighter.flags |= OBJECT_WORLD | OBJECT_DYNAMIC;
+    fighter.state = SLOT_IN_USE;
+    seat_fighter_pilot(0, 2);
+    message_body_merge("PILOT_JUMPING \"12,1\"\nPILOT_MSG12A \"Jumping!\"\n");
     hyperspace_key();
+    message_tree_free();
     EXPECT_NE(fighter.anomaly_link, nullptr);
     EXPECT_EQ(gamer->stock[ITEM_JUMP_ENERGY], 1000) << "only the capital ship pays";
-    EXPECT_TRUE(messages().empty());
-    ASSERT_EQ(calls("pilot_voice_message").size(), 1u);
-    EXPECT_EQ(calls("pilot_voice_message")[0].text, "PILOT_JUMPING");
+    // Its pilot says so, and no officer of the capital ship.
+    EXPECT_EQ(messages(), std::vector<std::string>{"9: Jumping! JXV12ASC.WAV 500 15 0"});
     EXPECT_EQ(designation.state, 0);
     EXPECT_EQ(designation.target, nullptr);
     fighter.designations = nullptr;
@@ -782,21 +792,18 @@ TEST_F(LongCommandsTest, TowRequests)
         }
         gamer->tow_state = 0;
         gamer->tow_wait = 0;
-        // The notices queued, by their first word.
-        static std::vector<std::string> texts;
-        texts.clear();
-        message_observer = [](const CrewMessage& m) {
-            const std::string text = m.text ? m.text : "";
-            texts.push_back(text.substr(0, text.find(' ')));
-        };
+        said.clear();
         request_tow();
-        message_observer = nullptr;
+        // The notices queued, by their first word.
+        std::vector<std::string> texts;
+        for (const std::string& text : said.texts()) texts.push_back(text.substr(0, text.find(' ')));
         EXPECT_EQ(gamer->tow_state, c.state);
         EXPECT_EQ(gamer->tow_due, 1015);
         EXPECT_EQ(texts, c.notices);
     }
     // Refused: the three busy notices and nothing else changes.
     pending_calls().clear();
+    said.clear();
     request_tow();
     EXPECT_EQ(gamer->tow_state, 2);
     EXPECT_EQ(gamer->tow_wait, 1);
@@ -805,6 +812,7 @@ TEST_F(LongCommandsTest, TowRequests)
     // Ctrl+Alt+T goes through the key table on the capital ship.
     gamer->tow_state = 1;
     pending_calls().clear();
+    said.clear();
     frame({620});
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_TOW_IN_TRANSIT - 1000 15 4"}));
     game_clock_minutes = 0;

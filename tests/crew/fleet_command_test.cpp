@@ -3,6 +3,7 @@
 
 #include "core/start_switches.h"
 #include "crew/fleet_command.h"
+#include "support/said_messages.h"
 #include "world/fleet_records.h"
 
 namespace {
@@ -69,19 +70,22 @@ class FleetCommand : public CrewRecordTest {
             if (r) texts.emplace_back(r);
         return texts;
     }
+    // The messages queued, as "TEXT VOICE TIME COLOUR PROMPT".
     std::vector<std::string> announcements() const
     {
         std::vector<std::string> texts;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") texts.push_back(c.text);
+        for (const SaidMessage& m : said.all()) texts.push_back(m.line());
         return texts;
     }
-    // One frame's evaluation with a fresh trace of what it said.
+    // One frame's evaluation with a fresh list of what it said.
     void frame()
     {
         pending_calls().clear();
+        said.clear();
         update_fleet_command();
     }
+
+    SaidMessages said;
 };
 
 TEST_F(FleetCommand, EveryoneAtTheirPostGivesCommandOnce)
@@ -102,7 +106,7 @@ TEST_F(FleetCommand, TheCommsOfficerLeavingTheBridgeEndsCommandWithOneBeep)
     EXPECT_EQ(fleet_command_state, 0);
     EXPECT_EQ(reasons(), std::vector<std::string>{"The Comms Officer is not on station"});
     EXPECT_EQ(announcements(), std::vector<std::string>{LOST});
-    EXPECT_EQ(pending_calls().at(0).value, 0); // the ship's computer speaks
+    EXPECT_EQ(said.all().at(0).speaker, 0); // the ship's computer speaks
     frame();
     EXPECT_TRUE(announcements().empty());
 }

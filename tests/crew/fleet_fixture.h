@@ -9,6 +9,7 @@
 #include "dynamics/moving_object.h"
 #include "hud/contact_list.h"
 #include "pending/pending.h"
+#include "support/said_messages.h"
 #include "world/fleet_records.h"
 
 #include <memory>
@@ -16,7 +17,7 @@
 #include <vector>
 
 // A commander record with the capital ship in use as the player's craft, its nine designations, the
-// placeholders recorded, and a launcher that makes rounds of strength 40 (or, while `refuse` is set,
+// officers on the bridge (what they say is queued), the placeholders recorded, and a launcher that makes rounds of strength 40 (or, while `refuse` is set,
 // nothing) and notes each launch. Texts are their keys (no language is loaded).
 class FleetTest : public CommanderTest {
   protected:
@@ -31,6 +32,7 @@ class FleetTest : public CommanderTest {
     void SetUp() override
     {
         CommanderTest::SetUp();
+        seat_bridge_officers();
         message_tree_free();
         pending_recording = true;
         pending_calls().clear();
@@ -108,16 +110,17 @@ class FleetTest : public CommanderTest {
         return out;
     }
     // The crew messages queued, each as "speaker: text voice time colour priority".
-    static std::vector<std::string> messages()
+    std::vector<std::string> messages() const
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : calls("crew_message")) out.push_back(std::to_string(c.value) + ": " + c.text);
+        for (const SaidMessage& m : said.all()) out.push_back(std::to_string(m.speaker) + ": " + m.line());
         return out;
     }
     static void answer(const std::string& key, std::int64_t value) { pending_set_answers(key, {value}); }
 
     MtdState designations[9];
     ShipRecord* capital = nullptr;
+    SaidMessages said;
 
   private:
     MtdState* saved_designations_[FLEET_RECORD_COUNT] = {};

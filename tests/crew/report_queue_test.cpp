@@ -5,6 +5,7 @@
 #include "data/crew_reports.h"
 #include "pending/pending.h"
 #include "platform/file_write.h"
+#include "support/said_messages.h"
 
 #include <filesystem>
 #include <string>
@@ -38,13 +39,14 @@ class CrewReports : public CommanderTest {
         soundfx_free();
         CommanderTest::TearDown();
     }
-    static std::vector<std::string> messages()
+    // The crew messages queued, as "SPEAKER: TEXT VOICE TIME COLOUR PROMPT".
+    std::vector<std::string> messages() const
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") out.push_back(std::to_string(c.value) + ": " + c.text);
+        for (const SaidMessage& m : said.all()) out.push_back(std::to_string(m.speaker) + ": " + m.line());
         return out;
     }
+    SaidMessages said;
     static std::string log_bytes()
     {
         std::string bytes;
@@ -62,9 +64,9 @@ TEST_F(CrewReports, QueuedReportsReachTheCrewMessagesInOrderInOneDrain)
     EXPECT_EQ(gamer->crew_report_count(), 3);
     EXPECT_EQ(gamer->crew_report_speaker(), 20);
     crew_reports_step();
-    EXPECT_EQ(messages(), (std::vector<std::string>{"20: ALL SYSTEMS NOMINAL JXV001 1000 15 0",
-                                                    "30: FIGHTER LOST JXV000 1000 15 0",
-                                                    "40: FIGHTER LOST IS DAMAGED JXV000 1000 15 0"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"20: ALL SYSTEMS NOMINAL JXV001.WAV 1000 15 0",
+                                                    "30: FIGHTER LOST JXV000.WAV 1000 15 0",
+                                                    "40: FIGHTER LOST IS DAMAGED JXV000.WAV 1000 15 0"}));
     EXPECT_EQ(gamer->crew_report_count(), 0);
     EXPECT_EQ(gamer->crew_report_text(), nullptr);
     // The voices as queued: each report's own, the format's second.

@@ -104,6 +104,7 @@ TEST_F(FleetActions, AFailedLaunchClearsTheDesignation)
 
     // Away from the capital ship the player is not told.
     pending_calls().clear();
+    said.clear();
     gamer->weapon_slot_item[2] = 262;
     ShipRecord& fighter = fleet_records[2];
     player_object = &fighter;
@@ -217,6 +218,7 @@ TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)
 
     // Power, but the slot holds nothing launchable: only the out-of-weapons voice.
     pending_calls().clear();
+    said.clear();
     capital->reactor_running = 1;
     empty_slots();
     EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
@@ -227,6 +229,7 @@ TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)
 
     // No weapon on designation 0, or a designation that is not set up: nothing at all.
     pending_calls().clear();
+    said.clear();
     gamer->weapon_slot_item[6] = 262;
     designations[0].state = 0;
     EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr);
@@ -313,6 +316,7 @@ TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
 
     // With it: 6000 ms, or 24000 while the special weapon can be kept ready; one item each.
     pending_calls().clear();
+    said.clear();
     capital->cloak_state = 2;
     gamer->stock[58] = 3;
     capital->cloak_fuel = 50;
@@ -333,6 +337,7 @@ TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
 
     // Too little power for the cloak: it drops and the fuel is kept.
     pending_calls().clear();
+    said.clear();
     power(9);
     capital_ship_resource_step();
     EXPECT_EQ(capital->cloak_fuel, 23950);
@@ -364,6 +369,7 @@ TEST_F(CapitalResources, ExposureWarnsTwiceAndStaysInItsRange)
     };
     for (const Case& c : rising) {
         pending_calls().clear();
+        said.clear();
         capital->cloak_exposure_ms = c.before;
         capital_ship_resource_step();
         EXPECT_EQ(capital->cloak_exposure_ms, c.after) << c.before;
@@ -407,6 +413,7 @@ TEST_F(CapitalResources, ShieldsDrainAndRefill)
 
     // Empty: item 67 gives 5000 ms; without it the crew says so and the shields drop.
     pending_calls().clear();
+    said.clear();
     capital->speed_setting = 3;
     gamer->systems[64].condition = 100;
     capital->shield_power = 20;
@@ -573,6 +580,7 @@ TEST_F(FighterCrew, LifeFactorReportedAfterAFallOfMoreThanFour)
 
     // Above 50 nothing is said however far it falls; the copilot is reported the same way.
     pending_calls().clear();
+    said.clear();
     fighter->pilot_life = 100;
     life(10, 60);
     life(11, 30);
@@ -597,6 +605,7 @@ TEST_F(FighterCrew, ReportsGoToTheSpeakerWhereThePlayerIs)
     };
     for (const Case& c : cases) {
         pending_calls().clear();
+        said.clear();
         player_object = &fleet_records[c.player_slot];
         fighter->pilot_life = fighter->copilot_life = 100;
         life(10, 40);
@@ -616,6 +625,7 @@ TEST_F(FighterCrew, DeadCopilotReportedOnceToThePlayerFlyingTheFighter)
 
     // A living copilot, or none, resets it: the next one found dead is reported again.
     pending_calls().clear();
+    said.clear();
     life(11, 100);
     fighter_crew_status();
     life(11, 0);
@@ -628,6 +638,7 @@ TEST_F(FighterCrew, DeadCopilotReportedOnceToThePlayerFlyingTheFighter)
 
     // Nobody aboard the fighter reports no copilot at all.
     pending_calls().clear();
+    said.clear();
     player_object = capital;
     crew(10, NONE);
     fighter->copilot_life = 100;
@@ -656,7 +667,9 @@ TEST_F(FighterCrew, DeadPilotHaltsOrLosesTheFighter)
 
     // A fighter not in state 1 is left alone.
     pending_calls().clear();
+    said.clear();
     fighter->state = SLOT_IN_FLIGHT;
     fighter_crew_status();
     EXPECT_TRUE(pending_calls().empty());
+    EXPECT_TRUE(said.all().empty());
 }

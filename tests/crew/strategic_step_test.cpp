@@ -108,6 +108,7 @@ TEST_F(StrategicStep, NothingWithoutAPlayerOrACommander)
     strategic_step();
     EXPECT_EQ(gamer->pending_minutes, 7);
     EXPECT_TRUE(pending_calls().empty());
+    EXPECT_TRUE(said.all().empty());
 }
 
 // A breached core while the reactors still give power loses the ship in the clock's step.
@@ -198,6 +199,7 @@ TEST_F(StrategicStep, CommanderOnStationWhenHeReachesTheBridge)
     EXPECT_EQ(messages(), std::vector<std::string>{"0: Ada Quill is now On-Station BEEP01.WAV 500 15 4"});
 
     pending_calls().clear();
+    said.clear();
     strategic_step(); // already there at the step's start
     EXPECT_TRUE(messages().empty());
 }
@@ -244,6 +246,7 @@ TEST_F(StrategicStep, CommanderAboardAWaitingFighterIsLostWithoutSavingInInstant
 
     // Aboard the capital ship he stays.
     pending_calls().clear();
+    said.clear();
     screen_message.clear();
     gamer->status = 0;
     fleet_records[2].state = SLOT_FREE;

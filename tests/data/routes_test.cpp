@@ -1,15 +1,20 @@
 #include "data/routes.h"
 
+#include "crew/gamer.h"
+#include "crew/object_info.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "pending/pending.h"
 #include "tools/content/write_connect.h"
+#include "support/said_messages.h"
+#include "support/temp_dir.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +35,12 @@ class Routes : public ::testing::Test {
     }
     void TearDown() override
     {
+        if (commander_) {
+            gamer = saved_gamer_;
+            commander_.reset();
+            cwd_.reset();
+            dir_.reset();
+        }
         pending_recording = false;
         pending_calls().clear();
         route_cache_free();
@@ -83,13 +94,26 @@ class Routes : public ::testing::Test {
             }
     }
 
-    std::vector<std::string> crew_messages()
+    // A commander record with its officers on the bridge, in a scratch game directory with a captain's log:
+    // what the navigator says while the player flies a craft of the fleet is written there.
+    void crew_aboard()
     {
-        std::vector<std::string> texts;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") texts.push_back(std::to_string(c.value) + " " + c.text);
+        dir_ = std::make_unique<TempDir>();
+        cwd_ = std::make_unique<ScopedCwd>(dir_->path());
+        std::filesystem::create_directories(dir_->path() / "save");
+        saved_gamer_ = gamer;
+        commander_ = std::make_unique<Gamer>();
+        gamer = commander_.get();
+        seat_bridge_officers();
+    }
+    // The navigator's words in the captain's log since the last call.
+    std::vector<std::string> navigator_log()
+    {
+        std::vector<std::string> texts = captains_log_entries();
+        std::filesystem::remove(dir_->path() / "save/player.log");
         return texts;
     }
+    static std::string navigator(const char* text) { return std::string(station_name(4)) + ": " + text; }
 
     RegionTable table_;
     std::vector<std::unique_ptr<MovingObject>> gate_objects_;
@@ -97,6 +121,10 @@ class Routes : public ::testing::Test {
   private:
     Region* saved_regions_ = nullptr;
     int saved_count_ = 0;
+    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<ScopedCwd> cwd_;
+    std::unique_ptr<Gamer> commander_;
+    Gamer* saved_gamer_ = nullptr;
 };
 
 TEST_F(Routes, FindsTheShortestRouteThroughTheLowestSlot)
@@ -193,21 +221,21 @@ TEST_F(Routes, PlotCourseNavigatesThePlayersCraftOrAnnouncesFailure)
     give_gates_objects();
     ShipRecord& craft = fleet_records[5];
     player_object = &craft;
+    crew_aboard();
 
     route_hop_count = 7;
     route_plot_course(at(0), "Nowhere");
     EXPECT_EQ(route_hop_count, 7); // no region matched: nothing was searched
     route_plot_course(at(2), "tarsis"); // a region without a way out
     EXPECT_EQ(route_hop_count, 33);
-    EXPECT_EQ(crew_messages(), (std::vector<std::string>{"4 JXV82BNO JXV82BNO.WAV 500 15 0",
-                                                         "4 JXV82BNO JXV82BNO.WAV 500 15 0"}));
+    EXPECT_EQ(navigator_log(), (std::vector<std::string>{navigator("JXV82BNO"), navigator("JXV82BNO")}));
     EXPECT_EQ(craft.mission, 0);
     EXPECT_EQ(craft.destination_region, -1);
 
     pending_calls().clear();
     route_plot_course(at(0), "oruna");
     WorldObject* gate = at(0)->contents[0].object;
-    EXPECT_EQ(crew_messages(), (std::vector<std::string>{"4 JXV82ANO JXV82ANO.WAV 500 15 0"}));
+    EXPECT_EQ(navigator_log(), std::vector<std::string>{navigator("JXV82ANO")});
     EXPECT_EQ(craft.target, gate);
     EXPECT_EQ(craft.order_target, gate);
     EXPECT_EQ(craft.destination_region, 2);

@@ -9,6 +9,7 @@
 #include "commands/order_request.h"
 #include "core/vector3d.h"
 #include "crew/fleet_command.h"
+#include "support/said_messages.h"
 #include "world/probes.h"
 
 #include <utility>
@@ -98,6 +99,7 @@ TEST_F(Capture, EveryObjectIsJudgedByTheSidesBeforeTheChange)
     c->condition_low = 30;
     relation_memory_add(c, enemy, true);
     record_calls();
+    SaidMessages said;
     capture_object(c, k);
 
     // Everyone drops c as target and forgets it.
@@ -127,9 +129,8 @@ TEST_F(Capture, EveryObjectIsJudgedByTheSidesBeforeTheChange)
     EXPECT_EQ(c->condition_low, 100);
     EXPECT_EQ(c->relations, nullptr);
     EXPECT_EQ(c->capture_ms, 600000);
-    const auto said = calls("crew_message");
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find("Prize " + std::string(message_text("CAPTURED")) + " BEEP12.WAV 1500 15 0"),
+    ASSERT_EQ(said.all().size(), 1u);
+    EXPECT_NE(said.all()[0].line().find("Prize " + std::string(message_text("CAPTURED")) + " BEEP12.WAV 1500 15 0"),
               std::string::npos);
     EXPECT_NE(std::string(probe_report_text).find(std::string(message_text("CAPTURED_BY")) + " "), std::string::npos)
         << probe_report_text;

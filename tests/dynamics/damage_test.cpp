@@ -5,6 +5,7 @@
 #include "data/asset_classes.h"
 #include "dynamics/damage.h"
 #include "dynamics/condition.h"
+#include "support/said_messages.h"
 
 namespace {
 
@@ -229,14 +230,15 @@ TEST_F(Damage, DronesTakeHitsThroughTheCommanderRecord)
     fleet_records[FLEET_CAPITAL_SHIP].drone_slots[3] = drone;
 
     gamer->drones[3].state = 3; // lost: the hit is ignored
-    damage_object(drone, 50, nullptr, "laser", 0, 0);
-    EXPECT_TRUE(calls("damage_drone").empty());
-
-    gamer->drones[3].state = 10;
     gamer->drones[3].condition = 100;
     damage_object(drone, 50, nullptr, "laser", 0, 0);
-    EXPECT_EQ(calls("damage_drone"), std::vector<std::string>{"damage_drone - - 3050"}); // drone 3, 50
-    EXPECT_EQ(gamer->drones[3].condition, 50);
+    EXPECT_EQ(gamer->drones[3].condition, 100);
+    EXPECT_EQ(gamer->drones[3].state, 3);
+
+    gamer->drones[3].state = 10;
+    damage_object(drone, 50, nullptr, "laser", 0, 0);
+    EXPECT_EQ(gamer->drones[3].condition, 50); // drone 3 took the whole 50
+    EXPECT_EQ(gamer->drones[3].state, 10);
     EXPECT_TRUE(drone->IsActive());
     EXPECT_EQ(drone->armor, 100); // nothing else happens to a drone
     EXPECT_EQ(fleet_records[FLEET_CAPITAL_SHIP].drone_slots[3], drone);
@@ -247,19 +249,14 @@ TEST_F(Damage, FleetCraftShareTheirHitsWithTheCommanderRecord)
     struct Case {
         int slot;
         int armour_percent;
-        const char* system_call;
-        int craft_index; // in its kind; the call's number is (index x 100 + system) x 1000 + amount
         int armour_system;
         bool shakes;
     };
     const Case cases[] = {
-        {0, 30, "damage_ship_system", 0, 63, true},
-        {5, 25, "damage_fighter_system", 4, 15, true},
-        {20, 25, "damage_shuttle_system", 3, 11, false},
-        {40, 10, "damage_oc_system", 7, 13, false},
-    };
-    const auto system_hit = [](const Case& c, int system, int amount) {
-        return std::string(c.system_call) + " - - " + std::to_string((c.craft_index * 100 + system) * 1000 + amount);
+        {0, 30, 63, true},  // the capital ship
+        {5, 25, 15, true},  // fighter 4
+        {20, 25, 11, false}, // shuttle 3
+        {40, 10, 13, false}, // other craft 7
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
@@ -277,17 +274,24 @@ TEST_F(Damage, FleetCraftShareTheirHitsWithTheCommanderRecord)
         systems[c.armour_system].condition = 100;
         systems[c.armour_system - 1].condition = 40;
         std::fill(std::begin(r.view_shake), std::end(r.view_shake), std::int8_t(-1));
+        std::vector<int> before;
+        for (int n = 0; n < count; ++n) before.push_back(systems[n].condition);
 
         damage_object(&r, 120, nullptr, "laser", 0, 0);
 
         const int armour = 100 * c.armour_percent / 100;
         EXPECT_EQ(r.shield, 0);
         EXPECT_EQ(r.armor, 1000 - armour);
-        // The armour system follows the armour: from 100 % to the armour percent now.
+        // The armour system follows the armour: from 100 % to the armour percent now; the rest of the hit
+        // strikes one system of the commander's record, and no other system changes.
         const int behind = 100 - (1000 - armour) * 100 / 1000;
-        EXPECT_TRUE(called(system_hit(c, c.armour_system, behind)));
         ASSERT_GE(r.last_hit_system, 0);
-        EXPECT_TRUE(called(system_hit(c, r.last_hit_system, 100 - armour)));
+        for (int n = 0; n < count; ++n) {
+            int expected = before[n];
+            if (n == c.armour_system) expected = std::max(expected - behind, 0);
+            if (n == r.last_hit_system) expected = std::max(expected - (100 - armour), 0);
+            EXPECT_EQ(systems[n].condition, expected) << "system " << n;
+        }
         EXPECT_EQ(r.hit_highlight_ms, 500);
         // The condition is the mean of the craft's systems after the hit, which the hit did not raise.
         EXPECT_EQ(r.condition, craft_system_condition(&r));
@@ -380,10 +384,13 @@ TEST_F(Damage, TheRandomSystemIsOneTheClassHas)
 
     r.asset = &nothing;
     r.last_hit_system = -1;
-    record_calls();
+    std::vector<int> before;
+    for (const ShipSystem& s : gamer->fighters[1].systems) before.push_back(s.condition);
     damage_object(&r, 40, nullptr, "laser", 1, 0);
     EXPECT_EQ(r.last_hit_system, -1);
-    EXPECT_TRUE(calls("damage_fighter_system").empty());
+    std::vector<int> after;
+    for (const ShipSystem& s : gamer->fighters[1].systems) after.push_back(s.condition);
+    EXPECT_EQ(after, before); // no system of fighter 1's record was struck
     r.asset = nullptr;
 }
 
@@ -413,6 +420,8 @@ TEST_F(Damage, VoicesOfThePlayersCraft)
 {
     ShipRecord& r = fleet_craft(3, fighter_kind, "Player");
     player_object = &r;
+    seat_fighter_pilot(0, 2); // the pilot of fighter 3
+    SaidMessages said;
     r.shield = 0;
     r.shield_max = 40;
     r.condition = 60;
@@ -436,16 +445,18 @@ TEST_F(Damage, VoicesOfThePlayersCraft)
     damage_object(&r, 30, nullptr, "laser", 0, 0);
     EXPECT_EQ(screen_flash_ms, 500); // a red flash
     EXPECT_EQ(screen_flash_colour, 0xFF0000FFu);
-    EXPECT_TRUE(called("pilot_voice_message - - 3 2,1"));
+    EXPECT_EQ(said.lines(), std::vector<std::string>{"9 Critical systems damaged! JXV02ASC.WAV 500 15 0"});
     EXPECT_EQ(r.shield_level, 0);
 
     // Another craft says nothing, but its shield display follows the shield.
     record_calls();
+    said.clear();
     ShipRecord& wing = fleet_craft(4, fighter_kind, "Wingman");
     wing.shield = wing.shield_max = 40;
     screen_flash_ms = 0;
     damage_object(&wing, 10, nullptr, "laser", 0, 0);
     EXPECT_TRUE(calls("sound_queue_delayed").empty());
+    EXPECT_TRUE(said.all().empty());
     EXPECT_EQ(screen_flash_ms, 0);
     screen_flash_colour = 0;
     EXPECT_EQ(wing.shield_level, 30 * 50000 / 40);

@@ -1,5 +1,7 @@
 #include "combat_fixture.h"
 
+#include "crew/commander_fixture.h"
+#include "crew/craft_status.h"
 #include "crew/crew_classes.h"
 #include "data/class_database.h"
 #include "dynamics/destruction.h"
@@ -238,7 +240,7 @@ TEST_F(Destruction, PlayersFleetCraftAreLost)
     shuttle.velocity = Vector3d(5, 0, 0);
     player_object = &shuttle;
     kill_object(&shuttle, nullptr, 1, "Excessive Damage");
-    EXPECT_TRUE(called("lose_shuttle - - 3"));
+    EXPECT_EQ(gamer->shuttles[3].state, CRAFT_LOST); // shuttle 4 of the commander record
     EXPECT_EQ(shuttle.velocity.x, 0.0);
     // The loss sequence of the controlled craft runs, the record marked lost until it ends.
     EXPECT_EQ(view_sequence_phase, 3);
@@ -249,16 +251,20 @@ TEST_F(Destruction, PlayersFleetCraftAreLost)
     ShipRecord& fighter = fleet_craft(2, craft_kind, "Fighter");
     fighter.slot_state = SLOT_IN_FLIGHT;
     kill_object(&fighter, nullptr, 1, "Excessive Damage");
-    EXPECT_TRUE(called("lose_fighter - - 1"));
+    EXPECT_EQ(gamer->fighters[1].state, CRAFT_LOST);
     EXPECT_EQ(fighter.slot_state, SLOT_FREE);
 
     // A fighter whose crew already sits in its pod loses the pod's crew and ejects nothing.
     ShipRecord& evacuated = fleet_craft(3, craft_kind, "Evacuated");
     evacuated.slot_state = 2;
     evacuated.escape_pods = 1;
+    gamer->pilots[4] = std::make_unique<TestPerson>(13);
+    gamer->pilots[4]->location_code = 777 + 2; // in fighter 3's pod
     const int objects = region(0).object_count;
     kill_object(&evacuated, nullptr, 1, "Excessive Damage");
-    EXPECT_TRUE(called("kill_evac_pod_crew - - 2"));
+    EXPECT_EQ(gamer->fighters[2].state, CRAFT_LOST);
+    EXPECT_EQ(gamer->pilots[4]->life, 0); // the pod's crew died with it
+    EXPECT_EQ(gamer->fighters[3].state, 10); // no other fighter changed
     EXPECT_EQ(evacuated.slot_state, SLOT_FREE);
     EXPECT_EQ(region(0).object_count, objects);
 
@@ -441,6 +447,12 @@ TEST_F(Pods, AFighterCrewBailsOutAndTheFleetSlotFollowsThePod)
         game_srand(seed);
         if ((game_rand() & 1) == 0) break;
     }
+    // With evacuation setting 1 the crew lives on in the pod (any other setting loses them with it).
+    struct Evacuation {
+        int saved = evacuation_setting;
+        Evacuation() { evacuation_setting = 1; }
+        ~Evacuation() { evacuation_setting = saved; }
+    } evacuation;
     for (const int region_index : {0, 2}) {
         SCOPED_TRACE(region_index);
         record_calls();
@@ -458,7 +470,7 @@ TEST_F(Pods, AFighterCrewBailsOutAndTheFleetSlotFollowsThePod)
         EXPECT_STREQ(fighter.group->name, "EJECTPOD.3D");
         EXPECT_EQ(fighter.home, &fleet_records[FLEET_CAPITAL_SHIP]);
         EXPECT_EQ(fighter.nav_flags, 3);
-        EXPECT_TRUE(called("fighter_crew_eject - - " + std::to_string(slot - 1)));
+        EXPECT_EQ(gamer->fighters[slot - 1].state, CRAFT_EJECTED); // its crew took to the pod
         if (region_index == 2) {
             EXPECT_EQ(fighter.action, ACTION_LAND);
             EXPECT_EQ(fighter.mission, MISSION_BAIL_OUT);
@@ -487,7 +499,8 @@ TEST_F(Destruction, VanishLeavesSilently)
     EXPECT_EQ(drone->lifetime_ms, -1);
     EXPECT_EQ(drone->action, ACTION_HALT);
     EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_ANNOUNCED, 2100), 0u); // its removal was signalled
-    EXPECT_TRUE(called("damage_drone - - 5100"));
+    EXPECT_EQ(gamer->drones[5].state, CRAFT_LOST); // a hit of 100 on drone 5
+    EXPECT_EQ(gamer->drones[4].state, 10);
     EXPECT_EQ(fleet_records[FLEET_CAPITAL_SHIP].drone_slots[5], nullptr);
     EXPECT_EQ(crew_waypoint_map[3], -1);
     EXPECT_TRUE(log_lines("MUL/MIL Drone exploded").empty()); // nothing destroyed, nothing scored
@@ -495,7 +508,7 @@ TEST_F(Destruction, VanishLeavesSilently)
     ShipRecord& fighter = fleet_craft(7, craft_kind, "Fighter");
     fighter.slot_state = SLOT_IN_FLIGHT;
     vanish_object(&fighter);
-    EXPECT_TRUE(called("lose_fighter - - 6"));
+    EXPECT_EQ(gamer->fighters[6].state, CRAFT_LOST);
     EXPECT_EQ(fighter.slot_state, SLOT_FREE);
 }
 

@@ -12,6 +12,7 @@
 #include "dynamics/towing.h"
 #include "hud/contact_list.h"
 #include "pending/pending.h"
+#include "support/said_messages.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
 
@@ -187,10 +188,10 @@ TEST_F(Docking, AShuttleTowingAStrangerCannotDockWithTheCapitalShip)
     EXPECT_TRUE(pending_calls().empty());
 
     // Refused: the shuttle is told and escorts the capital ship.
+    SaidMessages said;
     EXPECT_FALSE(dock_allowed(shuttle, capital));
-    const auto said = calls("crew_message");
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0]->text,
+    ASSERT_EQ(said.all().size(), 1u);
+    EXPECT_EQ(said.all()[0].line(),
               std::string("SC-1 Cannot dock while towing ") + object_name_plain(wreck) + " BEEP01.WAV 1000 15 0");
     EXPECT_EQ(shuttle->escorted, capital);
     EXPECT_TRUE(calls("order_halt").empty());

@@ -9,6 +9,7 @@
 #include "dynamics/object_release.h"
 #include "hud/contact_list.h"
 #include "dynamics/timed_node.h"
+#include "support/said_messages.h"
 #include "models/model_node.h"
 #include "world/group.h"
 #include "world/world_random.h"
@@ -491,6 +492,7 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     DynamicObject* target = make(gunship, "Target", Vector3d(0, 500, 0));
     DynamicObject* after = make(gunship, "After");
     record_calls();
+    SaidMessages said;
     auto* m = as_dynamic(launch_object(&region(0), LAUNCH_MISSILE, 0, target, ship, missile, nullptr, 0, -1));
     ASSERT_NE(m, nullptr);
     expect_near(m->position, Vector3d(0, 0, -5));
@@ -500,8 +502,8 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     EXPECT_EQ(m->next, after);
     EXPECT_EQ(tracked_missile, nullptr); // not the player's
     EXPECT_TRUE(called("sound_play Missile - 0 MISSILE_LAUNCH1.WAV"));
-    // The target has no pilot to warn: its marine speaks.
-    EXPECT_TRUE(called("marine_voice_message - - -1 1,1"));
+    // A target outside the fleet has no pilot or marine to warn: nobody speaks.
+    EXPECT_TRUE(said.all().empty());
     EXPECT_TRUE(log_lines("MUL/MIL Missile launched from MUL/MIL Ship at MUL/MIL Target").size() == 1);
     EXPECT_EQ(contact_count, -1);
 
@@ -509,12 +511,13 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     // is the guided missile the camera follows.
     ShipRecord& player = make_fleet(5, gunship, "Player");
     player_object = &player;
+    seat_fighter_pilot(0, 4); // fighter 5's pilot
     record_calls();
     m = as_dynamic(launch_object(&region(0), LAUNCH_MISSILE, 0, &player, ship, missile, nullptr, 0, -1));
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(called("sound_queue_delayed - - 4000 JXV13.WAV"));
-    EXPECT_TRUE(called("pilot_voice_message - - 5 11,1"));
-    EXPECT_TRUE(calls("marine_voice_message").empty());
+    // The pilot's warning alone: no marine speaks as well.
+    EXPECT_EQ(said.lines(), std::vector<std::string>{"9 Incoming missile! JXV11ASC.WAV 500 15 0"});
     player_object = nullptr;
     ShipRecord& own = make_fleet(6, carrier, "Own");
     player_object = &own;
@@ -833,6 +836,7 @@ TEST_F(PersonLaunch, RocketsAndThrows)
     // A rocket needs the weapon.
     EXPECT_EQ(launch_object(&region(0), LAUNCH_PERSON_ROCKET, 0, target, person, 0, "ROCKET.3D", 0, -1), nullptr);
     record_calls();
+    SaidMessages said;
     hold_weapon(person);
     auto* rocket_object =
         as_dynamic(launch_object(&region(0), LAUNCH_PERSON_ROCKET, 0, target, person, 0, "ROCKET.3D", 0, -1));
@@ -840,6 +844,6 @@ TEST_F(PersonLaunch, RocketsAndThrows)
     expect_near(rocket_object->position, Vector3d(1, 0, 1.5), 1e-5);
     expect_near(rocket_object->velocity, Vector3d(60, 0, 0), 1e-4);
     EXPECT_EQ(rocket_object->target, target);
-    EXPECT_TRUE(called("marine_voice_message - - -1 1,1"));
+    EXPECT_TRUE(said.all().empty()); // a target outside the fleet: nobody to warn
     EXPECT_EQ(person->gun_ready_ms, 3 * 250);
 }

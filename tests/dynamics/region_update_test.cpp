@@ -1,10 +1,14 @@
 #include "combat_fixture.h"
 
 #include "dynamics/condition.h"
+#include "crew/ship_actions.h"
 #include "hud/contact_list.h"
+#include "support/said_messages.h"
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +54,27 @@ const char* name_of(const DynamicObject* o)
 {
     return o->display_name ? o->display_name : "";
 }
+
+// The launches the ship actions asked their launcher for, as "LAUNCHER TYPE"; it makes nothing, so the
+// regions stay as they were.
+std::vector<std::string> launch_requests;
+
+MovingObject* note_launch(Region*, int type, int, WorldObject*, DynamicObject* launcher, int, const char*, float, int)
+{
+    launch_requests.push_back(std::string(launcher ? name_of(launcher) : "-") + " " + std::to_string(type));
+    return nullptr;
+}
+
+// Puts note_launch in the launcher's place while it lives.
+struct LaunchesNoted {
+    LaunchesNoted()
+    {
+        ship_launch = note_launch;
+        launch_requests.clear();
+    }
+    ~LaunchesNoted() { ship_launch = saved; }
+    ShipLaunchFunction saved = ship_launch;
+};
 
 } // namespace
 
@@ -145,6 +170,10 @@ TEST_F(RegionUpdate, ATowedObjectIsNotUpdatedAndLosesALockThatWentAway)
     contact_list = contacts;
     contact_count = 1;
     open_log();
+    // The player aboard the capital ship hears its officer on the bridge.
+    player_object = &capital;
+    seat_bridge_officers();
+    SaidMessages said;
 
     update_region_objects(20, &region(0), 1);
 
@@ -152,8 +181,7 @@ TEST_F(RegionUpdate, ATowedObjectIsNotUpdatedAndLosesALockThatWentAway)
     EXPECT_EQ(dropped_by_ship->towed_by, nullptr);
     EXPECT_EQ(dropped_by_tug->towed_by, nullptr);
     for (DynamicObject* o : {held, dropped_by_ship, dropped_by_tug}) EXPECT_EQ(o->position.x, 0.0) << name_of(o);
-    EXPECT_EQ(calls("crew_message"),
-              std::vector<std::string>{"crew_message - - 8 Tractor lock lost JXV88ITO.WAV 500 15 4"});
+    EXPECT_EQ(said.lines(), std::vector<std::string>{"8 Tractor lock lost JXV88ITO.WAV 500 15 4"});
     EXPECT_EQ(log_lines("MUL/MIL DroppedByShip lost tractor lock").size(), 1u);
     EXPECT_EQ(log_lines("MUL/MIL DroppedByTug lost tractor lock").size(), 1u);
     EXPECT_NE(contacts[0].colour, 0xffff);
@@ -217,11 +245,24 @@ TEST_F(RegionUpdate, ARiderKeepsWhatItMovedByItself)
 
 TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
 {
+    const int rocket_kind = add_definition(0, 0, 0x4000, "RKT_ADT.3D"); // what stores item 401 launches
     DynamicObject* craft = spawn(craft_kind, "Engager");
     DynamicObject* trooper = spawn(person_kind, "Trooper");
     ShipRecord& player = fleet_craft(1, craft_kind, "Player");
     player_object = &player;
     player.weapons_ready = 1;
+    // The player's craft can fire: a whole volley's energy for its guns, and item 401 in its first stores
+    // slot on the main designation, locked on the engager, for its launcher.
+    LaunchesNoted noted;
+    player.engines_running = 1;
+    player.weapon_charge = 30000;
+    MtdState designations[9];
+    designations[0].weapon_index = 0;
+    designations[0].state = 2;
+    player.designations = designations;
+    player.target = craft;
+    gamer->fighters[0].stores[0] = 401;
+    ASSERT_GT(rocket_kind, 0);
     object_definitions.table[static_cast<size_t>(craft_kind)].gun_count = 1;
     object_update_step = [](DynamicObject* o, int frame_ms) {
         straight_line_update(o, frame_ms);
@@ -241,26 +282,32 @@ TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
     EXPECT_EQ(craft->effect_flags & 0x08, 0x08);
     // The person took its own engagement step: with nothing to fire at it waits its refire time.
     EXPECT_EQ(trooper->refire_ms, 1500);
-    EXPECT_EQ(calls("ship_fire_weapon"),
-              (std::vector<std::string>{"ship_fire_weapon Player - 1", "ship_fire_weapon Player - 4"}));
+    // A gun round (launch type 1) for the volley, which spent its energy, and a missile (type 4).
+    EXPECT_EQ(launch_requests, (std::vector<std::string>{"Player 1", "Player 4"}));
+    EXPECT_EQ(player.weapon_charge, 0);
     EXPECT_EQ(fire_guns_request, 0);
     EXPECT_EQ(fire_launchers_request, 0);
     EXPECT_EQ(launchers_fired_latch, 1);
 
     // The launchers fire once per press; an other craft with turrets only fires them.
     record_calls();
+    launch_requests.clear();
+    player.weapon_charge = 30000;
+    gamer->fighters[0].stores[0] = 401;
     player.is_other_craft = 1;
     object_definitions.table[static_cast<size_t>(craft_kind)].gun_count = 0;
     object_definitions.table[static_cast<size_t>(craft_kind)].turret_count = 1;
     fire_guns_request = 1;
     fire_launchers_request = 1;
     update_region_objects(20, &region(0), 1);
-    EXPECT_EQ(calls("ship_fire_weapon"), std::vector<std::string>{"ship_fire_weapon Player - 3"});
+    EXPECT_EQ(launch_requests, std::vector<std::string>{"Player 3"}); // a turret round at the lead point
     EXPECT_EQ(fire_launchers_request, 1);
     player.is_other_craft = 0;
 
     // Nothing fires in hyperspace or with the weapons not ready.
     record_calls();
+    launch_requests.clear();
+    player.weapon_charge = 30000;
     launchers_fired_latch = 0;
     fire_guns_request = 1;
     player.weapons_ready = 0;
@@ -273,8 +320,10 @@ TEST_F(RegionUpdate, EngagementAndThePlayersFireRequests)
     fire_launchers_request = 1;
     update_region_objects(20, &region(0), 1);
     player.anomaly_link = nullptr;
-    EXPECT_TRUE(calls("ship_fire_weapon").empty());
+    EXPECT_TRUE(launch_requests.empty());
+    EXPECT_EQ(player.weapon_charge, 30000);
     object_definitions.table[static_cast<size_t>(craft_kind)].turret_count = 0;
+    player.designations = nullptr;
 }
 
 TEST_F(RegionUpdate, ObjectsLeavingDuringAnUpdateDoNotDerailIt)

@@ -8,6 +8,7 @@
 #include "onfoot/fp_character.h"
 #include "dynamics/surface_operations.h"
 #include "core/vector3d.h"
+#include "support/said_messages.h"
 
 #include <cmath>
 
@@ -33,15 +34,14 @@ class SurfaceOperations : public CombatTest {
     }
     static ObjectDefinition& def(int index) { return object_definitions.table[static_cast<size_t>(index)]; }
     // The report texts of the shuttle operations, in order.
-    static std::vector<std::string> reports()
+    // The commander's own voice (speaker 0) queues each without a voice file for 1000 ms.
+    std::vector<std::string> reports() const
     {
         std::vector<std::string> out;
-        for (const std::string& line : calls("crew_message")) {
-            const std::string head = "crew_message - - 0 ";
-            const std::string tail = " - 1000 15 0";
-            EXPECT_EQ(line.rfind(head, 0), 0u) << line;
-            EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
-            out.push_back(line.substr(head.size(), line.size() - head.size() - tail.size()));
+        for (const SaidMessage& m : said.all()) {
+            EXPECT_EQ(m.speaker, 0) << m.text;
+            EXPECT_EQ(m.line(), m.text + " - 1000 15 0");
+            out.push_back(m.text);
         }
         return out;
     }
@@ -50,6 +50,7 @@ class SurfaceOperations : public CombatTest {
     int tank = 0;
     int jet = 0;
     int person = 0;
+    SaidMessages said;
 };
 
 TEST_F(SurfaceOperations, FloorOffsetIsCachedExceptForPersons)
@@ -275,6 +276,7 @@ class ShuttleOperations : public SurfaceOperations {
         gamer->shuttles[2].carried_drone = 4;
         gamer->drones[4].state = 6;
         record_calls();
+        said.clear();
     }
     ShipRecord* shuttle = nullptr;
 };
@@ -337,18 +339,21 @@ TEST_F(ShuttleOperations, DeployedDroneAndItsRetrieval)
     const int shuttle_kind = shuttle->definition_index;
     ShipRecord* away = &fleet_craft(20, shuttle_kind, "SC-4", 1);
     record_calls();
+    said.clear();
     retrieve_drone(away, -1);
     retrieve_drone(away, 4);
     retrieve_drone(shuttle, 6); // an empty drone slot
     EXPECT_EQ(reports(), std::vector<std::string>(3, text("TRANSIT_DRONE_DISTANT")));
 
     record_calls();
+    said.clear();
     retrieve_drone(shuttle, -1);
     EXPECT_EQ(fleet_records[FLEET_CAPITAL_SHIP].drone_slots[4], nullptr);
     EXPECT_EQ(gamer->shuttles[2].carried_drone, 4);
     EXPECT_EQ(calls("vanish_object").size(), 1u);
     EXPECT_EQ(reports(), std::vector<std::string>{"SC-3 " + text("TRANSIT_RETRIEVED_DRONE") + " 5"});
     record_calls();
+    said.clear();
     retrieve_drone(shuttle, -1);
     EXPECT_EQ(reports(), std::vector<std::string>{"SC-3 " + text("TRANSIT_DRONE_DOCK_CONFLICT")});
 }
@@ -394,6 +399,7 @@ TEST_F(ShuttleOperations, GroundVehicles)
 
     // Taking a vehicle back: one in use in the shuttle's region.
     record_calls();
+    said.clear();
     set_name(&vehicle, "OC-2");
     region_remove_object(&region(SURFACE), &vehicle, 0);
     region_add_object(&region(0), &vehicle, nullptr);
@@ -403,6 +409,7 @@ TEST_F(ShuttleOperations, GroundVehicles)
     region_add_object(&region(SURFACE), &vehicle, nullptr);
     EXPECT_EQ(reports(), std::vector<std::string>(2, text("TRANSIT_ATV_DISTANT")));
     record_calls();
+    said.clear();
     retrieve_atv(shuttle, 1);
     EXPECT_EQ(calls("finish_docking"), std::vector<std::string>{"finish_docking OC-2 SC-3 0"});
     EXPECT_EQ(reports(), std::vector<std::string>{"SC-3 " + text("TRANSIT_RETRIEVED_ATV") + " 2"});

@@ -7,6 +7,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "pending/pending.h"
+#include "support/said_messages.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
@@ -314,9 +315,11 @@ TEST_F(Cargo, CargoCraftLoadUnitByUnitWhileSpaceLasts)
         {"two-unit kind", 17, {{11, 2}}, false, "SC-1: DYN_AI_FULL", {{11, 1}}, {0, 1}, true, false},
         {"other craft", 33, {{5, 3}}, false, "OV-1: DYN_AI_LOADED", {{5, 0}}, {3, 0}, false, false},
     };
+    SaidMessages said;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pending_calls().clear();
+        said.clear();
         for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
             gamer->shuttles[k].cargo[5] = gamer->shuttles[k].cargo[11] = 0;
             gamer->other_craft[k].cargo[5] = 0;
@@ -325,7 +328,7 @@ TEST_F(Cargo, CargoCraftLoadUnitByUnitWhileSpaceLasts)
         craft->life_state = LIFE_ACTIVE;
         DynamicObject* other = WithPairs(c.pod ? pod_def : crate_def, c.pairs);
         load_cargo_craft(craft, other, 0, 0);
-        EXPECT_EQ(calls("crew_message"), std::vector<std::string>{c.message + " - 1000 15 0"});
+        EXPECT_EQ(said.lines(), std::vector<std::string>{"0 " + c.message + " - 1000 15 0"});
         EXPECT_EQ(Pairs(other), c.left);
         const std::int16_t* hold = c.slot <= 32 ? gamer->shuttles[c.slot - 17].cargo : gamer->other_craft[c.slot - 33].cargo;
         EXPECT_EQ((std::vector<int>{hold[5], hold[11]}), c.hold);
@@ -336,10 +339,11 @@ TEST_F(Cargo, CargoCraftLoadUnitByUnitWhileSpaceLasts)
 
     // The player's own craft is not sent home when it fills up.
     pending_calls().clear();
+    said.clear();
     DynamicObject* own = Make(craft_def, 17);
     player_object = &fleet_records[17];
     load_cargo_craft(own, WithPairs(crate_def, {{5, 3}}), 0, 0);
-    EXPECT_EQ(calls("crew_message"), std::vector<std::string>{"SC-1: DYN_AI_FULL - 1000 15 0"});
+    EXPECT_EQ(said.lines(), std::vector<std::string>{"0 SC-1: DYN_AI_FULL - 1000 15 0"});
     EXPECT_EQ(count_calls("order_return_to_base"), 0);
 }
 

@@ -12,9 +12,12 @@
 #include "flight/craft_ai.h"
 #include "flight/sensors.h"
 #include "flight/view_sequences.h"
+#include "support/said_messages.h"
 #include "world/probes.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -117,14 +120,25 @@ class CraftAi : public CombatTest {
             if (carrier->launch_slots[i].state == 1) kinds.push_back(as_dynamic(carrier->launch_slots[i].object)->definition->kind);
         return kinds;
     }
-    static std::string voice(int slot, const char* key) { return std::to_string(slot) + " " + message_text(key); }
-    static std::vector<std::string> voices()
+    // Fighter `slot` (1..8) flown by pilot slot - 1, who says its voice messages.
+    static void crew_fighter(int slot) { seat_fighter_pilot(slot - 1, slot - 1); }
+    // What the pilot of fighter `slot` says for a voice key: "SPEAKER JXVnn", nn the key's message number.
+    static std::string voice(int slot, const char* key)
+    {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", std::atoi(message_text(key)));
+        return std::to_string(8 + slot) + " JXV" + number;
+    }
+    // The pilots' messages said, as voice() gives them.
+    std::vector<std::string> voices() const
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "pilot_voice_message") out.push_back(std::to_string(c.value) + " " + c.text);
+        for (const SaidMessage& m : said.all())
+            if (m.speaker >= 9 && m.speaker <= 16) out.push_back(std::to_string(m.speaker) + " " + m.voice.substr(0, 5));
         return out;
     }
+
+    SaidMessages said;
 
     int fighter = 0;
     std::array<Turret, 3> turrets_{};
@@ -304,6 +318,7 @@ TEST_F(CraftAi, TheNearestHostileByRangeFlagsAndReach)
 TEST_F(CraftAi, AFleetFighterReportsNewHostilesOnceAndSearchesOtherwise)
 {
     ShipRecord& f = make_fleet(3, fighter, "Wing");
+    crew_fighter(3);
     f.shield_max = 800;
     f.shield_setting = 0;
     f.ai_think_ms = f.ai_think_interval = 5000;
@@ -314,6 +329,7 @@ TEST_F(CraftAi, AFleetFighterReportsNewHostilesOnceAndSearchesOtherwise)
     EXPECT_EQ(f.ai_think_ms, 15000);
 
     record_calls();
+    said.clear();
     DynamicObject* h = make(fighter, "Raider", Vector3d(5000, 0, 0), HOSTILE);
     ai_find_target(&f);
     EXPECT_EQ(voices(), std::vector<std::string>{voice(3, "PILOT_ONE_HOSTILE")});
@@ -321,6 +337,7 @@ TEST_F(CraftAi, AFleetFighterReportsNewHostilesOnceAndSearchesOtherwise)
     EXPECT_EQ(f.shield_setting, 800);
     // Already tracked before the sweep: nothing again.
     record_calls();
+    said.clear();
     f.shield_setting = 0;
     f.weapons_armed = 0;
     ai_find_target(&f);
@@ -332,6 +349,7 @@ TEST_F(CraftAi, AFleetFighterReportsNewHostilesOnceAndSearchesOtherwise)
     h->caste = 0;
     ai_find_target(&f); // the friend leaves the array without a hostile
     record_calls();
+    said.clear();
     make(add_definition(5, 0, 0, "TROOPER.3D"), "Trooper", Vector3d(900, 0, 0), HOSTILE);
     ai_find_target(&f);
     EXPECT_EQ(voices(), std::vector<std::string>{voice(3, "PILOT_MULTIPLE_HOSTILES")});
@@ -511,6 +529,7 @@ TEST_F(CraftAi, BreakingOffReturnsTheSlotAndEveryChaserReports)
     make_fleet(5, fighter, "Five").selected_target = o;
     make_fleet(6, fighter, "Six").slot_state = SLOT_IN_FLIGHT; // not state 1
     fleet_records[6].target = o;
+    for (int slot : {2, 5, 6}) crew_fighter(slot);
     ai_break_off(o);
     EXPECT_EQ(voices(), (std::vector<std::string>{voice(2, "PILOT_TARGET_BREAK"), voice(5, "PILOT_TARGET_BREAK")}));
     EXPECT_EQ(slot_states(home), "02");
@@ -531,6 +550,8 @@ TEST_F(CraftAi, LeavingTheRegion)
     DynamicObject* o = make(fighter, "Raider", Vector3d(1000, 0, 0), HOSTILE);
     make_fleet(2, fighter, "Two").target = o;
     make_fleet(3, fighter, "Three").selected_target = o;
+    crew_fighter(2);
+    crew_fighter(3);
 
     // A live home: it goes home instead.
     DynamicObject* home = make(fighter, "Home");
@@ -553,6 +574,7 @@ TEST_F(CraftAi, LeavingTheRegion)
     EXPECT_EQ(voices(), std::vector<std::string>{voice(2, "PILOT_TARGET_FLEE")});
     // Already leaving: no second report.
     record_calls();
+    said.clear();
     ai_leave_region(o, 0);
     EXPECT_TRUE(voices().empty());
 }

@@ -9,14 +9,19 @@
 #include "crew/gamer.h"
 #include "crew/ship_system.h"
 #include "data/class_database.h"
+#include "crew/object_info.h"
 #include "flight/flight_fixture.h"
+#include "support/said_messages.h"
 #include "world/fleet_records.h"
+
+#include <filesystem>
 
 namespace {
 
 struct Docking : FlightFixture {
     TempDir dir;
     ScopedCwd cwd{dir.path()};
+    SaidMessages said;
     RecordGuard ship{0}, fighter2{2}, shuttle2{18}, oc2{34}, foot{66};
     ObjectDefinition person_def;
     int launch_slot = 0;
@@ -24,6 +29,8 @@ struct Docking : FlightFixture {
     Docking()
     {
         gamer = new Gamer;
+        seat_bridge_officers();
+        std::filesystem::create_directories(dir.path() / "save"); // for the captain's log
         for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) gamer->systems[k].init(k, k);
         launch_slot = gamer->ship_consumer_slot(14);
         gamer->power[launch_slot] = 5;
@@ -66,13 +73,11 @@ struct Docking : FlightFixture {
         r.cloak_state = 0;
         r.is_capital_ship = r.is_fighter = r.is_shuttle = r.is_other_craft = r.on_foot = 0;
     }
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") out.push_back(std::to_string(c.value) + " " + c.text);
-        return out;
-    }
+    // Queued as "SPEAKER TEXT VOICE TIME COLOUR PROMPT".
+    std::vector<std::string> Messages() const { return said.lines(); }
+    // What an officer said while the player flew a craft of the fleet: the captain's log has it.
+    static std::vector<std::string> Logged() { return captains_log_entries(); }
+    static std::string Officer(int post, const char* text) { return std::string(station_name(post)) + ": " + text; }
     void Condition(int system, int percent) { system_set_condition(&gamer->systems[system], percent); }
 };
 
@@ -80,13 +85,15 @@ TEST_F(Docking, WithoutATargetTheFlightOfficerSaysSo)
 {
     player_object = &fighter2.record;
     RequestDocking();
-    EXPECT_EQ(Messages(), std::vector<std::string>{"2 JXV81KFO JXV81KFO.WAV 500 15 0"});
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Logged(), std::vector<std::string>{Officer(2, "JXV81KFO")});
     EXPECT_EQ(dock_candidate, nullptr);
     // A target that is no dynamic object ends the request silently.
     WorldObject rock;
     fighter2.record.selected_target = &rock;
     RequestDocking();
-    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Logged().size(), 1u);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(Docking, RangeAllowanceIsAcceptedAtEquality)
@@ -103,6 +110,7 @@ TEST_F(Docking, RangeAllowanceIsAcceptedAtEquality)
                           {&foot.record, 111.01, false}};
     for (const Case& c : cases) {
         pending_calls().clear();
+        said.clear();
         player_object = c.player;
         c.player->position = Vector3d(c.distance, 0, 0);
         c.player->selected_target = &ship.record;
@@ -141,20 +149,22 @@ TEST_F(Docking, HoldPatternWaitsForTheBayAndLaunchControl)
         int hold_ms;
         std::vector<std::string> messages;
     };
-    const std::string engineer = "1 JXV96PCE JXV96PCE.WAV 500 15 0";
-    const std::string combat = "5 JXV89QCO JXV89QCO.WAV 1000 15 0";
+    // The player flies the craft: the officers' reports go to the captain's log.
+    const std::string engineer = Officer(1, "JXV96PCE");
+    const std::string combat = Officer(5, "JXV89QCO");
     const Case cases[] = {
-        {&fighter2.record, 35, 40, 55, 100, 5, 1800000, {combat, "5 FC-2 TRANSIT_HOLD_PATTERN BEEP12.WAV 1000 15 0"}},
-        {&fighter2.record, 35, 40, 55, 100, 4, 1830000,
-         {engineer, combat, "5 FC-2 TRANSIT_HOLD_PATTERN BEEP12.WAV 1000 15 0"}},
-        {&fighter2.record, 35, 50, 55, 45, 5, 1650000, {combat, "5 FC-2 TRANSIT_HOLD_PATTERN BEEP12.WAV 1000 15 0"}},
+        {&fighter2.record, 35, 40, 55, 100, 5, 1800000, {combat, Officer(5, "FC-2 TRANSIT_HOLD_PATTERN")}},
+        {&fighter2.record, 35, 40, 55, 100, 4, 1830000, {engineer, combat, Officer(5, "FC-2 TRANSIT_HOLD_PATTERN")}},
+        {&fighter2.record, 35, 50, 55, 45, 5, 1650000, {combat, Officer(5, "FC-2 TRANSIT_HOLD_PATTERN")}},
         // Shuttles and other craft wait for the shuttle launch bay, under their own names.
-        {&shuttle2.record, 58, 40, 51, 100, 5, 1800000, {combat, "5 SC-2 TRANSIT_HOLD_PATTERN BEEP12.WAV 1000 15 0"}},
+        {&shuttle2.record, 58, 40, 51, 100, 5, 1800000, {combat, Officer(5, "SC-2 TRANSIT_HOLD_PATTERN")}},
         {&shuttle2.record, 51, 10, 58, 100, 5, 0, {}},
-        {&oc2.record, 58, 20, 55, 100, 5, 2400000, {combat, "5 OV-2 TRANSIT_HOLD_PATTERN BEEP12.WAV 1000 15 0"}},
+        {&oc2.record, 58, 20, 55, 100, 5, 2400000, {combat, Officer(5, "OV-2 TRANSIT_HOLD_PATTERN")}},
     };
     for (const Case& c : cases) {
         pending_calls().clear();
+        said.clear();
+        std::filesystem::remove(dir.path() / "save/player.log");
         for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) Condition(k, 100);
         Condition(c.bay_system, c.bay);
         Condition(c.deck_system, c.deck);
@@ -163,7 +173,8 @@ TEST_F(Docking, HoldPatternWaitsForTheBayAndLaunchControl)
         c.craft->hold_timer_ms = 0;
         c.craft->state = SLOT_IN_USE;
         enter_hold_pattern(c.craft->fleet_slot);
-        std::vector<std::string> messages = Messages();
+        EXPECT_TRUE(Messages().empty());
+        std::vector<std::string> messages = Logged();
         if (c.hold_ms == 0) {
             // No wait and no hold-pattern message: it comes aboard at once.
             EXPECT_EQ(c.craft->hold_timer_ms, 0);
@@ -190,6 +201,7 @@ TEST_F(Docking, AHeldCraftLandsOnlyUnderThePlayersControl)
     EXPECT_EQ(fighter2.record.hold_timer_ms, 1);
     EXPECT_EQ(shuttle2.record.hold_timer_ms, 1);
     EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Logged().empty());
     // Taken again, the fighter asks to land: the commander record has no bay for it here, so it is
     // refused and escorts its carrier with the reason on screen.
     player_object = &fighter2.record;
@@ -223,8 +235,10 @@ TEST_F(Docking, FinishingADocking)
     DynamicObject* foreign = Make(&fighter);
     fighter2.record.state = SLOT_IN_FLIGHT;
     fighter2.record.race = 9;
+    gamer->fighters[0].state = gamer->fighters[1].state = CRAFT_STOLEN;
     EXPECT_TRUE(finish_docking(foreign, &fighter2.record));
-    EXPECT_EQ(Calls("lose_fighter"), std::vector<std::string>{"- - 1"});
+    EXPECT_EQ(gamer->fighters[1].state, CRAFT_LOST);
+    EXPECT_EQ(gamer->fighters[0].state, CRAFT_STOLEN);
     EXPECT_EQ(fighter2.record.state, SLOT_FREE);
     EXPECT_EQ(fighter2.record.race, ship.record.race);
 }
@@ -256,6 +270,7 @@ TEST_F(Docking, AVehicleMayNotBoardAShuttleThatCarriesOne)
     EXPECT_EQ(oc2.record.state, SLOT_IN_USE);
     // A fighter cannot dock with another fighter.
     pending_calls().clear();
+    said.clear();
     player_object = &shuttle2.record;
     shuttle2.record.selected_target = &fighter2.record;
     RequestDocking();
@@ -330,6 +345,7 @@ TEST_F(Docking, TheCapitalShipDocksAtAStationAfterItsQuestion)
 
     // A base of kind 25 is no place for the capital ship.
     pending_calls().clear();
+    said.clear();
     active_screen = 0;
     station_def.kind = 25;
     RequestDocking();

@@ -9,9 +9,14 @@
 #include "data/object_definitions.h"
 #include "flight/orders.h"
 #include "flight_fixture.h"
+#include "crew/gamer.h"
+#include "data/language_texts.h"
+#include "support/said_messages.h"
+#include "support/temp_dir.h"
 #include "world/waypoints.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -40,13 +45,10 @@ struct Goals : FlightFixture {
             ++i;
         }
     }
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") out.push_back(std::to_string(c.value) + " " + c.text);
-        return out;
-    }
+    // Queued as "SPEAKER TEXT VOICE TIME COLOUR PROMPT".
+    std::vector<std::string> Messages() const { return said.lines(); }
+
+    SaidMessages said;
 };
 
 TEST_F(Goals, AdvancingNeedsTwoMoreWaypointsOrARepeat)
@@ -107,6 +109,7 @@ TEST_F(Goals, WaypointActions)
     DynamicObject* o = Make(&fighter);
     for (const Case& c : cases) {
         pending_calls().clear();
+        said.clear();
         Waypoints({c.action});
         EXPECT_EQ(waypoint_action_step(o, list), c.result) << c.action;
         if (c.call) {
@@ -146,7 +149,7 @@ TEST_F(Goals, AWaitingCraftAsksForOrdersOnceAGameMinute)
 
 TEST_F(Goals, TheEndOfTheListByWhoFliesIt)
 {
-    RecordGuard fighter_record(2), ship(0);
+    RecordGuard fighter_record(2), ship(0), fourth(4);
     // A new waypoint: its target becomes the craft's; 2 when the index moved, else 1.
     DynamicObject* beacon = Make(&station);
     Waypoints({201, 202, 203});
@@ -162,12 +165,21 @@ TEST_F(Goals, TheEndOfTheListByWhoFliesIt)
     EXPECT_EQ(list->current, 2);
     EXPECT_EQ(autopilot_next_waypoint(ai, list, 1), 1);
 
-    // The list used up: an AI craft flies home and its pilot reports.
+    // The list used up: an AI craft flies home and its pilot, aboard fighter 4, reports.
+    TempDir dir; // the commander record logs the files it misses here
+    ScopedCwd cwd(dir.path());
+    Gamer* const saved_gamer = gamer;
+    auto commander = std::make_unique<Gamer>();
+    gamer = commander.get();
+    fourth.record.state = SLOT_IN_USE;
+    seat_fighter_pilot(0, 3);
+    message_body_merge("PILOT_RTB1 \"17,1\"\nPILOT_MSG17A \"Heading home\"\n");
     list->reached = 1;
     ai->fleet_slot = 4;
     EXPECT_EQ(autopilot_next_waypoint(ai, list, 1), 1);
     EXPECT_EQ(Calls("order_return_to_base"), std::vector<std::string>{"o1 - 0"});
-    EXPECT_EQ(Calls("pilot_voice_message"), std::vector<std::string>{"- - 4 PILOT_RTB1"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"9 Heading home JXV17ASC.WAV 500 15 0"});
+    said.clear();
     // A crew member halts and its flag turns over.
     DynamicObject* person = Make(&fighter);
     person->crew_index = 80;
@@ -189,6 +201,8 @@ TEST_F(Goals, TheEndOfTheListByWhoFliesIt)
     EXPECT_EQ(player_object->action, ACTION_HALT);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"0 No More Waypoints, A/P disengaged - 750 15 0",
                                                     "0 No More Waypoints. - 750 15 0"}));
+    message_tree_free();
+    gamer = saved_gamer;
 }
 
 TEST_F(Goals, EnteringAPlanet)
@@ -263,6 +277,7 @@ TEST_F(Goals, ReachingTheRouteStepJumpsThroughGatesFluxFieldsAndWormholes)
                          Case{6, true}}) {
         SCOPED_TRACE(c.type);
         pending_calls().clear();
+        said.clear();
         RegionContent feature;
         feature.type = static_cast<std::int16_t>(c.type);
         space.contents = &feature;
@@ -295,6 +310,7 @@ TEST_F(Goals, CaptureOnlyWithoutARunningLock)
     for (int lock : {0, 1}) {
         objects.clear();
         pending_calls().clear();
+        said.clear();
         DynamicObject* o = Make(&fighter);
         DynamicObject* x = Make(&fighter, Vector3d(100, 0, 0));
         o->race = 3;
@@ -361,6 +377,7 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
     for (const Case& c : cases) {
         objects.clear();
         pending_calls().clear();
+        said.clear();
         DynamicObject* o = Make(&fighter);
         DynamicObject* x = Make(&station, Vector3d(100, 0, 0));
         DynamicObject* towed = Make(&fighter, Vector3d(-50, 0, 0));
@@ -392,6 +409,7 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
     // A shuttle towing a stranger may not dock at the capital ship: the tow is kept for the next contact.
     objects.clear();
     pending_calls().clear();
+    said.clear();
     DynamicObject* o = Make(&fighter);
     DynamicObject* x = Make(&station);
     DynamicObject* towed = Make(&fighter);

@@ -435,6 +435,7 @@ TEST_F(Update, TowLockHoldAndSuicidalCrews)
     ScopedCwd cwd(game_dir.path());
     Gamer* saved = gamer;
     gamer = new Gamer;
+    gamer->systems[29].condition = 100;
     DynamicObject* ship = Make(&craft, &space, Vector3d(0, 0, 5000));
     ship->fleet_slot = 0;
     DynamicObject* marine = Make(&person, &space, Vector3d(1500, 0, 5000));
@@ -446,7 +447,7 @@ TEST_F(Update, TowLockHoldAndSuicidalCrews)
     EXPECT_EQ(kills[0].other, ship);
     EXPECT_EQ(kills[0].text, "Suicidal Crew");
     EXPECT_EQ(ship->towed, nullptr);
-    EXPECT_TRUE(Calls("damage_ship_system").empty()); // a person has no crew that fights
+    EXPECT_EQ(gamer->systems[29].condition, 100); // a person has no crew that fights
 
     const ShipRecord saved_record = fleet_records[5];
     ShipRecord& fighter = fleet_records[5];
@@ -458,11 +459,11 @@ TEST_F(Update, TowLockHoldAndSuicidalCrews)
     fighter.condition = 90;
     set_object_position(&fighter, Vector3d(300, 0, 5000));
     ship->towed = &fighter;
+    game_srand(1); // the hit's size is drawn: this seed draws one above 0
     update_dynamic_object(ship, 20);
-    auto damage = Calls("damage_ship_system");
-    ASSERT_EQ(damage.size(), 1u);
-    EXPECT_EQ(damage[0].value / 1000, 29);
-    EXPECT_LT(damage[0].value % 1000, 50);
+    // Less than 50 points off system 29.
+    EXPECT_LT(gamer->systems[29].condition, 100);
+    EXPECT_GT(gamer->systems[29].condition, 50);
     EXPECT_EQ(Calls("kill_object").back().object, &fighter);
     fighter = saved_record;
     delete gamer;

@@ -7,11 +7,16 @@
 #include "commands/tacops.h"
 #include "flight/flight_fixture.h"
 #include "hud/flight_instruments.h"
+#include "crew/gamer.h"
+#include "crew/object_info.h"
+#include "support/said_messages.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"
 #include "world/waypoints.h"
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -83,8 +88,18 @@ TEST_F(Orders, OrbitEntry)
     wide.acceleration = 0.0f;         // no speed control: the entry's thrust shows
     DynamicObject* centre = Make(&fighter, Vector3d(0, 0, -60000));
     centre->script_id = 2100;
+    // The flight officer reports the entry; the player flies the craft, so the report goes to the
+    // captain's log.
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    std::filesystem::create_directories(dir.path() / "save");
+    Gamer* const saved_gamer = gamer;
+    auto commander = std::make_unique<Gamer>();
+    gamer = commander.get();
+    seat_bridge_officers();
     for (std::uint8_t ordered : {0, 1}) {
         pending_calls().clear();
+        std::filesystem::remove(dir.path() / "save/player.log");
         ShipRecord* r = Record(1, &wide, Vector3d(), &space);
         r->reach_id = -1;
         player_object = r;
@@ -101,11 +116,11 @@ TEST_F(Orders, OrbitEntry)
         EXPECT_EQ(r->nav_mode, ordered ? NAV_FIXED_ORBIT : NAV_FOLLOW);
         EXPECT_EQ(r->orbit_state, ordered ? 2 : 0);
         EXPECT_EQ(tacops_camera.z, 500000.0);
-        const std::vector<std::string> voices = Calls("crew_message");
-        ASSERT_EQ(voices.size(), 1u);
-        EXPECT_NE(voices[0].find(ordered ? "1000" : "500"), std::string::npos) << voices[0];
+        EXPECT_EQ(captains_log_entries(),
+                  std::vector<std::string>{std::string(station_name(2)) + ": " + (ordered ? "JXV81LFO" : "JXV81MFO")});
         EXPECT_EQ(Calls("sound_queue_delayed").size(), ordered ? 1u : 0u);
     }
+    gamer = saved_gamer;
 }
 
 TEST_F(Orders, ADwellWaypointLandsAShuttleAndSlowsAGroundVehicle)

@@ -21,6 +21,7 @@
 #include "commands/tacops.h"
 #include "core/vector3d.h"
 #include "pending/pending.h"
+#include "support/said_messages.h"
 #include "terrain/planet_meshes.h"
 
 #include <algorithm>
@@ -104,8 +105,12 @@ class PlayerControl : public WorldTest {
         return out;
     }
 
+    // The crew messages queued, as "SPEAKER TEXT VOICE TIME COLOUR PROMPT".
+    std::vector<std::string> Messages() const { return said.lines(); }
+
     TempDir dir_;
     ScopedCwd cwd_{dir_.path()};
+    SaidMessages said;
     ShipRecord* carrier = nullptr;
     int fighter_definition = 0;
 };
@@ -174,9 +179,10 @@ TEST_F(PlayerControl, TheCommanderFlyingAloneTakesControlOfHisFighter)
 TEST_F(PlayerControl, ARefusedLaunchSaysWhyAndLeavesTheRecord)
 {
     gamer->fighters[0].state = CRAFT_READYING;
+    seat_bridge_officers(); // the combat officer reports
     ShipRecord* fighter = &fleet(1);
     EXPECT_EQ(LaunchCraft(fighter, carrier, nullptr), nullptr);
-    EXPECT_EQ(Texts("crew_message"), std::vector<std::string>{"5 FC-1 (Fly) TRANSIT_LAUNCH_NOT_READY - 1000 15 0"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"5 FC-1 (Fly) TRANSIT_LAUNCH_NOT_READY - 1000 15 0"});
     EXPECT_EQ(fighter->region, nullptr);
     EXPECT_EQ(fighter->slot_state, 0);
 
@@ -185,8 +191,9 @@ TEST_F(PlayerControl, ARefusedLaunchSaysWhyAndLeavesTheRecord)
     Anomaly* tunnel = reinterpret_cast<Anomaly*>(carrier); // any non-null link
     carrier->anomaly = tunnel;
     pending_calls().clear();
+    said.clear();
     EXPECT_EQ(LaunchCraft(fighter, carrier, nullptr), nullptr);
-    EXPECT_TRUE(Texts("crew_message").empty());
+    EXPECT_TRUE(Messages().empty());
     carrier->anomaly = nullptr;
 }
 
@@ -303,8 +310,9 @@ TEST_F(PlayerControl, TheHyperspaceDriveKeyChecksInOrderAndJumpsToThePlottedPoin
     };
     auto said = [this] {
         std::vector<std::string> texts;
-        for (const std::string& t : Texts("crew_message")) texts.push_back(t.substr(0, t.find(' ', 2)));
+        for (const std::string& t : Messages()) texts.push_back(t.substr(0, t.find(' ', 2)));
         pending_calls().clear();
+        this->said.clear();
         return texts;
     };
     using Texts_ = std::vector<std::string>;

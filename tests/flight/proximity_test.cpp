@@ -41,6 +41,7 @@ TEST_F(Proximity, PlanetZonesCountBothRadii)
     };
     for (const Case& c : cases) {
         pending_calls().clear();
+        said.clear();
         planet_feature.counter = 0;
         proximity_report_ms = 0;
         view_sequence_phase = SEQUENCE_NONE;
@@ -64,6 +65,7 @@ TEST_F(Proximity, CloseReportsRepeatEveryFiveSecondsNearReportsOnce)
     EXPECT_EQ(Messages().size(), 3u) << "at 0, 5000 and 10000 ms";
 
     pending_calls().clear();
+    said.clear();
     proximity_report_ms = 0;
     At(90000 + 5010);
     Run(12000);
@@ -168,6 +170,7 @@ TEST_F(Proximity, OnAPlanetTheSelfFlyingCareersGetOnlyTheClimbTest)
     planet.content_count = 1;
     for (const Case c : {Case{0, true, false}, Case{9, true, false}, Case{3, false, true}}) {
         pending_calls().clear();
+        said.clear();
         view_sequence_phase = SEQUENCE_NONE;
         gamer->career = static_cast<std::int16_t>(c.career);
         ShipRecord* craft = Control(fighter1, planet_object.position.Plus(Vector3d(0, 60000 + 5010, 0)), &planet);

@@ -3,6 +3,8 @@
 #include "world/world_fixture.h"
 
 #include "core/game_random.h"
+#include "crew/gamer.h"
+#include "data/language_texts.h"
 #include "dynamics/motion_helpers.h"
 #include "flight/region_transit.h"
 #include "hud/g2d.h"
@@ -11,6 +13,8 @@
 #include "commands/tacops.h"
 #include "core/vector3d.h"
 #include "pending/pending.h"
+#include "support/said_messages.h"
+#include "support/temp_dir.h"
 
 #include <memory>
 
@@ -32,6 +36,13 @@ class RegionTransit : public WorldTest {
     }
     void TearDown() override
     {
+        if (commander_) {
+            gamer = saved_gamer_;
+            commander_.reset();
+            cwd_.reset();
+            dir_.reset();
+            message_tree_free();
+        }
         pending_recording = false;
         pending_calls().clear();
         player_object = nullptr;
@@ -66,14 +77,30 @@ class RegionTransit : public WorldTest {
         Add(r, region_index, at);
         return r;
     }
-    std::vector<std::string> Texts(const char* name) const
+    // A commander record, in a scratch game directory, with its officers on the bridge and fighter 1's
+    // pilot aboard, so that what they say is queued; and the fighter's words for leaving a planet.
+    void Crewed()
     {
-        std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == name) out.push_back(std::to_string(c.value) + " " + c.text);
-        return out;
+        dir_ = std::make_unique<TempDir>();
+        cwd_ = std::make_unique<ScopedCwd>(dir_->path());
+        saved_gamer_ = gamer;
+        commander_ = std::make_unique<Gamer>();
+        gamer = commander_.get();
+        seat_bridge_officers();
+        seat_fighter_pilot(0, 0);
+        message_body_merge("PILOT_SPACEBOUND \"15,1\"\nPILOT_MSG15A \"Spacebound\"\n");
     }
+    // The crew messages queued, as "SPEAKER TEXT VOICE TIME COLOUR PROMPT".
+    std::vector<std::string> Messages() const { return said.lines(); }
+
     int craft_definition = 0;
+    SaidMessages said;
+
+  private:
+    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<ScopedCwd> cwd_;
+    std::unique_ptr<Gamer> commander_;
+    Gamer* saved_gamer_ = nullptr;
 };
 
 TEST_F(RegionTransit, ACapitalShipCarriesItsTowedShuttleWithTheLinkAndThePlanetData)
@@ -137,6 +164,7 @@ TEST_F(RegionTransit, ReportsEnvironmentAndRadarFollowTheKindOfRegion)
         {0, 1, false, 2, 2, 0x1000},
         {0, 2, false, 0, 0, 0x800},
     };
+    Crewed();
     ShipRecord* fighter = Fleet(1, 0);
     // Every region has a probe of the capital ship in orbit.
     ShipRecord& ship = fleet(0);
@@ -155,15 +183,18 @@ TEST_F(RegionTransit, ReportsEnvironmentAndRadarFollowTheKindOfRegion)
         region_add_object(&region(c.from), fighter, nullptr);
         fighter->radar_filter = 0x1C00 | 0x200;
         pending_calls().clear();
+        said.clear();
         transfer_object_to_region(fighter, Vector3d(0, 0, 0), Vector3d(1, 0, 0), &region(c.from), &region(c.to));
-        const auto voices = Texts("pilot_voice_message");
-        EXPECT_EQ(voices.size(), c.spacebound ? 1u : 0u) << c.from << " -> " << c.to;
-        if (c.spacebound && !voices.empty()) {
-            EXPECT_EQ(voices[0], "1 PILOT_SPACEBOUND");
-        }
+        // Its pilot says it is spacebound.
+        std::vector<std::string> voices;
+        for (const std::string& line : Messages())
+            if (line.rfind("9 ", 0) == 0) voices.push_back(line);
+        EXPECT_EQ(voices, c.spacebound ? std::vector<std::string>{"9 Spacebound JXV15ASC.WAV 500 15 0"}
+                                       : std::vector<std::string>{})
+            << c.from << " -> " << c.to;
         // Watched by probes, a move between two space regions reports the leaving and the entry.
         int reports = 0;
-        for (const std::string& text : Texts("crew_message")) reports += text.rfind("0 ", 0) == 0;
+        for (const std::string& text : Messages()) reports += text.rfind("0 ", 0) == 0;
         EXPECT_EQ(reports, c.reports) << c.from << " -> " << c.to;
         EXPECT_EQ(fighter->environment, c.environment);
         EXPECT_EQ(fighter->radar_filter & 0x1C00, c.radar);
@@ -305,19 +336,23 @@ TEST_F(RegionTransit, GatesWormholesAndFluxFieldsChooseTheirDestination)
 TEST_F(RegionTransit, AProbeOfRatingFourStopsAtItsFourthJump)
 {
     fleet(0).slot_state = 1;
+    // The player aboard the capital ship hears the navigator's report.
+    Crewed();
+    player_object = &fleet(0);
     DynamicObject* probe = Add(new DynamicObject, 0);
     ProbeSlot& slot = fleet(0).probe_slots[2];
     slot.probe = probe;
     slot.kind = 198;
     for (int jump = 1; jump <= 4; ++jump) {
         pending_calls().clear();
+        said.clear();
         RegionJump(probe, nullptr, jump % 2 ? "Beta" : "Alpha");
         EXPECT_EQ(slot.jump_count, jump);
         const bool last = jump == 4;
         EXPECT_EQ(probe->disabled != 0, last) << jump;
         EXPECT_EQ(probe->action == ACTION_HALT, last) << jump;
         bool spoke = false;
-        for (const std::string& t : Texts("crew_message")) spoke |= t == "4 JXV82KNO JXV82KNO.WAV 500 15 0";
+        for (const std::string& t : Messages()) spoke |= t == "4 JXV82KNO JXV82KNO.WAV 500 15 0";
         EXPECT_EQ(spoke, last) << jump;
     }
 }
@@ -347,8 +382,7 @@ TEST_F(RegionTransit, AJumpIntoThePlayersOwnRegionOnlySaysSo)
 {
     player_object = Fleet(0, 0);
     RegionJump(player_object, nullptr, "Alpha");
-    EXPECT_EQ(Texts("crew_message"),
-              std::vector<std::string>{"0 TRANSIT_STILL_IN_OLD_REGION BEEP12.WAV 1000 15 0"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"0 TRANSIT_STILL_IN_OLD_REGION BEEP12.WAV 1000 15 0"});
     EXPECT_EQ(player_object->region, &region(0));
 }
 

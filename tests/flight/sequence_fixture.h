@@ -8,6 +8,7 @@
 #include "flight/proximity.h"
 #include "flight/view_sequences.h"
 #include "hud/view_state.h"
+#include "support/said_messages.h"
 #include "support/temp_dir.h"
 
 #include <string>
@@ -16,6 +17,7 @@
 struct SequenceFixture : FlightFixture {
     TempDir dir; // the commander record logs the files it misses here
     ScopedCwd cwd{dir.path()};
+    SaidMessages said;
     RecordGuard ship{0}, fighter1{1}, shuttle17{17}, oc33{33}, foot{66};
     DynamicObject planet_object;
     Region* planet_links[1] = {&planet};
@@ -77,12 +79,6 @@ struct SequenceFixture : FlightFixture {
         return &r;
     }
 
-    // The text and speaker of every crew message so far.
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") out.push_back(std::to_string(c.value) + " " + c.text);
-        return out;
-    }
+    // The speaker and text of every crew message queued so far ("SPEAKER TEXT VOICE TIME COLOUR PROMPT").
+    std::vector<std::string> Messages() const { return said.lines(); }
 };

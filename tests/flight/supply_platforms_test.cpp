@@ -10,6 +10,7 @@
 #include "pending/pending.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
+#include "support/said_messages.h"
 #include "terrain/terrain_engine.h"
 #include "world/world_fixture.h"
 
@@ -110,12 +111,14 @@ class Pads : public WorldTest {
         djp_chosen_zone = nullptr;
         djp_chosen_scene = nullptr;
         pending_calls().clear();
+        said.clear();
         pending_recording = true;
     }
     void TearDown() override
     {
         pending_recording = false;
         pending_calls().clear();
+        said.clear();
         menu_close_all();
         root_menu = nullptr;
         current_planet = nullptr;
@@ -138,18 +141,9 @@ class Pads : public WorldTest {
         fixture_lists()["pads.3dg"] = list;
     }
     void stand_at(double x, double y) { player_->position = Vector3d(x, y, 0.0); }
-    static std::vector<std::string> messages()
-    {
-        std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") {
-                // The recorder adds the voice, the time, the colour and the prompt.
-                std::string text = c.text;
-                for (int i = 0; i < 4; ++i) text = text.substr(0, text.rfind(' '));
-                out.push_back(text);
-            }
-        return out;
-    }
+    // The texts of the crew messages queued.
+    std::vector<std::string> messages() const { return said.texts(); }
+    SaidMessages said;
     static std::vector<std::int64_t> calls(const char* name)
     {
         std::vector<std::int64_t> out;
@@ -182,6 +176,7 @@ TEST_F(Pads, AWaitingTimeRefusesWithTheMinutesLeft)
                           {120000, "YOU MUST WAIT ANOTHER 3 MINUTES"}};
     for (const Case& c : cases) {
         pending_calls().clear();
+        said.clear();
         player_->supply_wait_ms = c.ms;
         use_supply_station();
         player_->supply_wait_ms = 0;

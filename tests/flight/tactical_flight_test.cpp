@@ -4,10 +4,15 @@
 #include "flight/tactical_flight.h"
 
 #include "flight/flight_fixture.h"
+#include "crew/gamer.h"
+#include "data/language_texts.h"
+#include "support/said_messages.h"
+#include "support/temp_dir.h"
 #include "world/waypoints.h"
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -423,6 +428,16 @@ TEST_F(Tactical, DustOffCountdown)
     o->action = ACTION_HALT;
     o->mission = MISSION_PATROL;
     o->dust_off_ms = 181000;
+    // Its pilot aboard, to say it heads home.
+    TempDir dir; // the commander record logs the files it misses here
+    ScopedCwd cwd(dir.path());
+    Gamer* const saved_gamer = gamer;
+    auto commander = std::make_unique<Gamer>();
+    gamer = commander.get();
+    o->state = SLOT_IN_USE;
+    seat_fighter_pilot(0, 4);
+    message_body_merge("PILOT_RTB1 \"17,1\"\nPILOT_MSG17A \"Heading home\"\n");
+    SaidMessages said;
     int frames = 0;
     while (o->dust_off_ms != 0 && frames < 10000) {
         tactical_flight(o, 20);
@@ -430,7 +445,8 @@ TEST_F(Tactical, DustOffCountdown)
     }
     EXPECT_EQ(frames, 181000 / 20);
     std::vector<std::string> texts;
-    for (const std::string& c : Calls("crew_message")) texts.push_back(c.substr(c.find(", ") + 2));
+    for (const SaidMessage& m : said.all())
+        if (m.speaker == 0) texts.push_back(m.line().substr(m.line().find(", ") + 2));
     const std::vector<std::string> want = {
         "DUST-OFF IN 3 MINUTES - 150 15 0",  "DUST-OFF IN 2 MINUTES - 150 15 0",  "DUST-OFF IN 60 SECONDS - 150 15 0",
         "DUST-OFF IN 50 SECONDS - 150 15 0", "DUST-OFF IN 40 SECONDS - 150 15 0", "DUST-OFF IN 30 SECONDS - 150 15 0",
@@ -439,30 +455,35 @@ TEST_F(Tactical, DustOffCountdown)
         "DUST-OFF IN 1... - 500 15 0",
     };
     EXPECT_EQ(texts, want);
-    // Its one waypoint used up, the craft heads home.
-    EXPECT_EQ(Calls("pilot_voice_message"), std::vector<std::string>{"- - 5 PILOT_RTB1"});
+    // Its one waypoint used up, the craft heads home, and its pilot says so.
+    EXPECT_EQ(said.lines().back(), "9 Heading home JXV17ASC.WAV 500 15 0");
     EXPECT_EQ(Calls("resume_waypoints").size(), 1u);
 
-    // A disabled craft docking (mission 0) counts down in its halt but does not resume its waypoints.
+    // A disabled craft docking (mission 0) counts down in its halt but does not resume its waypoints. (Its
+    // record is no longer in use, so the order home leaves its mission as it is, and nobody speaks.)
     pending_calls().clear();
+    said.clear();
+    o->state = SLOT_FREE;
     o->mission = MISSION_DOCK;
     o->disabled = 1;
     o->dust_off_ms = 30;
     tactical_flight(o, 20);
     tactical_flight(o, 20);
     EXPECT_EQ(o->dust_off_ms, 0);
-    EXPECT_EQ(Calls("pilot_voice_message").size(), 1u);
     EXPECT_TRUE(Calls("resume_waypoints").empty());
 
     // Without a list nothing is called.
     pending_calls().clear();
+    said.clear();
     waypoint_table[5].kinds[0] = WAYPOINT_NONE;
     o->dust_off_ms = 30;
     tactical_flight(o, 20);
     tactical_flight(o, 20);
     EXPECT_EQ(o->dust_off_ms, 0);
-    EXPECT_TRUE(Calls("pilot_voice_message").empty());
+    EXPECT_TRUE(said.all().empty());
     waypoint_table[5] = saved_list;
+    message_tree_free();
+    gamer = saved_gamer;
 }
 
 } // namespace

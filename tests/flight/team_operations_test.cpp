@@ -15,6 +15,7 @@
 #include "world/probes.h"
 #include "world/waypoints.h"
 #include "world/world_fixture.h"
+#include "support/said_messages.h"
 #include "support/temp_dir.h"
 
 #include <cmath>
@@ -372,6 +373,7 @@ TEST_F(TeamOperations, ALandedPodSetsDownTheCommanderAndTwoPilots)
     gamer->officers[0] = std::make_unique<PodPilot>(0, pod_code);
     for (int i = 0; i < 3; ++i) gamer->pilots[i + 1] = std::make_unique<PodPilot>(10 + i, pod_code);
     player_object = pod;
+    SaidMessages said;
     tactical_landing_ops(pod, Step(20));
 
     EXPECT_EQ(pod->lifetime_ms, 120000);
@@ -394,7 +396,7 @@ TEST_F(TeamOperations, ALandedPodSetsDownTheCommanderAndTwoPilots)
     EXPECT_EQ(gamer->crew_member(10)->location(), 859);
     EXPECT_EQ(gamer->crew_member(11)->location(), 859);
     EXPECT_EQ(gamer->crew_member(12)->location(), pod_code) << "the third stays aboard";
-    const auto messages = Calls("crew_message");
+    const auto messages = said.texts();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("escape pod landed on Surface"), std::string::npos) << messages[0];
 }

@@ -18,6 +18,7 @@
 #include "pending/pending.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"
+#include "support/said_messages.h"
 #include "world/group.h"
 #include "world/waypoints.h"
 #include "world/world_fixture.h"
@@ -128,6 +129,7 @@ class Beams : public WorldTest {
         test_ground = TestGround{};
         test_ground.shape = TestGround::flat;
         pending_calls().clear();
+        said.clear();
         pending_recording = true;
         game_srand(5);
     }
@@ -135,6 +137,7 @@ class Beams : public WorldTest {
     {
         pending_recording = false;
         pending_calls().clear();
+        said.clear();
         test_ground = TestGround{};
         init_message_queue();
         delete gamer;
@@ -191,13 +194,9 @@ class Beams : public WorldTest {
             if (c.name == name) out.push_back(c.value);
         return out;
     }
-    static std::vector<std::string> messages()
-    {
-        std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") out.push_back(c.text.substr(0, c.text.rfind(" - ")));
-        return out;
-    }
+    // The texts of the crew messages queued.
+    std::vector<std::string> messages() const { return said.texts(); }
+    SaidMessages said;
     ShipRecord* craft(int slot, int region_index, const Vector3d& at)
     {
         ShipRecord* r = &fleet(slot);
@@ -273,6 +272,7 @@ TEST_F(Beams, ARefusedBeamDownPlacesNothing)
     system_set_condition(&gamer->systems[6], 100);
     gamer->crew_member(17)->location_code = LOCATION_ON_STATION;
     pending_calls().clear();
+    said.clear();
     DynamicObject* pod = transporter_beam_down(&region(PLANET), Vector3d(0, 0, 0));
     EXPECT_TRUE(messages().empty());
     ASSERT_NE(pod, nullptr);
@@ -421,6 +421,7 @@ TEST_F(Beams, DroneCargoMovesWhileItFits)
 
     gamer->shuttles[0].cargo[10] = 0;
     pending_calls().clear();
+    said.clear();
     load_drone_cargo(shuttle);
     EXPECT_EQ(gamer->shuttles[0].cargo[188], 3);
     EXPECT_EQ(messages(), std::vector<std::string>{"SC-1: TRANSIT_DRONE_CARGO_LOADED"});
@@ -495,6 +496,7 @@ TEST_F(Eject, WhatEachCraftDoesWhere)
         gamer->status = 0;
         fly(c.slot, c.region, c.on_ground);
         pending_calls().clear();
+        said.clear();
         EXPECT_EQ(player_eject(0), c.possible) << c.slot;
         EXPECT_TRUE(kills().empty()) << "asking destroys nothing";
         EXPECT_EQ(player_eject(1), c.possible) << c.slot;
@@ -529,6 +531,7 @@ TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
         gamer->shuttles[0].carried_oc = 1;
         for (int i = 4; i < 6; ++i) marine(base + i, 2, 884, 92); // in the carried craft's cabin
         pending_calls().clear();
+        said.clear();
 
         EXPECT_TRUE(player_eject(1));
         EXPECT_EQ(player_object, &fleet_records[FLEET_ON_FOOT]) << "the commander stepped out";

@@ -31,6 +31,7 @@ struct Sequences : SequenceFixture {
 TEST_F(Sequences, CraftLossStartsOnceAndBooksTheFighterLost)
 {
     ShipRecord* f = Control(fighter1, Vector3d());
+    gamer->fighters[0].state = gamer->fighters[1].state = CRAFT_READY;
     begin_loss_view_sequence();
     EXPECT_EQ(view_sequence_phase, SEQUENCE_CRAFT_LOSS);
     EXPECT_EQ(f->slot_state, 3);
@@ -42,7 +43,8 @@ TEST_F(Sequences, CraftLossStartsOnceAndBooksTheFighterLost)
     EXPECT_EQ(view_sequence_timer, timer);
     RunPhase(1000);
     EXPECT_EQ(view_sequence_phase, SEQUENCE_NONE);
-    EXPECT_EQ(Calls("lose_fighter").size(), 1u);
+    EXPECT_EQ(gamer->fighters[0].state, CRAFT_LOST); // fighter 1 of the commander record
+    EXPECT_EQ(gamer->fighters[1].state, CRAFT_READY);
     EXPECT_EQ(f->slot_state, 0);
     EXPECT_EQ(external_view, 1) << "the loss leaves the camera where it is";
 }

@@ -21,6 +21,7 @@
 #include "hud/target_locks.h"
 #include "hud/view_state.h"
 #include "pending/pending.h"
+#include "support/said_messages.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
@@ -550,7 +551,11 @@ TEST_F(Radar, AWeaponGoneClearsItsDesignationAndDisarmedNothingChanges)
 TEST_F(Radar, LockSoundsByCraftAndRelation)
 {
     message_tree_free();
-    message_body_merge("PILOT_LOCK 12b\n");
+    message_body_merge("PILOT_LOCK \"12,1\"\nPILOT_MSG12A \"Locked on\"\n");
+    // Fighter 3's pilot (fleet slot 3) is aboard to say it.
+    fleet_records[3].state = SLOT_IN_USE;
+    seat_fighter_pilot(0, 2);
+    SaidMessages said;
     struct Case {
         bool capital, fighter, hostile;
         std::vector<std::string> expected;
@@ -567,20 +572,20 @@ TEST_F(Radar, LockSoundsByCraftAndRelation)
         Designate(0, 1, 3000);
         outputs.clear();
         pending_calls().clear();
+        said.clear();
         update_target_locks(camera_transform);
         EXPECT_EQ(designations[0].state, 2);
         EXPECT_EQ(outputs, c.expected);
-        std::vector<std::string> pilot;
-        for (const PendingCall& call : pending_calls())
-            if (call.name == "pilot_voice_message") pilot.push_back(call.text);
-        // The pilot is given the key's text (its voice code), never the key itself.
-        EXPECT_EQ(pilot, c.fighter ? std::vector<std::string>{"12b"} : std::vector<std::string>{});
+        // The fighter's pilot says the message of the key's voice code.
+        EXPECT_EQ(said.lines(), c.fighter ? std::vector<std::string>{"9 Locked on JXV12ASC.WAV 500 15 0"}
+                                          : std::vector<std::string>{});
         // Dropping to tracking and locking again sounds again.
         designations[0].state = 1;
         outputs.clear();
         update_target_locks(camera_transform);
         EXPECT_EQ(outputs, c.expected);
     }
+    fleet_records[3] = ShipRecord();
     message_tree_free();
 }
 

@@ -16,6 +16,7 @@
 #include "onfoot/person_actions.h"
 #include "pending/pending.h"
 #include "screens/personal_gear.h"
+#include "support/said_messages.h"
 
 #include <memory>
 #include <string>
@@ -88,13 +89,14 @@ class LeaveCraft : public WorldTest {
         player_object = craft;
         return craft;
     }
-    static std::vector<std::string> Messages()
+    // The crew messages queued, as "TEXT VOICE TIME COLOUR PROMPT".
+    std::vector<std::string> Messages() const
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
-            if (c.name == "crew_message") out.push_back(c.text);
+        for (const SaidMessage& m : said.all()) out.push_back(m.line());
         return out;
     }
+    SaidMessages said;
     std::int16_t* Kit() { return gamer->officers[0]->kit; }
 
     TempDir dir_;

@@ -3,6 +3,7 @@
 
 #include "core/frame_state.h"
 #include "platform/file_write.h"
+#include "support/said_messages.h"
 #include "world/events.h"
 #include "world/mission_chain.h"
 #include "world/script_signals.h"
@@ -78,6 +79,8 @@ text 2 "Bravo"
         return sum;
     }
 
+    SaidMessages said;
+
     static std::string log_file()
     {
         std::string bytes;
@@ -98,7 +101,8 @@ TEST_F(MissionChain, PhasesRunOnTheGameClock)
     EXPECT_EQ(acm_current, &acm_records[0]);
     EXPECT_EQ(acm_next_minute, 110);
     EXPECT_EQ(heard(), 1);
-    EXPECT_EQ(calls("crew_message").at(0).text, "JXV24 JXV24.WAV 1000 15 4");
+    ASSERT_FALSE(said.all().empty());
+    EXPECT_EQ(said.all().at(0).line(), "JXV24 JXV24.WAV 1000 15 4");
     // Phase 1 has no reminders, however long it lasts.
     step_at(109, 200);
     EXPECT_EQ(heard(), 0);
@@ -212,11 +216,11 @@ TEST_F(MissionChain, SkipEndsThePhaseOnlyWhenAllowed)
     start_at_100();
     heard();
     pending_calls().clear();
+    said.clear();
     mission_chain_skip();
     EXPECT_EQ(acm_state, 1);
-    ASSERT_EQ(calls("crew_message").size(), 1u);
-    EXPECT_EQ(calls("crew_message")[0].text,
-              "YOU ARE NOT YET AUTHORISED TO SKIP THIS SCENARIO BEEP01.WAV 1000 15 0");
+    ASSERT_EQ(said.all().size(), 1u);
+    EXPECT_EQ(said.all()[0].line(), "YOU ARE NOT YET AUTHORISED TO SKIP THIS SCENARIO BEEP01.WAV 1000 15 0");
 
     acm_skip_enabled = 1;
     mission_chain_skip();

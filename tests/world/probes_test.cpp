@@ -1,8 +1,12 @@
 #include "dynamics/combat_fixture.h"
 
 #include "crew/craft_weapons.h"
+#include "crew/object_info.h"
 #include "data/anomalies.h"
+#include "support/said_messages.h"
 #include "world/probes.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -20,6 +24,7 @@ class Probes : public CombatTest {
         probe = add_definition(12, 0, 0, "PROBE.3D");
         ship = &fleet_craft(FLEET_CAPITAL_SHIP, carrier, "Ship");
         ship->reactor_running = 1;
+        seat_bridge_officers();
         for (int i = 0; i < 10; ++i) {
             gamer->probe_item[i] = EMPTY_ITEM;
             gamer->probe_state[i] = 9;
@@ -41,6 +46,7 @@ class Probes : public CombatTest {
     int carrier = 0;
     int probe = 0;
     ShipRecord* ship = nullptr;
+    SaidMessages said;
 };
 
 TEST_F(Probes, LaunchFillsTheSlotAndMarksThePodDeployed)
@@ -48,6 +54,7 @@ TEST_F(Probes, LaunchFillsTheSlotAndMarksThePodDeployed)
     gamer->probe_item[3] = 196;
     gamer->probe_state[3] = 6;
     game_clock_minutes = 777;
+    std::filesystem::create_directories("save"); // the game directory's captain's log
     record_calls();
     DynamicObject* p = launch_probe(3);
     ASSERT_NE(p, nullptr);
@@ -61,8 +68,10 @@ TEST_F(Probes, LaunchFillsTheSlotAndMarksThePodDeployed)
     EXPECT_EQ(s.state, 2);
     EXPECT_EQ(s.launched_at, 777);
     EXPECT_EQ(gamer->probe_state[3], 10);
-    ASSERT_EQ(calls("crew_message").size(), 1u);
-    EXPECT_NE(calls("crew_message")[0].find(" JXV82JNO.WAV 500 15 0"), std::string::npos);
+    // The navigator says so; with nobody at the controls of the capital ship it goes to the captain's log.
+    EXPECT_TRUE(said.all().empty());
+    EXPECT_EQ(captains_log_entries(),
+              std::vector<std::string>{std::string(station_name(4)) + ": " + message_text("JXV82JNO")});
 }
 
 TEST_F(Probes, RefusedLaunchesMakeNothing)
@@ -73,7 +82,7 @@ TEST_F(Probes, RefusedLaunchesMakeNothing)
     // An empty pod, or pod item 9998: nothing, and nothing said.
     EXPECT_EQ(launch_probe(0), nullptr);
     EXPECT_EQ(launch_probe(2), nullptr);
-    EXPECT_TRUE(calls("crew_message").empty());
+    EXPECT_TRUE(said.all().empty());
     // In hyperspace: nothing.
     Anomaly tunnel;
     ship->anomaly_link = &tunnel;
@@ -83,9 +92,9 @@ TEST_F(Probes, RefusedLaunchesMakeNothing)
     player_object = ship;
     ship->reactor_running = 0;
     EXPECT_EQ(launch_probe(1), nullptr);
-    ASSERT_EQ(calls("crew_message").size(), 1u);
-    EXPECT_NE(calls("crew_message")[0].find("crew_message - - 3 "), std::string::npos);
-    EXPECT_NE(calls("crew_message")[0].find(" JXV83KCM.WAV 1000 15 4"), std::string::npos);
+    ASSERT_EQ(said.all().size(), 1u);
+    EXPECT_EQ(said.all()[0].speaker, 3);
+    EXPECT_NE(said.all()[0].line().find(" JXV83KCM.WAV 1000 15 4"), std::string::npos);
     EXPECT_EQ(ship->probe_slots[1].probe, nullptr);
     EXPECT_EQ(region(0).object_count, 1);
 }
@@ -122,9 +131,9 @@ TEST_F(Probes, ReportsAreShownOnceWhereAProbeWatches)
     record_calls();
     std::snprintf(probe_report_text, sizeof probe_report_text, "%s", "Raider destroyed");
     probe_report_in_region(1, &region(0));
-    EXPECT_TRUE(calls("crew_message").empty());
+    EXPECT_TRUE(said.all().empty());
     probe_report_in_region(1, &region(1));
-    EXPECT_EQ(calls("crew_message"), std::vector<std::string>{"crew_message - - 0 Raider destroyed - 500 15 0"});
+    EXPECT_EQ(said.lines(), std::vector<std::string>{"0 Raider destroyed - 500 15 0"});
 }
 
 TEST_F(Probes, SyncBringsTheSlotsInLineWithThePods)

@@ -6,8 +6,10 @@
 #include "data/gear_defs.h"
 #include "data/language_texts.h"
 #include "flight/cargo_transfer.h"
+#include "support/said_messages.h"
 #include "world/events.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -61,12 +63,15 @@ class CommanderActions : public CommanderWorldTest {
     static void mark_record() { gamer->demerits = 77; }
     static bool same_record() { return gamer->demerits == 77; }
 
-    static std::vector<std::string> message_texts()
+    // The crew messages queued, as "TEXT VOICE TIME COLOUR PROMPT".
+    std::vector<std::string> message_texts() const
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : calls("crew_message")) out.push_back(c.text);
+        for (const SaidMessage& m : said.all()) out.push_back(m.line());
         return out;
     }
+
+    SaidMessages said;
 };
 
 TEST_F(CommanderActions, CargoMovesBetweenHolds)
@@ -180,22 +185,26 @@ TEST_F(CommanderActions, Medals)
         gamer->status = static_cast<std::int16_t>(c.status);
         gamer->career = static_cast<std::int16_t>(c.career);
         pending_calls().clear();
+        said.clear();
         act(o, "add_medal " + std::to_string(c.kind) + " " + std::to_string(c.count));
         EXPECT_EQ(gamer->award_counts[c.kind], c.change) << c.kind << " status " << c.status;
-        EXPECT_EQ(calls("crew_message").size(), c.change ? 1u : 0u);
+        EXPECT_EQ(said.all().size(), c.change ? 1u : 0u);
     }
     // A kind beyond the eight medals does nothing.
     pending_calls().clear();
+    said.clear();
     gamer->status = 0;
     act(o, "add_medal 8 1");
-    EXPECT_TRUE(calls("crew_message").empty());
+    EXPECT_TRUE(said.all().empty());
 
     // The award text names the medal; a text from the language file is never a format.
     pending_calls().clear();
+    said.clear();
     act(o, "add_medal 6 1");
     EXPECT_EQ(message_texts(), std::vector<std::string>{"SCRIPT_AWARD - 1000 15 0"});
     message_body_merge("SCRIPT_AWARD \"100%% sure: the %s %d%n\"\n");
     pending_calls().clear();
+    said.clear();
     act(o, "add_medal 5 1");
     EXPECT_EQ(message_texts(), std::vector<std::string>{"100% sure: the ORDER OF THE WRAITH %d%n - 1000 15 0"});
     message_tree_free();
@@ -238,6 +247,7 @@ TEST_F(CommanderActions, CareerAndPersonModel)
 
     // A career beyond the nine: only the career, the craft texts and the loadout index.
     pending_calls().clear();
+    said.clear();
     mark_record();
     act(o, "set_career 12 4");
     EXPECT_TRUE(same_record());
@@ -283,6 +293,7 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     gamer->career = 3;
     career_loadout_index = 1;
     pending_calls().clear();
+    said.clear();
     mark_record();
     act(o, "set_craft " + std::to_string(class_number));
     EXPECT_FALSE(same_record());
@@ -295,6 +306,7 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     class_table.classes.push_back(std::move(abstract));
     class_table.count = static_cast<int>(class_table.classes.size());
     pending_calls().clear();
+    said.clear();
     mark_record();
     for (int number : {0, -4, class_table.count, class_table.count + 1}) act(o, "set_craft " + std::to_string(number));
     EXPECT_TRUE(same_record());
@@ -330,17 +342,30 @@ TEST_F(CommanderActions, SystemDamageIsCutToTheCondition)
     gamer->fighters[2].systems[15].condition = 100;
     gamer->shuttles[0].systems[3].condition = 0;
     gamer->other_craft[15].systems[13].condition = 50;
+    // Every system of the commander's record, capital ship first: the line changes the one named only.
+    std::vector<ShipSystem*> all;
+    for (ShipSystem& s : gamer->systems) all.push_back(&s);
+    for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
+        for (ShipSystem& s : gamer->fighters[k].systems) all.push_back(&s);
+        for (ShipSystem& s : gamer->shuttles[k].systems) all.push_back(&s);
+        for (ShipSystem& s : gamer->other_craft[k].systems) all.push_back(&s);
+    }
+    const auto conditions = [&all] {
+        std::vector<int> out;
+        for (const ShipSystem* s : all) out.push_back(s->condition);
+        return out;
+    };
     struct Case {
         const char* line;
-        const char* call; // null: no damage
-        std::int64_t value;
+        ShipSystem* system; // null: no damage
+        int after;
     };
     const Case cases[] = {
-        {"damage_system 0 5 80", "damage_ship_system", 5 * 1000 + 30},
-        {"damage_system 0 5 -20", "damage_ship_system", 5 * 1000 - 20},
-        {"damage_system 3 15 40", "damage_fighter_system", (2 * 100 + 15) * 1000 + 40},
+        {"damage_system 0 5 80", &gamer->systems[5], 0},  // cut to the 30 left
+        {"damage_system 0 5 -20", &gamer->systems[5], 0}, // no repair
+        {"damage_system 3 15 40", &gamer->fighters[2].systems[15], 60},
         {"damage_system 17 3 40", nullptr, 0}, // condition 0: nothing left to damage
-        {"damage_system 48 13 90", "damage_oc_system", (15 * 100 + 13) * 1000 + 50},
+        {"damage_system 48 13 90", &gamer->other_craft[15].systems[13], 0},
         {"damage_system 0 0 0", nullptr, 0},
         {"damage_system 0 65 10", nullptr, 0},
         {"damage_system 1 16 10", nullptr, 0},
@@ -349,15 +374,10 @@ TEST_F(CommanderActions, SystemDamageIsCutToTheCondition)
         {"damage_system 49 0 10", nullptr, 0},
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
+        std::vector<int> wanted = conditions();
+        if (c.system) wanted[std::find(all.begin(), all.end(), c.system) - all.begin()] = c.after;
         act(o, c.line);
-        std::vector<std::string> made;
-        for (const PendingCall& call : pending_calls())
-            if (call.name.rfind("damage_", 0) == 0) made.push_back(call.name + " " + std::to_string(call.value));
-        const std::vector<std::string> wanted =
-            c.call ? std::vector<std::string>{std::string(c.call) + " " + std::to_string(c.value)}
-                   : std::vector<std::string>{};
-        EXPECT_EQ(made, wanted) << c.line;
+        EXPECT_EQ(conditions(), wanted) << c.line;
     }
 }
 
@@ -469,7 +489,7 @@ TEST_F(CommanderActions, MessagesTakeTheirSpeaker)
     EXPECT_EQ(message_texts(), (std::vector<std::string>{"Alpha ALARM.WAV 1000 15 0", "Bravo MENU_SELECT.WAV 1000 15 0",
                                                           "Bravo MENU_SELECT.WAV 1000 15 0"}));
     std::vector<std::int64_t> speakers;
-    for (const PendingCall& c : calls("crew_message")) speakers.push_back(c.value);
+    for (const SaidMessage& m : said.all()) speakers.push_back(m.speaker);
     EXPECT_EQ(speakers, (std::vector<std::int64_t>{-20, -34, -5})); // "PILOT.BMP" is the scripts' pilot
     ASSERT_NE(external_speaker_name, nullptr);
     EXPECT_STREQ(external_speaker_name, "MUL/MIL Patrol"); // the object's name, with its race and caste
