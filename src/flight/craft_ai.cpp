@@ -13,7 +13,6 @@
 #include "flight/carrier_ai.h"
 #include "flight/sensors.h"
 #include "pending/frame_services.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>
