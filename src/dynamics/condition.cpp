@@ -6,7 +6,6 @@
 #include "dynamics/dynamic_object.h"
 #include "flight/orders.h"
 #include "onfoot/person_actions.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
@@ -113,8 +112,6 @@ void refresh_disabled_timer(DynamicObject* o)
 
 void person_hit_reaction(DynamicObject* p, bool force)
 {
-    // The traces show which persons reacted to a hit.
-    pending_record("person_hit_reaction", static_cast<WorldObject*>(p), nullptr, force ? 1 : 0);
     if (!p || p == player_object || !object_is_person(p)) return;
     if (p->gesture == 0 && (needs_medpak(p, 1) || needs_nutripak(p, 1) || needs_armor_repair(p, 1)))
         person_gesture(p, 13, 0);

@@ -23,7 +23,6 @@
 #include "flight/orders.h"
 #include "hud/contact_list.h"
 #include "data/connect.h"
-#include "pending/pending.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
 #include "world/script_interpreter.h"
@@ -344,7 +343,6 @@ bool dock_allowed(DynamicObject* craft, WorldObject* target)
 void dock_with(DynamicObject* o, WorldObject* target)
 {
     if (!o) return;
-    pending_record("dock_with", o, target);
     // A call from inside a docking (a script run by the docked signal) keeps the outer call's list.
     const bool outer = docking_now.empty();
     docking_now.push_back(o);

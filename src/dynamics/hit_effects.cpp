@@ -17,7 +17,6 @@
 #include "hud/view_overlays.h"
 #include "models/model_node.h"
 #include "onfoot/fp_character.h"
-#include "pending/pending.h"
 #include "terrain/planets.h"
 #include "world/group.h"
 #include "world/region_lists.h"
@@ -108,8 +107,6 @@ int shield_hit_mode(const DynamicObject* o)
 
 void show_shield_hit(DynamicObject* o, const Vector3d& point, const Vector3d& direction, int strong)
 {
-    // The traces show every hit that asked for an effect.
-    pending_record("show_shield_hit", static_cast<WorldObject*>(o), nullptr, strong);
     if (!o || hit_effects_suppressed || diagnostic_hide_shield_anims) return;
     if (o->life_state != LIFE_ACTIVE && o->life_state != LIFE_DEAD) return;
     ModelNode* model = o->model;

@@ -22,13 +22,11 @@
 #include "commands/order_request.h"
 #include "core/vector3d.h"
 #include "crew/craft_readiness.h"
-#include "pending/pending.h"
 #include "world/region_lists.h"
 #include "world/script_signals.h"
 #include "world/waypoints.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 #include <new>
 #include <span>
@@ -203,7 +201,6 @@ std::span<const int> surface_base_steps(int kind)
 
 void order_halt(DynamicObject* o)
 {
-    pending_record("order_halt", static_cast<WorldObject*>(o));
     object_set_target(o, nullptr);
     o->destination_region = -1;
     o->action = ACTION_HALT;
@@ -217,7 +214,6 @@ void order_halt(DynamicObject* o)
 
 void order_return_to_base(DynamicObject* o)
 {
-    pending_record("order_return_to_base", static_cast<WorldObject*>(o));
     if (o->crew_index >= 0 && (!o->home || o->home->region != o->region)) {
         o->flags |= OBJECT_RECALLED;
         order_halt(o);
@@ -295,7 +291,6 @@ bool caste_default_order(DynamicObject* o)
 
 void order_pursue(DynamicObject* o, WorldObject* other)
 {
-    pending_record("order_pursue", static_cast<WorldObject*>(o), other);
     if (!other || other == o) return;
     if (o->mission == MISSION_DOCK) o->mission = MISSION_SAD;
     o->max_speed = cruise_speed(o);
@@ -309,7 +304,6 @@ void order_pursue(DynamicObject* o, WorldObject* other)
 
 DynamicObject* order_leave_region(DynamicObject* o, int n)
 {
-    pending_record("order_leave_region", static_cast<WorldObject*>(o), nullptr, n);
     // A script's region number outside the table has no route, like a negative one.
     Region* there = region_at(n);
     if (!there || !o->region) return nullptr;
@@ -360,9 +354,6 @@ void order_use_gate(DynamicObject* o, WorldObject* gate)
 
 void add_patrol_point(DynamicObject* o, const Vector3d& position, std::int32_t value, std::uint8_t flag)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "%.3f %.3f %.3f %d", position.x, position.y, position.z, flag);
-    pending_record("add_patrol_point", static_cast<WorldObject*>(o), nullptr, value, text);
     const int count = std::max<int>(o->pp_count, 0);
     auto* grown = new (std::nothrow) PathPoint[static_cast<std::size_t>(count) + 1];
     if (!grown) out_of_memory("dyn_gen", __LINE__);
@@ -405,7 +396,6 @@ void build_content_tour(DynamicObject* o)
 
 Vector3d next_patrol_point(DynamicObject* o)
 {
-    pending_record("next_patrol_point", static_cast<WorldObject*>(o));
     if (!on_planet_surface(o)) return Vector3d();
     if (!o->pp || o->pp_count <= 0) {
         clear_patrol_points(o);
@@ -438,7 +428,6 @@ Vector3d next_patrol_point(DynamicObject* o)
 
 void resume_waypoints(DynamicObject* o)
 {
-    pending_record("resume_waypoints", static_cast<WorldObject*>(o));
     const bool fleet = is_fleet_craft(o);
     if (fleet && fleet_records[o->fleet_slot].state == SLOT_IN_FLIGHT) return;
     if (!fleet && o->crew_index < 0) return;

@@ -26,7 +26,6 @@
 #include "terrain/mission_zones.h"
 #include "terrain/planets.h"
 #include "terrain/terrain_height.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/placement.h"
 #include "world/region_lists.h"
@@ -241,7 +240,6 @@ bool commander_is_aboard(const DynamicObject* c)
 
 void deploy_atv(DynamicObject* s)
 {
-    pending_record("deploy_atv", s);
     if (!s) return;
     if (!on_planet_surface(s)) {
         report(message_text("TRANSIT_ATV_SPACE_DEPLOY"));
@@ -262,7 +260,6 @@ void deploy_atv(DynamicObject* s)
 
 void deploy_drone(DynamicObject* s)
 {
-    pending_record("deploy_drone", s);
     if (!is_shuttle(s) || !gamer) return;
     const int k = s->fleet_slot - FIRST_SHUTTLE;
     const int n = gamer->shuttles[k].carried_drone;
@@ -320,7 +317,6 @@ void deploy_drone(DynamicObject* s)
 
 void retrieve_drone(DynamicObject* s, int n)
 {
-    pending_record("retrieve_drone", s, nullptr, n);
     if (!is_shuttle(s) || !gamer) return;
     const int k = s->fleet_slot - FIRST_SHUTTLE;
     char text[256];
@@ -351,7 +347,6 @@ void retrieve_drone(DynamicObject* s, int n)
 
 void retrieve_atv(DynamicObject* s, int n)
 {
-    pending_record("retrieve_atv", s, nullptr, n);
     if (!is_shuttle(s) || !gamer) return;
     const int k = s->fleet_slot - FIRST_SHUTTLE;
     char text[256];
@@ -373,7 +368,8 @@ void retrieve_atv(DynamicObject* s, int n)
         report(message_text("TRANSIT_ATV_DISTANT"));
         return;
     }
-    finish_docking(&fleet_records[FIRST_SHUTTLE + k], &fleet_records[FIRST_OTHER_CRAFT + n]);
+    // A refused docking has said so already: no report of a retrieval then.
+    if (!finish_docking(&fleet_records[FIRST_SHUTTLE + k], &fleet_records[FIRST_OTHER_CRAFT + n])) return;
     std::snprintf(text, sizeof text, "SC-%d %s %d", k + 1, message_text("TRANSIT_RETRIEVED_ATV"), n + 1);
     report(text);
 }

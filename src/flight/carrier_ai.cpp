@@ -13,7 +13,6 @@
 #include "dynamics/launch.h"
 #include "dynamics/orders.h"
 #include "dynamics/towing.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/probes.h"
 #include "world/region_lists.h"
@@ -192,7 +191,6 @@ void launch_defenders(DynamicObject* carrier, WorldObject* attacker, int persons
 
 void ai_break_off(DynamicObject* object)
 {
-    pending_record("ai_break_off", static_cast<WorldObject*>(object));
     if (!(flags_of(object) & DEF_FIGHTER_LIKE)) return;
     object->mission_parameter_word = 0;
     if (!object->home) {
@@ -215,7 +213,6 @@ void ai_break_off(DynamicObject* object)
 
 void ai_pass_leadership(DynamicObject* leader)
 {
-    pending_record("ai_pass_leadership", static_cast<WorldObject*>(leader));
     Region* region = leader->region;
     if (!region) return;
     const bool leader_fleet = leader->fleet_slot >= 0;
@@ -256,9 +253,8 @@ WorldObject* random_region_feature(DynamicObject* object, int second_group, int 
     return nullptr;
 }
 
-void ai_leave_region(DynamicObject* object, int reason)
+void ai_leave_region(DynamicObject* object, int /*parameter*/)
 {
-    pending_record("ai_leave_region", static_cast<WorldObject*>(object), nullptr, reason);
     if (object->surface_tag || !(flags_of(object) & DEF_FIGHTER_LIKE) || !manned(object)) return;
     if (object_is_immobile(object) || object->nav_mode == NAV_FIXED_ORBIT) return;
     order_return_to_base(object);
@@ -353,7 +349,6 @@ void ai_tow_disabled_to_station(DynamicObject* tower)
 
 void ai_break_off_all_with_id(int id)
 {
-    pending_record("ai_break_off_all_with_id", nullptr, nullptr, id);
     for (int r = 0; r < region_count; ++r)
         for (DynamicObject* o = regions[r].objects; o;) {
             DynamicObject* next = next_dynamic(o);

@@ -13,7 +13,6 @@
 #include "flight/carrier_ai.h"
 #include "flight/sensors.h"
 #include "flight/view_sequences.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <algorithm>

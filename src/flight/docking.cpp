@@ -31,7 +31,6 @@
 #include "hud/contact_selection.h"
 #include "hud/view_state.h"
 #include "onfoot/person_actions.h"
-#include "pending/pending.h"
 #include "dynamics/docking.h"
 #include "dynamics/surface_operations.h"
 #include "flight/cargo_transfer.h"
@@ -292,7 +291,6 @@ void dock_at_base()
 
 void RequestDocking()
 {
-    pending_record("RequestDocking", nullptr);
     ShipRecord* p = player_object;
     if (!p) return;
     WorldObject* t = p->selected_target;
@@ -426,7 +424,6 @@ void finish_boarding()
 bool finish_docking(DynamicObject* carrier, DynamicObject* craft)
 {
     if (!carrier || !craft) return false;
-    pending_record("finish_docking", craft, carrier);
     ShipRecord* record = fleet_record_of(craft);
     if (!is_fleet_record(carrier)) {
         if (craft == player_object) {

@@ -20,7 +20,6 @@
 #include "flight/docking.h"
 #include "flight/orders.h"
 #include "hud/screen_effects.h"
-#include "pending/pending.h"
 #include "commands/craft_groups.h"
 #include "dynamics/docking.h"
 #include "dynamics/surface_operations.h"

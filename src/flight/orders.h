@@ -44,7 +44,8 @@ void order_escort(DynamicObject* object, WorldObject* leader);
 void order_join_escort(DynamicObject* object, WorldObject* other);
 // Sends an armed craft back to its home (without one, out of the region).
 void ai_break_off(DynamicObject* object);
-// Sends a craft without a live home out of its region.
+// Sends a craft without a live home out of its region; the leaving does not depend on the number its
+// callers give.
 void ai_leave_region(DynamicObject* object, int parameter);
 // The best escort of a lost leader takes over its links and state.
 void ai_pass_leadership(DynamicObject* object);

@@ -15,7 +15,6 @@
 #include "flight/orders.h"
 #include "flight/sensors.h"
 #include "flight/view_sequences.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 

@@ -11,7 +11,6 @@
 #include "hud/view_state.h"
 #include "commands/tacops.h"
 #include "terrain/planets.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <climits>

@@ -24,7 +24,6 @@
 #include "hud/screen_effects.h"
 #include "hud/info_panel.h"
 #include "commands/tacops.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 #include "world/probes.h"
 #include "world/region_load.h"
@@ -184,7 +183,6 @@ void pick_arrival_point(DynamicObject* o, Region* region, int i, Vector3d* a, Ve
 
 void RegionJump(DynamicObject* o, RegionContent* e, const char* name)
 {
-    pending_record("RegionJump", o, e, 0, name);
     if (!o) return;
     if (e && (e->link_count <= 0 || !e->links)) return;
     Region* old = o->region;

@@ -101,12 +101,6 @@ class ObjectMenus : public CombatTest {
         menu_click_armed = 1;
         current_menu->MouseRelease(1);
     }
-    static bool recorded(const char* name)
-    {
-        for (const PendingCall& c : pending_calls())
-            if (c.name == name) return true;
-        return false;
-    }
     // The player's ship class carries fighters and shuttles (class names FCLASS, SCLASS).
     void ship_class_with_bays(int fighters, int shuttles)
     {
@@ -440,8 +434,10 @@ TEST_F(ObjectMenus, SystemControlsOfACruiser)
 {
     DynamicObject* ship = object(cruiser, "Cruiser");
     ship->script_id = 4321;
+    object_definitions.table[static_cast<std::size_t>(fighter)].flags |= 0x20; // fighter-like: can be recalled
     DynamicObject* launched = object(fighter, "Launched");
     launched->launcher_id = static_cast<std::int16_t>(object_id(ship));
+    launched->home = ship;
     order_select_principal(ship, 1);
     Menu* m = menu_system_controls(nullptr, 0);
     EXPECT_EQ(rows(m), "T SYSTEM CONTROLS,-,1 WEAPONS *,2 LAUNCHES *,3 DONE,-,4 RECALL SHIPS");
@@ -451,7 +447,7 @@ TEST_F(ObjectMenus, SystemControlsOfACruiser)
     EXPECT_EQ(current_menu, m);
     choose(4);
     EXPECT_EQ(root_menu, nullptr);
-    EXPECT_TRUE(recorded("ai_break_off_all_with_id"));
+    EXPECT_EQ(launched->dock_target, ship) << "the craft it launched is recalled";
 }
 
 // ---------------------------------------------------------------------------------------------------

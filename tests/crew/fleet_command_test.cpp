@@ -4,6 +4,7 @@
 #include "core/start_switches.h"
 #include "crew/fleet_command.h"
 #include "support/said_messages.h"
+#include "data/object_definitions.h"
 #include "world/fleet_records.h"
 
 namespace {
@@ -160,19 +161,25 @@ TEST_F(FleetCommand, APilotCareerLosesCommandSilently)
 TEST_F(FleetCommand, ACourtMartialOffTheBridgeSendsOrderedShipsHome)
 {
     frame();
-    fleet_records[5].flags |= OBJECT_DYNAMIC;
+    // Two manned craft in flight, whose home is the capital ship.
+    ObjectDefinition manned;
+    manned.kind = 21;
+    for (int slot : {5, 6}) {
+        fleet_records[slot].flags |= OBJECT_DYNAMIC;
+        fleet_records[slot].definition = &manned;
+        fleet_records[slot].slot_state = SLOT_IN_FLIGHT;
+        fleet_records[slot].home = &fleet_records[FLEET_CAPITAL_SHIP];
+    }
     fleet_records[5].order_flags = 0x08;
-    fleet_records[6].flags |= OBJECT_DYNAMIC;
     fleet_records[6].order_flags = 0x01; // an order of its own, not the player's
     gamer->status = 1;
     fleet_records[0].hearing_date = 1;
     person(0)->location_code = LOCATION_OFF_DUTY;
     frame();
     EXPECT_EQ(reasons(), (std::vector<std::string>{"A courtmartial hearing is pending", "Your Alter-Ego is not on the Bridge"}));
-    std::vector<const void*> sent_home;
-    for (const PendingCall& c : pending_calls())
-        if (c.name == "order_return_to_base") sent_home.push_back(c.object);
-    EXPECT_EQ(sent_home, std::vector<const void*>{static_cast<WorldObject*>(&fleet_records[5])});
+    EXPECT_EQ(fleet_records[5].mission, MISSION_DOCK);
+    EXPECT_EQ(fleet_records[5].dock_target, &fleet_records[FLEET_CAPITAL_SHIP]);
+    EXPECT_EQ(fleet_records[6].dock_target, nullptr);
     EXPECT_EQ(announcements(), std::vector<std::string>{LOST});
 }
 

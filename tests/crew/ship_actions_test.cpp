@@ -649,21 +649,23 @@ TEST_F(FighterCrew, DeadCopilotReportedOnceToThePlayerFlyingTheFighter)
 TEST_F(FighterCrew, DeadPilotHaltsOrLosesTheFighter)
 {
     fighter->life_state = LIFE_DEAD; // no kill reaches a dead fighter
+    fighter->mission = MISSION_SAD;
     crew(NONE, NONE);
     fighter_crew_status();
-    ASSERT_EQ(calls("order_halt").size(), 1u);
-    EXPECT_EQ(calls("order_halt")[0].object, static_cast<const WorldObject*>(fighter));
+    EXPECT_EQ(fighter->mission, MISSION_HOLD);
+    EXPECT_EQ(fighter->action, ACTION_HALT);
     EXPECT_TRUE(calls("kill_object").empty());
 
     // A live fighter whose pilot is dead ejects its crew and is lost.
     fighter->life_state = LIFE_ACTIVE;
+    fighter->mission = MISSION_SAD;
     crew(10, 11);
     life(10, 0);
     fighter_crew_status();
     ASSERT_EQ(calls("kill_object").size(), 1u);
     EXPECT_EQ(calls("kill_object")[0].text, "Pilot Ejection");
     EXPECT_FALSE(fighter->IsActive());
-    EXPECT_EQ(calls("order_halt").size(), 1u);
+    EXPECT_EQ(fighter->mission, MISSION_SAD) << "a lost fighter is not halted";
 
     // A fighter not in state 1 is left alone.
     pending_calls().clear();

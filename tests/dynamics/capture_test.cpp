@@ -10,6 +10,7 @@
 #include "core/vector3d.h"
 #include "crew/fleet_command.h"
 #include "support/said_messages.h"
+#include "flight/docking.h"
 #include "world/probes.h"
 
 #include <utility>
@@ -50,6 +51,7 @@ class Capture : public CombatTest {
 
 TEST_F(Capture, TheCapturedCarrierLetsItsCraftGo)
 {
+    object_definitions.table[static_cast<std::size_t>(craft)].flags |= 0x20; // fighter-like: may flee
     DynamicObject* c = side("Carrier", OLD_SIDE);
     DynamicObject* k = side("Boarder", NEW_SIDE);
     DynamicObject* escort = side("Escort", OLD_SIDE);
@@ -76,9 +78,9 @@ TEST_F(Capture, TheCapturedCarrierLetsItsCraftGo)
     EXPECT_EQ(c->launch_slots[1].state, 0) << "an empty slot stays";
     EXPECT_EQ(escort->home, nullptr);
     EXPECT_EQ(hunter->home, nullptr);
-    const auto leaving = calls("ai_leave_region");
-    ASSERT_EQ(leaving.size(), 1u);
-    EXPECT_EQ(leaving[0].rfind("ai_leave_region Hunter", 0), 0u);
+    // Only the hunter leaves the region.
+    EXPECT_EQ(hunter->mission, MISSION_LEAVE);
+    EXPECT_NE(escort->mission, MISSION_LEAVE);
 }
 
 TEST_F(Capture, EveryObjectIsJudgedByTheSidesBeforeTheChange)
@@ -189,6 +191,7 @@ TEST_F(Acquisition, AKind20CraftReplacesTheShuttleOfSlot32)
     gamer->shuttles[15].charge = 77; // the earlier shuttle's record
     DynamicObject* p = prize(prize_kind, "Prize");
     record_calls();
+    dock_candidate = nullptr;
     acquire_into_fleet(p);
 
     EXPECT_EQ(s.definition_index, prize_kind);
@@ -200,7 +203,8 @@ TEST_F(Acquisition, AKind20CraftReplacesTheShuttleOfSlot32)
     EXPECT_EQ(s.position.x, 500.0);
     EXPECT_EQ(player_object->order_target, &s);
     EXPECT_EQ(calls("vanish_object").size(), 1u);
-    EXPECT_EQ(calls("RequestDocking").size(), 1u);
+    EXPECT_EQ(dock_candidate, &s) << "the player asks to dock with the new craft";
+    dock_candidate = nullptr;
     // A craft without a crew block of its own gets a new shuttle record, carrying nothing.
     EXPECT_EQ(gamer->shuttles[15].carried_drone, 99);
     EXPECT_EQ(gamer->shuttles[15].carried_oc, 99);

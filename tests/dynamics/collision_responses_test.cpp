@@ -384,13 +384,15 @@ TEST_F(CollisionResponses, ContactsOfPersons)
     DynamicObject* p = still(person, "P", 2, {0, 0, 0});
     DynamicObject* q = still(person, "Q", 4, {4, 0, 0});
     p->walk_speed = q->walk_speed = 2.5f;
+    p->pain_timer_ms = q->pain_timer_ms = 100; // a pain running
     resolve_contact(p, q);
     expect_near(p->position, -0.7, 0, 0);
     expect_near(q->position, 5.4, 0, 0);
     EXPECT_EQ(p->walk_speed, 0.0f) << "both stop";
     EXPECT_EQ(q->walk_speed, 0.0f);
-    EXPECT_EQ(calls("person_hit_reaction"),
-              (std::vector<std::string>{"person_hit_reaction P - 1", "person_hit_reaction Q - 1"}));
+    // Both react to the bump: their pain starts afresh.
+    EXPECT_EQ(p->pain_timer_ms, 3000);
+    EXPECT_EQ(q->pain_timer_ms, 3000);
     clear_region(0);
 
     // A person against anything else is put back two radii along its motion and steers round it; its

@@ -366,14 +366,19 @@ TEST_F(Collisions, GunBeams)
     DynamicObject* big = body(craft, "Big", 200, {300, 0, 0}, {300, 0, 0});
     DynamicObject* small = body(craft, "Small", 10, {250, 0, 0}, {250, 0, 0});
     DynamicObject* aside = body(spared, "Aside", 10, {0, 500, 0}, {0, 500, 0});
-    for (DynamicObject* o : {big, small, aside}) o->shield = 1000;
+    for (DynamicObject* o : {big, small, aside}) {
+        o->shield = 1000;
+        give_model(o);
+    }
 
     collide();
     EXPECT_EQ(small->shield, 1000 - 51); // 100 ms of 500 per second, plus 1
     EXPECT_EQ(big->shield, 1000);
     expect_near(gun.end, 240, 0, 0);
     EXPECT_EQ(gun.hold_ms, 50);
-    EXPECT_EQ(calls("show_shield_hit"), std::vector<std::string>{"show_shield_hit Small - 0"});
+    // The hit flashes the small one's shield only.
+    EXPECT_NE(small->shockwave, nullptr);
+    EXPECT_EQ(big->shockwave, nullptr);
     EXPECT_EQ(collision_pairs_tested, 3); // every active object but the shooter
     EXPECT_EQ(collision_pairs_close, 2);  // the two on the beam's path
 
@@ -385,7 +390,7 @@ TEST_F(Collisions, GunBeams)
     collide();
     EXPECT_EQ(aside->shield, 1000);
     expect_near(gun.end, 0, 490, 0);
-    EXPECT_TRUE(calls("show_shield_hit").empty());
+    EXPECT_EQ(aside->shockwave, nullptr);
 
     // A gun that is not firing sweeps nothing.
     gun.fire_ms = 0;
@@ -437,6 +442,7 @@ TEST_F(Collisions, AShotStrikesTheObjectItPasses)
     frame_ms = 100;
     DynamicObject* ship = body(craft, "Ship", 10, {0, 0, 0}, {0, 0, 0});
     ship->shield = 1000;
+    give_model(ship);
     MovingObject* s = round(bolt, 1, {-40, 0, 0}, {40, 0, 0});
     s->velocity = Vector3d(800, 0, 0);
     collide();
@@ -444,7 +450,7 @@ TEST_F(Collisions, AShotStrikesTheObjectItPasses)
     EXPECT_EQ(ship->shield, 944);
     EXPECT_EQ(s->lifetime_ms, -1);
     EXPECT_EQ(ship->launcher, s);
-    EXPECT_EQ(calls("show_shield_hit"), std::vector<std::string>{"show_shield_hit Ship - 0"});
+    EXPECT_NE(ship->shockwave, nullptr) << "its shield flashes";
     EXPECT_EQ(collision_pairs_tested, 1);
     EXPECT_EQ(collision_pairs_close, 1);
 }
@@ -521,11 +527,12 @@ TEST_F(Collisions, ShotsOfPersonsWalkersAndDebrisParticles)
         debug_level = c.level;
         DynamicObject* o = body(c.target_kind, "Object", 10, {0, 0, 0}, {0, 0, 0});
         o->shield = 1000;
+        give_model(o);
         MovingObject* s = round(c.shot_kind, 1, {-40, 0, 0}, {40, 0, 0});
         s->home = c.by_person ? marine : nullptr;
         collide();
         EXPECT_EQ(o->shield, c.shield_left);
-        EXPECT_EQ(calls("show_shield_hit").size(), c.effect ? 1u : 0u);
+        EXPECT_EQ(o->shockwave != nullptr, c.effect);
         o->life_state = LIFE_DEAD;
         s->lifetime_ms = -1;
         sweep_dead_objects(&region(0), 0);

@@ -24,6 +24,7 @@
 #include "hud/view_state.h"
 #include "commands/tacops.h"
 #include "core/vector3d.h"
+#include "models/model_node.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "pending/pending.h"
@@ -138,6 +139,14 @@ class CombatTest : public WorldTest {
         probe_report_text[0] = '\0';
     }
 
+    // A model box of 40 x 20 x 10 around the object: enough for its shield-hit effect.
+    static void give_model(DynamicObject* o)
+    {
+        o->model = new ModelNode;
+        o->model->box_min = Vector(-20.0f, -10.0f, -5.0f);
+        o->model->box_max = Vector(20.0f, 10.0f, 5.0f);
+    }
+
     // An object of the definition, named, linked into a region.
     DynamicObject* spawn(int definition_index, const char* name, int region_index = 0)
     {
@@ -213,7 +222,7 @@ class CombatTest : public WorldTest {
     }
 
     // Gives the object a script of one trigger (its code and parameter bytes) with one statement, by
-    // default "flee": each run of the trigger then shows as a call of ai_leave_region for the object.
+    // default "flee": a run of the trigger sends a fighter-like object home, or out of the region.
     static void watch_with_trigger(DynamicObject* o, std::uint8_t code, const std::vector<std::uint8_t>& parameters,
                                    const std::vector<std::uint8_t>& statement = {62})
     {

@@ -14,11 +14,12 @@ class Damage : public CombatTest {
     void SetUp() override
     {
         CombatTest::SetUp();
-        shuttle_kind = add_definition(20, 0); // condition from structure, engine and systems
+        // Fighter-like (0x20): craft that break off and flee.
+        shuttle_kind = add_definition(20, 0, 0x20); // condition from structure, engine and systems
         station_kind = add_definition(26, 0);
         person_kind = add_definition(5, 0);
         armoured_kind = add_definition(1, 0); // condition from the weapons rating; dies with its armour
-        fighter_kind = add_definition(22, 0);
+        fighter_kind = add_definition(22, 0, 0x20);
     }
 
     DynamicObject* craft(const char* name, int shield, int armor, int rating = 100)
@@ -149,7 +150,8 @@ TEST_F(Damage, RetreatBelow35Or25WithTheHomeNear)
         o->home = home;
         damage_object(o, 1, nullptr, "test", 0, 0); // the shield takes it; the condition is taken anew
         EXPECT_EQ(o->condition_low, c.condition);
-        EXPECT_EQ(called("ai_break_off Runner - 0"), c.breaks_off) << c.condition << (c.home_near ? " near" : " far");
+        // Breaking off sends it home.
+        EXPECT_EQ(o->dock_target == home, c.breaks_off) << c.condition << (c.home_near ? " near" : " far");
     }
 }
 
@@ -163,14 +165,18 @@ TEST_F(Damage, DisabledAt15AndStationsInDistressAt25)
     station->condition = station->condition_low = 100;
     // Watchers of any object's hit (recalling the craft of launcher id 28) and of its condition band 50.
     watch_with_trigger(spawn(fighter_kind, "HitWatcher"), 28, id_bytes(4097), {122, 28, 0});
-    watch_with_trigger(spawn(fighter_kind, "BandWatcher"), 23, id_bytes(4097, {50}));
+    DynamicObject* band_watcher = spawn(fighter_kind, "BandWatcher");
+    watch_with_trigger(band_watcher, 23, id_bytes(4097, {50}));
+    DynamicObject* recalled = spawn(fighter_kind, "Recalled");
+    recalled->launcher_id = 28;
     for (DynamicObject* o : {at15, at20, station}) damage_object(o, 1, nullptr, "test", 0, 0);
 
     EXPECT_EQ(at15->disabled, 1);
     EXPECT_EQ(at15->disabled_flags, 1);
     EXPECT_EQ(at15->disabled_timer_ms, DISABLED_TIMER_MS);
-    EXPECT_EQ(calls("ai_break_off_all_with_id"), std::vector<std::string>{"ai_break_off_all_with_id - - 28"});
-    EXPECT_EQ(calls("ai_leave_region").size(), 3u); // each fell below 50
+    // The craft of launcher id 28 is recalled and the band watcher flees: both make for the station.
+    EXPECT_EQ(recalled->dock_target, station);
+    EXPECT_EQ(band_watcher->dock_target, station);
 
     EXPECT_EQ(at20->disabled, 0);
     EXPECT_EQ(at20->disabled_flags, 0);
@@ -191,7 +197,7 @@ TEST_F(Damage, OneUnderAttackReportAndGrudgesWithoutReport)
     damage_object(o, 10, enemy, "laser", 0, 0);
     damage_object(o, 10, enemy, "laser", 0, 0);
     EXPECT_EQ(o->attack_count, 2);
-    EXPECT_EQ(calls("ai_leave_region"), std::vector<std::string>{"ai_leave_region Raider - 0"});
+    EXPECT_EQ(enemy->mission, MISSION_LEAVE) << "its trigger made it flee";
     EXPECT_STREQ(probe_report_text, "MUL/MIL Victim is under attack by MUL/MIL Raider");
 
     // The player hits a friend: the friend remembers the damage but reports nothing.

@@ -26,7 +26,7 @@ class Destruction : public CombatTest {
     void SetUp() override
     {
         CombatTest::SetUp();
-        craft_kind = add_definition(22, 0);
+        craft_kind = add_definition(22, 0, 0x20); // fighter-like: flees
         missile_kind = add_definition(0, 0, 0x4000);
         naval_kind = add_definition(17, 0);
         carrier_kind = add_definition(24, 0, 8); // flies in planet regions, so no naval ship
@@ -72,7 +72,7 @@ TEST_F(Destruction, AKillDestroysOnceAndReportsTheKiller)
 
     EXPECT_FALSE(victim->IsActive());
     EXPECT_EQ(script_id_flags_get(SCRIPT_FLAG_DESTROYED, 2100), SCRIPT_FLAG_DESTROYED);
-    EXPECT_EQ(calls("ai_leave_region"), std::vector<std::string>{"ai_leave_region Watcher - 0"});
+    EXPECT_EQ(watcher->mission, MISSION_LEAVE) << "its trigger ran once: it flees";
     EXPECT_STREQ(probe_report_text, "MUL/MIL Victim destroyed by MUL/MIL Killer");
     EXPECT_EQ(log_lines("MUL/MIL Victim destroyed").size(), 2u);
     EXPECT_EQ(log_lines("MUL/MIL Victim destroyed by MUL/MIL Killer (Excessive Damage)").size(), 1u);
@@ -217,6 +217,9 @@ TEST_F(Destruction, TowsLaunchSlotsAndLaunchedCraftAreHandedOn)
     carrier->launch_slots[1].object = marine;
     carrier->launch_slots[2].object = crewman;
     fighter->home = marine->home = crewman->home = carrier;
+    // The fighter escorts the carrier, which patrols.
+    fighter->escorted = carrier;
+    carrier->mission = MISSION_PATROL;
     game_clock_minutes = 100;
 
     kill_object(carrier, nullptr, 0, "Scuttled");
@@ -229,9 +232,10 @@ TEST_F(Destruction, TowsLaunchSlotsAndLaunchedCraftAreHandedOn)
     EXPECT_EQ(log_lines("MUL/MIL Base fighter 1 destroyed (resupply in 1800 minutes)").size(), 1u);
     EXPECT_EQ(fighter->home, base);
     EXPECT_EQ(crewman->home, base);
-    EXPECT_TRUE(called("order_return_to_base Marine - 0"));
-    EXPECT_FALSE(called("order_return_to_base Crewman - 0"));
-    EXPECT_TRUE(called("ai_pass_leadership Carrier - 0"));
+    // The marine is sent to a base of its kind (there is none here); the crewman takes the carrier's home.
+    EXPECT_EQ(marine->home, nullptr);
+    // The escort takes over the lost leader's mission.
+    EXPECT_EQ(fighter->mission, MISSION_PATROL);
 }
 
 TEST_F(Destruction, PlayersFleetCraftAreLost)
@@ -365,7 +369,8 @@ TEST_F(Pods, ACargoCarrierWithoutPodsLeavesItsHoldBehind)
     EXPECT_EQ(drop->definition_index, cargo1);
     EXPECT_LT(drop->position.x, -19.0); // behind
     EXPECT_EQ(drop->lifetime_ms, 0);    // never expires
-    EXPECT_TRUE(called("order_halt " + std::string(object_name_plain(drop)) + " - 0"));
+    EXPECT_EQ(drop->action, ACTION_HALT);
+    EXPECT_EQ(drop->mission, MISSION_HOLD);
     // The hold went into the drop.
     ASSERT_EQ(drop->cargo_pairs, 1);
     EXPECT_EQ(drop->cargo_packed[0].commodity, 12);
@@ -405,7 +410,6 @@ TEST_F(Pods, EachExitDropsACargoPodOrAnEscapePod)
             } else {
                 escape_seen = true;
                 EXPECT_EQ(o->definition_index, pod_kind);
-                EXPECT_TRUE(called("ai_leave_region " + std::string(object_name_plain(o)) + " - 26")); // they leave
             }
         }
     }
@@ -474,9 +478,8 @@ TEST_F(Pods, AFighterCrewBailsOutAndTheFleetSlotFollowsThePod)
         if (region_index == 2) {
             EXPECT_EQ(fighter.action, ACTION_LAND);
             EXPECT_EQ(fighter.mission, MISSION_BAIL_OUT);
-            EXPECT_TRUE(calls("order_return_to_base").empty());
         } else {
-            EXPECT_EQ(calls("order_return_to_base").size(), 1u);
+            EXPECT_NE(fighter.action, ACTION_LAND); // in space the pod does not land
         }
         // The object the pod was made as holds the destroyed fighter now.
         ASSERT_EQ(left.size(), 1u);

@@ -194,25 +194,28 @@ TEST_F(Docking, AShuttleTowingAStrangerCannotDockWithTheCapitalShip)
     EXPECT_EQ(said.all()[0].line(),
               std::string("SC-1 Cannot dock while towing ") + object_name_plain(wreck) + " BEEP01.WAV 1000 15 0");
     EXPECT_EQ(shuttle->escorted, capital);
-    EXPECT_TRUE(calls("order_halt").empty());
+    EXPECT_EQ(shuttle->mission, MISSION_ESCORT);
 
     // Towing the capital ship itself: it halts.
     Tow(shuttle, capital);
     EXPECT_FALSE(dock_allowed(shuttle, capital));
-    EXPECT_EQ(calls("order_halt").size(), 1u);
+    EXPECT_EQ(shuttle->mission, MISSION_HOLD);
+    EXPECT_EQ(shuttle->action, ACTION_HALT);
 
-    // dock_with stops there; a fleet craft that may dock goes aboard through the transit code.
-    pending_calls().clear();
+    // dock_with stops there; a fleet craft that may dock is handed to the transit code, which keeps
+    // it by the carrier while the bay cannot take it (launch control has no power here).
+    fleet_records[17].slot_state = SLOT_IN_FLIGHT;
+    fleet_records[2].slot_state = SLOT_IN_FLIGHT;
     dock_with(shuttle, capital);
-    EXPECT_TRUE(calls("finish_docking").empty());
+    EXPECT_EQ(shuttle->action, ACTION_HALT);
     Tow(shuttle, fighter);
     dock_with(shuttle, capital);
     dock_with(fighter, capital);
-    const auto aboard = calls("finish_docking");
-    ASSERT_EQ(aboard.size(), 2u);
-    EXPECT_EQ(aboard[0]->object, shuttle);
-    EXPECT_EQ(aboard[0]->other, capital);
-    EXPECT_EQ(aboard[1]->object, fighter);
+    for (DynamicObject* o : {shuttle, fighter}) {
+        EXPECT_EQ(o->mission, MISSION_ESCORT);
+        EXPECT_EQ(o->action, ACTION_PURSUE);
+        EXPECT_EQ(o->escorted, capital);
+    }
     EXPECT_EQ(shuttle->towed, fighter) << "the transit code takes over";
 }
 
@@ -227,8 +230,10 @@ TEST_F(Docking, APersonBoardsAFleetCraftOnlyWhereASeatIsFree)
 
     // Twenty aboard the shuttle: the person halts outside and stays.
     for (int i = 0; i < 20; ++i) Person(78 + i, 843);
+    walker->mission = MISSION_SAD;
     dock_with(walker, shuttle);
-    EXPECT_EQ(calls("order_halt").size(), 1u);
+    EXPECT_EQ(walker->mission, MISSION_HOLD);
+    EXPECT_EQ(walker->action, ACTION_HALT);
     EXPECT_TRUE(walker->IsActive());
     EXPECT_TRUE(calls("vanish_object").empty());
     EXPECT_EQ(crew->location(), LOCATION_ON_STATION);
@@ -236,8 +241,9 @@ TEST_F(Docking, APersonBoardsAFleetCraftOnlyWhereASeatIsFree)
     // A seat free: the person takes it and leaves the region.
     gamer->marines[78 - 77].reset();
     pending_calls().clear();
+    walker->mission = MISSION_SAD;
     dock_with(walker, shuttle);
-    EXPECT_TRUE(calls("order_halt").empty());
+    EXPECT_EQ(walker->mission, MISSION_SAD);
     EXPECT_EQ(crew->location(), 843);
     EXPECT_EQ(crew->room_id, 76); // the cabin of shuttle 2
     EXPECT_EQ(calls("vanish_object").size(), 1u);
@@ -247,8 +253,9 @@ TEST_F(Docking, APersonBoardsAFleetCraftOnlyWhereASeatIsFree)
     crew->location_code = LOCATION_ON_STATION;
     for (int i = 0; i < 4; ++i) Person(100 + i, 883);
     pending_calls().clear();
+    walker->mission = MISSION_SAD;
     dock_with(walker, vehicle);
-    EXPECT_EQ(calls("order_halt").size(), 1u);
+    EXPECT_EQ(walker->mission, MISSION_HOLD);
     EXPECT_EQ(crew->location(), LOCATION_ON_STATION);
     gamer->marines[103 - 77].reset();
     pending_calls().clear();

@@ -45,14 +45,6 @@ class ObjectDecline : public CombatTest {
         for (const PendingCall& c : pending_calls()) n += c.name == placeholder;
         return n;
     }
-
-    // A model box of 40 x 20 x 10 around the object.
-    static void give_model(DynamicObject* o)
-    {
-        o->model = new ModelNode;
-        o->model->box_min = Vector(-20.0f, -10.0f, -5.0f);
-        o->model->box_max = Vector(20.0f, 10.0f, 5.0f);
-    }
 };
 
 } // namespace

@@ -411,7 +411,9 @@ TEST_F(ShuttleOperations, GroundVehicles)
     record_calls();
     said.clear();
     retrieve_atv(shuttle, 1);
-    EXPECT_EQ(calls("finish_docking"), std::vector<std::string>{"finish_docking OC-2 SC-3 0"});
+    // It docks: carried by the shuttle, its slot free.
+    EXPECT_EQ(gamer->shuttles[2].carried_oc, 1);
+    EXPECT_EQ(vehicle.slot_state, SLOT_FREE);
     EXPECT_EQ(reports(), std::vector<std::string>{"SC-3 " + text("TRANSIT_RETRIEVED_ATV") + " 2"});
 }
 

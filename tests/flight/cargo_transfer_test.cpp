@@ -316,6 +316,10 @@ TEST_F(Cargo, CargoCraftLoadUnitByUnitWhileSpaceLasts)
         {"other craft", 33, {{5, 3}}, false, "OV-1: DYN_AI_LOADED", {{5, 0}}, {3, 0}, false, false},
     };
     SaidMessages said;
+    // A manned craft in flight with a base to go home to.
+    craft_def.kind = 21;
+    DynamicObject* base = Make(crate_def);
+    base->life_state = LIFE_ACTIVE;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pending_calls().clear();
@@ -326,13 +330,15 @@ TEST_F(Cargo, CargoCraftLoadUnitByUnitWhileSpaceLasts)
         }
         DynamicObject* craft = Make(craft_def, c.slot);
         craft->life_state = LIFE_ACTIVE;
+        fleet_records[c.slot].slot_state = SLOT_IN_FLIGHT;
+        craft->home = base;
         DynamicObject* other = WithPairs(c.pod ? pod_def : crate_def, c.pairs);
         load_cargo_craft(craft, other, 0, 0);
         EXPECT_EQ(said.lines(), std::vector<std::string>{"0 " + c.message + " - 1000 15 0"});
         EXPECT_EQ(Pairs(other), c.left);
         const std::int16_t* hold = c.slot <= 32 ? gamer->shuttles[c.slot - 17].cargo : gamer->other_craft[c.slot - 33].cargo;
         EXPECT_EQ((std::vector<int>{hold[5], hold[11]}), c.hold);
-        EXPECT_EQ(count_calls("order_return_to_base"), c.sent_home ? 1 : 0);
+        EXPECT_EQ(craft->dock_target, c.sent_home ? base : nullptr);
         EXPECT_EQ(count_calls("vanish_object"), c.removed ? 1 : 0);
         fleet_records[c.slot] = ShipRecord();
     }
@@ -341,23 +347,25 @@ TEST_F(Cargo, CargoCraftLoadUnitByUnitWhileSpaceLasts)
     pending_calls().clear();
     said.clear();
     DynamicObject* own = Make(craft_def, 17);
+    fleet_records[17].slot_state = SLOT_IN_FLIGHT;
+    own->home = base;
     player_object = &fleet_records[17];
     load_cargo_craft(own, WithPairs(crate_def, {{5, 3}}), 0, 0);
     EXPECT_EQ(said.lines(), std::vector<std::string>{"0 SC-1: DYN_AI_FULL - 1000 15 0"});
-    EXPECT_EQ(count_calls("order_return_to_base"), 0);
+    EXPECT_EQ(own->dock_target, nullptr);
 }
 
 TEST_F(Cargo, DeliveringKeepsTheHoldWhenNoPodIsMade)
 {
     DynamicObject* shuttle = Make(craft_def, 17);
     deliver_cargo(shuttle); // an empty hold makes no pod
-    EXPECT_EQ(count_calls("order_halt"), 0);
+    EXPECT_EQ(region.objects, nullptr);
 
     // Without a pod definition nothing can carry the goods: they stay aboard.
     gamer->shuttles[0].cargo[5] = 2;
     gamer->shuttles[0].cargo[300] = 7;
     deliver_cargo(shuttle);
-    EXPECT_EQ(count_calls("order_halt"), 0);
+    EXPECT_EQ(region.objects, nullptr);
     EXPECT_EQ(gamer->shuttles[0].cargo[5], 2);
     EXPECT_EQ(gamer->shuttles[0].cargo[300], 7);
 }

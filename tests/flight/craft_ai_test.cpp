@@ -488,7 +488,8 @@ TEST_F(CraftAi, RescueShuttlesForLaunchedCraftInTrouble)
     wreck->engine_rating = 9; // in trouble
     ai_send_rescue(c);
     EXPECT_EQ(slot_states(c), "1210");
-    EXPECT_EQ(calls("order_halt"), std::vector<std::string>{"order_halt Wreck - 0"});
+    EXPECT_EQ(wreck->action, ACTION_HALT);
+    EXPECT_NE(fine->action, ACTION_HALT) << "only the craft in trouble halts";
     EXPECT_EQ(as_dynamic(c->launch_slots[2].object)->towed, wreck);
     EXPECT_EQ(as_dynamic(c->launch_slots[2].object)->tow_target, c);
     // Once another launched craft tows it, no second shuttle goes.
@@ -504,14 +505,15 @@ TEST_F(CraftAi, RescueShuttlesForLaunchedCraftInTrouble)
     fine->disabled = 1;
     record_calls();
     ai_tow_disabled_to_station(tug);
-    EXPECT_EQ(calls("order_halt"), std::vector<std::string>{"order_halt Fine - 0"});
+    EXPECT_EQ(fine->action, ACTION_HALT);
     EXPECT_EQ(tug->towed, fine);
     EXPECT_EQ(tug->tow_target, depot);
     // Nothing to tow: home.
     fine->disabled = 0;
     record_calls();
     ai_tow_disabled_to_station(tug);
-    EXPECT_EQ(calls("order_return_to_base"), std::vector<std::string>{"order_return_to_base Tug - 0"});
+    EXPECT_EQ(tug->mission, MISSION_DOCK);
+    EXPECT_EQ(tug->dock_target, tug->home);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -530,11 +532,15 @@ TEST_F(CraftAi, BreakingOffReturnsTheSlotAndEveryChaserReports)
     make_fleet(6, fighter, "Six").slot_state = SLOT_IN_FLIGHT; // not state 1
     fleet_records[6].target = o;
     for (int slot : {2, 5, 6}) crew_fighter(slot);
+    DynamicObject* wing = make(fighter, "Wing", Vector3d(1100, 0, 0), HOSTILE);
+    wing->escorted = o;
     ai_break_off(o);
     EXPECT_EQ(voices(), (std::vector<std::string>{voice(2, "PILOT_TARGET_BREAK"), voice(5, "PILOT_TARGET_BREAK")}));
     EXPECT_EQ(slot_states(home), "02");
-    EXPECT_TRUE(called("order_return_to_base Raider - 0"));
-    EXPECT_TRUE(called("ai_pass_leadership Raider - 0"));
+    // It heads home, and its wingman leads in its place, with its goal.
+    EXPECT_EQ(o->dock_target, home);
+    EXPECT_EQ(wing->goal, home);
+    EXPECT_EQ(wing->escorted, nullptr);
 }
 
 TEST_F(CraftAi, LeavingTheRegion)
@@ -560,7 +566,6 @@ TEST_F(CraftAi, LeavingTheRegion)
     ai_leave_region(o, 0);
     EXPECT_EQ(o->mission, MISSION_DOCK);
     EXPECT_EQ(o->dock_target, home);
-    EXPECT_TRUE(called("order_return_to_base Raider - 0"));
 
     // No home: through a feature of the region, and only the first chaser reports.
     o->home = nullptr;
@@ -769,13 +774,12 @@ TEST_F(CraftAi, WithNothingLeftACraftGoesHomeOrLeaves)
     DynamicObject* o = make(fighter, "Raider");
     o->home = home;
     ai_update_craft(o);
-    EXPECT_TRUE(called("ai_break_off Raider - 0"));
+    EXPECT_EQ(o->dock_target, home) << "it breaks off for home";
     record_calls();
     DynamicObject* stray = make(fighter, "Stray");
     stray->mission = MISSION_STRIKE;
     ai_update_craft(stray); // no goal: becomes SAD, finds nothing, leaves
     EXPECT_EQ(stray->mission, MISSION_LEAVE);
-    EXPECT_TRUE(called("ai_leave_region Stray - 26"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/frame_state.h"
 #include "core/game_random.h"
 #include "crew/crew_messages.h"
+#include "crew/gamer.h"
 #include "data/object_definitions.h"
 #include "flight/orders.h"
 #include "flight_fixture.h"
@@ -93,29 +94,71 @@ TEST_F(Goals, DwellTimeByActionOnlyOnAPlanet)
 
 TEST_F(Goals, WaypointActions)
 {
+    // Shuttle 1 of the fleet in space, carrying nothing; the surface operations answer with a report.
+    auto commander = std::make_unique<Gamer>();
+    Gamer* const saved_gamer = gamer;
+    gamer = commander.get();
+    gamer->shuttles[0].carried_drone = gamer->shuttles[0].carried_oc = 99;
+    RecordGuard shuttle(17), ship(FLEET_CAPITAL_SHIP);
+    DynamicObject* s = &shuttle.record;
+    s->flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    s->definition = &fighter;
+    s->region = &space;
+    s->fleet_slot = 17;
+    static std::vector<std::string> said;
+    said.clear();
+    message_observer = [](const CrewMessage& m) { said.emplace_back(m.text ? m.text : ""); };
+    // Drone n and vehicle n wait here when the action names them.
+    MovingObject drone;
+    drone.region = &space;
     struct Case {
         int action;
         int result;
-        const char* call;
-        const char* expected;
+        int drone, vehicle; // the one the action takes back, or -1
+        std::string report; // empty: none
     };
     const Case cases[] = {
-        {176, 1, "retrieve_drone", "o0 - 4"},  {187, 1, "retrieve_drone", "o0 - 15"},
-        {188, 1, "retrieve_atv", "o0 - 4"},    {218, 1, "retrieve_drone", "o0 - 0"},
-        {225, 1, "retrieve_atv", "o0 - 3"},    {212, 2, nullptr, nullptr},
-        {214, 2, "deploy_drone", "o0 - 0"},    {215, 2, "deploy_atv", "o0 - 0"},
-        {201, 1, nullptr, nullptr},            {233, 1, nullptr, nullptr},
+        {176, 1, 4, -1, "SC-1 TRANSIT_RETRIEVED_DRONE 5"},
+        {187, 1, 15, -1, "SC-1 TRANSIT_RETRIEVED_DRONE 16"},
+        {218, 1, 0, -1, "SC-1 TRANSIT_RETRIEVED_DRONE 1"},
+        // The vehicle (not one of the commander's here) cannot dock: it waits by the shuttle, and no
+        // retrieval is reported.
+        {188, 1, -1, 4, "TRANSIT_DOCK_FAILED"},
+        {225, 1, -1, 3, "TRANSIT_DOCK_FAILED"},
+        {212, 2, -1, -1, ""},
+        {214, 2, -1, -1, "TRANSIT_DRONE_SPACE_DEPLOY"},
+        {215, 2, -1, -1, "TRANSIT_ATV_SPACE_DEPLOY"},
+        {201, 1, -1, -1, ""},
+        {233, 1, -1, -1, ""},
     };
-    DynamicObject* o = Make(&fighter);
     for (const Case& c : cases) {
-        pending_calls().clear();
         said.clear();
+        if (c.drone >= 0) {
+            ship.record.drone_slots[c.drone] = &drone;
+            gamer->drones[c.drone].state = CRAFT_DEPLOYED;
+        }
+        std::unique_ptr<RecordGuard> vehicle;
+        if (c.vehicle >= 0) {
+            vehicle = std::make_unique<RecordGuard>(33 + c.vehicle);
+            vehicle->record.state = SLOT_IN_USE;
+            vehicle->record.region = &space;
+            vehicle->record.definition = &fighter;
+        }
         Waypoints({c.action});
-        EXPECT_EQ(waypoint_action_step(o, list), c.result) << c.action;
-        if (c.call) {
-            EXPECT_EQ(Calls(c.call), std::vector<std::string>{c.expected}) << c.action;
+        EXPECT_EQ(waypoint_action_step(s, list), c.result) << c.action;
+        EXPECT_EQ(said, c.report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.report}) << c.action;
+        if (vehicle) {
+            EXPECT_EQ(vehicle->record.escorted, s) << c.action;
+        }
+        if (c.drone >= 0) {
+            EXPECT_EQ(gamer->shuttles[0].carried_drone, c.drone) << "taken aboard";
+            ship.record.drone_slots[c.drone] = nullptr;
+            gamer->shuttles[0].carried_drone = 99;
         }
     }
+    message_observer = nullptr;
+    gamer = saved_gamer;
+    DynamicObject* o = Make(&fighter);
     // HALT stops the craft and lands as LAND does: no distance left, half the speed.
     for (int action : {237, 245}) {
         o->action = ACTION_WAYFOLLOW;
@@ -176,8 +219,11 @@ TEST_F(Goals, TheEndOfTheListByWhoFliesIt)
     message_body_merge("PILOT_RTB1 \"17,1\"\nPILOT_MSG17A \"Heading home\"\n");
     list->reached = 1;
     ai->fleet_slot = 4;
+    fourth.record.slot_state = SLOT_IN_FLIGHT;
+    ai->home = beacon;
     EXPECT_EQ(autopilot_next_waypoint(ai, list, 1), 1);
-    EXPECT_EQ(Calls("order_return_to_base"), std::vector<std::string>{"o1 - 0"});
+    EXPECT_EQ(ai->mission, MISSION_DOCK);
+    EXPECT_EQ(ai->dock_target, beacon);
     EXPECT_EQ(Messages(), std::vector<std::string>{"9 Heading home JXV17ASC.WAV 500 15 0"});
     said.clear();
     // A crew member halts and its flag turns over.
@@ -290,8 +336,7 @@ TEST_F(Goals, ReachingTheRouteStepJumpsThroughGatesFluxFieldsAndWormholes)
         o->mission = MISSION_DOCK;
         o->route_step = &step;
         goal_reached(o, &step);
-        EXPECT_EQ(Calls("RegionJump").size(), c.jumps ? 1u : 0u);
-        EXPECT_TRUE(Calls("dock_with").empty());
+        EXPECT_TRUE(o->IsActive()) << "not docked";
         EXPECT_EQ(o->route_step, c.jumps ? nullptr : &step);
         if (!c.jumps) continue;
         // A JUMP mission whose target is the gate halts there.
@@ -313,6 +358,8 @@ TEST_F(Goals, CaptureOnlyWithoutARunningLock)
         said.clear();
         DynamicObject* o = Make(&fighter);
         DynamicObject* x = Make(&fighter, Vector3d(100, 0, 0));
+        DynamicObject* base = Make(&station, Vector3d(0, 9000, 0));
+        o->home = base;
         o->race = 3;
         x->race = 5;
         x->disabled_state = 1;
@@ -325,12 +372,12 @@ TEST_F(Goals, CaptureOnlyWithoutARunningLock)
         EXPECT_EQ(x->race, lock ? 5 : 3) << lock;
         EXPECT_EQ(x->capture_lock_ms, lock ? 1 : 600000) << lock;
         // Either way the craft docks with it: a captor stays docked fifteen minutes, otherwise it is gone.
-        EXPECT_EQ(Calls("dock_with"), std::vector<std::string>{"o0 o1 0"}) << lock;
         EXPECT_EQ(o->life_state, lock ? LIFE_DEAD : LIFE_WRECK) << lock;
         if (!lock) {
             EXPECT_EQ(o->wreck_ms, 900000);
+            // and is sent home afterwards.
+            EXPECT_EQ(o->dock_target, base);
         }
-        EXPECT_EQ(Calls("order_return_to_base").size(), lock ? 0u : 1u) << lock;
     }
 }
 
@@ -350,12 +397,15 @@ TEST_F(Goals, ARecoveredPersonFreesItsHomeSlot)
     home->launch_slots[1].object = person;
     home->launch_slots[1].state = 1;
     o->target = person;
+    o->home = home;
     goal_reached(o, person);
     EXPECT_EQ(home->launch_slots[1].object, nullptr);
     EXPECT_EQ(home->launch_slots[1].state, 3);
     EXPECT_EQ(home->launch_slots[1].timer, 1000 + 240000 * 60 / 120000);
     EXPECT_EQ(person->life_state, LIFE_DEAD);
-    EXPECT_EQ(Calls("order_return_to_base"), std::vector<std::string>{"o0 - 0"});
+    // and the craft heads home.
+    EXPECT_EQ(o->mission, MISSION_DOCK);
+    EXPECT_EQ(o->dock_target, home);
     delete[] home->launch_slots;
     home->launch_slots = nullptr;
 }
@@ -381,6 +431,8 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
         DynamicObject* o = Make(&fighter);
         DynamicObject* x = Make(&station, Vector3d(100, 0, 0));
         DynamicObject* towed = Make(&fighter, Vector3d(-50, 0, 0));
+        DynamicObject* base = Make(&station, Vector3d(0, 9000, 0));
+        o->home = base;
         o->mission = MISSION_TOW;
         o->action = ACTION_DRIFT;
         o->towed = towed;
@@ -390,7 +442,6 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
         o->tow_order = static_cast<std::int16_t>(c.tow_order);
         goal_reached(o, x);
         // The towed object is handed over and docks with the destination.
-        EXPECT_EQ(Calls("dock_with"), std::vector<std::string>{"o2 o1 0"}) << c.tow_order;
         EXPECT_EQ(towed->life_state, LIFE_DEAD) << c.tow_order;
         EXPECT_EQ(o->towed, nullptr);
         EXPECT_EQ(towed->towed_by, nullptr);
@@ -404,7 +455,8 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
             EXPECT_EQ(o->action, c.action) << c.tow_order;
         }
         EXPECT_EQ(o->escorted, c.escorts ? x : nullptr) << c.tow_order;
-        EXPECT_EQ(Calls("order_return_to_base").size(), c.tow_order == 0 ? 1u : 0u) << c.tow_order;
+        // With no order after the tow the craft goes home.
+        EXPECT_EQ(o->dock_target, c.tow_order == 0 ? base : nullptr) << c.tow_order;
     }
     // A shuttle towing a stranger may not dock at the capital ship: the tow is kept for the next contact.
     objects.clear();
@@ -426,7 +478,6 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
     EXPECT_TRUE(towed->IsActive());
     EXPECT_EQ(o->tow_destination, x);
     EXPECT_EQ(o->tow_order, 1);
-    EXPECT_TRUE(Calls("dock_with").empty());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind("0 SC-1 Cannot dock while towing ", 0), 0u) << Messages()[0];
 }

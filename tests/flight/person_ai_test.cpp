@@ -187,6 +187,7 @@ TEST_F(PersonAi, ALiveEscortedObjectBlocksTheAttackerAndTheThreatAloneAllowsIt)
 TEST_F(PersonAi, TheWantedKindMarkIsSetWhenFoundAndClearedOnceIdle)
 {
     const int droid = add_definition(9, 0, 0, "DROID.3D");
+    object_definitions.table[static_cast<std::size_t>(person)].flags |= 0x20; // breaks off for home
     DynamicObject* o = make(person, "Hunter");
     o->mission_parameter = 9;
     o->home = make(person, "Home", Vector3d(0, 90000, 0));
@@ -199,9 +200,9 @@ TEST_F(PersonAi, TheWantedKindMarkIsSetWhenFoundAndClearedOnceIdle)
     EXPECT_EQ(o->target, nullptr);
     EXPECT_EQ(o->tow_order, 0);
     EXPECT_EQ(o->mission_parameter, -1);
-    EXPECT_FALSE(called("ai_break_off Hunter - 0"));
+    EXPECT_EQ(o->dock_target, nullptr);
     ai_update_person(o); // any kind now: nothing left, so back home
-    EXPECT_TRUE(called("ai_break_off Hunter - 0"));
+    EXPECT_EQ(o->dock_target, o->home);
 }
 
 TEST_F(PersonAi, TheWarningSoundsOnceWhenAHostileTurnsOnThePlayer)

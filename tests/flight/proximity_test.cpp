@@ -3,6 +3,9 @@
 
 #include "data/anomalies.h"
 #include "support/temp_dir.h"
+#include "world/region_lists.h"
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -105,7 +108,15 @@ TEST_F(Proximity, WormholePullsOnlyOutsideItsInnerZone)
 
 TEST_F(Proximity, AGateJumpsOnlyWhenSelectedWithTheTargetPageShown)
 {
+    // The gate leads to a region already loaded.
+    Region beyond;
+    beyond.index = 3;
+    beyond.name = "Beyond";
+    beyond.loaded = 1;
+    Region* link = &beyond;
     planet_feature.type = content_jump_gate;
+    planet_feature.links = &link;
+    planet_feature.link_count = 1;
     planet_object.radius = 100.0f;
     struct Case {
         bool selected;
@@ -118,8 +129,11 @@ TEST_F(Proximity, AGateJumpsOnlyWhenSelectedWithTheTargetPageShown)
         craft->selected_target = c.selected ? &planet_object : nullptr;
         craft->display_page = static_cast<std::uint8_t>(c.page);
         AnnounceProximity();
-        EXPECT_EQ(Calls("RegionJump").size(), c.jumps ? 1u : 0u) << c.selected << c.page;
+        EXPECT_EQ(craft->region, c.jumps ? &beyond : &space) << c.selected << c.page;
+        if (craft->region == &beyond) region_remove_object(&beyond, craft, 0);
     }
+    planet_feature.links = nullptr;
+    planet_feature.link_count = 0;
 }
 
 TEST_F(Proximity, BlackHoleDamagesEveryFrameAndEndsTheScan)
@@ -148,13 +162,16 @@ TEST_F(Proximity, MapEdgeAndHyperspace)
     ScopedCwd cwd(dir.path());
     ShipRecord* craft = Control(fighter1, Vector3d(53687091200.0 + 1000.0, 0, 0));
     AnnounceProximity();
-    EXPECT_EQ(Calls("RegionJump"), std::vector<std::string>{"? - 0"});
+    // The jump to nullspace is tried, and fails for want of the region.
+    const std::filesystem::path error_log = dir / "jxFatalError.log";
+    EXPECT_TRUE(std::filesystem::exists(error_log));
+    EXPECT_EQ(craft->region, &space);
 
-    pending_calls().clear();
+    std::filesystem::remove(error_log);
     Anomaly anomaly;
     craft->anomaly = &anomaly;
     AnnounceProximity();
-    EXPECT_TRUE(Calls("RegionJump").empty());
+    EXPECT_FALSE(std::filesystem::exists(error_log)) << "in an anomaly nothing is tried";
     craft->anomaly = nullptr;
 }
 

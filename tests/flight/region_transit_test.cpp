@@ -322,10 +322,8 @@ TEST_F(RegionTransit, GatesWormholesAndFluxFieldsChooseTheirDestination)
     RegionJump(back, &here.entries[1], nullptr);
     EXPECT_EQ(back->region, &region(3));
     DynamicObject* lost = Add(new DynamicObject, 0);
-    pending_calls().clear();
     RegionJump(lost, &here.entries[1], nullptr);
     EXPECT_EQ(lost->region, &region(0));
-    EXPECT_EQ(pending_calls().size(), 1u) << "the jump's own call and nothing it would have set off";
 
     // A feature without links does nothing.
     here.entries[0].link_count = 0;

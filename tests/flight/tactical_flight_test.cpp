@@ -8,6 +8,7 @@
 #include "data/language_texts.h"
 #include "support/said_messages.h"
 #include "support/temp_dir.h"
+#include "world/region_lists.h"
 #include "world/waypoints.h"
 
 #include <cmath>
@@ -252,16 +253,23 @@ TEST_F(Tactical, HaltsAndTheMissionsThatCollide)
 
     // Missions that dock, recover, jump, fetch, leave or tow fly into their goal; with none left a craft
     // searches (a tug sent home too) and brakes.
+    DynamicObject* base = Make(&fighter, Vector3d(90000, 0, 0));
     for (std::uint8_t mission : {MISSION_DOCK, MISSION_TOW}) {
         pending_calls().clear();
         DynamicObject* o = Make(&fighter);
+        o->home = base;
         o->mission = mission;
         o->action = ACTION_PURSUE;
         o->velocity = Vector3d(100, 0, 0);
         tactical_flight(o, 20);
-        EXPECT_EQ(o->action, ACTION_TARGET_SEARCH);
         ExpectNear(o->velocity, Vector3d(50, 0, 0), 0);
-        EXPECT_EQ(Calls("order_return_to_base").size(), mission == MISSION_TOW ? 1u : 0u);
+        if (mission == MISSION_TOW) {
+            EXPECT_EQ(o->mission, MISSION_DOCK);
+            EXPECT_EQ(o->dock_target, base);
+        } else {
+            EXPECT_EQ(o->action, ACTION_TARGET_SEARCH);
+            EXPECT_EQ(o->dock_target, nullptr);
+        }
     }
     DynamicObject* leaving = Make(&fighter);
     leaving->mission = MISSION_DOCK;
@@ -362,7 +370,19 @@ TEST_F(Tactical, EscortAndTargetSearch)
 TEST_F(Tactical, PatrolPoints)
 {
     // In space: a reached point is signalled (key 1, or 0 for a point of kind 2; a negative id is not)
-    // and the next one taken; past the last a new set is asked for.
+    // and the next one taken; past the last a new set is asked for. The script recalls the craft launched
+    // with an id: two of them wait in the region table.
+    Region table[1];
+    Region* const saved_regions = regions;
+    const int saved_count = region_count;
+    regions = table;
+    region_count = 1;
+    DynamicObject* recalled[2];
+    for (int i = 0; i < 2; ++i) {
+        recalled[i] = Make(&fighter, Vector3d(0, 5000, 0), &table[0]);
+        recalled[i]->launcher_id = static_cast<std::int16_t>(17 + i);
+        region_add_object(&table[0], recalled[i], nullptr);
+    }
     DynamicObject* o = Make(&fighter);
     o->action = ACTION_TARGET_SEARCH;
     o->pp = new PathPoint[3];
@@ -379,7 +399,8 @@ TEST_F(Tactical, PatrolPoints)
     o->script = o->script_sections = script.data();
     o->script_length = static_cast<std::int16_t>(script.size() - 1);
     tactical_flight(o, 20);
-    EXPECT_EQ(Calls("ai_break_off_all_with_id"), std::vector<std::string>{"- - 17"});
+    EXPECT_EQ(recalled[0]->mission, MISSION_LEAVE);
+    EXPECT_EQ(recalled[1]->mission, MISSION_STRIKE);
     EXPECT_EQ(o->reach_id, 17);
     EXPECT_EQ(o->pp_index, 1);
     ExpectNear(steer_point, Vector3d(120, 0, 0), 0);
@@ -388,10 +409,12 @@ TEST_F(Tactical, PatrolPoints)
     EXPECT_EQ(o->pp_index, 2);
     own_position = Vector3d(2950, 0, 0);
     tactical_flight(o, 20);
-    EXPECT_EQ(Calls("ai_break_off_all_with_id"), (std::vector<std::string>{"- - 17", "- - 18"}));
+    EXPECT_EQ(recalled[1]->mission, MISSION_LEAVE);
     o->script = o->script_sections = nullptr;
-    EXPECT_EQ(Calls("next_patrol_point").size(), 1u);
-    EXPECT_EQ(o->pp, nullptr); // none could be built
+    EXPECT_EQ(o->pp, nullptr); // none could be built in space
+    for (DynamicObject* r : recalled) region_remove_object(&table[0], r, 0);
+    regions = saved_regions;
+    region_count = saved_count;
 
     // A landing point over a planet within 4 arrival distances: land there.
     DynamicObject* p = Make(&fighter, Vector3d(), &planet);
@@ -457,20 +480,21 @@ TEST_F(Tactical, DustOffCountdown)
     EXPECT_EQ(texts, want);
     // Its one waypoint used up, the craft heads home, and its pilot says so.
     EXPECT_EQ(said.lines().back(), "9 Heading home JXV17ASC.WAV 500 15 0");
-    EXPECT_EQ(Calls("resume_waypoints").size(), 1u);
+    EXPECT_EQ(o->action, ACTION_WAYFOLLOW);
 
     // A disabled craft docking (mission 0) counts down in its halt but does not resume its waypoints. (Its
     // record is no longer in use, so the order home leaves its mission as it is, and nobody speaks.)
     pending_calls().clear();
     said.clear();
     o->state = SLOT_FREE;
+    o->action = ACTION_HALT;
     o->mission = MISSION_DOCK;
     o->disabled = 1;
     o->dust_off_ms = 30;
     tactical_flight(o, 20);
     tactical_flight(o, 20);
     EXPECT_EQ(o->dust_off_ms, 0);
-    EXPECT_TRUE(Calls("resume_waypoints").empty());
+    EXPECT_NE(o->action, ACTION_WAYFOLLOW);
 
     // Without a list nothing is called.
     pending_calls().clear();

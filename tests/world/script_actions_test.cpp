@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -61,26 +62,25 @@ TEST_F(Actions, NavigationPointsAreClearedByTheFirstOfARun)
     craft->target = craft->goal = b;
     run_lines(o, "navigate_near 2050 999 0\nnavigate_near 2050 2051 0\nnavigate_near 2050 2052 1");
     // Cleared once, by the first that found its point; the two found points follow.
+    const auto at = [](const PathPoint& p) { return std::vector<double>{p.position.x, p.position.y, p.position.z}; };
     ASSERT_EQ(craft->pp_count, 2);
     EXPECT_EQ(craft->pp[0].value, 2051);
-    EXPECT_EQ(craft->pp[1].position.x, 4.0);
+    EXPECT_EQ(at(craft->pp[0]), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(craft->pp[0].flag, 2); // mode 0 gives flag 2
+    EXPECT_EQ(craft->pp[1].value, 2052);
+    EXPECT_EQ(at(craft->pp[1]), (std::vector<double>{4, 5, 6}));
+    EXPECT_EQ(craft->pp[1].flag, 1);
     EXPECT_EQ(craft->target, nullptr);
     EXPECT_EQ(craft->goal, nullptr);
     EXPECT_EQ(craft->action, ACTION_TARGET_SEARCH);
     EXPECT_EQ(craft->mission, MISSION_NAVIGATE);
-    auto points = calls("add_patrol_point");
-    ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[0].value, 2051);
-    EXPECT_EQ(points[0].text, "1.000 2.000 3.000 2"); // mode 0 gives flag 2
-    EXPECT_EQ(points[1].value, 2052);
-    EXPECT_EQ(points[1].text, "4.000 5.000 6.000 1");
 
     // Points added after the clearing stay; a second run clears again.
     seed_point();
     run_lines(o, "navigate_near 2050 2051 0");
     ASSERT_EQ(craft->pp_count, 1);
     EXPECT_EQ(craft->pp[0].value, 2051);
-    EXPECT_EQ(calls("add_patrol_point").size(), 3u);
+    EXPECT_EQ(at(craft->pp[0]), (std::vector<double>{1, 2, 3}));
 }
 
 TEST_F(Actions, DamageObjectByTheConditionMask)
@@ -192,11 +192,24 @@ TEST_F(Actions, RegionOrdersTakeAnIndexOrTheRegionCount)
         EXPECT_EQ(o->destination_region, c.destination) << c.line;
         EXPECT_EQ(o->mission_parameter, c.parameter) << c.line;
     }
-    run_lines(o, "hyperjump 4\nhyperjump 5\nhyperjump 2");
-    const auto leave = calls("order_leave_region");
-    ASSERT_EQ(leave.size(), 2u);
-    EXPECT_EQ(leave[0].value, 1);
-    EXPECT_EQ(leave[1].value, 2);
+    // Leaving: for a region of the table (the count is the object's own region, which it is in), by
+    // the gate to region 2.
+    RegionContent gate;
+    gate.type = content_jump_gate;
+    Region* beyond = &region(2);
+    gate.links = &beyond;
+    gate.link_count = 1;
+    region(1).contents = &gate;
+    region(1).content_count = 1;
+    for (const auto& [line, destination] : {std::pair{"hyperjump 2", 2}, {"hyperjump 5", -1}, {"hyperjump 4", -1}}) {
+        o->destination_region = -1;
+        o->mission = MISSION_NONE;
+        run_lines(o, line);
+        EXPECT_EQ(o->destination_region, destination) << line;
+        EXPECT_EQ(o->mission, destination < 0 ? MISSION_NONE : MISSION_LEAVE) << line;
+    }
+    region(1).contents = nullptr;
+    region(1).content_count = 0;
 }
 
 TEST_F(Actions, OrdersToPlaceholdersAndSetters)
@@ -204,37 +217,32 @@ TEST_F(Actions, OrdersToPlaceholdersAndSetters)
     DynamicObject* o = add_object(0, 2049);
     DynamicObject* other = add_object(0, 2050);
     DynamicObject* third = add_object(0, 2051);
+    // Fighter-like craft break off and flee; the third was launched with id 33.
+    object_definitions.table[static_cast<std::size_t>(fighter_)].flags |= 0x20;
+    third->launcher_id = 33;
     struct Case {
         const char* line;
-        const char* call;        // the placeholder it reaches, or null
-        const WorldObject* with; // its object (o when null)
-        const WorldObject* other;
-        bool no_object = false;
+        const DynamicObject* leaves; // the one sent out of the region, or null
+        const WorldObject* pursued;  // what the running object pursues then
     };
     const Case cases[] = {
-        {"jump 2050", "order_pursue", nullptr, other},
-        {"jump 999", nullptr, nullptr, nullptr},
-        {"flee", "ai_leave_region", nullptr, nullptr},
-        {"rtb -1", "ai_break_off", nullptr, nullptr},
-        {"fleetrtb 33", "ai_break_off_all_with_id", nullptr, nullptr, true},
-        {"deactivate 999", nullptr, nullptr, nullptr},
-        {"destroy 2050 0 2", "ai_leave_region", other, nullptr},
+        {"jump 2050", nullptr, other},   {"jump 999", nullptr, nullptr},       {"flee", o, nullptr},
+        {"rtb -1", o, nullptr},          {"fleetrtb 33", third, nullptr},      {"deactivate 999", nullptr, nullptr},
+        {"destroy 2050 0 2", other, nullptr},
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
-        run_lines(o, c.line);
-        const auto& recorded = pending_calls();
-        if (!c.call) {
-            EXPECT_TRUE(recorded.empty()) << c.line;
-            continue;
+        for (DynamicObject* x : {o, other, third}) {
+            x->mission = MISSION_SAD;
+            x->goal = nullptr;
         }
-        ASSERT_EQ(recorded.size(), 1u) << c.line;
-        EXPECT_EQ(recorded[0].name, c.call) << c.line;
-        EXPECT_EQ(recorded[0].object, c.no_object ? nullptr : c.with ? c.with : o) << c.line;
-        if (c.other) {
-            EXPECT_EQ(recorded[0].other, c.other) << c.line;
+        run_lines(o, c.line);
+        for (DynamicObject* x : {o, other, third})
+            EXPECT_EQ(x->mission == MISSION_LEAVE, x == c.leaves) << c.line << ": " << x->script_id;
+        if (c.leaves != o) {
+            EXPECT_EQ(o->goal, c.pursued) << c.line;
         }
     }
+    third->launcher_id = 0;
     // "takeover": the second object is captured by the first.
     third->caste = 3;
     other->caste = 5;
@@ -243,10 +251,6 @@ TEST_F(Actions, OrdersToPlaceholdersAndSetters)
     run_lines(o, "takeover 2050 2051");
     EXPECT_EQ(third->caste, 5);
     EXPECT_EQ(third->capture_ms, 600000);
-
-    run_lines(o, "fleetrtb 33");
-    ASSERT_EQ(calls("ai_break_off_all_with_id").size(), 1u);
-    EXPECT_EQ(calls("ai_break_off_all_with_id")[0].value, 33);
 
     // "rtb" gives a home only to an object without one.
     run_lines(o, "rtb 2050");

@@ -528,9 +528,8 @@ TEST_F(Placement, InAPlanetZoneThenTheFirstOrder)
     EXPECT_EQ(o->position.x, 819200 - 4 * 204800 - 2.5);
     EXPECT_EQ(o->position.y, 3 * 204800 - 819200 + 1.5);
     EXPECT_EQ(o->position.z, static_cast<double>(100 * 0.3048f));
-    const auto pursue = calls("order_pursue");
-    ASSERT_EQ(pursue.size(), 1u);
-    EXPECT_EQ(pursue[0].other, gate);
+    EXPECT_EQ(o->goal, gate);
+    EXPECT_EQ(o->target, gate);
     EXPECT_EQ(o->mission, MISSION_SAD); // a kind that searches and destroys
 }
 
@@ -543,8 +542,7 @@ TEST_F(Triggers, OrderListPursueThenDockThenEnd)
                                   "nop\nend_section"));
     script_start_object(&region(0), o);
     waypoint_navigate(o);
-    ASSERT_EQ(calls("order_pursue").size(), 1u);
-    EXPECT_EQ(calls("order_pursue")[0].other, gate);
+    EXPECT_EQ(o->goal, gate);
     EXPECT_EQ(o->dock_target, nullptr);
     o->waypoint_step = 3;
     waypoint_navigate(o);
@@ -554,8 +552,9 @@ TEST_F(Triggers, OrderListPursueThenDockThenEnd)
     EXPECT_EQ(o->waypoint_step, 0);
     waypoint_navigate(o); // the end of the list
     EXPECT_EQ(o->script_order, nullptr);
+    o->goal = nullptr;
     waypoint_navigate(o);
-    EXPECT_EQ(calls("order_pursue").size(), 1u);
+    EXPECT_EQ(o->goal, nullptr) << "nothing more is pursued";
 
     // Orbit, fly-to with landing, and leaving only for a region of the table.
     DynamicObject* body = add_object(0, 2052);
@@ -570,13 +569,26 @@ TEST_F(Triggers, OrderListPursueThenDockThenEnd)
     EXPECT_EQ(o->nav_mode, NAV_FIXED_ORBIT);
     station->position = Vector3d(7, 8, 9);
     waypoint_navigate(o);
-    EXPECT_EQ(calls("order_pursue").back().other, station);
+    EXPECT_EQ(o->goal, station);
     EXPECT_EQ(o->action, ACTION_LAND);
     EXPECT_EQ(o->goal_position.x, 7.0);
-    for (int i = 0; i < 4; ++i) waypoint_navigate(o);
-    const auto leave = calls("order_leave_region");
-    ASSERT_EQ(leave.size(), 2u); // not the region count (4), not -1
-    EXPECT_EQ(leave[0].value, 1);
+    // Only region 1 of the table is left for (by a gate there): not the region count (4), not -1.
+    std::vector<RegionContent> with_gate(region(0).contents, region(0).contents + region(0).content_count);
+    RegionContent& exit_gate = with_gate.emplace_back();
+    exit_gate.type = content_jump_gate;
+    Region* beta = &region(1);
+    exit_gate.links = &beta;
+    exit_gate.link_count = 1;
+    RegionContent* const saved_contents = region(0).contents;
+    region(0).contents = with_gate.data();
+    ++region(0).content_count;
+    for (const int destination : {-1, 1, -1, 1}) {
+        o->destination_region = -1;
+        waypoint_navigate(o);
+        EXPECT_EQ(o->destination_region, destination);
+    }
+    region(0).contents = saved_contents;
+    --region(0).content_count;
 }
 
 TEST_F(Triggers, ScenarioStartAndActivation)
@@ -617,7 +629,7 @@ object 2050
     EXPECT_EQ(flags_of(2049), SCRIPT_FLAG_ANNOUNCED | 0x40u | 0x80u | 0x100u); // 2050 watched it come
     EXPECT_EQ(flags_of(2050), 0u);
     EXPECT_TRUE(visible->state_flags & STATE_STARTED);
-    EXPECT_EQ(calls("order_pursue").size(), 1u); // it follows its list from the start
+    EXPECT_EQ(visible->goal, hidden); // it follows its list from the start
     EXPECT_EQ(hidden->life_state, LIFE_WRECK);
 
     // The hidden one comes out: started once, announced each time until its flag shows it.
