@@ -19,7 +19,6 @@
 #include "hud/screen_batchers.h"
 #include "hud/view_state.h"
 #include "flight/view_sequences.h"
-#include "pending/pending.h"
 #include "world/fleet_records.h"
 
 #include <cstdio>

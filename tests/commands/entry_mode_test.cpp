@@ -372,7 +372,7 @@ TEST_F(EntryModeTest, ThePauseWaitsForAKeyOrTheClose)
     key_at = 3;
     ask(2);
     push_key(35); // waiting codes are dropped by the wait
-    pending_calls().clear();
+    logged_calls().clear();
     key(0);
     EXPECT_EQ(frames, 0) << "the first pass shows the message";
     EXPECT_EQ(question_kind, 2);

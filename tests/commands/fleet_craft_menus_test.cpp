@@ -20,7 +20,7 @@
 #include "data/language_texts.h"
 #include "dynamics/object_init.h"
 #include "hud/contact_list.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/said_messages.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +62,8 @@ class FleetCraftMenus : public WorldTest {
         menu_anchor = {300, 400};
         order_request_reset();
         recent_objects_clear();
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
@@ -77,8 +77,8 @@ class FleetCraftMenus : public WorldTest {
         order_request_reset();
         recent_objects_clear();
         std::fill(std::begin(craft_pilot_counts), std::end(craft_pilot_counts), 0);
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         screen_width = screen_height = 0;
         player_object = nullptr;
         delete gamer;
@@ -460,7 +460,7 @@ TEST_F(FleetCraftMenus, LaunchingAShuttleWingTriesOnlyTheShuttlesInTheirBays)
     order_select_add(&flying);
     order_groups = 7;
     menu_sc_orders(nullptr, 0);
-    pending_calls().clear();
+    logged_calls().clear();
     SaidMessages said;
     choose(1);
     EXPECT_EQ(root_menu, nullptr);

@@ -100,7 +100,7 @@ class KeyCommandsTest : public FleetTest {
     static std::vector<std::string> sounds()
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : calls("sound_play")) out.push_back(c.text);
+        for (const LoggedCall& c : calls("sound_play")) out.push_back(c.text);
         return out;
     }
     void press(int usage)
@@ -514,7 +514,7 @@ TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
     // Ctrl+C: with a tractor lock the cloak is refused with a notice; cloaked, the cloak drops.
     DynamicObject towed;
     capital->towed = &towed;
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     frame({446});
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_CLOAK_AND_TRACTOR - 250 15 0"}));
@@ -540,14 +540,14 @@ TEST_F(KeyCommandsTest, ShiftNineOnASurfaceAndAtABaseFeature)
     frame({110});
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: TRANSIT_RTS_TOO_LOW BEEP01.WAV 1000 15 4"}));
 
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     capital->position.z = 5000.0;
     frame({110});
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_RETURN_TO_SPACE? BEEP12.WAV 0 271 13"}));
 
     // In space a base-feature target asks for planetfall and ends the frame.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     region.planet_surface = 0;
     RegionContent content;
@@ -695,7 +695,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
         int size; // -1: refused
     } cases[] = {{74, -1}, {75, 8000}, {100, 6000}};
     for (const Case& c : cases) {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         gamer->systems[52].condition = static_cast<std::uint8_t>(c.engines); // the capital ship's engines
         hyperspace_key();
@@ -716,7 +716,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
     }
 
     // A jump block refuses like low engines.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     capital->jump_block = 1;
     hyperspace_key();
@@ -726,7 +726,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
     // With an anomaly already there.
     Anomaly anomaly;
     capital->anomaly_link = &anomaly;
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     hyperspace_key();
     EXPECT_EQ(messages(), (std::vector<std::string>{"2: JXV81IFO JXV81IFO.WAV 250 15 0"}));
@@ -734,7 +734,7 @@ TEST_F(LongCommandsTest, HyperspaceJumpSizesAndRefusals)
 
     // A ground vehicle cannot jump.
     capital->is_other_craft = 1;
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     hyperspace_key();
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_CANNOT_JUMP BEEP01.WAV 500 15 0"}));
@@ -802,7 +802,7 @@ TEST_F(LongCommandsTest, TowRequests)
         EXPECT_EQ(texts, c.notices);
     }
     // Refused: the three busy notices and nothing else changes.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     request_tow();
     EXPECT_EQ(gamer->tow_state, 2);
@@ -811,7 +811,7 @@ TEST_F(LongCommandsTest, TowRequests)
                                                     "0: MAINLOOP_TOW_BUSY3 - 2000 15 4"}));
     // Ctrl+Alt+T goes through the key table on the capital ship.
     gamer->tow_state = 1;
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     frame({620});
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: MAINLOOP_TOW_IN_TRANSIT - 1000 15 4"}));

@@ -198,11 +198,11 @@ TEST_F(OrderMenus, WithoutAPrincipalTheCodesThatNeedOneDoNothing)
         order_select_add(a);
         order_code = code;
         order_target = t;
-        pending_calls().clear();
+        logged_calls().clear();
         EXPECT_EQ(order_selected_objects(), nullptr);
         EXPECT_EQ(selected_count, 2) << "the request is left as it was";
         EXPECT_EQ(a->target, nullptr);
-        EXPECT_TRUE(pending_calls().empty());
+        EXPECT_TRUE(logged_calls().empty());
     }
 }
 

@@ -10,7 +10,7 @@
 #include "crew/report_queue.h"
 #include "data/asset_classes.h"
 #include "data/crew_reports.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/temp_dir.h"
 
 #include <string>
@@ -65,13 +65,13 @@ class CrewRecordTest : public ::testing::Test {
         for (int i = 0; i < 500; ++i) table += "R" + std::to_string(i) + ".WAV \"report " + std::to_string(i) + "\"\n";
         soundfx_parse(table);
         gamer = new Gamer;
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         delete gamer;
         gamer = nullptr;
         asset_list.Free();
@@ -103,7 +103,7 @@ class CrewRecordTest : public ::testing::Test {
     std::vector<std::int64_t> calls(const std::string& name) const
     {
         std::vector<std::int64_t> values;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) values.push_back(c.value);
         return values;
     }

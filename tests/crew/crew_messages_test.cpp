@@ -6,7 +6,7 @@
 #include "crew/crew_messages.h"
 #include "crew/object_info.h"
 #include "flight/view_sequences.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "platform/file_write.h"
 #include "world/fleet_records.h"
 
@@ -66,7 +66,6 @@ class CrewMessages : public CommanderTest {
         fleet_records[FLEET_CAPITAL_SHIP].reactor_running = 0;
         fleet_records[3] = ShipRecord();
         fleet_records[50] = ShipRecord();
-        pending_answers_clear();
         CommanderTest::TearDown();
     }
 

@@ -81,7 +81,7 @@ class FleetCommand : public CrewRecordTest {
     // One frame's evaluation with a fresh list of what it said.
     void frame()
     {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         update_fleet_command();
     }
@@ -191,7 +191,7 @@ TEST_F(FleetCommand, CheatModeAndTheScriptsOverride)
     frame();
     EXPECT_EQ(fleet_command_state, 2);
     EXPECT_TRUE(reasons().empty());
-    EXPECT_TRUE(pending_calls().empty());
+    EXPECT_TRUE(logged_calls().empty());
 
     cheat_mode = 0;
     fleet_command_override = 1;

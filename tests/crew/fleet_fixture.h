@@ -8,7 +8,7 @@
 #include "dynamics/launch.h"
 #include "dynamics/moving_object.h"
 #include "hud/contact_list.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/said_messages.h"
 #include "world/fleet_records.h"
 
@@ -34,9 +34,8 @@ class FleetTest : public CommanderTest {
         CommanderTest::SetUp();
         seat_bridge_officers();
         message_tree_free();
-        pending_recording = true;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = true;
+        logged_calls().clear();
         launches().clear();
         made().clear();
         refuse() = false;
@@ -71,9 +70,8 @@ class FleetTest : public CommanderTest {
         made().clear();
         frame_ms = saved_frame_ms_;
         contact_count = 0;
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         CommanderTest::TearDown();
     }
 
@@ -102,10 +100,10 @@ class FleetTest : public CommanderTest {
         return made().back().get();
     }
 
-    static std::vector<PendingCall> calls(const std::string& name)
+    static std::vector<LoggedCall> calls(const std::string& name)
     {
-        std::vector<PendingCall> out;
-        for (const PendingCall& c : pending_calls())
+        std::vector<LoggedCall> out;
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(c);
         return out;
     }
@@ -116,7 +114,6 @@ class FleetTest : public CommanderTest {
         for (const SaidMessage& m : said.all()) out.push_back(std::to_string(m.speaker) + ": " + m.line());
         return out;
     }
-    static void answer(const std::string& key, std::int64_t value) { pending_set_answers(key, {value}); }
 
     MtdState designations[9];
     ShipRecord* capital = nullptr;

@@ -11,7 +11,7 @@
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
 #include "dynamics/dynamic_object.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -89,7 +89,6 @@ class LaunchControl : public CommanderTest {
     }
     void TearDown() override
     {
-        pending_answers_clear();
         minute_step_phase = 0;
         items_free();
         CommanderTest::TearDown();

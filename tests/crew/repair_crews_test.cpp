@@ -9,7 +9,7 @@
 #include "crew/report_queue.h"
 #include "crew/system_definitions_fixture.h"
 #include "data/crew_reports.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +55,11 @@ class Repairs : public CommanderTest {
         // Empty engineer posts; the ten extra posts are always filled, off duty.
         for (int post = 0; post < 30; ++post) engineer(post, post >= 20, LOCATION_OFF_DUTY);
         chosen_upgrade = 0;
-        pending_answers_clear();
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         soundfx_free();
         game_rand_set_state(saved_rand_);
         CommanderTest::TearDown();

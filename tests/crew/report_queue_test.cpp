@@ -3,7 +3,7 @@
 #include "crew/crew_messages.h"
 #include "crew/report_queue.h"
 #include "data/crew_reports.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "platform/file_write.h"
 #include "support/said_messages.h"
 
@@ -28,13 +28,13 @@ class CrewReports : public CommanderTest {
         CommanderTest::SetUp();
         soundfx_parse(report_table);
         init_message_queue();
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         init_message_queue();
         soundfx_free();
         CommanderTest::TearDown();

@@ -103,7 +103,7 @@ TEST_F(FleetActions, AFailedLaunchClearsTheDesignation)
     EXPECT_EQ(capital->n_missiles, 0); // nothing fired: no list rebuilt
 
     // Away from the capital ship the player is not told.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     gamer->weapon_slot_item[2] = 262;
     ShipRecord& fighter = fleet_records[2];
@@ -217,7 +217,7 @@ TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)
     EXPECT_EQ(messages(), std::vector<std::string>{"8: JXV87NTO JXV87NTO.WAV 500 15 4"});
 
     // Power, but the slot holds nothing launchable: only the out-of-weapons voice.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     capital->reactor_running = 1;
     empty_slots();
@@ -228,7 +228,7 @@ TEST_F(FleetActions, LauncherNeedsPowerATargetAndAClass)
     EXPECT_EQ(calls("sound_queue_delayed")[0].value, 60000);
 
     // No weapon on designation 0, or a designation that is not set up: nothing at all.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     gamer->weapon_slot_item[6] = 262;
     designations[0].state = 0;
@@ -315,7 +315,7 @@ TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
     EXPECT_EQ(messages(), (std::vector<std::string>{"1: JXV97CCE JXV97CCE.WAV 500 15 4", "8: JXV87DTO JXV87DTO.WAV 500 15 4"}));
 
     // With it: 6000 ms, or 24000 while the special weapon can be kept ready; one item each.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     capital->cloak_state = 2;
     gamer->stock[58] = 3;
@@ -336,7 +336,7 @@ TEST_F(CapitalResources, CloakBurnsFuelAndStoresRefillIt)
     EXPECT_EQ(capital->cloak_state, 2);
 
     // Too little power for the cloak: it drops and the fuel is kept.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     power(9);
     capital_ship_resource_step();
@@ -368,7 +368,7 @@ TEST_F(CapitalResources, ExposureWarnsTwiceAndStaysInItsRange)
         {379980, 380080, false}, {479950, 480000, false},
     };
     for (const Case& c : rising) {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         capital->cloak_exposure_ms = c.before;
         capital_ship_resource_step();
@@ -412,7 +412,7 @@ TEST_F(CapitalResources, ShieldsDrainAndRefill)
     EXPECT_EQ(capital->shield_power, 0);
 
     // Empty: item 67 gives 5000 ms; without it the crew says so and the shields drop.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     capital->speed_setting = 3;
     gamer->systems[64].condition = 100;
@@ -579,7 +579,7 @@ TEST_F(FighterCrew, LifeFactorReportedAfterAFallOfMoreThanFour)
     EXPECT_EQ(fighter->pilot_life, 43);
 
     // Above 50 nothing is said however far it falls; the copilot is reported the same way.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     fighter->pilot_life = 100;
     life(10, 60);
@@ -604,7 +604,7 @@ TEST_F(FighterCrew, ReportsGoToTheSpeakerWhereThePlayerIs)
         {5, {}},
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         player_object = &fleet_records[c.player_slot];
         fighter->pilot_life = fighter->copilot_life = 100;
@@ -624,7 +624,7 @@ TEST_F(FighterCrew, DeadCopilotReportedOnceToThePlayerFlyingTheFighter)
     EXPECT_EQ(messages(), std::vector<std::string>{"0: MUL/MIL FC-3 MAINLOOP_COPILOT_DEAD BEEP01.WAV 500 15 4"});
 
     // A living copilot, or none, resets it: the next one found dead is reported again.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     life(11, 100);
     fighter_crew_status();
@@ -637,7 +637,7 @@ TEST_F(FighterCrew, DeadCopilotReportedOnceToThePlayerFlyingTheFighter)
     EXPECT_EQ(messages().size(), 2u);
 
     // Nobody aboard the fighter reports no copilot at all.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     player_object = capital;
     crew(10, NONE);
@@ -668,10 +668,10 @@ TEST_F(FighterCrew, DeadPilotHaltsOrLosesTheFighter)
     EXPECT_EQ(fighter->mission, MISSION_SAD) << "a lost fighter is not halted";
 
     // A fighter not in state 1 is left alone.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     fighter->state = SLOT_IN_FLIGHT;
     fighter_crew_status();
-    EXPECT_TRUE(pending_calls().empty());
+    EXPECT_TRUE(logged_calls().empty());
     EXPECT_TRUE(said.all().empty());
 }

@@ -17,7 +17,7 @@
 #include "crew/crew_classes.h"
 #include "data/asset_classes.h"
 #include "data/item_defs.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,15 +84,13 @@ class StoresTest : public CommanderTest {
         set_text(gamer->asset_model, "HAULER.3D");
         gamer->asset_cache = nullptr;
         gamer->reset_ship_stores();
-        pending_recording = true;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = true;
+        logged_calls().clear();
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         items_free();
         CommanderTest::TearDown();
     }
@@ -105,10 +103,10 @@ class StoresTest : public CommanderTest {
         gamer->officers[index] = std::move(person);
         return p;
     }
-    static std::vector<PendingCall> calls(const std::string& name)
+    static std::vector<LoggedCall> calls(const std::string& name)
     {
-        std::vector<PendingCall> out;
-        for (const PendingCall& c : pending_calls())
+        std::vector<LoggedCall> out;
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(c);
         return out;
     }

@@ -4,7 +4,7 @@
 #include "core/game_random.h"
 #include "crew/commander_fixture.h"
 #include "crew/system_definitions_fixture.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ class SystemDamageAndRepair : public CommanderTest {
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         game_rand_set_state(saved_rand_);
         CommanderTest::TearDown();
     }

@@ -50,7 +50,7 @@ class ShipWatchTest : public CrewRecordTest {
         gamer->checklist->clear();
         minute_step_phase = 0;
         reset_medical_round();
-        pending_calls().clear();
+        logged_calls().clear();
     }
     void TearDown() override
     {

@@ -63,7 +63,7 @@ class StrategicStep : public FleetTest {
     std::vector<std::int64_t> values(const std::string& name)
     {
         std::vector<std::int64_t> out;
-        for (const PendingCall& c : calls(name)) out.push_back(c.value);
+        for (const LoggedCall& c : calls(name)) out.push_back(c.value);
         return out;
     }
 
@@ -107,7 +107,7 @@ TEST_F(StrategicStep, NothingWithoutAPlayerOrACommander)
     player_object = nullptr;
     strategic_step();
     EXPECT_EQ(gamer->pending_minutes, 7);
-    EXPECT_TRUE(pending_calls().empty());
+    EXPECT_TRUE(logged_calls().empty());
     EXPECT_TRUE(said.all().empty());
 }
 
@@ -198,7 +198,7 @@ TEST_F(StrategicStep, CommanderOnStationWhenHeReachesTheBridge)
     elapse_time();
     EXPECT_EQ(messages(), std::vector<std::string>{"0: Ada Quill is now On-Station BEEP01.WAV 500 15 4"});
 
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     strategic_step(); // already there at the step's start
     EXPECT_TRUE(messages().empty());
@@ -245,7 +245,7 @@ TEST_F(StrategicStep, CommanderAboardAWaitingFighterIsLostWithoutSavingInInstant
     EXPECT_FALSE(path_exists(commander_save_path(0)));
 
     // Aboard the capital ship he stays.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     screen_message.clear();
     gamer->status = 0;

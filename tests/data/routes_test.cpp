@@ -5,7 +5,7 @@
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "tools/content/write_connect.h"
 #include "support/said_messages.h"
 #include "support/temp_dir.h"
@@ -30,8 +30,8 @@ class Routes : public ::testing::Test {
         saved_regions_ = regions;
         saved_count_ = region_count;
         route_cache_free();
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
@@ -41,8 +41,8 @@ class Routes : public ::testing::Test {
             cwd_.reset();
             dir_.reset();
         }
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         route_cache_free();
         for (Region& r : table_.regions) r.objects = nullptr;
         active_regions = nullptr;
@@ -232,7 +232,7 @@ TEST_F(Routes, PlotCourseNavigatesThePlayersCraftOrAnnouncesFailure)
     EXPECT_EQ(craft.mission, 0);
     EXPECT_EQ(craft.destination_region, -1);
 
-    pending_calls().clear();
+    logged_calls().clear();
     route_plot_course(at(0), "oruna");
     WorldObject* gate = at(0)->contents[0].object;
     EXPECT_EQ(navigator_log(), std::vector<std::string>{navigator("JXV82ANO")});

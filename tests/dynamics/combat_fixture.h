@@ -27,7 +27,7 @@
 #include "models/model_node.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/temp_dir.h"
 #include "world/script_interpreter.h"
 #include "world/group.h"
@@ -101,9 +101,8 @@ class CombatTest : public WorldTest {
         debug_level = 0;
         tacops_region = nullptr;
         message_tree_free();
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         screen_flash_ms = 0;
         screen_flash_colour = 0;
         std::memset(script_id_flags, 0, sizeof script_id_flags);
@@ -133,9 +132,8 @@ class CombatTest : public WorldTest {
     // Starts the recorder afresh: no calls, no answers, no probe report prepared.
     static void record_calls()
     {
-        pending_calls().clear();
-        pending_answers_clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
         probe_report_text[0] = '\0';
     }
 
@@ -196,7 +194,7 @@ class CombatTest : public WorldTest {
     // The recorded calls of a placeholder as "NAME OBJECT OTHER NUMBER [TEXT]" (objects by the names the
     // tests gave them, "-"
     // for none), the form of the simulation trace.
-    static std::string call_line(const PendingCall& c)
+    static std::string call_line(const LoggedCall& c)
     {
         const auto name = [](const void* o) {
             if (!o) return std::string("-");
@@ -210,13 +208,13 @@ class CombatTest : public WorldTest {
     static std::vector<std::string> calls(const char* placeholder)
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == placeholder) out.push_back(call_line(c));
         return out;
     }
     static bool called(const std::string& line)
     {
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (call_line(c) == line) return true;
         return false;
     }

@@ -11,7 +11,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/towing.h"
 #include "hud/contact_list.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/said_messages.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
@@ -26,10 +26,10 @@
 
 namespace {
 
-std::vector<const PendingCall*> calls(const char* name)
+std::vector<const LoggedCall*> calls(const char* name)
 {
-    std::vector<const PendingCall*> out;
-    for (const PendingCall& c : pending_calls())
+    std::vector<const LoggedCall*> out;
+    for (const LoggedCall& c : logged_calls())
         if (c.name == name) out.push_back(&c);
     return out;
 }
@@ -42,9 +42,8 @@ class Docking : public CommanderTest {
         craft.kind = 21;
         person.kind = 5;
         station.kind = KIND_STATION;
-        pending_recording = true;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = true;
+        logged_calls().clear();
         contact_count = 0;
     }
     void TearDown() override
@@ -52,9 +51,8 @@ class Docking : public CommanderTest {
         for (int slot : used_slots) fleet_records[slot] = ShipRecord();
         free_events(minute_events);
         navchart_free();
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         contact_count = 0;
         CommanderTest::TearDown();
     }
@@ -185,7 +183,7 @@ TEST_F(Docking, AShuttleTowingAStrangerCannotDockWithTheCapitalShip)
     Tow(shuttle, wreck);
     EXPECT_TRUE(dock_allowed(shuttle, base));
     EXPECT_TRUE(dock_allowed(fighter, capital));
-    EXPECT_TRUE(pending_calls().empty());
+    EXPECT_TRUE(logged_calls().empty());
 
     // Refused: the shuttle is told and escorts the capital ship.
     SaidMessages said;
@@ -240,7 +238,7 @@ TEST_F(Docking, APersonBoardsAFleetCraftOnlyWhereASeatIsFree)
 
     // A seat free: the person takes it and leaves the region.
     gamer->marines[78 - 77].reset();
-    pending_calls().clear();
+    logged_calls().clear();
     walker->mission = MISSION_SAD;
     dock_with(walker, shuttle);
     EXPECT_EQ(walker->mission, MISSION_SAD);
@@ -252,13 +250,13 @@ TEST_F(Docking, APersonBoardsAFleetCraftOnlyWhereASeatIsFree)
     walker->life_state = LIFE_ACTIVE;
     crew->location_code = LOCATION_ON_STATION;
     for (int i = 0; i < 4; ++i) Person(100 + i, 883);
-    pending_calls().clear();
+    logged_calls().clear();
     walker->mission = MISSION_SAD;
     dock_with(walker, vehicle);
     EXPECT_EQ(walker->mission, MISSION_HOLD);
     EXPECT_EQ(crew->location(), LOCATION_ON_STATION);
     gamer->marines[103 - 77].reset();
-    pending_calls().clear();
+    logged_calls().clear();
     dock_with(walker, vehicle);
     EXPECT_EQ(crew->location(), 883);
     EXPECT_EQ(crew->room_id, 91);
@@ -321,7 +319,7 @@ TEST_F(Docking, ACivilShipRestocksTheMarketOfTheStationItReaches)
         trader.kind = static_cast<std::int16_t>(c.kind);
         DynamicObject* ship = Make(trader);
         ship->caste = static_cast<std::uint8_t>(c.caste);
-        pending_calls().clear();
+        logged_calls().clear();
         stock_full();
         dock_with(ship, base);
         EXPECT_EQ(restocked(1), c.restocks) << c.kind << " " << c.caste;
@@ -333,7 +331,7 @@ TEST_F(Docking, ACivilShipRestocksTheMarketOfTheStationItReaches)
     base->display_name = other;
     DynamicObject* ship = Make(craft);
     ship->caste = 13;
-    pending_calls().clear();
+    logged_calls().clear();
     stock_full();
     dock_with(ship, base);
     base->display_name = name;
@@ -392,7 +390,7 @@ TEST_F(Docking, WhatBecomesOfTheDockedObject)
     for (const Case& c : cases) {
         DynamicObject* o = Make(craft);
         o->dock_delay_ms = c.delay;
-        pending_calls().clear();
+        logged_calls().clear();
         dock_with(o, base);
         EXPECT_EQ(calls("vanish_object").size(), c.vanishes ? 1u : 0u) << c.delay;
         if (c.vanishes) continue;
@@ -405,7 +403,7 @@ TEST_F(Docking, WhatBecomesOfTheDockedObject)
     capital->dock_delay_ms = 5000;
     DynamicObject* wreck = Make(craft);
     wreck->life_state = LIFE_WRECK;
-    pending_calls().clear();
+    logged_calls().clear();
     dock_with(capital, base);
     dock_with(wreck, base);
     EXPECT_TRUE(capital->IsActive());
@@ -435,7 +433,7 @@ TEST_F(Docking, TowedObjectsDockFirstAndARingDocksEachOnce)
     Tow(d, e);
     Tow(e, d);
     ASSERT_TRUE(tow_chain_is_cyclic(d));
-    pending_calls().clear();
+    logged_calls().clear();
     dock_with(d, base);
     gone = calls("vanish_object");
     ASSERT_EQ(gone.size(), 2u);

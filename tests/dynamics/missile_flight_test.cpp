@@ -483,7 +483,7 @@ TEST_F(Strike, ThePlanetDestroyingWeaponTakesTheWholeRegion)
     EXPECT_EQ(region(2).tags, nullptr);
     // The objects are compared by address only: the sweep has freed those that are gone.
     auto ended = [](const void* o, const char* how, const char* reason) {
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.object == o && c.name == how && (!reason || c.text == reason)) return true;
         return false;
     };

@@ -3,7 +3,7 @@
 
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "terrain/terrain_height.h"
 #include "dynamics/geometry_fixture.h"
 #include "models/mesh_cache.h"
@@ -31,7 +31,6 @@ class ModelGeometry : public testing::Test {
     void TearDown() override
     {
         contact_state_reset();
-        pending_answers_clear();
     }
 };
 

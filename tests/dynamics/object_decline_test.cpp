@@ -35,14 +35,14 @@ class ObjectDecline : public CombatTest {
     static std::vector<std::string> texts(const char* placeholder)
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == placeholder) out.push_back(c.text);
         return out;
     }
     static size_t count(const char* placeholder)
     {
         size_t n = 0;
-        for (const PendingCall& c : pending_calls()) n += c.name == placeholder;
+        for (const LoggedCall& c : logged_calls()) n += c.name == placeholder;
         return n;
     }
 };
@@ -163,7 +163,7 @@ TEST_F(ObjectDecline, ShieldHitsFlashByTheShieldLeftAndImpactNeedsItsSetting)
         o->shield = c.shield;
         o->shield_max = c.shield ? 1000 : 0;
         game_config.SetBool("ImpactDamageFX", c.impact_setting);
-        pending_calls().clear();
+        logged_calls().clear();
         show_shield_hit(o, o->position.Plus(Vector3d(10.0, 0.0, 0.0)), Vector3d(1.0, 0.0, 0.0), 1);
         const std::string label = "kind " + std::to_string(c.kind) + " shield " + std::to_string(c.shield);
         EXPECT_EQ(shield_hit_mode(o), c.mode) << label;
@@ -190,7 +190,7 @@ TEST_F(ObjectDecline, ShieldHitsFlashByTheShieldLeftAndImpactNeedsItsSetting)
     // Suppressed, or hitting a wreck: nothing.
     DynamicObject* o = spawn(add_definition(25, 0), "Quiet");
     give_model(o);
-    pending_calls().clear();
+    logged_calls().clear();
     hit_effects_suppressed = 1;
     show_shield_hit(o, o->position, Vector3d(1.0, 0.0, 0.0), 0);
     hit_effects_suppressed = 0;

@@ -5,7 +5,7 @@
 #include "data/routes.h"
 #include "dynamics/dynamic_object.h"
 #include "flight/orders.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "world/world_fixture.h"
 
 #include <cmath>
@@ -31,13 +31,13 @@ class Orders : public WorldTest {
         region(0).contents = &gate_;
         region(0).content_count = 1;
         region(2).related = &region(0);
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         route_cache_free();
         for (int i = 0; i < 3; ++i) {
             region(i).contents = nullptr;
@@ -58,10 +58,10 @@ class Orders : public WorldTest {
         return o;
     }
 
-    std::vector<const PendingCall*> calls(const std::string& name)
+    std::vector<const LoggedCall*> calls(const std::string& name)
     {
-        std::vector<const PendingCall*> found;
-        for (const PendingCall& c : pending_calls())
+        std::vector<const LoggedCall*> found;
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) found.push_back(&c);
         return found;
     }

@@ -2,7 +2,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/person_weapon.h"
 #include "support/fp_gear_fixture.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +20,8 @@ class PersonWeapon : public ::testing::Test {
         person.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
         person.fp_character = gear.get();
         person.on_ground = 1;
-        pending_calls().clear();
-        pending_answers_clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
         weapon_view_factor = 0.0f;
         saved_gamer_ = gamer;
         gamer = commander_.get();
@@ -30,8 +29,8 @@ class PersonWeapon : public ::testing::Test {
     void TearDown() override
     {
         person.fp_character = nullptr;
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         weapon_view_factor = 0.0f;
         gamer = saved_gamer_;
         player_object = nullptr;

@@ -6,7 +6,7 @@
 #include "dynamics/geometry_fixture.h"
 #include "dynamics/model_geometry.h"
 #include "support/fp_gear_fixture.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +37,8 @@ class Riders : public testing::Test {
         contact_state_reset();
         object_definitions.djp_definition = saved_djp_;
         object_definitions.supply_platform_definition = saved_supply_;
-        pending_answers_clear();
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         fleet_records[3].takeoff_ms = 0;
     }
 

@@ -9,7 +9,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/motion_helpers.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +45,13 @@ struct SpeedControl : ::testing::Test {
         own_position = Vector3d();
         steer_point = Vector3d(1, 0, 0); // ahead
         open_menu_count = 0;
-        pending_calls().clear();
-        pending_answers_clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     ~SpeedControl() override
     {
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         open_menu_count = 0;
         anomalies_free(&space);
     }

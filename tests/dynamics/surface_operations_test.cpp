@@ -111,7 +111,6 @@ TEST_F(SurfaceOperations, ZonePlacementOnTheGroundAndInTheAir)
     EXPECT_NEAR(flying->velocity.y, 400.0, 1e-3) << "a quarter turn: along y";
 
     // An unknown zone leaves the object where it is.
-    pending_answers_clear();
     const Vector3d before = truck->position;
     place_in_planet_zone(truck, &region(SURFACE), "NOWHERE", 5.0f, 5.0f, 0, 0);
     EXPECT_EQ(truck->position.x, before.x);

@@ -15,7 +15,7 @@
 #include "hud/g2d.h"
 #include "hud/screen_batchers.h"
 #include "hud/view_state.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "terrain/terrain_engine.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ class SpaceBackdrop : public ::testing::Test {
         Open(640, 480);
         render_switches[SWITCH_DYNAMIC_STARS_FX] = 1;
         view_mode = 0;
-        pending_recording = true;
+        call_logging = true;
         game_srand(12345);
     }
     void TearDown() override
@@ -127,9 +127,8 @@ class SpaceBackdrop : public ::testing::Test {
         terrain_engine = nullptr;
         planet_size = 0;
         screen_width = screen_height = 0;
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
     }
     void Open(int width, int height)
     {
@@ -157,7 +156,7 @@ class SpaceBackdrop : public ::testing::Test {
         device->points = 0;
         device->rects.clear();
         Recording()->ClearLog();
-        pending_calls().clear();
+        logged_calls().clear();
     }
     // The sun sprite, ready in the bitmap list so that no archive is needed.
     void ProvideSun()

@@ -189,7 +189,7 @@ TEST_F(Burning, FireIsScaledByConditionAndModelSizeEveryThreeSeconds)
     for (const Case& c : {Case{49, 21}, Case{0, 100}, Case{30, 52}}) {
         SCOPED_TRACE(c.condition);
         const std::size_t before = effect_list.Count();
-        pending_calls().clear();
+        logged_calls().clear();
         DynamicObject* o = Burner(c.condition);
         Run(burning_effects, o, 449); // 8980 ms: fires at 3000 and 6000
         const std::vector<SparksEffect*> fires = Fires(before);

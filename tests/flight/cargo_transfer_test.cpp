@@ -6,7 +6,7 @@
 #include "data/item_defs.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/said_messages.h"
 #include "world/fleet_records.h"
 
@@ -53,7 +53,7 @@ std::string item_lines()
 std::vector<std::string> calls(const char* name)
 {
     std::vector<std::string> out;
-    for (const PendingCall& c : pending_calls())
+    for (const LoggedCall& c : logged_calls())
         if (c.name == name) out.push_back(c.text);
     return out;
 }
@@ -84,8 +84,8 @@ class Cargo : public CommanderTest {
         person_def.kind = 5;
         drone_def.kind = 18;
         clear_cargo_buffer();
-        pending_recording = true;
-        pending_calls().clear();
+        call_logging = true;
+        logged_calls().clear();
     }
     void TearDown() override
     {
@@ -94,8 +94,8 @@ class Cargo : public CommanderTest {
             delete[] o.cargo_packed;
             delete[] o.cargo_unpacked;
         }
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         player_object = nullptr;
         clear_cargo_buffer();
         items_free();
@@ -322,7 +322,7 @@ TEST_F(Cargo, CargoCraftLoadUnitByUnitWhileSpaceLasts)
     base->life_state = LIFE_ACTIVE;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         for (int k = 0; k < CRAFT_RECORD_COUNT; ++k) {
             gamer->shuttles[k].cargo[5] = gamer->shuttles[k].cargo[11] = 0;
@@ -344,7 +344,7 @@ TEST_F(Cargo, CargoCraftLoadUnitByUnitWhileSpaceLasts)
     }
 
     // The player's own craft is not sent home when it fills up.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     DynamicObject* own = Make(craft_def, 17);
     fleet_records[17].slot_state = SLOT_IN_FLIGHT;

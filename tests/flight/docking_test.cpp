@@ -109,7 +109,7 @@ TEST_F(Docking, RangeAllowanceIsAcceptedAtEquality)
                           {&foot.record, 111.0, true},
                           {&foot.record, 111.01, false}};
     for (const Case& c : cases) {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         player_object = c.player;
         c.player->position = Vector3d(c.distance, 0, 0);
@@ -162,7 +162,7 @@ TEST_F(Docking, HoldPatternWaitsForTheBayAndLaunchControl)
         {&oc2.record, 58, 20, 55, 100, 5, 2400000, {combat, Officer(5, "OV-2 TRANSIT_HOLD_PATTERN")}},
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         std::filesystem::remove(dir.path() / "save/player.log");
         for (int k = 0; k < CAPITAL_SYSTEM_COUNT; ++k) Condition(k, 100);
@@ -231,7 +231,7 @@ TEST_F(Docking, FinishingADocking)
     EXPECT_EQ(fighter2.record.state, SLOT_FREE);
 
     // A stolen fighter that reaches a foreign carrier is lost to the fleet.
-    pending_calls().clear();
+    logged_calls().clear();
     DynamicObject* foreign = Make(&fighter);
     fighter2.record.state = SLOT_IN_FLIGHT;
     fighter2.record.race = 9;
@@ -269,7 +269,7 @@ TEST_F(Docking, AVehicleMayNotBoardAShuttleThatCarriesOne)
     EXPECT_EQ(Messages(), std::vector<std::string>{"0 SC-2 TRANSIT_ATV_DOCK_CONFLICT - 1000 15 0"});
     EXPECT_EQ(oc2.record.state, SLOT_IN_USE);
     // A fighter cannot dock with another fighter.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     player_object = &shuttle2.record;
     shuttle2.record.selected_target = &fighter2.record;
@@ -344,7 +344,7 @@ TEST_F(Docking, TheCapitalShipDocksAtAStationAfterItsQuestion)
     EXPECT_EQ(screen_message, "STARBASE");
 
     // A base of kind 25 is no place for the capital ship.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     active_screen = 0;
     station_def.kind = 25;

@@ -12,7 +12,7 @@
 #include "dynamics/motion_helpers.h"
 #include "core/vector3d.h"
 #include "flight/view_sequences.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +50,13 @@ struct FlightFixture : ::testing::Test {
         view_sequence_phase = 0;
         open_menu_count = 0;
         frame_ms = 20;
-        pending_calls().clear();
-        pending_answers_clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     ~FlightFixture() override
     {
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         player_object = nullptr;
         view_sequence_phase = 0;
         for (auto& o : objects) {
@@ -90,7 +88,7 @@ struct FlightFixture : ::testing::Test {
     std::vector<std::string> Calls(const char* name) const
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(Name(c.object) + " " + Name(c.other) + " " + std::to_string(c.value) +
                                               (c.text.empty() ? "" : " " + c.text));
         return out;

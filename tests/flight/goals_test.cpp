@@ -322,7 +322,7 @@ TEST_F(Goals, ReachingTheRouteStepJumpsThroughGatesFluxFieldsAndWormholes)
     for (const Case c : {Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}, Case{5, true},
                          Case{6, true}}) {
         SCOPED_TRACE(c.type);
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         RegionContent feature;
         feature.type = static_cast<std::int16_t>(c.type);
@@ -354,7 +354,7 @@ TEST_F(Goals, CaptureOnlyWithoutARunningLock)
 {
     for (int lock : {0, 1}) {
         objects.clear();
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         DynamicObject* o = Make(&fighter);
         DynamicObject* x = Make(&fighter, Vector3d(100, 0, 0));
@@ -426,7 +426,7 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
     };
     for (const Case& c : cases) {
         objects.clear();
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         DynamicObject* o = Make(&fighter);
         DynamicObject* x = Make(&station, Vector3d(100, 0, 0));
@@ -460,7 +460,7 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
     }
     // A shuttle towing a stranger may not dock at the capital ship: the tow is kept for the next contact.
     objects.clear();
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     DynamicObject* o = Make(&fighter);
     DynamicObject* x = Make(&station);

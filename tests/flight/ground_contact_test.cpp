@@ -42,7 +42,7 @@ struct Ground : FlightFixture {
     int Played(const char* wav) const
     {
         int n = 0;
-        for (const PendingCall& c : pending_calls()) n += c.name == "sound_play" && c.text == wav;
+        for (const LoggedCall& c : logged_calls()) n += c.name == "sound_play" && c.text == wav;
         return n;
     }
     // A fleet record over the planet, as Craft does it.
@@ -119,7 +119,7 @@ TEST_F(Ground, SplashDown)
     EXPECT_EQ(Played("WATER_SPLASH_BIG.WAV"), 1);
 
     // A shuttle that is not the player's: the same, silently; an object that floats only floats.
-    pending_calls().clear();
+    logged_calls().clear();
     player_object = nullptr;
     ShipRecord* s = Record(17, &fighter, Vector3d(0, 0, 5), Vector3d(0, 0, -20));
     s->is_shuttle = 1;
@@ -130,7 +130,7 @@ TEST_F(Ground, SplashDown)
     EXPECT_EQ(s->engines_running, 0);
     EXPECT_EQ(Played("WATER_SPLASH_BIG.WAV"), 0);
 
-    pending_calls().clear();
+    logged_calls().clear();
     DynamicObject* boat = Craft(&ship, Vector3d(0, 0, 5), Vector3d(0, 0, -20));
     own_position.z = -1.0;
     ground_contact(boat, 20);
@@ -357,7 +357,7 @@ TEST_F(Walking, CeilingAndThinAir)
     };
     for (const Case& c : cases) {
         objects.clear();
-        pending_calls().clear();
+        logged_calls().clear();
         person.ceiling = c.ceiling;
         DynamicObject* p = Person(Vector3d(0, 0, c.height));
         p->map_flags = 1;
@@ -396,7 +396,7 @@ TEST_F(Walking, MovingAPerson)
     gear.reset();
     gear->previous_posture = 2;
     gear->gait = 1;
-    pending_calls().clear();
+    logged_calls().clear();
     DynamicObject* walker = Person(Vector3d());
     walker->region = &space;
     walker->on_ground = 1;

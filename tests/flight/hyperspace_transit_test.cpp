@@ -210,7 +210,7 @@ TEST_F(Hyperspace, ThePlayerHearsTheArrivalOnceAndAnInactiveObjectOnlySlows)
         bool heard;
     };
     for (const Case c : {Case{8500, false}, Case{8501, true}}) {
-        pending_calls().clear();
+        logged_calls().clear();
         p.jump_recharge_ms = 0;
         anomaly.timer_ms = c.timer;
         own_position = p.position;

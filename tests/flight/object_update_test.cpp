@@ -15,7 +15,7 @@
 #include "hud/view_state.h"
 #include "crew/gamer.h"
 #include "core/vector3d.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"
 #include "world/region_lists.h"
@@ -49,14 +49,14 @@ struct Update : ::testing::Test {
         for (int* clock : {&phase_clock_500, &phase_clock_250, &phase_clock_200, &phase_clock_150, &phase_clock_350,
                            &phase_clock_300, &phase_clock_400, &phase_clock_2500})
             *clock = 0;
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
         player_object = nullptr;
     }
     ~Update() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         player_object = nullptr;
         tactical_step_hook = nullptr;
         for (auto& o : objects) relation_memory_free(o.get());
@@ -78,10 +78,10 @@ struct Update : ::testing::Test {
         return o;
     }
 
-    static std::vector<PendingCall> Calls(const char* name)
+    static std::vector<LoggedCall> Calls(const char* name)
     {
-        std::vector<PendingCall> out;
-        for (const PendingCall& c : pending_calls())
+        std::vector<LoggedCall> out;
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(c);
         return out;
     }
@@ -94,7 +94,7 @@ TEST_F(Update, LifetimeAndAlignTimers)
     round.lifetime_ms = 5000;
     // Exactly 0 becomes -1 and is killed that frame; a jump below 0 is handled the same way.
     for (int start : {40, 30}) {
-        pending_calls().clear();
+        logged_calls().clear();
         DynamicObject* o = Make(&round);
         o->lifetime_ms = start;
         update_dynamic_object(o, 20);
@@ -187,7 +187,7 @@ TEST_F(Update, RangeLimit)
         {2 * limit, 4, false}, // fleet craft never
     };
     for (const auto& c : cases) {
-        pending_calls().clear();
+        logged_calls().clear();
         DynamicObject* o = Make(&craft, &space, Vector3d(0, c.x, 0));
         o->fleet_slot = static_cast<std::int16_t>(c.slot);
         update_dynamic_object(o, 20);

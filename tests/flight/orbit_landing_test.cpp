@@ -98,7 +98,7 @@ TEST_F(Orders, OrbitEntry)
     gamer = commander.get();
     seat_bridge_officers();
     for (std::uint8_t ordered : {0, 1}) {
-        pending_calls().clear();
+        logged_calls().clear();
         std::filesystem::remove(dir.path() / "save/player.log");
         ShipRecord* r = Record(1, &wide, Vector3d(), &space);
         r->reach_id = -1;
@@ -232,7 +232,7 @@ TEST_F(Orders, LeavingAPlanet)
     // log says why.
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    pending_calls().clear();
+    logged_calls().clear();
     planet.related = nullptr;
     DynamicObject* stuck = Make(&fighter, Vector3d(0, 0, 15240.5), &planet);
     stuck->action = ACTION_LEAVE_PLANET;
@@ -280,7 +280,7 @@ TEST_F(Orders, AManualPlayerCraftOnlyGetsThePullUpWithTheSwitch)
     test_ground.width = 100.0f;
     for (std::uint8_t avoid : {0, 1}) {
         player_terrain_avoidance = avoid;
-        pending_calls().clear();
+        logged_calls().clear();
         hud_terrain_warning = -12345.0f;
         ShipRecord* r = Record(1, &fighter, Vector3d(0, 0, 200), &planet);
         player_object = r;

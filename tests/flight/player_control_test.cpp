@@ -20,7 +20,7 @@
 #include "hud/view_state.h"
 #include "commands/tacops.h"
 #include "core/vector3d.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/said_messages.h"
 #include "terrain/planet_meshes.h"
 
@@ -58,13 +58,13 @@ class PlayerControl : public WorldTest {
         player_object = carrier;
         view_mode = VIEW_COMMAND_CRAFT;
         tacops_region = nullptr;
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         player_object = nullptr;
         for (ShipRecord& record : fleet_records) {
             record.planet_data = nullptr;
@@ -100,7 +100,7 @@ class PlayerControl : public WorldTest {
     std::vector<std::string> Texts(const char* name) const
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(std::to_string(c.value) + " " + c.text);
         return out;
     }
@@ -190,7 +190,7 @@ TEST_F(PlayerControl, ARefusedLaunchSaysWhyAndLeavesTheRecord)
     gamer->fighters[0].state = CRAFT_DEPLOYED;
     Anomaly* tunnel = reinterpret_cast<Anomaly*>(carrier); // any non-null link
     carrier->anomaly = tunnel;
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     EXPECT_EQ(LaunchCraft(fighter, carrier, nullptr), nullptr);
     EXPECT_TRUE(Messages().empty());
@@ -206,7 +206,7 @@ TEST_F(PlayerControl, AStolenFighterLaunchedInHyperspaceIsDestroyed)
     launch_fighter_craft(0);
     carrier->anomaly = nullptr;
     bool killed = false;
-    for (const PendingCall& c : pending_calls()) killed |= c.name == "kill_object" && c.text == "Launch in Hyperspace";
+    for (const LoggedCall& c : logged_calls()) killed |= c.name == "kill_object" && c.text == "Launch in Hyperspace";
     EXPECT_TRUE(killed) << "it leaves although the carrier is in hyperspace, and is destroyed";
 }
 
@@ -276,7 +276,7 @@ TEST_F(PlayerControl, TakingControlSetsTheViewGroupAndResetsTheOldPlace)
     tacops_region = &region(1);
     sky_light_level = 7;
     radar_contact_count = 4;
-    pending_calls().clear();
+    logged_calls().clear();
     take_control_of_object(carrier, VIEW_COMMAND_CRAFT);
     EXPECT_EQ(radar_contact_count, -1);
     EXPECT_EQ(sky_light_level, 7);
@@ -292,7 +292,7 @@ TEST_F(PlayerControl, TakingControlSetsTheViewGroupAndResetsTheOldPlace)
     EXPECT_EQ(sky_light_level, -1);
     EXPECT_EQ(planet_texture_keys[1], nullptr) << "the planet pictures are looked up again";
 
-    pending_calls().clear();
+    logged_calls().clear();
     ShipRecord* near = &fleet(4);
     region_add_object(&region(1), near, nullptr);
     player_object = near;
@@ -311,7 +311,7 @@ TEST_F(PlayerControl, TheHyperspaceDriveKeyChecksInOrderAndJumpsToThePlottedPoin
     auto said = [this] {
         std::vector<std::string> texts;
         for (const std::string& t : Messages()) texts.push_back(t.substr(0, t.find(' ', 2)));
-        pending_calls().clear();
+        logged_calls().clear();
         this->said.clear();
         return texts;
     };

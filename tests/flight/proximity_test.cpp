@@ -43,7 +43,7 @@ TEST_F(Proximity, PlanetZonesCountBothRadii)
         {55009, nullptr, SEQUENCE_ORBIT_ENTRY},
     };
     for (const Case& c : cases) {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         planet_feature.counter = 0;
         proximity_report_ms = 0;
@@ -67,7 +67,7 @@ TEST_F(Proximity, CloseReportsRepeatEveryFiveSecondsNearReportsOnce)
     Run(12000);
     EXPECT_EQ(Messages().size(), 3u) << "at 0, 5000 and 10000 ms";
 
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     proximity_report_ms = 0;
     At(90000 + 5010);
@@ -124,7 +124,7 @@ TEST_F(Proximity, AGateJumpsOnlyWhenSelectedWithTheTargetPageShown)
         bool jumps;
     };
     for (const Case c : {Case{false, 1, false}, Case{true, 0, false}, Case{true, 1, true}}) {
-        pending_calls().clear();
+        logged_calls().clear();
         ShipRecord* craft = At(600);
         craft->selected_target = c.selected ? &planet_object : nullptr;
         craft->display_page = static_cast<std::uint8_t>(c.page);
@@ -186,7 +186,7 @@ TEST_F(Proximity, OnAPlanetTheSelfFlyingCareersGetOnlyTheClimbTest)
     planet.contents = &planet_feature;
     planet.content_count = 1;
     for (const Case c : {Case{0, true, false}, Case{9, true, false}, Case{3, false, true}}) {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         view_sequence_phase = SEQUENCE_NONE;
         gamer->career = static_cast<std::int16_t>(c.career);

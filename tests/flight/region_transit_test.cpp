@@ -12,7 +12,7 @@
 #include "hud/view_state.h"
 #include "commands/tacops.h"
 #include "core/vector3d.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/said_messages.h"
 #include "support/temp_dir.h"
 
@@ -27,8 +27,8 @@ class RegionTransit : public WorldTest {
         WorldTest::SetUp();
         for (int i = 0; i < 4; ++i) region(i).loaded = 1; // nothing to read from files
         craft_definition = add_definition(22, 0);
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
         view_mode = 0;
         tacops_region = nullptr;
         player_object = nullptr;
@@ -43,8 +43,8 @@ class RegionTransit : public WorldTest {
             dir_.reset();
             message_tree_free();
         }
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         player_object = nullptr;
         // What a test linked the records to goes with it.
         for (ShipRecord& record : fleet_records) {
@@ -182,7 +182,7 @@ TEST_F(RegionTransit, ReportsEnvironmentAndRadarFollowTheKindOfRegion)
         if (fighter->region) region_remove_object(fighter->region, fighter, 0);
         region_add_object(&region(c.from), fighter, nullptr);
         fighter->radar_filter = 0x1C00 | 0x200;
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         transfer_object_to_region(fighter, Vector3d(0, 0, 0), Vector3d(1, 0, 0), &region(c.from), &region(c.to));
         // Its pilot says it is spacebound.
@@ -342,7 +342,7 @@ TEST_F(RegionTransit, AProbeOfRatingFourStopsAtItsFourthJump)
     slot.probe = probe;
     slot.kind = 198;
     for (int jump = 1; jump <= 4; ++jump) {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         RegionJump(probe, nullptr, jump % 2 ? "Beta" : "Alpha");
         EXPECT_EQ(slot.jump_count, jump);

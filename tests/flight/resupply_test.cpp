@@ -4,7 +4,7 @@
 #include "../dynamics/object_fixture.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/object_release.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "world/region_lists.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +23,12 @@ struct Resupply : ::testing::Test {
         o.definition = &world.def(world.add_definition("CRAFT.3D", 22));
         o.definition->tube_count = 2;
         o.missile_tubes = new MissileTube[2];
-        pending_recording = true;
+        call_logging = true;
     }
     ~Resupply() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         release_dynamic(&o, false);
     }
 };

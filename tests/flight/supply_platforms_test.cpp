@@ -7,7 +7,7 @@
 #include "core/input_queues.h"
 #include "crew/crew_messages.h"
 #include "dynamics/dynamic_object.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "terrain/planet_defs.h"
 #include "terrain/scene_defs.h"
 #include "support/said_messages.h"
@@ -110,14 +110,14 @@ class Pads : public WorldTest {
         djp_chosen_region = nullptr;
         djp_chosen_zone = nullptr;
         djp_chosen_scene = nullptr;
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
-        pending_recording = true;
+        call_logging = true;
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         said.clear();
         menu_close_all();
         root_menu = nullptr;
@@ -147,7 +147,7 @@ class Pads : public WorldTest {
     static std::vector<std::int64_t> calls(const char* name)
     {
         std::vector<std::int64_t> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(c.value);
         return out;
     }
@@ -175,7 +175,7 @@ TEST_F(Pads, AWaitingTimeRefusesWithTheMinutesLeft)
                           {119999, "YOU MUST WAIT ANOTHER 2 MINUTES"},
                           {120000, "YOU MUST WAIT ANOTHER 3 MINUTES"}};
     for (const Case& c : cases) {
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         player_->supply_wait_ms = c.ms;
         use_supply_station();

@@ -55,7 +55,7 @@ TEST_F(Tactical, PursuitBreaksOffInsideTheBreakDistance)
         def.pitch_rate = c.pitch;
         def.roll_rate = c.roll;
         for (double d : {c.inside, c.outside}) {
-            pending_calls().clear();
+            logged_calls().clear();
             auto [o, t] = Pursuit(&def, d, 1000.0);
             tactical_flight(o, 20);
             const bool broke = d == c.inside;
@@ -255,7 +255,7 @@ TEST_F(Tactical, HaltsAndTheMissionsThatCollide)
     // searches (a tug sent home too) and brakes.
     DynamicObject* base = Make(&fighter, Vector3d(90000, 0, 0));
     for (std::uint8_t mission : {MISSION_DOCK, MISSION_TOW}) {
-        pending_calls().clear();
+        logged_calls().clear();
         DynamicObject* o = Make(&fighter);
         o->home = base;
         o->mission = mission;
@@ -280,7 +280,7 @@ TEST_F(Tactical, HaltsAndTheMissionsThatCollide)
 
     // Within reach of its goal a recovering craft has reached it; farther away it flies there.
     for (double d : {100.0, 1000.0}) {
-        pending_calls().clear();
+        logged_calls().clear();
         auto [o, t] = Pursuit(&fighter, d, 0.0);
         o->mission = MISSION_RECOVER;
         o->status_flags = 0x10;
@@ -422,7 +422,7 @@ TEST_F(Tactical, PatrolPoints)
     p->pp = new PathPoint[2];
     p->pp_count = 2;
     p->pp[0] = {Vector3d(500, 0, 0), 9, 1};
-    pending_calls().clear();
+    logged_calls().clear();
     tactical_flight(p, 20);
     EXPECT_EQ(p->action, ACTION_LAND);
     EXPECT_EQ(p->landing_reach_id, 9);
@@ -484,7 +484,7 @@ TEST_F(Tactical, DustOffCountdown)
 
     // A disabled craft docking (mission 0) counts down in its halt but does not resume its waypoints. (Its
     // record is no longer in use, so the order home leaves its mission as it is, and nobody speaks.)
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     o->state = SLOT_FREE;
     o->action = ACTION_HALT;
@@ -497,7 +497,7 @@ TEST_F(Tactical, DustOffCountdown)
     EXPECT_NE(o->action, ACTION_WAYFOLLOW);
 
     // Without a list nothing is called.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     waypoint_table[5].kinds[0] = WAYPOINT_NONE;
     o->dust_off_ms = 30;

@@ -168,17 +168,15 @@ class TeamOperations : public WorldTest {
             add_definition(5, 0, 0, model);
         cwd_ = std::make_unique<ScopedCwd>(scratch_.path()); // the commander record logs what it misses
         gamer = new Gamer;
-        pending_calls().clear();
-        pending_answers_clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
         player_object = nullptr;
         fleet(FLEET_ON_FOOT).disabled_state = 0;
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         init_message_queue();
         delete gamer;
         gamer = nullptr;
@@ -224,7 +222,7 @@ class TeamOperations : public WorldTest {
     static std::vector<std::string> Calls(const char* name)
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(c.text);
         return out;
     }

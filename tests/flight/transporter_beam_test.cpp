@@ -15,7 +15,7 @@
 #include "dynamics/dynamic_object.h"
 #include "flight/cargo_transfer.h"
 #include "flight/view_sequences.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"
 #include "support/said_messages.h"
@@ -128,15 +128,15 @@ class Beams : public WorldTest {
         waypoints_init();
         test_ground = TestGround{};
         test_ground.shape = TestGround::flat;
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
-        pending_recording = true;
+        call_logging = true;
         game_srand(5);
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         said.clear();
         test_ground = TestGround{};
         init_message_queue();
@@ -190,7 +190,7 @@ class Beams : public WorldTest {
     static std::vector<std::int64_t> calls_of(const char* name)
     {
         std::vector<std::int64_t> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(c.value);
         return out;
     }
@@ -271,7 +271,7 @@ TEST_F(Beams, ARefusedBeamDownPlacesNothing)
     // Nobody waiting: no text is queued at all, and the reserve still comes down as a pod.
     system_set_condition(&gamer->systems[6], 100);
     gamer->crew_member(17)->location_code = LOCATION_ON_STATION;
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     DynamicObject* pod = transporter_beam_down(&region(PLANET), Vector3d(0, 0, 0));
     EXPECT_TRUE(messages().empty());
@@ -420,7 +420,7 @@ TEST_F(Beams, DroneCargoMovesWhileItFits)
     EXPECT_EQ(messages(), std::vector<std::string>{"SC-1: DYN_AI_FULL"});
 
     gamer->shuttles[0].cargo[10] = 0;
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     load_drone_cargo(shuttle);
     EXPECT_EQ(gamer->shuttles[0].cargo[188], 3);
@@ -470,7 +470,7 @@ class Eject : public Beams {
     static std::vector<std::string> kills()
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == "kill_object") out.push_back(c.text);
         return out;
     }
@@ -495,7 +495,7 @@ TEST_F(Eject, WhatEachCraftDoesWhere)
     for (const Case& c : cases) {
         gamer->status = 0;
         fly(c.slot, c.region, c.on_ground);
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         EXPECT_EQ(player_eject(0), c.possible) << c.slot;
         EXPECT_TRUE(kills().empty()) << "asking destroys nothing";
@@ -530,7 +530,7 @@ TEST_F(Eject, ALandedShuttleIsAbandonedWithItsCabinCrew)
         marine(base + 3, 2, 842, 53);                           // assigned, but in the launch bay
         gamer->shuttles[0].carried_oc = 1;
         for (int i = 4; i < 6; ++i) marine(base + i, 2, 884, 92); // in the carried craft's cabin
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
 
         EXPECT_TRUE(player_eject(1));

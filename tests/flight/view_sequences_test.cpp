@@ -135,7 +135,7 @@ TEST_F(Sequences, PlanetfallRunsOrbitEntryDescentAndLanding)
     };
     for (const Case c : {Case{&fighter1, 100, VIEW_FIGHTER}, Case{&ship, 10, VIEW_COMMAND_CRAFT},
                          Case{&oc33, 7, VIEW_OTHER_CRAFT}}) {
-        pending_calls().clear();
+        logged_calls().clear();
         ShipRecord* craft = Control(*c.guard, Vector3d(600000, 0, 0));
         // A model whose cockpit node carries the fire of the entry.
         ModelNode model;

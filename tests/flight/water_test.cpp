@@ -103,13 +103,13 @@ struct Water : FlightFixture {
     int Played(const char* wav) const
     {
         int n = 0;
-        for (const PendingCall& c : pending_calls()) n += c.name == "sound_play" && c.text == wav;
+        for (const LoggedCall& c : logged_calls()) n += c.name == "sound_play" && c.text == wav;
         return n;
     }
     int Kills(const char* reason) const
     {
         int n = 0;
-        for (const PendingCall& c : pending_calls()) n += c.name == "kill_object" && c.text == reason;
+        for (const LoggedCall& c : logged_calls()) n += c.name == "kill_object" && c.text == reason;
         return n;
     }
 };
@@ -130,8 +130,7 @@ TEST_F(Water, SinkingTimelineByKind)
     ObjectDefinition naval_def = craft_def; // a ship that does not float
     naval_def.kind = 17;
     for (const Case& c : cases) {
-        pending_calls().clear();
-        pending_answers_clear();
+        logged_calls().clear();
         RecordGuard guard(20);
         DynamicObject* o = c.fleet ? &guard.record : Craft(c.naval ? &naval_def : &craft_def, 0.0);
         if (c.fleet) {

@@ -11,7 +11,7 @@
 #include "commands/tacops.h"
 #include "core/vector3d.h"
 #include "flight/view_sequences.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "screens/frontend_dispatch.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"

@@ -24,7 +24,7 @@
 #include "../dynamics/geometry_fixture.h"
 #include "hud/personnel_screen.h"
 #include "onfoot/person_combat.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "world/fleet_records.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +59,8 @@ class Cockpit : public HudTest {
         texts.clear();
         text_observer = log_text;
         frame_ms = 20;
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
@@ -89,8 +89,8 @@ class Cockpit : public HudTest {
         hud_groups_revealed = 0;
         blink = blink_fast = 0;
         frame_ms = 0;
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         last_marker_colour = 0;
         HudTest::TearDown();
     }
@@ -143,7 +143,7 @@ class Cockpit : public HudTest {
     static std::vector<std::string> Sounds()
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == "sound_play") out.push_back(c.text);
         return out;
     }
@@ -322,7 +322,7 @@ TEST_F(Cockpit, TheZoomStepFollowsWheelKeysAndLimits)
         frame_ms = c.ms;
         zoom_in_held = zoom_out_held = 0;
         zoom_sound_guard = 0;
-        pending_calls().clear();
+        logged_calls().clear();
         weapon_zoom_step(p, c.item, c.wheel, c.out_key, c.in_key);
         EXPECT_NEAR(weapon_zoom, c.zoom, 1e-5) << c.what;
         EXPECT_EQ(Sounds(), c.sound ? std::vector<std::string>{c.sound} : std::vector<std::string>{}) << c.what;

@@ -15,7 +15,7 @@
 #include "hud/bar_gauges.h"
 #include "hud/screen_projection.h"
 #include "hud/system_icons.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "world/fleet_records.h"
 #include "world/mission_files.h"
 
@@ -83,8 +83,8 @@ class DisplayPanel : public HudTest {
         // A noise table with bits set, so that interference shows.
         std::copy(std::begin(random_table), std::end(random_table), saved_random);
         for (int i = 0; i < 97; ++i) random_table[i] = 0x5555 ^ i;
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
@@ -93,8 +93,8 @@ class DisplayPanel : public HudTest {
         sprite_observer = nullptr;
         gauge_observer = nullptr;
         icon_sheet = nullptr;
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         player.reset();
         player_object = nullptr;
         gamer = saved_gamer;
@@ -123,7 +123,7 @@ class DisplayPanel : public HudTest {
     static std::vector<std::string> Calls()
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls()) out.push_back(c.name);
+        for (const LoggedCall& c : logged_calls()) out.push_back(c.name);
         return out;
     }
     static const SeenText* Find(const std::string& text)
@@ -138,7 +138,7 @@ class DisplayPanel : public HudTest {
         icons.clear();
         sprites.clear();
         gauges.clear();
-        pending_calls().clear();
+        logged_calls().clear();
         rec().ClearLog();
     }
     // Interference is the only thing the panel draws as points.
@@ -231,7 +231,7 @@ TEST_F(DisplayPanel, BackgroundPowerAndInterference)
     EXPECT_EQ(texts[0].x, (444 + 635) / 2);
     EXPECT_EQ(texts[0].y, (346 + 475) / 2);
     EXPECT_EQ(texts[0].palette, 4);
-    EXPECT_TRUE(pending_calls().empty());
+    EXPECT_TRUE(logged_calls().empty());
     EXPECT_EQ(p->display_page, 4);
     EXPECT_EQ(clip_window.x0, 10);
     EXPECT_EQ(clip_window.y1, 40);

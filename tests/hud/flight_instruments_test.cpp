@@ -5,7 +5,7 @@
 #include "flat_primitives.h"
 #include "hud_fixture.h"
 
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "core/angles.h"
 #include "core/display_state.h"
 #include "core/frame_state.h"
@@ -34,7 +34,7 @@ std::vector<SeenText> texts;
 std::vector<std::string> Sounds()
 {
     std::vector<std::string> out;
-    for (const PendingCall& c : pending_calls())
+    for (const LoggedCall& c : logged_calls())
         if (c.name == "sound_play") out.push_back(c.text);
     return out;
 }
@@ -53,8 +53,8 @@ class FlightInstruments : public HudTest {
         text_observer = [](const char* text, int x, int y, int flags, int, std::uint32_t, int) {
             texts.push_back({text, x, y, flags});
         };
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
         saved_projection = view_projection;
         view_projection = Matrix{};
         view_projection.m[0][0] = view_projection.m[1][1] = 1.0f;
@@ -79,8 +79,8 @@ class FlightInstruments : public HudTest {
         view_projection = saved_projection;
         screen_centre_x = screen_half_width = screen_centre_y = screen_half_height = 0;
         player_object = nullptr;
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         hud_vertical_rate = 0.0f;
         vertical_rate_voice_ms = 0;
         ladder_centre_x = ladder_centre_y = 0;

@@ -78,13 +78,13 @@ class PersonnelScreen : public HudTest {
         portrait_drawn = false;
         gauges.clear();
         gauge_observer = [](const GaugeDrawn& g) { gauges.push_back(g); };
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         text_observer = nullptr;
         gauge_observer = nullptr;
         gauges.clear();
@@ -365,11 +365,11 @@ TEST_F(PersonnelScreen, StatusPanelOfAPilotAndOfAnEmptyPost)
     portrait_drawn = false;
     seen.clear();
     gauges.clear();
-    pending_calls().clear();
+    logged_calls().clear();
     draw_crew_portrait(140, 1, 0, 0, 0, 32, 8, 0xff, 15);
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(gauges.empty());
-    EXPECT_TRUE(pending_calls().empty());
+    EXPECT_TRUE(logged_calls().empty());
     EXPECT_FALSE(portrait_drawn);
 }
 

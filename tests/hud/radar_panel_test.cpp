@@ -20,7 +20,7 @@
 #include "hud/screen_projection.h"
 #include "hud/target_locks.h"
 #include "hud/view_state.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/said_messages.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
@@ -86,9 +86,8 @@ class Radar : public HudTest {
         texts.clear();
         outputs.clear();
         text_observer = log_text;
-        pending_answers_clear();
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
         ship_command_outputs = {record_message, record_sound, record_delayed};
         frame_ms = 20;
 
@@ -156,9 +155,8 @@ class Radar : public HudTest {
         mouse_x = mouse_y = 0;
         projection_matrix.SetIdentity();
         screen_centre_x = screen_centre_y = screen_half_width = screen_half_height = view_centre_y = 0;
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         HudTest::TearDown();
     }
     static void Screen(int width, int height)
@@ -571,7 +569,7 @@ TEST_F(Radar, LockSoundsByCraftAndRelation)
         Armed(0, kMissileItem); // the craft's own stores slot (a fighter's in its record) feeds its hard point
         Designate(0, 1, 3000);
         outputs.clear();
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         update_target_locks(camera_transform);
         EXPECT_EQ(designations[0].state, 2);

@@ -10,7 +10,7 @@
 #include "hud/g2d.h"
 #include "hud/weather.h"
 #include "models/model_node.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "platform/clock.h"
 #include "terrain/planet_defs.h"
 #include "world/fleet_records.h"
@@ -31,7 +31,7 @@ class Weather : public ::testing::Test {
         weather_reset();
         game_srand(7);
         platform_clock_set_manual(1000);
-        pending_recording = true;
+        call_logging = true;
         player->definition = &definition;
         player->model = &model;
         player_object = player.get();
@@ -43,8 +43,8 @@ class Weather : public ::testing::Test {
         weather_reset();
         weather_condition_index = 0;
         platform_clock_set_real();
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         player->model = nullptr;
         player_object = nullptr;
         render_origin = Vector3d();
@@ -67,9 +67,9 @@ class Weather : public ::testing::Test {
     int Thunders()
     {
         int n = 0;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == "sound_play" && c.text == "THUNDER_HEAVY.WAV") ++n;
-        pending_calls().clear();
+        logged_calls().clear();
         return n;
     }
     std::vector<LightningEffect*> Bolts()

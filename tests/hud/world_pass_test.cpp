@@ -22,7 +22,7 @@
 #include "hud/world_pass.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "platform/render/recording_device.h"
 #include "terrain/planets.h"
 #include "terrain/pte_facade.h"
@@ -85,7 +85,7 @@ class WorldPass : public ::testing::Test {
         device->SetDisplaySettings(1, 640, 480, 32, 2, 0);
         ASSERT_EQ(device->Create(nullptr), 1);
         gfx_device = device.get();
-        pending_recording = true;
+        call_logging = true;
         region.first_content_id = 10;
         region.content_group = &content_group;
     }
@@ -101,9 +101,8 @@ class WorldPass : public ::testing::Test {
         render_device_factory = platform_create_render_device;
         direct3d.reset();
         adapter_list = AdapterModeList();
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         *SceneLighting::Instance() = SceneLighting();
         sun_direction = star_position = Vector3d();
         for (int& c : star_colour) c = 255;
@@ -190,7 +189,7 @@ class WorldPass : public ::testing::Test {
     std::vector<std::string> Recorded(const std::string& name)
     {
         std::vector<std::string> out;
-        for (const PendingCall& c : pending_calls())
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(std::to_string(c.value) + " " + c.text);
         return out;
     }

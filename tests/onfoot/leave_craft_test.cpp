@@ -14,7 +14,7 @@
 #include "onfoot/fp_character.h"
 #include "core/vector3d.h"
 #include "onfoot/person_actions.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "screens/personal_gear.h"
 #include "support/said_messages.h"
 
@@ -54,13 +54,13 @@ class LeaveCraft : public WorldTest {
         fpgear_parse(space_gear);
         init_message_queue();
         view_mode = VIEW_COMMAND_CRAFT;
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         init_message_queue();
         player_object = nullptr;
         for (ShipRecord& record : fleet_records) {
@@ -213,5 +213,5 @@ TEST_F(LeaveCraft, NothingHappensOnFoot)
     on_foot->on_foot = 1;
     leave_craft(&region(0), 1);
     EXPECT_EQ(player_object, on_foot);
-    EXPECT_TRUE(pending_calls().empty());
+    EXPECT_TRUE(logged_calls().empty());
 }

@@ -2,7 +2,7 @@
 #include "gfx/gfx_test_device.h"
 #include "gfx/texture_files.h"
 
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "platform/image/bmp_codec.h"
 #include "platform/image/pixel_format.h"
 #include "screens/computer_helpers.h"
@@ -28,13 +28,13 @@ class ScreenDevice : public GfxDeviceTest {
         GfxDeviceTest::SetUp();
         make(640, 480);
         gfx_device = device.get();
-        pending_recording = true;
-        pending_calls().clear();
+        call_logging = true;
+        logged_calls().clear();
     }
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         gfx_device = nullptr;
         GfxDeviceTest::TearDown();
     }

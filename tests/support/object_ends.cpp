@@ -1,16 +1,16 @@
 #include "support/object_ends.h"
 
 #include "dynamics/destruction.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 
 namespace {
 
 void record(ObjectEnd how, WorldObject* object, WorldObject* culprit, int pods, const char* reason)
 {
     if (how == ObjectEnd::killed)
-        pending_record("kill_object", object, culprit, pods, reason);
+        log_call("kill_object", object, culprit, pods, reason);
     else
-        pending_record("vanish_object", object);
+        log_call("vanish_object", object);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "support/sound_requests.h"
 
 #include "audio/sound.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 
 #include <string>
 
@@ -13,11 +13,11 @@ void record(const SoundRequest& r)
     if (op == "sound_play") {
         const std::string line =
             std::string(r.name ? r.name : "-") + (r.follow_up ? std::string(" ") + r.follow_up : std::string());
-        pending_record("sound_play", r.source, nullptr, 0, line.c_str());
+        log_call("sound_play", r.source, nullptr, 0, line.c_str());
     } else if (op == "sound_queue_delayed") {
-        pending_record("sound_queue_delayed", nullptr, nullptr, r.delay, r.name);
+        log_call("sound_queue_delayed", nullptr, nullptr, r.delay, r.name);
     } else {
-        pending_record(r.operation, nullptr);
+        log_call(r.operation, nullptr);
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
 // Every test binary keeps the sound requests of the game's code (sound_play, sound_queue_delayed,
-// sound_play_gun) in the call record of pending/pending.h while it records, so the tests of the code
+// sound_play_gun) in the call log of support/call_log.h while it logs, so the tests of the code
 // that asks for sounds read them beside the other calls it made.
 void record_sound_requests();

@@ -8,7 +8,7 @@
 #include "hud/contact_list.h"
 #include "crew/fleet_command.h"
 #include "hud/weather.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "terrain/planets.h"
 #include "terrain/terrain_engine.h"
 #include "world/awards.h"
@@ -38,9 +38,8 @@ class CommanderWorldTest : public MissionTest {
         saved_gamer_ = gamer;
         commander_ = std::make_unique<Gamer>();
         gamer = commander_.get();
-        pending_calls().clear();
-        pending_answers_clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
         reset_state();
         // Texts of their own, so that no statement reads a scenario's file.
         ASSERT_TRUE(mission_texts_apply(
@@ -49,9 +48,8 @@ class CommanderWorldTest : public MissionTest {
 
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         visitor_clear_all();
         reset_state();
         // A restart (default_gamer) has replaced the record the test made.
@@ -122,10 +120,10 @@ class CommanderWorldTest : public MissionTest {
     }
 
     // The recorded calls of a placeholder.
-    static std::vector<PendingCall> calls(const char* name)
+    static std::vector<LoggedCall> calls(const char* name)
     {
-        std::vector<PendingCall> out;
-        for (const PendingCall& c : pending_calls())
+        std::vector<LoggedCall> out;
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(c);
         return out;
     }

@@ -2,7 +2,7 @@
 // query, and placing an object facing a point.
 #include "group_fixture.h"
 
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/fp_gear_fixture.h"
 
 #include "core/matrix.h"

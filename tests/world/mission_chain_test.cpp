@@ -215,7 +215,7 @@ TEST_F(MissionChain, SkipEndsThePhaseOnlyWhenAllowed)
 {
     start_at_100();
     heard();
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     mission_chain_skip();
     EXPECT_EQ(acm_state, 1);

@@ -16,7 +16,7 @@
 #include "commands/order_request.h"
 #include "commands/tacops.h"
 #include "core/vector3d.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "platform/byte_reader.h"
 #include "platform/file_write.h"
 #include "support/model_fixtures.h"
@@ -116,7 +116,7 @@ class SavedGame : public GroupTest {
         gamer->race = 1;
         saved_profile_ = loaded_profile;
         saved_lists_.assign(std::begin(waypoint_table), std::end(waypoint_table));
-        pending_recording = true;
+        call_logging = true;
     }
 
     void TearDown() override
@@ -129,8 +129,8 @@ class SavedGame : public GroupTest {
             delete[] text;
             text = nullptr;
         }
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         player_object = nullptr;
         delete gamer;
         gamer = saved_gamer_;

@@ -10,7 +10,7 @@
 #include "dynamics/object_release.h"
 #include "game/game_update.h"
 #include "hud/view_state.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "support/model_fixtures.h"
 #include "world/saved_game.h"
 #include "world/scenario.h"
@@ -133,16 +133,15 @@ class Scenario : public GroupTest {
         saved_profile_ = loaded_profile;
         saved_ramp_ = ramp_factor;
         saved_lists_.assign(std::begin(waypoint_table), std::end(waypoint_table));
-        pending_recording = true;
-        pending_calls().clear();
+        call_logging = true;
+        logged_calls().clear();
     }
 
     void TearDown() override
     {
         free_world();
-        pending_recording = false;
-        pending_calls().clear();
-        pending_answers_clear();
+        call_logging = false;
+        logged_calls().clear();
         player_object = nullptr;
         delete gamer;
         gamer = saved_gamer_;
@@ -406,7 +405,7 @@ TEST_F(Scenario, CraftsInSpace)
     for (const Case& c : cases) {
         set_text(gamer->asset_class, c.craft_class);
         set_text(gamer->start_region, c.region);
-        pending_calls().clear();
+        logged_calls().clear();
         restart();
         ASSERT_EQ(player_object, &fleet_records[c.slot]) << c.craft_class;
         EXPECT_EQ(player_object->fleet_slot, c.slot);

@@ -184,26 +184,26 @@ TEST_F(CommanderActions, Medals)
         std::memset(gamer->award_counts, 0, sizeof gamer->award_counts);
         gamer->status = static_cast<std::int16_t>(c.status);
         gamer->career = static_cast<std::int16_t>(c.career);
-        pending_calls().clear();
+        logged_calls().clear();
         said.clear();
         act(o, "add_medal " + std::to_string(c.kind) + " " + std::to_string(c.count));
         EXPECT_EQ(gamer->award_counts[c.kind], c.change) << c.kind << " status " << c.status;
         EXPECT_EQ(said.all().size(), c.change ? 1u : 0u);
     }
     // A kind beyond the eight medals does nothing.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     gamer->status = 0;
     act(o, "add_medal 8 1");
     EXPECT_TRUE(said.all().empty());
 
     // The award text names the medal; a text from the language file is never a format.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     act(o, "add_medal 6 1");
     EXPECT_EQ(message_texts(), std::vector<std::string>{"SCRIPT_AWARD - 1000 15 0"});
     message_body_merge("SCRIPT_AWARD \"100%% sure: the %s %d%n\"\n");
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     act(o, "add_medal 5 1");
     EXPECT_EQ(message_texts(), std::vector<std::string>{"100% sure: the ORDER OF THE WRAITH %d%n - 1000 15 0"});
@@ -246,7 +246,7 @@ TEST_F(CommanderActions, CareerAndPersonModel)
     EXPECT_EQ(commander_person().kit[ITEM_MEDPAK], 7);
 
     // A career beyond the nine: only the career, the craft texts and the loadout index.
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     mark_record();
     act(o, "set_career 12 4");
@@ -292,7 +292,7 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     const int class_number = static_cast<int>(class_table.classes.size()); // its index + 1
     gamer->career = 3;
     career_loadout_index = 1;
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     mark_record();
     act(o, "set_craft " + std::to_string(class_number));
@@ -305,7 +305,7 @@ TEST_F(CommanderActions, RaceCasteAndCraft)
     auto abstract = std::make_unique<ClassEntry>();
     class_table.classes.push_back(std::move(abstract));
     class_table.count = static_cast<int>(class_table.classes.size());
-    pending_calls().clear();
+    logged_calls().clear();
     said.clear();
     mark_record();
     for (int number : {0, -4, class_table.count, class_table.count + 1}) act(o, "set_craft " + std::to_string(number));

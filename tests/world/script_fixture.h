@@ -1,7 +1,7 @@
 #pragma once
 #include "mission_fixture.h"
 
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "world/script_code.h"
 #include "world/script_signals.h"
 
@@ -19,14 +19,14 @@ class ScriptTest : public MissionTest {
         // Texts of their own, so that no action reads the scenario's file for a zone name.
         ASSERT_TRUE(mission_texts_apply(assemble_mission("text 1 \"Zone\"\n").dat));
         open_log();
-        pending_calls().clear();
-        pending_recording = true;
+        logged_calls().clear();
+        call_logging = true;
     }
 
     void TearDown() override
     {
-        pending_recording = false;
-        pending_calls().clear();
+        call_logging = false;
+        logged_calls().clear();
         MissionTest::TearDown();
     }
 
@@ -45,10 +45,10 @@ class ScriptTest : public MissionTest {
     }
 
     // The recorded calls of a placeholder since the test began.
-    static std::vector<PendingCall> calls(const char* name)
+    static std::vector<LoggedCall> calls(const char* name)
     {
-        std::vector<PendingCall> out;
-        for (const PendingCall& c : pending_calls())
+        std::vector<LoggedCall> out;
+        for (const LoggedCall& c : logged_calls())
             if (c.name == name) out.push_back(c);
         return out;
     }

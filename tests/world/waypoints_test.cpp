@@ -6,7 +6,7 @@
 #include "crew/gamer.h"
 #include "data/asset_classes.h"
 #include "data/language_texts.h"
-#include "pending/pending.h"
+#include "support/call_log.h"
 #include "world/waypoints.h"
 
 #include <cstring>
@@ -274,7 +274,6 @@ TEST_F(Waypoints, TerrainHeightOnAPlanetSurface)
     ground.Flat(12.0);
     EXPECT_EQ(waypoint_position(2, &walker, 1).z, 42.0);
     EXPECT_EQ(waypoint_position(2, &walker, 1).z, 30.0); // asked once
-    pending_answers_clear();
 }
 
 TEST_F(Waypoints, ListsOfObjectsAndStoredIndexes)
