@@ -44,7 +44,6 @@ constexpr int ITEM_CHARGE = 71;
 constexpr int FIGHTER_HULL = 15;
 
 constexpr int CODE_PILOT = 745;
-constexpr int CODE_COPILOT = 761;
 constexpr int CODE_POD = 777;
 constexpr int CODE_READYING = 793;
 constexpr int CODE_SEARCHING = 858;

@@ -36,7 +36,6 @@
 namespace {
 
 constexpr int FIRST_FIGHTER_SLOT = 1;
-constexpr int LAST_FIGHTER_SLOT = 16;
 constexpr int FIRST_SHUTTLE_SLOT = 17;
 constexpr int LAST_SHUTTLE_SLOT = 32;
 constexpr int FIRST_VEHICLE_SLOT = 33;

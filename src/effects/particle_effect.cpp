@@ -211,7 +211,7 @@ void ParticleEffect::CameraCorners(const Matrix& to_view, Vector corners[4], Vec
     static Vector last_corners[4];
     static Vector last_centre;
     static bool held = false;
-    if (!held || std::memcmp(&last_to_view, &to_view, sizeof(Matrix)) != 0) {
+    if (!held || std::memcmp(last_to_view.m, to_view.m, sizeof to_view.m) != 0) {
         Matrix inverse;
         inverse.Inverse(to_view);
         static const float unit[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};

@@ -34,7 +34,6 @@ std::uint8_t weapon_loading_mode = 0;
 namespace {
 
 constexpr int special_category = 6;
-constexpr int shuttle_category = 7;
 constexpr int drone_deployed = 10;
 constexpr int craft_destroyed = 3;
 constexpr int no_drone = 99;

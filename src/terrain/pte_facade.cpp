@@ -34,7 +34,6 @@ const float* terrain_fine_heights = nullptr;
 
 namespace {
 
-constexpr double zone_units = 204800.0;
 constexpr double ground_reach = 102400.0;
 constexpr double far_eye = 25600.0;
 

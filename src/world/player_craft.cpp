@@ -56,7 +56,6 @@
 namespace {
 
 // Ship locations and location codes of the commander's moves into a craft.
-constexpr int LOCATION_BRIDGE = 3;
 constexpr int LOCATION_SHUTTLE_1 = 75;
 constexpr int LOCATION_OTHER_CRAFT_1 = 91;
 constexpr int LOCATION_ON_PLANET = 107;

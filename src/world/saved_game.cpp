@@ -65,7 +65,6 @@ namespace {
 constexpr const char* SAVE_FILE = "player.sav";
 constexpr std::int32_t SAVE_FORMAT = 3;
 constexpr std::size_t DYNAMIC_PART_BYTES = 4042;
-constexpr std::size_t SHIP_RECORD_BYTES = 5120;
 constexpr int SPEAKER_SLOTS = 15;
 // The jump's states of an anomaly while its traveller shimmers away and back.
 constexpr std::int32_t ANOMALY_SHIMMERING = 2;
