@@ -219,7 +219,6 @@ TEST_F(Goals, TheEndOfTheListByWhoFliesIt)
     message_body_merge("PILOT_RTB1 \"17,1\"\nPILOT_MSG17A \"Heading home\"\n");
     list->reached = 1;
     ai->fleet_slot = 4;
-    fourth.record.slot_state = SLOT_IN_FLIGHT;
     ai->home = beacon;
     EXPECT_EQ(autopilot_next_waypoint(ai, list, 1), 1);
     EXPECT_EQ(ai->mission, MISSION_DOCK);
