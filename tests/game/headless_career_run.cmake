@@ -2,7 +2,8 @@
 # continued by a second run. The first run starts without "-n" (both logo videos play) on the sound's
 # loopback device: C opens the career screen of a fresh game directory, the first profile row, YES, the
 # character creation form (a name, the carrier class, the ship's name, OK) and the Miscon (the demo
-# scenario's row, ACCEPT) start the new career aboard its capital ship. Then the ship's computer: Alt+L the
+# scenario's row, ACCEPT) start the new career aboard its capital ship at headquarters. I, N and '.' pick
+# the region's gate, Ctrl+F and Ctrl+A fly the ship through it to Tarsis. Then the ship's computer: Alt+L the
 # Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the Tactical computer
 # (medibay, launch and loadout pages), F3 the Navitron (a click on TARSIS), F7 the Commlink, F8 the
 # configuration screen, Esc back to flight. Alt+S the tactical display, where the bar's MENU, WAYPOINT,
@@ -28,6 +29,10 @@ set(steps
   "L170:85,W13,L90:440,0"
   # The launch camera.
   "W300"
+  # The jump to Tarsis: I (the display panel's first page), N (the information panel's map takes the
+  # selection), '.' picks the gate, Ctrl+F takes it as the ship's target, Ctrl+A the autopilot flies the
+  # ship through it.
+  "23,W5,49,W5,52,W5,433,W5,430,W800"
   # Logistix: power page, craft page, deck 3, a system's row.
   "238,W30,L190:440,W40,L80:440,W40,L100:225,W40,L220:225,W40,L400:352,W40"
   # Tactical computer: medibay, launch and loadout pages.
@@ -45,7 +50,7 @@ string(JOIN "," keys ${steps})
 
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
-set(ENV{ORVAX_TEST_FRAMES} 2400)
+set(ENV{ORVAX_TEST_FRAMES} 3240)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
@@ -78,12 +83,16 @@ expect_texts(${WORK_DIR}/played.log "the debug log"
   "Initializing frontend with 27" "PLAYER CHANGED TO 0" "Entering restart() @ 'GALCOMHQ'"
   "Initializing frontend with 18" "key 231" "key 218" "Initializing frontend with 25"
   "Leaving game_update: result 2" "Player profile 0 saved status(0)")
-# The new career's ship in its region, the waypoint set from the tactical display, the commander on foot
+# The waypoint set from the tactical display, the commander on foot
 # with the pistol fired.
 expect_texts(${WORK_DIR}/played.txt "the world dump of the played game"
-  "region 7 EARTHZ\n  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D "
   "\nwaypoints\n  list 0 current 0 reached -1\n    0 action 201 kind 1 position "
   "\nplayer slot 66 \"ADA\" " "\n  on_foot weightless 1 " "\n  weapon 3 drawn 1 grenade -1 fuse 0 fired 2\n")
+# The capital ship came through the gate: it is in Tarsis's own list of objects.
+file(READ ${WORK_DIR}/played.txt world)
+if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D ")
+  message(FATAL_ERROR "the capital ship did not jump to Tarsis:\n${world}")
+endif()
 # Slot 1 holds the saved career.
 execute_process(COMMAND ${TOOL} commander-script ${LIST_SLOTS} WORKING_DIRECTORY ${dir}
   RESULT_VARIABLE status OUTPUT_VARIABLE slots)
