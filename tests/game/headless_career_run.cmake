@@ -2,7 +2,9 @@
 # continued by a second run. The first run starts without "-n" (both logo videos play) on the sound's
 # loopback device: C opens the career screen of a fresh game directory, the first profile row, YES, the
 # character creation form (a name, the carrier class, the ship's name, OK) and the Miscon (the demo
-# scenario's row, ACCEPT) start the new career aboard its capital ship. Then the ship's computer: Alt+L the
+# scenario's row, ACCEPT) start the new career aboard its capital ship at headquarters. I, N and '.' pick
+# the region's gate, Ctrl+F and Ctrl+A fly the ship through it to Tarsis; K, Ctrl+F, Backspace and Enter
+# take on the raiders there, who close in and hit the ship. Then the ship's computer: Alt+L the
 # Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the Tactical computer
 # (medibay, launch and loadout pages), F3 the Navitron (a click on TARSIS), F7 the Commlink, F8 the
 # configuration screen, Esc back to flight. Alt+S the tactical display, where the bar's MENU, WAYPOINT,
@@ -21,6 +23,7 @@ set_game_resolution(${dir} 640x480)
 
 # The keys, step by step (each entry one frame; W<n> waits n frames; S*N holds a key N frames).
 string(REPEAT "0," 30 wait_rows)
+string(REPEAT "28,W9," 70 volleys)
 set(steps
   # The career screen, profile row 1 and YES; the form: name, the carrier class through its arrow's pop-up,
   # the ship's name, OK; the Miscon: the scenario's row, ACCEPT.
@@ -28,6 +31,13 @@ set(steps
   "L170:85,W13,L90:440,0"
   # The launch camera.
   "W300"
+  # The jump to Tarsis: I (the display panel's first page), N (the information panel's map takes the
+  # selection), '.' picks the gate, Ctrl+F takes it as the ship's target, Ctrl+A the autopilot flies the
+  # ship through it.
+  "23,W5,49,W5,52,W5,433,W5,430,W800"
+  # The fight: K the nearest raider, Ctrl+F the ship's own target, Backspace arms the guns, volleys of
+  # Enter; then the raiders close in.
+  "37,W5,433,W5,14,W5,${volleys}W500"
   # Logistix: power page, craft page, deck 3, a system's row.
   "238,W30,L190:440,W40,L80:440,W40,L100:225,W40,L220:225,W40,L400:352,W40"
   # Tactical computer: medibay, launch and loadout pages.
@@ -45,7 +55,7 @@ string(JOIN "," keys ${steps})
 
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
-set(ENV{ORVAX_TEST_FRAMES} 2400)
+set(ENV{ORVAX_TEST_FRAMES} 4600)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
@@ -78,12 +88,19 @@ expect_texts(${WORK_DIR}/played.log "the debug log"
   "Initializing frontend with 27" "PLAYER CHANGED TO 0" "Entering restart() @ 'GALCOMHQ'"
   "Initializing frontend with 18" "key 231" "key 218" "Initializing frontend with 25"
   "Leaving game_update: result 2" "Player profile 0 saved status(0)")
-# The new career's ship in its region, the waypoint set from the tactical display, the commander on foot
+# The waypoint set from the tactical display, the commander on foot
 # with the pistol fired.
 expect_texts(${WORK_DIR}/played.txt "the world dump of the played game"
-  "region 7 EARTHZ\n  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D "
   "\nwaypoints\n  list 0 current 0 reached -1\n    0 action 201 kind 1 position "
   "\nplayer slot 66 \"ADA\" " "\n  on_foot weightless 1 " "\n  weapon 3 drawn 1 grenade -1 fuse 0 fired 2\n")
+# The fight: the ship fired at the raiders and they hit it.
+expect_texts(${WORK_DIR}/played.log "the debug log of the fight"
+  "launched from GCV-VALOR at GAM/RAI Gammulan raider" "unit hit on GCV-VALOR by GAM/RAI Gammulan raider")
+# The capital ship came through the gate: it is in Tarsis's own list of objects.
+file(READ ${WORK_DIR}/played.txt world)
+if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D ")
+  message(FATAL_ERROR "the capital ship did not jump to Tarsis:\n${world}")
+endif()
 # Slot 1 holds the saved career.
 execute_process(COMMAND ${TOOL} commander-script ${LIST_SLOTS} WORKING_DIRECTORY ${dir}
   RESULT_VARIABLE status OUTPUT_VARIABLE slots)
@@ -117,14 +134,14 @@ if(log MATCHES "refused" OR NOT log MATCHES "Entering restart\\(\\)")
   message(FATAL_ERROR "the saved career did not start again:\n${log}")
 endif()
 # The restored world equals the played one's end, but for what each frame works out again and the saved
-# game does not hold: whether an object was drawn, the radar's contact list, the HUD's panel keys, the
-# caption, jetpack charge and trigger of the commander on foot, launcher links, the player's thrust
-# setting and shield level, and the mission chain's reminder clock.
+# game does not hold: whether an object was drawn, the radar's contact list, the HUD's panel keys and
+# missile locks, the rounds in flight, the caption, jetpack charge and trigger of the commander on foot,
+# launcher links, the player's thrust setting and shield level, and the mission chain's reminder clock.
 function(world_lines file out)
   file(STRINGS ${file} lines)
   set(kept)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^(contacts |  contact |keys panels )")
+    if(line MATCHES "^(contacts |  contact |keys panels |  shots |    shot )")
       continue()
     endif()
     string(REGEX REPLACE " visible [01] " " " line "${line}")
@@ -133,6 +150,7 @@ function(world_lines file out)
     string(REGEX REPLACE " fired [0-9]+$" "" line "${line}")
     string(REGEX REPLACE " thrust [0-9]+ (shield [0-9]+) level [0-9]+ " " \\1 " line "${line}")
     string(REGEX REPLACE " reminder [0-9]+ " " " line "${line}")
+    string(REGEX REPLACE " locks [0-9]+$" "" line "${line}")
     list(APPEND kept "${line}")
   endforeach()
   set(${out} "${kept}" PARENT_SCOPE)

@@ -19,13 +19,14 @@ TEST(RegionCommands, EveryDemoRegionLoadsItsStatics)
 
     CommandResult tarsis = run_tool(game.path(), "load-region tarsis");
     EXPECT_EQ(tarsis.status, 0);
-    EXPECT_EQ(tarsis.out.rfind("region 1 \"Tarsis\"\ngroup \"Tarsis.3DC\" points=0 statics=4 children=3", 0), 0u)
+    EXPECT_EQ(tarsis.out.rfind("region 1 \"Tarsis\"\ngroup \"Tarsis.3DC\" points=0 statics=5 children=3", 0), 0u)
         << tarsis.out;
     EXPECT_NE(tarsis.out.find("static 0 id=1 at (0.0, 0.0, 0.0) radius=20000.0 group=\"body\" -> slot 0 "
                               "\"TarsisPrime\" type=1\n"),
               std::string::npos)
         << tarsis.out;
     EXPECT_NE(tarsis.out.find("-> slot 3 \"Oruna Gate\" type=4\n"), std::string::npos) << tarsis.out;
+    EXPECT_NE(tarsis.out.find("-> slot 4 \"Earth Gate\" type=4\n"), std::string::npos) << tarsis.out;
 
     CommandResult surface = run_tool(game.path(), "load-region 'TarsisPrime'");
     EXPECT_EQ(surface.status, 0);
