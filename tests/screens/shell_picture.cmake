@@ -2,17 +2,20 @@
 # the pass ARGS names (--shot) and compares it with its reference (ORVAX_UPDATE_REFERENCES=1 makes the
 # reference instead).
 # Variables: TOOL, COMPARE, GAME_DIR, OUT, REFERENCE, OUTPUT_DIR, SCREEN, ARGS (a list; a --passes there
-# replaces the default 220); optional SIZE (the game window's size, --size WxH) and WORK_DIR (a copy of
-# the game directory to run in, for a screen that writes there).
+# replaces the default 220); optional SIZE (the game window's size, --size WxH) and WORK_DIR (the copy of
+# the game directory to run in; by default beside OUT, so that nothing a screen writes, a log or a
+# profile, lands in the built game directory that every test copies).
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
 file(REMOVE ${OUT})
-set(run_dir ${GAME_DIR})
-if(DEFINED WORK_DIR)
-  file(REMOVE_RECURSE ${WORK_DIR})
-  file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
-  set(run_dir ${WORK_DIR})
+if(NOT DEFINED WORK_DIR)
+  get_filename_component(out_dir ${OUT} DIRECTORY)
+  get_filename_component(out_name ${OUT} NAME_WE)
+  set(WORK_DIR ${out_dir}/${out_name}_game)
 endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+set(run_dir ${WORK_DIR})
 set(size_args)
 if(DEFINED SIZE)
   set(size_args --size ${SIZE})

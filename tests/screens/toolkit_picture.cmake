@@ -1,11 +1,18 @@
-# Runs the toolkit's test screen with orvax-tool screen in the built game directory (typed text in both
+# Runs the toolkit's test screen with orvax-tool screen in a copy of the built game directory (typed text in both
 # fields, the cursor over the image button) and compares the picture with its reference
 # (ORVAX_UPDATE_REFERENCES=1 makes the reference instead).
 # Variables: TOOL, COMPARE, GAME_DIR, OUT, REFERENCE, OUTPUT_DIR.
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
+# A copy of the built game directory beside the picture: nothing the run writes lands in the one every
+# test copies.
+get_filename_component(game_copy ${OUT} DIRECTORY)
+get_filename_component(game_copy_name ${OUT} NAME_WE)
+set(game_copy ${game_copy}/${game_copy_name}_game)
+file(REMOVE_RECURSE ${game_copy})
+file(COPY ${GAME_DIR}/ DESTINATION ${game_copy})
 execute_process(COMMAND ${TOOL} screen toolkit --input "T12AB,X13,Tscreen_1,M110:305" --passes 16 --png ${OUT}
-  WORKING_DIRECTORY ${GAME_DIR} RESULT_VARIABLE status
+  WORKING_DIRECTORY ${game_copy} RESULT_VARIABLE status
   OUTPUT_VARIABLE printed)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "screen ended with status ${status}")
