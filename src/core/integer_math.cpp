@@ -25,8 +25,9 @@ std::int32_t muldiv_saturating(std::int32_t a, std::int32_t b, std::int32_t c)
 
 // The steering code calls this for every turn of every craft. Converting an extended value the plain way
 // switches the x87 rounding mode twice, which stalls; the SSE3 instruction truncates without that, with
-// the same result. The loader picks the variant the processor has.
-#if defined(__GNUC__) && defined(__x86_64__)
+// the same result. The loader picks the variant the processor has (GCC; clang, which builds the fuzz
+// targets, does not emit the plain symbol for a cloned function, so it keeps the plain way).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 __attribute__((target_clones("sse3", "default")))
 #endif
 std::int32_t truncate_to_int(long double v)
