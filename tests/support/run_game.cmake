@@ -53,3 +53,16 @@ function(set_game_resolution dir resolution)
     message(FATAL_ERROR "cannot set the resolution in qxconfig.ini")
   endif()
 endfunction()
+
+# The sound layer's loopback capture of a run (ORVAX_TEST_AUDIO_CAPTURE) is a 44100 Hz stereo WAV of at least
+# MIN_FRAMES frames with sound on both sides; TOOL is orvax-tool.
+function(check_audio_capture capture min_frames)
+  execute_process(COMMAND ${TOOL} wav-info ${capture} OUTPUT_VARIABLE info RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT info MATCHES "^channels 2 rate 44100 bits 16 frames ([0-9]+) left ([0-9.]+) right ([0-9.]+)")
+    message(FATAL_ERROR "the capture is not a 44100 Hz stereo WAV: ${info}")
+  endif()
+  if(CMAKE_MATCH_1 LESS ${min_frames} OR CMAKE_MATCH_2 LESS 0.001 OR CMAKE_MATCH_3 LESS 0.001)
+    message(FATAL_ERROR "the capture is short or silent: ${info}")
+  endif()
+  message(STATUS "${info}")
+endfunction()
