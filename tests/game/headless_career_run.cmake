@@ -6,8 +6,10 @@
 # the region's gate, Ctrl+F and Ctrl+A fly the ship through it to Tarsis; K, Ctrl+F, Backspace and Enter
 # take on the raiders there, who close in and hit the ship. Then the ship's computer: Alt+L the
 # Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the Tactical computer
-# (medibay, launch and loadout pages), F3 the Navitron (a click on TARSIS), F7 the Commlink, F8 the
-# configuration screen, Esc back to flight. Alt+S the tactical display, where the bar's MENU, WAYPOINT,
+# (medibay, launch and loadout pages; on the launch page FC 1's assignment stepped up to S.A.D), F3 the
+# Navitron (a click on TARSIS), F7 the Commlink, F8 the configuration screen, Esc back to flight. In flight
+# the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout send the fighter out
+# (its pilot is aboard from the start). Alt+S the tactical display, where the bar's MENU, WAYPOINT,
 # ADD and SETPOS buttons and a click in the view give the capital ship a waypoint; Alt+S again. Alt+E
 # leaves the craft: W walks, F flies the jetpack, 2 draws the pistol and Enter fires it. Alt+G opens the
 # save-game screen, where a click on slot 1 and the dialog's yes save the career, which ends the game;
@@ -40,10 +42,14 @@ set(steps
   "37,W5,433,W5,14,W5,${volleys}W500"
   # Logistix: power page, craft page, deck 3, a system's row.
   "238,W30,L190:440,W40,L80:440,W40,L100:225,W40,L220:225,W40,L400:352,W40"
-  # Tactical computer: medibay, launch and loadout pages.
-  "60*3,W40,L247:440,W30,L136:440,W30,L190:440,W30"
+  # Tactical computer: medibay, launch and loadout pages; on the launch page the up arrow of FC 1's
+  # assignment, twice (INTERCEPT to S.A.D).
+  "60*3,W40,L247:440,W30,L136:440,W30,L249:82,W10,L249:82,W10,L190:440,W30"
   # Navitron (TARSIS on the map), Commlink, configuration, back to flight.
   "61*3,W40,L275:255,W20,65*3,W40,66*3,W40,1*3,W30"
+  # The fighter's launch from the HUD: Fighter Control lists the bays, FC 1's square opens its menu, LAUNCH
+  # and the missile loadout's SEARCH AND DESTROY send it out.
+  "L610:297,W10,L576:299,W10,L530:285,W10,L455:207,W40"
   # The tactical display: MENU, WAYPOINT, ADD, SETPOS and a point in the view; closed again.
   "231,W50,L30:472,W8,L90:472,W10,L360:472,W8,L470:472,W8,L250:150,W10,231,W20"
   # On foot: the jetpack's charge, walking, flying, the pistol drawn and fired (its rounds spent before the
@@ -101,6 +107,13 @@ file(READ ${WORK_DIR}/played.txt world)
 if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D ")
   message(FATAL_ERROR "the capital ship did not jump to Tarsis:\n${world}")
 endif()
+# The fighter launched from the HUD: its menus in the debug log, and FC-1 out in Tarsis, launched by the
+# capital ship.
+expect_texts(${WORK_DIR}/played.log "the debug log of the fighter's launch"
+  "menu open \"FC-1 (RAPTOR)\" items 2" "menu open \"MISSILE LOADOUT\" items 10")
+if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object [0-9]+ \"FC-1\" model RAPTOR\\.3D [^\n]* launcher \"COMMAND CRAFT\"\n")
+  message(FATAL_ERROR "no fighter FC-1 out in Tarsis:\n${world}")
+endif()
 # Slot 1 holds the saved career.
 execute_process(COMMAND ${TOOL} commander-script ${LIST_SLOTS} WORKING_DIRECTORY ${dir}
   RESULT_VARIABLE status OUTPUT_VARIABLE slots)
@@ -139,7 +152,7 @@ function(world_lines file out)
       continue()
     endif()
     string(REGEX REPLACE " visible [01] " " " line "${line}")
-    string(REGEX REPLACE " launcher [^ ]+$" "" line "${line}")
+    string(REGEX REPLACE " launcher (\"[^\"]*\"|[^ ]+)$" "" line "${line}")
     string(REGEX REPLACE " caption \"[^\"]*\" jetpack [0-9]+ fuel [0-9]+$" "" line "${line}")
     string(REGEX REPLACE " fired [0-9]+$" "" line "${line}")
     string(REGEX REPLACE " thrust [0-9]+ (shield [0-9]+) level [0-9]+ " " \\1 " line "${line}")
