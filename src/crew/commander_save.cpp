@@ -305,7 +305,7 @@ std::int16_t Gamer::load_from_stream(ByteReader& in)
 
 std::int16_t Gamer::load_lists(ByteReader& in)
 {
-    // Report queue and checklist: each record goes to the head, so the queue comes back reversed.
+    // Report queue and checklist, each in the order it was saved in.
     // A stray byte is logged once a list: a damaged file can hold thousands of them.
     for (int part = 0; part < 2; ++part) {
         bool stray_logged = false;
@@ -326,7 +326,7 @@ std::int16_t Gamer::load_lists(ByteReader& in)
                 report->voice1 = read_short_text(in);
                 report->voice2 = read_short_text(in);
                 if (!in.ok()) return refuse("file ends inside the report queue"), 1;
-                crew_reports->prepend(report.release());
+                crew_reports->append(report.release());
                 if (active_contents) ++active_contents->reports;
             } else {
                 auto entry = std::make_unique<ChecklistEntry>();
@@ -334,7 +334,7 @@ std::int16_t Gamer::load_lists(ByteReader& in)
                 entry->b = in.i16();
                 entry->c = in.i16();
                 if (!in.ok()) return refuse("file ends inside the checklist"), 1;
-                checklist->prepend(entry.release());
+                checklist->append(entry.release());
                 if (active_contents) ++active_contents->checklist;
             }
         }

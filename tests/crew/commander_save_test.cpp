@@ -7,6 +7,7 @@
 #include "crew/commander_save.h"
 #include "crew/crew_life.h"
 #include "crew/launch_control.h"
+#include "crew/report_queue.h"
 #include "platform/file_write.h"
 #include "screens/save_slot_tag.h"
 
@@ -119,9 +120,12 @@ class CommanderSave : public CrewRecordTest {
     std::int16_t saved_phase_ = 0;
 };
 
-TEST_F(CommanderSave, ACareerComesBackWithItsQueueReversed)
+TEST_F(CommanderSave, ACareerComesBackWithItsQueueAndChecklistInOrder)
 {
     write_bytes(dir_.path() / "save" / "player.sav", "world bytes");
+    for (int a : {407, 180, 233}) gamer->checklist_add(a, 3, 0);
+    std::vector<int> notes;
+    for (const ChecklistEntry* e : *gamer->checklist) notes.push_back(e->a);
     ASSERT_EQ(gamer->save_game_file(3), 0);
     const std::vector<std::uint8_t> image = gamer->write_image();
     const std::vector<int> queue = report_codes();
@@ -137,7 +141,10 @@ TEST_F(CommanderSave, ACareerComesBackWithItsQueueReversed)
     ASSERT_EQ(gamer->load_game_file(3), 0);
     EXPECT_EQ(gamer->write_image(), image);
     EXPECT_EQ(computer_resume_screen, gamer->frontend_state);
-    EXPECT_EQ(report_codes(), (std::vector<int>{77, 40, 12}));
+    EXPECT_EQ(report_codes(), queue);
+    std::vector<int> loaded_notes;
+    for (const ChecklistEntry* e : *gamer->checklist) loaded_notes.push_back(e->a);
+    EXPECT_EQ(loaded_notes, notes);
     const auto loaded = rooms();
     ASSERT_EQ(loaded.size(), shapes.size());
     for (std::size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(loaded[i], shapes[i]);
@@ -145,7 +152,7 @@ TEST_F(CommanderSave, ACareerComesBackWithItsQueueReversed)
     EXPECT_EQ(gamer->systems[14].power_link, &gamer->power[gamer->ship_consumer_slot(1)]);
     EXPECT_EQ(read_bytes(dir_.path() / "save" / "player.sav"), "world bytes");
 
-    // Saved and read once more, the queue is in its first order again.
+    // Saved and read once more, still in order.
     ASSERT_EQ(gamer->save_game_file(3), 0);
     ASSERT_EQ(gamer->load_game_file(3), 0);
     EXPECT_EQ(report_codes(), queue);

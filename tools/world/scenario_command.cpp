@@ -1,5 +1,6 @@
 // scenario: a new scenario of the game directory's mission files, started by the scenario start itself
-// for a fresh commander record made here with the demo's start fields (which options may change), then
+// for a fresh commander record made here with the demo's start fields (which options may change) or for a
+// saved career's record (--profile), then
 // signals, awards and runs of the game clock with the mission chain from the command line, then the world
 // dump.
 #include "tools/common/tool_commands.h"
@@ -11,6 +12,7 @@
 #include "core/game_config.h"
 #include "core/input_queues.h"
 #include "core/game_random.h"
+#include "crew/commander_save.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "crew/record_image.h"
@@ -27,6 +29,7 @@
 #include "data/asset_classes.h"
 #include "data/alliance.h"
 #include "data/connect.h"
+#include "data/nav_chart.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/motion_helpers.h"
@@ -94,6 +97,7 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "[--row ID]...\n"
                               "                              [--target ID|none] [--set FIELD=V] [--player OP]...\n"
                               "                              [--save]\n"
+                              "       orvax-tool scenario --profile P [options as above but the start's]\n"
                               "                              [--place P] [--zone Z] [--scene S] [--day-offset M]\n"
                               "                              [--view N] [--ground X,Y] [--names X,Y] [--time X,Y]...\n"
                               "                              [--put ID F,R,U] [--mouse X,Y] "
@@ -142,6 +146,10 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     the sounds, then the menu chain when a menu is or was open\n"
                               "  --frame            one frame of the flight keys without codes, printed as frame\n"
                               "  --save             write the saved game save/player.sav after the actions\n"
+                              "                     (with --profile: the career's file save/playerP.sgd, which\n"
+                              "                     holds it)\n"
+                              "  --profile P        the career saved as profile P (save/playerP.sgd) continues, as\n"
+                              "                     C at the start menu continues it: its record and its world\n"
                               "  --tacops [REGION]  open the tactical-operations screen on the player's region or\n"
                               "                     on REGION; then each --hud frame runs its frame and the keys\n"
                               "  --tacops-op OP[,OP...]  zoom-in zoom-out home push pop set-zoom:Z reset reset-full\n"
@@ -1292,11 +1300,21 @@ int tool_scenario(const ToolArgs& all_args)
     std::vector<Action> actions;
     ToolArgs args;
     bool save = false;
-    for (const std::string& a : all_args) {
-        if (a == "--save")
+    // --profile P in the place of NAME: the saved career of profile P.
+    std::int64_t profile = -1;
+    for (std::size_t i = 0; i < all_args.size(); ++i) {
+        if (all_args[i] == "--save") {
             save = true;
-        else
-            args.push_back(a);
+        } else if (i == 0 && all_args[i] == "--profile") {
+            if (i + 1 >= all_args.size() || !tool_parse_int64(all_args[i + 1], "P", 0, 9, profile)) {
+                std::fprintf(stderr, "%s", usage);
+                return 2;
+            }
+            args.push_back({});
+            ++i;
+        } else {
+            args.push_back(all_args[i]);
+        }
     }
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         std::fprintf(stderr, "%s", usage);
@@ -1308,16 +1326,30 @@ int tool_scenario(const ToolArgs& all_args)
         return 2;
     }
     auto commander = std::make_unique<Gamer>();
-    if (!fill_start_fields(*commander, args[0], start)) return 2;
+    if (profile < 0 && !fill_start_fields(*commander, args[0], start)) return 2;
     if (!sim_load_game_directory()) return 1;
     debug_log_open_from_env();
     fill_sine_table();
     gamer = commander.get();
     // The ship classes, for the ship's power list and the systems it lacks.
     if (asset_list.count() == 0) asset_list.Load("assets.ini");
-    // The ship's systems whole and its power allotted, as the game's instant action starts.
-    commander->init_ship_systems();
-    commander->new_game_power();
+    if (profile >= 0) {
+        // As C at the start menu continues the career: the commander file read over the record (the
+        // markets by the chart's location names), then the start restores the world's saved game it held.
+        if (nav_region_count() == 0) navchart_load();
+        load_station_names();
+        game_config.SetInt("PlayerProfile", static_cast<int>(profile));
+        if (commander->load_game_file(static_cast<int>(profile)) != 0) {
+            std::fprintf(stderr, "orvax-tool scenario: profile %d refused: %s\n", static_cast<int>(profile),
+                         commander_load_refusal().c_str());
+            gamer = nullptr;
+            return 1;
+        }
+    } else {
+        // The ship's systems whole and its power allotted, as the game's instant action starts.
+        commander->init_ship_systems();
+        commander->new_game_power();
+    }
     contact_list_init();
 
     scenario_terrain_start(start.region);
@@ -1333,7 +1365,8 @@ int tool_scenario(const ToolArgs& all_args)
     if (status == 0 && save) {
         // The start restored the profile number of a saved game; a new game saves under the configured one.
         if (loaded_profile < 0) loaded_profile = game_config.GetPlayerProfile();
-        if (!save_game()) {
+        // A career's file is written again whole: the record, the captain's log and the world's saved game.
+        if (profile >= 0 ? commander->save_game_file(static_cast<int>(profile)) != 0 : !save_game()) {
             std::fprintf(stderr, "orvax-tool scenario: the saved game was not written (see %s)\n", ERROR_LOG_FILE);
             status = 1;
         }
