@@ -6,7 +6,11 @@
 #include "platform/render/render_codes.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 EffectList effect_list;
 EffectList* current_effect_list = nullptr;
@@ -256,6 +260,30 @@ void EffectList::AdvanceChunk()
 
 namespace {
 
+static_assert(sizeof(ParticleQuad) == 52 && offsetof(ParticleQuad, colour) == 48);
+static_assert(offsetof(EffectVertex, colour) == 12 && offsetof(EffectVertex, u) == 16);
+
+// The four vertices of a quad: each corner's xyz, the colour and the corner's texture pair.
+inline void write_quad_vertices(EffectVertex* v, const ParticleQuad& q)
+{
+#if defined(__SSE2__)
+    // The corners and the colour lie in the quad as 13 words in a row: the 16 bytes from a corner on are
+    // its xyz and one word more, which becomes the colour (after the last corner it already is).
+    const char* words = reinterpret_cast<const char*>(&q);
+    const __m128i colour = _mm_set_epi32(int(q.colour), 0, 0, 0);
+    const __m128i xyz = _mm_set_epi32(0, -1, -1, -1);
+    for (int k = 0; k < 4; ++k) {
+        const __m128i corner = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 12 * k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&v[k]), _mm_or_si128(_mm_and_si128(corner, xyz), colour));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&v[k].u),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCornerUv[k])));
+    }
+#else
+    for (int k = 0; k < 4; ++k)
+        v[k] = {q.corners[k].x, q.corners[k].y, q.corners[k].z, q.colour, kCornerUv[k][0], kCornerUv[k][1]};
+#endif
+}
+
 // Writes the quads (quad(i) for i below count) whose colour is not 0 in chunks of up to 48 through the
 // ring and draws each chunk.
 template <typename QuadAt>
@@ -268,25 +296,20 @@ void draw_quad_chunks(EffectList& list, std::size_t count, QuadAt quad)
         while (at < count && quad(at).colour == 0) ++at;
         if (at == count) break;
         auto* out = static_cast<EffectVertex*>(list.LockChunk(list.quad_vertex_buffer, kQuadStride));
-        int written = 0;
-        for (; at < count && written < kEffectChunkVertices; ++at) {
+        if (!out) {
+            // A buffer that cannot be locked skips the chunk.
+            for (int skipped = 0; at < count && skipped < kEffectChunkQuads; ++at)
+                if (quad(at).colour != 0) ++skipped;
+            continue;
+        }
+        EffectVertex* v = out;
+        for (const EffectVertex* full = out + kEffectChunkVertices; at < count && v != full; ++at) {
             const ParticleQuad& q = quad(at);
             if (q.colour == 0) continue;
-            if (out) {
-                for (int k = 0; k < 4; ++k) {
-                    EffectVertex& v = out[written + k];
-                    v.x = q.corners[k].x;
-                    v.y = q.corners[k].y;
-                    v.z = q.corners[k].z;
-                    v.colour = q.colour;
-                    v.u = kCornerUv[k][0];
-                    v.v = kCornerUv[k][1];
-                }
-            }
-            written += 4;
+            write_quad_vertices(v, q);
+            v += 4;
         }
-        // A buffer that cannot be locked skips the chunk.
-        if (!out) continue;
+        const int written = int(v - out);
         render->UnlockVertexBuffer(list.quad_vertex_buffer, std::uint32_t(written) * kQuadStride);
         render->SetIndices(list.quad_index_buffer);
         render->DrawIndexedPrimitive(kPrimTriangleList, list.next_vertex, 0, std::uint32_t(written), 0,
@@ -307,7 +330,8 @@ void EffectList::DrawQuadChunks(const ParticleQuad* const* quads, std::size_t co
 
 void EffectList::DrawQuadChunks(const std::vector<ParticleQuad>& quads)
 {
-    draw_quad_chunks(*this, quads.size(), [&quads](std::size_t i) -> const ParticleQuad& { return quads[i]; });
+    const ParticleQuad* row = quads.data();
+    draw_quad_chunks(*this, quads.size(), [row](std::size_t i) -> const ParticleQuad& { return row[i]; });
 }
 
 void EffectList::DrawAll()

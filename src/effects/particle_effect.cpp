@@ -231,13 +231,7 @@ void ParticleEffect::BuildVertices()
     if (gfx_device) gfx_device->GetWVM(view);
     Vector offsets[4];
     CameraCorners(view, offsets, nullptr);
-    const std::size_t n = quads.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Particle& p = particles[i];
-        ParticleQuad& q = quads[i];
-        if (!place_particle_quad(q, p, offsets)) continue;
-        q.colour = (std::uint32_t(round_to_int(p.alpha)) << 24) | (p.colour & 0x00FFFFFFu);
-    }
+    place_particle_quads(quads.data(), particles.data(), quads.size(), offsets);
 }
 
 void ParticleEffect::AddToBatch()

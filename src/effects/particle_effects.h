@@ -4,6 +4,7 @@
 #include "core/matrix.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -238,6 +239,17 @@ inline int round_to_int(float value)
         return int(rounded);
     }
     return int(std::nearbyint(value));
+}
+// The quads of n particles placed as place_particle_quad does, each live one coloured with the particle's
+// colour under its alpha rounded into the top byte (the dead ones get colour 0).
+inline void place_particle_quads(ParticleQuad* quads, const Particle* particles, std::size_t n,
+                                 const Vector offsets[4])
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const Particle& p = particles[i];
+        if (place_particle_quad(quads[i], p, offsets))
+            quads[i].colour = (std::uint32_t(round_to_int(p.alpha)) << 24) | (p.colour & 0x00FFFFFFu);
+    }
 }
 // The texture-stage and blend states of a blend mode (0 additive, 1 alpha blend).
 void apply_blend_mode(int blend_mode);

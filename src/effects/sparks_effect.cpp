@@ -142,12 +142,17 @@ bool SparksEffect::Update()
     const float lifetime = Lifetime();
     const float decay = 256.0f / lifetime;
     const float cutoff = now - lifetime;
-    // Counted in a local: the particles' flag words could otherwise alias the member on every store.
+    // Counted and read through locals: the particles' float and flag stores could otherwise alias the
+    // members, which would be loaded again for every spark.
     int live = 0;
+    const bool always_alive = settings.always_alive;
+    const float gravity_step = dt * settings.gravity;
+    const float turbulence = settings.turbulence;
+    const float alpha_flicker = settings.alpha_flicker;
     for (Particle& spark : particles) {
         if (spark.birth_time > now) continue;
         if (spark.birth_time <= cutoff) {
-            if (!settings.always_alive) {
+            if (!always_alive) {
                 spark.set_alive(false);
                 continue;
             }
@@ -159,18 +164,18 @@ bool SparksEffect::Update()
         }
         const float age = now - spark.birth_time;
         spark.position = spark.start.Plus(spark.velocity.Times(age));
-        spark.velocity.y += dt * settings.gravity;
+        spark.velocity.y += gravity_step;
         spark.alpha = 255.0f - age * decay;
-        if (settings.turbulence > 0.0f) {
+        if (turbulence > 0.0f) {
             Vector axis;
             axis.x = random_float(2.0f) - 1.0f;
             axis.y = random_float(2.0f) - 1.0f;
             axis.z = random_float(2.0f) - 1.0f;
             axis.Normalize();
-            const float angle = random_float(settings.turbulence);
+            const float angle = random_float(turbulence);
             spark.velocity = rotated(spark.velocity, axis, angle);
         }
-        if (settings.alpha_flicker > 0.0f) spark.alpha -= random_float(settings.alpha_flicker);
+        if (alpha_flicker > 0.0f) spark.alpha -= random_float(alpha_flicker);
         if (spark.alpha <= 0.0f || spark.size <= 0.0f) {
             spark.set_alive(false);
         } else {
@@ -192,12 +197,11 @@ void SparksEffect::BuildVertices()
     Vector camera;
     CameraCorners(gfx_matrix_multiply(transform.world_matrix, view), offsets, &camera);
     const std::size_t n = quads.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Particle& p = particles[i];
-        ParticleQuad& q = quads[i];
-        if (!place_particle_quad(q, p, offsets)) continue;
-        q.colour = settings.colorify ? ramp_colour(p.alpha)
-                                     : (std::uint32_t(round_to_int(p.alpha)) << 24) | (p.colour & 0x00FFFFFFu);
+    if (settings.colorify) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (place_particle_quad(quads[i], particles[i], offsets)) quads[i].colour = ramp_colour(particles[i].alpha);
+    } else {
+        place_particle_quads(quads.data(), particles.data(), n, offsets);
     }
     if (flare_texture_id < 0) return;
     Vector d = settings.direction;
