@@ -18,6 +18,7 @@
 #include "tools/content/build_sky_files.h"
 #include "tools/content/build_terrain.h"
 #include "tools/content/build_textures.h"
+#include "tools/content/build_tree.h"
 #include "tools/content/build_videos.h"
 #include "tools/content/build_music.h"
 #include "tools/content/zip_writer.h"
@@ -135,7 +136,9 @@ void add_folder_to_zip(ZipWriter& zip, const fs::path& folder, const std::string
     }
 }
 
-bool build_tree(const fs::path& from, const fs::path& to)
+} // namespace
+
+bool build_content_tree(const fs::path& from, const fs::path& to)
 {
     bool ok = true;
     std::error_code ec;
@@ -152,7 +155,7 @@ bool build_tree(const fs::path& from, const fs::path& to)
                     ok;
             } else {
                 if (fs::exists(target, ec) && !fs::is_directory(target, ec)) fs::remove(target, ec);
-                ok = build_tree(p, target) && ok;
+                ok = build_content_tree(p, target) && ok;
             }
             continue;
         }
@@ -161,8 +164,6 @@ bool build_tree(const fs::path& from, const fs::path& to)
     }
     return ok;
 }
-
-} // namespace
 
 std::string tool_content_dir()
 {
@@ -216,5 +217,5 @@ int tool_build_content(const ToolArgs& args)
     if (!build_videos(stage.tree())) return 1;
     // The demo music is plain MP3 files of soundfx/music/.
     if (!build_music(stage.tree())) return 1;
-    return build_tree(stage.tree(), out) ? 0 : 1;
+    return build_content_tree(stage.tree(), out) ? 0 : 1;
 }
