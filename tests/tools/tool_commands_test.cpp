@@ -1,5 +1,6 @@
 #include "support/built_game.h"
 #include "tools/common/tool_commands.h"
+#include "tools/content/build_tree.h"
 
 #include "core/file_digest.h"
 #include "core/resource_set.h"
@@ -121,11 +122,17 @@ TEST(GameStart, MissingSetupFileEndsWithMinusOne)
 
 TEST(BuildContent, RebuildsOverAnOlderLayout)
 {
-    TempDir game;
-    // An archive that an older builder left as a folder, and a file where a folder goes now.
+    // A staged tree with an archive and a folder (the demo data has both at these places) written over a
+    // game directory an older builder left: the archive as a folder, and a file where the folder goes now.
+    TempDir stage, game;
+    stage.write("data/reslib1.zip/reslib1.txt", "members");
+    stage.write("data/models/box.txt", "a model");
     game.write("data/reslib1.zip/stale.txt", "old");
     game.write("data/models", "not a folder");
-    ASSERT_EQ(tool_build_content({game.path().string()}), 0);
+    ASSERT_TRUE(build_content_tree(stage.path(), game.path()));
     EXPECT_TRUE(std::filesystem::is_regular_file(game / "data/reslib1.zip"));
     EXPECT_TRUE(std::filesystem::is_directory(game / "data/models"));
+    std::string model;
+    EXPECT_TRUE(read_file((game / "data/models/box.txt").string(), model));
+    EXPECT_EQ(model, "a model");
 }

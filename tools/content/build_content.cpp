@@ -18,6 +18,7 @@
 #include "tools/content/build_sky_files.h"
 #include "tools/content/build_terrain.h"
 #include "tools/content/build_textures.h"
+#include "tools/content/build_tree.h"
 #include "tools/content/build_videos.h"
 #include "tools/content/build_music.h"
 #include "tools/content/zip_writer.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
@@ -73,7 +75,10 @@ bool read_bytes(const fs::path& p, std::string& out)
 {
     std::ifstream in(p, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // The stream's buffer copied whole: character by character, reading was a quarter of the build.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    out = std::move(bytes).str();
     return !in.bad();
 }
 
@@ -135,7 +140,9 @@ void add_folder_to_zip(ZipWriter& zip, const fs::path& folder, const std::string
     }
 }
 
-bool build_tree(const fs::path& from, const fs::path& to)
+} // namespace
+
+bool build_content_tree(const fs::path& from, const fs::path& to)
 {
     bool ok = true;
     std::error_code ec;
@@ -152,7 +159,7 @@ bool build_tree(const fs::path& from, const fs::path& to)
                     ok;
             } else {
                 if (fs::exists(target, ec) && !fs::is_directory(target, ec)) fs::remove(target, ec);
-                ok = build_tree(p, target) && ok;
+                ok = build_content_tree(p, target) && ok;
             }
             continue;
         }
@@ -161,8 +168,6 @@ bool build_tree(const fs::path& from, const fs::path& to)
     }
     return ok;
 }
-
-} // namespace
 
 std::string tool_content_dir()
 {
@@ -216,5 +221,5 @@ int tool_build_content(const ToolArgs& args)
     if (!build_videos(stage.tree())) return 1;
     // The demo music is plain MP3 files of soundfx/music/.
     if (!build_music(stage.tree())) return 1;
-    return build_tree(stage.tree(), out) ? 0 : 1;
+    return build_content_tree(stage.tree(), out) ? 0 : 1;
 }
