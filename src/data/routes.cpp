@@ -13,8 +13,6 @@
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <new>
 #include <string>
@@ -170,9 +168,7 @@ void route_plot_course(Region* from, const char* text)
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     name += 'Z';
     route_clear_visited();
-    Region* destination = nullptr;
-    for (int i = 0; i < region_count && !destination; ++i)
-        if (regions[i].name && strcasecmp(regions[i].name, name.c_str()) == 0) destination = &regions[i];
+    Region* destination = region_named(name.c_str());
     Route* route = destination ? route_search(from, destination, "CC", ROUTE_MAX_STEPS) : nullptr;
     if (!route) {
         announce("JXV82BNO", "JXV82BNO.WAV");

@@ -241,10 +241,16 @@ void check_jump_ready()
         return;
     }
     if (p->anomaly) return;
-    cloak_off(p);
     char destination[sizeof gamer->hsd_nav_point + 2];
     std::snprintf(destination, sizeof destination, "%.*sZ", static_cast<int>(sizeof gamer->hsd_nav_point),
                   gamer->hsd_nav_point);
+    // A charted place whose space region this galaxy does not hold: the order is refused and the
+    // point stays plotted.
+    if (!region_named(destination)) {
+        say(4, message_text("TRANSIT_HSD_NO_REGION"), "BEEP12.WAV", 1100);
+        return;
+    }
+    cloak_off(p);
     RegionJump(p, nullptr, destination);
     gamer->set_hsd_nav_point("");
     craft_full_stop(p);

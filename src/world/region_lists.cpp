@@ -652,10 +652,16 @@ void region_check_cycle(Region* region)
     }
 }
 
-Region* find_region(const char* name)
+Region* region_named(const char* name)
 {
     for (int i = 0; i < region_count; ++i)
         if (regions[i].name && name && strcasecmp(regions[i].name, name) == 0) return &regions[i];
+    return nullptr;
+}
+
+Region* find_region(const char* name)
+{
+    if (Region* region = region_named(name)) return region;
     char text[300];
     std::snprintf(text, sizeof text, "Could not find Region %s", name ? name : "");
     fatal_error(text);

@@ -143,6 +143,8 @@ void regions_free_all();
 // The list guard: a list of 1024 links or more is taken for a cycle (fatal).
 void region_check_cycle(Region* region);
 
+// The region of that name (any case), or null.
+Region* region_named(const char* name);
 // The region of that name (any case), or null after the fatal-error message.
 Region* find_region(const char* name);
 // A dynamic object of a person kind.

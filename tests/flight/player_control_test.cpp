@@ -9,6 +9,7 @@
 #include "crew/crew_classes.h"
 #include "effects/palette.h"
 #include "crew/ship_location.h"
+#include "core/fatal_error.h"
 #include "core/frame_state.h"
 #include "crew/object_info.h"
 #include "data/base_defs.h"
@@ -339,6 +340,22 @@ TEST_F(PlayerControl, TheHyperspaceDriveKeyChecksInOrderAndJumpsToThePlottedPoin
     engineer->ability = 75;
     check_jump_ready();
     EXPECT_EQ(said(), (Texts_{"7 JXV98YRE", "4 TRANSIT_HSD_NOT_SET"}));
+
+    // A charted point without a space region of its own: the order is refused and nothing moves (no
+    // fatal error, no jump under way); the point stays plotted.
+    set_fatal_error_trap(true);
+    std::snprintf(gamer->hsd_nav_point, sizeof gamer->hsd_nav_point, "%s", "Velan");
+    carrier->shield_setting = 40;
+    try {
+        check_jump_ready();
+    } catch (const FatalErrorTrapped& e) {
+        ADD_FAILURE() << "fatal error: " << e.text;
+    }
+    set_fatal_error_trap(false);
+    EXPECT_EQ(said(), (Texts_{"7 JXV98YRE", "4 TRANSIT_HSD_NO_REGION"}));
+    EXPECT_EQ(carrier->region, &region(0));
+    EXPECT_STREQ(gamer->hsd_nav_point, "Velan");
+    EXPECT_EQ(carrier->shield_setting, 40);
 
     // With a plotted point the ship jumps to its planet region, the point is cleared, shields drop.
     region(1).name = "BetaZ";
