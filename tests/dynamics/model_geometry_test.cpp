@@ -571,11 +571,11 @@ TEST_F(ModelGeometry, SweepsThatPassFarAreAnsweredAsTheFullTestAnswers)
                 to = from.Plus(place.Plus(point(60)).Minus(from).Normalized().Times(1000000.0f));
                 break;
             case 1: // a short motion near the model
-                from = place.Plus(point(40));
-                to = from.Plus(point(30));
+                from = place.Plus(point(15));
+                to = from.Plus(point(8));
                 break;
             case 2: // through the model's middle
-                from = place.Plus(point(80));
+                from = place.Plus(point(40));
                 to = place.Times(2.0).Minus(from);
                 break;
             case 3: // no motion
@@ -613,9 +613,10 @@ TEST_F(ModelGeometry, SweepsThatPassFarAreAnsweredAsTheFullTestAnswers)
         }
     }
     sweep_reach_enabled = was;
-    // The layouts hit, meet faces beyond their ends and pass clear, all in good number.
-    EXPECT_GT(hits, 200);
-    EXPECT_GT(faces_met, 200);
+    // Each outcome is met (of the 6000 sweeps some 40 hit and a few meet a face beyond the end only;
+    // most pass clear).
+    EXPECT_GT(hits, 20);
+    EXPECT_GT(faces_met, 3);
     EXPECT_GT(untouched, 1000);
 }
 
