@@ -8,11 +8,12 @@
 // 1000 craft. One core, Release:
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVAX_TESTS=OFF -DORVAX_BENCH=ON
-//   cmake --build build/bench && taskset -c 7 build/bench/bench/bench_region_combat [--walk] [--rounds N]
+//   cmake --build build/bench && taskset -c 7 build/bench/bench/bench_region_combat [--walk] [--full-sweeps] [--rounds N] [--craft N]
 #include "data/object_definitions.h"
 #include "dynamics/collisions.h"
 #include "dynamics/destruction.h"
 #include "dynamics/dynamic_object.h"
+#include "dynamics/model_geometry.h"
 #include "dynamics/region_update.h"
 #include "flight/object_update.h"
 #include "tools/flight/sim_harness.h"
@@ -289,6 +290,7 @@ void run(int n, bool second, Figures& f)
 // The timed run is repeated and the quickest kept, so that other work on a shared machine weighs on the
 // figures as little as it can; only the times are taken from the repeats.
 int rounds = 3;
+int only = 0; // the one number of craft to run, or 0 for all
 
 Figures measure(int n)
 {
@@ -309,25 +311,34 @@ Figures measure(int n)
 int main(int argc, char** argv)
 {
     // --walk: the collision pass's searches walk every object, as before the grid (for comparison);
+    // --full-sweeps: every sweep tests the faces, also of models its line passes far from (for comparison);
+    // --craft N: only the run of N craft (under a profiler);
     // --rounds N: the timed runs of each size (the quickest is printed).
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--walk")
             collision_grid_enabled = false;
+        else if (arg == "--full-sweeps")
+            sweep_reach_enabled = false;
         else if (arg == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--craft" && i + 1 < argc)
+            only = std::max(2, std::atoi(argv[++i]));
     }
-    std::printf("per-region update, %d frames of 20 ms after %d of warm-up, ms per frame (best of %d runs)%s\n",
-                timed_frames, warm_frames, rounds, collision_grid_enabled ? "" : ", searches without the grid");
+    std::printf("per-region update, %d frames of 20 ms after %d of warm-up, ms per frame (best of %d runs)%s%s\n",
+                timed_frames, warm_frames, rounds, collision_grid_enabled ? "" : ", searches without the grid",
+                sweep_reach_enabled ? "" : ", full sweeps");
     std::printf("%6s %8s %9s %11s %8s | %7s %9s %7s %9s\n", "craft", "frame", "objects", "collisions", "pairs",
                 "rounds", "launched", "hits", "destroyed");
     double first = 0.0, last = 0.0;
     for (int n : {100, 300, 1000}) {
+        if (only) n = only;
         const Figures f = measure(n);
         std::printf("%6d %8.3f %9.3f %11.3f %8.0f | %7zu %9zu %7d %9d\n", n, f.frame_ms, f.objects_ms,
                     f.collision_ms, f.pairs, f.rounds, f.missiles, f.hits, f.destructions);
         if (n == 100) first = f.frame_ms;
         last = f.frame_ms;
+        if (only) return 0;
     }
     std::printf("growth 100 -> 1000 craft: %.1f times (targets: 1000 within 2 ms, growth within 12 times)\n",
                 first > 0.0 ? last / first : 0.0);

@@ -265,7 +265,187 @@ Vector to_float(const Vector3d& v)
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
 
+// ---- The reach of a model's faces ----
+//
+// A sweep that passes far from every face of a model finds nothing, and all it leaves behind is
+// contact_face at -1 and the boxes of the groups it visits made. The faces of a group tree lie within
+// a sphere round the model's origin: a segment whose line, from its start on, keeps outside that sphere
+// by more than the rounding of the test can accept no face, whatever it meets beyond its end. The sphere
+// is found once per group tree from the geometry the test reads (every vertex of each mesh and each
+// mesh's box, taken back through the frames of the groups), like the boxes and the face normals.
+
+// The map q = p * m + t (row vectors) between the frame of the model and the frame of a group.
+struct Affine {
+    double m[3][3];
+    double t[3];
+};
+
+double frobenius(const double m[3][3])
+{
+    double sum = 0.0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) sum += m[r][c] * m[r][c];
+    return std::sqrt(sum);
+}
+
+void multiply3(const double a[3][3], const double b[3][3], double out[3][3])
+{
+    double r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+    std::copy(&r[0][0], &r[0][0] + 9, &out[0][0]);
+}
+
+void apply(const Affine& f, const double p[3], double out[3])
+{
+    for (int c = 0; c < 3; ++c) out[c] = p[0] * f.m[0][c] + p[1] * f.m[1][c] + p[2] * f.m[2][c] + f.t[c];
+}
+
+// The inverse of a 3 x 3 matrix; false when it has none that is finite.
+bool invert3(const double a[3][3], double out[3][3])
+{
+    const double c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    const double c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    const double c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    const double det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
+    if (!(std::fabs(det) > 0.0)) return false;
+    const double r[3][3] = {
+        {c00, a[0][2] * a[2][1] - a[0][1] * a[2][2], a[0][1] * a[1][2] - a[0][2] * a[1][1]},
+        {c01, a[0][0] * a[2][2] - a[0][2] * a[2][0], a[0][2] * a[1][0] - a[0][0] * a[1][2]},
+        {c02, a[0][1] * a[2][0] - a[0][0] * a[2][1], a[0][0] * a[1][1] - a[0][1] * a[1][0]},
+    };
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            out[i][j] = r[i][j] / det;
+            if (!std::isfinite(out[i][j])) return false;
+        }
+    return true;
+}
+
+struct ReachWalk {
+    double reach = 0.0;
+    double stretch = 0.0;
+    double shift = 0.0;
+    long visits = 0;
+};
+
+constexpr long reach_visit_limit = 100000;
+
+// The group (at `depth`, visited as segment_hits_group visits it) and its children. `to_parent` maps the
+// model's frame to the parent group's, `from_parent` back. False when no bound can be given.
+bool reach_of_group(const Group* group, const Affine& to_parent, const Affine& from_parent, int depth, ReachWalk& walk)
+{
+    if (++walk.visits > reach_visit_limit) return false;
+    static const Matrix identity;
+    const Matrix& frame = group->frame_matrix ? *group->frame_matrix : identity;
+    // This group's frame after the parent's, and its inverse.
+    Affine to_group;
+    Affine from_group;
+    double a[3][3];
+    double a_inverse[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) a[r][c] = frame.m[r][c];
+    if (!invert3(a, a_inverse)) return false;
+    multiply3(to_parent.m, a, to_group.m);
+    for (int c = 0; c < 3; ++c)
+        to_group.t[c] = to_parent.t[0] * a[0][c] + to_parent.t[1] * a[1][c] + to_parent.t[2] * a[2][c] + frame.m[3][c];
+    multiply3(a_inverse, from_parent.m, from_group.m);
+    double back[3];
+    for (int c = 0; c < 3; ++c)
+        back[c] = -(frame.m[3][0] * a_inverse[0][c] + frame.m[3][1] * a_inverse[1][c] + frame.m[3][2] * a_inverse[2][c]);
+    apply(from_parent, back, from_group.t);
+    const double out_norm = frobenius(from_group.m);
+    walk.stretch = std::max(walk.stretch, frobenius(to_group.m) * out_norm);
+    walk.shift = std::max(walk.shift,
+                          std::sqrt(to_group.t[0] * to_group.t[0] + to_group.t[1] * to_group.t[1] +
+                                    to_group.t[2] * to_group.t[2]) * out_norm);
+
+    auto take = [&](const float p[3]) {
+        const double q[3] = {p[0], p[1], p[2]};
+        double o[3];
+        apply(from_group, q, o);
+        walk.reach = std::max(walk.reach, std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]));
+    };
+    const ModelNode* node = group->model;
+    if (const Mesh* mesh = node ? node->GetMesh() : nullptr) {
+        if (mesh->vertex_count < 0 || static_cast<std::size_t>(mesh->vertex_count) > mesh->vertices.size()) return false;
+        for (int v = 0; v < mesh->vertex_count; ++v) take(mesh->vertices[static_cast<std::size_t>(v)].position);
+        for (int c = 0; c < 8; ++c) {
+            const float corner[3] = {c & 1 ? mesh->box_max[0] : mesh->box_min[0], c & 2 ? mesh->box_max[1] : mesh->box_min[1],
+                                     c & 4 ? mesh->box_max[2] : mesh->box_min[2]};
+            take(corner);
+        }
+    }
+    const int children = node && group->children ? std::min<int>(group->child_count, node->ChildCount()) : 0;
+    if (depth >= tree_depth_limit) return true;
+    for (int i = 0; i < children; ++i)
+        if (const Group* child = group->children[i])
+            if (!reach_of_group(child, to_group, from_group, depth + 1, walk)) return false;
+    return true;
+}
+
+// The reach of the group tree's faces, made on first use; false when there is no bound.
+bool model_reach(Group* group)
+{
+    if (group->reach_state == 0 || group->reach_model != group->model) {
+        const Affine unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}};
+        ReachWalk walk;
+        const bool known = reach_of_group(group, unit, unit, 0, walk) && std::isfinite(walk.reach) &&
+                           std::isfinite(walk.stretch) && std::isfinite(walk.shift);
+        group->reach_model = group->model;
+        group->reach_state = known ? 1 : -1;
+        group->reach = walk.reach;
+        group->reach_stretch = walk.stretch;
+        group->reach_shift = walk.shift;
+    }
+    return group->reach_state == 1;
+}
+
+// The segment's line from its start on passes the model's faces by more than the test's rounding, so
+// segment_hits_model would accept no face. The rounding allowed for: the group frames' float results
+// (their errors magnified by the frames, and turned by the segment's length into an error of its
+// direction) and the face tests themselves, each a hundred times the float epsilon and more.
+bool segment_misses_model(Group* group, const Vector& start, const Vector& end)
+{
+    if (!sweep_reach_enabled || !model_reach(group)) return false;
+    const double s[3] = {start.x, start.y, start.z};
+    const double d[3] = {static_cast<double>(end.x) - start.x, static_cast<double>(end.y) - start.y,
+                         static_cast<double>(end.z) - start.z};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double s_length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    // A segment of no length: every face test divides by nothing and is refused.
+    if (dd == 0.0) return true;
+    const double along = std::max(0.0, -(s[0] * d[0] + s[1] * d[1] + s[2] * d[2]) / dd);
+    double nearest = 0.0;
+    for (int i = 0; i < 3; ++i) nearest += (s[i] + d[i] * along) * (s[i] + d[i] * along);
+    nearest = std::sqrt(nearest);
+    const double length = std::sqrt(dd);
+    const double e_length = std::sqrt((s[0] + d[0]) * (s[0] + d[0]) + (s[1] + d[1]) * (s[1] + d[1]) +
+                                      (s[2] + d[2]) * (s[2] + d[2]));
+    const double k = group->reach_stretch;
+    const double reach = group->reach;
+    const double rounding =
+        1e-5 * ((k * (s_length + e_length) + 2.0 * group->reach_shift) * (1.0 + (s_length + reach) / length) +
+                k * reach + group->reach_shift) +
+        1e-6;
+    // Also false for a NaN anywhere.
+    return nearest > reach + rounding;
+}
+
+// The groups' boxes a sweep of the tree makes on its way (segment_hits_group's visits).
+void make_group_boxes(Group* group, int depth)
+{
+    ModelNode* node = group->model;
+    if (!(group->flags & GROUP_BOX_DONE)) group_bounding_box(group, node ? node->LocalMatrix() : Matrix());
+    const int children = node && group->children ? std::min<int>(group->child_count, node->ChildCount()) : 0;
+    if (depth >= tree_depth_limit) return;
+    for (int i = 0; i < children; ++i)
+        if (Group* child = group->children[i]) make_group_boxes(child, depth + 1);
+}
+
 } // namespace
+
+bool sweep_reach_enabled = true;
 
 bool segment_hits_model(Group* group, float& t, const Vector& start, const Vector& end, bool coarse, float margin)
 {
@@ -312,7 +492,13 @@ bool sweep_test_object(WorldObject* target, MovingObject* mover, Vector3d refere
     e = to_model_axes(e);
     float t = 0.0f;
     contact_face = -1;
-    if (!segment_hits_model(target->group, t, to_float(s), to_float(e), coarse, margin)) return false;
+    const Vector start = to_float(s);
+    const Vector end = to_float(e);
+    if (!coarse && target->group && segment_misses_model(target->group, start, end)) {
+        make_group_boxes(target->group, 0);
+        return false;
+    }
+    if (!segment_hits_model(target->group, t, start, end, coarse, margin)) return false;
     if (t > 1.0f || contact_face < 0) return false;
 
     const Vector3d hit = from_model_axes(s.Plus(e.Minus(s).Times(t)));

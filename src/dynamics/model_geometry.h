@@ -54,6 +54,9 @@ bool segment_hits_model(Group* group, float& t, const Vector& start, const Vecto
 // test lengthens the motion by the mover's extent. On true contact_point holds the world contact.
 bool sweep_test_object(WorldObject* target, MovingObject* mover, Vector3d reference, int exact, bool coarse,
                        float margin);
+// Whether a sweep that is not coarse first asks whether the segment passes the model's faces by far, and
+// then leaves the faces alone (on by default; off only to compare the two).
+extern bool sweep_reach_enabled;
 
 // The surface height along the segment from `from` to `to`: the model of `object`, or the terrain under
 // `from` when there is no object or its model is missed. Sets ray_hit, surface_found, surface_normal

@@ -39,6 +39,13 @@ struct Group {
     Vector* face_normals = nullptr;   // per-triangle normals of the model's mesh, made on first use (owned)
     Matrix* frame_matrix = nullptr;   // the model node's own matrix (owned)
     std::int32_t points_capacity = 0; // entries allocated in `points` (at least point_count)
+    // How far from the model's origin the faces of the tree reach, for the sweeps: made on first use for
+    // `reach_model` (model_geometry.cpp), made again when the children are loaded anew.
+    const ModelNode* reach_model = nullptr;
+    std::int8_t reach_state = 0; // 0 not made, 1 known, -1 no bound
+    double reach = 0.0;          // the faces' largest distance from the origin
+    double reach_stretch = 0.0;  // how much the frames of the tree can magnify a rounding error
+    double reach_shift = 0.0;    // the largest translation of a frame, so magnified
 };
 
 // The loaded groups, most recently linked first.

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -466,6 +468,183 @@ TEST_F(ModelGeometry, TheDemoCapitalShipsDeck)
         EXPECT_NEAR(ray_test(nullptr, Vector3d(950, -3, 24), Vector3d(950, -3, 20), &ship_object), 12.0f, 1e-4);
     }
     EXPECT_TRUE(mesh_cache.empty());
+}
+
+// A random model: a tree of up to three levels, each node with a random mesh (triangles, a box or a box
+// that collides as its box) or none, each child moved, turned and at times stretched by its frame; one
+// frame in the set flattens its node, so that no bound can be given for that model.
+ModelNode* random_tree(std::mt19937& rng, int depth, bool flatten)
+{
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    auto point = [&](float scale) { return Vector(unit(rng) * scale, unit(rng) * scale, unit(rng) * scale); };
+    Mesh* mesh = nullptr;
+    switch (rng() % 4) {
+    case 0: {
+        std::vector<Triangle> triangles;
+        const int count = 3 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < count; ++i) triangles.push_back({point(12), point(12), point(12)});
+        mesh = triangles_mesh(triangles);
+        break;
+    }
+    case 1:
+    case 2: {
+        const Vector centre = point(6), half(1 + 8 * std::fabs(unit(rng)), 1 + 8 * std::fabs(unit(rng)), 1 + 8 * std::fabs(unit(rng)));
+        mesh = box_mesh(Vector(centre.x - half.x, centre.y - half.y, centre.z - half.z),
+                        Vector(centre.x + half.x, centre.y + half.y, centre.z + half.z), rng() % 3 == 0);
+        break;
+    }
+    default: break;
+    }
+    ModelNode* node = mesh_node(mesh);
+    if (depth > 0 || flatten) {
+        Matrix frame;
+        frame.RotateLocalX(unit(rng) * 180);
+        frame.RotateLocalY(unit(rng) * 180);
+        frame.RotateLocalZ(unit(rng) * 180);
+        if (rng() % 3 == 0)
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) frame.m[r][c] *= 0.5f + std::fabs(unit(rng));
+        if (flatten)
+            for (int c = 0; c < 3; ++c) frame.m[2][c] = 0.0f;
+        frame.SetTranslation(point(20));
+        node->SetOffsetTM(frame);
+    }
+    if (depth < 2) {
+        const int children = static_cast<int>(rng() % 3);
+        for (int i = 0; i < children; ++i) node->AddChild(random_tree(rng, depth + 1, flatten && i == 0));
+    }
+    return node;
+}
+
+// Every group's box state and its corners, depth first.
+void box_states(const Group* group, std::vector<double>& out)
+{
+    out.push_back(group->flags & (GROUP_BOX_DONE | GROUP_BOX_VALID));
+    if (group->flags & GROUP_BOX_VALID)
+        for (int i = 0; i < 2; ++i) out.insert(out.end(), {group->points[i].x, group->points[i].y, group->points[i].z});
+    for (int i = 0; i < group->child_count; ++i)
+        if (group->children && group->children[i]) box_states(group->children[i], out);
+}
+
+struct SweepResult {
+    bool hit;
+    Vector3d point;
+    Vector normal;
+    int face;
+    std::vector<double> boxes;
+    bool operator==(const SweepResult& o) const
+    {
+        return hit == o.hit && point.x == o.point.x && point.y == o.point.y && point.z == o.point.z &&
+               normal.x == o.normal.x && normal.y == o.normal.y && normal.z == o.normal.z && face == o.face &&
+               boxes == o.boxes;
+    }
+};
+
+// Sweeps that pass a model by far leave its faces alone: over many random models, placings and motions
+// (long lines of fire, short motions near and through the model, motions of no length, exact and
+// lengthened ones, a turn that is not quite a rotation) the answer, the contact state and the boxes made
+// on the way are those of the full test, bit for bit.
+TEST_F(ModelGeometry, SweepsThatPassFarAreAnsweredAsTheFullTestAnswers)
+{
+    const bool was = sweep_reach_enabled;
+    int hits = 0, untouched = 0, faces_met = 0;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        // The same model twice, one for each way, so that each keeps its own lazily made state.
+        std::mt19937 build_a(seed), build_b(seed);
+        const bool flatten = seed % 10 == 0;
+        ModelGroup full(random_tree(build_a, 0, flatten));
+        ModelGroup quick(random_tree(build_b, 0, flatten));
+        std::mt19937 rng(seed * 7919u);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        auto point = [&](double scale) { return Vector3d(unit(rng) * scale, unit(rng) * scale, unit(rng) * scale); };
+        for (int k = 0; k < 150; ++k) {
+            const Vector3d place = point(3000);
+            Transform turn;
+            turn.RotateZ(static_cast<std::uint32_t>(rng()));
+            turn.RotateY(static_cast<std::uint32_t>(rng()));
+            turn.RotateX(static_cast<std::uint32_t>(rng()));
+            if (k % 17 == 0) turn.rotation[1][2] += 0.05f;
+            Vector3d from, to;
+            switch (k % 5) {
+            case 0: // a line of fire from afar, a million long, passing at up to 60 from the model
+                from = place.Plus(point(2000));
+                to = from.Plus(place.Plus(point(60)).Minus(from).Normalized().Times(1000000.0f));
+                break;
+            case 1: // a short motion near the model
+                from = place.Plus(point(15));
+                to = from.Plus(point(8));
+                break;
+            case 2: // through the model's middle
+                from = place.Plus(point(40));
+                to = place.Times(2.0).Minus(from);
+                break;
+            case 3: // no motion
+                from = to = place.Plus(point(30));
+                break;
+            default: // a motion away from the model, whose line meets it behind the start
+                from = place.Plus(point(50));
+                to = from.Plus(from.Minus(place).Times(3.0));
+                break;
+            }
+            const int exact = k % 3 == 0 ? 0 : 1;
+            SweepResult results[2];
+            for (int way = 0; way < 2; ++way) {
+                sweep_reach_enabled = way == 1;
+                MovingObject target = target_object(way == 1 ? quick : full, place);
+                target.orientation = turn;
+                MovingObject mover = mover_object(from, to, 1.5f);
+                contact_point = Vector3d(1, 2, 3);
+                contact_normal = Vector(4, 5, 6);
+                contact_face = 7;
+                SweepResult& r = results[way];
+                r.hit = sweep_test_object(&target, &mover, target.sweep_start, exact, false, 0);
+                r.point = contact_point;
+                r.normal = contact_normal;
+                r.face = contact_face;
+                box_states((way == 1 ? quick : full).group(), r.boxes);
+            }
+            EXPECT_TRUE(results[0] == results[1]) << "seed " << seed << ", sweep " << k;
+            if (results[0].hit)
+                ++hits;
+            else if (results[0].normal.x == 4.0f && results[0].normal.y == 5.0f)
+                ++untouched; // no face was accepted, even beyond the end
+            else
+                ++faces_met; // a face beyond the end: no contact, but the normal is the face's
+        }
+    }
+    sweep_reach_enabled = was;
+    // Each outcome is met (of the 6000 sweeps some 40 hit and a few meet a face beyond the end only;
+    // most pass clear).
+    EXPECT_GT(hits, 20);
+    EXPECT_GT(faces_met, 3);
+    EXPECT_GT(untouched, 1000);
+}
+
+// The faces are left alone only when the model is known to lie clear of the line: far off a model
+// whose face normals the full test makes, they stay unmade; near it, they are made as before.
+TEST_F(ModelGeometry, APassingLineLeavesTheFacesAlone)
+{
+    ModelGroup model(mesh_node(plate_mesh(10)));
+    MovingObject target = target_object(model, Vector3d(0, 0, 0));
+    // Diagonal through the plate's box, passing some 24 from its centre and 10 beyond its corners.
+    MovingObject passing = mover_object(Vector3d(-1000, -1000, -970), Vector3d(1000, 1000, 1030));
+    // The box test alone lets it through, so the full test reads the faces.
+    const bool was = sweep_reach_enabled;
+    sweep_reach_enabled = false;
+    EXPECT_FALSE(sweep_test_object(&target, &passing, target.sweep_start, 1, false, 0));
+    EXPECT_NE(model.group()->face_normals, nullptr);
+    sweep_reach_enabled = was;
+
+    ModelGroup again(mesh_node(plate_mesh(10)));
+    MovingObject other = target_object(again, Vector3d(0, 0, 0));
+    EXPECT_FALSE(sweep_test_object(&other, &passing, other.sweep_start, 1, false, 0));
+    EXPECT_EQ(again.group()->face_normals, nullptr);
+    EXPECT_EQ(contact_face, -1);
+    EXPECT_TRUE(again.group()->flags & GROUP_BOX_DONE);
+    // Down onto the plate it is hit as ever.
+    MovingObject down = mover_object(Vector3d(1, 1, 30), Vector3d(1, 1, -30));
+    ASSERT_TRUE(sweep_test_object(&other, &down, other.sweep_start, 1, false, 0));
+    expect_vector(contact_point, 1, 1, 0);
 }
 
 } // namespace
