@@ -7,13 +7,14 @@
 # take on the raiders there, who close in and hit the ship. Then the ship's computer: Alt+L the
 # Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the Tactical computer
 # (medibay, launch and loadout pages; on the launch page FC 1's assignment stepped up to S.A.D), F3 the
-# Navitron (a click on TARSIS), F7 the Commlink, F8 the configuration screen, Esc back to flight. In flight
-# the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout send the fighter out
-# (its pilot is aboard from the start). Alt+S the tactical display, where the bar's MENU, WAYPOINT,
-# ADD and SETPOS buttons and a click in the view give the capital ship a waypoint; Alt+S again. Alt+E
-# leaves the craft: W walks, F flies the jetpack, 2 draws the pistol and Enter fires it. Tab twice targets
-# the capital ship and Alt+D takes the commander back aboard; '.' twice picks the planet, Shift+9 and Y
-# the planetfall, which brings the ship down on TarsisPrime. Alt+G opens the
+# Navitron (a click on TARSIS), F7 the Commlink, F8 the configuration screen, Esc back to flight. Alt+S the
+# tactical display, where the bar's MENU, WAYPOINT, ADD and SETPOS buttons and a click in the view give the
+# capital ship a waypoint; Alt+S again. Alt+E leaves the craft: W walks, F flies the jetpack, 2 draws the
+# pistol and Enter fires it. Tab twice targets the capital ship and Alt+D takes the commander back aboard;
+# '.' twice picks the planet, Shift+9 and Y the planetfall, which brings the ship down on TarsisPrime.
+# There the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout send the fighter
+# out (its pilot is aboard from the start; launched before the walk, the fighter changed what the later
+# keys met: the walk's keys were lost and Shift+9 readied a craft instead). Alt+G opens the
 # save-game screen, where a click on slot 1 and the dialog's yes save the career, which ends the game;
 # Q at the start menu quits. The second run types C: the career of profile 0 goes on, its world restored
 # from the save (the world dump at its start equals the one the first run wrote when its game ended).
@@ -49,9 +50,6 @@ set(steps
   "60*3,W40,L247:440,W30,L136:440,W30,L249:82,W10,L249:82,W10,L190:440,W30"
   # Navitron (TARSIS on the map), Commlink, configuration, back to flight.
   "61*3,W40,L275:255,W20,65*3,W40,66*3,W40,1*3,W30"
-  # The fighter's launch from the HUD: Fighter Control lists the bays, FC 1's square opens its menu, LAUNCH
-  # and the missile loadout's SEARCH AND DESTROY send it out.
-  "L610:297,W10,L576:299,W10,L530:285,W10,L455:207,W40"
   # The tactical display: MENU, WAYPOINT, ADD, SETPOS and a point in the view; closed again.
   "231,W50,L30:472,W8,L90:472,W10,L360:472,W8,L470:472,W8,L250:150,W10,231,W20"
   # On foot: the jetpack's charge, walking, flying, the pistol drawn and fired (its rounds spent before the
@@ -62,6 +60,9 @@ set(steps
   # panel's pick from the station to the planet, Shift+9 asks for the planetfall and Y answers; the orbit
   # entry, the descent and the landing follow.
   "15,W5,15,W5,232,W50,52,W5,52,W5,110,W10,21,W600"
+  # The fighter's launch from the HUD: Fighter Control lists the bays, FC 1's square opens its menu, LAUNCH
+  # and the missile loadout's SEARCH AND DESTROY send it out.
+  "L610:297,W10,L576:299,W10,L530:285,W10,L455:207,W40"
   # The save-game screen: slot 1 and the dialog's yes; then Q at the start menu.
   "234,W10,L400:120,W8,L280:265,W20,16")
 string(JOIN "," keys ${steps})
@@ -115,12 +116,12 @@ if(NOT world MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object 0 \"COMMAND 
    OR NOT world MATCHES "\nplayer slot 0 \"COMMAND CRAFT\" ")
   message(FATAL_ERROR "the capital ship did not come down on TarsisPrime with the commander aboard:\n${world}")
 endif()
-# The fighter launched from the HUD: its menus in the debug log, and FC-1 out in Tarsis, launched by the
-# capital ship.
+# The fighter launched from the HUD: its menus in the debug log, and FC-1 out over TarsisPrime, launched by
+# the capital ship.
 expect_texts(${WORK_DIR}/played.log "the debug log of the fighter's launch"
   "menu open \"FC-1 (RAPTOR)\" items 2" "menu open \"MISSILE LOADOUT\" items 10")
-if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object [0-9]+ \"FC-1\" model RAPTOR\\.3D [^\n]* launcher \"COMMAND CRAFT\"\n")
-  message(FATAL_ERROR "no fighter FC-1 out in Tarsis:\n${world}")
+if(NOT world MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object [0-9]+ \"FC-1\" model RAPTOR\\.3D [^\n]* launcher \"COMMAND CRAFT\"\n")
+  message(FATAL_ERROR "no fighter FC-1 out over TarsisPrime:\n${world}")
 endif()
 # Slot 1 holds the saved career.
 execute_process(COMMAND ${TOOL} commander-script ${LIST_SLOTS} WORKING_DIRECTORY ${dir}
