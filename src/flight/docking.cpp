@@ -534,8 +534,11 @@ bool finish_docking(DynamicObject* carrier, DynamicObject* craft)
     radar_contact_count = -1;
     select_contact(0);
     if (craft == player_object) {
+        // The commander's character, and with it his body's model, goes aboard: the record keeps neither,
+        // or the carrier's release of the character would leave the record's model dangling.
         carrier->fp_character = craft->fp_character;
         craft->fp_character = nullptr;
+        if (carrier->fp_character && carrier->fp_character->model == craft->model) craft->model = nullptr;
         switch_to_fleet_slot(carrier->fleet_slot);
         player_object = static_cast<ShipRecord*>(carrier);
     }

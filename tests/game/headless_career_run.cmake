@@ -7,11 +7,14 @@
 # take on the raiders there, who close in and hit the ship. Then the ship's computer: Alt+L the
 # Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the Tactical computer
 # (medibay, launch and loadout pages; on the launch page FC 1's assignment stepped up to S.A.D), F3 the
-# Navitron (a click on TARSIS), F7 the Commlink, F8 the configuration screen, Esc back to flight. In flight
-# the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout send the fighter out
-# (its pilot is aboard from the start). Alt+S the tactical display, where the bar's MENU, WAYPOINT,
-# ADD and SETPOS buttons and a click in the view give the capital ship a waypoint; Alt+S again. Alt+E
-# leaves the craft: W walks, F flies the jetpack, 2 draws the pistol and Enter fires it. Alt+G opens the
+# Navitron (a click on TARSIS), F7 the Commlink, F8 the configuration screen, Esc back to flight. Alt+S the
+# tactical display, where the bar's MENU, WAYPOINT, ADD and SETPOS buttons and a click in the view give the
+# capital ship a waypoint; Alt+S again. Alt+E leaves the craft: W walks, F flies the jetpack, 2 draws the
+# pistol and Enter fires it. Tab twice targets the capital ship and Alt+D takes the commander back aboard;
+# '.' twice picks the planet, Shift+9 and Y the planetfall, which brings the ship down on TarsisPrime.
+# There the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout send the fighter
+# out (its pilot is aboard from the start; launched before the walk, the fighter changed what the later
+# keys met: the walk's keys were lost and Shift+9 readied a craft instead). Alt+G opens the
 # save-game screen, where a click on slot 1 and the dialog's yes save the career, which ends the game;
 # Q at the start menu quits. The second run types C: the career of profile 0 goes on, its world restored
 # from the save (the world dump at its start equals the one the first run wrote when its game ended).
@@ -47,21 +50,26 @@ set(steps
   "60*3,W40,L247:440,W30,L136:440,W30,L249:82,W10,L249:82,W10,L190:440,W30"
   # Navitron (TARSIS on the map), Commlink, configuration, back to flight.
   "61*3,W40,L275:255,W20,65*3,W40,66*3,W40,1*3,W30"
-  # The fighter's launch from the HUD: Fighter Control lists the bays, FC 1's square opens its menu, LAUNCH
-  # and the missile loadout's SEARCH AND DESTROY send it out.
-  "L610:297,W10,L576:299,W10,L530:285,W10,L455:207,W40"
   # The tactical display: MENU, WAYPOINT, ADD, SETPOS and a point in the view; closed again.
   "231,W50,L30:472,W8,L90:472,W10,L360:472,W8,L470:472,W8,L250:150,W10,231,W20"
   # On foot: the jetpack's charge, walking, flying, the pistol drawn and fired (its rounds spent before the
   # save).
   "218,W250,17*100,W100,33*100,W100,2*3,W100,28*20,W300"
+  # Back aboard and the planetfall: Tab twice takes the priority list's first entry, the capital ship, as
+  # the target and Alt+D asks it to take the commander aboard; then '.' twice steps the information
+  # panel's pick from the station to the planet, Shift+9 asks for the planetfall and Y answers; the orbit
+  # entry, the descent and the landing follow.
+  "15,W5,15,W5,232,W50,52,W5,52,W5,110,W10,21,W600"
+  # The fighter's launch from the HUD: Fighter Control lists the bays, FC 1's square opens its menu, LAUNCH
+  # and the missile loadout's SEARCH AND DESTROY send it out.
+  "L610:297,W10,L576:299,W10,L530:285,W10,L455:207,W40"
   # The save-game screen: slot 1 and the dialog's yes; then Q at the start menu.
   "234,W10,L400:120,W8,L280:265,W20,16")
 string(JOIN "," keys ${steps})
 
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
-set(ENV{ORVAX_TEST_FRAMES} 4600)
+set(ENV{ORVAX_TEST_FRAMES} 5330)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
@@ -94,25 +102,26 @@ expect_texts(${WORK_DIR}/played.log "the debug log"
   "Initializing frontend with 27" "PLAYER CHANGED TO 0" "Entering restart() @ 'GALCOMHQ'"
   "Initializing frontend with 18" "key 231" "key 218" "Initializing frontend with 25"
   "Leaving game_update: result 2" "Player profile 0 saved status(0)")
-# The waypoint set from the tactical display, the commander on foot
-# with the pistol fired.
+# The waypoint set from the tactical display.
 expect_texts(${WORK_DIR}/played.txt "the world dump of the played game"
-  "\nwaypoints\n  list 0 current 0 reached -1\n    0 action 201 kind 1 position "
-  "\nplayer slot 66 \"ADA\" " "\n  on_foot weightless 1 " "\n  weapon 3 drawn 1 grenade -1 fuse 0 fired 2\n")
+  "\nwaypoints\n  list 0 current 0 reached -1\n    0 action 201 kind 1 position ")
 # The fight: the ship fired at the raiders and they hit it.
 expect_texts(${WORK_DIR}/played.log "the debug log of the fight"
   "launched from GCV-VALOR at GAM/RAI Gammulan raider" "unit hit on GCV-VALOR by GAM/RAI Gammulan raider")
-# The capital ship came through the gate: it is in Tarsis's own list of objects.
 file(READ ${WORK_DIR}/played.txt world)
-if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D ")
-  message(FATAL_ERROR "the capital ship did not jump to Tarsis:\n${world}")
+# The capital ship came through the gate to Tarsis and made its planetfall there: asked for and answered,
+# the ship saved on TarsisPrime's surface with the commander aboard.
+expect_texts(${WORK_DIR}/played.log "the debug log of the planetfall" "question 12 answered yes")
+if(NOT world MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D "
+   OR NOT world MATCHES "\nplayer slot 0 \"COMMAND CRAFT\" ")
+  message(FATAL_ERROR "the capital ship did not come down on TarsisPrime with the commander aboard:\n${world}")
 endif()
-# The fighter launched from the HUD: its menus in the debug log, and FC-1 out in Tarsis, launched by the
-# capital ship.
+# The fighter launched from the HUD: its menus in the debug log, and FC-1 out over TarsisPrime, launched by
+# the capital ship.
 expect_texts(${WORK_DIR}/played.log "the debug log of the fighter's launch"
   "menu open \"FC-1 (RAPTOR)\" items 2" "menu open \"MISSILE LOADOUT\" items 10")
-if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object [0-9]+ \"FC-1\" model RAPTOR\\.3D [^\n]* launcher \"COMMAND CRAFT\"\n")
-  message(FATAL_ERROR "no fighter FC-1 out in Tarsis:\n${world}")
+if(NOT world MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object [0-9]+ \"FC-1\" model RAPTOR\\.3D [^\n]* launcher \"COMMAND CRAFT\"\n")
+  message(FATAL_ERROR "no fighter FC-1 out over TarsisPrime:\n${world}")
 endif()
 # Slot 1 holds the saved career.
 execute_process(COMMAND ${TOOL} commander-script ${LIST_SLOTS} WORKING_DIRECTORY ${dir}
@@ -121,10 +130,14 @@ if(NOT status EQUAL 0 OR NOT slots MATCHES "slot 1 \"[^\"]*\" selectable 1")
   message(FATAL_ERROR "slot 1 of profile 0 holds no saved career:\n${slots}")
 endif()
 
-# Sound all along: the jetpack on its channel, a capture of the whole run that is not silent.
+# Sound all along: the jetpack on its channel, the pistol drawn and fired twice on foot, a capture of the
+# whole run that is not silent.
 file(STRINGS ${WORK_DIR}/sound.log sounds)
 if(NOT sounds MATCHES "(^|;)[0-9]+ 3 start JETPACK_ON\\.WAV(;|$)")
   message(FATAL_ERROR "no jetpack sound on channel 3: ${sounds}")
+endif()
+if(NOT sounds MATCHES "(^|;)[0-9]+ [0-9]+ start draw\\.wav;(.*;)?[0-9]+ [0-9]+ start pistol_fire\\.wav;(.*;)?[0-9]+ [0-9]+ start pistol_fire\\.wav(;|$)")
+  message(FATAL_ERROR "the pistol was not drawn and fired twice: ${sounds}")
 endif()
 check_audio_capture(${WORK_DIR}/capture.wav 1000000)
 
@@ -143,12 +156,14 @@ endif()
 # The restored world equals the played one's end, but for what each frame works out again and the saved
 # game does not hold: whether an object was drawn, the radar's contact list, the HUD's panel keys and
 # missile locks, the rounds in flight, the caption, jetpack charge and trigger of the commander on foot,
-# launcher links, the player's thrust setting and shield level, and the mission chain's reminder clock.
+# launcher links, the player's thrust setting and shield level, the mission chain's reminder clock, the
+# terrain engine's state (the start dump comes before the first frame loads the planet) and the posture
+# of the commander's character carried aboard the capital ship (a new one is made when he leaves again).
 function(world_lines file out)
   file(STRINGS ${file} lines)
   set(kept)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^(contacts |  contact |keys panels |  shots |    shot )")
+    if(line MATCHES "^(contacts |  contact |keys panels |  shots |    shot |terrain )")
       continue()
     endif()
     string(REGEX REPLACE " visible [01] " " " line "${line}")
@@ -157,6 +172,7 @@ function(world_lines file out)
     string(REGEX REPLACE " fired [0-9]+$" "" line "${line}")
     string(REGEX REPLACE " thrust [0-9]+ (shield [0-9]+) level [0-9]+ " " \\1 " line "${line}")
     string(REGEX REPLACE " reminder [0-9]+ " " " line "${line}")
+    string(REGEX REPLACE "^(  object 0 \"COMMAND CRAFT\" .*) posture [0-9]+ gait [0-9]+$" "\\1" line "${line}")
     string(REGEX REPLACE " locks [0-9]+$" "" line "${line}")
     list(APPEND kept "${line}")
   endforeach()
