@@ -11,6 +11,7 @@
 #include "data/class_database.h"
 #include "crew/object_info.h"
 #include "flight/flight_fixture.h"
+#include "onfoot/fp_character.h"
 #include "support/said_messages.h"
 #include "world/fleet_records.h"
 
@@ -247,14 +248,22 @@ TEST_F(Docking, OnFootTheCapitalShipIsBoardedAtOnce)
 {
     // Far beyond the allowance and cloaked: no checks, no hold.
     foot.record.cloak_state = 2;
-    FpCharacter* character = reinterpret_cast<FpCharacter*>(&foot.record); // any non-null token
+    // The character takes his body's model aboard: the record lets go of it, so that releasing the
+    // ship's character and the record later cannot both reach it.
+    FpCharacter body;
+    ModelNode* model = reinterpret_cast<ModelNode*>(&body); // a token: never drawn or freed here
+    body.model = model;
+    FpCharacter* character = &body;
     foot.record.fp_character = character;
+    foot.record.model = model;
     foot.record.selected_target = &ship.record;
     player_object = &foot.record;
     RequestDocking();
     EXPECT_EQ(player_object, &ship.record);
     EXPECT_EQ(ship.record.fp_character, character);
     EXPECT_EQ(foot.record.fp_character, nullptr);
+    EXPECT_EQ(foot.record.model, nullptr);
+    body.model = nullptr;
     EXPECT_EQ(foot.record.state, SLOT_FREE);
     EXPECT_EQ(gamer->player_craft_class, 0);
     ship.record.fp_character = nullptr;
