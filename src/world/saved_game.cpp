@@ -627,10 +627,13 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
             o.relations = n->next;
             delete n;
         }
+        // Appended, so the list keeps its saved order.
+        RelationNode** tail = &o.relations;
         for (int i = 0; i < r; ++i) {
             auto* n = ORVAX_CHECK_ALLOC(new (std::nothrow) RelationNode);
-            n->next = o.relations;
-            o.relations = n;
+            n->next = nullptr;
+            *tail = n;
+            tail = &n->next;
             a.ref(n->object);
             a.u8(n->grudge);
             a.i32(n->level);
@@ -751,9 +754,14 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
     }
     if (kind) a.raw(o.crew_block, crew_block_sizes[kind]);
 
+    // A craft carrying the commander's character aboard writes no gear block for it: the character
+    // keeps neither its model name nor its gear selector and counts, so a restore could not make it
+    // again and drops it (a new one is made when he leaves the craft). A stored file's block is still
+    // read over.
+    const bool person = definition_is_person(def);
     std::uint8_t flags = 0;
     if constexpr (!A::reading)
-        flags = static_cast<std::uint8_t>((o.state_flags >> 3 & 1) | (o.fp_character ? 2 : 0) |
+        flags = static_cast<std::uint8_t>((o.state_flags >> 3 & 1) | (o.fp_character && person ? 2 : 0) |
                                           (o.state_flags >> 2 & 1) << 2 | (o.spawn_flags & 1) << 3 |
                                           (o.spawn_flags >> 1 & 1) << 4);
     a.u8(flags);
@@ -762,7 +770,6 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
         o.spawn_flags = static_cast<std::uint8_t>((o.spawn_flags & ~3) | (flags >> 3 & 1) | (flags >> 4 & 1) << 1);
         o.mark = nullptr;
     }
-    const bool person = definition_is_person(def);
     if (person || (flags & 2)) {
         if (person) {
             a.u8(o.person_mode);
@@ -783,8 +790,9 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
             a.i32(o.weapon_item);
             a.zeros(32);
         } else {
-            // The gear block: the character's model name, gear selector, the gear counter and the
-            // 462 item counts are not kept by the character yet.
+            // The gear block of a character carried aboard (only a stored file has one): its model
+            // name, gear selector, the gear counter, the 462 item counts and the character's block,
+            // read over.
             char* name = nullptr;
             a.str(name);
             delete[] name;
@@ -1055,9 +1063,13 @@ template <class A> void xfer_region_state(A& a, Region& region)
     a.i16(a.sink(region.flags));
     a.i32(a.sink(region.ag_word));
 
-    // Craters, then nodes; a restored list comes back in reverse order.
+    // Craters, then nodes; a restored list keeps its saved order.
     PlainRecord** lists[] = {&region.records_a, &region.records_b};
     for (int list = 0; list < 2; ++list) {
+        PlainRecord** tail = lists[list];
+        if constexpr (A::reading)
+            if (a.build)
+                while (*tail) tail = &(*tail)->next;
         std::int32_t count = 0;
         if constexpr (!A::reading)
             for (PlainRecord* p = *lists[list]; p; p = p->next) ++count;
@@ -1077,8 +1089,9 @@ template <class A> void xfer_region_state(A& a, Region& region)
                     if (a.build) {
                         auto* copy = static_cast<CraterRecord*>(std::calloc(1, sizeof(CraterRecord)));
                         *copy = c;
-                        copy->next = region.records_a;
-                        region.records_a = copy;
+                        copy->next = nullptr;
+                        *tail = copy;
+                        tail = &copy->next;
                     }
             } else {
                 NodeRecord scratch;
@@ -1088,8 +1101,9 @@ template <class A> void xfer_region_state(A& a, Region& region)
                     if (a.build) {
                         auto* copy = static_cast<NodeRecord*>(std::calloc(1, sizeof(NodeRecord)));
                         *copy = n;
-                        copy->next = region.records_b;
-                        region.records_b = copy;
+                        copy->next = nullptr;
+                        *tail = copy;
+                        tail = &copy->next;
                     }
             }
         }
@@ -1142,6 +1156,10 @@ template <class A> void xfer_contents(A& a, Region& region, int index)
     tags = static_cast<std::int16_t>(written.size());
     a.i16(tags);
     check_count(a, tags, "Save file Corrupt, invalid TIO count");
+    // A restored list keeps the saved order: each tag goes after the ones read before it.
+    SurfaceTag** tail = &region.tags;
+    if constexpr (A::reading)
+        while (*tail) tail = &(*tail)->next;
     for (int i = 0; i < tags; ++i) {
         SurfaceTag scratch;
         SurfaceTag& t = A::reading ? scratch : *written[static_cast<std::size_t>(i)];
@@ -1154,7 +1172,8 @@ template <class A> void xfer_contents(A& a, Region& region, int index)
             if (a.build) {
                 auto* tag = ORVAX_CHECK_ALLOC(new (std::nothrow) SurfaceTag(t));
                 tag->next = nullptr;
-                region_add_tag(&region, tag);
+                *tail = tag;
+                tail = &tag->next;
                 a.ref(tag->object);
             } else {
                 a.ref(t.object);

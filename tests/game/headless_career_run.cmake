@@ -142,6 +142,18 @@ endif()
 check_audio_capture(${WORK_DIR}/capture.wav 1000000)
 
 # The second run: C continues profile 0's career; its start restores the saved world.
+# First the played career's file, continued as C continues it and saved again with no frame between,
+# comes back byte for byte: the restore puts every object, list and reference back as it was saved.
+file(COPY_FILE ${dir}/save/player0.sgd ${WORK_DIR}/played.sgd)
+execute_process(COMMAND ${TOOL} scenario --profile 0 --save WORKING_DIRECTORY ${dir}
+  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+file(COPY_FILE ${dir}/save/player0.sgd ${WORK_DIR}/resaved.sgd)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/played.sgd ${WORK_DIR}/resaved.sgd
+  RESULT_VARIABLE differ)
+if(NOT status EQUAL 0 OR NOT differ EQUAL 0)
+  message(FATAL_ERROR "the played career saved again (status ${status}) is not the same file: compare "
+    "${WORK_DIR}/played.sgd with resaved.sgd\n${errors}")
+endif()
 set(ENV{ORVAX_TEST_KEYS} 46)
 set(ENV{ORVAX_TEST_FRAMES} 40)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/restored.log)

@@ -1,6 +1,7 @@
 // The saved game: its encodings, a round trip of a started scenario with links across regions, riders,
-// tows, designations, events, waypoints, visitors, flags and the chain; files that hold no game; damage
-// of every kind ending in its message; a failed or interrupted write keeping the old file.
+// tows, designations, events, waypoints, visitors, flags and the chain; a played world's lists kept in
+// their order; files that hold no game; damage of every kind ending in its message; a failed or
+// interrupted write keeping the old file.
 #include "group_fixture.h"
 #include "mission_fixture.h"
 
@@ -10,17 +11,21 @@
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "crew/record_image.h"
+#include "data/alliance.h"
 #include "data/anomalies.h"
 #include "data/routes.h"
 #include "flight/object_update.h"
 #include "commands/order_request.h"
 #include "commands/tacops.h"
 #include "core/vector3d.h"
+#include "dynamics/object_release.h"
+#include "onfoot/fp_character.h"
 #include "support/call_log.h"
 #include "platform/byte_reader.h"
 #include "platform/file_write.h"
 #include "support/model_fixtures.h"
 #include "world/mission_files.h"
+#include "world/region_lists.h"
 #include "world/saved_game.h"
 #include "world/scenario.h"
 #include "world/script_code.h"
@@ -394,6 +399,60 @@ TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
     EXPECT_TRUE(std::all_of(second.begin() + static_cast<std::ptrdiff_t>(block),
                             second.begin() + static_cast<std::ptrdiff_t>(block + 4042),
                             [](std::uint8_t b) { return b == 0; }));
+}
+
+// A world played a while: fighters made and one of them destroyed, grudges and memories between the
+// objects, a character carried aboard, surface structures, craters and nodes of a planet. Restored and
+// saved again it is the same file, and its lists are in their played order.
+TEST_F(SavedGame, APlayedWorldRestoredAndSavedAgainIsTheSameFile)
+{
+    restart();
+    loaded_profile = 0;
+    DynamicObject* home = find(0, 2049);
+    ASSERT_NE(home, nullptr);
+    std::vector<DynamicObject*> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(region_spawn_object(&region(0), fighter_, Vector3d(100.0 * i, 50, 0), Vector3d(1, 0, 0)));
+    region_remove_object(&region(0), made[1], 1);
+    release_dynamic(made[1], false);
+    delete made[1];
+    for (DynamicObject* o : {made[0], made[2], made[3]}) relation_memory_add(home, o, o == made[2]);
+    // The commander's character carried aboard a craft: a restore does not make it again.
+    home->fp_character = new FpCharacter;
+    for (int i = 1; i <= 3; ++i) {
+        auto* tag = new SurfaceTag;
+        tag->key1 = i;
+        tag->object = i == 2 ? find(2, 2060) : nullptr;
+        region_add_tag(&region(2), tag);
+        auto* crater = static_cast<CraterRecord*>(std::calloc(1, sizeof(CraterRecord)));
+        crater->x = i;
+        crater->next = region(2).records_a;
+        region(2).records_a = crater;
+        struct Node : PlainRecord {
+            std::uint8_t bytes[30];
+        };
+        auto* node = static_cast<Node*>(std::calloc(1, sizeof(Node)));
+        node->bytes[0] = static_cast<std::uint8_t>(i);
+        node->next = region(2).records_b;
+        region(2).records_b = node;
+    }
+    ASSERT_EQ(save_game(), 1);
+    const std::vector<std::uint8_t> first = read_bytes(save_file());
+
+    restart();
+    home = find(0, 2049);
+    ASSERT_NE(home, nullptr);
+    // Newest first, as they were made: the fighters at x 300, 200 (the grudge) and 0.
+    std::vector<int> remembered, keys, craters;
+    for (const RelationNode* n = home->relations; n; n = n->next)
+        remembered.push_back(n->object ? static_cast<int>(n->object->position.x) + n->grudge : -1);
+    EXPECT_EQ(remembered, (std::vector<int>{300, 201, 0}));
+    for (const SurfaceTag* t = region(2).tags; t; t = t->next) keys.push_back(t->key1);
+    for (const PlainRecord* r = region(2).records_a; r; r = r->next)
+        craters.push_back(static_cast<int>(static_cast<const CraterRecord*>(r)->x));
+    EXPECT_EQ(keys, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(craters, (std::vector<int>{3, 2, 1}));
+    EXPECT_TRUE(image() == first) << "the restored world saved again is not the same file";
 }
 
 TEST_F(SavedGame, TheTimeOfDayOfThePlanetsIsKept)
