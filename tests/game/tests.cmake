@@ -268,17 +268,28 @@ add_test(NAME headless_guns_firing_screenshot_1024x768
 set_tests_properties(headless_guns_firing_screenshot_1024x768 PROPERTIES TIMEOUT 600)
 
 # A raider hurt to condition 30 burns: put ahead of the capital ship after the launch, it throws the fire
-# sparks of a burning craft while it lives (at 640x480 and 1024x768).
-foreach(size 640x480 1024x768)
-  add_test(NAME headless_burning_raider_${size}
-    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
-      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
-      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_burning_raider_${size}
-      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/burning_raider_${size}.png
-      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size} -DFRAMES=345 -DSHOT=340
-      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
-  set_tests_properties(headless_burning_raider_${size} PROPERTIES TIMEOUT 600)
-endforeach()
+# sparks of a burning craft while it lives (at 640x480).
+add_test(NAME headless_burning_raider_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_burning_raider_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/burning_raider_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DFRAMES=345 -DSHOT=340
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
+set_tests_properties(headless_burning_raider_640x480 PROPERTIES TIMEOUT 600)
+
+# The space fight at 1024x768: a crippled, burning raider 600 units ahead of the capital ship, Tarsis
+# Prime beyond it, is locked on and shot down by a missile; 24 frames after the kill the Locked view of
+# the raider shows the break-up's fireball, shock ring, sparks and fragments in front of the ringed
+# planet and the nebula.
+add_test(NAME headless_raider_kill_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raider_kill_1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raider_kill_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DKILL=1 -DFRAMES=394 -DSHOT=390
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
+set_tests_properties(headless_raider_kill_1024x768 PROPERTIES TIMEOUT 600)
 
 # The same raider put 600 units ahead after the launch (far enough that the capital ship has not reached
 # it when '/' is typed, else the drifting hulk further on is nearer the nose); F9 three times (the
