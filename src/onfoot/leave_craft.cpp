@@ -41,12 +41,15 @@ struct KitSnapshot {
     }
 };
 
-// The craft on a planet may be left at once when it is not flying.
+// The craft on a planet may be left at once when it is not flying: on the ground, afloat, unable to move
+// or hovering. Hovering is the flight dynamics' slow state (below a walking pace, kept by the player's
+// controls), or the lift-off key's take-off state; the commander is set down on the ground under it.
 bool may_leave_on_planet(const ShipRecord* craft)
 {
     const ObjectDefinition* d = craft->definition;
+    const bool slow = craft->hover_state == 1 || craft->speed_state == 1;
     return object_is_naval(craft) || craft->on_ground || !d || (d->flags & DEF_FLAG_AIRBORNE) == 0 ||
-           object_is_floating_or_sinking(craft) || object_is_immobile(craft) || craft->speed_state == 1;
+           object_is_floating_or_sinking(craft) || object_is_immobile(craft) || slow;
 }
 
 } // namespace

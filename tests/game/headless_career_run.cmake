@@ -12,7 +12,9 @@
 # capital ship a waypoint; Alt+S again. Alt+E leaves the craft: W walks, F flies the jetpack, 2 draws the
 # pistol and Enter fires it. Tab twice targets the capital ship and Alt+D takes the commander back aboard;
 # '.' twice picks the planet, Shift+9 and Y the planetfall, which brings the ship down on TarsisPrime.
-# There the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout send the fighter
+# There S brakes the ship until it hangs in the air and Alt+E sets the commander down on the ground: he
+# walks, flies the jetpack, draws the pistol and fires it, and Tab twice and Alt+D take him back aboard.
+# Then the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout send the fighter
 # out (its pilot is aboard from the start; launched before the walk, the fighter changed what the later
 # keys met: the walk's keys were lost and Shift+9 readied a craft instead). Alt+G opens the
 # save-game screen, where a click on slot 1 and the dialog's yes save the career, which ends the game;
@@ -60,6 +62,10 @@ set(steps
   # panel's pick from the station to the planet, Shift+9 asks for the planetfall and Y answers; the orbit
   # entry, the descent and the landing follow.
   "15,W5,15,W5,232,W50,52,W5,52,W5,110,W10,21,W600"
+  # On foot on TarsisPrime: S held brakes the ship until it hangs in the air (the reverse thrust ends
+  # there), Alt+E sets the commander down on the ground below it; W walks, F flies the jetpack, 2 draws
+  # the pistol and Enter fires it (its first pull loads a clip); Tab twice and Alt+D take him back aboard.
+  "31*35,W90,218,W50,17*50,W50,33*50,W60,2*3,W60,28*60,W100,15,W5,15,W5,232,W30"
   # The fighter's launch from the HUD: Fighter Control lists the bays, FC 1's square opens its menu, LAUNCH
   # and the missile loadout's SEARCH AND DESTROY send it out.
   "L610:297,W10,L576:299,W10,L530:285,W10,L455:207,W40"
@@ -69,7 +75,7 @@ string(JOIN "," keys ${steps})
 
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
-set(ENV{ORVAX_TEST_FRAMES} 5330)
+set(ENV{ORVAX_TEST_FRAMES} 5800)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
@@ -138,6 +144,20 @@ if(NOT sounds MATCHES "(^|;)[0-9]+ 3 start JETPACK_ON\\.WAV(;|$)")
 endif()
 if(NOT sounds MATCHES "(^|;)[0-9]+ [0-9]+ start draw\\.wav;(.*;)?[0-9]+ [0-9]+ start pistol_fire\\.wav;(.*;)?[0-9]+ [0-9]+ start pistol_fire\\.wav(;|$)")
   message(FATAL_ERROR "the pistol was not drawn and fired twice: ${sounds}")
+endif()
+# On TarsisPrime, after the ship's call on landing (JXV6.WAV): footsteps on the ground, the jetpack, the
+# pistol fired twice.
+set(on_planet)
+set(landed FALSE)
+foreach(line IN LISTS sounds)
+  if(landed)
+    list(APPEND on_planet "${line}")
+  elseif(line MATCHES "^[0-9]+ [0-9]+ start JXV6\\.WAV$")
+    set(landed TRUE)
+  endif()
+endforeach()
+if(NOT on_planet MATCHES "(^|;)[0-9]+ [0-9]+ start PLAYER_STEP[0-9]+\\.WAV;(.*;)?[0-9]+ 3 start JETPACK_ON\\.WAV;(.*;)?[0-9]+ [0-9]+ start pistol_fire\\.wav;(.*;)?[0-9]+ [0-9]+ start pistol_fire\\.wav(;|$)")
+  message(FATAL_ERROR "no footsteps, jetpack or two pistol shots on TarsisPrime: ${on_planet}")
 endif()
 check_audio_capture(${WORK_DIR}/capture.wav 1000000)
 

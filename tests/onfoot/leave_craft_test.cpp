@@ -85,6 +85,7 @@ class LeaveCraft : public WorldTest {
         craft->slot_state = 1;
         craft->on_ground = 0;
         craft->speed_state = 0;
+        craft->hover_state = 0;
         region_add_object(&region(region_index), craft, nullptr);
         player_object = craft;
         return craft;
@@ -110,7 +111,7 @@ ShipRecord* const on_foot = &fleet_records[FLEET_ON_FOOT];
 
 TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
 {
-    enum How { flying, landed, slow, forced };
+    enum How { flying, landed, slow, hovering, forced };
     struct Case {
         int slot, region, career;
         How how;
@@ -126,6 +127,9 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
         {17, 2, 3, flying, false}, // on a planet a flying craft is not left
         {17, 2, 3, landed, true},
         {17, 2, 3, slow, true},
+        {17, 2, 3, hovering, true},
+        {0, 2, 0, flying, false},  // the capital ship after its planetfall, still under way
+        {0, 2, 0, hovering, true}, // and once it hangs in the air
         {17, 2, 3, forced, true},
         {1, 2, 9, flying, false},
     };
@@ -136,6 +140,8 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
         ShipRecord* craft = Fly(c.slot, c.region);
         if (c.how == landed) craft->on_ground = 1;
         if (c.how == slow) craft->speed_state = 1;
+        if (c.how == hovering) craft->hover_state = 1;
+        craft->position = craft->orientation.translation = Vector3d(0.0, 0.0, 4600.0);
         leave_craft(&region(c.region), c.how == forced ? 1 : 0);
         EXPECT_EQ(player_object == on_foot, c.leaves);
         if (c.leaves) {
@@ -146,6 +152,9 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
             EXPECT_NE(on_foot->fp_character, nullptr);
             EXPECT_EQ(craft->fp_character, nullptr);
             EXPECT_EQ(craft->action == ACTION_HALT, c.slot != 0) << "the craft halts unless it is the ship";
+            if (c.region == 2) {
+                EXPECT_LT(on_foot->position.z, 10.0) << "he is set down on the ground";
+            }
             region_remove_object(on_foot->region, on_foot, 0);
             release_dynamic(on_foot, false);
             ship_record_reset(on_foot);
