@@ -112,11 +112,11 @@ TEST_F(Sparks, ColourRampByAlpha)
         e->particles[std::size_t(i)].alpha = alphas[i];
     }
     e->BuildVertices();
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(e->quads[std::size_t(i)].colour, colours[i]) << alphas[i];
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(e->QuadOf(std::size_t(i)).colour, colours[i]) << alphas[i];
     e->settings.colorify = false;
     e->particles[0].alpha = 100.4f;
     e->BuildVertices();
-    EXPECT_EQ(e->quads[0].colour, 0x64FFFFFFu);
+    EXPECT_EQ(e->QuadOf(0).colour, 0x64FFFFFFu);
 }
 
 TEST_F(Sparks, FlareFadesInOverAQuarterSecondWhenFacingTheCamera)
