@@ -10,6 +10,7 @@
 #include "platform/render/render_codes.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -53,25 +54,26 @@ std::uint32_t ramp_colour(float alpha)
 
 // The colour a spark's quad is drawn with: 0 (not drawn) for a dead spark, else the ramp colour of its
 // alpha or its own colour under its alpha rounded into the top byte.
-inline std::uint32_t spark_quad_colour(const Particle& p, bool colorify)
+template <bool Colorify>
+std::uint32_t spark_quad_colour(const Particle& p)
 {
     if (!p.alive()) return 0;
-    if (colorify) return ramp_colour(p.alpha);
+    if constexpr (Colorify) return ramp_colour(p.alpha);
     return (std::uint32_t(round_to_int(p.alpha)) << 24) | (p.colour & 0x00FFFFFFu);
 }
 
 // The sparks' quads as a source of the chunked draw, placed from the particles as they are written
 // (the same arithmetic as place_particle_quad).
+template <bool Colorify>
 struct SparkQuads {
     const Particle* sparks;
-    bool colorify;
 #if defined(__SSE2__)
     __m128 offsets[4];
 #else
     const Vector* offsets;
 #endif
 
-    SparkQuads(const Particle* p, const Vector corner_offsets[4], bool colorify_) : sparks(p), colorify(colorify_)
+    SparkQuads(const Particle* p, const Vector corner_offsets[4]) : sparks(p)
     {
 #if defined(__SSE2__)
         for (int k = 0; k < 4; ++k)
@@ -80,7 +82,7 @@ struct SparkQuads {
         offsets = corner_offsets;
 #endif
     }
-    std::uint32_t colour(std::size_t i) const { return spark_quad_colour(sparks[i], colorify); }
+    std::uint32_t colour(std::size_t i) const { return spark_quad_colour<Colorify>(sparks[i]); }
     void write(std::size_t i, std::uint32_t colour, EffectVertex* v) const
     {
         const Particle& p = sparks[i];
@@ -194,45 +196,54 @@ bool SparksEffect::Update()
     const float cutoff = now - lifetime;
     // Counted and read through locals: the particles' float and flag stores could otherwise alias the
     // members, which would be loaded again for every spark.
-    int live = 0;
     const bool always_alive = settings.always_alive;
     const float gravity_step = dt * settings.gravity;
     const float turbulence = settings.turbulence;
     const float alpha_flicker = settings.alpha_flicker;
-    for (Particle& spark : particles) {
-        if (spark.birth_time > now) continue;
-        if (spark.birth_time <= cutoff) {
-            if (!always_alive) {
-                spark.set_alive(false);
-                continue;
+    // One loop for sparks that turn or flicker (with their draws) and one for those that do neither, so
+    // that the common one keeps a spark's state in registers; the live count comes back.
+    const auto run = [&](auto jitter) {
+        int live = 0;
+        for (Particle& spark : particles) {
+            if (spark.birth_time > now) continue;
+            if (spark.birth_time <= cutoff) {
+                if (!always_alive) {
+                    spark.set_alive(false);
+                    continue;
+                }
+                const float r = random_float(dt);
+                spark.birth_time = last_time + r;
+                StartSpark(spark, r);
+            } else if (!spark.alive()) {
+                StartSpark(spark, 0.0);
             }
-            const float r = random_float(dt);
-            spark.birth_time = last_time + r;
-            StartSpark(spark, r);
-        } else if (!spark.alive()) {
-            StartSpark(spark, 0.0);
+            const float age = now - spark.birth_time;
+            spark.position = spark.start.Plus(spark.velocity.Times(age));
+            spark.velocity.y += gravity_step;
+            float alpha = 255.0f - age * decay;
+            if constexpr (decltype(jitter)::value) {
+                if (turbulence > 0.0f) {
+                    Vector axis;
+                    axis.x = random_float(2.0f) - 1.0f;
+                    axis.y = random_float(2.0f) - 1.0f;
+                    axis.z = random_float(2.0f) - 1.0f;
+                    axis.Normalize();
+                    const float angle = random_float(turbulence);
+                    spark.velocity = rotated(spark.velocity, axis, angle);
+                }
+                if (alpha_flicker > 0.0f) alpha -= random_float(alpha_flicker);
+            }
+            spark.alpha = alpha;
+            if (alpha <= 0.0f || spark.size <= 0.0f) {
+                spark.set_alive(false);
+            } else {
+                spark.set_alive(true);
+                ++live;
+            }
         }
-        const float age = now - spark.birth_time;
-        spark.position = spark.start.Plus(spark.velocity.Times(age));
-        spark.velocity.y += gravity_step;
-        spark.alpha = 255.0f - age * decay;
-        if (turbulence > 0.0f) {
-            Vector axis;
-            axis.x = random_float(2.0f) - 1.0f;
-            axis.y = random_float(2.0f) - 1.0f;
-            axis.z = random_float(2.0f) - 1.0f;
-            axis.Normalize();
-            const float angle = random_float(turbulence);
-            spark.velocity = rotated(spark.velocity, axis, angle);
-        }
-        if (alpha_flicker > 0.0f) spark.alpha -= random_float(alpha_flicker);
-        if (spark.alpha <= 0.0f || spark.size <= 0.0f) {
-            spark.set_alive(false);
-        } else {
-            spark.set_alive(true);
-            ++live;
-        }
-    }
+        return live;
+    };
+    const int live = turbulence > 0.0f || alpha_flicker > 0.0f ? run(std::true_type{}) : run(std::false_type{});
     live_count = live;
     previous_offset = transform.offset;
     last_time = now;
@@ -279,8 +290,12 @@ void SparksEffect::Render()
     g.PushMWM();
     g.SetMWM(transform.world_matrix);
     effect_push_draw_states();
-    if (BeginQuadDraw(*list) && quads_placed)
-        draw_quad_chunks(*list, particles.size(), SparkQuads(particles.data(), quad_offsets, settings.colorify));
+    if (BeginQuadDraw(*list) && quads_placed) {
+        if (settings.colorify)
+            draw_quad_chunks(*list, particles.size(), SparkQuads<true>(particles.data(), quad_offsets));
+        else
+            draw_quad_chunks(*list, particles.size(), SparkQuads<false>(particles.data(), quad_offsets));
+    }
     if (flare_texture_id >= 0) {
         // The clamp request is kept as the device layer takes it: it changes nothing.
         g.SetSamplerState(0, kSampAddressU, kAddressClamp);
@@ -303,7 +318,7 @@ ParticleQuad SparksEffect::QuadOf(std::size_t i) const
 {
     ParticleQuad q;
     if (quads_placed && place_particle_quad(q, particles[i], quad_offsets))
-        q.colour = spark_quad_colour(particles[i], settings.colorify);
+        q.colour = settings.colorify ? spark_quad_colour<true>(particles[i]) : spark_quad_colour<false>(particles[i]);
     return q;
 }
 
