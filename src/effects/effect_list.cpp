@@ -2,15 +2,13 @@
 #include "effects/effect_list.h"
 
 #include "effects/particle_effects.h"
+#include "effects/quad_chunks.h"
 #include "gfx/gfx_device.h"
 #include "platform/render/render_codes.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 EffectList effect_list;
 EffectList* current_effect_list = nullptr;
@@ -26,8 +24,6 @@ constexpr std::uint32_t kQuadStride = 24;
 constexpr std::uint32_t kPointStride = 16;
 constexpr std::uint32_t kQuadFvf = kFvfXyz | kFvfDiffuse | kFvfTex1;
 constexpr std::uint32_t kPointFvf = kFvfXyz | kFvfDiffuse;
-// Texture coordinates of the corners (-,-), (+,-), (+,+), (-,+).
-constexpr float kCornerUv[4][2] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
 
 struct PointVertex {
     float x, y, z;
@@ -271,67 +267,35 @@ inline void write_quad_vertices(EffectVertex* v, const ParticleQuad& q)
     // its xyz and one word more, which becomes the colour (after the last corner it already is).
     const char* words = reinterpret_cast<const char*>(&q);
     const __m128i colour = _mm_set_epi32(int(q.colour), 0, 0, 0);
-    const __m128i xyz = _mm_set_epi32(0, -1, -1, -1);
-    for (int k = 0; k < 4; ++k) {
-        const __m128i corner = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 12 * k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(&v[k]), _mm_or_si128(_mm_and_si128(corner, xyz), colour));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&v[k].u),
-                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCornerUv[k])));
-    }
+    for (int k = 0; k < 4; ++k)
+        store_quad_vertex(v[k], _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 12 * k)), colour, k);
 #else
     for (int k = 0; k < 4; ++k)
-        v[k] = {q.corners[k].x, q.corners[k].y, q.corners[k].z, q.colour, kCornerUv[k][0], kCornerUv[k][1]};
+        v[k] = {q.corners[k].x, q.corners[k].y, q.corners[k].z, q.colour, kQuadCornerUv[k][0], kQuadCornerUv[k][1]};
 #endif
 }
 
-// Writes the quads (quad(i) for i below count) whose colour is not 0 in chunks of up to 48 through the
-// ring and draws each chunk.
+// Stored quads as a source of the chunked draw: quad(i) is quad i.
 template <typename QuadAt>
-void draw_quad_chunks(EffectList& list, std::size_t count, QuadAt quad)
-{
-    RenderDevice* render = list.buffer_device;
-    std::size_t at = 0;
-    while (at < count) {
-        // Skip the undrawn quads before the chunk, so that no chunk is empty.
-        while (at < count && quad(at).colour == 0) ++at;
-        if (at == count) break;
-        auto* out = static_cast<EffectVertex*>(list.LockChunk(list.quad_vertex_buffer, kQuadStride));
-        if (!out) {
-            // A buffer that cannot be locked skips the chunk.
-            for (int skipped = 0; at < count && skipped < kEffectChunkQuads; ++at)
-                if (quad(at).colour != 0) ++skipped;
-            continue;
-        }
-        EffectVertex* v = out;
-        for (const EffectVertex* full = out + kEffectChunkVertices; at < count && v != full; ++at) {
-            const ParticleQuad& q = quad(at);
-            if (q.colour == 0) continue;
-            write_quad_vertices(v, q);
-            v += 4;
-        }
-        const int written = int(v - out);
-        render->UnlockVertexBuffer(list.quad_vertex_buffer, std::uint32_t(written) * kQuadStride);
-        render->SetIndices(list.quad_index_buffer);
-        render->DrawIndexedPrimitive(kPrimTriangleList, list.next_vertex, 0, std::uint32_t(written), 0,
-                                     std::uint32_t(written / 2));
-        if (effect_draw_observer.chunk)
-            effect_draw_observer.chunk(list.drawing_texture, list.drawing_blend, list.next_vertex, written,
-                                       list.next_vertex == 0);
-        list.AdvanceChunk();
-    }
-}
+struct StoredQuads {
+    QuadAt quad;
+    std::uint32_t colour(std::size_t i) const { return quad(i).colour; }
+    void write(std::size_t i, std::uint32_t, EffectVertex* v) const { write_quad_vertices(v, quad(i)); }
+};
+template <typename QuadAt>
+StoredQuads(QuadAt) -> StoredQuads<QuadAt>;
 
 } // namespace
 
 void EffectList::DrawQuadChunks(const ParticleQuad* const* quads, std::size_t count)
 {
-    draw_quad_chunks(*this, count, [quads](std::size_t i) -> const ParticleQuad& { return *quads[i]; });
+    draw_quad_chunks(*this, count, StoredQuads{[quads](std::size_t i) -> const ParticleQuad& { return *quads[i]; }});
 }
 
 void EffectList::DrawQuadChunks(const std::vector<ParticleQuad>& quads)
 {
     const ParticleQuad* row = quads.data();
-    draw_quad_chunks(*this, quads.size(), [row](std::size_t i) -> const ParticleQuad& { return row[i]; });
+    draw_quad_chunks(*this, quads.size(), StoredQuads{[row](std::size_t i) -> const ParticleQuad& { return row[i]; }});
 }
 
 void EffectList::DrawAll()
@@ -384,6 +348,11 @@ void ParticleEffect::DrawQuads()
 
 void ParticleEffect::DrawQuadsHere(EffectList& list)
 {
+    if (BeginQuadDraw(list)) list.DrawQuadChunks(quads);
+}
+
+bool ParticleEffect::BeginQuadDraw(EffectList& list)
+{
     GfxDevice& g = *gfx_device;
     list.CreateBuffers();
     RenderDevice* render = list.buffer_device;
@@ -398,7 +367,7 @@ void ParticleEffect::DrawQuadsHere(EffectList& list)
     render->SetStreamSource(0, list.quad_vertex_buffer, 0, kQuadStride);
     list.drawing_texture = texture_id;
     list.drawing_blend = blend_mode;
-    if (list.quad_vertex_buffer) list.DrawQuadChunks(quads);
+    return bool(list.quad_vertex_buffer);
 }
 
 void ParticleEffect::DrawPointSprites()

@@ -191,6 +191,9 @@ class ParticleEffect {
     void DrawQuads();
     // Draws the live particles as point sprites.
     void DrawPointSprites();
+    // The quad particle i is drawn with, as the last build placed it (colour 0: not drawn); i below the
+    // particle count. A kind that makes its quads as it draws them works this one out from its particle.
+    virtual ParticleQuad QuadOf(std::size_t i) const { return quads[i]; }
 
     // A creator that keeps a pointer to the effect names the slot here: when the effect is deleted (by
     // the list or by a Remove) the slot is cleared if it still names it.
@@ -218,6 +221,9 @@ class ParticleEffect {
     // The quads drawn through the list's shared buffers with the effect's texture and blend mode; the
     // caller has pushed the matrix and the states.
     void DrawQuadsHere(class EffectList& list);
+    // What DrawQuadsHere does before the quads: the shared buffers, the states, the texture and the
+    // stream; false when there is no quad buffer to draw through.
+    bool BeginQuadDraw(class EffectList& list);
     // The unit corner offsets of a quad facing the camera for the matrix (the centre's image subtracted);
     // the centre's image goes to `centre`.
     static void CameraCorners(const Matrix& to_view, Vector corners[4], Vector* centre);
@@ -311,6 +317,13 @@ class SparksEffect : public ParticleEffect {
     float flare_alpha = 0.0f;
     int flare_texture_id = -1;
     EffectVertex flare_vertices[4] = {};
+    // The camera-facing corner offsets of the last build. Sparks keep no quads: the draw places each
+    // spark's quad from its particle and these as it writes the vertices (nothing is drawn before the
+    // first build after a restart).
+    Vector quad_offsets[4];
+    bool quads_placed = false;
+
+    ParticleQuad QuadOf(std::size_t i) const override;
 };
 
 struct SmokeSettings {

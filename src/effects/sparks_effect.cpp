@@ -4,11 +4,13 @@
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
 #include "effects/particle_effects.h"
+#include "effects/quad_chunks.h"
 #include "gfx/gfx_device.h"
 #include "platform/clock.h"
 #include "platform/render/render_codes.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -49,6 +51,55 @@ std::uint32_t ramp_colour(float alpha)
     for (int i = 0; i < 4; ++i) c[i] = round_to_int(lo.channel[i] * f + (1.0f - f) * hi.channel[i]);
     return argb(c[3], c[0], c[1], c[2]);
 }
+
+// The colour a spark's quad is drawn with: 0 (not drawn) for a dead spark, else the ramp colour of its
+// alpha or its own colour under its alpha rounded into the top byte.
+template <bool Colorify>
+std::uint32_t spark_quad_colour(const Particle& p)
+{
+    if (!p.alive()) return 0;
+    if constexpr (Colorify) return ramp_colour(p.alpha);
+    return (std::uint32_t(round_to_int(p.alpha)) << 24) | (p.colour & 0x00FFFFFFu);
+}
+
+// The sparks' quads as a source of the chunked draw, placed from the particles as they are written
+// (the same arithmetic as place_particle_quad).
+template <bool Colorify>
+struct SparkQuads {
+    const Particle* sparks;
+#if defined(__SSE2__)
+    __m128 offsets[4];
+#else
+    const Vector* offsets;
+#endif
+
+    SparkQuads(const Particle* p, const Vector corner_offsets[4]) : sparks(p)
+    {
+#if defined(__SSE2__)
+        for (int k = 0; k < 4; ++k)
+            offsets[k] = _mm_set_ps(0.0f, corner_offsets[k].z, corner_offsets[k].y, corner_offsets[k].x);
+#else
+        offsets = corner_offsets;
+#endif
+    }
+    std::uint32_t colour(std::size_t i) const { return spark_quad_colour<Colorify>(sparks[i]); }
+    void write(std::size_t i, std::uint32_t colour, EffectVertex* v) const
+    {
+        const Particle& p = sparks[i];
+#if defined(__SSE2__)
+        // The position's three words and the velocity's x after them; that fourth lane is dropped.
+        const __m128 at = _mm_loadu_ps(&p.position.x);
+        const __m128 size = _mm_set1_ps(p.size);
+        const __m128i top = _mm_set_epi32(int(colour), 0, 0, 0);
+        for (int k = 0; k < 4; ++k)
+            store_quad_vertex(v[k], _mm_castps_si128(_mm_add_ps(at, _mm_mul_ps(offsets[k], size))), top, k);
+#else
+        for (int k = 0; k < 4; ++k)
+            v[k] = {p.position.x + offsets[k].x * p.size, p.position.y + offsets[k].y * p.size,
+                    p.position.z + offsets[k].z * p.size, colour, kQuadCornerUv[k][0], kQuadCornerUv[k][1]};
+#endif
+    }
+};
 
 // v turned about the unit axis by the angle (Rodrigues' rotation).
 Vector rotated(const Vector& v, const Vector& axis, float degrees)
@@ -97,6 +148,7 @@ int SparksEffect::LoadTexture()
         flare_vertices[k].v = uv[k][1];
     }
     flare_texture_id = -1;
+    quads_placed = false;
     if (!settings.flare_texture.empty() && gfx_device)
         flare_texture_id = gfx_device->LoadTexture(settings.flare_texture.c_str(), 0, 0, 0, 0);
     return ParticleEffect::LoadTexture();
@@ -144,45 +196,54 @@ bool SparksEffect::Update()
     const float cutoff = now - lifetime;
     // Counted and read through locals: the particles' float and flag stores could otherwise alias the
     // members, which would be loaded again for every spark.
-    int live = 0;
     const bool always_alive = settings.always_alive;
     const float gravity_step = dt * settings.gravity;
     const float turbulence = settings.turbulence;
     const float alpha_flicker = settings.alpha_flicker;
-    for (Particle& spark : particles) {
-        if (spark.birth_time > now) continue;
-        if (spark.birth_time <= cutoff) {
-            if (!always_alive) {
-                spark.set_alive(false);
-                continue;
+    // One loop for sparks that turn or flicker (with their draws) and one for those that do neither, so
+    // that the common one keeps a spark's state in registers; the live count comes back.
+    const auto run = [&](auto jitter) {
+        int live = 0;
+        for (Particle& spark : particles) {
+            if (spark.birth_time > now) continue;
+            if (spark.birth_time <= cutoff) {
+                if (!always_alive) {
+                    spark.set_alive(false);
+                    continue;
+                }
+                const float r = random_float(dt);
+                spark.birth_time = last_time + r;
+                StartSpark(spark, r);
+            } else if (!spark.alive()) {
+                StartSpark(spark, 0.0);
             }
-            const float r = random_float(dt);
-            spark.birth_time = last_time + r;
-            StartSpark(spark, r);
-        } else if (!spark.alive()) {
-            StartSpark(spark, 0.0);
+            const float age = now - spark.birth_time;
+            spark.position = spark.start.Plus(spark.velocity.Times(age));
+            spark.velocity.y += gravity_step;
+            float alpha = 255.0f - age * decay;
+            if constexpr (decltype(jitter)::value) {
+                if (turbulence > 0.0f) {
+                    Vector axis;
+                    axis.x = random_float(2.0f) - 1.0f;
+                    axis.y = random_float(2.0f) - 1.0f;
+                    axis.z = random_float(2.0f) - 1.0f;
+                    axis.Normalize();
+                    const float angle = random_float(turbulence);
+                    spark.velocity = rotated(spark.velocity, axis, angle);
+                }
+                if (alpha_flicker > 0.0f) alpha -= random_float(alpha_flicker);
+            }
+            spark.alpha = alpha;
+            if (alpha <= 0.0f || spark.size <= 0.0f) {
+                spark.set_alive(false);
+            } else {
+                spark.set_alive(true);
+                ++live;
+            }
         }
-        const float age = now - spark.birth_time;
-        spark.position = spark.start.Plus(spark.velocity.Times(age));
-        spark.velocity.y += gravity_step;
-        spark.alpha = 255.0f - age * decay;
-        if (turbulence > 0.0f) {
-            Vector axis;
-            axis.x = random_float(2.0f) - 1.0f;
-            axis.y = random_float(2.0f) - 1.0f;
-            axis.z = random_float(2.0f) - 1.0f;
-            axis.Normalize();
-            const float angle = random_float(turbulence);
-            spark.velocity = rotated(spark.velocity, axis, angle);
-        }
-        if (alpha_flicker > 0.0f) spark.alpha -= random_float(alpha_flicker);
-        if (spark.alpha <= 0.0f || spark.size <= 0.0f) {
-            spark.set_alive(false);
-        } else {
-            spark.set_alive(true);
-            ++live;
-        }
-    }
+        return live;
+    };
+    const int live = turbulence > 0.0f || alpha_flicker > 0.0f ? run(std::true_type{}) : run(std::false_type{});
     live_count = live;
     previous_offset = transform.offset;
     last_time = now;
@@ -193,16 +254,10 @@ void SparksEffect::BuildVertices()
 {
     Matrix view;
     if (gfx_device) gfx_device->GetWVM(view);
-    Vector offsets[4];
+    Vector* offsets = quad_offsets;
     Vector camera;
     CameraCorners(gfx_matrix_multiply(transform.world_matrix, view), offsets, &camera);
-    const std::size_t n = quads.size();
-    if (settings.colorify) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (place_particle_quad(quads[i], particles[i], offsets)) quads[i].colour = ramp_colour(particles[i].alpha);
-    } else {
-        place_particle_quads(quads.data(), particles.data(), n, offsets);
-    }
+    quads_placed = true;
     if (flare_texture_id < 0) return;
     Vector d = settings.direction;
     d.Normalize();
@@ -235,7 +290,12 @@ void SparksEffect::Render()
     g.PushMWM();
     g.SetMWM(transform.world_matrix);
     effect_push_draw_states();
-    DrawQuadsHere(*list);
+    if (BeginQuadDraw(*list) && quads_placed) {
+        if (settings.colorify)
+            draw_quad_chunks(*list, particles.size(), SparkQuads<true>(particles.data(), quad_offsets));
+        else
+            draw_quad_chunks(*list, particles.size(), SparkQuads<false>(particles.data(), quad_offsets));
+    }
     if (flare_texture_id >= 0) {
         // The clamp request is kept as the device layer takes it: it changes nothing.
         g.SetSamplerState(0, kSampAddressU, kAddressClamp);
@@ -252,6 +312,14 @@ void SparksEffect::Render()
     g.SetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
     g.PopMWM();
     effect_pop_draw_states();
+}
+
+ParticleQuad SparksEffect::QuadOf(std::size_t i) const
+{
+    ParticleQuad q;
+    if (quads_placed && place_particle_quad(q, particles[i], quad_offsets))
+        q.colour = settings.colorify ? spark_quad_colour<true>(particles[i]) : spark_quad_colour<false>(particles[i]);
+    return q;
 }
 
 int SparksEffect::ReadDefinition(const char* owner, const char* instance)

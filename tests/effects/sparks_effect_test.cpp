@@ -112,11 +112,76 @@ TEST_F(Sparks, ColourRampByAlpha)
         e->particles[std::size_t(i)].alpha = alphas[i];
     }
     e->BuildVertices();
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(e->quads[std::size_t(i)].colour, colours[i]) << alphas[i];
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(e->QuadOf(std::size_t(i)).colour, colours[i]) << alphas[i];
     e->settings.colorify = false;
     e->particles[0].alpha = 100.4f;
     e->BuildVertices();
-    EXPECT_EQ(e->quads[0].colour, 0x64FFFFFFu);
+    EXPECT_EQ(e->QuadOf(0).colour, 0x64FFFFFFu);
+}
+
+// The draw writes each drawn spark's quad as QuadOf gives it: corners, colour and the corners' texture
+// pairs, dead sparks and quads of colour 0 left out, over two chunks of the ring.
+TEST_F(Sparks, DrawnVerticesAreTheSparksQuads)
+{
+    static std::vector<std::pair<int, int>> chunks; // first vertex, vertices
+    for (const bool colorify : {false, true}) {
+        SCOPED_TRACE(colorify ? "colorify" : "own colour");
+        SparksSettings s;
+        s.birth_rate = 1000.0f;
+        s.colorify = colorify;
+        s.size = 1.5f;
+        SparksEffect* e = add_sparks(60, s, Vector(1.0f, 2.0f, 3.0f));
+        Frame(1000);
+        platform_clock_set_manual(1100);
+        Matrix view;
+        view.m[3][2] = 100.0f;
+        view.m[0][2] = 0.3f; // a camera turned about y, so that the corner offsets have three parts
+        view.m[2][0] = -0.3f;
+        device->PushWVM();
+        device->SetWVM(view);
+        effect_list.UpdateAll();
+        ASSERT_EQ(e->live_count, 60);
+        e->particles[3].set_alive(false);
+        e->particles[50].set_alive(false);
+        e->particles[7].alpha = colorify ? 0.05f : 0.2f; // a ramp colour of 0, an alpha byte of 0
+        effect_list.BuildAll();
+        chunks.clear();
+        effect_draw_observer.chunk = [](int, int, int first, int vertices, bool) { chunks.emplace_back(first, vertices); };
+        effect_list.DrawAll();
+        effect_draw_observer = {};
+        device->PopWVM();
+
+        std::vector<ParticleQuad> expected;
+        for (std::size_t i = 0; i < e->particles.size(); ++i)
+            if (const ParticleQuad q = e->QuadOf(i); q.colour != 0) expected.push_back(q);
+        EXPECT_EQ(expected.size(), colorify ? 57u : 58u);
+        ASSERT_EQ(chunks.size(), 2u);
+        EXPECT_EQ(chunks[0].second, 192);
+        EXPECT_EQ(chunks[0].second + chunks[1].second, int(expected.size() * 4));
+        void* data = nullptr;
+        ASSERT_FALSE(render_failed(rec().LockVertexBuffer(effect_list.quad_vertex_buffer, 0, 0, &data, kLockReadOnly)));
+        const auto* ring = static_cast<const EffectVertex*>(data);
+        const float uv[4][2] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
+        std::size_t quad = 0;
+        for (const auto& [first, vertices] : chunks)
+            for (int at = 0; at < vertices; at += 4, ++quad)
+                for (int k = 0; k < 4; ++k) {
+                    const EffectVertex& v = ring[first + at + k];
+                    const ParticleQuad& q = expected[quad];
+                    EXPECT_EQ(v.x, q.corners[k].x) << quad << " " << k;
+                    EXPECT_EQ(v.y, q.corners[k].y) << quad << " " << k;
+                    EXPECT_EQ(v.z, q.corners[k].z) << quad << " " << k;
+                    EXPECT_EQ(v.colour, q.colour) << quad << " " << k;
+                    EXPECT_EQ(v.u, uv[k][0]);
+                    EXPECT_EQ(v.v, uv[k][1]);
+                }
+        rec().UnlockVertexBuffer(effect_list.quad_vertex_buffer, 0);
+        // A quad is placed as its particle is: the corner offsets spread from the position by the size.
+        const ParticleQuad q0 = e->QuadOf(0);
+        EXPECT_NEAR((q0.corners[2].x - q0.corners[0].x) / 2.0f + q0.corners[0].x, e->particles[0].position.x, 1e-4f);
+        EXPECT_NE(q0.corners[0].z, q0.corners[2].z);
+        effect_list.Remove(e);
+    }
 }
 
 TEST_F(Sparks, FlareFadesInOverAQuarterSecondWhenFacingTheCamera)

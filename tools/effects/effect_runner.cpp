@@ -464,7 +464,7 @@ bool effect_run(const EffectRunOptions& o, EffectRunResult& result, std::string&
                     const Particle& p = first->particles[i];
                     std::snprintf(line, sizeof line, "  p %zu alive %d pos %.3f %.3f %.3f alpha %.2f colour 0x%08X", i,
                                   p.alive() ? 1 : 0, double(p.position.x), double(p.position.y),
-                                  double(p.position.z), double(p.alpha), unsigned(first->quads[i].colour));
+                                  double(p.position.z), double(p.alpha), unsigned(first->QuadOf(i).colour));
                     result.lines.emplace_back(line);
                 }
             }

@@ -36,6 +36,10 @@ RecordingDevice::~RecordingDevice()
     DestroyAll();
 }
 
+// A call's line, formatted only while logging is on: with the log off a call costs the device's own work
+// and a test.
+#define LOG_CALL(r, ...) (logging_ ? Log((r), __VA_ARGS__) : (r))
+
 RenderResult RecordingDevice::Log(RenderResult r, const char* fmt, ...)
 {
     if (!logging_) return r;
@@ -86,34 +90,34 @@ RenderResult RecordingDevice::CheckMultisample(std::uint32_t type) const
 
 RenderResult RecordingDevice::TestCooperativeLevel()
 {
-    return Log(RenderDeviceCore::TestCooperativeLevel(), "TestCooperativeLevel()");
+    return LOG_CALL(RenderDeviceCore::TestCooperativeLevel(), "TestCooperativeLevel()");
 }
 
 RenderResult RecordingDevice::Reset(const PresentParams& p)
 {
-    return Log(RenderDeviceCore::Reset(p), "Reset(%ux%u, format %d, depth %d, multisample %u)", p.back_buffer_width,
+    return LOG_CALL(RenderDeviceCore::Reset(p), "Reset(%ux%u, format %d, depth %d, multisample %u)", p.back_buffer_width,
                p.back_buffer_height, p.back_buffer_format, p.auto_depth_stencil ? p.depth_stencil_format : 0,
                p.multisample);
 }
 
 RenderResult RecordingDevice::BeginScene()
 {
-    return Log(RenderDeviceCore::BeginScene(), "BeginScene()");
+    return LOG_CALL(RenderDeviceCore::BeginScene(), "BeginScene()");
 }
 RenderResult RecordingDevice::EndScene()
 {
-    return Log(RenderDeviceCore::EndScene(), "EndScene()");
+    return LOG_CALL(RenderDeviceCore::EndScene(), "EndScene()");
 }
 RenderResult RecordingDevice::Present()
 {
-    return Log(RenderDeviceCore::Present(), "Present()");
+    return LOG_CALL(RenderDeviceCore::Present(), "Present()");
 }
 
 RenderResult RecordingDevice::Clear(std::uint32_t rect_count, const RenderRect* rects, std::uint32_t flags,
                                     std::uint32_t color, float z, std::uint32_t stencil)
 {
     RenderResult r = RenderDeviceCore::Clear(rect_count, rects, flags, color, z, stencil);
-    return Log(r, "Clear(%u, %s, %u, 0x%08X, %g, %u)", rect_count, rect_text(rect_count ? rects : nullptr).c_str(),
+    return LOG_CALL(r, "Clear(%u, %s, %u, 0x%08X, %g, %u)", rect_count, rect_text(rect_count ? rects : nullptr).c_str(),
                flags, color, static_cast<double>(z), stencil);
 }
 
@@ -131,18 +135,18 @@ void RecordingDevice::SimulateDeviceRestore()
 
 RenderResult RecordingDevice::SetRenderState(std::uint32_t state, std::uint32_t value)
 {
-    return Log(RenderDeviceCore::SetRenderState(state, value), "SetRenderState(%u, %u)", state, value);
+    return LOG_CALL(RenderDeviceCore::SetRenderState(state, value), "SetRenderState(%u, %u)", state, value);
 }
 
 RenderResult RecordingDevice::SetTextureStageState(std::uint32_t stage, std::uint32_t type, std::uint32_t value)
 {
-    return Log(RenderDeviceCore::SetTextureStageState(stage, type, value), "SetTextureStageState(%u, %u, %u)", stage,
+    return LOG_CALL(RenderDeviceCore::SetTextureStageState(stage, type, value), "SetTextureStageState(%u, %u, %u)", stage,
                type, value);
 }
 
 RenderResult RecordingDevice::SetSamplerState(std::uint32_t sampler, std::uint32_t type, std::uint32_t value)
 {
-    return Log(RenderDeviceCore::SetSamplerState(sampler, type, value), "SetSamplerState(%u, %u, %u)", sampler, type,
+    return LOG_CALL(RenderDeviceCore::SetSamplerState(sampler, type, value), "SetSamplerState(%u, %u, %u)", sampler, type,
                value);
 }
 
@@ -176,64 +180,64 @@ RenderResult RecordingDevice::MultiplyTransform(std::uint32_t slot, const Render
 
 RenderResult RecordingDevice::SetViewport(const RenderViewport& vp)
 {
-    return Log(RenderDeviceCore::SetViewport(vp), "SetViewport(%u, %u, %u, %u, %g, %g)", vp.x, vp.y, vp.width,
+    return LOG_CALL(RenderDeviceCore::SetViewport(vp), "SetViewport(%u, %u, %u, %u, %g, %g)", vp.x, vp.y, vp.width,
                vp.height, static_cast<double>(vp.min_z), static_cast<double>(vp.max_z));
 }
 
 RenderResult RecordingDevice::SetScissorRect(const RenderRect& r)
 {
-    return Log(RenderDeviceCore::SetScissorRect(r), "SetScissorRect(%s)", rect_text(&r).c_str());
+    return LOG_CALL(RenderDeviceCore::SetScissorRect(r), "SetScissorRect(%s)", rect_text(&r).c_str());
 }
 
 RenderResult RecordingDevice::SetMaterial(const RenderMaterial& m)
 {
-    return Log(RenderDeviceCore::SetMaterial(m), "SetMaterial(diffuse %g %g %g %g, power %g)",
+    return LOG_CALL(RenderDeviceCore::SetMaterial(m), "SetMaterial(diffuse %g %g %g %g, power %g)",
                static_cast<double>(m.diffuse.r), static_cast<double>(m.diffuse.g), static_cast<double>(m.diffuse.b),
                static_cast<double>(m.diffuse.a), static_cast<double>(m.power));
 }
 
 RenderResult RecordingDevice::SetLight(std::uint32_t index, const RenderLight& l)
 {
-    return Log(RenderDeviceCore::SetLight(index, l), "SetLight(%u, type %u)", index, l.type);
+    return LOG_CALL(RenderDeviceCore::SetLight(index, l), "SetLight(%u, type %u)", index, l.type);
 }
 
 RenderResult RecordingDevice::LightEnable(std::uint32_t index, bool enable)
 {
-    return Log(RenderDeviceCore::LightEnable(index, enable), "LightEnable(%u, %d)", index, enable ? 1 : 0);
+    return LOG_CALL(RenderDeviceCore::LightEnable(index, enable), "LightEnable(%u, %d)", index, enable ? 1 : 0);
 }
 
 RenderResult RecordingDevice::BeginStateBlock()
 {
-    return Log(RenderDeviceCore::BeginStateBlock(), "BeginStateBlock()");
+    return LOG_CALL(RenderDeviceCore::BeginStateBlock(), "BeginStateBlock()");
 }
 
 RenderResult RecordingDevice::EndStateBlock(StateBlockHandle* out)
 {
     RenderResult r = RenderDeviceCore::EndStateBlock(out);
-    return Log(r, "EndStateBlock() = #%u", out ? out->id : 0);
+    return LOG_CALL(r, "EndStateBlock() = #%u", out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::CreateStateBlock(std::uint32_t kind, StateBlockHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateStateBlock(kind, out);
-    return Log(r, "CreateStateBlock(%u) = #%u", kind, out ? out->id : 0);
+    return LOG_CALL(r, "CreateStateBlock(%u) = #%u", kind, out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::CaptureStateBlock(StateBlockHandle b)
 {
-    return Log(RenderDeviceCore::CaptureStateBlock(b), "CaptureStateBlock(#%u)", b.id);
+    return LOG_CALL(RenderDeviceCore::CaptureStateBlock(b), "CaptureStateBlock(#%u)", b.id);
 }
 
 RenderResult RecordingDevice::ApplyStateBlock(StateBlockHandle b)
 {
-    return Log(RenderDeviceCore::ApplyStateBlock(b), "ApplyStateBlock(#%u)", b.id);
+    return LOG_CALL(RenderDeviceCore::ApplyStateBlock(b), "ApplyStateBlock(#%u)", b.id);
 }
 
 RenderResult RecordingDevice::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                                             std::uint32_t usage, int format, std::uint32_t pool, TextureHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateTexture(width, height, levels, usage, format, pool, out);
-    return Log(r, "CreateTexture(%u, %u, %u, 0x%x, %d, %u) = #%u", width, height, levels, usage, format, pool,
+    return LOG_CALL(r, "CreateTexture(%u, %u, %u, 0x%x, %d, %u) = #%u", width, height, levels, usage, format, pool,
                out ? out->id : 0);
 }
 
@@ -241,7 +245,7 @@ RenderResult RecordingDevice::CreateCubeTexture(std::uint32_t edge, std::uint32_
                                                 int format, std::uint32_t pool, TextureHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateCubeTexture(edge, levels, usage, format, pool, out);
-    return Log(r, "CreateCubeTexture(%u, %u, 0x%x, %d, %u) = #%u", edge, levels, usage, format, pool,
+    return LOG_CALL(r, "CreateCubeTexture(%u, %u, 0x%x, %d, %u) = #%u", edge, levels, usage, format, pool,
                out ? out->id : 0);
 }
 
@@ -250,7 +254,7 @@ RenderResult RecordingDevice::CreateVolumeTexture(std::uint32_t width, std::uint
                                                   std::uint32_t pool, TextureHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateVolumeTexture(width, height, depth, levels, usage, format, pool, out);
-    return Log(r, "CreateVolumeTexture(%u, %u, %u, %u, 0x%x, %d, %u) = #%u", width, height, depth, levels, usage,
+    return LOG_CALL(r, "CreateVolumeTexture(%u, %u, %u, %u, 0x%x, %d, %u) = #%u", width, height, depth, levels, usage,
                format, pool, out ? out->id : 0);
 }
 
@@ -258,14 +262,14 @@ RenderResult RecordingDevice::CreateOffscreenPlainSurface(std::uint32_t width, s
                                                           std::uint32_t pool, SurfaceHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateOffscreenPlainSurface(width, height, format, pool, out);
-    return Log(r, "CreateOffscreenPlainSurface(%u, %u, %d, %u) = #%u", width, height, format, pool, out ? out->id : 0);
+    return LOG_CALL(r, "CreateOffscreenPlainSurface(%u, %u, %d, %u) = #%u", width, height, format, pool, out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::CreateRenderTarget(std::uint32_t width, std::uint32_t height, int format,
                                                  std::uint32_t multisample, bool lockable, SurfaceHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateRenderTarget(width, height, format, multisample, lockable, out);
-    return Log(r, "CreateRenderTarget(%u, %u, %d, %u, %d) = #%u", width, height, format, multisample, lockable ? 1 : 0,
+    return LOG_CALL(r, "CreateRenderTarget(%u, %u, %d, %u, %d) = #%u", width, height, format, multisample, lockable ? 1 : 0,
                out ? out->id : 0);
 }
 
@@ -273,7 +277,7 @@ RenderResult RecordingDevice::CreateDepthStencilSurface(std::uint32_t width, std
                                                         std::uint32_t multisample, bool discard, SurfaceHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateDepthStencilSurface(width, height, format, multisample, discard, out);
-    return Log(r, "CreateDepthStencilSurface(%u, %u, %d, %u, %d) = #%u", width, height, format, multisample,
+    return LOG_CALL(r, "CreateDepthStencilSurface(%u, %u, %d, %u, %d) = #%u", width, height, format, multisample,
                discard ? 1 : 0, out ? out->id : 0);
 }
 
@@ -281,14 +285,14 @@ RenderResult RecordingDevice::CreateVertexBuffer(std::uint32_t length, std::uint
                                                  std::uint32_t pool, VertexBufferHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateVertexBuffer(length, usage, fvf, pool, out);
-    return Log(r, "CreateVertexBuffer(%u, 0x%x, 0x%x, %u) = #%u", length, usage, fvf, pool, out ? out->id : 0);
+    return LOG_CALL(r, "CreateVertexBuffer(%u, 0x%x, 0x%x, %u) = #%u", length, usage, fvf, pool, out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, int format,
                                                 std::uint32_t pool, IndexBufferHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateIndexBuffer(length, usage, format, pool, out);
-    return Log(r, "CreateIndexBuffer(%u, 0x%x, %d, %u) = #%u", length, usage, format, pool, out ? out->id : 0);
+    return LOG_CALL(r, "CreateIndexBuffer(%u, 0x%x, %d, %u) = #%u", length, usage, format, pool, out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::CreateVertexDeclaration(const VertexElement* elements, VertexDeclHandle* out)
@@ -302,19 +306,19 @@ RenderResult RecordingDevice::CreateVertexDeclaration(const VertexElement* eleme
                       e.usage_index);
         text += buf;
     }
-    return Log(r, "CreateVertexDeclaration(%s) = #%u", text.c_str(), out ? out->id : 0);
+    return LOG_CALL(r, "CreateVertexDeclaration(%s) = #%u", text.c_str(), out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::CreateVertexProgram(const std::string& glsl, VertexProgramHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreateVertexProgram(glsl, out);
-    return Log(r, "CreateVertexProgram(%zu bytes) = #%u", glsl.size(), out ? out->id : 0);
+    return LOG_CALL(r, "CreateVertexProgram(%zu bytes) = #%u", glsl.size(), out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::CreatePixelProgram(const std::string& glsl, PixelProgramHandle* out)
 {
     RenderResult r = RenderDeviceCore::CreatePixelProgram(glsl, out);
-    return Log(r, "CreatePixelProgram(%zu bytes) = #%u", glsl.size(), out ? out->id : 0);
+    return LOG_CALL(r, "CreatePixelProgram(%zu bytes) = #%u", glsl.size(), out ? out->id : 0);
 }
 
 std::uint32_t RecordingDevice::AddRef(RenderHandle h)
@@ -334,52 +338,52 @@ std::uint32_t RecordingDevice::Release(RenderHandle h)
 RenderResult RecordingDevice::GetSurfaceLevel(TextureHandle tex, std::uint32_t level, SurfaceHandle* out)
 {
     RenderResult r = RenderDeviceCore::GetSurfaceLevel(tex, level, out);
-    return Log(r, "GetSurfaceLevel(#%u, %u) = #%u", tex.id, level, out ? out->id : 0);
+    return LOG_CALL(r, "GetSurfaceLevel(#%u, %u) = #%u", tex.id, level, out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::GetCubeMapSurface(TextureHandle tex, std::uint32_t face, std::uint32_t level,
                                                 SurfaceHandle* out)
 {
     RenderResult r = RenderDeviceCore::GetCubeMapSurface(tex, face, level, out);
-    return Log(r, "GetCubeMapSurface(#%u, %u, %u) = #%u", tex.id, face, level, out ? out->id : 0);
+    return LOG_CALL(r, "GetCubeMapSurface(#%u, %u, %u) = #%u", tex.id, face, level, out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::LockRect(SurfaceHandle surface, const RenderRect* rect, LockedRect* out,
                                        std::uint32_t flags)
 {
     RenderResult r = RenderDeviceCore::LockRect(surface, rect, out, flags);
-    return Log(r, "LockRect(#%u, %s, 0x%x) pitch %d", surface.id, rect_text(rect).c_str(), flags, out ? out->pitch : 0);
+    return LOG_CALL(r, "LockRect(#%u, %s, 0x%x) pitch %d", surface.id, rect_text(rect).c_str(), flags, out ? out->pitch : 0);
 }
 
 RenderResult RecordingDevice::UnlockRect(SurfaceHandle surface)
 {
-    return Log(RenderDeviceCore::UnlockRect(surface), "UnlockRect(#%u)", surface.id);
+    return LOG_CALL(RenderDeviceCore::UnlockRect(surface), "UnlockRect(#%u)", surface.id);
 }
 
 RenderResult RecordingDevice::LockBox(TextureHandle volume, std::uint32_t level, const RenderBox* box, LockedBox* out,
                                       std::uint32_t flags)
 {
     RenderResult r = RenderDeviceCore::LockBox(volume, level, box, out, flags);
-    return Log(r, "LockBox(#%u, %u, 0x%x)", volume.id, level, flags);
+    return LOG_CALL(r, "LockBox(#%u, %u, 0x%x)", volume.id, level, flags);
 }
 
 RenderResult RecordingDevice::UnlockBox(TextureHandle volume, std::uint32_t level)
 {
-    return Log(RenderDeviceCore::UnlockBox(volume, level), "UnlockBox(#%u, %u)", volume.id, level);
+    return LOG_CALL(RenderDeviceCore::UnlockBox(volume, level), "UnlockBox(#%u, %u)", volume.id, level);
 }
 
 RenderResult RecordingDevice::LockVertexBuffer(VertexBufferHandle vb, std::uint32_t offset, std::uint32_t size,
                                                void** out, std::uint32_t flags)
 {
     RenderResult r = RenderDeviceCore::LockVertexBuffer(vb, offset, size, out, flags);
-    return Log(r, "LockVertexBuffer(#%u, %u, %u, 0x%x)", vb.id, offset, size, flags);
+    return LOG_CALL(r, "LockVertexBuffer(#%u, %u, %u, 0x%x)", vb.id, offset, size, flags);
 }
 
 RenderResult RecordingDevice::UnlockVertexBuffer(VertexBufferHandle vb, std::uint32_t bytes_written)
 {
     RenderResult r = RenderDeviceCore::UnlockVertexBuffer(vb, bytes_written);
-    if (bytes_written == kWholeLock) return Log(r, "UnlockVertexBuffer(#%u)", vb.id);
-    return Log(r, "UnlockVertexBuffer(#%u, %u bytes)", vb.id, bytes_written);
+    if (bytes_written == kWholeLock) return LOG_CALL(r, "UnlockVertexBuffer(#%u)", vb.id);
+    return LOG_CALL(r, "UnlockVertexBuffer(#%u, %u bytes)", vb.id, bytes_written);
 }
 
 void RecordingDevice::BackendBufferUpdate(Resource& r, std::uint32_t offset, std::uint32_t size,
@@ -392,129 +396,129 @@ RenderResult RecordingDevice::LockIndexBuffer(IndexBufferHandle ib, std::uint32_
                                               void** out, std::uint32_t flags)
 {
     RenderResult r = RenderDeviceCore::LockIndexBuffer(ib, offset, size, out, flags);
-    return Log(r, "LockIndexBuffer(#%u, %u, %u, 0x%x)", ib.id, offset, size, flags);
+    return LOG_CALL(r, "LockIndexBuffer(#%u, %u, %u, 0x%x)", ib.id, offset, size, flags);
 }
 
 RenderResult RecordingDevice::UnlockIndexBuffer(IndexBufferHandle ib)
 {
-    return Log(RenderDeviceCore::UnlockIndexBuffer(ib), "UnlockIndexBuffer(#%u)", ib.id);
+    return LOG_CALL(RenderDeviceCore::UnlockIndexBuffer(ib), "UnlockIndexBuffer(#%u)", ib.id);
 }
 
 RenderResult RecordingDevice::GetBackBuffer(SurfaceHandle* out)
 {
     RenderResult r = RenderDeviceCore::GetBackBuffer(out);
-    return Log(r, "GetBackBuffer() = #%u", out ? out->id : 0);
+    return LOG_CALL(r, "GetBackBuffer() = #%u", out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::GetRenderTarget(std::uint32_t index, SurfaceHandle* out)
 {
     RenderResult r = RenderDeviceCore::GetRenderTarget(index, out);
-    return Log(r, "GetRenderTarget(%u) = #%u", index, out ? out->id : 0);
+    return LOG_CALL(r, "GetRenderTarget(%u) = #%u", index, out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::SetRenderTarget(std::uint32_t index, SurfaceHandle surface)
 {
-    return Log(RenderDeviceCore::SetRenderTarget(index, surface), "SetRenderTarget(%u, #%u)", index, surface.id);
+    return LOG_CALL(RenderDeviceCore::SetRenderTarget(index, surface), "SetRenderTarget(%u, #%u)", index, surface.id);
 }
 
 RenderResult RecordingDevice::GetDepthStencilSurface(SurfaceHandle* out)
 {
     RenderResult r = RenderDeviceCore::GetDepthStencilSurface(out);
-    return Log(r, "GetDepthStencilSurface() = #%u", out ? out->id : 0);
+    return LOG_CALL(r, "GetDepthStencilSurface() = #%u", out ? out->id : 0);
 }
 
 RenderResult RecordingDevice::SetDepthStencilSurface(SurfaceHandle surface)
 {
-    return Log(RenderDeviceCore::SetDepthStencilSurface(surface), "SetDepthStencilSurface(#%u)", surface.id);
+    return LOG_CALL(RenderDeviceCore::SetDepthStencilSurface(surface), "SetDepthStencilSurface(#%u)", surface.id);
 }
 
 RenderResult RecordingDevice::StretchRect(SurfaceHandle src, const RenderRect* src_rect, SurfaceHandle dst,
                                           const RenderRect* dst_rect, std::uint32_t filter)
 {
     RenderResult r = RenderDeviceCore::StretchRect(src, src_rect, dst, dst_rect, filter);
-    return Log(r, "StretchRect(#%u, %s, #%u, %s, %u)", src.id, rect_text(src_rect).c_str(), dst.id,
+    return LOG_CALL(r, "StretchRect(#%u, %s, #%u, %s, %u)", src.id, rect_text(src_rect).c_str(), dst.id,
                rect_text(dst_rect).c_str(), filter);
 }
 
 RenderResult RecordingDevice::ColorFill(SurfaceHandle surface, const RenderRect* rect, std::uint32_t color)
 {
-    return Log(RenderDeviceCore::ColorFill(surface, rect, color), "ColorFill(#%u, %s, 0x%08X)", surface.id,
+    return LOG_CALL(RenderDeviceCore::ColorFill(surface, rect, color), "ColorFill(#%u, %s, 0x%08X)", surface.id,
                rect_text(rect).c_str(), color);
 }
 
 RenderResult RecordingDevice::UpdateSurface(SurfaceHandle src, const RenderRect* src_rect, SurfaceHandle dst,
                                             std::int32_t dst_x, std::int32_t dst_y)
 {
-    return Log(RenderDeviceCore::UpdateSurface(src, src_rect, dst, dst_x, dst_y), "UpdateSurface(#%u, %s, #%u, %d, %d)",
+    return LOG_CALL(RenderDeviceCore::UpdateSurface(src, src_rect, dst, dst_x, dst_y), "UpdateSurface(#%u, %s, #%u, %d, %d)",
                src.id, rect_text(src_rect).c_str(), dst.id, dst_x, dst_y);
 }
 
 RenderResult RecordingDevice::GetRenderTargetData(SurfaceHandle render_target, SurfaceHandle dst)
 {
-    return Log(RenderDeviceCore::GetRenderTargetData(render_target, dst), "GetRenderTargetData(#%u, #%u)",
+    return LOG_CALL(RenderDeviceCore::GetRenderTargetData(render_target, dst), "GetRenderTargetData(#%u, #%u)",
                render_target.id, dst.id);
 }
 
 RenderResult RecordingDevice::SetTexture(std::uint32_t sampler, TextureHandle tex)
 {
-    return Log(RenderDeviceCore::SetTexture(sampler, tex), "SetTexture(%u, #%u)", sampler, tex.id);
+    return LOG_CALL(RenderDeviceCore::SetTexture(sampler, tex), "SetTexture(%u, #%u)", sampler, tex.id);
 }
 
 RenderResult RecordingDevice::SetFVF(std::uint32_t fvf)
 {
-    return Log(RenderDeviceCore::SetFVF(fvf), "SetFVF(0x%x)", fvf);
+    return LOG_CALL(RenderDeviceCore::SetFVF(fvf), "SetFVF(0x%x)", fvf);
 }
 
 RenderResult RecordingDevice::SetVertexDeclaration(VertexDeclHandle decl)
 {
-    return Log(RenderDeviceCore::SetVertexDeclaration(decl), "SetVertexDeclaration(#%u)", decl.id);
+    return LOG_CALL(RenderDeviceCore::SetVertexDeclaration(decl), "SetVertexDeclaration(#%u)", decl.id);
 }
 
 RenderResult RecordingDevice::SetStreamSource(std::uint32_t stream, VertexBufferHandle vb, std::uint32_t offset,
                                               std::uint32_t stride)
 {
-    return Log(RenderDeviceCore::SetStreamSource(stream, vb, offset, stride), "SetStreamSource(%u, #%u, %u, %u)",
+    return LOG_CALL(RenderDeviceCore::SetStreamSource(stream, vb, offset, stride), "SetStreamSource(%u, #%u, %u, %u)",
                stream, vb.id, offset, stride);
 }
 
 RenderResult RecordingDevice::SetIndices(IndexBufferHandle ib)
 {
-    return Log(RenderDeviceCore::SetIndices(ib), "SetIndices(#%u)", ib.id);
+    return LOG_CALL(RenderDeviceCore::SetIndices(ib), "SetIndices(#%u)", ib.id);
 }
 
 RenderResult RecordingDevice::SetVertexProgram(VertexProgramHandle program)
 {
-    return Log(RenderDeviceCore::SetVertexProgram(program), "SetVertexProgram(#%u)", program.id);
+    return LOG_CALL(RenderDeviceCore::SetVertexProgram(program), "SetVertexProgram(#%u)", program.id);
 }
 
 RenderResult RecordingDevice::SetPixelProgram(PixelProgramHandle program)
 {
-    return Log(RenderDeviceCore::SetPixelProgram(program), "SetPixelProgram(#%u)", program.id);
+    return LOG_CALL(RenderDeviceCore::SetPixelProgram(program), "SetPixelProgram(#%u)", program.id);
 }
 
 RenderResult RecordingDevice::SetVertexProgramConstantF(std::uint32_t start, const float* data, std::uint32_t count)
 {
-    return Log(RenderDeviceCore::SetVertexProgramConstantF(start, data, count), "SetVertexProgramConstantF(%u, %u)",
+    return LOG_CALL(RenderDeviceCore::SetVertexProgramConstantF(start, data, count), "SetVertexProgramConstantF(%u, %u)",
                start, count);
 }
 
 RenderResult RecordingDevice::SetPixelProgramConstantF(std::uint32_t start, const float* data, std::uint32_t count)
 {
-    return Log(RenderDeviceCore::SetPixelProgramConstantF(start, data, count), "SetPixelProgramConstantF(%u, %u)",
+    return LOG_CALL(RenderDeviceCore::SetPixelProgramConstantF(start, data, count), "SetPixelProgramConstantF(%u, %u)",
                start, count);
 }
 
 RenderResult RecordingDevice::SetProgramConstant(RenderHandle program, std::string_view name, const float* data,
                                                  std::uint32_t count)
 {
-    return Log(RenderDeviceCore::SetProgramConstant(program, name, data, count), "SetProgramConstant(#%u, %.*s, %u)",
+    return LOG_CALL(RenderDeviceCore::SetProgramConstant(program, name, data, count), "SetProgramConstant(#%u, %.*s, %u)",
                program.id, static_cast<int>(name.size()), name.data(), count);
 }
 
 RenderResult RecordingDevice::DrawPrimitive(std::uint32_t type, std::uint32_t start_vertex,
                                             std::uint32_t primitive_count)
 {
-    return Log(RenderDeviceCore::DrawPrimitive(type, start_vertex, primitive_count), "DrawPrimitive(%u, %u, %u)", type,
+    return LOG_CALL(RenderDeviceCore::DrawPrimitive(type, start_vertex, primitive_count), "DrawPrimitive(%u, %u, %u)", type,
                start_vertex, primitive_count);
 }
 
@@ -522,7 +526,7 @@ RenderResult RecordingDevice::DrawIndexedPrimitive(std::uint32_t type, std::int3
                                                    std::uint32_t min_index, std::uint32_t vertex_count,
                                                    std::uint32_t start_index, std::uint32_t primitive_count)
 {
-    return Log(RenderDeviceCore::DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index,
+    return LOG_CALL(RenderDeviceCore::DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index,
                                                       primitive_count),
                "DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, base_vertex, min_index, vertex_count, start_index,
                primitive_count);
@@ -531,7 +535,7 @@ RenderResult RecordingDevice::DrawIndexedPrimitive(std::uint32_t type, std::int3
 RenderResult RecordingDevice::DrawPrimitiveUP(std::uint32_t type, std::uint32_t primitive_count, const void* vertices,
                                               std::uint32_t stride)
 {
-    return Log(RenderDeviceCore::DrawPrimitiveUP(type, primitive_count, vertices, stride),
+    return LOG_CALL(RenderDeviceCore::DrawPrimitiveUP(type, primitive_count, vertices, stride),
                "DrawPrimitiveUP(%u, %u, stride %u)", type, primitive_count, stride);
 }
 
@@ -540,7 +544,7 @@ RenderResult RecordingDevice::DrawIndexedPrimitiveUP(std::uint32_t type, std::ui
                                                      const void* indices, int index_format, const void* vertices,
                                                      std::uint32_t stride)
 {
-    return Log(RenderDeviceCore::DrawIndexedPrimitiveUP(type, min_index, vertex_count, primitive_count, indices,
+    return LOG_CALL(RenderDeviceCore::DrawIndexedPrimitiveUP(type, min_index, vertex_count, primitive_count, indices,
                                                         index_format, vertices, stride),
                "DrawIndexedPrimitiveUP(%u, %u, %u, %u, format %d, stride %u)", type, min_index, vertex_count,
                primitive_count, index_format, stride);
@@ -548,7 +552,7 @@ RenderResult RecordingDevice::DrawIndexedPrimitiveUP(std::uint32_t type, std::ui
 
 RenderResult RecordingDevice::SetCursorProperties(std::uint32_t hot_x, std::uint32_t hot_y, SurfaceHandle image)
 {
-    return Log(RenderDeviceCore::SetCursorProperties(hot_x, hot_y, image), "SetCursorProperties(%u, %u, #%u)", hot_x,
+    return LOG_CALL(RenderDeviceCore::SetCursorProperties(hot_x, hot_y, image), "SetCursorProperties(%u, %u, #%u)", hot_x,
                hot_y, image.id);
 }
 

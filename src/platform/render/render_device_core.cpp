@@ -277,6 +277,8 @@ void RenderDeviceCore::DestroyAll()
         if (r->kind != ResourceKind::SurfaceView) all.push_back(r.get());
     for (Resource* r : all) DestroyResource(r);
     resources_.clear();
+    std::fill(std::begin(found_id_), std::end(found_id_), 0u);
+    std::fill(std::begin(found_), std::end(found_), nullptr);
     back_buffer_ = auto_depth_ = depth_stencil_ = 0;
     for (auto& rt : render_targets_) rt = 0;
 }
@@ -870,8 +872,23 @@ Resource& RenderDeviceCore::AddResource(ResourceKind kind)
 Resource* RenderDeviceCore::Find(std::uint32_t id) const
 {
     if (id == 0) return nullptr;
+    const std::uint32_t slot = id % kFoundSlots;
+    if (found_id_[slot] == id) return found_[slot];
     auto it = resources_.find(id);
-    return it == resources_.end() ? nullptr : it->second.get();
+    if (it == resources_.end()) return nullptr;
+    found_id_[slot] = id;
+    found_[slot] = it->second.get();
+    return found_[slot];
+}
+
+void RenderDeviceCore::EraseResource(std::uint32_t id)
+{
+    const std::uint32_t slot = id % kFoundSlots;
+    if (found_id_[slot] == id) {
+        found_id_[slot] = 0;
+        found_[slot] = nullptr;
+    }
+    resources_.erase(id);
 }
 
 SurfaceData* RenderDeviceCore::FindSurface(std::uint32_t id, Resource** owner) const
@@ -934,10 +951,10 @@ void RenderDeviceCore::DestroyResource(Resource* r)
     Unbind(id);
     for (std::uint32_t v : r->view_ids) {
         Unbind(v);
-        resources_.erase(v);
+        EraseResource(v);
     }
     BackendDestroy(*r);
-    resources_.erase(id);
+    EraseResource(id);
 }
 
 RenderResult RenderDeviceCore::MakeTexture(ResourceKind kind, std::uint32_t width, std::uint32_t height,

@@ -418,7 +418,17 @@ class RenderDeviceCore : public RenderDevice {
     std::unique_ptr<StateBlockData> recording_;
     PresentParams params_;
     std::unordered_map<std::uint32_t, std::unique_ptr<Resource>> resources_;
+    // The last resources found, by id modulo the size (ids are never given twice): a draw looks up the
+    // same few buffers over and over. An id leaves it when its resource is erased.
+    static constexpr std::uint32_t kFoundSlots = 16;
+    mutable std::uint32_t found_id_[kFoundSlots] = {};
+    mutable Resource* found_[kFoundSlots] = {};
+    // Erases a resource from the map and from the found slots.
+    void EraseResource(std::uint32_t id);
     std::unordered_map<std::uint32_t, std::vector<VertexElement>> fvf_layouts_;
+    // The last format looked up and its layout (the map's layouts stay where they are and are kept).
+    std::uint32_t last_fvf_ = 0;
+    const std::vector<VertexElement>* last_fvf_layout_ = nullptr;
     std::uint32_t next_id_ = 1;
     std::uint64_t next_serial_ = 1;
     std::uint64_t draw_count_ = 0;

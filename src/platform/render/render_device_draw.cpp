@@ -210,11 +210,15 @@ const std::vector<VertexElement>* RenderDeviceCore::CurrentLayout(std::uint32_t*
         return d ? &d->elements : nullptr;
     }
     if (!state_.fvf) return nullptr;
-    auto it = fvf_layouts_.find(state_.fvf);
-    if (it == fvf_layouts_.end()) it = fvf_layouts_.emplace(state_.fvf, render_fvf_to_decl(state_.fvf)).first;
-    if (it->second.empty()) return nullptr;
+    if (state_.fvf != last_fvf_) {
+        auto it = fvf_layouts_.find(state_.fvf);
+        if (it == fvf_layouts_.end()) it = fvf_layouts_.emplace(state_.fvf, render_fvf_to_decl(state_.fvf)).first;
+        last_fvf_ = state_.fvf;
+        last_fvf_layout_ = &it->second;
+    }
+    if (last_fvf_layout_->empty()) return nullptr;
     *fvf_out = state_.fvf;
-    return &it->second;
+    return last_fvf_layout_;
 }
 
 RenderResult RenderDeviceCore::ValidateLayout(DrawCall& call, std::uint32_t first_vertex, std::uint32_t last_vertex)
