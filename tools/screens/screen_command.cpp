@@ -322,10 +322,9 @@ class GameData {
             if (!resource_handles[i]) resource_handles[i] = resource_open(names[i]);
         resource_main = resource_handles[0];
         opened_ = true;
-        game_config.SetSettings(game_settings, game_setting_count);
-        game_config.SetKeyBindings(game_key_bindings, game_binding_count);
-        // The default bindings into the control tables, as reading a configuration file without them does.
-        for (const KeyBindingRow& row : game_key_bindings) game_config.SetBinding(row.command, row.binding.c_str());
+        // The configuration as the game builds it first thing: qxconfig.ini of the game directory read (one
+        // with every default made where there is none), so the screens draw in the game's fonts.
+        game_config_build();
         game_config.SetBool("Effects", true);
         game_config.SetBool("Music", false);
         fleet_records_init();
