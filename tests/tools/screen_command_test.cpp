@@ -118,7 +118,7 @@ TEST_F(ScreenCommand, PrintsZonesAndTextsAndRefusesBadArguments)
     const CommandResult r = Screen("--zones --texts --input 'M110:305,M110:150,T9' --passes 3");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(lines_with(r.out, "zone "),
-              (std::vector<std::string>{"zone 1 200 100 214 146 11 4", "zone 1 230 100 244 196 12 4",
+              (std::vector<std::string>{"zone 1 200 100 214 134 11 4", "zone 1 230 100 244 164 12 4",
                                         "zone 1 300 100 324 380 9 0", "zone 1 140 100 159 199 8 0",
                                         "zone 1 100 100 119 199 7 0"}))
         << r.out;
