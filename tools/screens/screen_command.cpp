@@ -50,7 +50,8 @@ namespace {
 
 const char* const screen_usage =
     "usage: orvax-tool screen NAME [OPTIONS]   (run in a game directory)\n"
-    "  Builds the screen NAME, then runs its loop headless, a pass costing 20 ms of a manual clock.\n"
+    "  Builds the screen NAME, then runs its loop headless, a pass costing 20 ms of a manual clock, with\n"
+    "  the game directory's qxconfig.ini read as the game reads it (one with the defaults made if none).\n"
     "  Screens:\n"
     "    toolkit   background locbak.bmp; value zone A (100,100)-(119,199) value 7; callback zone B\n"
     "              (140,100)-(159,199) value 8 (never ends the loop); image button blnkbut.bmp at (300,100)\n"
