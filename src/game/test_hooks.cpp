@@ -60,6 +60,9 @@ std::string frame_stats_path; // ORVAX_TEST_FRAME_STATS: empty when not asked fo
 // ORVAX_TEST_TACOPS=FRAME:REGION: at the end of that frame the tactical screen opens on the region.
 long tacops_frame = 0; // 0: none
 std::string tacops_region_name;
+// ORVAX_TEST_WORLD_DUMP_AT=FRAME:FILE: at the end of that frame the world dump is written to FILE.
+long world_dump_frame = 0; // 0: none
+std::string world_dump_at_path;
 // ORVAX_TEST_KEYS: the scripted keys, mouse and typed text, one entry a frame.
 ScriptedInput scripted;
 
@@ -288,19 +291,20 @@ void count_surface_step(const char* name, int argument)
     surface_steps.emplace_back(std::move(key), 1);
 }
 
-void read_tacops()
+// A setting of the form FRAME:TEXT (FRAME above 0, TEXT not empty); frame 0 when it is not set or not so.
+void read_frame_text(const char* name, const char* what, long& frame, std::string& text)
 {
-    tacops_frame = 0;
-    const char* text = std::getenv("ORVAX_TEST_TACOPS");
-    if (!text || !*text) return;
+    frame = 0;
+    const char* value = std::getenv(name);
+    if (!value || !*value) return;
     char* colon = nullptr;
-    const long frame = std::strtol(text, &colon, 10);
-    if (frame <= 0 || !colon || *colon != ':' || !colon[1]) {
-        std::fprintf(stderr, "ORVAX_TEST_TACOPS=%s is not FRAME:REGION\n", text);
+    const long n = std::strtol(value, &colon, 10);
+    if (n <= 0 || !colon || *colon != ':' || !colon[1]) {
+        std::fprintf(stderr, "%s=%s is not FRAME:%s\n", name, value, what);
         return;
     }
-    tacops_frame = frame;
-    tacops_region_name = colon + 1;
+    frame = n;
+    text = colon + 1;
 }
 
 } // namespace
@@ -309,7 +313,8 @@ void test_hooks_init()
 {
     frames = 0;
     read_put();
-    read_tacops();
+    read_frame_text("ORVAX_TEST_TACOPS", "REGION", tacops_frame, tacops_region_name);
+    read_frame_text("ORVAX_TEST_WORLD_DUMP_AT", "FILE", world_dump_frame, world_dump_at_path);
     frame_limit = env_count("ORVAX_TEST_FRAMES");
     screenshot_frame = env_count("ORVAX_TEST_SCREENSHOT");
     long ms = env_count("ORVAX_TEST_FRAME_MS");
@@ -361,6 +366,8 @@ void test_hooks_frame_done()
     if (put_frame && frames == put_frame) put_object();
     if (tacops_frame && frames == tacops_frame && !TacopsOpenRegionByName(tacops_region_name.c_str()))
         std::fprintf(stderr, "ORVAX_TEST_TACOPS: no region %s\n", tacops_region_name.c_str());
+    if (world_dump_frame && frames == world_dump_frame && !write_world_dump(world_dump_at_path.c_str()))
+        std::fprintf(stderr, "ORVAX_TEST_WORLD_DUMP_AT: %s cannot be written\n", world_dump_at_path.c_str());
     scripted.Step();
     if (frame_limit && frames >= frame_limit) {
         if (!frame_stats_path.empty() && frames == frame_limit) write_frame_stats();

@@ -18,6 +18,8 @@
 //   ORVAX_TEST_FLEET_DUMP=FILE  when a game ends, FILE gets the fleet records in use (fleet_dump_text).
 //   ORVAX_TEST_WORLD_DUMP=FILE  when a game ends (before it is saved and its world freed) the world dump
 //                          of orvax-tool scenario is written to FILE.
+//   ORVAX_TEST_WORLD_DUMP_AT=FRAME:FILE  at the end of frame FRAME the same world dump is written to FILE
+//                          (a state the rest of a longer run goes on from).
 //   ORVAX_TEST_START_DUMP=FILE  after the scenario start (a new scenario or a restored game) the world
 //                          dump is written to FILE.
 //   ORVAX_TEST_EFFECTS_DUMP=FILE  when a game ends, FILE gets the particle effects: "effects live L

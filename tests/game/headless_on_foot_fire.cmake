@@ -1,9 +1,9 @@
 # The commander's own fire on foot: C (the demo career), the launch's 290 frames of 20 ms, Alt+E beside the capital ship,
-# then 1 draws the pistol and Enter pulls its trigger. A first run ends just after the shot: its world
-# dump holds the round (SHOTs1r.3D, launched by the commander, who has the fired flag 2) and its picture
-# shows the round leaving the muzzle. A second run goes on: 7 draws a fragmentation grenade, 7 held for
-# three seconds primes it and its release throws it; the debug log shows the throw and, once its life
-# runs out, its blast; the effects dump has the grenade's smoke, and the hand holds no primed grenade.
+# then 1 draws the pistol and Enter pulls its trigger; then 7 draws a fragmentation grenade, 7 held for
+# three seconds primes it and its release throws it. One run: the world dump just after the shot holds the
+# round (SHOTs1r.3D, launched by the commander, who has the fired flag 2) and its picture shows the round
+# leaving the muzzle; the debug log shows the throw and, once its life runs out, its blast; the effects
+# dump at the end has the grenade's smoke, and the hand holds no primed grenade.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 demo_career_game(${WORK_DIR})
@@ -14,14 +14,24 @@ string(REPEAT "0," 290 wait_launch)
 set(shot_keys "46,${wait_launch}218,W100,2*3,W100,28*20")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 
-# The shot.
-set(ENV{ORVAX_TEST_KEYS} "${shot_keys}")
-set(ENV{ORVAX_TEST_FRAMES} 500)
+# Frames 545 on: the grenade drawn, primed from 646 on while 7 is held, thrown on its release at frame 796
+# with some 2000 ms of its fuse left; its life (the fuse and 5000 ms) ends near frame 1150.
+set(ENV{ORVAX_TEST_KEYS} "${shot_keys},W50,8*2,W100,8*150")
+set(ENV{ORVAX_TEST_FRAMES} 1200)
 set(ENV{ORVAX_TEST_SCREENSHOT} 495)
+set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 500:${WORK_DIR}/shot_world.txt)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/world.txt)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/debug.log)
+set(ENV{ORVAX_TEST_EFFECTS_DUMP} ${WORK_DIR}/effects.txt)
 run_orvax_game(${WORK_DIR})
 unset(ENV{ORVAX_TEST_SCREENSHOT})
-file(READ ${WORK_DIR}/world.txt world)
+unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})
+unset(ENV{ORVAX_TEST_DEBUG_LOG})
+unset(ENV{ORVAX_TEST_EFFECTS_DUMP})
+unset(ENV{ORVAX_TEST_WORLD_DUMP})
+
+# The shot.
+file(READ ${WORK_DIR}/shot_world.txt world)
 if(NOT world MATCHES "\n    shot SHOTs1r\\.3D launcher \"Commander Reyes\"\n")
   message(FATAL_ERROR "the commander's shot is not in the world:\n${world}")
 endif()
@@ -30,16 +40,7 @@ if(NOT world MATCHES "\n  weapon 3 drawn 1 grenade -1 fuse 0 fired 2\n")
 endif()
 compare_picture(${REFERENCE_DIR}/on_foot_shot_640x480.png ${WORK_DIR}/SHOTS/PHOTO000.PNG)
 
-# The grenade: drawn at frame 545, primed from 646 on while 7 is held, thrown on its release at frame 796
-# with some 2000 ms of its fuse left; its life (the fuse and 5000 ms) ends near frame 1150.
-set(ENV{ORVAX_TEST_KEYS} "${shot_keys},W50,8*2,W100,8*150")
-set(ENV{ORVAX_TEST_FRAMES} 1200)
-set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/debug.log)
-set(ENV{ORVAX_TEST_EFFECTS_DUMP} ${WORK_DIR}/effects.txt)
-run_orvax_game(${WORK_DIR})
-unset(ENV{ORVAX_TEST_DEBUG_LOG})
-unset(ENV{ORVAX_TEST_EFFECTS_DUMP})
-unset(ENV{ORVAX_TEST_WORLD_DUMP})
+# The grenade.
 file(READ ${WORK_DIR}/debug.log log)
 if(NOT log MATCHES "\nTER/EAR Fragmentation grenade launched from Commander Reyes\n")
   message(FATAL_ERROR "the commander threw no grenade:\n${log}")

@@ -50,7 +50,8 @@ namespace {
 
 const char* const screen_usage =
     "usage: orvax-tool screen NAME [OPTIONS]   (run in a game directory)\n"
-    "  Builds the screen NAME, then runs its loop headless, a pass costing 20 ms of a manual clock.\n"
+    "  Builds the screen NAME, then runs its loop headless, a pass costing 20 ms of a manual clock, with\n"
+    "  the game directory's qxconfig.ini read as the game reads it (one with the defaults made if none).\n"
     "  Screens:\n"
     "    toolkit   background locbak.bmp; value zone A (100,100)-(119,199) value 7; callback zone B\n"
     "              (140,100)-(159,199) value 8 (never ends the loop); image button blnkbut.bmp at (300,100)\n"
@@ -322,10 +323,9 @@ class GameData {
             if (!resource_handles[i]) resource_handles[i] = resource_open(names[i]);
         resource_main = resource_handles[0];
         opened_ = true;
-        game_config.SetSettings(game_settings, game_setting_count);
-        game_config.SetKeyBindings(game_key_bindings, game_binding_count);
-        // The default bindings into the control tables, as reading a configuration file without them does.
-        for (const KeyBindingRow& row : game_key_bindings) game_config.SetBinding(row.command, row.binding.c_str());
+        // The configuration as the game builds it first thing: qxconfig.ini of the game directory read (one
+        // with every default made where there is none), so the screens draw in the game's fonts.
+        game_config_build();
         game_config.SetBool("Effects", true);
         game_config.SetBool("Music", false);
         fleet_records_init();

@@ -102,10 +102,6 @@ bool apply_setting(const std::string& key, const std::string& value)
 
 int run_frontend(const ShellRunnerOptions& o)
 {
-    // The configuration file of the working folder, so the front end's writes land somewhere.
-    game_config.Build();
-    game_config.SetBool("Effects", true);
-    game_config.SetBool("Music", false);
     for (const auto& [key, value] : o.config)
         if (!apply_setting(key, value)) return 2;
     frontend_reset();
@@ -151,9 +147,6 @@ bool shell_runner_known(const std::string& name)
 // folder (the profile rows and PlayerProfile live there).
 int run_slot_screen(const ShellRunnerOptions& o)
 {
-    game_config.Build();
-    game_config.SetBool("Effects", true);
-    game_config.SetBool("Music", false);
     for (const auto& [key, value] : o.config)
         if (!apply_setting(key, value)) return 2;
     frontend_load_shell();
@@ -175,9 +168,6 @@ int run_slot_screen(const ShellRunnerOptions& o)
 // resolved (the report code handed to the Commlink), the configuration file of the working folder.
 int run_computer_screen(const ShellRunnerOptions& o)
 {
-    game_config.Build();
-    game_config.SetBool("Effects", true);
-    game_config.SetBool("Music", false);
     for (const auto& [key, value] : o.config)
         if (!apply_setting(key, value)) return 2;
     // The chrome and the shell as the dispatcher has them when a screen runs.
@@ -234,8 +224,6 @@ int run_shell_runner(const ShellRunnerOptions& o)
     if (o.name == "navitron" || o.name == "commlink") return run_computer_screen(o);
     // The screen's chrome and the shell, as the dispatcher has them when a screen runs.
     screen_background(background_file_name, nullptr);
-    // The form draws in the game's front-end font, which the configuration sizes.
-    if (o.name == "form") game_config.Build();
     frontend_load_shell();
     if (o.name == "form") {
         // The character creation form as the career screen opens it on an empty profile.
