@@ -34,6 +34,7 @@ std::int16_t scenario_first_shown = 0;
 std::int16_t scenario_selected = 0;
 std::int16_t scenario_hovered = -1;
 std::int16_t miscon_list_mode = 0;
+std::int16_t career_launch_screen = 0;
 
 namespace {
 
@@ -43,6 +44,12 @@ constexpr std::uint32_t kGrey = 0xffaaaaaau;
 constexpr std::uint32_t kBlack = 0xff000000u;
 constexpr int kPageRows = 20;
 constexpr int kAcceptIa = 200;
+
+// The dispatcher's play ids, which fly from where the commander is docked.
+bool is_play_screen(int id)
+{
+    return id == 1 || id == 2 || id == 4 || id == 5 || id == 6;
+}
 
 // A text of a drawn row, where the list page put it.
 struct RowText {
@@ -382,7 +389,8 @@ void scenario_description_show()
     std::string background = ia ? "ia-" : "mis-";
     background += miscon_list_mode ? "on.bmp" : "back.bmp";
     screen_open(background.c_str());
-    HotZone* accept = zone_add_rect(429, 52, 458, 133, 2, ia ? kAcceptIa : return_screen, scenario_accept);
+    const int launch = miscon_list_mode && career_launch_screen ? career_launch_screen : return_screen;
+    HotZone* accept = zone_add_rect(429, 52, 458, 133, 2, ia ? kAcceptIa : launch, scenario_accept);
     if (accept) accept->flags = ZONE_HOVER_ACTION | ZONE_ENDS_LOOP;
     text_colour(kGrey);
     const ScenarioEntry* e = scenario_selected >= 0 && scenario_selected < int(scenario_list.size())
@@ -473,6 +481,12 @@ int miscon_screen()
 {
     const std::uint8_t pending = scenario_choice_pending;
     const std::uint8_t lock = set_screen_switch_lock(pending);
+    // A new career's accept launches it through the play screen that its form chose, also after the
+    // player looked at another computer screen first (each screen leaves its own id as the return screen).
+    if (!pending)
+        career_launch_screen = 0;
+    else if (is_play_screen(return_screen))
+        career_launch_screen = return_screen;
     scenario_list_build();
     miscon_list_mode = pending ? 1 : 0;
     if (pending || scenario_list.empty())

@@ -21,6 +21,7 @@ extern std::int16_t scenario_first_shown; // first entry of the list page
 extern std::int16_t scenario_selected;    // the entry drawn in white, the one accepting applies
 extern std::int16_t scenario_hovered;     // the highlighted row, -1 none
 extern std::int16_t miscon_list_mode;     // 1: entered with a choice pending
+extern std::int16_t career_launch_screen; // the play screen a pending new career's accept leads to, 0 none
 
 // A description file as read: the title of "[scenario]" and the lines of "[description]".
 struct ScenarioDescription {

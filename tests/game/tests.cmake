@@ -551,17 +551,19 @@ add_test(NAME headless_instant_action
 set_tests_properties(headless_instant_action PROPERTIES TIMEOUT 600)
 # C in a fresh directory: the form's steps of headless_career_form, whose OK leads to the Miscon (the
 # picture: the demo scenario's description after a click on its row), whose accept flies the new carrier
-# from GALCOMHQ in EARTHZ.
+# from GALCOMHQ in EARTHZ. Before the choice, still docked there, F4 opens the Tradcom, whose first row's
+# BUY and SELL buy a seeker missile for 6000 and sell it back for 5107 (the station's sale spread), and F5
+# goes back to the Miscon, whose accept still launches the career (ExitOption 1).
 add_test(NAME headless_career_new_play
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_new_play
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/career_new_miscon_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
-    -DKEYS=46,${wait_career_rows}L160:92,0,0,0,L160:441,0,0,0,0,TADA,0,L282:210,0,0,L330:216,0,0,L160:268,0,TVALOR,0,0,0,L420:395,0,0,0,0,0,0,0,0,0,0,0,L170:85,0,0,0,0,0,0,0,0,0,0,0,0,0,L90:440,0
-    "-DLOG_LINES=Initializing frontend with 27|Entering restart() @ 'GALCOMHQ'"
-    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " -DFRAME_MS=20 -DSHOT=80
-    -DFRAMES=140 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+    -DKEYS=46,${wait_career_rows}L160:92,0,0,0,L160:441,0,0,0,0,TADA,0,L282:210,0,0,L330:216,0,0,L160:268,0,TVALOR,0,0,0,L420:395,0,0,0,0,0,0,0,0,0,0,0,62*3,0,0,0,L433:117,0,L481:117,0,63*3,0,0,0,L170:85,0,0,0,0,0,0,0,0,0,0,0,0,0,L90:440,0
+    "-DLOG_LINES=Initializing frontend with 27|Exit_option is 1|Entering restart() @ 'GALCOMHQ'"
+    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D |commander experience 0 credits 74107 "
+    -DFRAME_MS=20 -DSHOT=92 -DFRAMES=152 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_new_play PROPERTIES TIMEOUT 600)
 # A new career played from the start menu through the ship's computer, a fight, a fighter's launch, the
 # tactical display, a walk on foot and a planetfall, saved from the save-game screen, then continued by a
