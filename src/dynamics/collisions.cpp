@@ -132,6 +132,29 @@ bool boxes_overlap(const Box& a, const Box& b)
 // searches run over hot data instead of the objects themselves. A table stands for the list only while
 // nothing moved: every response that may move, add or relink an object marks it stale, and the next
 // search builds it again from the list. Its storage is kept from frame to frame.
+// Everything of an object a row of the motion table is made from (the definitions themselves stay as they
+// are while the pass runs): a row whose object still shows the same, bit for bit, is still right.
+struct MotionSource {
+    Vector3d from; // sweep_start
+    Vector3d to;   // previous_position
+    const ObjectDefinition* definition;
+    float radius;
+    std::uint32_t moving_flags; // the OBJECT_DYNAMIC and OBJECT_SHOT bits
+    std::uint8_t state_flags;   // COLLISION_TAKES_PART
+};
+
+MotionSource source_of(const DynamicObject* o)
+{
+    MotionSource source;
+    source.from = o->sweep_start;
+    source.to = o->previous_position;
+    source.definition = o->head_definition;
+    source.radius = o->radius;
+    source.moving_flags = o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT);
+    source.state_flags = o->state_flags & COLLISION_TAKES_PART;
+    return source;
+}
+
 struct Motion {
     DynamicObject* object;
     double lo[3]; // the bounds of the motion from sweep_start to previous_position
@@ -139,6 +162,7 @@ struct Motion {
     double shot_widen; // what the shot search widens the object's box by
     double reach;      // at least half the widest pair distance collision_test_pair can use, and rounding
     bool takes_part;
+    MotionSource source; // what the row was made from
 };
 
 struct MotionTable {
@@ -314,6 +338,7 @@ Motion motion_of(DynamicObject* o)
     const double extent = static_cast<double>(o->radius) + (object_is_mine_kind(o) ? 50.0 : 0.0);
     m.reach = 8.0 * extent + 1.0 + 1e-6 * magnitude;
     m.takes_part = (o->state_flags & COLLISION_TAKES_PART) != 0;
+    m.source = source_of(o);
     return m;
 }
 
@@ -324,6 +349,19 @@ bool same_motion(const Motion& a, const Motion& b)
            std::memcmp(a.lo, b.lo, sizeof a.lo) == 0 && std::memcmp(a.hi, b.hi, sizeof a.hi) == 0 &&
            std::memcmp(&a.shot_widen, &b.shot_widen, sizeof a.shot_widen) == 0 &&
            std::memcmp(&a.reach, &b.reach, sizeof a.reach) == 0;
+}
+
+// Whether the row still stands for its object as it is: made from the same values it would be made from
+// now (motion_of gives the same row for the same values).
+bool row_still_right(const Motion& row, const DynamicObject* o)
+{
+    const MotionSource& was = row.source;
+    // The places bit for bit, so that one that is not a number matches itself.
+    return std::memcmp(&o->sweep_start, &was.from, sizeof was.from) == 0 &&
+           std::memcmp(&o->previous_position, &was.to, sizeof was.to) == 0 && o->head_definition == was.definition &&
+           std::memcmp(&o->radius, &was.radius, sizeof was.radius) == 0 &&
+           (o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT)) == was.moving_flags &&
+           (o->state_flags & COLLISION_TAKES_PART) == was.state_flags;
 }
 
 // A row whose motion changed while the grid stands: the grid keeps it in its old cells, and when the new
@@ -353,6 +391,7 @@ bool mend_motions(Region* region)
     bool part_changed = false;
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
         if (k >= rows.size() || rows[k].object != o) return false;
+        if (row_still_right(rows[k], o)) continue;
         const Motion m = motion_of(o);
         if (same_motion(m, rows[k])) continue;
         part_changed = part_changed || m.takes_part != rows[k].takes_part;
