@@ -293,10 +293,12 @@ void build_grid(const std::vector<Motion>& rows)
     grid.current = true;
 }
 
-// The rows near the box lo..hi widened by `widen`, ascending, in grid.found: a superset of the rows whose
-// own box widened by the larger of its reach and its shot widening overlaps it. False when the box cannot
-// be placed: then every row is a candidate.
-bool rows_near(const double lo[3], const double hi[3], double widen)
+// The rows near the box lo..hi widened by `widen` that `keep` keeps, ascending, in grid.found: of the rows
+// kept, a superset of those whose own box widened by the larger of its reach and its shot widening
+// overlaps it. `keep` is asked once per row met. False when the box cannot be placed: then every row is a
+// candidate.
+template <typename Keep>
+bool rows_near(const std::vector<Motion>& rows, const double lo[3], const double hi[3], double widen, Keep&& keep)
 {
     CellRange r;
     if (!cell_range(lo, hi, widen, grid.cell, r)) return false;
@@ -309,14 +311,14 @@ bool rows_near(const double lo[3], const double hi[3], double widen)
     auto take = [&](std::uint32_t k) {
         if (grid.seen[k] == grid.search) return;
         grid.seen[k] = grid.search;
-        grid.found.push_back(k);
+        if (keep(rows[k])) grid.found.push_back(k);
     };
     for_each_cell(r, [&](std::int64_t x, std::int64_t y, std::int64_t z) {
         const std::uint32_t b = cell_bucket(x, y, z, mask);
         for (std::uint32_t e = grid.bucket_start[b]; e < grid.bucket_start[b + 1]; ++e) take(grid.entries[e]);
     });
     for (std::uint32_t k : grid.everywhere) take(k);
-    std::sort(grid.found.begin(), grid.found.end());
+    if (grid.found.size() > 1) std::sort(grid.found.begin(), grid.found.end());
     return true;
 }
 
@@ -506,7 +508,9 @@ Strike nearest_strike(Region* region, MovingObject* probe, Candidates candidates
         // The same search over the motion table: the box test first, as it reads no object.
         const std::vector<Motion>& rows = current_motions_with_grid(region);
         collision_pairs_tested += static_cast<std::int32_t>(rows.size());
-        const bool near = collision_grid_enabled && rows_near(probe_box.lo, probe_box.hi, 0.0);
+        // The grid hands on only the rows whose box meets the probe's.
+        const auto meets = [&](const Motion& m) { return shot_box_overlaps(probe_box, m); };
+        const bool near = collision_grid_enabled && rows_near(rows, probe_box.lo, probe_box.hi, 0.0, meets);
         const std::size_t count = near ? grid.found.size() : rows.size();
         for (std::size_t i = 0; i < count; ++i) {
             const Motion& m = rows[near ? grid.found[i] : i];
@@ -683,7 +687,10 @@ void collide_with_all(Region* region, DynamicObject* a)
 {
     Motion mine = motion_of(a);
     const std::vector<Motion>* rows = &current_motions_with_grid(region);
-    bool near = collision_grid_enabled && rows_near(mine.lo, mine.hi, mine.reach);
+    // The grid hands on only the rows the cheap reject lets through (never a's own): those it holds back
+    // are passed over as the rejected are.
+    const auto close = [&](const Motion& m) { return !too_far_apart(mine, m); };
+    bool near = collision_grid_enabled && rows_near(*rows, mine.lo, mine.hi, mine.reach, close);
     std::size_t next_row = 0; // the rows before it are done
     // The rows from next_row up to `row` that take part were passed over.
     auto pass_over_until = [&](std::size_t row) {
@@ -718,7 +725,7 @@ void collide_with_all(Region* region, DynamicObject* a)
             return;
         }
         next_row = static_cast<std::size_t>(at - rows->begin()) + 1;
-        near = collision_grid_enabled && rows_near(mine.lo, mine.hi, mine.reach);
+        near = collision_grid_enabled && rows_near(*rows, mine.lo, mine.hi, mine.reach, close);
         if (near)
             i = static_cast<std::size_t>(std::lower_bound(grid.found.begin(), grid.found.end(), next_row) -
                                          grid.found.begin());
