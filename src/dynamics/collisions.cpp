@@ -132,6 +132,29 @@ bool boxes_overlap(const Box& a, const Box& b)
 // searches run over hot data instead of the objects themselves. A table stands for the list only while
 // nothing moved: every response that may move, add or relink an object marks it stale, and the next
 // search builds it again from the list. Its storage is kept from frame to frame.
+// Everything of an object a row of the motion table is made from (the definitions themselves stay as they
+// are while the pass runs): a row whose object still shows the same, bit for bit, is still right.
+struct MotionSource {
+    Vector3d from; // sweep_start
+    Vector3d to;   // previous_position
+    const ObjectDefinition* definition;
+    float radius;
+    std::uint32_t moving_flags; // the OBJECT_DYNAMIC and OBJECT_SHOT bits
+    std::uint8_t state_flags;   // COLLISION_TAKES_PART
+};
+
+MotionSource source_of(const DynamicObject* o)
+{
+    MotionSource source;
+    source.from = o->sweep_start;
+    source.to = o->previous_position;
+    source.definition = o->head_definition;
+    source.radius = o->radius;
+    source.moving_flags = o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT);
+    source.state_flags = o->state_flags & COLLISION_TAKES_PART;
+    return source;
+}
+
 struct Motion {
     DynamicObject* object;
     double lo[3]; // the bounds of the motion from sweep_start to previous_position
@@ -139,6 +162,7 @@ struct Motion {
     double shot_widen; // what the shot search widens the object's box by
     double reach;      // at least half the widest pair distance collision_test_pair can use, and rounding
     bool takes_part;
+    MotionSource source; // what the row was made from
 };
 
 struct MotionTable {
@@ -269,10 +293,12 @@ void build_grid(const std::vector<Motion>& rows)
     grid.current = true;
 }
 
-// The rows near the box lo..hi widened by `widen`, ascending, in grid.found: a superset of the rows whose
-// own box widened by the larger of its reach and its shot widening overlaps it. False when the box cannot
-// be placed: then every row is a candidate.
-bool rows_near(const double lo[3], const double hi[3], double widen)
+// The rows near the box lo..hi widened by `widen` that `keep` keeps, ascending, in grid.found: of the rows
+// kept, a superset of those whose own box widened by the larger of its reach and its shot widening
+// overlaps it. `keep` is asked once per row met. False when the box cannot be placed: then every row is a
+// candidate.
+template <typename Keep>
+bool rows_near(const std::vector<Motion>& rows, const double lo[3], const double hi[3], double widen, Keep&& keep)
 {
     CellRange r;
     if (!cell_range(lo, hi, widen, grid.cell, r)) return false;
@@ -285,14 +311,14 @@ bool rows_near(const double lo[3], const double hi[3], double widen)
     auto take = [&](std::uint32_t k) {
         if (grid.seen[k] == grid.search) return;
         grid.seen[k] = grid.search;
-        grid.found.push_back(k);
+        if (keep(rows[k])) grid.found.push_back(k);
     };
     for_each_cell(r, [&](std::int64_t x, std::int64_t y, std::int64_t z) {
         const std::uint32_t b = cell_bucket(x, y, z, mask);
         for (std::uint32_t e = grid.bucket_start[b]; e < grid.bucket_start[b + 1]; ++e) take(grid.entries[e]);
     });
     for (std::uint32_t k : grid.everywhere) take(k);
-    std::sort(grid.found.begin(), grid.found.end());
+    if (grid.found.size() > 1) std::sort(grid.found.begin(), grid.found.end());
     return true;
 }
 
@@ -314,6 +340,7 @@ Motion motion_of(DynamicObject* o)
     const double extent = static_cast<double>(o->radius) + (object_is_mine_kind(o) ? 50.0 : 0.0);
     m.reach = 8.0 * extent + 1.0 + 1e-6 * magnitude;
     m.takes_part = (o->state_flags & COLLISION_TAKES_PART) != 0;
+    m.source = source_of(o);
     return m;
 }
 
@@ -324,6 +351,19 @@ bool same_motion(const Motion& a, const Motion& b)
            std::memcmp(a.lo, b.lo, sizeof a.lo) == 0 && std::memcmp(a.hi, b.hi, sizeof a.hi) == 0 &&
            std::memcmp(&a.shot_widen, &b.shot_widen, sizeof a.shot_widen) == 0 &&
            std::memcmp(&a.reach, &b.reach, sizeof a.reach) == 0;
+}
+
+// Whether the row still stands for its object as it is: made from the same values it would be made from
+// now (motion_of gives the same row for the same values).
+bool row_still_right(const Motion& row, const DynamicObject* o)
+{
+    const MotionSource& was = row.source;
+    // The places bit for bit, so that one that is not a number matches itself.
+    return std::memcmp(&o->sweep_start, &was.from, sizeof was.from) == 0 &&
+           std::memcmp(&o->previous_position, &was.to, sizeof was.to) == 0 && o->head_definition == was.definition &&
+           std::memcmp(&o->radius, &was.radius, sizeof was.radius) == 0 &&
+           (o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT)) == was.moving_flags &&
+           (o->state_flags & COLLISION_TAKES_PART) == was.state_flags;
 }
 
 // A row whose motion changed while the grid stands: the grid keeps it in its old cells, and when the new
@@ -353,6 +393,7 @@ bool mend_motions(Region* region)
     bool part_changed = false;
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
         if (k >= rows.size() || rows[k].object != o) return false;
+        if (row_still_right(rows[k], o)) continue;
         const Motion m = motion_of(o);
         if (same_motion(m, rows[k])) continue;
         part_changed = part_changed || m.takes_part != rows[k].takes_part;
@@ -467,7 +508,9 @@ Strike nearest_strike(Region* region, MovingObject* probe, Candidates candidates
         // The same search over the motion table: the box test first, as it reads no object.
         const std::vector<Motion>& rows = current_motions_with_grid(region);
         collision_pairs_tested += static_cast<std::int32_t>(rows.size());
-        const bool near = collision_grid_enabled && rows_near(probe_box.lo, probe_box.hi, 0.0);
+        // The grid hands on only the rows whose box meets the probe's.
+        const auto meets = [&](const Motion& m) { return shot_box_overlaps(probe_box, m); };
+        const bool near = collision_grid_enabled && rows_near(rows, probe_box.lo, probe_box.hi, 0.0, meets);
         const std::size_t count = near ? grid.found.size() : rows.size();
         for (std::size_t i = 0; i < count; ++i) {
             const Motion& m = rows[near ? grid.found[i] : i];
@@ -644,7 +687,10 @@ void collide_with_all(Region* region, DynamicObject* a)
 {
     Motion mine = motion_of(a);
     const std::vector<Motion>* rows = &current_motions_with_grid(region);
-    bool near = collision_grid_enabled && rows_near(mine.lo, mine.hi, mine.reach);
+    // The grid hands on only the rows the cheap reject lets through (never a's own): those it holds back
+    // are passed over as the rejected are.
+    const auto close = [&](const Motion& m) { return !too_far_apart(mine, m); };
+    bool near = collision_grid_enabled && rows_near(*rows, mine.lo, mine.hi, mine.reach, close);
     std::size_t next_row = 0; // the rows before it are done
     // The rows from next_row up to `row` that take part were passed over.
     auto pass_over_until = [&](std::size_t row) {
@@ -679,7 +725,7 @@ void collide_with_all(Region* region, DynamicObject* a)
             return;
         }
         next_row = static_cast<std::size_t>(at - rows->begin()) + 1;
-        near = collision_grid_enabled && rows_near(mine.lo, mine.hi, mine.reach);
+        near = collision_grid_enabled && rows_near(*rows, mine.lo, mine.hi, mine.reach, close);
         if (near)
             i = static_cast<std::size_t>(std::lower_bound(grid.found.begin(), grid.found.end(), next_row) -
                                          grid.found.begin());
