@@ -309,9 +309,9 @@ set_tests_properties(headless_locked_raider_screenshot_1024x768 PROPERTIES TIMEO
 # The demo start with the demo fight's first keys once the launch is done (throttle up, Q held while the
 # capital ship turns toward where the raiders come from), then the nearest hostile craft selected (K),
 # held (\\) and taken as the ship's own target (Ctrl+F), the main designation on the first missile type
-# (Backspace) and the guns: at frame 2600 the cockpit's front view shows a raider's hull close by on the
-# right, the target raider 4 km out in its marker with the missile reticle's line, the Tarsis patrol's
-# guns firing, and the HUD's radar panel, weapon and lock read-outs.
+# (Backspace) and the guns: at frame 2600 the cockpit's front view shows the target raider 4.6 km out in
+# its marker above the sight, another craft on the left, the nebula behind, and the HUD's radar panel,
+# weapon and lock read-outs. The runs continue the demo career, as C at the start menu needs one.
 string(REPEAT "0," 1920 raiders_wait_close)
 string(REPEAT "0,28," 25 raiders_guns)
 set(raiders_keys "46,${wait_launch}0,0,0,0,0,78,0,78,0,78,0,16*950,${raiders_wait_close}37,0,43,0,433,0,0,0,14,0,${raiders_guns}0")
@@ -322,7 +322,7 @@ foreach(size 640x480 1024x768)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raiders_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raiders_in_view_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      -DKEYS=${raiders_keys} -DFRAME_MS=20 -DSHOT=2600 -DFRAMES=2604
+      ${demo_career} -DKEYS=${raiders_keys} -DFRAME_MS=20 -DSHOT=2600 -DFRAMES=2604
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_raiders_screenshot_${size} PROPERTIES TIMEOUT 1800 COST 300)
 endforeach()
