@@ -354,16 +354,16 @@ bool same_motion(const Motion& a, const Motion& b)
 }
 
 // Whether the row still stands for its object as it is: made from the same values it would be made from
-// now (motion_of gives the same row for the same values).
+// now (motion_of gives the same row for the same values). The places compare bit for bit, so that one
+// that is not a number matches itself.
 bool row_still_right(const Motion& row, const DynamicObject* o)
 {
     const MotionSource& was = row.source;
-    // The places bit for bit, so that one that is not a number matches itself.
-    return std::memcmp(&o->sweep_start, &was.from, sizeof was.from) == 0 &&
-           std::memcmp(&o->previous_position, &was.to, sizeof was.to) == 0 && o->head_definition == was.definition &&
-           std::memcmp(&o->radius, &was.radius, sizeof was.radius) == 0 &&
-           (o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT)) == was.moving_flags &&
-           (o->state_flags & COLLISION_TAKES_PART) == was.state_flags;
+    const MotionSource now = source_of(o);
+    return std::memcmp(&now.from, &was.from, sizeof was.from) == 0 &&
+           std::memcmp(&now.to, &was.to, sizeof was.to) == 0 && now.definition == was.definition &&
+           std::memcmp(&now.radius, &was.radius, sizeof was.radius) == 0 && now.moving_flags == was.moving_flags &&
+           now.state_flags == was.state_flags;
 }
 
 // A row whose motion changed while the grid stands: the grid keeps it in its old cells, and when the new

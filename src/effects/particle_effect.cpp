@@ -138,7 +138,7 @@ void ParticleEffect::SetParticleCount(unsigned count)
 {
     if (count == 0) return;
     particles.resize(count);
-    quads.resize(count);
+    if (stores_quads) quads.resize(count);
 }
 
 bool ParticleEffect::SetTexture(const char* name)

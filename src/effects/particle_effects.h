@@ -214,8 +214,10 @@ class ParticleEffect {
     int blend_mode = 0;
     int kind = 0;
     std::vector<Particle> particles;
-    std::vector<ParticleQuad> quads;
+    std::vector<ParticleQuad> quads; // one a particle, unless the kind keeps none (stores_quads)
     int live_count = 0;
+    // False for a kind that places each quad as it draws it: SetParticleCount then sizes no quads.
+    bool stores_quads = true;
 
   protected:
     // The quads drawn through the list's shared buffers with the effect's texture and blend mode; the

@@ -125,6 +125,9 @@ SparksEffect::SparksEffect(int particles, const Vector& position, const SparksSe
                            const char* texture, int kind_code)
     : ParticleEffect(particles, position, blend, texture, kind_code), settings(s ? *s : SparksSettings{})
 {
+    // Sparks keep no quads (the draw places them): the base's are let go.
+    stores_quads = false;
+    quads = {};
     SparksEffect::LoadTexture();
 }
 
