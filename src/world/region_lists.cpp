@@ -512,6 +512,18 @@ void region_relink_statics(Region* region)
 {
     Group* group = region->content_group;
     if (!group) return;
+    // A static no slot refers to (a shared group file can hold more than the region's slots) stays in
+    // the list after the bound ones, in the order it had: the list is what owns and draws it.
+    WorldObject* unbound = nullptr;
+    WorldObject** unbound_link = &unbound;
+    for (WorldObject* s = group->statics; s; s = s->next) {
+        bool bound = false;
+        for (int i = 0; i < region->content_count && !bound; ++i) bound = region->contents[i].object == s;
+        if (bound) continue;
+        *unbound_link = s;
+        unbound_link = &s->next;
+    }
+    *unbound_link = nullptr;
     WorldObject** link = &group->statics;
     for (int i = 0; i < region->content_count; ++i) {
         MovingObject* object = region->contents[i].object;
@@ -519,7 +531,7 @@ void region_relink_statics(Region* region)
         *link = object;
         link = &object->next;
     }
-    *link = nullptr;
+    *link = unbound;
 }
 
 SurfaceTag* region_find_tag(Region* region, std::int32_t key1, std::int32_t key2)

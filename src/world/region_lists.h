@@ -123,7 +123,8 @@ void region_random_content_position(Region* region, Vector3d* out);
 // Orders the content group's static objects far to near for the camera at `camera` with the view
 // transform `view`.
 void group_sort_by_depth(Region* region, const Vector3d& camera, const Transform& view);
-// Rebuilds the static-object list of the content group from the content slots, in slot order.
+// Rebuilds the static-object list of the content group from the content slots, in slot order, followed
+// by the statics no slot refers to, in their order.
 void region_relink_statics(Region* region);
 
 SurfaceTag* region_find_tag(Region* region, std::int32_t key1, std::int32_t key2);

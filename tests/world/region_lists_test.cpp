@@ -356,6 +356,32 @@ TEST_F(Regions, StaticsSortFarToNear)
     r.content_group = nullptr;
 }
 
+// The save puts the statics back in slot order; a static no slot refers to must stay listed (the list
+// owns and draws it), after the bound ones.
+TEST_F(Regions, RelinkedStaticsKeepTheOnesNoSlotNames)
+{
+    Region& r = region(0);
+    Group group;
+    MovingObject first, second, spare_a, spare_b;
+    spare_a.next = &second; // a depth-sorted list: spare_a, second, spare_b, first
+    second.next = &spare_b;
+    spare_b.next = &first;
+    group.statics = &spare_a;
+    RegionContent contents[3];
+    contents[0].object = &first;
+    contents[2].object = &second; // slot 1 is empty
+    r.contents = contents;
+    r.content_count = 3;
+    r.content_group = &group;
+    region_relink_statics(&r);
+    EXPECT_EQ(pass(r), (std::vector<WorldObject*>{&first, &second, &spare_a, &spare_b}));
+    region_relink_statics(&r); // again: nothing moves
+    EXPECT_EQ(pass(r), (std::vector<WorldObject*>{&first, &second, &spare_a, &spare_b}));
+    r.content_group = nullptr;
+    r.contents = nullptr;
+    r.content_count = 0;
+}
+
 TEST_F(Regions, FindRegionIgnoresCase)
 {
     EXPECT_EQ(find_region("ALPHA"), &region(0));
