@@ -279,15 +279,16 @@ add_test(NAME headless_burning_raider_640x480
 set_tests_properties(headless_burning_raider_640x480 PROPERTIES TIMEOUT 600)
 
 # The space fight at 1024x768: a crippled, burning raider 600 units ahead of the capital ship, Tarsis
-# Prime beyond it, is locked on and shot down by a missile; 24 frames after the kill the Locked view of
-# the raider shows the break-up's fireball, shock ring, sparks and fragments in front of the ringed
-# planet and the nebula.
+# Prime beyond it, is locked on and shot down by a missile while a raider of its wing goes for the
+# capital ship; 12 frames after the kill the Locked view of the raider shows the break-up's fireball,
+# shock ring, sparks and fragments, and the live wing raider with its engine trail, in front of the
+# ringed planet and the nebula.
 add_test(NAME headless_raider_kill_1024x768
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_raider_kill_1024x768
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/raider_kill_1024x768.png
-    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DKILL=1 -DFRAMES=394 -DSHOT=390
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768 -DKILL=1 -DFRAMES=384 -DSHOT=380
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
 set_tests_properties(headless_raider_kill_1024x768 PROPERTIES TIMEOUT 600)
 
