@@ -2,7 +2,9 @@
 # continued by a second run. The first run starts without "-n" (both logo videos play) on the sound's
 # loopback device: C opens the career screen of a fresh game directory, the first profile row, YES, the
 # character creation form (a name, the carrier class, the ship's name, OK) and the Miscon (the demo
-# scenario's row, ACCEPT) start the new career aboard its capital ship at headquarters. I, N and '.' pick
+# scenario's row, ACCEPT) start the new career aboard its capital ship at headquarters. Before the choice,
+# still docked there, F4 opens the Tradcom, whose first row's BUY and SELL buy a seeker missile and sell it
+# back, and F5 returns to the Miscon. I, N and '.' pick
 # the region's gate, Ctrl+F and Ctrl+A fly the ship through it to Tarsis; K, Ctrl+F, Backspace and Enter
 # take on the raiders there, who close in and hit the ship. Then the ship's computer: Alt+L the
 # Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the Tactical computer
@@ -29,12 +31,20 @@ file(REMOVE_RECURSE ${dir}/SHOTS ${dir}/save)
 set_game_resolution(${dir} 640x480)
 
 # The keys, step by step (each entry one frame; W<n> waits n frames; S*N holds a key N frames).
-string(REPEAT "0," 30 wait_rows)
+# The strategic clock runs while a front-end screen is open, 40 ms a pass (a frame and the loop's pause),
+# and the world's draws interleave with the strategic step's: the game has to start at the same point of
+# its 12 s period whatever the front end did, or the fight comes out otherwise and the later keys meet
+# another world. The Tradcom's 12 passes are therefore taken from the wait for the career screen's rows
+# (which take clicks from the first pass on).
+string(REPEAT "0," 18 wait_rows)
 string(REPEAT "28,W9," 70 volleys)
 set(steps
   # The career screen, profile row 1 and YES; the form: name, the carrier class through its arrow's pop-up,
-  # the ship's name, OK; the Miscon: the scenario's row, ACCEPT.
+  # the ship's name, OK.
   "46,${wait_rows}L160:92,W3,L160:441,W4,TADA,0,L282:210,W2,L330:216,W2,L160:268,0,TVALOR,W3,L420:395,W11"
+  # The Tradcom from the Miscon (F4): BUY and SELL on the first row; F5 back to the Miscon.
+  "62*3,W3,L433:117,W1,L481:117,W1,63*3,W3"
+  # The Miscon: the scenario's row, ACCEPT.
   "L170:85,W13,L90:440,0"
   # The launch camera.
   "W300"
@@ -108,9 +118,11 @@ expect_texts(${WORK_DIR}/played.log "the debug log"
   "Initializing frontend with 27" "PLAYER CHANGED TO 0" "Entering restart() @ 'GALCOMHQ'"
   "Initializing frontend with 18" "key 231" "key 218" "Initializing frontend with 25"
   "Leaving game_update: result 2" "Player profile 0 saved status(0)")
-# The waypoint set from the tactical display.
+# The waypoint set from the tactical display; the commander's 75000 credits less the missile's 6000 plus
+# its sale's 5107 (the station's spread).
 expect_texts(${WORK_DIR}/played.txt "the world dump of the played game"
-  "\nwaypoints\n  list 0 current 0 reached -1\n    0 action 201 kind 1 position ")
+  "\nwaypoints\n  list 0 current 0 reached -1\n    0 action 201 kind 1 position "
+  "\ncommander experience 0 credits 74107 ")
 # The fight: the ship fired at the raiders and they hit it.
 expect_texts(${WORK_DIR}/played.log "the debug log of the fight"
   "launched from GCV-VALOR at GAM/RAI Gammulan raider" "unit hit on GCV-VALOR by GAM/RAI Gammulan raider")

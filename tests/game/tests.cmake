@@ -566,9 +566,9 @@ add_test(NAME headless_career_new_play
     "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D |commander experience 0 credits 74107 "
     -DFRAME_MS=20 -DSHOT=92 -DFRAMES=152 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_new_play PROPERTIES TIMEOUT 600)
-# A new career played from the start menu through the ship's computer, a fight, a fighter's launch, the
-# tactical display, a walk on foot and a planetfall, saved from the save-game screen, then continued by a
-# second run from its restored world.
+# A new career played from the start menu through a trade at headquarters' Tradcom, the ship's computer,
+# a fight, a fighter's launch, the tactical display, a walk on foot and a planetfall, saved from the
+# save-game screen, then continued by a second run from its restored world.
 add_test(NAME headless_career_run
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_run
