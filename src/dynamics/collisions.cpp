@@ -383,6 +383,37 @@ void grid_row_changed(std::size_t k, const Motion& m)
     grid.everywhere.insert(at, static_cast<std::uint32_t>(k));
 }
 
+// Asks for what a row is made from of an object the walk along the list reaches a few steps later: the
+// walk follows each object's link and would otherwise wait for each object in turn. Only a hint: nothing
+// is read.
+constexpr std::size_t FETCH_AHEAD = 8;
+void fetch_source_ahead(const DynamicObject* o)
+{
+    __builtin_prefetch(&o->next);
+    __builtin_prefetch(&o->radius);
+    __builtin_prefetch(&o->head_definition);
+    __builtin_prefetch(&o->sweep_start);
+    __builtin_prefetch(&o->previous_position.z);
+    __builtin_prefetch(&o->state_flags);
+}
+
+// The same for what the pass's own walks over the list read of each object.
+void fetch_pass_fields_ahead(const DynamicObject* o)
+{
+    __builtin_prefetch(&o->velocity);
+    __builtin_prefetch(&o->life_state);
+    __builtin_prefetch(&o->action);
+    __builtin_prefetch(&o->mission);
+    __builtin_prefetch(&o->anomaly_link);
+    __builtin_prefetch(&o->towed_by);
+    __builtin_prefetch(&o->state_flags);
+    __builtin_prefetch(&o->collision_vector);
+    __builtin_prefetch(&o->collision_pass);
+    __builtin_prefetch(&o->gun_points);
+    __builtin_prefetch(&o->turrets);
+    __builtin_prefetch(&o->definition);
+}
+
 // The table against the region's list after something may have changed it: false when the list no
 // longer holds the table's objects in the table's order; otherwise the rows whose motion changed are
 // made again (far cheaper than building the table and its grid anew after every contact).
@@ -391,7 +422,10 @@ bool mend_motions(Region* region)
     std::vector<Motion>& rows = motions.rows;
     std::size_t k = 0;
     bool part_changed = false;
+    // The table's objects all lived when it was made, and none leaves memory during the pass.
+    for (std::size_t i = 0; i < FETCH_AHEAD && i < rows.size(); ++i) fetch_source_ahead(rows[i].object);
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
+        if (k + FETCH_AHEAD < rows.size()) fetch_source_ahead(rows[k + FETCH_AHEAD].object);
         if (k >= rows.size() || rows[k].object != o) return false;
         if (row_still_right(rows[k], o)) continue;
         const Motion m = motion_of(o);
@@ -415,13 +449,22 @@ const std::vector<Motion>& current_motions(Region* region)
     }
     if (!motions.current || motions.region != region) {
         motions.unchecked = false;
-        motions.rows.clear();
+        // The rows are made again in place: the old ones, most often the same objects in the same order,
+        // tell which objects to fetch ahead (a row whose object has gone costs only the fetch).
+        std::vector<Motion>& rows = motions.rows;
+        const std::size_t old_count = rows.size();
         motions.taking_part_before.assign(1, 0);
-        for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
-            motions.rows.push_back(motion_of(o));
-            motions.taking_part_before.push_back(motions.taking_part_before.back() +
-                                                 (motions.rows.back().takes_part ? 1u : 0u));
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < FETCH_AHEAD && i < old_count; ++i) fetch_source_ahead(rows[i].object);
+        for (DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
+            if (k + FETCH_AHEAD < old_count) fetch_source_ahead(rows[k + FETCH_AHEAD].object);
+            if (k < rows.size())
+                rows[k] = motion_of(o);
+            else
+                rows.push_back(motion_of(o));
+            motions.taking_part_before.push_back(motions.taking_part_before.back() + (rows[k].takes_part ? 1u : 0u));
         }
+        rows.resize(k);
         motions.region = region;
         motions.current = true;
         grid.current = false;
@@ -884,8 +927,13 @@ void collide_region_objects(Region* region)
 {
     if (!region) return;
 
-    // Pass 1: who takes part, and the direction each object moves in.
-    for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
+    // Pass 1: who takes part, and the direction each object moves in. The table of the region's last pass
+    // most often lists the same objects in the same order: its rows tell which objects to fetch ahead
+    // (a row whose object has gone costs only the fetch).
+    const std::size_t hints = motions.region == region ? motions.rows.size() : 0;
+    std::size_t k = 0;
+    for (DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
+        if (k + FETCH_AHEAD < hints) fetch_pass_fields_ahead(motions.rows[k + FETCH_AHEAD].object);
         o->state_flags &= static_cast<std::uint8_t>(~(COLLISION_TAKES_PART | COLLISION_MOVED));
         o->collision_vector = o->velocity.Normalized();
         if (takes_part(o)) o->state_flags |= COLLISION_TAKES_PART;
@@ -902,7 +950,11 @@ void collide_region_objects(Region* region)
     motions_stale();
     const bool reject_early = !(debug_flag_A && region->planet_surface);
     const std::uint32_t pass = ++pass_count;
-    for (DynamicObject* a = region->objects; a;) {
+    k = 0;
+    for (DynamicObject* a = region->objects; a; ++k) {
+        // The table is made at the first object's search; its rows are this pass's objects.
+        if (motions.current && k + FETCH_AHEAD < motions.rows.size())
+            fetch_pass_fields_ahead(motions.rows[k + FETCH_AHEAD].object);
         DynamicObject* next = next_dynamic(a);
         if (a->collision_pass != pass) {
             a->collision_pass = pass;

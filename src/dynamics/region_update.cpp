@@ -28,6 +28,8 @@
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
+#include <vector>
+
 std::uint8_t fire_guns_request = 0;
 std::uint8_t fire_launchers_request = 0;
 std::uint8_t launchers_fired_latch = 0;
@@ -56,6 +58,24 @@ bool is_fleet_craft(const WorldObject* o)
     return d && d->fleet_slot >= 0;
 }
 
+// The objects of the region as the last census met them, in list order: most often the objects the
+// walks meet next, so their first lines are asked for a few steps before the walks reach them (a hint
+// only: an object that has gone since costs just the fetch).
+constexpr std::size_t FETCH_AHEAD = 4;
+const Region* walk_region = nullptr;
+std::vector<DynamicObject*> walk_order;
+
+void fetch_ahead(std::size_t k)
+{
+    if (k + FETCH_AHEAD >= walk_order.size()) return;
+    const DynamicObject* o = walk_order[k + FETCH_AHEAD];
+    __builtin_prefetch(&o->next);
+    __builtin_prefetch(&o->effect_flags);
+    __builtin_prefetch(&o->region_update_pass);
+    __builtin_prefetch(&o->sweep_start);
+    __builtin_prefetch(&o->definition);
+}
+
 void set_census_bit(Region* region, std::int16_t bit, bool on)
 {
     region->flags = static_cast<std::int16_t>(on ? region->flags | bit : region->flags & ~bit);
@@ -65,7 +85,15 @@ void take_census(Region* region, Region* watched, int focus)
 {
     int missiles = 0, station_missiles = 0, carrier_missiles = 0;
     int persons = 0, station_persons = 0, carrier_persons = 0;
-    for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
+    if (walk_region != region) walk_order.clear();
+    walk_region = region;
+    std::size_t k = 0;
+    for (DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
+        fetch_ahead(k);
+        if (k < walk_order.size())
+            walk_order[k] = o;
+        else
+            walk_order.push_back(o);
         o->effect_flags &= static_cast<std::uint8_t>(~0x0Cu);
         if (!focus) detach_trail_effects(o);
         o->sweep_start = o->previous_position;
@@ -85,6 +113,7 @@ void take_census(Region* region, Region* watched, int focus)
         }
         if (region == watched) refresh_disabled_timer(o);
     }
+    walk_order.resize(k);
     set_census_bit(region, REGION_MISSILES_MANY, missiles > 16);
     set_census_bit(region, REGION_STATION_MISSILES_MANY, station_missiles > 8);
     set_census_bit(region, REGION_CARRIER_MISSILES_MANY, carrier_missiles > 4);
@@ -258,7 +287,8 @@ void update_region_objects(int frame_ms, Region* region, int focus)
     // successor (region_remove_object), so no link of an object that left is ever followed.
     ++update_pass;
     region->update_next = region->objects;
-    while (DynamicObject* o = region->update_next) {
+    for (std::size_t k = 0; DynamicObject* o = region->update_next; ++k) {
+        fetch_ahead(k);
         region->update_next = next_dynamic(o);
         if (o->region_update_pass == update_pass) continue;
         region->update_current = o;

@@ -1,6 +1,7 @@
 #include "support/test_planet.h"
 #include "dynamics/model_geometry.h"
 
+#include "core/angles.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "support/call_log.h"
@@ -546,6 +547,8 @@ struct SweepResult {
 // on the way are those of the full test, bit for bit.
 TEST_F(ModelGeometry, SweepsThatPassFarAreAnsweredAsTheFullTestAnswers)
 {
+    // The turns below read the sine table; without it every turn would be the zero matrix.
+    fill_sine_table();
     const bool was = sweep_reach_enabled;
     int hits = 0, untouched = 0, faces_met = 0;
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
