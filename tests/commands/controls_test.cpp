@@ -4,6 +4,7 @@
 #include "core/game_config.h"
 #include "core/input_queues.h"
 #include "core/start_switches.h"
+#include "crew/crew_messages.h"
 #include "hud/camera.h"
 #include "hud/view_state.h"
 #include "platform/input_devices.h"
@@ -31,6 +32,7 @@ class ControlsTest : public ::testing::Test {
     void TearDown() override
     {
         detach();
+        init_message_queue(); // the centre reset's message would still be showing in the next test
         game_config.SetSettings(nullptr, 0);
         controller_setting = throttle_setting = mouse_invert_y_setting = hat_mode_setting = 0;
         std::fill(std::begin(axis_centre), std::end(axis_centre), 0x8000);
