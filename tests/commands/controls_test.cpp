@@ -28,6 +28,11 @@ class ControlsTest : public ::testing::Test {
         screen_width = 640;
         screen_height = 480;
         view_centre_y = 240;
+        // A flight view with the window's focus and no mouse flight, whatever a test before left (the
+        // tactical display leaves its fleet command view, in which the mouse steers nothing).
+        view_mode = 0;
+        mouse_flight = 0;
+        window_focus_lost = 0;
     }
     void TearDown() override
     {
