@@ -114,8 +114,9 @@ void apply_blend_mode(int blend_mode)
 
 // ---- The base effect ----
 
-ParticleEffect::ParticleEffect(int particles, const Vector& position, int blend, const char* texture, int kind_code)
-    : texture_name(texture ? texture : ""), blend_mode(blend), kind(kind_code)
+ParticleEffect::ParticleEffect(int particles, const Vector& position, int blend, const char* texture, int kind_code,
+                               bool keeps_quads)
+    : texture_name(texture ? texture : ""), blend_mode(blend), kind(kind_code), stores_quads(keeps_quads)
 {
     transform.offset = position;
     SetParticleCount(particles > 0 ? unsigned(particles) : 0u);

@@ -156,8 +156,10 @@ class EffectTransform {
 // The base of every particle effect: kind 0 ("Manual") when made as it is.
 class ParticleEffect {
   public:
-    // Blend mode 1 alpha blend, otherwise additive. Does not load the texture.
-    ParticleEffect(int particles, const Vector& position, int blend, const char* texture, int kind);
+    // Blend mode 1 alpha blend, otherwise additive. Does not load the texture. A kind that places each
+    // quad as it draws it passes `keeps_quads` false: its effects size no quad array.
+    ParticleEffect(int particles, const Vector& position, int blend, const char* texture, int kind,
+                   bool keeps_quads = true);
     ParticleEffect(const ParticleEffect&) = delete;
     ParticleEffect& operator=(const ParticleEffect&) = delete;
 
@@ -217,7 +219,7 @@ class ParticleEffect {
     std::vector<ParticleQuad> quads; // one a particle, unless the kind keeps none (stores_quads)
     int live_count = 0;
     // False for a kind that places each quad as it draws it: SetParticleCount then sizes no quads.
-    bool stores_quads = true;
+    const bool stores_quads;
 
   protected:
     // The quads drawn through the list's shared buffers with the effect's texture and blend mode; the

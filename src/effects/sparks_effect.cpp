@@ -121,13 +121,11 @@ void SparksSettings::SetDefaults()
     direction = keep;
 }
 
+// Sparks keep no quads: the draw places them.
 SparksEffect::SparksEffect(int particles, const Vector& position, const SparksSettings* s, int blend,
                            const char* texture, int kind_code)
-    : ParticleEffect(particles, position, blend, texture, kind_code), settings(s ? *s : SparksSettings{})
+    : ParticleEffect(particles, position, blend, texture, kind_code, false), settings(s ? *s : SparksSettings{})
 {
-    // Sparks keep no quads (the draw places them): the base's are let go.
-    stores_quads = false;
-    quads = {};
     SparksEffect::LoadTexture();
 }
 

@@ -1,27 +1,26 @@
-# A career played headless from the start menu, with the keys and clicks a person would use, then
-# continued by a second run. The first run starts without "-n" (both logo videos play) on the sound's
-# loopback device: C opens the career screen of a fresh game directory, the first profile row, YES, the
-# character creation form (a name, the carrier class, the ship's name, OK) and the Miscon (the demo
-# scenario's row, ACCEPT) start the new career aboard its capital ship at headquarters. Before the choice,
-# still docked there, F4 opens the Tradcom, whose first row's BUY and SELL buy a seeker missile and sell it
-# back, and F5 returns to the Miscon. I, N and '.' pick
-# the region's gate, Ctrl+F and Ctrl+A fly the ship through it to Tarsis; K, Ctrl+F, Backspace and Enter
-# take on the raiders there, who close in and hit the ship. Then the ship's computer: Alt+L the
-# Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the Tactical computer
-# (medibay, launch and loadout pages; on the launch page FC 1's assignment stepped up to S.A.D), F3 the
-# Navitron (a click on TARSIS), F7 the Commlink, F8 the configuration screen, Esc back to flight. Alt+S the
-# tactical display, where the bar's MENU, WAYPOINT, ADD and SETPOS buttons and a click in the view give the
-# capital ship a waypoint; Alt+S again. Alt+E leaves the craft: W walks, F flies the jetpack, 2 draws the
-# pistol and Enter fires it. Tab twice targets the capital ship and Alt+D takes the commander back aboard;
-# '.' twice picks the planet, Shift+9 and Y the planetfall, which brings the ship down on TarsisPrime.
-# There S brakes the ship until it hangs in the air and Alt+E sets the commander down on the ground: he
-# walks, flies the jetpack, draws the pistol and fires it, and Tab twice and Alt+D take him back aboard.
-# Then the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout send the fighter
-# out (its pilot is aboard from the start; launched before the walk, the fighter changed what the later
-# keys met: the walk's keys were lost and Shift+9 readied a craft instead). Alt+G opens the
-# save-game screen, where a click on slot 1 and the dialog's yes save the career, which ends the game;
-# Q at the start menu quits. The second run types C: the career of profile 0 goes on, its world restored
-# from the save (the world dump at its start equals the one the first run wrote when its game ended).
+# A career played headless from the start menu, with the keys and clicks a person would use, then continued
+# by a second run. The first run starts without "-n" (both logo videos play) on the sound's loopback device:
+# C opens the career screen of a fresh game directory, the first profile row, YES, the character creation
+# form (a name, the carrier class, the ship's name, OK) and the Miscon (the demo scenario's row, ACCEPT)
+# start the new career aboard its capital ship at headquarters. Before the choice, still docked there, F4
+# opens the Tradcom, whose first row's BUY and SELL buy a seeker missile and sell it back, and F5 returns to
+# the Miscon. I, N and '.' pick the region's gate, Ctrl+F and Ctrl+A fly the ship through it to Tarsis; K,
+# Ctrl+F, Backspace and Enter take on the raiders there, who close in and hit the ship. Then the ship's
+# computer: Alt+L the Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the
+# Tactical computer (medibay, launch and loadout pages; on the launch page FC 1's assignment stepped up to
+# S.A.D), F3 the Navitron (a click on TARSIS), F7 the Commlink, F8 the configuration screen, Esc back to
+# flight. Alt+S the tactical display, where the bar's MENU, WAYPOINT, ADD and SETPOS buttons and a click in
+# the view give the capital ship a waypoint; Alt+S again. Alt+E leaves the craft: W walks, F flies the
+# jetpack, 2 draws the pistol and Enter fires it. Tab twice targets the capital ship and Alt+D takes the
+# commander back aboard; '.' twice picks the planet, Shift+9 and Y the planetfall, which brings the ship
+# down on TarsisPrime. There S brakes the ship until it hangs in the air and Alt+E sets the commander down
+# on the ground: he walks, flies the jetpack, draws the pistol and fires it, and Tab twice and Alt+D take
+# him back aboard. Then the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout
+# send the fighter out (its pilot is aboard from the start; launched before the walk, the fighter changed
+# what the later keys met: the walk's keys were lost and Shift+9 readied a craft instead). Alt+G opens the
+# save-game screen, where a click on slot 1 and the dialog's yes save the career, which ends the game; Q at
+# the start menu quits. The second run types C: the career of profile 0 goes on, its world restored from the
+# save (the world dump at its start equals the one the first run wrote when its game ended).
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, LIST_SLOTS (commander-script that lists the slots).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
