@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 Vector3d contact_point;
@@ -496,6 +497,7 @@ bool sweep_test_object(WorldObject* target, MovingObject* mover, Vector3d refere
     const Vector end = to_float(e);
     if (!coarse && target->group && segment_misses_model(target->group, start, end)) {
         make_group_boxes(target->group, 0);
+        target->group->sweep_boxes_made = true;
         return false;
     }
     if (!segment_hits_model(target->group, t, start, end, coarse, margin)) return false;
@@ -505,6 +507,137 @@ bool sweep_test_object(WorldObject* target, MovingObject* mover, Vector3d refere
     const Vector3d& place = target->IsShot() ? static_cast<MovingObject*>(target)->previous_position : target->position;
     contact_point = frame.RotateVector(hit).Plus(place);
     return true;
+}
+
+namespace {
+
+// The proof, in the world's frame. The sweep takes a = start - position and b = end - position to the
+// model's frame by the transpose of the rotation R (in double) and rounds them to float; whatever R is,
+// s_lo |v| <= |R^T v| <= s_hi |v| for its extreme singular values, bounded here through the Gershgorin
+// discs of R R^T (s_hi <= (1 + hi) / 2, s_lo >= min(lo, 1)). The rounding to float, and the difference
+// between b - a and end - start, move a point of the float ray s + t (e - s) by at most
+// delta * max(1, t), delta = 1e-7 s_hi (|a| + |b| + |end - start|), so the float ray keeps at least
+// s_lo W - delta T from the model's origin up to t = T, W being the world distance from the position to
+// the ray from start through end; T is taken so long that beyond it the ray is past the reach anyway.
+// segment_misses_model's rounding allowance grows with the lengths of s and e and shrinks with the length
+// of e - s: it is bounded with s_hi and s_lo. Every allowance of the arithmetic is padded far beyond the
+// double rounding it covers; positions beyond 1e12 and turns far from a rotation are left to the sweep.
+// How far the world line must keep from the origin of the target's model, s_lo W > need, for a
+// target whose turn has singular values within [s_lo, s_hi], at |a| up to `la`; `T` receives the stretch
+// of the float ray up to which that distance counts. Grows with la and s_hi, shrinks with s_lo. Zero
+// when no bound can be given.
+double sweep_clearance(const Group* group, double s_lo, double s_hi, double la, double lu, double& T)
+{
+    const double lb = (la + lu) * (1.0 + 1e-12);
+    const double delta = 1.0000001e-7 * s_hi * (la + lb + lu) + 1e-30;
+    const double lu_model = (s_lo * lu * (1.0 - 1e-12) - delta) * (1.0 - 1e-9); // the least length of e - s
+    if (!(lu_model > 1e-3 && lu_model > 4.0 * delta)) return 0.0;
+
+    // What segment_misses_model must find the float ray's nearest distance beyond.
+    const double k = group->reach_stretch;
+    const double reach = group->reach;
+    const double shift = group->reach_shift;
+    const double sl = s_hi * la + delta;
+    const double el = s_hi * lb + delta;
+    const double rounding =
+        (1e-5 * ((k * (sl + el) + 2.0 * shift) * (1.0 + (sl + reach) / lu_model) + k * reach + shift) + 1e-6) *
+        (1.0 + 1e-9);
+    const double beyond = (reach + rounding) * (1.0 + 1e-9) + 1e-9 + 1e-12 * (sl + el);
+    if (!(beyond < 1e15)) return 0.0;
+
+    // Beyond t = T the float ray is already more than `beyond` from the origin.
+    const double past = beyond + s_hi * la + delta + 1.0;
+    T = past <= lu_model ? 1.0 : past / lu_model;
+    return beyond + delta * T;
+}
+
+// Targets within this distance of the line's start whose turn is a rotation but for the rounding share
+// one clearance for each model.
+constexpr double near_start = 10000.0;
+constexpr double near_s_lo = 0.9;
+constexpr double near_s_hi = 1.1;
+
+} // namespace
+
+SweepLine sweep_line(const Vector3d& start, const Vector3d& end)
+{
+    SweepLine line;
+    line.start = start;
+    line.u = end.Minus(start);
+    const double uu = line.u.x * line.u.x + line.u.y * line.u.y + line.u.z * line.u.z;
+    line.lu = std::sqrt(uu);
+    line.inv_uu = 1.0 / uu;
+    // Also false for a NaN.
+    line.usable = sweep_reach_enabled && line.lu > 1e-3 && line.lu < 1e12 &&
+                  std::fabs(start.x) + std::fabs(start.y) + std::fabs(start.z) < 1e12;
+    return line;
+}
+
+bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
+{
+    const Group* group = target->group;
+    // Without a model the sweep accepts no face and makes no box.
+    if (!group) return true;
+    if (!line.usable || group->reach_state != 1 || group->reach_model != group->model || !group->sweep_boxes_made)
+        return false;
+
+    const double ax = line.start.x - target->position.x;
+    const double ay = line.start.y - target->position.y;
+    const double az = line.start.z - target->position.z;
+    const double aa = ax * ax + ay * ay + az * az;
+    // Also false for a NaN.
+    if (!(aa < 1e24)) return false;
+    // W squared, from below: the ray's nearest point is its start when it leads away.
+    const double ahead = -(ax * line.u.x + ay * line.u.y + az * line.u.z);
+    const double ww = (ahead > 0.0 ? aa - ahead * ahead * line.inv_uu : aa) - 1e-12 * aa;
+    const float (&r)[3][3] = target->orientation.rotation;
+
+    if (aa <= near_start * near_start) {
+        // Objects of one model have groups of their own, with the same reach; two reaches are kept.
+        SweepLine::Clearance* c = &line.near[0];
+        if (c->reach != group->reach || c->stretch != group->reach_stretch || c->shift != group->reach_shift) {
+            c = &line.near[1];
+            if (c->reach != group->reach || c->stretch != group->reach_stretch || c->shift != group->reach_shift) {
+                c = &line.near[line.near_next];
+                line.near_next ^= 1;
+                double T = 1.0;
+                const double need = sweep_clearance(group, near_s_lo, near_s_hi, near_start * (1.0 + 1e-12), line.lu, T);
+                c->reach = group->reach;
+                c->stretch = group->reach_stretch;
+                c->shift = group->reach_shift;
+                c->need = need > 0.0 ? need * need * (1.0 + 1e-9) : std::numeric_limits<double>::infinity();
+                c->slack = 1e-18 * T * T * line.lu * line.lu;
+            }
+        }
+        // Nearer the line than the shared clearance: the sweep decides.
+        if (!((ww - c->slack) * (near_s_lo * near_s_lo) > c->need)) return false;
+        // The Gershgorin discs of R R^T within [0.81, 1.21], in float: each entry is off by less than 1e-6.
+        const auto dot = [&](int i, int j) { return r[i][0] * r[j][0] + r[i][1] * r[j][1] + r[i][2] * r[j][2]; };
+        const float g01 = std::fabs(dot(0, 1)), g02 = std::fabs(dot(0, 2)), g12 = std::fabs(dot(1, 2));
+        const float g00 = dot(0, 0), g11 = dot(1, 1), g22 = dot(2, 2);
+        constexpr float lo = near_s_lo * near_s_lo + 1e-5;
+        constexpr float hi = near_s_hi * near_s_hi - 1e-5;
+        if (g00 - g01 - g02 > lo && g11 - g01 - g12 > lo && g22 - g02 - g12 > lo && g00 + g01 + g02 < hi &&
+            g11 + g01 + g12 < hi && g22 + g02 + g12 < hi)
+            return true;
+    }
+
+    const auto dot = [&](int i, int j) {
+        return static_cast<double>(r[i][0]) * r[j][0] + static_cast<double>(r[i][1]) * r[j][1] +
+               static_cast<double>(r[i][2]) * r[j][2];
+    };
+    const double g01 = std::fabs(dot(0, 1)), g02 = std::fabs(dot(0, 2)), g12 = std::fabs(dot(1, 2));
+    const double g00 = dot(0, 0), g11 = dot(1, 1), g22 = dot(2, 2);
+    const double lo = std::min(std::min(g00 - g01 - g02, g11 - g01 - g12), g22 - g02 - g12) - 1e-9;
+    const double hi = std::max(std::max(g00 + g01 + g02, g11 + g01 + g12), g22 + g02 + g12) + 1e-9;
+    // Also false for a NaN.
+    if (!(lo > 0.25 && hi < 4.0)) return false;
+    const double s_lo = std::min(lo, 1.0) * (1.0 - 1e-9);
+    const double s_hi = 0.5 * (1.0 + hi) * (1.0 + 1e-9);
+    double T = 1.0;
+    const double need = sweep_clearance(group, s_lo, s_hi, std::sqrt(aa) * (1.0 + 1e-12), line.lu, T);
+    const double w = ww - 1e-18 * T * T * line.lu * line.lu;
+    return need > 0.0 && w > 0.0 && w * (s_lo * s_lo) > need * need * (1.0 + 1e-9);
 }
 
 float ray_test(Region*, const Vector3d& from, const Vector3d& to, WorldObject* object)

@@ -54,6 +54,29 @@ bool segment_hits_model(Group* group, float& t, const Vector& start, const Vecto
 // test lengthens the motion by the mover's extent. On true contact_point holds the world contact.
 bool sweep_test_object(WorldObject* target, MovingObject* mover, Vector3d reference, int exact, bool coarse,
                        float margin);
+// A segment from `start` to `end` that many sweeps of a probe of no extent and no person head take in
+// turn (a line of fire against every object of a region), with what the objects share made once.
+struct SweepLine {
+    Vector3d start;
+    Vector3d u; // end - start
+    double lu = 0.0;
+    double inv_uu = 0.0;
+    bool usable = false; // short, long or far lines are left to the sweeps
+    // The clearances shared by the targets of one reach near the start (see sweep_surely_misses).
+    struct Clearance {
+        double reach = -1.0, stretch = -1.0, shift = -1.0; // the reach of the model
+        double need = 0.0;                                 // the squared distance the line must keep
+        double slack = 0.0;
+    };
+    Clearance near[2];
+    int near_next = 0; // the one to replace
+};
+SweepLine sweep_line(const Vector3d& start, const Vector3d& end);
+// Whether sweep_test_object(target, probe, target->position, 1, false, 0.0f) of that probe surely answers
+// false, leaving nothing behind but contact_face at -1: the target has no model, or the line passes far
+// enough from the reach of its faces (then only when an earlier sweep made the boxes of its tree). False
+// says nothing. Much cheaper than the sweep.
+bool sweep_surely_misses(SweepLine& line, const WorldObject* target);
 // Whether a sweep that is not coarse first asks whether the segment passes the model's faces by far, and
 // then leaves the faces alone (on by default; off only to compare the two).
 extern bool sweep_reach_enabled;

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+bool line_of_fire_skips_misses = true;
+
 namespace {
 
 constexpr std::uint32_t DEF_ROUND_OR_MISSILE = 0x4000;
@@ -73,15 +75,22 @@ DynamicObject* line_of_fire(DynamicObject* o, const Vector3d& start, const Vecto
     probe.previous_position = start.Plus(direction.Times(static_cast<float>(length)));
     double best = length;
     WorldObject* nearest = nullptr;
+    // An object the segment surely misses is passed over without its sweep, which would have changed
+    // nothing but contact_face; that is set after the walk as the last sweep would have left it.
+    bool last_passed_over = false;
+    SweepLine line = sweep_line(start, probe.previous_position);
     for (WorldObject* x = o->region->objects; x; x = x->next) {
         if (x == o || x->life_state == LIFE_WRECK) continue;
         if (x->position.Minus(start).Length() - x->radius > best) continue;
+        last_passed_over = line_of_fire_skips_misses && sweep_surely_misses(line, x);
+        if (last_passed_over) continue;
         if (!sweep_test_object(x, &probe, x->position, 1, false, 0.0f)) continue;
         const double d = contact_point.Minus(start).Length();
         if (d > best) continue;
         best = d;
         nearest = x;
     }
+    if (last_passed_over) contact_face = -1;
     return as_dynamic(nearest);
 }
 

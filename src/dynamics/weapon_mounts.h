@@ -36,6 +36,9 @@ bool can_engage(DynamicObject* object, WorldObject* other, int turret);
 // meets nothing or something that is not a dynamic object.
 DynamicObject* turret_line_of_fire(DynamicObject* object, int turret);
 DynamicObject* gun_line_of_fire(DynamicObject* object, int gun);
+// Whether those searches pass over the objects their line surely misses without a sweep (on by default;
+// off only to compare the two).
+extern bool line_of_fire_skips_misses;
 // The two tag vectors (position and direction point) of barrel k of the mount, in the object's frame;
 // false when the barrel has none.
 bool mount_tag_vectors(WeaponMount* mount, Vector3d& position, Vector3d& direction_point, int k);

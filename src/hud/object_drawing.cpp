@@ -314,6 +314,7 @@ void object_bounding_corners(WorldObject* object, ModelNode* node, const Matrix*
             group->points_capacity = kAnchorSlots;
         }
         group->flags = static_cast<std::int16_t>(group->flags & ~(GROUP_BOX_DONE | GROUP_BOX_VALID));
+        group->sweep_boxes_made = false;
         for (int i = 2; i < kAnchorSlots; ++i) group->points[i] = Vector3d();
     }
     for (int i = 0; i < node->ChildCount(); ++i) {

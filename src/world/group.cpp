@@ -307,6 +307,7 @@ Group* load_named_group(const char* name)
 void load_group_children(Group* group, ModelNode* node)
 {
     group->reach_state = 0;
+    group->sweep_boxes_made = false;
     delete group->frame_matrix;
     group->frame_matrix = checked_new<Matrix>();
     *group->frame_matrix = node->LocalMatrix();

@@ -46,6 +46,9 @@ struct Group {
     double reach = 0.0;          // the faces' largest distance from the origin
     double reach_stretch = 0.0;  // how much the frames of the tree can magnify a rounding error
     double reach_shift = 0.0;    // the largest translation of a frame, so magnified
+    // A sweep has made the boxes of the whole tree (make_group_boxes) since they were last cleared or the
+    // children loaded, so a sweep that passes the faces by far leaves nothing behind but contact_face.
+    bool sweep_boxes_made = false;
 };
 
 // The loaded groups, most recently linked first.

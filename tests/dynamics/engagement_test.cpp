@@ -11,7 +11,13 @@
 #include "dynamics/weapon_mounts.h"
 #include "world/fleet_records.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -772,6 +778,115 @@ TEST_F(StationWeapons, LinesOfFireFindTheNearestVisibleObject)
     region_add_object(&region(2), g, nullptr);
     EXPECT_EQ(gun_line_of_fire(g, 0), far);
     EXPECT_EQ(gun_line_of_fire(g, 1), nullptr);
+}
+
+// Passing over the objects a line surely misses changes nothing: over a few hundred random layouts
+// (objects on the line, side by side at one distance, turned, stretched or broken turns, models larger
+// than their radius or none, objects far out, at infinity or not at a place at all, huge ones, wrecks, in
+// space and on a planet surface) and a run of lines of fire with objects added, killed, moved and turned
+// between them, each line finds what the walk sweeping every object finds and leaves the same contact
+// state.
+TEST_F(StationWeapons, LinesOfFirePassingOverSureMissesFindWhatTheWholeWalkFinds)
+{
+    fill_sine_table();
+    struct Restore {
+        ~Restore() { line_of_fire_skips_misses = true; }
+    } restore;
+    int passed_over = 0, found = 0;
+    auto run = [&](unsigned seed, bool skipping) {
+        std::mt19937 random(seed);
+        auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        auto chance = [&](double p) { return uniform(0.0, 1.0) < p; };
+        line_of_fire_skips_misses = skipping;
+        contact_state_reset();
+        const int at = seed % 4 == 0 ? 2 : 0; // region 2 lies on a planet surface
+        DynamicObject* o = station({});
+        if (at != 0) {
+            region_remove_object(&region(0), o, 0);
+            region_add_object(&region(at), o, nullptr);
+        }
+        std::vector<DynamicObject*> made{o};
+        DynamicObject* last = o; // the object added last
+        const double spread = std::array<double, 4>{40.0, 300.0, 3000.0, 30000.0}[random() % 4];
+        auto turn = [&](DynamicObject* x) {
+            x->orientation.RotateZ(static_cast<std::uint32_t>(random()));
+            x->orientation.RotateY(static_cast<std::uint32_t>(random()));
+            if (chance(0.1)) x->orientation.rotation[1][2] += 0.05f;
+            if (chance(0.1))
+                for (auto& row : x->orientation.rotation)
+                    for (float& v : row) v *= 1.5f;
+            if (chance(0.02)) x->orientation.rotation[0][1] = std::numeric_limits<float>::quiet_NaN();
+        };
+        auto add = [&](bool on_line) {
+            float radius = static_cast<float>(uniform(0.5, 20.0));
+            if (chance(0.05)) radius = static_cast<float>(uniform(250.0, 1e6));
+            const double half = chance(0.2) ? uniform(20.0, 3000.0) : std::min<double>(radius, 3000.0);
+            // On a line of fire (the turrets' lines run along +x at z 0 and 1 while the station is unturned),
+            // at times two at one distance, at times beside it by about the reach of the model's corners.
+            Vector3d p(uniform(-spread, spread), uniform(-spread, spread), uniform(-spread, spread));
+            if (on_line) p = Vector3d(chance(0.3) ? last->position.x : uniform(0, spread), 0, chance(0.5) ? 0 : 1);
+            const double flat = uniform(0.2, 1.0);
+            const bool beside = on_line && chance(0.5);
+            if (beside) p.y = half * std::sqrt(2.0 + flat * flat) * uniform(0.6, 1.2) * (chance(0.5) ? 1 : -1);
+            if (chance(0.03)) p.y = 1e13;
+            if (chance(0.02)) p.z = std::numeric_limits<double>::infinity();
+            if (chance(0.02)) p.x = std::numeric_limits<double>::quiet_NaN();
+            DynamicObject* x = body(craft, "X", radius, p, p, at);
+            x->group = chance(0.1) ? nullptr : box(half, half * flat, half);
+            if (beside || chance(0.5)) turn(x);
+            if (chance(0.05)) x->life_state = LIFE_WRECK;
+            made.push_back(x);
+            last = x;
+        };
+        const int count = 2 + static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) add(chance(0.4));
+        if (chance(0.3)) turn(o);
+
+        std::string out;
+        char line[200];
+        for (int q = 0; q < 8; ++q) {
+            for (int k = 0; k < 2; ++k) {
+                const DynamicObject* hit = turret_line_of_fire(o, k);
+                const auto index = std::find(made.begin(), made.end(), hit) - made.begin();
+                std::snprintf(line, sizeof line, "%d: %d contact %.17g %.17g %.17g face %d normal %.9g %.9g %.9g\n", q,
+                              hit ? static_cast<int>(index) : -1, contact_point.x, contact_point.y, contact_point.z,
+                              contact_face, contact_normal.x, contact_normal.y, contact_normal.z);
+                out += line;
+                if (skipping) {
+                    found += hit ? 1 : 0;
+                    const TagPointPair& point = def(fort).turret_points[static_cast<std::size_t>(k)];
+                    const Vector3d start = o->orientation.RotateVector(point.position).Plus(o->position);
+                    const Vector3d direction =
+                        o->orientation.RotateVector(point.direction).Plus(o->position).Minus(start).Normalized();
+                    const float length = region(at).planet_surface ? 10000.0f : 1000000.0f;
+                    SweepLine swept = sweep_line(start, start.Plus(direction.Times(length)));
+                    for (DynamicObject* x = region(at).objects; x; x = next_dynamic(x))
+                        passed_over += x != o && sweep_surely_misses(swept, x) ? 1 : 0;
+                }
+            }
+            // Between the lines: one joins, one dies and leaves, one moves onto a line, one turns.
+            add(chance(0.5));
+            DynamicObject* victim = made[1 + random() % (made.size() - 1)];
+            if (chance(0.5) && victim && victim != last) {
+                victim->life_state = LIFE_DEAD;
+                sweep_dead_objects(&region(at), 0);
+                *std::find(made.begin(), made.end(), victim) = nullptr;
+            }
+            DynamicObject* mover = made[1 + random() % (made.size() - 1)];
+            if (mover) place(mover, mover->position, Vector3d(uniform(0, spread), 0, chance(0.5) ? 0 : 1));
+            if (DynamicObject* turned = made[1 + random() % (made.size() - 1)]) turn(turned);
+        }
+        clear_region(at);
+        return out;
+    };
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string walked = run(seed, false);
+        ASSERT_EQ(run(seed, true), walked);
+    }
+    // The lines meet something often, and most objects they pass are passed over.
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(passed_over, 20000);
 }
 
 TEST_F(StationWeapons, GunPointsAimStraightAheadAsBeams)

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -648,6 +650,100 @@ TEST_F(ModelGeometry, APassingLineLeavesTheFacesAlone)
     MovingObject down = mover_object(Vector3d(1, 1, 30), Vector3d(1, 1, -30));
     ASSERT_TRUE(sweep_test_object(&other, &down, other.sweep_start, 1, false, 0));
     expect_vector(contact_point, 1, 1, 0);
+}
+
+// What sweep_surely_misses says is what the sweep of a probe of no extent does: over random models,
+// turns (some not quite rotations, some far from one, some broken) and places (far out, at infinity, not
+// at a place at all), with lines that pass the reach of the faces just outside, just inside and far off,
+// long and short, a line it passes over misses the model and leaves nothing behind but contact_face at
+// -1; and it passes over most lines that clear the model by far.
+TEST_F(ModelGeometry, ASweepSurelyMissesOnlyWhereTheSweepMisses)
+{
+    fill_sine_table();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    int passed_over = 0, clear_by_far = 0, far_passed_over = 0;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        // A third of the models are cubes, which fill their reach well enough for lines a little inside it
+        // to hit them.
+        std::mt19937 build(seed);
+        ModelGroup model(seed % 3 == 0 ? mesh_node(cube_mesh(10)) : random_tree(build, 0, seed % 10 == 0));
+        std::mt19937 rng(seed * 104729u);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        auto point = [&](double scale) { return Vector3d(unit(rng) * scale, unit(rng) * scale, unit(rng) * scale); };
+        // Before any sweep there is no reach and no box: nothing is passed over.
+        MovingObject first = target_object(model, Vector3d(0, 0, 0));
+        SweepLine far_off = sweep_line(Vector3d(5000, 5000, 5000), Vector3d(5000, 5000, 6000));
+        EXPECT_FALSE(sweep_surely_misses(far_off, &first));
+        for (int k = 0; k < 200; ++k) {
+            Vector3d place = point(3000);
+            if (k % 41 == 0) place.y = 1e13;
+            if (k % 43 == 0) place.z = inf;
+            if (k % 47 == 0) place.x = nan;
+            MovingObject target = target_object(model, place);
+            target.orientation.RotateZ(static_cast<std::uint32_t>(rng()));
+            target.orientation.RotateY(static_cast<std::uint32_t>(rng()));
+            target.orientation.RotateX(static_cast<std::uint32_t>(rng()));
+            switch (k % 11) {
+            case 1: target.orientation.rotation[1][2] += 0.05f; break;
+            case 2: {
+                const float scale = 0.55f + static_cast<float>(std::fabs(unit(rng)));
+                for (auto& row : target.orientation.rotation)
+                    for (float& x : row) x *= scale;
+                break;
+            }
+            case 5:
+                for (auto& row : target.orientation.rotation)
+                    for (float& x : row) x *= 1.0f + 0.2f * static_cast<float>(unit(rng));
+                break;
+            case 3: target.orientation.rotation[2][0] = static_cast<float>(nan); break;
+            case 4: target.orientation.rotation[0][0] = 0.0f; break;
+            default: break;
+            }
+            // A line at about the reach from the model's origin (or far off, or through it).
+            const double reach = model.group()->reach_state == 1 ? model.group()->reach : 30.0;
+            const Vector3d along = point(1).Normalized();
+            Vector3d across = along.Cross(point(1)).Normalized();
+            const double miss = std::array<double, 8>{0.9, 1.0, 1.001, 1.05, 1.3, 1.6, 2.0, 40.0}[rng() % 8];
+            const double length = std::array<double, 5>{1000000.0, 10000.0, 60.0, 1e-9, 0.0}[rng() % 5];
+            // Mostly starting before the model, within the segment's reach, at times far before it; at times
+            // past it.
+            const double before = rng() % 3 == 0 ? 300000.0 : 3000.0;
+            const double back = (rng() % 5 == 0 ? -1.0 : 1.0) * std::fabs(unit(rng)) * std::min(length / 2, before);
+            const Vector3d from = place.Plus(across.Times(reach * miss)).Minus(along.Times(back));
+            const Vector3d to = from.Plus(Vector3d(along.x * length, along.y * length, along.z * length));
+
+            SweepLine swept = sweep_line(from, to);
+            const bool surely = sweep_surely_misses(swept, &target);
+            std::vector<double> boxes_before;
+            box_states(model.group(), boxes_before);
+            MovingObject probe = mover_object(from, to, 0.0f);
+            contact_point = Vector3d(1, 2, 3);
+            contact_normal = Vector(4, 5, 6);
+            contact_face = 7;
+            const bool hit = sweep_test_object(&target, &probe, target.position, 1, false, 0);
+            std::vector<double> boxes_after;
+            box_states(model.group(), boxes_after);
+            if (surely) {
+                ++passed_over;
+                SCOPED_TRACE(testing::Message() << "seed " << seed << ", line " << k);
+                EXPECT_FALSE(hit);
+                EXPECT_EQ(contact_face, -1);
+                EXPECT_TRUE(contact_normal.x == 4.0f && contact_normal.y == 5.0f && contact_normal.z == 6.0f);
+                EXPECT_TRUE(contact_point.x == 1.0 && contact_point.y == 2.0 && contact_point.z == 3.0);
+                EXPECT_EQ(boxes_after, boxes_before);
+            }
+            if (miss == 40.0 && length > 1.0 && k % 11 > 4 && std::isfinite(place.x + place.y + place.z) &&
+                place.y < 1e12 && model.group()->reach_state == 1)
+            {
+                ++clear_by_far;
+                far_passed_over += surely ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(passed_over, 1000);
+    EXPECT_GT(clear_by_far, 100);
+    EXPECT_GT(far_passed_over, clear_by_far * 4 / 5);
 }
 
 } // namespace
