@@ -68,9 +68,10 @@ void forget_in_tags(WorldObject* o)
 
 } // namespace
 
-bool objects_held_in_regions(const WorldObject* const* objects, std::size_t count)
+void objects_held_in_regions(const WorldObject* const* objects, std::size_t count, std::vector<bool>& held)
 {
-    if (count == 0) return false;
+    held.assign(count, false);
+    if (count == 0) return;
     constexpr std::uint32_t every_field = moved_fields | leaving_fields | base_fields;
     for (Region* region = active_regions; region; region = region->next_active) {
         if (region->contents)
@@ -78,12 +79,14 @@ bool objects_held_in_regions(const WorldObject* const* objects, std::size_t coun
                 const MovingObject* structure = region->contents[i].object;
                 if (!structure || !structure->home) continue;
                 for (std::size_t k = 0; k < count; ++k)
-                    if (structure->home == objects[k]) return true;
+                    if (structure->home == objects[k]) held[k] = true;
             }
+        // Holders are rare: the one that holds any of the batch is asked about each.
         for (const DynamicObject* d = region->objects; d; d = next_dynamic(d))
-            if (object_refers_to_any(d, objects, count, every_field)) return true;
+            if (object_refers_to_any(d, objects, count, every_field))
+                for (std::size_t k = 0; k < count; ++k)
+                    if (!held[k] && object_refers_to_any(d, objects + k, 1, every_field)) held[k] = true;
     }
-    return false;
 }
 
 void object_removed(WorldObject* o, int leaving, bool held)

@@ -3,6 +3,7 @@
 struct WorldObject;
 
 #include <cstddef>
+#include <vector>
 
 // Clears every reference to an object that leaves its region: leaving = 0 when it only changes region
 // (references that make sense across regions stay), 1 when it leaves the world for good. held = false
@@ -10,6 +11,7 @@ struct WorldObject;
 // them is left out.
 void object_removed(WorldObject* object, int leaving, bool held = true);
 
-// Whether an object of the active regions (a dynamic object, in any field object_removed clears, or a
-// structure as its home) holds one of the objects. One read-only walk for a batch that leaves together.
-bool objects_held_in_regions(const WorldObject* const* objects, std::size_t count);
+// Which of the objects an object of the active regions (a dynamic object, in any field object_removed
+// clears, or a structure as its home) holds: held[k] for objects[k]. One read-only walk for a batch that
+// leaves together.
+void objects_held_in_regions(const WorldObject* const* objects, std::size_t count, std::vector<bool>& held);

@@ -269,12 +269,15 @@ void sweep_dead_objects(Region* region, int allow_wrecks)
     }
 
     // The shots that end now are rarely held by anything: one walk over the active regions' objects for
-    // all of them spares each its own walk when none is held. The list is kept from sweep to sweep.
+    // all of them spares its own walk to each that nothing holds. The lists are kept from sweep to sweep.
     static std::vector<const WorldObject*> ending;
+    static std::vector<bool> held; // one for each of `ending`
     ending.clear();
     for (WorldObject* w = region->shots; w; w = w->next)
         if (!shot_stays(static_cast<MovingObject*>(w))) ending.push_back(w);
-    const bool held = objects_held_in_regions(ending.data(), ending.size());
+    objects_held_in_regions(ending.data(), ending.size(), held);
+    // The shots leave in the order `ending` lists them; one that was not found ending is walked for.
+    std::size_t next_ending = 0;
     WorldObject** link = reinterpret_cast<WorldObject**>(&region->shots);
     while (*link) {
         auto* shot = static_cast<MovingObject*>(*link);
@@ -286,7 +289,12 @@ void sweep_dead_objects(Region* region, int allow_wrecks)
         *link = shot->next;
         shot->next = nullptr;
         if (region->content_group) --region->content_group->object_count;
-        object_removed(shot, 1, held || std::find(ending.begin(), ending.end(), shot) == ending.end());
+        auto at = std::find(ending.begin() + static_cast<std::ptrdiff_t>(next_ending), ending.end(), shot);
+        if (at == ending.end())
+            at = std::find(ending.begin(), ending.end(), shot);
+        else
+            next_ending = static_cast<std::size_t>(at - ending.begin()) + 1;
+        object_removed(shot, 1, at == ending.end() || held[static_cast<std::size_t>(at - ending.begin())]);
         delete_shot(shot);
     }
     region_check_cycle(region);

@@ -301,8 +301,8 @@ TEST_F(ObjectRemoved, TheHeldCheckSeesEveryFieldTheScrubClears)
     EXPECT_EQ(d.relations, nullptr);
 }
 
-// Shots that end in one sweep share one walk; one of them held anywhere in the active regions still has
-// every holder cleared, and the others go as well.
+// Shots that end in one sweep share one walk; each of them held anywhere in the active regions still has
+// every holder cleared (one holder may hold two), and the others go as well.
 TEST_F(ObjectRemoved, ShotsEndingTogetherLeaveNoHolderBehind)
 {
     Region& here = region(0);
@@ -325,11 +325,13 @@ TEST_F(ObjectRemoved, ShotsEndingTogetherLeaveNoHolderBehind)
     far->target = aimed_at;
     hunter->aim_target = aimed_at;
     hunter->goal = flying;
+    hunter->escorted = plain;
     sweep_dead_objects(&here, 1);
     EXPECT_EQ(here.shots, flying);
     EXPECT_EQ(flying->next, nullptr);
     EXPECT_EQ(far->target, nullptr);
     EXPECT_EQ(hunter->aim_target, nullptr);
+    EXPECT_EQ(hunter->escorted, nullptr);
     EXPECT_EQ(hunter->goal, flying);
 
     // None held: they go all the same.
