@@ -601,7 +601,8 @@ bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
                 c = &line.near[line.near_next];
                 line.near_next ^= 1;
                 double T = 1.0;
-                const double need = sweep_clearance(group, near_s_lo, near_s_hi, near_start * (1.0 + 1e-12), line.lu, T);
+                const double need =
+                    sweep_clearance(group, near_s_lo, near_s_hi, near_start * (1.0 + 1e-12), line.lu, T);
                 c->reach = group->reach;
                 c->stretch = group->reach_stretch;
                 c->shift = group->reach_shift;

@@ -81,7 +81,9 @@ DynamicObject* line_of_fire(DynamicObject* o, const Vector3d& start, const Vecto
     SweepLine line = sweep_line(start, probe.previous_position);
     for (WorldObject* x = o->region->objects; x; x = x->next) {
         if (x == o || x->life_state == LIFE_WRECK) continue;
-        if (x->position.Minus(start).Length() - x->radius > best) continue;
+        // The distance as Vector3d::Length gives it, without the call.
+        const Vector3d p = x->position.Minus(start);
+        if (std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) - x->radius > best) continue;
         last_passed_over = line_of_fire_skips_misses && sweep_surely_misses(line, x);
         if (last_passed_over) continue;
         if (!sweep_test_object(x, &probe, x->position, 1, false, 0.0f)) continue;
