@@ -551,9 +551,13 @@ double sweep_clearance(const Group* group, double s_lo, double s_hi, double la, 
     return beyond + delta * T;
 }
 
-// Targets within this distance of the line's start whose turn is a rotation but for the rounding share
+// Targets within a tenth of the line's length of its start (but 10000 at least and 100000 at most: the
+// allowance for the rounding grows with that distance) whose turn is a rotation but for the rounding share
 // one clearance for each model.
-constexpr double near_start = 10000.0;
+double near_start_of(double lu)
+{
+    return std::max(10000.0, std::min(100000.0, lu / 10.0));
+}
 constexpr double near_s_lo = 0.9;
 constexpr double near_s_hi = 1.1;
 
@@ -570,6 +574,7 @@ SweepLine sweep_line(const Vector3d& start, const Vector3d& end)
     // Also false for a NaN.
     line.usable = sweep_reach_enabled && line.lu > 1e-3 && line.lu < 1e12 &&
                   std::fabs(start.x) + std::fabs(start.y) + std::fabs(start.z) < 1e12;
+    line.near_start = near_start_of(line.lu);
     return line;
 }
 
@@ -592,7 +597,7 @@ bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
     const double ww = (ahead > 0.0 ? aa - ahead * ahead * line.inv_uu : aa) - 1e-12 * aa;
     const float (&r)[3][3] = target->orientation.rotation;
 
-    if (aa <= near_start * near_start) {
+    if (aa <= line.near_start * line.near_start) {
         // Objects of one model have groups of their own, with the same reach; two reaches are kept.
         SweepLine::Clearance* c = &line.near[0];
         if (c->reach != group->reach || c->stretch != group->reach_stretch || c->shift != group->reach_shift) {
@@ -602,7 +607,7 @@ bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
                 line.near_next ^= 1;
                 double T = 1.0;
                 const double need =
-                    sweep_clearance(group, near_s_lo, near_s_hi, near_start * (1.0 + 1e-12), line.lu, T);
+                    sweep_clearance(group, near_s_lo, near_s_hi, line.near_start * (1.0 + 1e-12), line.lu, T);
                 c->reach = group->reach;
                 c->stretch = group->reach_stretch;
                 c->shift = group->reach_shift;

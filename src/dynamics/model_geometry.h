@@ -62,7 +62,9 @@ struct SweepLine {
     double lu = 0.0;
     double inv_uu = 0.0;
     bool usable = false; // short, long or far lines are left to the sweeps
-    // The clearances shared by the targets of one reach near the start (see sweep_surely_misses).
+    // The clearances shared by the targets of one reach within near_start of the start (see
+    // sweep_surely_misses).
+    double near_start = 0.0;
     struct Clearance {
         double reach = -1.0, stretch = -1.0, shift = -1.0; // the reach of the model
         double need = 0.0;                                 // the squared distance the line must keep
