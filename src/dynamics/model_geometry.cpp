@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -617,6 +618,8 @@ bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
         }
         // Nearer the line than the shared clearance: the sweep decides.
         if (!((ww - c->slack) * (near_s_lo * near_s_lo) > c->need)) return false;
+        // The turn, when the object kept it since it was last found a rotation.
+        if (target->sweep_turn_known && std::memcmp(target->sweep_turn, r, sizeof r) == 0) return true;
         // The Gershgorin discs of R R^T within [0.81, 1.21], in float: each entry is off by less than 1e-6.
         const auto dot = [&](int i, int j) { return r[i][0] * r[j][0] + r[i][1] * r[j][1] + r[i][2] * r[j][2]; };
         const float g01 = std::fabs(dot(0, 1)), g02 = std::fabs(dot(0, 2)), g12 = std::fabs(dot(1, 2));
@@ -624,8 +627,11 @@ bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
         constexpr float lo = near_s_lo * near_s_lo + 1e-5;
         constexpr float hi = near_s_hi * near_s_hi - 1e-5;
         if (g00 - g01 - g02 > lo && g11 - g01 - g12 > lo && g22 - g02 - g12 > lo && g00 + g01 + g02 < hi &&
-            g11 + g01 + g12 < hi && g22 + g02 + g12 < hi)
+            g11 + g01 + g12 < hi && g22 + g02 + g12 < hi) {
+            std::memcpy(target->sweep_turn, r, sizeof r);
+            target->sweep_turn_known = true;
             return true;
+        }
     }
 
     const auto dot = [&](int i, int j) {
