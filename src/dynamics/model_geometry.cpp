@@ -523,6 +523,7 @@ namespace {
 // segment_misses_model's rounding allowance grows with the lengths of s and e and shrinks with the length
 // of e - s: it is bounded with s_hi and s_lo. Every allowance of the arithmetic is padded far beyond the
 // double rounding it covers; positions beyond 1e12 and turns far from a rotation are left to the sweep.
+
 // How far the world line must keep from the origin of the target's model, s_lo W > need, for a
 // target whose turn has singular values within [s_lo, s_hi], at |a| up to `la`; `T` receives the stretch
 // of the float ray up to which that distance counts. Grows with la and s_hi, shrinks with s_lo. Zero
