@@ -563,6 +563,20 @@ double near_start_of(double lu)
 constexpr double near_s_lo = 0.9;
 constexpr double near_s_hi = 1.1;
 
+// The Gershgorin discs of R R^T, padded for the rounding: every eigenvalue lies within [lo, hi]. A value
+// that is not finite anywhere in the turn makes both NaN.
+void turn_discs(const float (&r)[3][3], double& lo, double& hi)
+{
+    const auto dot = [&](int i, int j) {
+        return static_cast<double>(r[i][0]) * r[j][0] + static_cast<double>(r[i][1]) * r[j][1] +
+               static_cast<double>(r[i][2]) * r[j][2];
+    };
+    const double g01 = std::fabs(dot(0, 1)), g02 = std::fabs(dot(0, 2)), g12 = std::fabs(dot(1, 2));
+    const double g00 = dot(0, 0), g11 = dot(1, 1), g22 = dot(2, 2);
+    lo = std::min(std::min(g00 - g01 - g02, g11 - g01 - g12), g22 - g02 - g12) - 1e-9;
+    hi = std::max(std::max(g00 + g01 + g02, g11 + g01 + g12), g22 + g02 + g12) + 1e-9;
+}
+
 } // namespace
 
 SweepLine sweep_line(const Vector3d& start, const Vector3d& end)
@@ -598,6 +612,8 @@ bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
     const double ahead = -(ax * line.u.x + ay * line.u.y + az * line.u.z);
     const double ww = (ahead > 0.0 ? aa - ahead * ahead * line.inv_uu : aa) - 1e-12 * aa;
     const float (&r)[3][3] = target->orientation.rotation;
+    double lo = 0.0, hi = 0.0;
+    bool discs_known = false;
 
     if (aa <= line.near_start * line.near_start) {
         // Objects of one model have groups of their own, with the same reach; two reaches are kept.
@@ -621,28 +637,17 @@ bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
         if (!((ww - c->slack) * (near_s_lo * near_s_lo) > c->need)) return false;
         // The turn, when the object kept it since it was last found a rotation.
         if (target->sweep_turn_known && std::memcmp(target->sweep_turn, r, sizeof r) == 0) return true;
-        // The Gershgorin discs of R R^T within [0.81, 1.21], in float: each entry is off by less than 1e-6.
-        const auto dot = [&](int i, int j) { return r[i][0] * r[j][0] + r[i][1] * r[j][1] + r[i][2] * r[j][2]; };
-        const float g01 = std::fabs(dot(0, 1)), g02 = std::fabs(dot(0, 2)), g12 = std::fabs(dot(1, 2));
-        const float g00 = dot(0, 0), g11 = dot(1, 1), g22 = dot(2, 2);
-        constexpr float lo = near_s_lo * near_s_lo + 1e-5;
-        constexpr float hi = near_s_hi * near_s_hi - 1e-5;
-        if (g00 - g01 - g02 > lo && g11 - g01 - g12 > lo && g22 - g02 - g12 > lo && g00 + g01 + g02 < hi &&
-            g11 + g01 + g12 < hi && g22 + g02 + g12 < hi) {
+        // The Gershgorin discs of R R^T within [0.81, 1.21].
+        turn_discs(r, lo, hi);
+        discs_known = true;
+        if (lo > near_s_lo * near_s_lo + 1e-5 && hi < near_s_hi * near_s_hi - 1e-5) {
             std::memcpy(target->sweep_turn, r, sizeof r);
             target->sweep_turn_known = true;
             return true;
         }
     }
 
-    const auto dot = [&](int i, int j) {
-        return static_cast<double>(r[i][0]) * r[j][0] + static_cast<double>(r[i][1]) * r[j][1] +
-               static_cast<double>(r[i][2]) * r[j][2];
-    };
-    const double g01 = std::fabs(dot(0, 1)), g02 = std::fabs(dot(0, 2)), g12 = std::fabs(dot(1, 2));
-    const double g00 = dot(0, 0), g11 = dot(1, 1), g22 = dot(2, 2);
-    const double lo = std::min(std::min(g00 - g01 - g02, g11 - g01 - g12), g22 - g02 - g12) - 1e-9;
-    const double hi = std::max(std::max(g00 + g01 + g02, g11 + g01 + g12), g22 + g02 + g12) + 1e-9;
+    if (!discs_known) turn_discs(r, lo, hi);
     // Also false for a NaN.
     if (!(lo > 0.25 && hi < 4.0)) return false;
     const double s_lo = std::min(lo, 1.0) * (1.0 - 1e-9);
