@@ -236,6 +236,12 @@ void ground_map_offset(DynamicObject* o, float h)
     }
 }
 
+void ground_set_on_map(DynamicObject* o, float ground)
+{
+    o->map_flags |= MAP_PLACED;
+    o->map_height_offset = ground < 0.0f ? 0.0f : ground;
+}
+
 void ground_contact(DynamicObject* o, int frame_ms)
 {
     const ObjectDefinition* def = o->definition;

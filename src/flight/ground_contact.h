@@ -15,3 +15,6 @@ void ground_contact(DynamicObject* object, int frame_ms);
 // height query h found) rises by the ground height there, not below 0, and drops by as much when it
 // leaves it (bit 0 of its map flags tells which side it is on).
 void ground_map_offset(DynamicObject* object, float h);
+// An object set down at a height read from the loaded terrain (ground, the height under it) is already
+// in the map's heights: it counts as on the map, and gives the ground height back if it leaves it.
+void ground_set_on_map(DynamicObject* object, float ground);

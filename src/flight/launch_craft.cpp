@@ -24,6 +24,7 @@
 #include "dynamics/object_init.h"
 #include "dynamics/orders.h"
 #include "dynamics/surface_placement.h"
+#include "flight/ground_contact.h"
 #include "flight/orders.h"
 #include "flight/player_control.h"
 #include "flight/region_transit.h"
@@ -330,6 +331,7 @@ void set_on_ground(ShipRecord* record, ShipRecord* carrier, const Vector3d& at)
     record->frame_start_position.z = h;
     record->previous_position.z = h;
     record->orientation.translation.z = h;
+    ground_set_on_map(record, surface);
 }
 
 } // namespace

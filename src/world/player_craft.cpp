@@ -30,6 +30,7 @@
 #include "dynamics/person_weapon.h"
 #include "dynamics/riders.h"
 #include "flight/autopilot.h"
+#include "flight/ground_contact.h"
 #include "flight/launch_craft.h"
 #include "flight/orders.h"
 #include "flight/region_transit.h"
@@ -280,6 +281,9 @@ void place_on_surface(ShipRecord* record, Region* region)
     Vector3d facing = point.Plus(Vector3d(1000.0, 0.0, 0.0));
     bool found = false;
     bool airborne = false;
+    // A start point whose height was read from the loaded terrain is already in the map's heights.
+    bool on_map = false;
+    float ground = 0.0f;
     const char* place = gamer ? gamer->primary_launch_base : "";
     const char* location = gamer ? gamer->dock_location : "";
     for (DynamicObject* d = region->objects; d && !found; d = next_dynamic(d)) {
@@ -333,6 +337,9 @@ void place_on_surface(ShipRecord* record, Region* region)
                 if (height < 0.0 && script_start_altitude > 0) height = 0.0;
                 height += script_start_altitude * 0.3048;
                 airborne = true;
+            } else {
+                on_map = true;
+                ground = static_cast<float>(height);
             }
             point.z = height;
             facing.z = height;
@@ -352,6 +359,8 @@ void place_on_surface(ShipRecord* record, Region* region)
                 height = 0.0;
             }
             point.z = facing.z = height;
+            on_map = true;
+            ground = static_cast<float>(height);
             const StartScene* instances = start;
             if (where && (!instances || instances->where != where))
                 for (const StartScene& e : table)
@@ -367,6 +376,8 @@ void place_on_surface(ShipRecord* record, Region* region)
     if (airborne) {
         record->spawn_flags |= 1u;
         record->map_height_offset = static_cast<float>(point.z);
+    } else if (on_map) {
+        ground_set_on_map(record, ground);
     }
 }
 
