@@ -54,7 +54,7 @@ std::string upper(std::string text)
     return text;
 }
 
-// One name query's memory: the last hit and the back-off after a miss.
+// One name query's memory: the last hit (kept through misses) and the back-off after a miss.
 template <class T> struct NameQuery {
     const T* hit = nullptr;
     int back_off_ms = 0;
@@ -68,8 +68,13 @@ template <class T> struct NameQuery {
             back_off_ms = std::max(0, back_off_ms - frame_ms);
             return nullptr;
         }
-        hit = search();
-        if (!hit) back_off_ms = name_back_off_ms;
+        // A miss keeps the last hit: coming back into it answers at once, back-off or not.
+        const T* found = search();
+        if (!found) {
+            back_off_ms = name_back_off_ms;
+            return nullptr;
+        }
+        hit = found;
         return hit;
     }
 };

@@ -92,6 +92,10 @@ TEST_F(Zones, AMissBacksOffForASecondOfFrames)
     for (int frame = 0; frame < 10; ++frame)
         EXPECT_STREQ(pte_mzone_name_at(in.x, in.y, in.z, planet_.def), "NONE") << frame;
     EXPECT_STREQ(pte_mzone_name_at(in.x, in.y, in.z, planet_.def), "OUTPOST");
+    // Out of the zone and straight back, within the back-off: the miss kept the hit, which answers.
+    EXPECT_STREQ(pte_mzone_name_at(out.x, out.y, out.z, planet_.def), "NONE");
+    EXPECT_STREQ(pte_mzone_name_at(in.x, in.y, in.z, planet_.def), "OUTPOST");
+    EXPECT_STREQ(pte_mzone_name_at(out.x, out.y, out.z, planet_.def), "NONE");
     // A remembered hit is tested again: a zone that moved away no longer answers.
     zone_->zone_x = 99;
     EXPECT_STREQ(pte_mzone_name_at(in.x, in.y, in.z, planet_.def), "NONE");
