@@ -56,11 +56,14 @@ ClassEntry* class_entry_after(ClassEntry* entry, int steps)
     return classes[static_cast<std::size_t>(index)].get();
 }
 
-bool region_holds(const Region* region, const WorldObject* object)
+// The object a tag made, while the region still holds it. It is looked for by its serial: once the
+// sweep has deleted it, its address may already belong to a new object.
+DynamicObject* held_object(const Region* region, const SurfaceTag* tag)
 {
-    for (const DynamicObject* d = region->objects; d; d = next_dynamic(d))
-        if (d == object) return true;
-    return false;
+    if (!tag->object || tag->object_serial == 0) return nullptr;
+    for (DynamicObject* d = region->objects; d; d = next_dynamic(d))
+        if (d->serial == tag->object_serial) return d;
+    return nullptr;
 }
 
 void create_surface_object(Region* region, std::int32_t id, std::int32_t sub, const WorldObject& origin,
@@ -72,7 +75,7 @@ void create_surface_object(Region* region, std::int32_t id, std::int32_t sub, co
     bool made = false;
     // A removed object's tag still names it after the sweep deleted it: only an object the region still
     // holds is confirmed; any other is made again.
-    if (tag && tag->object && !region_holds(region, tag->object)) tag->object = nullptr;
+    if (tag && tag->object) tag->object = held_object(region, tag);
     if (tag && tag->object) {
         tag->keep_alive = keep_alive_ms;
         object = as_dynamic(tag->object);
@@ -108,6 +111,7 @@ void create_surface_object(Region* region, std::int32_t id, std::int32_t sub, co
         if (debug_log_is_open() && debug_level > 2)
             debug_printf("%s id %d,%3d created on surface ", object_name(object), id, sub);
         tag->object = object;
+        tag->object_serial = object->serial;
         object->scenery_source = tag;
         object->surface_tag = tag;
         order_halt(object);

@@ -29,6 +29,7 @@ struct SurfaceTag : ScenerySource {
     SurfaceTag* next = nullptr;
     Vector3d position; // world position of the structure
     WorldObject* object = nullptr;
+    std::uint32_t object_serial = 0; // the serial of `object` when the surface pass made or linked it
     std::int32_t key1 = 0;       // the scene-list entry's id
     std::int32_t key2 = 0;       // 0 for a single object, 1.. for the members of a model-instance list
     std::int32_t keep_alive = 0; // ms; set to 15000 while the structure is near or referred to

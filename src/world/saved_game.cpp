@@ -1640,6 +1640,7 @@ void read_sections(In& in)
         for (int r = 0; r < region_count; ++r)
             for (SurfaceTag* t = regions[r].tags; t; t = t->next) {
                 if (t->object) {
+                    t->object_serial = t->object->serial;
                     t->object->scenery_source = t;
                     if (DynamicObject* d = as_dynamic(t->object)) d->surface_tag = t;
                 }

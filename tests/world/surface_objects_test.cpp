@@ -139,6 +139,30 @@ TEST_F(SurfaceObjects, ADestroyedBuildingComesBackDeadOrAsAWreck)
     }
 }
 
+// The sweep deleted a building far from the viewer; the allocator gave its address to a new object of
+// the region (here a missile). Met again, the building is made anew: the tag knows its object by serial.
+TEST_F(SurfaceObjects, AnObjectAtAFreedBuildingsAddressIsNotTakenForIt)
+{
+    List({0});
+    Create();
+    DynamicObject* o = Made(100);
+    ASSERT_NE(o, nullptr);
+    SurfaceTag* tag = region_find_tag(&region(2), 100, 0);
+    region_remove_object(&region(2), o, 0);
+    delete o;
+    DynamicObject* missile = new_object(ruin_);
+    region_add_object(&region(2), missile, nullptr);
+    tag->object = missile; // the freed address, as the allocator hands it out again
+    Create();
+    DynamicObject* again = Made(100);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, missile);
+    EXPECT_EQ(again->definition_index, hangar_);
+    EXPECT_EQ(again->surface_tag, tag);
+    EXPECT_EQ(missile->surface_tag, nullptr);
+    EXPECT_EQ(region(2).object_count, 2);
+}
+
 TEST_F(SurfaceObjects, RaceAndAffiliationLimits)
 {
     struct Case {
