@@ -51,7 +51,8 @@ int ReadDefinitionLine(DefinitionStream& stream)
     std::string_view line;
     if (!next_line(stream, definition_line_length, line)) return -1;
     if (!line.empty() && line[0] == ';') return 0;
-    if (!line.empty()) line.remove_suffix(1);
+    // CR LF and LF line ends read alike: only a carriage return is dropped.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     bool warned = false;
     std::size_t i = 0;
     while (i < line.size()) {

@@ -29,7 +29,7 @@ struct DefinitionTokens {
 extern DefinitionTokens definition_tokens;
 
 // Reads one line into definition_tokens: the number of tokens, 0 for a comment line, -1 at the end of
-// the stream. The line's last character (the CR of a CR LF end) is dropped.
+// the stream. Lines may end in CR LF or in LF alone (a CR before the LF is dropped).
 int ReadDefinitionLine(DefinitionStream& stream);
 // Reads lines until one holds a token that contains `header` (comment lines included): 1, or -1 at the
 // end of the stream.

@@ -280,17 +280,22 @@ const ReadCase read_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerrainDefinitions, ::testing::ValuesIn(read_cases));
 
-TEST(TerrainDefinitionLines, TokensSplitAtTheSeparatorsAndTheLastCharacterGoes)
+TEST(TerrainDefinitionLines, TokensSplitAtTheSeparatorsWithEitherLineEnd)
 {
-    DefinitionStream s{"key=a,b:c\td ;gone\r\n; comment [x]\n\nlast"};
+    DefinitionStream s{"key=a,b:c\td ;gone\r\n; comment [x]\n\ntype=ROCKY\nsize 8\r\nlast"};
     ASSERT_EQ(ReadDefinitionLine(s), 5);
     EXPECT_STREQ(definition_tokens[0], "key");
     EXPECT_STREQ(definition_tokens[4], "d");
     EXPECT_EQ(ReadDefinitionLine(s), 0);
     EXPECT_EQ(ReadDefinitionLine(s), 0);
-    // The last line loses its last character even without its CR.
+    // A line ended by LF alone keeps its last character; a CR before the LF is dropped.
+    ASSERT_EQ(ReadDefinitionLine(s), 2);
+    EXPECT_STREQ(definition_tokens[1], "ROCKY");
+    ASSERT_EQ(ReadDefinitionLine(s), 2);
+    EXPECT_STREQ(definition_tokens[1], "8");
+    // So does the file's last line without any line end.
     ASSERT_EQ(ReadDefinitionLine(s), 1);
-    EXPECT_STREQ(definition_tokens[0], "las");
+    EXPECT_STREQ(definition_tokens[0], "last");
     EXPECT_STREQ(definition_tokens[1], "");
     EXPECT_EQ(ReadDefinitionLine(s), -1);
     s.Rewind();
