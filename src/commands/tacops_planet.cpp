@@ -96,11 +96,7 @@ void load_region_planet(Region* region)
     if (!e || !region->name) return;
     if (e->current_planet && strcasecmp(e->current_planet->name, region->name) == 0) return;
     if (e->current_planet && strcasecmp(pte_loaded_for.c_str(), region->name) == 0) return;
-    std::string lower = region->name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    e->LoadPlanet(lower.c_str(), e->terrain_visible);
-    ++pte_planet_loads;
-    pte_loaded_for = region->name;
+    pte_load_region_planet(region, e->terrain_visible);
     // Without a day length there is no time of day to set.
     const int length = planet_day_length(region);
     if (length > 0) {

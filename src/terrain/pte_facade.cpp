@@ -249,6 +249,17 @@ int object_definition_index(const char* name)
     return count;
 }
 
+bool pte_load_region_planet(const Region* region, int visible)
+{
+    if (!terrain_engine || !region || !region->name) return false;
+    std::string lower = region->name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool matched = terrain_engine->LoadPlanet(lower.c_str(), visible);
+    ++pte_planet_loads;
+    pte_loaded_for = region->name;
+    return matched;
+}
+
 int pte_update_view(Region* region, const Transform& view, bool no_lift, bool create_objects)
 {
     if (!pte_started) {
@@ -259,9 +270,7 @@ int pte_update_view(Region* region, const Transform& view, bool no_lift, bool cr
     TerrainEngine& e = *terrain_engine;
     // A region whose name matches no definition loads the first one; it is loaded once, not every frame.
     if (!e.current_planet || strcasecmp(pte_loaded_for.c_str(), region->name) != 0) {
-        e.LoadPlanet(region->name, e.terrain_visible);
-        ++pte_planet_loads;
-        pte_loaded_for = region->name;
+        pte_load_region_planet(region, e.terrain_visible);
         const int length = planet_day_length(region);
         const std::uint32_t minutes = static_cast<std::uint32_t>(game_clock_minutes) +
                                       static_cast<std::uint32_t>(planet_clock_offset);

@@ -20,6 +20,10 @@ extern double pte_last_view[3];
 // for (a region whose name matches no definition is not loaded again every frame).
 extern int pte_planet_loads;
 extern std::string pte_loaded_for;
+// Every load of a region's planet goes through here: the region's name (lower-cased) to the terrain
+// engine, counted in pte_planet_loads and remembered in pte_loaded_for. False when no definition has
+// the name (the engine then holds its first planet).
+bool pte_load_region_planet(const Region* region, int visible);
 // Surface objects made by the terrain code since the process began.
 extern int pte_objects_created;
 // The last lift the view step gave the camera (0 when none).

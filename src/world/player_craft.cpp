@@ -296,15 +296,11 @@ void place_on_surface(ShipRecord* record, Region* region)
         found = true;
     }
     if (!found) {
-        std::string name = region->name ? region->name : "";
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!terrain_engine || !terrain_engine->LoadPlanet(name.c_str(), region->planet_surface)) {
+        if (!pte_load_region_planet(region, region->planet_surface)) {
             data_load_fatal(std::string("Restart: ZAD2 planet ") + (region->name ? region->name : "") + " not supported",
                             1);
         }
         TerrainEngine& engine = *terrain_engine;
-        // The view step sees this planet loaded for this region and does not load it again.
-        pte_loaded_for = region->name ? region->name : "";
         const int length = planet_day_length(region);
         const std::uint32_t minutes = static_cast<std::uint32_t>(game_clock_minutes) +
                                       static_cast<std::uint32_t>(planet_clock_offset);
