@@ -486,7 +486,9 @@ void restart_place_on_planet(ShipRecord* record, Region* region)
         place_on_surface(record, region);
     else
         place_in_space(record, region);
-    if (crew_on_surface_class(record)) record->speed = 0.0f;
+    // A craft started on a planet's ground stands there at rest: under way, it would lift off at once and
+    // strike the ground it stood on.
+    if (crew_on_surface_class(record) || (region->planet_surface && record->on_ground)) record->speed = 0.0f;
     record->velocity = matrix_column(record->orientation.rotation, 0).Times(record->speed);
 }
 
