@@ -243,6 +243,21 @@ void Gamer::new_game_power()
     reactor_output = 100;
 }
 
+namespace {
+
+// The commander's own person model that a career (0..9) starts with, by sex (1 female).
+const char* career_self_model(int career, int sex)
+{
+    static const char* const models[10] = {
+        "officer_mcmdr.3d",  "pilot_male.3d",     "pilot_female.3d",  "marine_infantry.3d", "marine_eforce.3d",
+        "marine_aforce.3d", "marine_rforce.3d", "marine_ecorps.3d", "marine_mcorps.3d",   "marine_sforce.3d",
+    };
+    if (career == 0 && sex == 1) return "officer_fcmdr.3d";
+    return career >= 0 && career < 10 ? models[career] : "";
+}
+
+} // namespace
+
 void Gamer::new_game(int value)
 {
     create_crew();
@@ -272,6 +287,9 @@ void Gamer::new_game(int value)
     else if (commander_career >= 3 && commander_career <= 8)
         prefix = "mrn";
     set_text(scenario_file, (std::string(prefix) + "_R0000").c_str());
+    // A commander steps out of his craft in a body of his own: a new game without one (the instant
+    // action start, the demo career) takes the career's.
+    if (!self_model[0]) set_text(self_model, career_self_model(commander_career, gamer ? gamer->sex : sex));
 
     demerits = 0;
     fines = 0;

@@ -252,7 +252,14 @@ bool fill_craft(ShipRecord* record, ShipRecord* carrier, Region* region, int& co
         } else {
             definition = craft_definition("MARINE_SFORCE");
         }
-        if (definition <= 0) return false;
+        if (definition <= 0) {
+            // The commander would step out with no body: the exit is refused, and the player told why.
+            const char* model = is_planet(region) ? crew_model_file(0) : "MARINE_SFORCE";
+            std::snprintf(text, sizeof text, "You cannot exit this craft: no person model \"%s\" for the commander",
+                          model && model[0] ? model : "NONE");
+            refuse(text);
+            return false;
+        }
         set_person_eye_offset(record);
         if (CrewMember* commander = crew_member_by_index(0); commander && gamer) {
             if (commander->location_record()) {

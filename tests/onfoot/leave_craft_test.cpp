@@ -197,6 +197,24 @@ TEST_F(LeaveCraft, AHeavySuitMayNotLeaveOnAPlanet)
     delete suit;
 }
 
+// A commander whose own person model no definition has cannot step out on a planet, and the screen
+// says why.
+TEST_F(LeaveCraft, WithoutAPersonModelTheRefusalIsSaid)
+{
+    gamer->career = 0;
+    set_text(gamer->self_model, "NOBODY.3D");
+    ShipRecord* craft = Fly(0, 2);
+    craft->on_ground = 1;
+    leave_craft(&region(2), 0);
+    EXPECT_EQ(player_object, craft);
+    const std::vector<std::string> said_lines = Messages();
+    ASSERT_EQ(said_lines.size(), 1u);
+    EXPECT_EQ(said_lines[0].rfind("You cannot exit this craft: no person model \"NOBODY.3D\" for the commander ", 0), 0u)
+        << said_lines[0];
+    region_remove_object(craft->region, craft, 0);
+    ship_record_reset(craft);
+}
+
 TEST_F(LeaveCraft, ARefusedLaunchChangesNothing)
 {
     gamer->career = 0;
