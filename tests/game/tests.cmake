@@ -365,6 +365,14 @@ add_test(NAME headless_surface_screenshot
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface.cmake)
 set_tests_properties(headless_surface_screenshot PROPERTIES TIMEOUT 600)
 
+# The craft on the demo planet's landing field stays on its pad; Alt+E sets the commander on the ground
+# beside it, unhurt.
+add_test(NAME headless_surface_ground
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_surface_ground
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface_ground.cmake)
+set_tests_properties(headless_surface_ground PROPERTIES TIMEOUT 900)
+
 # A surface start saved with its surface objects, restored and played for 300 frames; '[' (26) raises
 # the information panel's range to the planet map in the front view (F1, 59), which the screenshot
 # shows with the sector grid.

@@ -1,0 +1,116 @@
+# The craft and the commander on the demo planet's ground, in the game's own loop: the demo career started
+# on TarsisPrime's landing field (orvax-tool scenario --region TarsisPrime --save), restored by C at the
+# start menu. The command craft, started on the pad, stays on it for 600 frames of 20 ms. Alt+E (218) then
+# sets the commander down beside it, on the ground under him. Neither is hurt by the ground.
+# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+prepare_demo_career(${WORK_DIR})
+set_game_resolution(${WORK_DIR} 640x480)
+execute_process(COMMAND ${TOOL} scenario cmdr_R0000 --region TarsisPrime --save WORKING_DIRECTORY ${WORK_DIR}
+  RESULT_VARIABLE status OUTPUT_VARIABLE start)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "no saved game on TarsisPrime's surface was made (status ${status})")
+endif()
+file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/surface.sav)
+# The start loaded the planet, and counted the load.
+if(NOT start MATCHES "\nterrain planet=tarsisprime loads=1 ")
+  message(FATAL_ERROR "the start's terrain line is not the planet loaded once:\n${start}")
+endif()
+
+# X, Y and Z of the first object line of TEXT whose name and model match NAME.
+function(object_position text name out)
+  if(NOT text MATCHES "\n  object [0-9]+ ${name} [^\n]* pos ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ")
+    message(FATAL_ERROR "no ${name} in\n${text}")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} PARENT_SCOPE)
+endfunction()
+
+set(craft "\"COMMAND CRAFT\" model KSTRIDER\\.3D")
+object_position("${start}" "${craft}" pad)
+list(GET pad 2 pad_z)
+
+# Heights are compared in hundredths of a unit, as integers.
+function(hundredths value out)
+  string(REGEX MATCH "^(-?)([0-9]+)\\.?([0-9]?)([0-9]?)" parts "${value}")
+  set(sign "${CMAKE_MATCH_1}")
+  set(tenths "${CMAKE_MATCH_3}")
+  set(hundreds "${CMAKE_MATCH_4}")
+  if(tenths STREQUAL "")
+    set(tenths 0)
+  endif()
+  if(hundreds STREQUAL "")
+    set(hundreds 0)
+  endif()
+  math(EXPR n "${sign}(${CMAKE_MATCH_2} * 100 + ${tenths} * 10 + ${hundreds})")
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+function(expect_near what value expected limit)
+  hundredths(${value} v)
+  hundredths(${expected} e)
+  hundredths(${limit} l)
+  math(EXPR d "${v} - ${e}")
+  if(d LESS -${l} OR d GREATER ${l})
+    message(FATAL_ERROR "${what} is ${value}, not within ${limit} of ${expected}")
+  endif()
+endfunction()
+
+# One run: the world dump at frame 600 has the craft on the pad; Alt+E then, and the commander stands 5 s.
+set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/surface.sav)
+set(ENV{ORVAX_TEST_KEYS} "46,W600,218")
+set(ENV{ORVAX_TEST_FRAME_MS} 20)
+set(ENV{ORVAX_TEST_FRAMES} 860)
+set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 600:${WORK_DIR}/stay.txt)
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/out.txt)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/debug.log)
+run_orvax_game(${WORK_DIR})
+foreach(name ORVAX_TEST_RESTORE ORVAX_TEST_KEYS ORVAX_TEST_FRAME_MS ORVAX_TEST_FRAMES ORVAX_TEST_WORLD_DUMP_AT
+        ORVAX_TEST_WORLD_DUMP ORVAX_TEST_DEBUG_LOG)
+  unset(ENV{${name}})
+endforeach()
+file(READ ${WORK_DIR}/debug.log log)
+if(log MATCHES "[0-9]+ unit hit on [^\n]* by Ground collision")
+  message(FATAL_ERROR "a ground collision: ${CMAKE_MATCH_0}")
+endif()
+
+# The start sets the craft's origin at the pad's height; its first frame lifts it by its ground clearance
+# (about 17) onto its lowest point, and there it stays.
+file(READ ${WORK_DIR}/stay.txt world)
+object_position("${world}" "${craft}" at)
+list(GET at 2 z)
+expect_near("the craft's height at frame 600" ${z} ${pad_z} 20)
+set(z_600 ${z})
+
+file(READ ${WORK_DIR}/out.txt world)
+if(NOT world MATCHES "\nplayer slot 66 [^\n]*\n  on_foot weightless 0 on_ground 1 pos ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\n")
+  message(FATAL_ERROR "the commander is not on foot on the ground:\n${world}")
+endif()
+set(x ${CMAKE_MATCH_1})
+set(y ${CMAKE_MATCH_2})
+set(z ${CMAKE_MATCH_3})
+# The ground under him, read once a view step has loaded the terrain window around the start.
+execute_process(COMMAND ${TOOL} scenario cmdr_R0000 --region TarsisPrime --view 1 --ground ${x},${y} WORKING_DIRECTORY ${WORK_DIR}
+  RESULT_VARIABLE status OUTPUT_VARIABLE probe)
+if(NOT status EQUAL 0 OR NOT probe MATCHES "(^|\n)ground [-0-9.]+,[-0-9.]+ height=([-0-9.]+) ")
+  message(FATAL_ERROR "no ground height under the commander (status ${status}):\n${probe}")
+endif()
+expect_near("the commander's height" ${z} ${CMAKE_MATCH_2} 2)
+# Beside the craft, which has not moved since frame 600: within a few of its radii.
+object_position("${world}" "${craft}" ship)
+list(GET ship 2 end_z)
+expect_near("the craft's height at the end" ${end_z} ${z_600} 0.01)
+list(GET ship 0 sx)
+list(GET ship 1 sy)
+hundredths(${x} hx)
+hundredths(${sx} hsx)
+hundredths(${y} hy)
+hundredths(${sy} hsy)
+math(EXPR dx "(${hx} - ${hsx}) / 100")
+math(EXPR dy "(${hy} - ${hsy}) / 100")
+math(EXPR d2 "${dx} * ${dx} + ${dy} * ${dy}")
+if(d2 GREATER 250000)
+  message(FATAL_ERROR "the commander stands ${dx},${dy} from the craft")
+endif()
+message(STATUS "the commander stands at ${x},${y},${z} on the ground beside the craft")
