@@ -253,11 +253,12 @@ bool fill_craft(ShipRecord* record, ShipRecord* carrier, Region* region, int& co
             definition = craft_definition("MARINE_SFORCE");
         }
         if (definition <= 0) {
-            // The commander would step out with no body: the exit is refused, and the player told why.
+            // The commander would step out with no body: the exit is refused, and the player told why (in his
+            // own words, which reach the screen from any craft).
             const char* model = is_planet(region) ? crew_model_file(0) : "MARINE_SFORCE";
             std::snprintf(text, sizeof text, "You cannot exit this craft: no person model \"%s\" for the commander",
                           model && model[0] ? model : "NONE");
-            refuse(text);
+            crew_message(0, text, nullptr, 1000, 15, 0);
             return false;
         }
         set_person_eye_offset(record);
