@@ -149,12 +149,12 @@ const Picture pictures[] = {
       "pass flocks triangles=0",
       "pass grass triangles=0"}},
     // 10 units over a rock cell beside its border with a snow cell, looking across it: the transition
-    // tiles and the detail patch.
+    // tiles and the detail patch (48750 units west of the map's middle: the sky of 17 minutes before noon).
     {"cell_border", 1999250.0, 7375.0, 2048350.0, -90.0f, -20.0f, 720, nullptr,
      {
       "batches base=3 overlay=2 vertices=3265 indices=16908",
       "tiles shore=0 land=9",
-      "sky position=384.0000 step=384 stars=0 fog=0xFFBECDDC dome=0xFF2864BE underwater=0x00000000",
+      "sky position=377.9556 step=377 stars=0 fog=0xFFBDCBDA dome=0xFF2B66BD underwater=0x00000000",
       "trees drawable=0 near=0 triangles=0",
       "grass drawable=3000 triangles=6000",
       "flocks kinds=1 drawn=8",
