@@ -64,11 +64,14 @@ bool WeatherEffect::Update()
     const float now = float(platform_clock_ms()) * 0.001f;
     live_count = 0;
     const Vector c = Centre();
-    const auto place = [&](Particle& p) {
+    // A birth anywhere within the radius around the centre: the unit direction (random_direction
+    // ignores a length) scaled by a random distance.
+    const auto offset = [&] {
         Vector d;
-        random_direction(d, random_float(settings.radius));
-        p.start = c.Plus(d);
+        random_direction(d);
+        return d.Times(random_float(settings.radius));
     };
+    const auto place = [&](Particle& p) { p.start = c.Plus(offset()); };
     if (last_time == -1.0f) {
         const std::size_t n = particles.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -87,9 +90,7 @@ bool WeatherEffect::Update()
         if (p.birth_time <= cutoff || p.position.Minus(c).LengthSquared() > radius2) {
             InitParticle(p);
             p.birth_time = now;
-            Vector d;
-            random_direction(d, settings.radius);
-            p.start = c.Plus(d);
+            p.start = c.Plus(offset());
         } else if (!p.alive()) {
             InitParticle(p);
         }

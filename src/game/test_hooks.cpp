@@ -269,10 +269,13 @@ void write_frame_stats()
     const auto* device = dynamic_cast<const RenderDeviceCore*>(gfx_device ? gfx_device->render() : nullptr);
     const FullScreenPassTimes& passes = full_screen_pass_times;
     char line[160];
-    std::snprintf(line, sizeof line, "frames %ld draws %llu full_screen_passes %ld full_screen_ms %.3f\n", frames,
-                  static_cast<unsigned long long>(device ? device->DrawCount() : 0), passes.passes,
-                  passes.seconds * 1000.0);
-    if (!write_file_atomic(frame_stats_path, std::string_view(line)))
+    std::snprintf(line, sizeof line, "frames %ld draws %llu full_screen_passes %ld full_screen_ms %.3f refused_draws %llu",
+                  frames, static_cast<unsigned long long>(device ? device->DrawCount() : 0), passes.passes,
+                  passes.seconds * 1000.0, static_cast<unsigned long long>(device ? device->RefusedDrawCount() : 0));
+    std::string text = line;
+    if (device && device->RefusedDrawCount() > 0) text += " first " + device->FirstRefusedDraw();
+    text += "\n";
+    if (!write_file_atomic(frame_stats_path, std::string_view(text)))
         std::fprintf(stderr, "ORVAX_TEST_FRAME_STATS=%s cannot be written\n", frame_stats_path.c_str());
 }
 

@@ -123,6 +123,14 @@ int TerrainEngine::GetDayMinutes()
     return static_cast<int>(static_cast<std::int64_t>(day_clock) * 1440 / day_length);
 }
 
+int TerrainEngine::LocalDayClock() const
+{
+    if (day_length <= 0) return day_clock;
+    std::int64_t local = (longitude_offset(*this) + day_clock) % day_length;
+    if (local < 0) local += day_length;
+    return static_cast<int>(local);
+}
+
 void TerrainEngine::UpdateSky()
 {
     if (day_length <= 0) return;
@@ -135,10 +143,8 @@ void TerrainEngine::UpdateSky()
     if (day_clock >= day_length) day_clock -= day_length;
     if (day_clock < 0) day_clock += day_length;
 
-    std::int64_t local = (longitude_offset(*this) + day_clock) % day_length;
-    if (local < 0) local += day_length;
-    local_day_clock = static_cast<int>(local);
-    darkness = terrain_darkness_at(static_cast<int>(local * 1440 / day_length));
+    local_day_clock = LocalDayClock();
+    darkness = terrain_darkness_at(static_cast<int>(static_cast<std::int64_t>(local_day_clock) * 1440 / day_length));
     if (local_day_clock != last_local_day_clock) refresh_forced = 1;
     last_local_day_clock = local_day_clock;
     if (current_planet_type && current_planet_type->gaseous) gas_giant.UpdateMap(*this, tmap_texture);

@@ -219,9 +219,12 @@ bool SkyDome::ChooseColours(const TerrainEngine& engine)
                              : 0u;
         return false;
     }
-    const int minute = engine.day_length > 0
-                           ? static_cast<int>(static_cast<long long>(engine.day_clock) * 1440 / engine.day_length)
-                           : 0;
+    // The sky of the place where the viewer stands: the local time the ground is lit by, not the
+    // planet's own clock, which runs up to half a day apart from it away from the map's middle.
+    const int minute =
+        engine.day_length > 0
+            ? static_cast<int>(static_cast<long long>(engine.LocalDayClock()) * 1440 / engine.day_length)
+            : 0;
     sky_table_position = static_cast<float>(minute) / 2.8125f + 128.0f;
     if (sky_table_position < 0.0f) sky_table_position += 512.0f;
     if (sky_table_position > 511.0f) sky_table_position -= 511.0f;

@@ -92,6 +92,9 @@ class TerrainEngine {
     void SetLocalTimeHM(int hours, int minutes);
     void SetLocalClock(int clock);
     int GetDayMinutes();
+    // The day clock at the viewer's longitude now (what the sky update stores in local_day_clock), in
+    // 0 .. day_length - 1; the day clock itself while no planet is current.
+    int LocalDayClock() const;
     void UpdateSky();
     void ChooseClimate();
     void BuildClimateTables();

@@ -5,6 +5,7 @@
 #include "effects/weather_effects.h"
 #include "platform/render/recording_device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -68,13 +69,40 @@ TEST_F(Weather, ARainDropLivesItsFallTimeAndOneSecondUnlessItLeavesTheRadius)
     EXPECT_FLOAT_EQ(p.birth_time, 12.1f) << "born again after 11 s";
     EXPECT_EQ(p.flags & 2u, 0u);
 
-    // With the rain's radius of 20 it leaves the cloud after about two seconds of its 10 s fall.
+    // With the rain's radius of 20 a drop leaves the cloud within four seconds of its 10 s fall, and is
+    // born again at the first update that finds it outside.
     WeatherEffect* near = add_weather(1, rain_settings());
     Frame(13000);
-    Frame(16000);
-    EXPECT_FLOAT_EQ(near->particles[0].birth_time, 13.0f);
-    Frame(16100);
-    EXPECT_FLOAT_EQ(near->particles[0].birth_time, 16.1f) << "30 units away at the last update";
+    const Particle& d = near->particles[0];
+    EXPECT_FLOAT_EQ(d.birth_time, 13.0f);
+    int rebirths = 0;
+    for (int ms = 13100; ms <= 21000; ms += 100) {
+        const float born_at = d.birth_time;
+        // The update judges the place the drop had at the update before.
+        const float out = d.start.Plus(d.velocity.Times(float(ms - 100) * 0.001f - born_at)).LengthSquared();
+        Frame(ms);
+        if (out > 400.0f) {
+            EXPECT_FLOAT_EQ(d.birth_time, float(ms) * 0.001f) << ms;
+            ++rebirths;
+        } else {
+            EXPECT_EQ(d.birth_time, born_at) << ms;
+        }
+    }
+    EXPECT_GE(rebirths, 2);
+}
+
+TEST_F(Weather, DropsAreBornOverTheRadiusNotAtTheCamera)
+{
+    WeatherEffect* w = add_weather(400, WeatherSettings{});
+    Frame(1000);
+    float nearest = 1.0e9f, furthest = 0.0f;
+    for (const Particle& p : w->particles) {
+        nearest = std::min(nearest, p.start.Length());
+        furthest = std::max(furthest, p.start.Length());
+    }
+    EXPECT_LE(furthest, 100.0f);
+    EXPECT_GT(furthest, 50.0f) << "the first births fill the radius";
+    EXPECT_LT(nearest, 50.0f);
 }
 
 TEST_F(Weather, SuspendedItFreezesDrawsNothingAndStays)
@@ -113,7 +141,8 @@ TEST_F(Weather, TheCloudFollowsTheCamera)
     Frame(60100);
     for (const Particle& p : w->particles) {
         EXPECT_FLOAT_EQ(p.birth_time, 60.1f) << "respawned by the radius";
-        EXPECT_NEAR(p.position.x, 1000.0f, 1.0f + 1e-3f) << "around the new centre";
+        EXPECT_LE(p.position.Minus(Vector(1000.0f, 0.0f, 0.0f)).Length(), 100.0f + 1e-2f)
+            << "within the radius around the new centre";
     }
 }
 

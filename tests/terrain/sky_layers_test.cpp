@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -152,6 +153,20 @@ TEST_F(SkyLayers, TheTableStepFollowsTheMinuteAndStarsShowAtNight)
         EXPECT_EQ(sky_dome.fog_colour, 0xFF000102u | (static_cast<std::uint32_t>(c.step & 255) << 16)) << c.minute;
         EXPECT_EQ(sky_dome.stars_drawn, c.stars ? 2 : 0) << c.minute;
     }
+    // The sky is the one of the viewer's own longitude, the time the ground is lit by: a quarter of the
+    // map east of its middle it is six hours later than the planet's clock (midnight there is 06:00),
+    // a quarter west six hours earlier.
+    engine_.planet_extent = 4096000;
+    for (const auto& [x, clock, step] : {std::tuple{3072000.0, 0, 256}, std::tuple{1024000.0, 720, 256},
+                                         std::tuple{2048000.0, 720, 384}}) {
+        engine_.viewer_origin_x = x;
+        engine_.day_clock = clock;
+        engine_.DrawSkyDome();
+        EXPECT_EQ(static_cast<int>(sky_dome.sky_table_position), step) << x;
+        EXPECT_EQ(engine_.LocalDayClock(), (step - 128) * 45 / 16) << x;
+    }
+    engine_.planet_extent = 0;
+    engine_.viewer_origin_x = 0.0;
     // On a moon the stars stay out at noon too.
     std::strcpy(type_->name, "MOON");
     engine_.day_clock = 720;

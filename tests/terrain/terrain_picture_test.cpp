@@ -149,12 +149,12 @@ const Picture pictures[] = {
       "pass flocks triangles=0",
       "pass grass triangles=0"}},
     // 10 units over a rock cell beside its border with a snow cell, looking across it: the transition
-    // tiles and the detail patch.
+    // tiles and the detail patch (48750 units west of the map's middle: the sky of 17 minutes before noon).
     {"cell_border", 1999250.0, 7375.0, 2048350.0, -90.0f, -20.0f, 720, nullptr,
      {
       "batches base=3 overlay=2 vertices=3265 indices=16908",
       "tiles shore=0 land=9",
-      "sky position=384.0000 step=384 stars=0 fog=0xFFBECDDC dome=0xFF2864BE underwater=0x00000000",
+      "sky position=377.9556 step=377 stars=0 fog=0xFFBDCBDA dome=0xFF2B66BD underwater=0x00000000",
       "trees drawable=0 near=0 triangles=0",
       "grass drawable=3000 triangles=6000",
       "flocks kinds=1 drawn=8",
@@ -289,11 +289,12 @@ const Picture pictures[] = {
       "pass trees triangles=226",
       "pass flocks triangles=0",
       "pass grass triangles=0"}},
-    // 2 units over a meadow at noon, looking up past the trees at a flock of birds, in the grass.
+    // 2 units over a meadow at noon, looking up past the trees at a flock of birds, in the grass. The
+    // meadow lies 48000 units west of the map's middle: its sky is that of 16 minutes before noon.
     {"meadow", 2000000.0, 613.0, 1000000.0, 135.0f, 22.0f, 720, nullptr, {
       "batches base=3 overlay=1 vertices=3673 indices=16872",
       "tiles shore=0 land=9",
-      "sky position=384.0000 step=384 stars=0 fog=0xFFBECDDC dome=0xFF2864BE underwater=0x00000000",
+      "sky position=378.3111 step=378 stars=0 fog=0xFFBDCCDA dome=0xFF2B66BD underwater=0x00000000",
       "trees drawable=2431 near=92 triangles=4862",
       "grass drawable=3000 triangles=6000",
       "flocks kinds=2 drawn=13",

@@ -1441,16 +1441,16 @@ bool GlRenderDevice::BindVertices(const DrawCall& call, std::uint32_t* first_ver
 
 RenderResult GlRenderDevice::BackendDraw(const DrawCall& call)
 {
-    if (!SyncDrawFramebuffer()) return Fail(kErrInvalidCall, "Draw: render target and depth buffer do not fit");
+    if (!SyncDrawFramebuffer()) return RefuseDraw(kErrInvalidCall, "Draw: render target and depth buffer do not fit");
     ApplyRenderStates();
     ApplyViewport();
     BindTextures();
     GlProgram* p = UseProgram(call);
-    if (!p) return kErrInvalidCall;
+    if (!p) return CountRefusal(kErrInvalidCall);
     UploadUniforms(*p, call.type);
     std::uint32_t first = 0;
     GLintptr index_offset = 0;
-    if (!BindVertices(call, &first, &index_offset)) return Fail(kErrInvalidCall, "Draw: too much data");
+    if (!BindVertices(call, &first, &index_offset)) return RefuseDraw(kErrInvalidCall, "Draw: too much data");
     GLenum mode = gl_primitive(call.type);
     GLsizei count = static_cast<GLsizei>(call.vertex_count);
     if (call.indexed) {

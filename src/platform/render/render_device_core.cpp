@@ -259,6 +259,17 @@ RenderResult RenderDeviceCore::Fail(RenderResult r, const char* what)
     return r;
 }
 
+RenderResult RenderDeviceCore::RefuseDraw(RenderResult r, const char* what)
+{
+    return CountRefusal(Fail(r, what));
+}
+
+RenderResult RenderDeviceCore::CountRefusal(RenderResult r)
+{
+    if (refused_draws_++ == 0) first_refused_draw_ = last_error_;
+    return r;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Device, frame, loss
 

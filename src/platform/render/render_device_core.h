@@ -331,6 +331,10 @@ class RenderDeviceCore : public RenderDevice {
     bool is_lost() const { return loss_ != Loss::None; }
     // The draws handed to the back end since the device was made.
     std::uint64_t DrawCount() const { return draw_count_; }
+    // The draws refused since the device was made (a bad range, layout or format), and the reason of
+    // the first one (empty while none was refused).
+    std::uint64_t RefusedDrawCount() const { return refused_draws_; }
+    const std::string& FirstRefusedDraw() const { return first_refused_draw_; }
 
   protected:
     // Sets up the back buffer and depth buffer for `params`; backends call it from their
@@ -339,6 +343,10 @@ class RenderDeviceCore : public RenderDevice {
     // Frees every resource; backends call it from their destructors while their objects still work.
     void DestroyAll();
     RenderResult Fail(RenderResult r, const char* what);
+    // Fail for a draw call the device will not draw: counted, and the first reason kept.
+    RenderResult RefuseDraw(RenderResult r, const char* what);
+    // Counts a refusal whose reason Fail has already written.
+    RenderResult CountRefusal(RenderResult r);
     void ResetStateToDefaults();
     std::uint32_t render_target(std::uint32_t index) const { return render_targets_[index]; }
     std::uint32_t depth_stencil() const { return depth_stencil_; }
@@ -432,6 +440,8 @@ class RenderDeviceCore : public RenderDevice {
     std::uint32_t next_id_ = 1;
     std::uint64_t next_serial_ = 1;
     std::uint64_t draw_count_ = 0;
+    std::uint64_t refused_draws_ = 0;
+    std::string first_refused_draw_;
     std::uint32_t back_buffer_ = 0;
     std::uint32_t auto_depth_ = 0;
     std::uint32_t render_targets_[kMaxRenderTargets] = {};

@@ -252,10 +252,10 @@ RenderResult RenderDeviceCore::ValidateLayout(DrawCall& call, std::uint32_t firs
 RenderResult RenderDeviceCore::Draw(DrawCall& call)
 {
     if (call.type < kPrimPointList || call.type > kPrimTriangleFan)
-        return Fail(kErrInvalidCall, "Draw: primitive type");
-    if (call.primitive_count > caps_.max_primitive_count) return Fail(kErrInvalidCall, "Draw: too many primitives");
+        return RefuseDraw(kErrInvalidCall, "Draw: primitive type");
+    if (call.primitive_count > caps_.max_primitive_count) return RefuseDraw(kErrInvalidCall, "Draw: too many primitives");
     call.layout = CurrentLayout(&call.fvf);
-    if (!call.layout) return Fail(kErrInvalidCall, "Draw: no vertex format or declaration");
+    if (!call.layout) return RefuseDraw(kErrInvalidCall, "Draw: no vertex format or declaration");
     if (loss_ != Loss::None || call.primitive_count == 0) return kRenderOk;
     call.vertex_count = render_vertex_count(call.type, call.primitive_count);
     ++draw_count_;
@@ -273,8 +273,9 @@ RenderResult RenderDeviceCore::DrawPrimitive(std::uint32_t type, std::uint32_t s
     std::uint32_t fvf;
     call.layout = CurrentLayout(&fvf);
     if (call.layout && n > 0) {
-        if (std::uint64_t{start_vertex} + n - 1 > 0xFFFFFFFFu) return Fail(kErrInvalidCall, "DrawPrimitive");
-        if (RenderResult r = ValidateLayout(call, start_vertex, start_vertex + n - 1); render_failed(r)) return r;
+        if (std::uint64_t{start_vertex} + n - 1 > 0xFFFFFFFFu) return RefuseDraw(kErrInvalidCall, "DrawPrimitive");
+        if (RenderResult r = ValidateLayout(call, start_vertex, start_vertex + n - 1); render_failed(r))
+            return CountRefusal(r);
     }
     return Draw(call);
 }
@@ -293,11 +294,11 @@ RenderResult RenderDeviceCore::DrawIndexedPrimitive(std::uint32_t type, std::int
     call.start_index = start_index;
     std::uint32_t n = render_vertex_count(type, primitive_count);
     Resource* ib = Find(state_.indices);
-    if (!ib) return Fail(kErrInvalidCall, "DrawIndexedPrimitive: no index buffer");
+    if (!ib) return RefuseDraw(kErrInvalidCall, "DrawIndexedPrimitive: no index buffer");
     std::uint32_t index_size = ib->format == kFormatIndex16 ? 2 : 4;
     std::uint64_t index_end = std::uint64_t{start_index} + n;
     if (index_end * index_size > ib->bytes.size())
-        return Fail(kErrInvalidCall, "DrawIndexedPrimitive: indices beyond the buffer");
+        return RefuseDraw(kErrInvalidCall, "DrawIndexedPrimitive: indices beyond the buffer");
     std::uint32_t fvf;
     call.layout = CurrentLayout(&fvf);
     if (call.layout && n > 0) {
@@ -315,11 +316,11 @@ RenderResult RenderDeviceCore::DrawIndexedPrimitive(std::uint32_t type, std::int
             }
             std::int64_t first = std::int64_t{base_vertex} + lo;
             last = std::int64_t{base_vertex} + hi;
-            if (first < 0 || last > 0xFFFFFFFFll) return Fail(kErrInvalidCall, "DrawIndexedPrimitive: index range");
+            if (first < 0 || last > 0xFFFFFFFFll) return RefuseDraw(kErrInvalidCall, "DrawIndexedPrimitive: index range");
             if (RenderResult r =
                     ValidateLayout(call, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
                 render_failed(r))
-                return r;
+                return CountRefusal(r);
         }
     }
     return Draw(call);
@@ -328,7 +329,7 @@ RenderResult RenderDeviceCore::DrawIndexedPrimitive(std::uint32_t type, std::int
 RenderResult RenderDeviceCore::DrawPrimitiveUP(std::uint32_t type, std::uint32_t primitive_count, const void* vertices,
                                                std::uint32_t stride)
 {
-    if (!vertices || stride == 0) return Fail(kErrInvalidCall, "DrawPrimitiveUP");
+    if (!vertices || stride == 0) return RefuseDraw(kErrInvalidCall, "DrawPrimitiveUP");
     DrawCall call;
     call.type = type;
     call.primitive_count = primitive_count;
@@ -336,11 +337,11 @@ RenderResult RenderDeviceCore::DrawPrimitiveUP(std::uint32_t type, std::uint32_t
     call.up_stride = stride;
     std::uint32_t n = render_vertex_count(type, primitive_count);
     call.up_vertex_bytes = n * stride;
-    if (std::uint64_t{n} * stride > 0x7FFFFFFF) return Fail(kErrInvalidCall, "DrawPrimitiveUP: too much data");
+    if (std::uint64_t{n} * stride > 0x7FFFFFFF) return RefuseDraw(kErrInvalidCall, "DrawPrimitiveUP: too much data");
     std::uint32_t fvf;
     call.layout = CurrentLayout(&fvf);
     if (call.layout)
-        if (RenderResult r = ValidateLayout(call, 0, n); render_failed(r)) return r;
+        if (RenderResult r = ValidateLayout(call, 0, n); render_failed(r)) return CountRefusal(r);
     RenderResult r = Draw(call);
     state_.streams[0] = StreamBinding(); // as on the original: the user pointer is not kept as stream 0
     return r;
@@ -353,15 +354,15 @@ RenderResult RenderDeviceCore::DrawIndexedPrimitiveUP(std::uint32_t type, std::u
 {
     if (!vertices || !indices || stride == 0 || vertex_count == 0 ||
         (index_format != kFormatIndex16 && index_format != kFormatIndex32))
-        return Fail(kErrInvalidCall, "DrawIndexedPrimitiveUP");
+        return RefuseDraw(kErrInvalidCall, "DrawIndexedPrimitiveUP");
     std::uint32_t n = render_vertex_count(type, primitive_count);
     std::uint64_t end = std::uint64_t{min_index} + vertex_count;
-    if (end * stride > 0x7FFFFFFF) return Fail(kErrInvalidCall, "DrawIndexedPrimitiveUP: too much data");
+    if (end * stride > 0x7FFFFFFF) return RefuseDraw(kErrInvalidCall, "DrawIndexedPrimitiveUP: too much data");
     const auto* ip = static_cast<const std::uint8_t*>(indices);
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t v = read_index(ip, index_format, i);
         if (v < min_index || v >= end)
-            return Fail(kErrInvalidCall, "DrawIndexedPrimitiveUP: index outside the vertices");
+            return RefuseDraw(kErrInvalidCall, "DrawIndexedPrimitiveUP: index outside the vertices");
     }
     DrawCall call;
     call.type = type;
@@ -377,7 +378,7 @@ RenderResult RenderDeviceCore::DrawIndexedPrimitiveUP(std::uint32_t type, std::u
     std::uint32_t fvf;
     call.layout = CurrentLayout(&fvf);
     if (call.layout)
-        if (RenderResult r = ValidateLayout(call, 0, 0); render_failed(r)) return r;
+        if (RenderResult r = ValidateLayout(call, 0, 0); render_failed(r)) return CountRefusal(r);
     RenderResult r = Draw(call);
     state_.streams[0] = StreamBinding();
     state_.indices = 0;
