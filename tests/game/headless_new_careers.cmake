@@ -22,7 +22,7 @@ set(second_career "L282:145,W3,L330:169,W3")
 set(third_career "L282:145,W3,L330:182,W3")
 # What a run plays after the launch: the commander's capital ship flies through the Tarsis Gate (I, N, '.'
 # pick the gate, Ctrl+F takes it as the target, Ctrl+A flies there); a craft flies ahead (W held); the
-# marine walks (W held).
+# marine walks on TarsisPrime (W held).
 set(fly_to_gate "23,W5,49,W5,52,W5,433,W5,430,W800")
 set(fly_ahead "17*200,W100")
 if(KIND STREQUAL "commander")
@@ -46,9 +46,11 @@ elseif(KIND STREQUAL "psp")
   set(base "Oruna Outpost")
   set(player_slot "1 ")
 elseif(KIND STREQUAL "mrn")
-  set(choices ${third_career})
+  # The marine's third region, TarsisPrime: the LAUNCH REGION arrow (y 160) opens a list with a scroll row
+  # above its entries, left of the arrow.
+  set(choices "${third_career},L282:160,W3,L240:210,W3")
   set(play ${fly_ahead})
-  set(base "Tarsis Station")
+  set(base "Prime Camp")
   set(player_slot "66 ")
 elseif(NOT KIND STREQUAL "close")
   message(FATAL_ERROR "unknown KIND ${KIND}")
@@ -106,6 +108,10 @@ if(at EQUAL -1)
 endif()
 if(KIND STREQUAL "commander" AND NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER\\.3D ")
   message(FATAL_ERROR "the commander's capital ship did not come through the gate to Tarsis:\n${world}")
+endif()
+
+if(KIND STREQUAL "mrn" AND NOT world MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object 0 \"NEW MRN\" model MARINE_INFANTRY\\.3D ")
+  message(FATAL_ERROR "the marine is not on foot on TarsisPrime:\n${world}")
 endif()
 
 # The second run: C continues the career from its saved world.
