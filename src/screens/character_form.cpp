@@ -9,12 +9,14 @@
 #include "data/base_defs.h"
 #include "data/definition_reader.h"
 #include "data/entity_defs.h"
+#include "data/resource_access.h"
 #include "flight/region_transit.h"
 #include "gfx/bitmap_font.h"
 #include "gfx/gfx_device.h"
 #include "screens/frontend_sounds.h"
 #include "screens/frontend_text.h"
 #include "screens/hot_zones.h"
+#include "screens/new_career.h"
 #include "screens/personal_gear.h"
 #include "screens/screen_image.h"
 #include "screens/screen_loop.h"
@@ -57,6 +59,8 @@ constexpr int kPictureHeight = 330;
 constexpr int kPictureWidth = 320;
 constexpr int kAssetNameRow = 12;
 constexpr int kMissionZoneRow = 7;
+constexpr int kMissingRow = 14;
+constexpr std::uint32_t kMissingColour = 0xffff4040u;
 constexpr std::uint32_t kFrameColour = 0xffd88a01u;
 constexpr std::uint32_t kValueColour = 0xffaaaaaau;
 constexpr std::uint32_t kBlack = 0xff000000u;
@@ -336,6 +340,30 @@ void draw_picture_area()
     }
     // Typing goes on in the value font.
     select_value_font();
+}
+
+bool career_scenario_present(int career)
+{
+    if (career < 0) return false;
+    const std::string mission = career_first_scenario(career) + ".MIS";
+    std::vector<std::uint8_t> bytes;
+    if (main_resource_read(mission.c_str(), bytes)) return true;
+    append_debug_log("No scenario file " + mission + " for the career " + career_list_name(career));
+    return false;
+}
+
+// The line under the fields that tells why OK did not close the form.
+void show_missing_choice(const char* reason)
+{
+    if (!gfx_device) return;
+    select_value_font();
+    const int y = row_y(kMissingRow);
+    gfx_device->FillRect(kFormLeft + 2, y - 1, kPictureLeft - 2, y + text_height("MALE") + 1, kBlack);
+    if (reason) {
+        text_colour(kMissingColour);
+        text_left(reason, y, kFormLeft + 10);
+        text_colour(kValueColour);
+    }
 }
 
 } // namespace
@@ -659,6 +687,9 @@ void character_form_refresh(int f)
         build_base_list();
         if (f != -1) career_form_choice[FORM_ASSET_CLASS] = 0;
         build_asset_class_list();
+        // The first form keeps the second class while there is one; a shorter list starts at its top.
+        if (career_form_choice[FORM_ASSET_CLASS] >= static_cast<int>(form_asset_class_list.size()))
+            career_form_choice[FORM_ASSET_CLASS] = 0;
         build_gear_list(-1);
         career_form_choice[FORM_PLAYER_GEAR] = 0;
         equip_commander(selected_career_index(), 0);
@@ -667,6 +698,9 @@ void character_form_refresh(int f)
     if (f >= -1 && f <= 6) {
         if (f != -1) career_form_choice[FORM_ASSET_TYPE] = 0;
         build_asset_type_list();
+        // Likewise the third type: a list without it starts at its first entry, never at none.
+        if (career_form_choice[FORM_ASSET_TYPE] >= static_cast<int>(form_asset_type_list.size()))
+            career_form_choice[FORM_ASSET_TYPE] = 0;
         if (pictures_loaded()) {
             if (capital_class_chosen())
                 add_asset_name_field();
@@ -704,9 +738,29 @@ bool career_form_apply_choice(int field, int answer)
     return true;
 }
 
+bool career_needs_asset(int career)
+{
+    return career == 0 || career == 1 || career == 2 || career == 9;
+}
+
+const char* character_form_missing()
+{
+    if (career_form_name[0] == '\0') return "NAME YOUR COMMANDER";
+    if (form_base_list.empty()) return "NO LAUNCH BASE FOR THIS CAREER";
+    if (career_needs_asset(selected_career_index())) {
+        // The asset the career starts in: a type of ASSETS.INI that the chosen entry names.
+        const char* type = career_form_chosen_text(FORM_ASSET_TYPE);
+        bool found = false;
+        for (int i = 0; type && !found && i < asset_class_count(); ++i)
+            if (const AssetClass* c = asset_class_at(i); c && text_equals_nocase(asset_name(c), type)) found = true;
+        if (!found) return "NO ASSET FOR THIS CAREER";
+    }
+    return nullptr;
+}
+
 bool character_form_complete()
 {
-    return !form_base_list.empty() && career_form_name[0] != '\0';
+    return character_form_missing() == nullptr;
 }
 
 void character_form_labels()
@@ -834,8 +888,18 @@ int character_form()
     int result = 0;
     for (;;) {
         result = screen_run();
-        if (character_form_complete()) break;
+        // A closed window cancels the form, whatever it holds.
+        if (window_close_requested()) {
+            result = -1;
+            break;
+        }
+        const char* missing = character_form_missing();
+        // The career's first scenario must be there to start from: its mission file in the main set.
+        if (!missing && !career_scenario_present(selected_career_index())) missing = "NO SCENARIO FOR THIS CAREER";
+        if (!missing) break;
         if (result <= 0) break;
+        // OK stays shut: the form says what it still needs.
+        show_missing_choice(missing);
     }
 
     free_pictures(asset_pictures);

@@ -111,5 +111,10 @@ bool launch_base_allowed(const LaunchBase& base, int caste, int race, int career
 // Whether the base's region may be a start region of a career at all (excluded prefixes, 'Z' rule).
 bool region_excluded(std::string_view region);
 
-// The form's readiness for OK: a name and a LAUNCH BASE list that is not empty.
+// The form's readiness for OK: a name, a LAUNCH BASE list that is not empty and, for a career that
+// starts in its own craft (COMMANDER, the pilots, SPACE FORCE MARINE), an ASSET TYPE that ASSETS.INI
+// knows. character_form_missing says what is missing (null when nothing is).
 bool character_form_complete();
+const char* character_form_missing();
+// Whether the career (index in the fixed career list) starts in an asset of its own.
+bool career_needs_asset(int career);

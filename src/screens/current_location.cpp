@@ -1,7 +1,10 @@
 #include "screens/current_location.h"
 
 #include "crew/gamer.h"
+#include "core/error_log.h"
+#include "data/connect.h"
 #include "data/nav_chart.h"
+#include "world/region_lists.h"
 
 #include <cctype>
 #include <cstdio>
@@ -96,7 +99,14 @@ void current_location_name()
         if (current_nav_region && current_nav_region->name != dock) {
             const std::string start =
                 active_screen == 4 ? current_nav_region->map_name : current_nav_region->map_name + "Z";
-            std::snprintf(gamer->start_region, sizeof gamer->start_region, "%s", start.c_str());
+            // Only a region of the galaxy (when one is loaded) becomes the start region: a dock the chart
+            // does not know (the location fell back to EARTH) or a chart map that names no region keeps
+            // the start region the career has, which the game can load.
+            if (region_count == 0 || region_named(start.c_str()))
+                std::snprintf(gamer->start_region, sizeof gamer->start_region, "%s", start.c_str());
+            else
+                append_debug_log("Start region " + start + " is no region: " + field_text(gamer->start_region) +
+                                 " kept");
         }
     }
     if (current_nav_region) {

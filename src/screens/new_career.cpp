@@ -65,6 +65,13 @@ void move_person(CrewMember* person, int id)
 
 } // namespace
 
+std::string career_first_scenario(int career)
+{
+    // A new career roams: the campaign's 'C' is never its first file.
+    const bool known = career >= 0 && career < 10;
+    return std::string(known ? career_setups[career].scenario_prefix : "") + "_R0000";
+}
+
 void fill_commander_profile()
 {
     if (!gamer) return;
@@ -108,10 +115,7 @@ void fill_commander_profile()
 
     gamer->assignment = 0; // ROAM
     const bool known = career >= 0 && career < 10;
-    char scenario[32];
-    std::snprintf(scenario, sizeof scenario, "%s_%c0000", known ? career_setups[career].scenario_prefix : "",
-                  gamer->assignment == 1 ? 'C' : 'R');
-    set_text(gamer->scenario_file, scenario);
+    set_text(gamer->scenario_file, career_first_scenario(career).c_str());
 
     std::string model = known ? career_setups[career].self_model : "";
     if (career == 0 && gamer->sex == 1) model[8] = 'f';

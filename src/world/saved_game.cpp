@@ -1717,6 +1717,11 @@ void save_write_region_ref(ByteWriter& out, const Region* region)
     out.i16(in_table ? static_cast<std::int16_t>(region - regions + 1) : 0);
 }
 
+bool player_craft_present()
+{
+    return player_object && player_object->state != SLOT_FREE && player_object->region;
+}
+
 void restore_progress(const char* text)
 {
     show_loading_text("RESTORING GAME, PLEASE WAIT...", text);
@@ -1759,6 +1764,11 @@ int save_game()
 {
     if (gamer && gamer->instant_action_kind) return 0;
     const std::string path = save_path(SAVE_FILE);
+    // A world without the player's craft (a start that found none) could never be played again.
+    if (loaded_profile >= 0 && loaded_profile <= 9 && !player_craft_present()) {
+        append_debug_log("Saved game not written: no player craft");
+        return 0;
+    }
     std::vector<std::uint8_t> image;
     if (!save_build_image(image)) {
         if (loaded_profile < 0 || loaded_profile > 9) append_debug_log("Saved game not written: no player profile");
@@ -1794,6 +1804,19 @@ int restore_game()
     if (result.status < 0) {
         fatal_error(result.message.c_str());
         std::_Exit(1);
+    }
+    if (!player_craft_present()) {
+        // Refused: the saved world has no craft of the player's to go on in. The career starts again
+        // from its scenario on a world made afresh.
+        append_debug_log("Saved game refused: " + path + " holds no player craft");
+        restore_progress("SAVED GAME HOLDS NO PLAYER CRAFT, STARTING THE SCENARIO");
+        free_world();
+        player_object = nullptr;
+        wing_generation_on = 1;
+        load_mission_acm();
+        load_mission_ag();
+        init_message_queue();
+        return 0;
     }
     if (debug_log_is_open()) debug_printf("Loaded %s\n", path.c_str());
     restore_progress("GAME LOADED OK");

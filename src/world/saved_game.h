@@ -26,16 +26,20 @@ extern int loaded_profile;
 extern std::int32_t save_format_number;
 
 // Writes the running game to save/player.sav: 1 when written, 0 when nothing was written (instant
-// action, a profile outside 0..9, an image that does not walk or an I/O error; the old file then stays
+// action, no player craft in the world, a profile outside 0..9, an image that does not walk or an I/O error; the old file then stays
 // as it was and the error log says why).
 int save_game();
 // Rebuilds the world from save/player.sav: 1 when a saved game was read, 0 when there is no commander
-// record, no file, an empty file or no end of the header. A damaged file ends the process with the
+// record, no file, an empty file, no end of the header, or a saved world without the player's craft
+// (refused with a line in the error log: the world is freed again and the scenario starts). A damaged file ends the process with the
 // fatal message and exit status 1, the file untouched.
 int restore_game();
 
 // Draws the restore progress screen ("RESTORING GAME, PLEASE WAIT..." and the text, when given).
 void restore_progress(const char* text);
+// Whether the player's craft is in the world: a player object in use, in a region. A saved game is
+// written and restored only with one.
+bool player_craft_present();
 
 // The encodings of the file. A string is one length byte (at most 255 text bytes are stored), then
 // the text and a 0 byte when the length is not 0; an object reference is the int32 instance number

@@ -22,6 +22,7 @@
 #include "data/connect.h"
 #include "data/routes.h"
 #include "data/object_definitions.h"
+#include "data/resource_access.h"
 #include "dynamics/explosion_files.h"
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
@@ -53,6 +54,7 @@
 #include <new>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 int planet_time_offset = 0;
 std::uint8_t start_placement_done = 0;
@@ -112,6 +114,29 @@ int player_slot_for_kind(int kind)
     }
 }
 
+namespace {
+
+// The first object definition of that model file name, whatever the case; -1 when none.
+int definition_of_model(const char* model)
+{
+    if (!model || !*model) return -1;
+    for (int i = 0; i < object_definitions.count && i < static_cast<int>(object_definitions.names.size()); ++i)
+        if (strcasecmp(object_definitions.names[static_cast<std::size_t>(i)].model_file.c_str(), model) == 0) return i;
+    return -1;
+}
+
+// The class of that name (blanks read as '_', whatever the case), without the class lookup's fatal end.
+const ClassEntry* class_named(std::string name)
+{
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    for (int i = 0; const ClassEntry* c = class_at(i); ++i)
+        if (c->has_name && strcasecmp(c->name.c_str(), name.c_str()) == 0) return c;
+    return nullptr;
+}
+
+} // namespace
+
 int restart_craft_definition()
 {
     if (!gamer) return -1;
@@ -119,13 +144,17 @@ int restart_craft_definition()
         std::string name = gamer->asset_class;
         const std::size_t blank = name.find(' ');
         if (blank != std::string::npos) name[blank] = '_';
-        return class_by_name(name.c_str())->definition_index;
+        if (const ClassEntry* c = class_named(name)) return c->definition_index;
+        // A ship class of ASSETS.INI whose name is no class of the class database: its model still
+        // names its definition.
+        append_debug_log(std::string("Restart: no class named ") + gamer->asset_class + ", craft by its model " +
+                         gamer->asset_model);
     }
-    for (int i = 0; i < object_definitions.count && i < static_cast<int>(object_definitions.names.size()); ++i)
-        if (strcasecmp(object_definitions.names[static_cast<std::size_t>(i)].model_file.c_str(), gamer->asset_model) ==
-            0)
-            return i;
-    return -1;
+    const int definition = definition_of_model(gamer->asset_model);
+    if (definition >= 0 || strcasecmp(gamer->asset_class, "NONE") != 0 || strcasecmp(gamer->asset_model, "NONE") != 0)
+        return definition;
+    // A career without an asset of its own (the marines) starts as the commander's own body, on foot.
+    return definition_of_model(gamer->self_model);
 }
 
 char* strdup_checked(const char* text, const char* file, int line)
@@ -296,6 +325,15 @@ void restart()
     wing_generation_on = 1;
     tacops_selected_object = nullptr;
 
+    // The career's scenario must be there: without its mission file there is nothing to start, and the
+    // game goes back to the start menu with the reason in the error log.
+    const std::string mission =
+        std::string(gamer->scenario_file, strnlen(gamer->scenario_file, sizeof gamer->scenario_file)) + ".MIS";
+    if (std::vector<std::uint8_t> bytes; !main_resource_read(mission.c_str(), bytes)) {
+        append_debug_log("Restart: no scenario file " + mission);
+        player_object = nullptr;
+        return;
+    }
     if (gfx_device) gfx_device->SetLoadingMode(1);
     load_mission_acm();
     load_mission_ag();

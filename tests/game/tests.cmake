@@ -584,6 +584,16 @@ add_test(NAME headless_career_run
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_run.cmake)
 set_tests_properties(headless_career_run PROPERTIES TIMEOUT 900)
 
+# A new career of each kind the form offers, made from the start menu with the form's defaults but for the
+# caste and career, played, saved with Alt+G and continued; and a window closed on the form makes none.
+foreach(kind commander efp sfm psp mrn close)
+  add_test(NAME headless_new_career_${kind}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_new_career_${kind}
+      -DKIND=${kind} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_new_careers.cmake)
+  set_tests_properties(headless_new_career_${kind} PROPERTIES TIMEOUT 900)
+endforeach()
+
 # Without "-n" both logo videos play before the start menu; with it none.
 add_test(NAME headless_logo_videos
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game

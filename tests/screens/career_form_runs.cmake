@@ -15,14 +15,37 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_line.cmake)
 
-# The defaults: a Terran MILITARY commander starts at headquarters in space; the second class stands.
+# The defaults: a Terran MILITARY commander starts at headquarters in space, in the carrier (the one class
+# and type of the lists: the defaults past their ends start at their first entries). Only a name is missing.
 run_form()
 expect_line("list career \"COMMANDER\" \"ELITE FORCE PILOT\" \"MOBILE INFANTRY MARINE\"")
 expect_line("list launch_region \"EARTH (S)\"")
 expect_line("list launch_base \"GALCOMHQ [MIX/MIL]\" \"GALCOMHQ [MIX/EAR]\"")
-expect_line("choice asset_class 1 \"UNARMED TRANSPORT\"")
-expect_line("choice asset_type 2 \"\"")
+expect_line("choice asset_class 0 \"COMMAND CARRIER\"")
+expect_line("choice asset_type 0 \"Kavrenstrider\"")
 expect_line("complete 0")
+expect_line("missing \"NAME YOUR COMMANDER\"")
+
+# With a name and nothing else changed the commander starts in the carrier, never in an asset "NONE".
+run_form(--name "Ada Quinn" --apply 2)
+expect_line("complete 1")
+expect_line("asset_class \"Kavrenstrider\"")
+expect_line("asset_model \"KSTRIDER.3D\"")
+expect_line("log \"START NEW CAREER WITH Kavrenstrider\"")
+
+# Every career the demo offers, with its defaults: each has an asset of ASSETS.INI or walks.
+run_form(--set career=1 --name "Kit Vale")
+expect_line("choice asset_class 0 \"SPACE SUPERIORITY FIGHTER\"")
+expect_line("choice asset_type 0 \"Raptor\"")
+expect_line("complete 1")
+run_form(--set caste=0 --set career=2 --name "Ora Penn")
+expect_line("choice career 2 \"SPACE FORCE MARINE\"")
+expect_line("choice asset_type 0 \"Shuttle\"")
+expect_line("complete 1")
+run_form(--set caste=1 --set career=1 --name "Jax Orr")
+expect_line("choice career 1 \"PLANETARY SUPPORT PILOT\"")
+expect_line("choice asset_type 0 \"Lance\"")
+expect_line("complete 1")
 
 # A carrier named Valor: its prefix, the region without its Z, the log of the new career.
 run_form(--set asset_class=0 --name "Ada Quinn" --asset-name Valor --apply 3)

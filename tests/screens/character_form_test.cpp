@@ -48,6 +48,10 @@ CASTE {
     NAME { COMMANDER }
     TYPE { TEST CARRIER }
   }
+  CAREER {
+    NAME { SPACE FORCE MARINE }
+    TYPE { TRANSPORT }
+  }
 }
 CASTE {
   NAME { INSURGENT }
@@ -192,11 +196,13 @@ TEST_F(CharacterForm, DefaultsBuildTheMilitaryCommandersLists)
     EXPECT_EQ(base_display_text(form_base_list[0]), "Home Dock [MIX/MIL]");
     EXPECT_EQ(base_display_text(form_base_list[1]), "Home Yard [MIX/EAR]");
     EXPECT_STREQ(selected_base_zone(), "Dock A");
-    // The defaults 1 and 2 stand: the second class, and no third type of it.
+    // The default class 1 stands; the class has no third type, so the type list starts at its first
+    // entry rather than at none.
     EXPECT_EQ(form_asset_class_list, (Texts{"TEST CARRIER", "STRIKE FIGHTER"}));
     EXPECT_STREQ(career_form_chosen_text(FORM_ASSET_CLASS), "STRIKE FIGHTER");
     EXPECT_EQ(form_asset_type_list, (Texts{"Hornet", "Wasp"}));
-    EXPECT_EQ(career_form_chosen_text(FORM_ASSET_TYPE), nullptr);
+    EXPECT_EQ(career_form_choice[FORM_ASSET_TYPE], 0);
+    EXPECT_STREQ(career_form_chosen_text(FORM_ASSET_TYPE), "Hornet");
     EXPECT_EQ(career_picture_names[0], "career_mcmdr_TERRAN.bmp");
     EXPECT_EQ(career_picture_names[1], "career_plt.bmp");
     EXPECT_EQ(career_picture_names[2], "career_mim.bmp");
@@ -318,6 +324,34 @@ TEST_F(CharacterForm, ACasteWithoutCareersLeavesEveryListBelowEmpty)
     EXPECT_TRUE(character_form_complete());
 }
 
+// OK closes the form only on what a career can start with: a name, a launch base and, for a career that
+// flies its own craft, an asset ASSETS.INI has. The form names what is missing.
+TEST_F(CharacterForm, OkNeedsANameABaseAndTheCareersCraft)
+{
+    character_form_refresh(-1);
+    EXPECT_STREQ(character_form_missing(), "NAME YOUR COMMANDER");
+    std::snprintf(career_form_name, sizeof career_form_name, "Ada");
+    EXPECT_EQ(character_form_missing(), nullptr) << "the commander's defaults give him a Hornet";
+
+    // A space force marine flies his own transport; the fixture has no class of that type.
+    EXPECT_TRUE(pick(FORM_CASTE, "EARTHCOM"));
+    EXPECT_TRUE(pick(FORM_CAREER, "SPACE FORCE MARINE"));
+    EXPECT_FALSE(form_base_list.empty());
+    EXPECT_EQ(form_asset_class_list, (Texts{"TRANSPORT"}));
+    EXPECT_TRUE(form_asset_type_list.empty());
+    EXPECT_STREQ(character_form_missing(), "NO ASSET FOR THIS CAREER");
+    EXPECT_FALSE(character_form_complete());
+
+    // An infantry marine walks: the same empty type list does not keep him from starting.
+    EXPECT_TRUE(pick(FORM_CASTE, "MILITARY"));
+    EXPECT_TRUE(pick(FORM_CAREER, "MOBILE INFANTRY MARINE"));
+    EXPECT_TRUE(form_asset_type_list.empty());
+    EXPECT_TRUE(character_form_complete());
+
+    for (int career = 0; career < 10; ++career)
+        EXPECT_EQ(career_needs_asset(career), career <= 2 || career == 9) << career;
+}
+
 // The error log names a caste without a record; a caste without careers, or the careers of the caste
 // chosen before, are no missing career.
 TEST_F(CharacterForm, TheErrorLogNamesOnlyMissingRecords)
@@ -379,8 +413,8 @@ TEST_F(CharacterForm, AssetLoadoutListing)
     loadouts_parse("83,83,83,83,9999,9999,9999,9999,9999,9999\n84,83,9999,9999,9999,9999,9999,9999,9999,9999\n");
     frontend_text_observer = note_text;
     character_form_refresh(-1);
-    // A fighter with its own LOADOUT: ten identical items make one line.
-    EXPECT_TRUE(pick(FORM_ASSET_TYPE, "Hornet"));
+    // A fighter with its own LOADOUT (the defaults' type): ten identical items make one line.
+    ASSERT_STREQ(career_form_chosen_text(FORM_ASSET_TYPE), "Hornet");
     drawn.clear();
     asset_loadout_listing();
     ASSERT_EQ(drawn.size(), 1u);

@@ -9,6 +9,7 @@
 #include "data/asset_classes.h"
 #include "data/base_defs.h"
 #include "data/definition_files.h"
+#include "data/definition_reader.h"
 #include "data/entity_defs.h"
 #include "data/resource_access.h"
 #include "screens/character_form.h"
@@ -160,16 +161,56 @@ TEST_F(NewCareer, AMarineHasNoAssetOfHisOwn)
     EXPECT_EQ(text(gamer->scenario_file), "mrn_R0000");
 }
 
-TEST_F(NewCareer, NoChosenAssetLeavesTheCommanderWithout)
+TEST_F(NewCareer, TheDefaultsGiveTheCommanderTheDemosCarrier)
 {
-    // The defaults stand: the second class has one type, so no third one is chosen.
-    ASSERT_EQ(career_form_chosen_text(FORM_ASSET_TYPE), nullptr);
+    // The demo's commander has one class of one type: the defaults past the lists' ends start at them,
+    // never at no asset.
+    ASSERT_STREQ(career_form_chosen_text(FORM_ASSET_CLASS), "COMMAND CARRIER");
+    ASSERT_STREQ(career_form_chosen_text(FORM_ASSET_TYPE), "Kavrenstrider");
     start("Lee Moss", "Ghost");
-    EXPECT_EQ(text(gamer->asset_name), "NONE");
-    EXPECT_EQ(text(gamer->asset_class), "NONE");
-    EXPECT_EQ(text(gamer->asset_model), "NONE");
-    EXPECT_EQ(gamer->player_craft_class, 4);
-    EXPECT_EQ(gamer->has_carrier, 0);
+    EXPECT_EQ(text(gamer->asset_name), "GCV-Ghost");
+    EXPECT_EQ(text(gamer->asset_class), "Kavrenstrider");
+    EXPECT_EQ(text(gamer->asset_model), "KSTRIDER.3D");
+    EXPECT_EQ(gamer->player_craft_class, 0);
+    EXPECT_EQ(gamer->has_carrier, 1);
+}
+
+// Every career the demo's form offers has its first scenario in the game, and every asset type it offers
+// is a class the game can start in.
+TEST_F(NewCareer, EveryOfferedCareerHasItsScenarioAndCraft)
+{
+    int careers = 0;
+    for (int c = 0; c < entity_definitions.caste_count(); ++c) {
+        const std::vector<std::string>& castes = form_caste_list();
+        const auto at = std::find(castes.begin(), castes.end(), entity_definitions.CasteAt(c)->name);
+        ASSERT_NE(at, castes.end());
+        career_form_choice[FORM_CASTE] = int(at - castes.begin());
+        character_form_refresh(FORM_CASTE);
+        for (std::size_t k = 0; k < form_career_list.size(); ++k) {
+            career_form_choice[FORM_CAREER] = int(k);
+            character_form_refresh(FORM_CAREER);
+            const int career = selected_career_index();
+            ASSERT_GE(career, 0) << form_career_list[k];
+            ++careers;
+            std::vector<std::uint8_t> bytes;
+            EXPECT_TRUE(main_resource_read((career_first_scenario(career) + ".MIS").c_str(), bytes)) << career;
+            EXPECT_TRUE(main_resource_read((career_first_scenario(career) + ".DES").c_str(), bytes)) << career;
+            for (std::size_t a = 0; a < form_asset_class_list.size(); ++a) {
+                career_form_choice[FORM_ASSET_CLASS] = int(a);
+                character_form_refresh(FORM_ASSET_CLASS);
+                if (career_needs_asset(career)) {
+                    EXPECT_FALSE(form_asset_type_list.empty()) << form_asset_class_list[a];
+                }
+                for (const std::string& type : form_asset_type_list) {
+                    const AssetClass* asset = nullptr;
+                    for (int i = 0; !asset && i < asset_class_count(); ++i)
+                        if (text_equals_nocase(asset_name(asset_class_at(i)), type)) asset = asset_class_at(i);
+                    EXPECT_NE(asset, nullptr) << type;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(careers, 8);
 }
 
 TEST_F(NewCareer, EveryPictureTheFormCanLoadIsInTheGame)

@@ -35,7 +35,7 @@ TEST(DumpDefinitionFiles, PrintsEveryKindOfTheDemo)
         const char* expected; // a line the dump holds
         size_t min_lines;
     } cases[] = {
-        {"entity", "caste=EARTHCOM career=COMMANDER race=TERRAN types=UNARMED TRANSPORT\n", 2},
+        {"entity", "caste=INSURGENT career=PLANETARY SUPPORT PILOT race=VESPERON types=SPACE SUPERIORITY FIGHTER\n", 2},
         {"assets", "fc=Raptor,Raptor,Lance,Lance sc=Shuttle,Shuttle oc=\n", 4},
         {"systems", "106 name=HULL/ARMOR fields=", 107},
         {"items", "25 name=MEDPAK category=MEDICAL price=150", 462},

@@ -176,6 +176,7 @@ int tool_career_form(const ToolArgs& args)
     std::snprintf(career_form_asset_name, sizeof career_form_asset_name, "%s", asset_name_text.c_str());
     print_form();
     std::printf("complete %d\n", character_form_complete() ? 1 : 0);
+    if (const char* missing = character_form_missing()) std::printf("missing \"%s\"\n", missing);
     if (apply_profile >= 0) apply_career(apply_profile);
     entity_definitions.Free();
     definitions_free();

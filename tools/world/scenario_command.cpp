@@ -1354,6 +1354,13 @@ int tool_scenario(const ToolArgs& all_args)
 
     scenario_terrain_start(start.region);
     restart();
+    if (!player_object) {
+        // The game's start refused the scenario (its mission file is missing, or no craft): no world.
+        std::fprintf(stderr, "orvax-tool scenario: the scenario %s did not start (see jxpapidebug.log)\n",
+                     gamer ? gamer->scenario_file : "");
+        gamer = nullptr;
+        return 1;
+    }
     scenario_surface_after_restart(start.surface);
     int status = 0;
     std::string rows;
