@@ -588,6 +588,12 @@ add_test(NAME headless_career_continue
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_continue.cmake)
 set_tests_properties(headless_career_continue PROPERTIES TIMEOUT 900)
 
+# Without a sound device the game says once that sound is off, and why.
+add_test(NAME headless_sound_off
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_sound_off -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_sound_off.cmake)
+set_tests_properties(headless_sound_off PROPERTIES TIMEOUT 300)
+
 # Without "-n" both logo videos play before the start menu; with it none.
 add_test(NAME headless_logo_videos
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
