@@ -1,5 +1,7 @@
 #include "audio/sound_system.h"
 
+#include "core/debug_log.h"
+#include "core/error_log.h"
 #include "core/fatal_error.h"
 #include "core/resource_set.h"
 #include "audio/music/music_stream.h"
@@ -7,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 SoundSystem* sound_system = nullptr;
 int sound_3d_mode = 0;
@@ -228,6 +232,23 @@ void SoundBuffer::Prepare()
 
 // ---- SoundSystem ----
 
+namespace {
+
+// Said once a process: the sound system is restarted whenever a sound setting changes.
+bool sound_off_said = false;
+
+void say_sound_off()
+{
+    if (sound_off_said) return;
+    sound_off_said = true;
+    const std::string line = std::string("Sound is off: ") + audio_open_failure();
+    append_debug_log(line);
+    if (debug_log_is_open()) debug_printf("%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+} // namespace
+
 SoundSystem::~SoundSystem()
 {
     Destroy();
@@ -246,7 +267,10 @@ int SoundSystem::Create(int mode)
     listener_front = Vector(0.0f, 0.0f, 1.0f);
     listener_top = Vector(0.0f, 1.0f, 0.0f);
     // Light and full HRTF are one here: the device has a single HRTF filter.
-    if (!audio_open(sound_device_kind, mode >= 2)) return 0;
+    if (!audio_open(sound_device_kind, mode >= 2)) {
+        say_sound_off();
+        return 0;
+    }
     device_references = 1;
     return 1;
 }

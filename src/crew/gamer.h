@@ -398,6 +398,11 @@ class Gamer {
     // The commander's current location text and hyperspace destination text.
     const char* current_loc() const;
     const char* hsd_nav_point_text() const;
+    // An instant action flown without a carrier: no ship to run and no capital ship to lose.
+    bool lone_instant_action() const
+    {
+        return assignment == GAME_MODE_INSTANT_ACTION && has_carrier != 1 && instant_action_kind != 0;
+    }
 
     // The rooms: built for the class (`build_ship_locations` then `attach_ship_systems`).
     void build_ship_locations();

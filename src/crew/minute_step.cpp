@@ -29,12 +29,6 @@ int ready_marines(Gamer& g)
     return n;
 }
 
-// A ship to run: not an instant action flown without a carrier.
-bool lone_instant_action(const Gamer& g)
-{
-    return g.assignment == GAME_MODE_INSTANT_ACTION && g.has_carrier != 1 && g.instant_action_kind != 0;
-}
-
 int draw(int range)
 {
     const int i = static_cast<int>(random_float(static_cast<float>(range)));
@@ -54,7 +48,7 @@ void Gamer::deck_decon_step()
 
 std::int16_t Gamer::minute_step()
 {
-    const bool lone = lone_instant_action(*this);
+    const bool lone = lone_instant_action();
     std::int16_t answer = 0;
     switch (minute_step_phase) {
     case 0:

@@ -543,6 +543,8 @@ void region_flags_step()
 // after the other, a later one would overwrite the status and message of an earlier one in the same
 // frame (a commander killed with his capital ship would be recorded missing, a dead one whose mission
 // chain ends that frame "relieved") and save the profile twice.
+// An instant action flown without a carrier has no capital ship to lose: it ends when its pilot dies or
+// its scenario ends, never because the capital ship's record is unused.
 // The profile is saved before the screen changes: the save takes the active screen as the return
 // screen, which would send the career-end screen back to itself instead of to flight.
 void end_conditions_step()
@@ -555,7 +557,8 @@ void end_conditions_step()
         if (gamer) gamer->status = 2;
         save_profile(0);
         goto_screen(SCREEN_CAREER_END, capital_in_use ? "K" : "D", SCREEN_FLIGHT);
-    } else if (gamer && gamer->career == 0 && !capital_in_use && view_sequence_phase == 0) {
+    } else if (gamer && gamer->career == 0 && !gamer->lone_instant_action() && !capital_in_use &&
+               view_sequence_phase == 0) {
         gamer->status = 4;
         save_profile(0);
         goto_screen(SCREEN_CAREER_END, "D", SCREEN_FLIGHT);

@@ -853,7 +853,10 @@ template <class A> void xfer_ship_block(A& a, ShipRecord& r)
     a.zeros(DYNAMIC_PART_BYTES); // the object part: the record that follows carries what is kept
     xfer_motion(a, r.motion_a);
     xfer_motion(a, r.motion_b);
-    a.raw(r.unused_a, sizeof r.unused_a);
+    // The commanded speed rides in the first bytes of the record's spare flight fields: without it a
+    // continued game would brake the craft to a stop.
+    a.i32(r.thrust_setting);
+    a.raw(r.unused_a + 4, sizeof r.unused_a - 4);
     a.vec(r.saved_position);
     a.vec(r.orbit_centre);
     a.vec(r.track_point);

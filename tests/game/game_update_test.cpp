@@ -420,6 +420,24 @@ TEST_F(GameUpdate, EndConditions)
     end_conditions_step();
     EXPECT_EQ(commander.status, 4);
     EXPECT_EQ(screen_message, "D");
+
+    // An instant action flown without a carrier has no capital ship to lose: its pilot flies on; with a
+    // carrier its loss counts as in a career.
+    active_screen = SCREEN_FLIGHT;
+    commander.status = 0;
+    commander.assignment = GAME_MODE_INSTANT_ACTION;
+    commander.instant_action_kind = 1;
+    const std::int16_t carrier = commander.has_carrier;
+    commander.has_carrier = 0;
+    end_conditions_step();
+    EXPECT_EQ(active_screen, SCREEN_FLIGHT);
+    EXPECT_EQ(commander.status, 0);
+    commander.has_carrier = 1;
+    end_conditions_step();
+    EXPECT_EQ(commander.status, 4);
+    commander.has_carrier = carrier;
+    commander.assignment = GAME_MODE_ROAM;
+    commander.instant_action_kind = 0;
     fighter.slot_state = 0;
 
     // The first end condition that holds decides: a commander (career 0) lost with his capital ship is

@@ -558,6 +558,12 @@ add_test(NAME headless_instant_action
     "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"FC\" model ICMK2.3D " -DFRAME_MS=20 -DSHOT=25 -DFRAMES=80
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_instant_action PROPERTIES TIMEOUT 600)
+# The same instant action flown for a minute with the keys of the fight: it goes on until the run ends.
+add_test(NAME headless_instant_action_played
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_played
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_played.cmake)
+set_tests_properties(headless_instant_action_played PROPERTIES TIMEOUT 900)
 # C in a fresh directory: the form's steps of headless_career_form, whose OK leads to the Miscon (the
 # picture: the demo scenario's description after a click on its row), whose accept flies the new carrier
 # from GALCOMHQ in EARTHZ. Before the choice, still docked there, F4 opens the Tradcom, whose first row's
@@ -583,6 +589,18 @@ add_test(NAME headless_career_run
     -DLIST_SLOTS=${CMAKE_CURRENT_SOURCE_DIR}/support/list_slots.txt
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_run.cmake)
 set_tests_properties(headless_career_run PROPERTIES TIMEOUT 900)
+# A new career's first game closed with the window, continued with C where it ended; Alt+Q saves nothing.
+add_test(NAME headless_career_continue
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_continue
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_continue.cmake)
+set_tests_properties(headless_career_continue PROPERTIES TIMEOUT 900)
+
+# Without a sound device the game says once that sound is off, and why.
+add_test(NAME headless_sound_off
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_sound_off -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_sound_off.cmake)
+set_tests_properties(headless_sound_off PROPERTIES TIMEOUT 300)
 
 # A new career of each kind the form offers, made from the start menu with the form's defaults but for the
 # caste and career, played, saved with Alt+G and continued; and a window closed on the form makes none.

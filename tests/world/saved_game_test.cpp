@@ -302,6 +302,9 @@ TEST(SaveEncoding, StringsReferencesAndFleetSlotClasses)
 TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
 {
     start_linked_world();
+    // The player's commanded speed: a continued game flies on at it instead of braking to a stop.
+    ASSERT_NE(player_object, nullptr);
+    player_object->thrust_setting = 350;
     const std::vector<std::uint8_t> first = image();
     const char header[] = "QX Save Game, Saved using   0.03.24\n\x1a\x03\0\0\0";
     ASSERT_GT(first.size(), sizeof header);
@@ -326,6 +329,7 @@ TEST_F(SavedGame, RoundTripRestoresLinksAndRewritesTheSameBytes)
     EXPECT_EQ(home->towed, scout);
     EXPECT_EQ(scout->towed_by, home);
     ASSERT_NE(player_object, nullptr);
+    EXPECT_EQ(player_object->thrust_setting, 350);
     EXPECT_EQ(player_object->designations[0].target, scout);
     EXPECT_EQ(player_object->order_target, pad);
     EXPECT_EQ(waypoint_table[3].targets[0], pad);

@@ -1,0 +1,25 @@
+# Without a sound device the game says once, on the error output and in its log (jxpapidebug.log), that
+# sound is off and why, and plays on silent. The device is taken away by giving the sound library a
+# driver that does not exist.
+# Variables: ORVAX, GAME_DIR, WORK_DIR.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+file(REMOVE ${WORK_DIR}/jxpapidebug.log)
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{SDL_AUDIODRIVER} dummy)
+set(ENV{ALSOFT_DRIVERS} no-such-driver)
+set(ENV{ORVAX_TEST_FRAMES} 5)
+execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the game without a sound device ended with status ${status}:\n${errors}")
+endif()
+string(REGEX MATCHALL "Sound is off: no sound device could be opened[^\n]*" said "${errors}")
+list(LENGTH said times)
+if(NOT times EQUAL 1)
+  message(FATAL_ERROR "the error output says ${times} times that sound is off:\n${errors}")
+endif()
+file(READ ${WORK_DIR}/jxpapidebug.log log)
+if(NOT log MATCHES "Sound is off: no sound device could be opened")
+  message(FATAL_ERROR "the game's log does not say that sound is off:\n${log}")
+endif()
+message(STATUS "${said}")
