@@ -211,6 +211,13 @@ add_test(NAME headless_command_craft_menus_640x480
     -DFRAME_MS=20 -DSHOT=320 -DFRAMES=325
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_command_craft_menus_640x480 PROPERTIES TIMEOUT 600)
+# The status pop-up under the cursor survives two HUD switches (F1, F1) and X closes it: the Command
+# Craft menu the click opens afterwards stays open and chooses.
+add_test(NAME headless_status_popup_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_status_popup_1024x768
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_status_popup.cmake)
+set_tests_properties(headless_status_popup_1024x768 PROPERTIES TIMEOUT 600)
 # Once the launch is done, Shuttle Control shows the shuttle slots, the first slot opens the shuttle's menu
 # and its Crew item the shuttle's crew list, read-only from the capital ship (the picture).
 add_test(NAME headless_shuttle_crew_list_640x480
