@@ -456,6 +456,18 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_tacops_mouse_${size} PROPERTIES TIMEOUT 600)
 endforeach()
+# Alt+S once the launch is done, the cursor then resting on the contacts in the middle of the map: the
+# hover list beside it names every contact within reach (the picture).
+add_test(NAME headless_tacops_hover_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_hover_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_hover_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    ${demo_career} -DKEYS=46,${wait_launch}231,0 -DMOUSE=300:321,241,0/310:320,240,0
+    -DFRAME_MS=20 -DSHOT=325 -DFRAMES=328
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_tacops_hover_640x480 PROPERTIES TIMEOUT 600)
 # The tactical screen's picks and drags in a game: a click on a contact opens its object menu, then the
 # drags pan, turn and zoom the view (the debug log and the world dump's tacops line show it).
 add_test(NAME headless_tacops_click
