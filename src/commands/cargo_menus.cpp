@@ -81,7 +81,7 @@ std::string item_label(int t)
 Menu* build_hold_menu(const char* prefix, int number, const std::int16_t* hold, MenuHandler handler)
 {
     cargo_line_types.clear();
-    Menu* m = menu_new(0);
+    Menu* m = menu_new(1);
     m->result = &cargo_result;
     char line[160];
     std::snprintf(line, sizeof line, "%s-%d %s", prefix, number, menu_text_or_key("MENU_GEN_CARGO").c_str());

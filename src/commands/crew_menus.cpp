@@ -343,7 +343,7 @@ Menu* menu_deployed_teams(Menu* menu, int choice)
     Region* region = s ? s->region : nullptr;
     if (!menu) {
         person_marks_clear();
-        Menu* m = menu_new(0);
+        Menu* m = menu_new(1);
         m->result = &deployed_result;
         m->AddItem(MENU_ITEM, menu_text_or_key("MENU_GEN_DEPLOYEDTEAMS"), 1, 0);
         m->AddItem(MENU_SEPARATOR, std::string(), 0, 0);

@@ -47,6 +47,7 @@ namespace {
 constexpr int KEY_YES = 21; // Y
 constexpr int KEY_NO = 49;  // N
 constexpr int KEY_USE = 53; // '/'
+constexpr int KEY_ESC = 1;
 constexpr std::uint8_t RECORD_PLANETFALL_ON_ARRIVAL = 0x40;
 constexpr double PLANETFALL_REACH = 10000000.0;
 
@@ -406,7 +407,14 @@ void question_key(int code)
             restore_view();
         }
         break;
-    default: break;
+    default:
+        // A question of a kind without an action (5, 15, or one a script names) still ends on an answer
+        // or on Esc, so it never keeps the keys.
+        if (yes || no || key == KEY_ESC) {
+            debug_printf("question %d withdrawn\n", kind);
+            withdraw_answered();
+        }
+        break;
     }
 }
 

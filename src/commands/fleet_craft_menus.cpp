@@ -365,6 +365,8 @@ Menu* menu_fc_orders(Menu* menu, int choice)
     case 4:
         order_code = 2;
         target_category = 2;
+        // A target named before (the object menu's) is no gate: jump at asks for one.
+        order_preset_target = nullptr;
         region_of_craft(fighter);
         if (menu_region) menu_target_category(nullptr, 0);
         return menu;

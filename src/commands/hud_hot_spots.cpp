@@ -794,7 +794,7 @@ Menu* menu_systems(Menu* menu, int choice)
         text += "|-";
         add("Quit", 10);
         if (!gamer || gamer->status != 2) add("Quit & Save Game", 11);
-        Menu* m = menu_from_text(&result, menu_new(0), text.c_str(), menu_anchor.x, menu_anchor.y, 1, 0);
+        Menu* m = menu_from_text(&result, menu_new(1), text.c_str(), menu_anchor.x, menu_anchor.y, 1, 0);
         if (m) m->handler = menu_systems;
         return m;
     }

@@ -102,9 +102,10 @@ void refusal_cross(const HudHotSpot& s)
     batcher.SetDepthTest(false);
     batcher.SetDepth(0.0f);
     batcher.SetColor(0xFFFF0000u);
+    // Each diagonal three times, a pixel apart sideways.
     for (int shift = -1; shift <= 1; ++shift) {
-        batcher.AddLine(cx - sx, cy - sy + shift, cx + sx, cy + sy + shift);
-        batcher.AddLine(cx - sx, cy + sy + shift, cx + sx, cy - sy + shift);
+        batcher.AddLine(cx - sx + shift, cy - sy, cx + sx + shift, cy + sy);
+        batcher.AddLine(cx - sx + shift, cy + sy, cx + sx + shift, cy - sy);
     }
     batcher.Flush();
 }

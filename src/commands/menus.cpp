@@ -2,6 +2,8 @@
 // and the mouse.
 #include "commands/menus.h"
 
+#include "commands/hud_hot_spots.h"
+
 #include "core/debug_log.h"
 #include "core/display_state.h"
 #include "core/fatal_error.h"
@@ -941,6 +943,9 @@ void Menu::Close()
         delete closing;
     }
     if (current_menu == this) current_menu = parent;
+    // A status pop-up closed before menus_frame showed it (a key or a click closed the chain) is gone:
+    // the next frame may build another.
+    if (info_menu == this) info_menu = nullptr;
     column_x.clear();
     for (int i = 0; i < slot_count; ++i) items[std::size_t(i)].Free();
     items.reset();
@@ -973,6 +978,8 @@ void menu_mouse_chain(int x, int y, int buttons, int previous)
 void menus_frame()
 {
     flush_text();
+    // The menus (a status pop-up among them) hide the hovered hot spot's tooltip.
+    hint_hotspot = nullptr;
     menu_anchor.x = mouse_x;
     menu_anchor.y = mouse_y;
     menu_buttons = mouse_buttons;
@@ -1001,7 +1008,7 @@ Menu* menu_close_chain()
 
 Menu* menu_build(int* result, const std::string& text, MenuHandler handler, int sort, int max_rows)
 {
-    Menu* m = menu_new(0);
+    Menu* m = menu_new(1);
     if (max_rows > 0) m->max_rows = max_rows;
     m = menu_from_text(result, m, text.c_str(), menu_anchor.x, menu_anchor.y, 1, sort);
     if (m) m->handler = handler;

@@ -316,7 +316,7 @@ Menu* menu_orders_for(Menu* menu, int choice)
                 orders_codes += static_cast<char>(29);
             }
         }
-        Menu* m = menu_from_text(&orders_result, menu_new(0), text.c_str(), menu_anchor.x, menu_anchor.y, 1, 0);
+        Menu* m = menu_from_text(&orders_result, menu_new(1), text.c_str(), menu_anchor.x, menu_anchor.y, 1, 0);
         if (m) m->handler = menu_orders_for;
         return m;
     }

@@ -97,7 +97,7 @@ Menu* menu_commlink(Menu* menu, int choice)
 {
     static int result = 0;
     if (!menu) {
-        Menu* m = menu_new(0);
+        Menu* m = menu_new(1);
         m->anchor_x = menu_anchor.x;
         m->anchor_y = menu_anchor.y;
         m->result = &result;

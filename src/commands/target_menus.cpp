@@ -300,7 +300,7 @@ Menu* menu_target_category(Menu* menu, int choice)
         const std::string title_key = category_title_key(target_category);
         const std::string title = (title_key.empty() ? std::string() : menu_text_or_key(title_key.c_str())) + " " +
                                   menu_text_or_key("MENU_GEN_OBJECTS") + " " + region_name(menu_region);
-        Menu* m = menu_new(0);
+        Menu* m = menu_new(1);
         m->anchor_x = menu_anchor.x;
         m->anchor_y = menu_anchor.y;
         m->result = &result;

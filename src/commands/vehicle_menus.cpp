@@ -250,7 +250,7 @@ Menu* menu_drone_cargo(Menu* menu, int)
 {
     if (menu) return menu_close_chain();
     const int d = menu_drone_index >= 0 && menu_drone_index < DRONE_COUNT ? menu_drone_index : 0;
-    Menu* m = menu_new(0);
+    Menu* m = menu_new(1);
     m->result = &drone_cargo_result;
     m->AddItem(MENU_ITEM, numbered("DRN-%d ", d + 1) + menu_text_or_key("MENU_GEN_CARGO"), 1, 0);
     m->AddItem(MENU_SEPARATOR, std::string(), 0, 0);

@@ -360,7 +360,7 @@ void state_pursue(DynamicObject* o, bool break_off, const TacticalStep& step)
         thrust_set = close_on(o, pursued, b, step.frame_ms);
     if (o->takeoff_timer_ms == 0 && !thrust_set) update_speed(o, e, step.frame_ms);
     if (o->takeoff_timer_ms < 2000) steer_craft(o, step.seconds);
-    if (!disable_turret_tracking) engage_request = 1;
+    if (!disable_gun_tracking) engage_request = 1;
 }
 
 // The patrol points: fly from one to the next, telling the scripts of each reached; a landing point on a

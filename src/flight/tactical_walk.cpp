@@ -170,7 +170,7 @@ void state_break(DynamicObject* o)
     steer_point_valid = 0;
     if (leader) look_where_leader_aims(leader);
     walk_services.aim_and_fire(o);
-    if (!disable_turret_tracking) engage_request = 1;
+    if (!disable_gun_tracking) engage_request = 1;
 }
 
 void state_collide(DynamicObject* o)
@@ -291,7 +291,7 @@ void state_pursue(DynamicObject* o)
     if (hostile) reach += HOSTILE_REACH;
     if (o->nav_mode == NAV_AVOID_FOLLOW || o->goal_distance >= reach) {
         aim_then_walk(o, g);
-        if (!disable_turret_tracking) engage_request = 1;
+        if (!disable_gun_tracking) engage_request = 1;
         return;
     }
     tactical_signal_reach(o, g);

@@ -74,10 +74,15 @@ void GfxDevice::SetViewport(int index, const Viewport& p)
     v.effects = std::move(queued);
     v.cotangent = 1.0f / std::tan(p.field_of_view * 0.01745329f);
     v.aspect = p.height != 0 ? v.cotangent * float(p.width) / float(p.height) : v.cotangent;
-    if (p.orthographic)
+    if (p.orthographic) {
         SetOrtho(p.field_of_view, p.near_distance, p.far_distance);
-    else
+    } else if (p.width > 0 && p.height > 0) {
+        // The picture keeps its proportions in a viewport of any shape (a target view's box).
+        SetPM(perspective_fov_lh(p.field_of_view * 0.017453292f, float(p.width) / float(p.height), p.near_distance,
+                                 p.far_distance));
+    } else {
         SetPerspective(p.field_of_view, p.near_distance, p.far_distance);
+    }
     v.projection = pm_stack[pm_top];
 }
 

@@ -17,8 +17,6 @@
 #include <iterator>
 #include <vector>
 
-int hud_info_timer = 0;
-
 namespace {
 
 constexpr int kTacticalComputer = 12; // the capital ship's system that feeds the page

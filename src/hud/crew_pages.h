@@ -2,9 +2,10 @@
 // Two pages of the display panel: the radar filter page (the categories the number keys toggle) and the
 // officer page (the bridge posts and the pilots on the capital ship, the people aboard a smaller craft).
 
-// Milliseconds during which no portrait is drawn beside the officer page; the HUD lowers it by the frame
-// time every frame, never below 0.
-extern int hud_info_timer;
+// Milliseconds during which no portrait is drawn beside the officer page: the window of the Tab key's
+// priority stepping (key commands), which the game loop lowers by the frame time, never below 0.
+extern int priority_cycle_ms;
+inline int& hud_info_timer = priority_cycle_ms;
 
 // The radar filter lines from (x, y) down, each lit while its category is shown.
 void draw_radar_filter_menu(int x, int y);

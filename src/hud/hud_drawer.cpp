@@ -321,7 +321,6 @@ void draw_hud(const Transform& camera, Region* region)
     if (hud_hidden) return;
     ShipRecord* player = player_object;
     if (!player) return;
-    hud_info_timer = std::max(hud_info_timer - frame_ms, 0);
     const int colour = hud_colour();
     SpriteBatcher sprites;
     Bitmap* icons = icons_bitmap(1);

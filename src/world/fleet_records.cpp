@@ -158,6 +158,9 @@ void fleet_records_init()
             record.info_panel_on = 1;
             record.display_panel_on = 1;
         }
+        // On foot no hot spot pops the gauge column out, so the commander's own record shows it (with
+        // the equipment strip and the date line under it); the craft show their groups while hovered.
+        if (k == FLEET_ON_FOOT) record.hud_groups = 2; // the gauge column's bit
     }
 }
 

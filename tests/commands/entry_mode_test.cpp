@@ -228,6 +228,9 @@ TEST_F(EntryModeTest, AnswersOfTheQuestions)
         {1, 21, false, 2},  {1, 121, false, 2}, {18, 21, false, 3}, {18, 49, true, 0}, {1, 30, false, 0},
         {4, 30, true, 0},   {8, 49, true, 0},   {9, 49, true, 0},   {13, 30, true, 0}, {17, 53, true, 0},
         {16, 53, true, 0},  {17, 30, false, 0}, {3, 30, false, 0},
+        // Kinds without an action end on yes, no or Esc and on nothing else.
+        {5, 21, true, 0},   {5, 49, true, 0},   {5, 1, true, 0},   {5, 30, false, 0}, {15, 121, true, 0},
+        {15, 1, true, 0},   {15, 0, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " code " + std::to_string(c.code));

@@ -418,6 +418,25 @@ TEST_F(FleetCraftMenus, FlyToWithoutARegionOpensNothingAndKeepsTheMenu)
     EXPECT_NE(current_menu, m);
 }
 
+// The object menu names its object before it opens the fighters; jump at still asks for a gate and never
+// sends the fighter at that object.
+TEST_F(FleetCraftMenus, FighterJumpAtForgetsATargetNamedBefore)
+{
+    ShipRecord& f = out(1, 2);
+    DynamicObject* named = spawn(fighter_definition);
+    menu_craft_index = 0;
+    order_select_principal(&f, 1);
+    order_groups = 1; // launch, fly to, jump at
+    order_preset_target = named;
+    menu_fc_orders(nullptr, 0);
+    choose(3); // jump at
+    EXPECT_EQ(order_code, 2);
+    EXPECT_EQ(target_category, 2);
+    EXPECT_EQ(order_preset_target, nullptr);
+    EXPECT_NE(f.target, named);
+    EXPECT_NE(f.goal, named);
+}
+
 TEST_F(FleetCraftMenus, ShuttleOrdersListTheGroupsAndAWingNeverCollectsOrTows)
 {
     struct Case {

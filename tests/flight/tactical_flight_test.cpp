@@ -3,6 +3,8 @@
 #include "support/test_planet.h"
 #include "flight/tactical_flight.h"
 
+#include "commands/diagnostics.h"
+
 #include "flight/flight_fixture.h"
 #include "crew/gamer.h"
 #include "data/language_texts.h"
@@ -199,6 +201,13 @@ TEST_F(Tactical, ClosingSpeedOnAMovingTarget)
         EXPECT_EQ(o->status_flags & 0x10, 0);
         EXPECT_EQ(o->action, ACTION_PURSUE);
         EXPECT_EQ(engage_request, 1);
+        // With gun tracking switched off in the diagnostics the pursuit asks the guns for nothing.
+        engage_request = 0;
+        disable_gun_tracking = 1;
+        tactical_flight(o, 20);
+        disable_gun_tracking = 0;
+        EXPECT_EQ(engage_request, 0);
+        EXPECT_EQ(o->action, ACTION_PURSUE);
     }
 
     // The lead point by the shot speed: rounds hitting at once, rounds of 3000 fired at 1200 forward, and

@@ -7,6 +7,8 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/object_init.h"
 #include "flight/tactical_walk.h"
+
+#include "commands/diagnostics.h"
 #include "flight/view_sequences.h"
 #include "models/model_node.h"
 #include "platform/clock.h"
@@ -179,6 +181,13 @@ TEST_F(TacticalWalk, PursuitWalksThenBreaksBesideItsGoalOnArrival)
     EXPECT_EQ(o->action, ACTION_PURSUE);
     EXPECT_EQ(o->thrust, plain_walk_speed);
     EXPECT_EQ(engage_request, 1);
+    // Gun tracking switched off in the diagnostics: the walk goes on, the guns are asked for nothing.
+    engage_request = 0;
+    disable_gun_tracking = 1;
+    step(o);
+    disable_gun_tracking = 0;
+    EXPECT_EQ(engage_request, 0);
+    EXPECT_EQ(o->action, ACTION_PURSUE);
 
     set_object_position(o, Vector3d(250, 0, 0)); // within radius + 3 + 60 + its radius
     step(o);

@@ -211,6 +211,13 @@ add_test(NAME headless_command_craft_menus_640x480
     -DFRAME_MS=20 -DSHOT=320 -DFRAMES=325
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_command_craft_menus_640x480 PROPERTIES TIMEOUT 600)
+# The status pop-up under the cursor survives two HUD switches (F1, F1) and X closes it: the Command
+# Craft menu the click opens afterwards stays open and chooses.
+add_test(NAME headless_status_popup_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_status_popup_1024x768
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_status_popup.cmake)
+set_tests_properties(headless_status_popup_1024x768 PROPERTIES TIMEOUT 600)
 # Once the launch is done, Shuttle Control shows the shuttle slots, the first slot opens the shuttle's menu
 # and its Crew item the shuttle's crew list, read-only from the capital ship (the picture).
 add_test(NAME headless_shuttle_crew_list_640x480
@@ -457,6 +464,18 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_tacops_mouse_${size} PROPERTIES TIMEOUT 600)
 endforeach()
+# Alt+S once the launch is done, the cursor then resting on the contacts in the middle of the map: the
+# hover list beside it names every contact within reach (the picture).
+add_test(NAME headless_tacops_hover_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_hover_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_hover_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    ${demo_career} -DKEYS=46,${wait_launch}231,0 -DMOUSE=300:321,241,0/310:320,240,0
+    -DFRAME_MS=20 -DSHOT=325 -DFRAMES=328
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_tacops_hover_640x480 PROPERTIES TIMEOUT 600)
 # The tactical screen's picks and drags in a game: a click on a contact opens its object menu, then the
 # drags pan, turn and zoom the view (the debug log and the world dump's tacops line show it).
 add_test(NAME headless_tacops_click

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -88,6 +89,20 @@ TEST_F(GfxDeviceTest, SetViewportBuildsTheProjectionOnce)
     d.SetViewport(-1, perspective(0, 0, 1, 1));
     d.SelectViewport(8);
     EXPECT_EQ(d.current_viewport, 0);
+}
+
+// A viewport narrower or wider than the back buffer (a target view's box) keeps a sphere round: the
+// horizontal scale of its projection follows its own proportions.
+TEST_F(GfxDeviceTest, PerspectiveFollowsTheViewportShape)
+{
+    GfxDevice& d = make();
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{120, 90}, std::pair{200, 50}, std::pair{50, 200}}) {
+        d.SetViewport(2, perspective(10, 10, w, h));
+        d.SelectViewport(2);
+        Matrix pm;
+        d.GetPM(pm);
+        EXPECT_NEAR(pm.m[0][0] * float(w) / float(h), pm.m[1][1], 1e-4f) << w << "x" << h;
+    }
 }
 
 TEST_F(GfxDeviceTest, ViewportsAreClampedToTheBackBuffer)
