@@ -369,10 +369,12 @@ Binding binding_command(ShipRecord* p, int id)
         if (!slot(RUN_WALK)) return Binding::end_call;
         p->run_toggle = p->run_toggle ? 0 : 1;
         break;
-    case 52: person_gesture(p, 3, 0); break;
-    case 53: person_gesture(p, 6, 0); break;
-    case 54: person_gesture(p, 12, 0); break;
-    case 55: person_gesture(p, 9, 0); break;
+    // The player's own gestures save his stance and the person he looks at: a drawn weapon refuses
+    // them, and stay and follow reach the addressed person.
+    case 52: person_gesture(p, 3, 1); break;
+    case 53: person_gesture(p, 6, 1); break;
+    case 54: person_gesture(p, 12, 1); break;
+    case 55: person_gesture(p, 9, 1); break;
     case 70:
         if (p->die_active) {
             set_dying_flag(p, 0);

@@ -515,6 +515,8 @@ void Gamer::lose_fighter(int k)
 {
     if (!valid_craft(k)) return;
     FighterRecord& f = fighters[k];
+    // A fighter is booked lost once: its destruction and the end of the loss view may both report it.
+    if (f.state == CRAFT_LOST) return;
     if (assignment == GAME_MODE_INSTANT_ACTION) {
         f.state = CRAFT_LOST;
         return;

@@ -1,6 +1,7 @@
 #include "dynamics/person_weapon.h"
 
 #include "crew/gamer.h"
+#include "data/weapon_defs.h"
 #include "dynamics/dynamic_object.h"
 #include "onfoot/fp_character.h"
 #include "onfoot/person_actions.h"
@@ -67,13 +68,16 @@ int person_select_weapon(DynamicObject* p, int item, int mode)
         if (fp_current_weapon(character) >= 0) fp_select_weapon(character, -1);
         return -1;
     }
-    p->queued_grenade = is_grenade_item(item) && fp_has_item(character, item) && p->throw_hold == 0 ? item : -1;
+    p->queued_grenade = is_grenade_item(item) && fp_has_item(character, item) && p->grenade_fuse_ms == 0 ? item : -1;
     const int in_hand = fp_current_weapon(character);
     const bool commander_aboard = player_object && p == static_cast<DynamicObject*>(player_object) && gamer &&
                                   gamer->career == 0 && !p->on_ground && item != ITEM_PERSON_MODE_WEAPON;
     if (floating_or_sinking(p) || item == in_hand || commander_aboard) return in_hand;
+    // The new weapon is drawn only after the old one is put away, so cycling the mode of the weapon in
+    // hand would do nothing: the asked mode is the one the new weapon is drawn (and loaded) in.
+    if (mode >= 0 && item >= 0 && item < FP_ITEM_COUNT && mode < fp_entry(item).mode_count)
+        character->fire_mode[item] = mode;
     fp_select_weapon(character, item < 0 ? -1 : item);
-    if (mode >= 0 && mode != fp_current_fire_mode(character)) fp_cycle_weapon_mode(character);
     if (!floating_or_sinking(p)) stance_stop(p, nullptr);
     p->view_flag = 0;
     p->weapon_item = item;

@@ -52,6 +52,7 @@
 #include "core/vector3d.h"
 #include "flight/view_sequences.h"
 #include "onfoot/fp_character.h"
+#include "onfoot/player_person.h"
 #include "world/region_lists.h"
 #include "terrain/mission_zones.h"
 #include "terrain/terrain_height.h"
@@ -716,6 +717,9 @@ void person_step(DynamicObject* o, int dt)
     }
     count_down(o->supply_wait_ms, dt);
     count_down(o->gait_pause_ms, dt);
+    // Persons the computer moves walk at the walking speed up to their walk point; the player's
+    // own speed comes from his keys.
+    o->run_flag = is_player(o) ? 0 : 1;
     count_down(o->refire_ms, dt);
     if (is_player(o)) {
         if (o->self_care_ms != 0)
@@ -724,6 +728,9 @@ void person_step(DynamicObject* o, int dt)
             self_care_caption = nullptr;
     }
     count_down(o->pain_sound_ms, dt);
+    // The player's own step runs his fuse; a grenade primed by anyone else burns down here, so it is
+    // dropped at the thrower's feet and goes off when nobody throws it in time.
+    if (!is_player(o)) grenade_fuse_step(o, dt);
     gesture_step(o, dt);
     count_down(o->pause_ms, dt);
     if (o->weapon_in_hand == 0 && o->fp_character && o->wanted_weapon != -1 &&

@@ -295,6 +295,10 @@ void view_sequence_advance()
             if (is_fighter_slot(craft->fleet_slot) && craft->slot_state != 0 && gamer)
                 gamer->lose_fighter(craft->fleet_slot - 1);
             craft->slot_state = 0;
+        } else if (craft) {
+            // The record now follows the pod, which its own orders fly home: the player is given
+            // back the capital ship rather than left at the controls of a pod nobody flies.
+            switch_to_fleet_slot(FLEET_CAPITAL_SHIP);
         }
         init_message_queue();
         break;

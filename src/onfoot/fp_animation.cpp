@@ -37,7 +37,13 @@ int look_up(FpCharacter* c, int p, int g)
     }
     if (p == 6) {
         if (c->death_playing) return -1;
-        const int found = find(c, c->death_animation);
+        int found = find(c, c->death_animation);
+        // A body without the chosen sequence dies by the first one it has.
+        for (const char* other : {"Die1", "Die2", "Die3", "Die4"}) {
+            if (found >= 0) break;
+            found = find(c, other);
+            if (found >= 0) std::snprintf(c->death_animation, sizeof c->death_animation, "%s", other);
+        }
         if (found >= 0) c->death_playing = 1;
         return found;
     }
@@ -132,6 +138,9 @@ int fp_death_animation(FpCharacter* c)
     }
     std::snprintf(c->death_animation, sizeof c->death_animation, "%s", name);
     fp_set_posture(c, 6);
+    // A body with no death sequence at all is dead at once, so the dying step moves on to the burn
+    // instead of asking for the death again every frame.
+    if (!c->death_playing) c->death_done = 1;
     return c->death_playing;
 }
 

@@ -99,11 +99,17 @@ void repack_item(FpCharacter* c, int a, bool pack, bool all)
         }
         const int r = loose % per;
         loose -= r;
-        if (stock != 0 && n > 0) {
+        if (room < 0) {
+            // Loose rounds above the carrying limit go back into the stock as whole magazines, enough
+            // of them to bring the loose rounds under the limit; nothing is lost.
+            n = std::min((-room + per - 1) / per, loose / per);
+            add_stock(c, m.ammo_item, n);
+            loose -= n * per;
+        } else if (stock != 0 && n > 0) {
             add_stock(c, m.ammo_item, -n);
             loose += n * per;
         }
-        // Rounds beyond the carrying limit stay: cutting them would destroy them.
+        // The odd rounds of a broken magazine stay: cutting them would destroy them.
         loose += r;
     }
 }

@@ -104,6 +104,9 @@ void leave_craft(Region* region, int force)
     commander->launcher_hold_ms = 0;
     if (CrewMember* self = crew_member_by_index(0))
         commander->fatigue_floor = static_cast<std::uint8_t>(crew_fatigue_factor(self));
+    // He steps out standing (flying when weightless in the air), so the walk and stand captions and
+    // the gestures that need a stance have one from the first frame.
+    if (fp_stance(commander->fp_character) < 0) set_stance(commander, 0);
     if (fp_current_weapon(commander->fp_character) == -1)
         choose_person_animation(commander, 0);
     else

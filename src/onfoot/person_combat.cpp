@@ -173,13 +173,15 @@ void person_walk_step(DynamicObject* p, WorldObject*, int ms)
     int gesture = 0;
     const bool in_water = afloat(p);
 
-    if (p->run_flag || p->walk_post) {
+    // The post the person AI sends a person to: the platform in route_step, the slot in post_slot, the
+    // slot's place and the point it faces (both in the platform's axes) in aim_offset and post_facing.
+    if (p->run_flag || p->route_step) {
         followed = nullptr;
         speed = 4.0f;
-        if (WorldObject* post = p->walk_post; post && post->IsDynamic()) {
+        if (WorldObject* post = p->route_step; post && post->IsDynamic()) {
             followed = post;
-            if (as_dynamic(post)->IsSupplyPlatform() && p->walk_post_index >= 0) {
-                walk_point = post_point(post, p->post_approach);
+            if (as_dynamic(post)->IsSupplyPlatform() && p->post_slot >= 0) {
+                walk_point = post_point(post, p->aim_offset);
                 p->goal_distance = static_cast<float>(walk_point.Minus(p->position).Length());
                 stop_distance = 0.5f;
                 step_distance = 1.0f;
@@ -215,11 +217,12 @@ void person_walk_step(DynamicObject* p, WorldObject*, int ms)
     if (followed && followed_speed < 0.1f) {
         if (p->goal_distance > step_distance && p->goal_distance < run_distance) {
             const Vector3d d = walk_point.Minus(p->position);
-            const double ahead = d.Dot(axis(p, 0)), left = d.Dot(axis(p, 1));
-            if (std::fabs(ahead) >= std::fabs(left))
+            // Column 1 is the right axis: a point on its side is stepped to with WalkRight (3).
+            const double ahead = d.Dot(axis(p, 0)), right = d.Dot(axis(p, 1));
+            if (std::fabs(ahead) >= std::fabs(right))
                 side = ahead >= 0.0 ? 0 : 2;
             else
-                side = left >= 0.0 ? 1 : 3;
+                side = right >= 0.0 ? 3 : 1;
             if (p->move_direction == 255 || p->move_direction == side) {
                 speed = 1.0f;
                 mode = Gait::step;
@@ -229,7 +232,7 @@ void person_walk_step(DynamicObject* p, WorldObject*, int ms)
         }
         if (p->goal_distance < stop_distance) {
             if (posted) {
-                walk_point = post_point(p->walk_post, p->post_final);
+                walk_point = post_point(p->route_step, p->post_facing);
                 if (gesture && p->gesture == 0) person_gesture(p, gesture, 0);
             }
             mode = Gait::stop;
@@ -286,9 +289,12 @@ void person_turn_step(DynamicObject* p, float dt)
     const Vector3d ahead = axis(p, 0), left = axis(p, 1), up = axis(p, 2);
 
     if (p->nav_mode == NAV_AVOID_COLLISION_TURN) {
-        const Vector3d wanted = ahead.Cross(p->avoid_vector).Normalized();
+        // The side axis turns onto up x the avoidance direction, so the person ends facing along that
+        // direction (as a craft's sideways turn does). The cross product of the ahead axis with it
+        // would stay a right angle off the body, and the turn would never end.
+        const Vector3d across = up.Cross(p->avoid_vector);
         int sign = 0;
-        const int angle = angle_between(sign, ahead, wanted, up);
+        const int angle = across.Length() > 0.0 ? angle_between(sign, left, across.Normalized(), up) : 0;
         if (angle < 21) {
             p->nav_mode = NAV_AVOID_COLLISION;
             return;

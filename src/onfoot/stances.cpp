@@ -104,11 +104,11 @@ int set_stance(DynamicObject* person, int s)
     if (s == current) return person->person_animation;
     if (person->on_ground) person->throttle = 0.0f;
     if (s == JUMP) {
-        // The body's column 1 is its left axis: the impulse's right component goes in negated.
+        // The body's columns are its ahead, right and up axes, as the impulse's components are.
         const int gait = person->move_direction == 6 ? 6 : c->Gait();
         if (gait >= 0 && gait <= 6) {
             const double* k = jump_impulse[gait];
-            person->velocity = person->orientation.RotateVector(Vector3d(k[0], -k[1], k[2]));
+            person->velocity = person->orientation.RotateVector(Vector3d(k[0], k[1], k[2]));
             person->on_ground = 0;
         }
         if (person->nav_mode == NAV_ON_SEABED) {

@@ -429,6 +429,16 @@ TEST_F(LaunchControl, FlightEngineersAreDispatched)
     EXPECT_EQ(reports(), std::vector<std::string>{"5:293"});
 }
 
+TEST_F(LaunchControl, AFighterIsBookedLostOnce)
+{
+    // Its destruction and the end of the loss view both book a fighter killed without a pod.
+    gamer->assignment = GAME_MODE_ROAM;
+    gamer->lose_fighter(2);
+    gamer->lose_fighter(2);
+    EXPECT_EQ(gamer->fighters[2].state, CRAFT_LOST);
+    EXPECT_EQ(reports(), std::vector<std::string>{"8:207"});
+}
+
 TEST_F(LaunchControl, LossesEjectionsAndPods)
 {
     CrewMember* pilot = add_pilot(9, 745, 59);

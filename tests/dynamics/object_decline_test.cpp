@@ -268,7 +268,9 @@ TEST_F(ObjectDecline, TheDyingStepNeverLeavesTheActiveState)
     player_death(hull, 0);
     EXPECT_EQ(hull->life_state, -127);
 
-    // A person whose death animation has played burns; one that is just dying starts it with a scream.
+    // A person that is just dying starts its death with a scream; one whose death has played burns. This
+    // gear has no body, so no death sequence: the death is over at once, and the next dying step burns
+    // it instead of asking for the death (and screaming) again.
     DynamicObject* person = spawn(add_definition(5, 0), "Person");
     FpTestGear gear;
     person->fp_character = gear.get();
@@ -277,9 +279,9 @@ TEST_F(ObjectDecline, TheDyingStepNeverLeavesTheActiveState)
     EXPECT_EQ(gear->posture, 6); // the death sequence is asked for
     ASSERT_EQ(texts("sound_play").size(), 1u);
     EXPECT_EQ(texts("sound_play")[0].rfind("player_death", 0), 0u);
-    gear->death_done = 1;
     player_death(person, 16);
     EXPECT_EQ(person->life_state, 0);
+    EXPECT_EQ(texts("sound_play").size(), 1u) << "one scream";
     person->fp_character = nullptr;
 
     // Active, swept and hidden objects have no dying step.

@@ -131,6 +131,23 @@ TEST_F(PersonWeapon, ChoosingFollowsTheOrderAndTheModes)
     }
 }
 
+TEST_F(PersonWeapon, ASelectionWithAModeDrawsTheNewWeaponInThatMode)
+{
+    // The weapon in hand is still drawn when the next is chosen: the asked mode is the new weapon's
+    // once it is drawn, not a cycle of the old one.
+    own(12);
+    own(7);
+    gear.ammo(7, 1) = 10;
+    gear.hold(12);
+    gear->fire_mode[7] = 0;
+    person_select_weapon(&person, 7, 1);
+    settle();
+    EXPECT_EQ(fp_current_weapon(gear.get()), 7);
+    EXPECT_EQ(fp_current_fire_mode(gear.get()), 1);
+    EXPECT_EQ(gear->fire_mode[12], 0) << "the weapon put away keeps its mode";
+    EXPECT_GT(gear->loaded_rounds[7][1], 0) << "drawn loaded in that mode";
+}
+
 TEST_F(PersonWeapon, SelectingQueuesGrenadesAndRespectsStanceWaterAndTheCommander)
 {
     own(26);
@@ -138,10 +155,10 @@ TEST_F(PersonWeapon, SelectingQueuesGrenadesAndRespectsStanceWaterAndTheCommande
     // A grenade is queued, unless a throw is held.
     person_select_weapon(&person, 26, -1);
     EXPECT_EQ(person.queued_grenade, 26);
-    person.throw_hold = 1;
+    person.grenade_fuse_ms = 1;
     person_select_weapon(&person, 26, -1);
     EXPECT_EQ(person.queued_grenade, -1);
-    person.throw_hold = 0;
+    person.grenade_fuse_ms = 0;
     person.move_direction = 0;
     person_select_weapon(&person, 12, -1);
     EXPECT_EQ(person.queued_grenade, -1);

@@ -1,5 +1,7 @@
 # The demo start, the key that leaves the craft (code 218, Alt+E), then the Salute key (';', scan code 39)
-# held for two frames: the world dump shows the commander on foot in the salute step with its animation.
+# held for two frames. The commander steps out into space in a stance (Fly: weightless, off the ground),
+# and a gesture asked for by its key needs him standing with no weapon drawn: the world dump shows him
+# flying, with no gesture started.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -12,7 +14,10 @@ set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
 demo_career_game(${WORK_DIR}/game)
 run_orvax_game(${WORK_DIR}/game)
 file(READ ${dump} world)
-if(NOT world MATCHES "\nplayer slot 66 [^\n]*\n  on_foot [^\n]*\n  self_care kind 0 ms 0 gesture 3 ms [0-9]+ animation SaluteAT\n")
-  message(FATAL_ERROR "the commander did not salute:\n${world}")
+if(NOT world MATCHES "\n  object 0 \"Commander Reyes\"[^\n]* posture 7 gait 0 ")
+  message(FATAL_ERROR "the commander stepped out without the flying stance:\n${world}")
 endif()
-message(STATUS "the commander salutes")
+if(NOT world MATCHES "\nplayer slot 66 [^\n]*\n  on_foot [^\n]*\n  self_care kind 0 ms 0 gesture 0 ms 0 animation -\n")
+  message(FATAL_ERROR "the commander saluted while flying:\n${world}")
+endif()
+message(STATUS "the flying commander does not salute")

@@ -73,7 +73,7 @@ add_test(NAME headless_on_foot
     -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_on_foot.cmake)
 set_tests_properties(headless_on_foot PROPERTIES TIMEOUT 900)
 
-# Out of the craft, the Salute key: the commander on foot plays the salute.
+# Out of the craft into space, the Salute key: the flying commander (not standing) does not salute.
 add_test(NAME headless_salute
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_salute -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_salute.cmake)

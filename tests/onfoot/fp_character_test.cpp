@@ -94,6 +94,8 @@ TEST(FpRounds, AvailableRoundsAndRepackingKeepEveryRound)
         {20, 0, 0, 0, 10, 300, 20}, // no more than the carrying limit is unpacked
         {1, 295, 0, 0, 0, 325, 10}, // with less room than a magazine one is still taken, none lost
         {0, 295, 0, 0, 0, 295, 9},  // with no stock nothing moves
+        {0, 365, 0, 0, 3, 275, 12}, // loose rounds above the limit go back as whole magazines
+        {2, 365, 0, 0, 5, 275, 14}, // ... whatever the stock holds
         {1, 95, 1, 1, 4, 5, 4},     // packing leaves the odd rounds loose
     };
     for (const Case& c : cases) {
@@ -286,6 +288,17 @@ TEST(FpAnimation, NamesFallbacksThrowsAndDeaths)
     EXPECT_FALSE(fp_death_animation_running(g.get()));
     fp_set_model(g.get(), nullptr);
     delete body;
+
+    // A body without the chosen death (a jump asks for Die4) dies by the first it has.
+    FpTestGear h;
+    ModelNode* plain = body_with({"StandIdle", "Die2"});
+    fp_set_model(h.get(), plain);
+    h->posture = 3;
+    EXPECT_EQ(fp_death_animation(h.get()), 1);
+    EXPECT_STREQ(h->death_animation, "Die2");
+    EXPECT_EQ(std::string(plain->GetSequenceName(h->animation)), "Die2");
+    fp_set_model(h.get(), nullptr);
+    delete plain;
 }
 
 TEST(FpSounds, ModeSoundsAtTheirLoudnessAndFlatForThePlayer)

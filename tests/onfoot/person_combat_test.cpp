@@ -136,13 +136,22 @@ TEST_F(PersonCombat, NearAStandingLeaderThePersonSideStepsThenStops)
     DynamicObject* p = person("Trooper");
     DynamicObject* leader = person("Leader", Vector3d(0, 6, 0));
     p->leader = leader;
-    // Five to the left: between the step and the run distance, a side step at 1.0.
-    walk_point = Vector3d(0, 5, 0);
-    p->goal_distance = 5.0f;
-    person_walk_step(p, nullptr, 20);
-    EXPECT_EQ(p->move_direction, 1);
-    EXPECT_FLOAT_EQ(p->throttle, 1.0f);
-    EXPECT_EQ(p->fp_character->gait, 2);
+    // Five to the side (column 1 is the right axis): between the step and the run distance, a side
+    // step at 1.0 toward the point, whichever side it lies on.
+    for (const double y : {5.0, -5.0}) {
+        SCOPED_TRACE(y);
+        p->throttle = 0.0f;
+        p->gait_pause_ms = 0;
+        p->move_direction = 255;
+        fp_set_gait(p->fp_character, 0);
+        walk_point = Vector3d(0, y, 0);
+        p->goal_distance = 5.0f;
+        person_walk_step(p, nullptr, 20);
+        EXPECT_EQ(p->move_direction, y > 0 ? 3 : 1);
+        EXPECT_FLOAT_EQ(p->throttle, 1.0f);
+        EXPECT_EQ(p->fp_character->gait, y > 0 ? 3 : 2);
+        EXPECT_GT(p->velocity.Dot(walk_point.Minus(p->position)), 0.9 * 5.0);
+    }
 
     // Within the stop distance the gait stops at once, whatever the gait pause.
     walk_point = Vector3d(0, 1, 0);
@@ -217,13 +226,19 @@ TEST_F(PersonCombat, TurningTowardThePoint)
     person_turn_step(side, 0.02f);
     EXPECT_GE(back->yaw_turn, side->yaw_turn);
 
-    // Avoidance turning yaws across the avoidance vector.
-    DynamicObject* avoid = person("Avoider");
-    avoid->nav_mode = NAV_AVOID_COLLISION_TURN;
-    avoid->avoid_vector = Vector3d(0, 0, 1); // ahead x up points right: a quarter turn away
-    person_turn_step(avoid, 0.02f);
-    EXPECT_EQ(avoid->nav_mode, NAV_AVOID_COLLISION_TURN);
-    EXPECT_LT(matrix_column(avoid->orientation.rotation, 0).y, 0.0);
+    // The sideways turn yaws toward the avoidance direction (one of the four level directions the
+    // collision gives) and ends, in the plain avoidance mode, once the person faces along it.
+    for (const Vector3d& direction : {Vector3d(0, 1, 0), Vector3d(0, -1, 0), Vector3d(-1, 0, 0)}) {
+        DynamicObject* avoid = person("Avoider");
+        avoid->nav_mode = NAV_AVOID_COLLISION_TURN;
+        avoid->avoid_vector = direction;
+        person_turn_step(avoid, 0.02f);
+        EXPECT_EQ(avoid->nav_mode, NAV_AVOID_COLLISION_TURN);
+        int frames = 1;
+        for (; frames < 1000 && avoid->nav_mode == NAV_AVOID_COLLISION_TURN; ++frames) person_turn_step(avoid, 0.02f);
+        EXPECT_EQ(avoid->nav_mode, NAV_AVOID_COLLISION) << "after " << frames << " frames";
+        EXPECT_GT(matrix_column(avoid->orientation.rotation, 0).Dot(direction), 0.95);
+    }
 
     // Off the ground a rolled body rolls back toward level.
     DynamicObject* rolled = person("Rolled");

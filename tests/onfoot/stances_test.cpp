@@ -132,13 +132,13 @@ TEST(Stances, ADisabledPersonWithAHeavyWeaponHolstersItAndKeepsItsStance)
 
 TEST(Stances, AJumpReplacesTheVelocityByTheGaitsImpulseInWorldAxes)
 {
-    // The body faces +y: its ahead axis is world y, its right axis world x.
+    // The body faces +y: its ahead axis is world y, its right axis (column 1) world -x.
     struct Case {
         int gait, direction;
         double x, y, z;
     };
     const Case cases[] = {
-        {0, 255, 0.0, 0.0, 6.0}, {1, 0, 0.0, 4.0, 6.0},  {2, 1, -2.0, 0.0, 6.0}, {3, 3, 2.0, 0.0, 6.0},
+        {0, 255, 0.0, 0.0, 6.0}, {1, 0, 0.0, 4.0, 6.0},  {2, 1, 2.0, 0.0, 6.0}, {3, 3, -2.0, 0.0, 6.0},
         {4, 2, 0.0, -4.0, 6.0},  {5, 4, 0.0, 6.0, 6.0},  {6, 6, 0.0, -5.0, 6.0},
         {5, 6, 0.0, -5.0, 6.0}, // run back by direction, whatever the gait
     };
@@ -148,7 +148,7 @@ TEST(Stances, AJumpReplacesTheVelocityByTheGaitsImpulseInWorldAxes)
         Person p;
         p.gear->gait = c.gait;
         p.object.move_direction = static_cast<std::uint8_t>(c.direction);
-        // Columns: ahead (0, 1, 0), left (-1, 0, 0), up (0, 0, 1).
+        // Columns: ahead (0, 1, 0), right (-1, 0, 0), up (0, 0, 1).
         const float turned[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 3; ++k) p.object.orientation.rotation[r][k] = turned[r][k];

@@ -518,11 +518,10 @@ TEST_F(SimCommand, ABailedOutCrewComesHomeInItsPod)
                           "set raptor engines_running 1\n"
                           "at 10 kill raptor\n"
                           "at 11 commander fighter 0\n"
-                          "at 100 switch 0\n"
                           "at 400 commander fighter 0\n"
                           "at 400 commander person 9\n"
                           "at 400 commander person 10\n"
-                          "print every 90 slot_state view_phase\n");
+                          "print every 90 slot_state view_phase player\n");
     ASSERT_EQ(r.status, 0) << r.out;
     // The record follows the pod in state 2 through the sequence and after it.
     EXPECT_NE(r.out.find("fighter 0 state 13 "), std::string::npos) << r.out;
@@ -532,6 +531,9 @@ TEST_F(SimCommand, ABailedOutCrewComesHomeInItsPod)
     ASSERT_NE(pod, std::string::npos) << r.out;
     EXPECT_NE(r.out.substr(pod, r.out.find('\n', pod) - pod).find(" slot_state 2 view_phase 0"), std::string::npos)
         << r.out;
+    // Once the loss view has ended the player is back on the capital ship: nobody is left at the pod's
+    // controls, and its own orders fly it home.
+    EXPECT_EQ(trace_value(r.out, 180, "raptor", "player"), 0.0) << r.out;
     // Docked: the pod's slot is free again, the recovery is reported, and both pilots are alive in room 32.
     const std::size_t home = r.out.rfind("  raptor pos ");
     ASSERT_NE(home, std::string::npos) << r.out;
@@ -542,6 +544,72 @@ TEST_F(SimCommand, ABailedOutCrewComesHomeInItsPod)
         ASSERT_NE(line, std::string::npos) << pilot << r.out;
         EXPECT_NE(r.out.substr(line, r.out.find('\n', line) - line).find(" room 32 "), std::string::npos) << r.out;
     }
+}
+
+// Persons on foot by the game's own per-object update and walking step, on TarsisPrime: a person 8
+// away from its held point walks there at the walking speed; a trooper sent to a supply platform walks
+// to its post slot, side-stepping toward it when it is close beside, starts its restock hold there and
+// comes out of it with the post released; a grenade primed by a computer-controlled person that nobody
+// throws drops at its feet when the fuse runs out and goes off.
+TEST_F(SimCommand, PersonsWalkTakeTheirPostsAndDropGrenadesByTheirOwnSteps)
+{
+    const std::string ground = "region TarsisPrime surface\n"
+                               "seed 1\n"
+                               "terrain flat 0\n"
+                               "frame_ms 100\n";
+    const std::string person = " MARINE_SFORCE %\n"
+                               "gear # equip posture 0 gait 0\n"
+                               "set # on_ground 1\n"
+                               "set # mission 12\n"
+                               "set # action 14\n"
+                               "set # ai_think_ms 100000000\n";
+    const auto make = [&](const std::string& name, const std::string& at) {
+        std::string s = "object " + name + person;
+        for (std::size_t i; (i = s.find('#')) != std::string::npos;) s.replace(i, 1, name);
+        s.replace(s.find('%'), 1, at);
+        return s;
+    };
+
+    CommandResult walk = Sim(ground + "frames 20\n" + make("walker", "0 0 1") + "walkto walker 8 0 1\n" +
+                             "print every 1 precision 2 throttle gait\n");
+    ASSERT_EQ(walk.status, 0) << walk.out;
+    EXPECT_EQ(trace_value(walk.out, 5, "walker", "throttle"), 4.0) << walk.out;
+    EXPECT_EQ(trace_value(walk.out, 5, "walker", "gait"), 1.0) << walk.out;
+    EXPECT_NEAR(trace_value(walk.out, 10, "walker", "pos"), 4.0 * 0.9, 0.5) << walk.out;
+
+    // The platform's six slots: slot 0 lies 8 along +x from its centre. The trooper stands 1.5 beside
+    // the slot, facing +x: the slot lies along +y, column 1 of its orientation, its right.
+    const std::string platform =
+        "object platform SUPPLY_PLATFORM 0 300 0 tag post 8 0 0 9 0 0 tag post -8 0 0 -9 0 0 tag post 0 8 0 0 9 0 "
+        "tag post 0 -8 0 0 -9 0 tag post 8 8 0 9 9 0 tag post -8 -8 0 -9 -9 0\n";
+    CommandResult post = Sim(ground + "frames 200\n" + platform + make("trooper", "8 298.5 1") + "post trooper\n" +
+                             "print every 1 precision 2 gesture_step move_direction post_slot route_step\n");
+    ASSERT_EQ(post.status, 0) << post.out;
+    EXPECT_EQ(trace_value(post.out, 0, "trooper", "post_slot"), 0.0) << post.out;
+    EXPECT_EQ(trace_value(post.out, 2, "trooper", "move_direction"), 3.0) << "a step to the right\n" << post.out;
+    const double y_start = 298.5;
+    std::size_t at = post.out.find("frame 5\n");
+    at = post.out.find("  trooper pos ", at);
+    ASSERT_NE(at, std::string::npos) << post.out;
+    std::istringstream fields(post.out.substr(at + 14));
+    double x = 0.0, y = 0.0;
+    fields >> x >> y;
+    EXPECT_GT(y, y_start) << "the side step goes toward the slot\n" << post.out;
+    const std::vector<int> steps = field_changes(post.out, "trooper", "gesture_step");
+    EXPECT_EQ(steps, (std::vector<int>{0, 16, 17, 18, 0})) << post.out;
+    const std::size_t last = post.out.rfind("  trooper pos ");
+    EXPECT_NE(post.out.substr(last, post.out.find('\n', last) - last).find(" post_slot -1 route_step -"),
+              std::string::npos)
+        << post.out;
+
+    CommandResult grenade = Sim(ground + "frames 80\n" + make("holder", "0 0 1") + "at 2 prime holder 24\n" +
+                                "print every 10 precision 1 grenade_item grenade_fuse_ms\n");
+    ASSERT_EQ(grenade.status, 0) << grenade.out;
+    EXPECT_EQ(trace_value(grenade.out, 60, "holder", "grenade_fuse_ms"), 0.0) << grenade.out;
+    EXPECT_EQ(trace_value(grenade.out, 60, "holder", "grenade_item"), -1.0) << grenade.out;
+    EXPECT_NE(grenade.out.find("  call kill_object holder.1 - 1 Self-Detonation\n"), std::string::npos)
+        << "the dropped grenade went off\n" << grenade.out;
+    EXPECT_NE(grenade.out.find("  holder.1 gone"), std::string::npos) << grenade.out;
 }
 
 // The fleet directives refuse what they cannot do.
