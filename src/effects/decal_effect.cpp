@@ -67,6 +67,9 @@ void DecalEffect::ClearParticles()
         std::vector<ParticleEffect*>& list = *settings.manager_list;
         const auto it = std::find(list.begin(), list.end(), static_cast<ParticleEffect*>(this));
         if (it != list.end()) list.erase(it);
+        // Off the list, the decal has no more business with it: a clear again (the destructor's) must not
+        // reach a list its manager may already have let go.
+        settings.manager_list = nullptr;
     }
     ParticleEffect::ClearParticles();
 }

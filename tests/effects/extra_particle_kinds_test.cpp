@@ -276,6 +276,9 @@ TEST_F(Decal, AManagedDecalDrawsNothingAndLeavesOnlyItsOwnEntry)
     EXPECT_TRUE(lines("DrawIndexedPrimitive").empty());
     effect_list.Remove(d);
     EXPECT_EQ(owned, (std::vector<ParticleEffect*>{other, other}));
+    // The other decal goes while its manager's list still stands: it takes one entry off and no more.
+    effect_list.Remove(other);
+    EXPECT_EQ(owned, (std::vector<ParticleEffect*>{other}));
     // A decal that is not managed draws its square.
     auto* drawn = add(new DecalEffect(nullptr, 1, ""));
     rec().ClearLog();
