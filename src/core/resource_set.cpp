@@ -28,6 +28,20 @@ void release_load_buffer()
     resource_load_capacity = 0;
 }
 
+// At the program's exit the sets go before objects of other files that may still close them (a device
+// held in a global closes them in its destructor): once they are gone, closing them does nothing.
+bool resource_sets_gone = false;
+struct ResourceSetsEnd {
+    // Made at run time after the sets (not constant-initialised), so it is destroyed before them.
+    ResourceSetsEnd() { resource_sets_gone = false; }
+    ~ResourceSetsEnd()
+    {
+        for (ResourceSet& set : resource_sets) set.Close();
+        release_load_buffer();
+        resource_sets_gone = true;
+    }
+} resource_sets_end;
+
 std::string lower(std::string_view s)
 {
     std::string out(s);
@@ -329,6 +343,7 @@ const char* resource_find_next(int handle)
 
 void resource_close_all()
 {
+    if (resource_sets_gone) return;
     for (ResourceSet& set : resource_sets) set.Close();
     release_load_buffer();
 }

@@ -247,6 +247,12 @@ void equip_person(DynamicObject* person)
     person->oxygen_ms = max_oxygen_ms(person);
     const bool person_kind = definition_is_person(person->definition);
     if (FpCharacter* c = person->fp_character) {
+        // A record read from a saved game was made before the person's crew link was known: it takes
+        // the crew member's kit (and the commander's gear sounds) as a new record would.
+        if (CrewMember* crew = crew_of(person)) {
+            c->stock = crew->kit;
+            c->gear_sounds = person->crew_index == 0 ? 1 : 0;
+        }
         if (!c->model) fp_set_model(c, person->model);
         lower_armor(person);
         fp_attach_gear(c);

@@ -335,18 +335,30 @@ int fp_select_weapon(FpCharacter* c, int n)
     return 1;
 }
 
+// The loose rounds the saved game keeps for an item's mode. The file holds no magazines, so the rounds
+// loaded in one go back to the loose rounds there: after a restore the weapon is empty and its next
+// reload takes them again, where they would otherwise be lost with every save.
+static int saved_rounds(const FpCharacter* c, int a, int k)
+{
+    const int loose = c->spare_rounds[a][k];
+    const int loaded = c->loaded_rounds[a][k];
+    if (loose == FP_NO_AMMO || is_grenade(a) || loaded <= 0) return loose;
+    return loose + loaded;
+}
+
 void fp_save_ammo(const FpCharacter* c, ByteWriter& out)
 {
     std::uint16_t n = 0;
-    for (const auto& item : c->spare_rounds)
-        for (int v : item) n = static_cast<std::uint16_t>(n + (v != 0));
+    for (int a = 0; a < FP_ITEM_COUNT; ++a)
+        for (int k = 0; k < 4; ++k) n = static_cast<std::uint16_t>(n + (saved_rounds(c, a, k) != 0));
     out.u16(n);
     for (int a = 0; a < FP_ITEM_COUNT; ++a)
         for (int k = 0; k < 4; ++k) {
-            if (!c->spare_rounds[a][k]) continue;
+            const int v = saved_rounds(c, a, k);
+            if (!v) continue;
             out.u16(static_cast<std::uint16_t>(a));
             out.u16(static_cast<std::uint16_t>(k));
-            out.i32(c->spare_rounds[a][k]);
+            out.i32(v);
         }
     out.i32(c->death_variants);
     out.i32(c->weapon);

@@ -344,7 +344,9 @@ void launch_step_order(int delta)
     switch (launch_kind) {
     case 1: {
         std::int16_t& mission = gamer->fighters[launch_craft].mission;
-        int m = (mission + delta) % 10;
+        // A fighter without a mission steps to the first one (or, going down, where a step down from
+        // the first lands); its marker is no mission number to count on from.
+        int m = mission == MISSION_UNASSIGNED ? (delta > 0 ? 0 : -1) : (mission + delta) % 10;
         if (m < 0) m = 6;
         mission = static_cast<std::int16_t>(m);
         break;

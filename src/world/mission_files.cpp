@@ -4,6 +4,7 @@
 #include "commands/recent_objects.h"
 #include "platform/byte_reader.h"
 #include "core/debug_log.h"
+#include "core/error_log.h"
 #include "core/fatal_error.h"
 #include "core/integer_math.h"
 #include "core/start_switches.h"
@@ -222,6 +223,30 @@ bool mis_region_list_offset(std::span<const std::uint8_t> image, int region, std
     return in.ok();
 }
 
+int mis_region_slot_count(std::span<const std::uint8_t> image)
+{
+    std::int32_t offsets[3];
+    if (!mis_section_offsets(image, offsets)) return -1;
+    // The header's region table ends where the first thing it points to begins; with nothing pointed
+    // to it runs to the end of the file.
+    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
+    std::int64_t first = none;
+    for (std::int32_t o : offsets)
+        if (o > 0) first = std::min<std::int64_t>(first, o);
+    int slots = 0;
+    for (;; ++slots) {
+        const std::int64_t end = 12 + 4 * std::int64_t(slots) + 4;
+        if (end > first) break;
+        std::int32_t offset = 0;
+        if (!mis_region_list_offset(image, slots, offset)) {
+            if (first == none) break;
+            return -1; // the file ends inside its table
+        }
+        if (offset > 0) first = std::min<std::int64_t>(first, offset);
+    }
+    return slots;
+}
+
 bool mis_parse_object_list(std::span<const std::uint8_t> image, std::int32_t offset,
                            std::vector<MissionObjectRecord>& out)
 {
@@ -359,6 +384,16 @@ bool mission_objects_apply(Region* region, std::span<const std::uint8_t> image)
 {
     std::int32_t offset = 0;
     std::vector<MissionObjectRecord> records;
+    // A file made for a smaller galaxy has no slot for the regions past its table: they have no
+    // mission objects (what lies past the table is no region's offset).
+    const int slots = mis_region_slot_count(image);
+    if (slots < 0) return false;
+    if (region->index >= slots) {
+        const char* name = region_name(region);
+        append_debug_log(scenario_file_name(".MIS") + " has no slot for region " + std::to_string(region->index) +
+                         " (" + (name ? name : "") + "): it has no mission objects");
+        return true;
+    }
     if (!mis_region_list_offset(image, region->index, offset)) return false;
     if (offset == 0) return true;
     if (!mis_parse_object_list(image, offset, records)) return false;

@@ -87,6 +87,9 @@ struct AcmRecord {
 // Parsers of the parts of a ".MIS" image; each is false when the image cannot hold what it reads.
 // The offset of region r's object list (0: none); false when the header has no slot r.
 bool mis_region_list_offset(std::span<const std::uint8_t> image, int region, std::int32_t& offset);
+// The number of region slots of the header's table: those before the first offset anything points to;
+// -1 when the file ends before its header does.
+int mis_region_slot_count(std::span<const std::uint8_t> image);
 // The three section offsets of the header (wing generation, user events, mission chain).
 bool mis_section_offsets(std::span<const std::uint8_t> image, std::int32_t offsets[3]);
 bool mis_parse_object_list(std::span<const std::uint8_t> image, std::int32_t offset,

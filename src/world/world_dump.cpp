@@ -16,6 +16,7 @@
 #include "hud/target_locks.h"
 #include "hud/view_state.h"
 #include "hud/weapon_list.h"
+#include "crew/crew_member.h"
 #include "crew/gamer.h"
 #include "world/events.h"
 #include "world/mission_files.h"
@@ -79,7 +80,28 @@ void dump_object(std::FILE* out, const DynamicObject* o)
     // The system controls (halt, weapons off, launches off, cloak held) when any is set.
     if (o->halted | o->weapons_off | o->launches_off | o->cloak_held)
         std::fprintf(out, " systems %d%d%d%d", o->halted, o->weapons_off, o->launches_off, o->cloak_held);
-    // A person on foot: its posture, gait, movement caption and jetpack.
+    // A person on foot: whose item stock its gear reads (the crew member's kit or its own counts), its
+    // gear sounds, the weapon in hand and the rounds of each item and mode (loose and loaded together),
+    // then its posture, gait, movement caption and jetpack.
+    if (const FpCharacter* gear = o->fp_character; gear && definition_is_person(o->definition)) {
+        const CrewMember* crew = o->crew_index >= 0 ? crew_member_by_index(o->crew_index) : nullptr;
+        const char* stock = !gear->stock                                ? "none"
+                            : crew && gear->stock == crew->kit          ? "kit"
+                            : gear->stock == o->cargo_unpacked ? "own"
+                                                                        : "other";
+        std::string rounds;
+        for (int a = 0; a < FP_ITEM_COUNT; ++a)
+            for (int k = 0; k < 4; ++k) {
+                const int loose = gear->spare_rounds[a][k];
+                const int loaded = gear->loaded_rounds[a][k];
+                const int held = loose == FP_NO_AMMO ? loose : loose + (loaded > 0 ? loaded : 0);
+                if (!held) continue;
+                rounds += (rounds.empty() ? "" : ",") + std::to_string(a) + "." + std::to_string(k) + "=" +
+                          std::to_string(held);
+            }
+        std::fprintf(out, " gear stock %s sounds %d weapon %d rounds %s", stock, gear->gear_sounds, gear->weapon,
+                     rounds.empty() ? "-" : rounds.c_str());
+    }
     if (const FpCharacter* gear = o->fp_character)
         std::fprintf(out, " posture %d gait %d caption \"%s\" jetpack %d fuel %d", gear->Stance(), gear->Gait(),
                      o->caption ? o->caption : "", o->jetpack_thrust, o->jetpack_fuel_ms);

@@ -64,7 +64,7 @@ TEST(FileStream, OpenFlagsGiveTheirModeAndStreamFlags)
         int length; // of a 10-byte file
     } cases[] = {
         {0, 0, 3, 10},  {1, -1, 0, 0},  {2, 0, 11, 10}, {3, 0, 31, 10}, {4, 0, 3, 10},       {5, 0, 5, 0},
-        {6, 0, 11, 10}, {7, -1, 0, 0},  {8, 0, 3, 0},   {9, 0, 5, 0},   {10, 0, 11, 0},      {11, 0, 31, 0},
+        {6, 0, 11, 10}, {7, -1, 0, 0},  {8, -1, 0, 0},  {9, 0, 5, 0},   {10, -1, 0, 0},      {11, 0, 31, 0},
         {12, -1, 0, 0}, {13, -1, 0, 0}, {14, -1, 0, 0}, {15, -1, 0, 0}, {16 + 2, 0, 11, 10},
     };
     for (const Case& c : cases) {
@@ -73,6 +73,10 @@ TEST(FileStream, OpenFlagsGiveTheirModeAndStreamFlags)
         EXPECT_EQ(f.Open("ten.bin", c.open_flags), c.result) << c.open_flags;
         EXPECT_EQ(f.Flags(), c.flags) << c.open_flags;
         EXPECT_EQ(f.Control(4), c.length) << c.open_flags;
+        // A refused open leaves the file as it was (creating without writing would have emptied it).
+        if (c.result != 0) {
+            EXPECT_EQ(std::filesystem::file_size("ten.bin"), 10u) << c.open_flags;
+        }
     }
     FileStream f;
     EXPECT_EQ(f.Open("missing.bin", 2), -1);

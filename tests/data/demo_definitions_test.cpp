@@ -120,3 +120,33 @@ TEST_F(DemoDefinitions, LineFilesFillTheirTables)
             for (const auto& list : profile.lists)
                 for (const auto& item : list) EXPECT_GT(item.item, 0) << item.name;
 }
+
+// The upgrade lists 0..3 of a ship class (RUPGRADE, EUPGRADE, AUPGRADE, SUPGRADE) belong to the capital
+// ship's reactor, engine, hull and shield: those four systems, and no other, take their replacement
+// from them; every other replaceable system names a part of the item table.
+TEST_F(DemoDefinitions, OnlyTheFourUpgradableSystemsReplaceFromTheirUpgradeList)
+{
+    systems_parse(demo_file("SYSTEMS.INI"));
+    items_parse(demo_file("ITEMS.INI"));
+    const std::pair<int, int> pairing[] = {{51, 990}, {52, 991}, {63, 992}, {64, 993}};
+    for (int i = 0; i < system_definition_count; ++i) {
+        const SystemDefinition* def = system_definition_at(i);
+        ASSERT_NE(def, nullptr) << i;
+        const int part = def->component(0);
+        int want = -1;
+        for (const auto& [system, code] : pairing)
+            if (system == i) want = code;
+        if (want >= 0) {
+            EXPECT_EQ(part, want) << def->name;
+        } else {
+            EXPECT_FALSE(part >= 990 && part <= 993) << def->name << " replaces from upgrade list " << part - 990;
+            if (part != 999) {
+                EXPECT_TRUE(part > 0 && part < item_definition_count) << def->name << " part " << part;
+            }
+        }
+    }
+    AssetList list;
+    list.Parse(demo_file("ASSETS.INI"));
+    ASSERT_GE(list.count(), 1);
+    for (int k = 0; k < 4; ++k) EXPECT_GT(asset_upgrade_count(list.at(0), k), 0) << "upgrade list " << k;
+}

@@ -647,6 +647,13 @@ add_test(NAME headless_on_foot_fire
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_on_foot_fire.cmake)
 set_tests_properties(headless_on_foot_fire PROPERTIES TIMEOUT 900)
 
+# The commander saved on foot with his pistol loaded: restored and saved again, the same file and gear.
+add_test(NAME headless_foot_restore
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_foot_restore
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_foot_restore.cmake)
+set_tests_properties(headless_foot_restore PROPERTIES TIMEOUT 900)
+
 # Docking in the demo: once the launch is done, Tarsis Dock is put 300 m ahead, '/' takes it as the target
 # and Alt+D docks there. The play id of the docking prepares the crew, which shows the Logistix before
 # flight resumes (the first picture); F4 on it opens the Tradcom of the station (the second).

@@ -434,6 +434,8 @@ TEST(FpSave, TheBlockReadsBackByteForByteAndRefusesBadEntries)
     fp_save_ammo(back.get(), again);
     EXPECT_EQ(again.buffer(), bytes);
     EXPECT_EQ(back->loaded_rounds[7][0], 0); // magazines and modes are not kept
+    EXPECT_EQ(back->spare_rounds[7][0], 90) << "the loaded rounds come back loose, for the next reload";
+    EXPECT_EQ(back->spare_rounds[0][0], FP_NO_AMMO);
     EXPECT_EQ(back->fire_mode[7], 0);
     EXPECT_EQ(back->PreviousStance(), 1);
 

@@ -321,8 +321,15 @@ TEST_F(TacticalPages, OrdersWrapAndArmingToggles)
     struct Case {
         int kind, delta, from, to;
     };
-    const Case cases[] = {{1, -1, 0, 6}, {1, 1, 9, 0},  {1, 1, 3, 4}, {2, -1, 0, 8},
-                          {2, 1, 8, 0},  {3, -1, 0, 3}, {3, 1, 3, 0}};
+    const Case cases[] = {{1, -1, 0, 6},
+                          {1, 1, 9, 0},
+                          {1, 1, 3, 4},
+                          {1, 1, MISSION_UNASSIGNED, 0},
+                          {1, -1, MISSION_UNASSIGNED, 6},
+                          {2, -1, 0, 8},
+                          {2, 1, 8, 0},
+                          {3, -1, 0, 3},
+                          {3, 1, 3, 0}};
     for (const Case& c : cases) {
         launch_kind = c.kind;
         launch_craft = 0;

@@ -776,7 +776,7 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
     std::filesystem::remove(game->path() / "save" / "player.log");
     const CommandResult r = Run("class KSTRIDER.3D\n"
                                 "new-game 0\n"
-                                "dock Tarsis Station\n"
+                                "dock Tarsis Dock\n"
                                 "dock GALCOMHQ\n"
                                 "set finances 100\n"
                                 "market-set 0 5 100\n"
@@ -809,12 +809,13 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
                                 "log\n");
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* line : {
-             // The station's name does not fit the 11 characters of the dock: no market.
-             "dock \"Tarsis Stat\" market -1 region \"\"", "dock \"GALCOMHQ\" market 3 region \"EARTH\"",
+             // Each dock of the chart has its market (the mixed-case name finds no chart region).
+             "dock \"Tarsis Dock\" market 0 region \"\"", "dock \"GALCOMHQ\" market 3 region \"EARTH\"",
              // Water, sale class 0, sells for 98 of 100 at spread 0.
              "traded finances 0 stock 4 held 1", "Insufficient funds for purchase", "traded finances 98 stock 5 held 0",
              "factor 0.9500", "\"Base Buys/Sells:\" \"95/100\"", "\"Storage Loc:\" \"Cargo Bay 1\"",
-             "\"Planet:\" \"EARTH\"", "\"Type:\" \"Gas\"", "\"S/Station:\" \"GALCOMHQ\"", "\"Infl. Level:\" \"10%\"",
+             "\"Planet:\" \"EARTH\"", "\"Type:\" \"Biological\"", "\"Weather:\" \"Moderate\"", "\"Temperature:\" \"Temperate\"",
+             "\"S/Station:\" \"GALCOMHQ\"", "\"Infl. Level:\" \"10%\"",
              "\"Sec. Level:\" \"Legal\"", "No vacancies at that position", "Personnel can only be recruited",
              "traded finances 88 stock 2 held 20",
              // Recruits aboard go home off duty; in shuttle 2 they take its cabin and seat code.
@@ -854,7 +855,7 @@ TEST_F(CommanderScript, LogistixRepairOrdersCargoPodAndWeaponLoading)
     ASSERT_EQ(r.status, 0) << r.out;
     // The damaged ENGINE: its fitted upgrade is not aboard (no replacement), one armour repair unit is.
     for (const char* line :
-         {"repair 1 replace 0 variants 0", "component 0 item 362 \"UPGRADE 362\" need 1 stock 0 FFAA0000",
+         {"repair 1 replace 0 variants 0", "component 0 item 364 \"ION DRIVE MK2\" need 1 stock 0 FFAA0000",
           "component 2 item 96 \"ARMOR REPAIR UNIT\" need 1 stock 10 FFFFFF00", "engineers 0 10", "engineers 1 9",
           // Food rations take 5 units each: all 20 go into the pod, one comes back; discarding loses the rest.
           "moved 20 quantity 20 stores 0 pod-load 100", "moved -1 quantity 19 stores 1 pod-load 95", "pod-load 0",

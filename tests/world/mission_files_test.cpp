@@ -7,6 +7,7 @@
 #include "dynamics/motion_helpers.h"
 #include "crew/gamer.h"
 #include "platform/file_write.h"
+#include "core/error_log.h"
 
 #include <fstream>
 
@@ -88,6 +89,34 @@ object 3000
     const MissionImages again = assemble_mission("regions 4\nregion 0\nobject 2049\n  class_id 1\n");
     EXPECT_TRUE(mission_objects_apply(&region(0), again.mis));
     EXPECT_EQ(region(0).object_count, 4);
+}
+
+// A file made for a galaxy of two regions, read in one of four: the regions past its table have no
+// mission objects (the bytes after the table are an object list, no offsets), and the error log says so.
+TEST_F(MissionFiles, RegionsPastTheFilesTableHaveNoMissionObjects)
+{
+    const MissionImages images = assemble_mission(R"(regions 2
+region 0
+object 2049
+  pilot "Kel"
+  class_id 1
+region 1
+object 3000
+  class_id 1
+event 1
+  at 5 0
+)");
+    EXPECT_EQ(mis_region_slot_count(images.mis), 2);
+    for (int r = 0; r < 4; ++r) EXPECT_TRUE(mission_objects_apply(&region(r), images.mis)) << r;
+    EXPECT_NE(find(0, 2049), nullptr);
+    EXPECT_NE(find(1, 3000), nullptr);
+    EXPECT_EQ(region(2).object_count + region(3).object_count, 0);
+    std::ifstream log_file(ERROR_LOG_FILE);
+    const std::string log((std::istreambuf_iterator<char>(log_file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("has no slot for region 3 (nulspace)"), std::string::npos) << log;
+    // A file cut inside its table is damaged, not short of slots.
+    EXPECT_EQ(mis_region_slot_count(std::span(images.mis.data(), 14)), -1);
+    EXPECT_FALSE(mission_objects_apply(&region(0), std::span(images.mis.data(), 14)));
 }
 
 TEST_F(MissionFiles, WingEntriesDebrisAndUserEvents)

@@ -1448,14 +1448,10 @@ bool mission_source_decode(std::span<const std::uint8_t> mis, std::span<const st
         error = "the header is cut short";
         return false;
     }
-    // The header's region table ends where the first thing it points to begins.
-    std::int64_t first = mis.size();
-    for (std::int32_t o : offsets)
-        if (o > 0) first = std::min<std::int64_t>(first, o);
-    int slots = 0;
-    for (std::int32_t offset = 0; 12 + 4 * std::int64_t(slots) + 4 <= first; ++slots) {
-        if (!mis_region_list_offset(mis, slots, offset)) break;
-        if (offset > 0) first = std::min<std::int64_t>(first, offset);
+    const int slots = mis_region_slot_count(mis);
+    if (slots < 0) {
+        error = "the header is cut short";
+        return false;
     }
     out.region_slots = slots;
     for (int r = 0; r < slots; ++r) {

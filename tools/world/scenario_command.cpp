@@ -82,6 +82,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -145,6 +146,7 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     fields that changed (FIELD OLD -> NEW), what the crew said and\n"
                               "                     the sounds, then the menu chain when a menu is or was open\n"
                               "  --frame            one frame of the flight keys without codes, printed as frame\n"
+                              "  --restore FILE     FILE takes the place of save/player.sav before the start\n"
                               "  --save             write the saved game save/player.sav after the actions\n"
                               "                     (with --profile: the career's file save/playerP.sgd, which\n"
                               "                     holds it)\n"
@@ -1302,9 +1304,18 @@ int tool_scenario(const ToolArgs& all_args)
     bool save = false;
     // --profile P in the place of NAME: the saved career of profile P.
     std::int64_t profile = -1;
+    // --restore FILE: FILE takes the place of save/player.sav just before the start (after a profile's
+    // record has laid out its own), as ORVAX_TEST_RESTORE does in the game.
+    std::string restore_file;
     for (std::size_t i = 0; i < all_args.size(); ++i) {
         if (all_args[i] == "--save") {
             save = true;
+        } else if (all_args[i] == "--restore" && i > 0) {
+            if (i + 1 >= all_args.size()) {
+                std::fprintf(stderr, "%s", usage);
+                return 2;
+            }
+            restore_file = all_args[++i];
         } else if (i == 0 && all_args[i] == "--profile") {
             if (i + 1 >= all_args.size() || !tool_parse_int64(all_args[i + 1], "P", 0, 9, profile)) {
                 std::fprintf(stderr, "%s", usage);
@@ -1352,6 +1363,18 @@ int tool_scenario(const ToolArgs& all_args)
     }
     contact_list_init();
 
+    if (!restore_file.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories("save", error);
+        std::filesystem::copy_file(restore_file, "save/player.sav", std::filesystem::copy_options::overwrite_existing,
+                                   error);
+        if (error) {
+            std::fprintf(stderr, "orvax-tool scenario: cannot restore %s: %s\n", restore_file.c_str(),
+                         error.message().c_str());
+            gamer = nullptr;
+            return 1;
+        }
+    }
     scenario_terrain_start(start.region);
     restart();
     if (!player_object) {

@@ -12,8 +12,10 @@ FileStream::~FileStream()
 int FileStream::Open(const char* path, int open_flags)
 {
     Shut();
-    static const char* const modes[16] = {"rb", nullptr, "rb", "r+b", "a+b",   "ab",    "a+b",   nullptr,
-                                          "wb", "wb",    "wb", "w+b", nullptr, nullptr, nullptr, nullptr};
+    // Creating a file (8) without the write bit would empty it for a stream that cannot write: 8 and 10
+    // are refused and leave the file as it is.
+    static const char* const modes[16] = {"rb",    nullptr, "rb",    "r+b", "a+b",   "ab",    "a+b",   nullptr,
+                                          nullptr, "wb",    nullptr, "w+b", nullptr, nullptr, nullptr, nullptr};
     static const int stream_flags[4] = {kReadable, kWritable, kReadable | kSeekable,
                                         kReadable | kWritable | kSeekable | kCanGrow};
     const char* mode = modes[open_flags & 15];
