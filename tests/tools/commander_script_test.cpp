@@ -854,7 +854,7 @@ TEST_F(CommanderScript, LogistixRepairOrdersCargoPodAndWeaponLoading)
     ASSERT_EQ(r.status, 0) << r.out;
     // The damaged ENGINE: its fitted upgrade is not aboard (no replacement), one armour repair unit is.
     for (const char* line :
-         {"repair 1 replace 0 variants 0", "component 0 item 362 \"UPGRADE 362\" need 1 stock 0 FFAA0000",
+         {"repair 1 replace 0 variants 0", "component 0 item 362 \"REACTOR CORE MK2\" need 1 stock 0 FFAA0000",
           "component 2 item 96 \"ARMOR REPAIR UNIT\" need 1 stock 10 FFFFFF00", "engineers 0 10", "engineers 1 9",
           // Food rations take 5 units each: all 20 go into the pod, one comes back; discarding loses the rest.
           "moved 20 quantity 20 stores 0 pod-load 100", "moved -1 quantity 19 stores 1 pod-load 95", "pod-load 0",
