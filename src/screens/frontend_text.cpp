@@ -209,6 +209,7 @@ void masked_text_entry_begin(const char* mask, int x, int y)
     masked->field.x = x;
     masked->field.y = y;
     masked->field.colour = current_text_colour;
+    text_field_keep_background(masked->field);
     text_field_caret(masked->field, true);
 }
 

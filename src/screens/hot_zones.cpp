@@ -6,6 +6,7 @@
 #include "screens/screen_chrome.h"
 #include "screens/screen_loop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -169,10 +170,45 @@ void text_field_init(TextField& field, const char* mask, char* buffer, int x, in
     field.y = y;
     field.colour = current_text_colour;
     field.background = 0;
+    text_field_keep_background(field);
     fe_draw_text(buffer, x, y, field.colour, 0, 0);
     field.x += text_width(buffer);
     field.length = int(std::strlen(buffer));
     text_field_caret(field, true);
+}
+
+TextField::~TextField()
+{
+    image_free(under);
+}
+
+namespace {
+
+constexpr int kFieldRowHeight = 16;
+
+// Puts back what the field's row showed before typing, over that part of the row; without a kept row
+// the screen's background and title are drawn there.
+void field_erase(const TextField& field, int x, int height, int width)
+{
+    if (field.under.texture >= 0 && x >= field.left && x - field.left + width <= field.under.width) {
+        image_blit_part(field.under, 0, x - field.left, std::min(height, field.under.height), width, field.y, x, false);
+        return;
+    }
+    screen_restore_rect(field.y, x, height, width);
+}
+
+} // namespace
+
+void text_field_keep_background(TextField& field)
+{
+    field.left = field.x;
+    const int width = 640 - field.x;
+    if (width <= 0 || field.y < 0 || field.y + kFieldRowHeight > 480) return;
+    image_free(field.under);
+    if (image_grab_screen(field.under, field.y, field.x, kFieldRowHeight, width) && field.under.texture >= 0) {
+        field.under.height = kFieldRowHeight;
+        field.under.width = width;
+    }
 }
 
 void text_field_caret(const TextField& field, bool shown)
@@ -181,8 +217,8 @@ void text_field_caret(const TextField& field, bool shown)
         fe_draw_text("_", field.x, field.y, 0xffaaaaaau, 0, 0);
         return;
     }
-    // Colour 0 erases nothing under blending: the background comes back instead.
-    screen_restore_rect(field.y, field.x, text_height("_"), text_width("_"));
+    // Colour 0 erases nothing under blending: what was under the caret comes back instead.
+    field_erase(field, field.x, text_height("_"), text_width("_"));
 }
 
 namespace {
@@ -215,7 +251,7 @@ int text_field_key(TextField& field, int key)
             --field.length;
             const char removed[2] = {field.buffer[field.length], 0};
             field.x -= text_width(removed);
-            screen_restore_rect(field.y, field.x, text_height(removed), text_width(removed));
+            field_erase(field, field.x, text_height(removed), text_width(removed));
             field.buffer[field.length] = 0;
             text_field_caret(field, true);
         }
@@ -229,7 +265,7 @@ int text_field_key(TextField& field, int key)
         // The typed characters go from the screen with the text.
         if (field.length > 0) {
             const int width = text_width(field.buffer);
-            screen_restore_rect(field.y, field.x - width, text_height(field.buffer), width);
+            field_erase(field, field.x - width, text_height(field.buffer), width);
             field.x -= width;
         }
         field.length = 0;

@@ -18,6 +18,16 @@ struct TextField {
     std::uint32_t background = 0;
     int length = 0;
     HotZone* owner = nullptr;
+    // What the screen showed along the field's row before anything was typed (from `left` to the
+    // screen's right edge): erasing a character or the caret puts that back, so a field over a panel
+    // keeps the panel under its text.
+    int left = 0;
+    ScreenImage under;
+
+    TextField() = default;
+    TextField(const TextField&) = delete;
+    TextField& operator=(const TextField&) = delete;
+    ~TextField();
 };
 
 enum : std::int32_t {
@@ -71,6 +81,8 @@ void zones_clear(int first, bool all_following);
 
 void text_field_init(TextField& field, const char* mask, char* buffer, int x, int y);
 void text_field_caret(const TextField& field, bool shown);
+// Keeps what the screen shows along the field's row from its x on, for the erasing (text_field_init does it).
+void text_field_keep_background(TextField& field);
 // 1 for Enter, -1 for Escape, 0 otherwise.
 int text_field_key(TextField& field, int key);
 int text_field_input(HotZone* zone);

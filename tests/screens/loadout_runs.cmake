@@ -36,14 +36,14 @@ set unlimited_stores 1
 ordnance 0 0 1
 ")
 run_tool(commander-script loadout.script)
-expect_line("item 260 \"CRAFT WEAPON 260\" stock  3 loaded 0")
+expect_line("item 260 \"LASER CANNON MK4\" stock  3 loaded 0")
 expect_line("loaded 1 stock 2")
 expect_line("loaded 0 stock 3")
 expect_line("NOTHING TO UNLOAD")
 expect_line("slots \"FC1 WEAPON SLOTS\" 0/10")
 expect_line("INSUFFICIENT BAY SPACE")
 expect_line("slots \"CC MINE SLOTS\" 0/10")
-expect_line("item 196 \"SPARE PART 196\" stock UNLIMITED loaded 2")
+expect_line("item 196 \"PANEL MK3\" stock UNLIMITED loaded 2")
 expect_line("slots \"CC PROBE SLOTS\" 4/10")
 
 # A destroyed fighter: no replacement in the stores, then one and a free bay: the button, and the

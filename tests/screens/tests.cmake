@@ -49,7 +49,7 @@ foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0")
       -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
   set_tests_properties(screen_${name}_picture PROPERTIES TIMEOUT 300)
 endforeach()
-# A fighter pilot's weapon-loading page through the LOAD button: CRAFT WEAPON 260 picked (one in the first
+# A fighter pilot's weapon-loading page through the LOAD button: LASER CANNON MK4 picked (one in the first
 # of his three usable slots) and loaded twice.
 add_test(NAME screen_logistix-weapons_picture
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
@@ -114,7 +114,7 @@ foreach(shot "craft|${logistix_tab}|500" "deck|${logistix_tab}/${logistix_deck}|
 endforeach()
 # The saved demo career with a damaged ENGINE (the C key): the craft page's detail of its row on deck 3,
 # then the cargo page with food rations selected and moved into the cargo pod by ALL; and the cargo tab
-# pressed at once, the cursor resting on the category button (its selector unrolled, CAT3 under the cursor).
+# pressed at once, the cursor resting on the category button (its selector unrolled, ORDNANCE under the cursor).
 set(logistix_row "${logistix_tab}/${logistix_deck}/1150:400,352,0/1155:400,352,1/1157:400,352,0")
 set(logistix_hover "310:135,440,0/315:135,440,1/317:135,440,0/1300:170,55,0/1380:170,110,0")
 set(logistix_cargo "1250:135,440,0/1255:135,440,1/1257:135,440,0/1350:100,170,0/1355:100,170,1/1357:100,170,0")
@@ -348,3 +348,12 @@ foreach(shot
       -DFRAME_MS=20 -DSHOT=${frame} -DFRAMES=${frames} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_${name}_1024x768 PROPERTIES TIMEOUT 600)
 endforeach()
+
+# Each computer screen opened from flight in the demo career and left by the mouse through its drawn EXIT
+# button and the pop-up's FLIGHT: the Logistix, the Tactical computer, the Navitron, the Commlink, the
+# Miscon and the roster.
+add_test(NAME headless_screen_exits
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_screen_exits
+    "-DSCREENS=238:18|220:19|249:8|246:17|250:10|219:11" -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/screen_exits.cmake)
+set_tests_properties(headless_screen_exits PROPERTIES TIMEOUT 900)

@@ -4,6 +4,7 @@ orvax_test_suite(tools
   tools/gear_command_test.cpp
   tools/numeric_commands_test.cpp
   tools/tool_commands_test.cpp
+  tools/demo_display_test.cpp
   tools/commander_script_test.cpp
   tools/config_commands_test.cpp
   tools/controls_command_test.cpp

@@ -368,6 +368,20 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         draw_labelled_icon(p.width, p.height, args[1].c_str(), c, p.argb);
         return true;
     }
+    if (recipe == "portrait") {
+        // A crew portrait: COLOUR SEED [CAPTION] (the caption's '_' are blanks).
+        std::uint32_t c, seed;
+        if (!colour(0, c)) return false;
+        if (args.size() < 2 || !parse_colour(args[1], seed)) return error = "seed missing or not hexadecimal", false;
+        std::string caption = args.size() > 2 ? args[2] : std::string();
+        for (char& ch : caption) {
+            if (ch == '_') ch = ' ';
+            else if (!std::isupper(static_cast<unsigned char>(ch)) && !std::isdigit(static_cast<unsigned char>(ch)))
+                return error = "a caption holds capital letters, digits and _ (a blank) only", false;
+        }
+        draw_portrait_picture(p.width, p.height, caption.c_str(), c, seed, p.argb);
+        return true;
+    }
     if (recipe == "panels") {
         // A screen's title picture: black (clear over the background) but for framed panels and labelled
         // tabs, each given as TOP,LEFT,BOTTOM,RIGHT[,LABEL] (inclusive bounds).
@@ -401,23 +415,28 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         return true;
     }
     if (recipe == "arrow") {
-        // A filled triangle pointing LEFT or RIGHT on black (black is transparent in keyed blits).
+        // A filled triangle pointing LEFT, RIGHT, UP or DOWN on black (black is transparent in keyed blits).
         std::uint32_t c;
-        if (args.empty() || (args[0] != "LEFT" && args[0] != "RIGHT")) return error = "arrow wants LEFT or RIGHT", false;
+        if (args.empty() || (args[0] != "LEFT" && args[0] != "RIGHT" && args[0] != "UP" && args[0] != "DOWN"))
+            return error = "arrow wants LEFT, RIGHT, UP or DOWN", false;
         if (!colour(1, c)) return false;
-        const bool left = args[0] == "LEFT";
-        const double half = (p.height - 1) / 2.0;
+        const bool across = args[0] == "LEFT" || args[0] == "RIGHT";
+        const bool tip_first = args[0] == "LEFT" || args[0] == "UP";
+        const int length = across ? p.width : p.height, breadth = across ? p.height : p.width;
+        const double half = (breadth - 1) / 2.0;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
-                const double along = left ? x : p.width - 1 - x; // 0 at the tip
-                const double reach = half * along / std::max(1, p.width - 1);
-                p.at(x, y) = std::fabs(y - half) <= reach + 0.5 ? c : 0xff000000u;
+                const int a = across ? x : y, b = across ? y : x;
+                const double along = tip_first ? a : length - 1 - a; // 0 at the tip
+                const double reach = half * along / std::max(1, length - 1);
+                p.at(x, y) = std::fabs(b - half) <= reach + 0.5 ? c : 0xff000000u;
             }
         return true;
     }
     if (recipe == "title") {
         // A screen's title picture: black (transparent as a title) with the TITLE plate at the top and
-        // labelled buttons along the bottom, each LEFT-RIGHT:LABEL in rows 430..456.
+        // labelled buttons along the bottom, each LEFT-RIGHT:LABEL in rows 430..456, or anywhere as
+        // TOP,LEFT,BOTTOM,RIGHT,LABEL (inclusive bounds).
         std::uint32_t c;
         if (!colour(0, c)) return false;
         if (args.size() < 2) return error = "title missing", false;
@@ -431,8 +450,30 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
                     if (v >> 24) p.at(x0 + x, y0 + y) = v | 0xff000000u;
                 }
         };
-        stamp(p.width / 2 - 160, 20, 320, 40, args[1]);
+        // A plate placed as TOP,LEFT,BOTTOM,RIGHT,LABEL; false when the text is not one.
+        auto placed = [&](const std::string& text) {
+            std::vector<std::string> parts;
+            std::stringstream fields(text);
+            for (std::string part; std::getline(fields, part, ',');) parts.push_back(part);
+            int r[4] = {};
+            if (parts.size() != 5 || !parse_int(parts[0], r[0]) || !parse_int(parts[1], r[1]) ||
+                !parse_int(parts[2], r[2]) || !parse_int(parts[3], r[3]) || r[0] < 0 || r[1] < 0 ||
+                r[2] < r[0] + 8 || r[3] < r[1] + 8 || r[2] >= p.height || r[3] >= p.width || parts[4].empty())
+                return false;
+            stamp(r[1], r[0], r[3] - r[1] + 1, r[2] - r[0] + 1, parts[4]);
+            return true;
+        };
+        // The title plate goes to the top centre unless it is placed (where the screen draws over the
+        // centre).
+        if (args[1].find(',') == std::string::npos)
+            stamp(p.width / 2 - 160, 20, 320, 40, args[1]);
+        else if (!placed(args[1]))
+            return error = "a placed title is TOP,LEFT,BOTTOM,RIGHT,TITLE", false;
         for (std::size_t i = 2; i < args.size(); ++i) {
+            if (args[i].find(',') != std::string::npos) {
+                if (!placed(args[i])) return error = "a placed button is TOP,LEFT,BOTTOM,RIGHT,LABEL", false;
+                continue;
+            }
             int x0 = 0, x1 = 0;
             const std::size_t dash = args[i].find('-'), colon = args[i].find(':');
             if (dash == std::string::npos || colon == std::string::npos || colon < dash ||

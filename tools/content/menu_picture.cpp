@@ -487,6 +487,66 @@ void draw_labelled_icon(int width, int height, const char* label, std::uint32_t 
     c.text(label, tx, ty, size, [&](int, int) { return mix(ink, Rgb{255, 255, 255}, 0.5f); });
 }
 
+void draw_portrait_picture(int width, int height, const char* caption, std::uint32_t colour, std::uint32_t seed,
+                           std::vector<std::uint32_t>& argb)
+{
+    // The seed's bytes pick the skin, the hair, the hair's cut and the uniform's shade, so that every
+    // crew member of the demo looks like somebody of his own.
+    static const Rgb skins[] = {{236, 196, 164}, {212, 164, 124}, {176, 124, 88}, {124, 84, 60}, {226, 184, 150}};
+    static const Rgb hairs[] = {{40, 30, 24}, {96, 60, 30}, {200, 160, 90}, {150, 150, 150}, {120, 40, 24}};
+    const Rgb ink = rgb(colour);
+    const Rgb skin = skins[(seed >> 0 & 0xff) % 5], hair = hairs[(seed >> 8 & 0xff) % 5];
+    const int cut = int(seed >> 16 & 0xff) % 3;
+    const Rgb uniform = scaled(ink, 0.35f + 0.1f * float(seed >> 24 & 3));
+    argb.assign(std::size_t(width) * std::size_t(height), 0u);
+    Canvas c(width, height, argb);
+    const int caption_h = caption && caption[0] ? 12 : 0;
+    const int ph = height - caption_h; // the picture above the caption
+    // A backdrop darkening downwards, so that no pixel is black (black is clear in the screens' blits).
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) c.put(x, y, mix(scaled(ink, 0.45f), Rgb{16, 20, 28}, float(y) / float(height)));
+    const float cx = (width - 1) / 2.0f, hy = ph * 0.40f, rx = width * 0.21f, ry = ph * 0.25f;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float dx = (x - cx) / rx, dy = (y - hy) / ry;
+            // Shoulders: a wide half ellipse from the neck down, with a collar in the ink colour.
+            const float sx = (x - cx) / (width * 0.46f), sy = (y - ph) / (ph * 0.30f);
+            if (sx * sx + sy * sy <= 1.0f) {
+                const bool collar = std::fabs(x - cx) < width * 0.10f && y < ph - ph * 0.18f;
+                c.put(x, y, collar ? ink : mix(uniform, Rgb{0, 0, 0}, 0.3f * std::fabs(sx)));
+                continue;
+            }
+            if (std::fabs(x - cx) < rx * 0.45f && y > hy && y < ph - ph * 0.22f) {
+                c.put(x, y, scaled(skin, 0.8f)); // the neck
+                continue;
+            }
+            const float d = dx * dx + dy * dy;
+            if (d > 1.0f) {
+                // Hair around the head for the longer cuts.
+                if (cut == 2 && d <= 1.35f && dy < 0.6f) c.put(x, y, hair);
+                continue;
+            }
+            const bool cap = dy < (cut == 0 ? -0.55f : -0.35f) || (cut != 0 && std::fabs(dx) > 0.85f && dy < 0.3f);
+            Rgb v = cap ? hair : mix(skin, Rgb{0, 0, 0}, 0.35f * std::max(0.0f, dx)); // lit from the left
+            // Eyes, brows and a mouth.
+            const float ex = std::fabs(dx) - 0.38f, ey = dy + 0.08f;
+            if (!cap && ex * ex + ey * ey * 4.0f < 0.012f) v = Rgb{250, 250, 250};
+            if (!cap && ex * ex + ey * ey * 4.0f < 0.004f) v = Rgb{30, 40, 60};
+            if (!cap && std::fabs(dy + 0.26f) < 0.05f && std::fabs(dx) > 0.2f && std::fabs(dx) < 0.6f) v = hair;
+            if (!cap && std::fabs(dy - 0.5f) < 0.05f && std::fabs(dx) < 0.28f) v = Rgb{150, 70, 70};
+            c.put(x, y, v);
+        }
+    if (caption_h) {
+        for (int y = ph; y < height; ++y)
+            for (int x = 0; x < width; ++x) c.put(x, y, Rgb{20, 24, 32});
+        const int tx = width / 2 - Canvas::text_width(caption, 1) / 2;
+        c.text(caption, tx, ph + 3, 1, [&](int, int) { return mix(ink, Rgb{255, 255, 255}, 0.5f); });
+    }
+    // A thin frame in the ink colour.
+    for (int x = 0; x < width; ++x) c.put(x, 0, ink), c.put(x, height - 1, ink);
+    for (int y = 0; y < height; ++y) c.put(0, y, ink), c.put(width - 1, y, ink);
+}
+
 void draw_popup_picture(int width, int height, const std::vector<std::string>& labels, std::uint32_t colour, bool lit,
                         std::vector<std::uint32_t>& argb)
 {

@@ -32,6 +32,11 @@ void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::
 // A plain labelled icon: a rounded frame in `colour` over a dim half-clear plate, the label (letters,
 // digits) centred in the largest size that fits.
 void draw_labelled_icon(int width, int height, const char* label, std::uint32_t colour, std::vector<std::uint32_t>& argb);
+// A crew portrait: head and shoulders in a uniform of `colour` over a backdrop of the same tint, the
+// face's looks picked by `seed`, and the caption (capitals, digits, blanks) on a strip along the bottom.
+// No pixel is black.
+void draw_portrait_picture(int width, int height, const char* caption, std::uint32_t colour, std::uint32_t seed,
+                           std::vector<std::uint32_t>& argb);
 // A picture of the screen-switch pop-up: a framed plate with one 19-pixel row per label from row 11 on
 // (capitals and digits); `lit` draws every row highlighted.
 void draw_popup_picture(int width, int height, const std::vector<std::string>& labels, std::uint32_t colour, bool lit,
