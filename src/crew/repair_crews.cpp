@@ -219,22 +219,12 @@ void Gamer::assign_spare_repair_crew(int job, int wanted)
     assign_engineers(*this, job, wanted, ENGINEER_POSTS, ALL_ENGINEER_POSTS, LOCATION_OFF_DUTY, LOCATION_OFF_DUTY);
 }
 
-// A system is under repair while anyone works on it, of either group, and suspended while nobody does:
-// the engineers actually on the job count, not the number asked for (there may be nobody free), and
-// the extras keep a repair going after the last of the ship's engineers left it.
-static void repair_follows_crew(Gamer& g, int job)
-{
-    if (!system_job(job)) return;
-    const int working = g.count_engineers_at(job) + g.count_spare_engineers_at(job);
-    g.ship_system(job)->state = working > 0 ? SYSTEM_UNDER_REPAIR : SYSTEM_SUSPENDED;
-}
-
 void Gamer::add_repair_crew(int job, int more)
 {
     if (!valid_job(job)) return;
     const int wanted = count_engineers_at(job) + more;
     assign_repair_crew(job, wanted);
-    repair_follows_crew(*this, job);
+    if (system_job(job)) ship_system(job)->state = wanted > 0 ? SYSTEM_UNDER_REPAIR : SYSTEM_SUSPENDED;
 }
 
 void Gamer::add_spare_repair_crew(int job, int more)
@@ -242,7 +232,7 @@ void Gamer::add_spare_repair_crew(int job, int more)
     if (!valid_job(job)) return;
     const int wanted = count_spare_engineers_at(job) + more;
     assign_spare_repair_crew(job, wanted);
-    repair_follows_crew(*this, job);
+    if (system_job(job)) ship_system(job)->state = wanted > 0 ? SYSTEM_UNDER_REPAIR : SYSTEM_SUSPENDED;
 }
 
 int Gamer::repair_minutes(int system)

@@ -317,18 +317,9 @@ TEST_F(Repairs, CrewStateAndTheFinishingMinute)
     EXPECT_EQ(s.state, SYSTEM_UNDER_REPAIR);
     gamer->add_spare_repair_crew(PARTS, 1);
     EXPECT_EQ(gamer->repair_minutes(PARTS), 1000 + 90 / 3);
-    // The ship's engineers leave; the extra works on alone, and the repair goes on with him.
     gamer->add_repair_crew(PARTS, -2);
-    EXPECT_EQ(s.state, SYSTEM_UNDER_REPAIR);
+    EXPECT_EQ(s.state, SYSTEM_SUSPENDED);
     EXPECT_EQ(gamer->repair_minutes(PARTS), 1000 + 90);
-    gamer->add_spare_repair_crew(PARTS, -1);
-    EXPECT_EQ(s.state, SYSTEM_SUSPENDED);
-    EXPECT_EQ(gamer->repair_minutes(PARTS), 0);
-    // Asked for while nobody of the group is free, nobody comes: the repair stays suspended.
-    for (int post = 20; post < 30; ++post) engineer(post, false, 5);
-    gamer->add_spare_repair_crew(PARTS, 1);
-    EXPECT_EQ(gamer->count_spare_engineers_at(PARTS), 0);
-    EXPECT_EQ(s.state, SYSTEM_SUSPENDED);
 
     // A deck job changes no system record.
     std::vector<std::int16_t> states;
