@@ -431,7 +431,9 @@ TEST_F(LaunchControl, FlightEngineersAreDispatched)
 
 TEST_F(LaunchControl, AFighterIsBookedLostOnce)
 {
-    // Its destruction and the end of the loss view both book a fighter killed without a pod.
+    // Its destruction and the end of the loss view both book a fighter killed without a pod: the tactical
+    // officer on station reports it once.
+    add(8, LOCATION_ON_STATION);
     gamer->assignment = GAME_MODE_ROAM;
     gamer->lose_fighter(2);
     gamer->lose_fighter(2);

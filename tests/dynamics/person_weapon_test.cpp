@@ -86,7 +86,7 @@ TEST_F(PersonWeapon, ChoosingFollowsTheOrderAndTheModes)
         const char* what;
         std::initializer_list<int> owned;
         int chosen;
-        int mode; // the mode the choice asks for; asked during the draw, it is not taken
+        int mode; // the mode the choice asks for: the weapon is drawn in it (-1: the mode it had)
     };
     const Case cases[] = {
         {"12 comes before 2", {2, 12}, 12, -1}, {"5 first, in mode 0", {22, 5, 1}, 5, 0},
@@ -109,7 +109,7 @@ TEST_F(PersonWeapon, ChoosingFollowsTheOrderAndTheModes)
         EXPECT_EQ(fp_current_weapon(fresh.get()), c.chosen);
         if (c.chosen >= 0) {
             EXPECT_EQ(person.weapon_item, c.chosen);
-            EXPECT_EQ(fresh->fire_mode[c.chosen], 1);
+            EXPECT_EQ(fresh->fire_mode[c.chosen], c.mode >= 0 ? c.mode : 1);
         }
         person.fp_character = gear.get();
     }

@@ -461,7 +461,9 @@ TEST_F(Scenario, APlanetStartAtAFriendlyPlace)
     EXPECT_EQ(player_object->radar_mode, 0);
     EXPECT_EQ(player_object->ground_clearance, -1.0f);
     EXPECT_EQ(player_object->max_speed, 400.0f);
-    EXPECT_EQ(player_object->speed, 225.0f);
+    // On the ground the craft starts at rest: moving, it would lift off at once and strike the ground.
+    EXPECT_EQ(player_object->speed, 0.0f);
+    EXPECT_EQ(player_object->velocity.Length(), 0.0);
 }
 
 TEST_F(Scenario, APlanetWithoutAFriendlyPlaceIsNotSupported)
