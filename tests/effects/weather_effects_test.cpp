@@ -127,6 +127,9 @@ TEST_F(Weather, SuspendedItFreezesDrawsNothingAndStays)
     w->Resume();
     Frame(900100);
     EXPECT_FALSE(lines("DrawIndexedPrimitive(").empty());
+    // Removed while its holder's slot still stands, the effect clears the slot.
+    effect_list.Remove(w);
+    EXPECT_EQ(slot, nullptr);
 }
 
 TEST_F(Weather, TheCloudFollowsTheCamera)
