@@ -50,7 +50,7 @@ elseif(KIND STREQUAL "mrn")
   # above its entries, left of the arrow.
   set(choices "${third_career},L282:160,W3,L240:210,W3")
   set(play ${fly_ahead})
-  set(base "Prime Camp")
+  set(base "Landing Field")
   set(player_slot "66 ")
 elseif(NOT KIND STREQUAL "close")
   message(FATAL_ERROR "unknown KIND ${KIND}")
