@@ -75,7 +75,8 @@ expect_line("text 110 80 \"Error opening cmdr_r0000.des\"")
 file(WRITE ${WORK_DIR}/data/loose/cmdr_R0000.DES "[scenario]\r\nNo description here\r\n")
 run_tool(screen miscon --career KSTRIDER.3D --pending 0 --set scenario_file=cmdr_R0000 --texts --passes 4)
 expect_line("text 110 80 \"Can't find [description] in cmdr_r0000.des\"")
-run_tool(screen miscon --career KSTRIDER.3D --set career=1 --texts --passes 4)
+# Every career of the demo has its roaming scenario; none has a campaign.
+run_tool(screen miscon --career KSTRIDER.3D --set career=1 --set assignment=1 --texts --passes 4)
 expect_match("text 240 [0-9]+ \"ERROR - NO SCENARIOS ARE AVAILABLE\"")
 expect_no_match("MORE SCENARIOS")
 
