@@ -178,7 +178,7 @@ TEST_F(CommanderScript, TheCrewItsPeopleAndTheirRecords)
              "career 9\n",
              "new-game 0 clock 15914700 scenario \"sfm_R0000\" aboard 57\n",
              "person 0 AlterEgo state 0x0002 life 100 fatigue 0 ability ",
-             " codes 744 -1 -1 room 3 target 3 roster 0 record 963 role 0x100b name \"Ada Quill\" model \n",
+             " codes 744 -1 -1 room 3 target 3 roster 0 record 963 role 0x100b name \"Ada Quill\" model marine_sforce.3d\n",
              " codes 744 -1 -1 room 11 target 30 roster 17 record 952 role 0x1010 name \"Systems Engineer #1\" model "
              "CREW_SENGINEER.3D\n",
              "person 79 InfantryMarine state 0x0002 ",

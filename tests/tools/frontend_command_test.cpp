@@ -69,7 +69,7 @@ TEST_F(FrontendCommand, DispatchesEachIdWithThePlaceholderScreens)
          {}},
         {"4" + career + " --input 1*3", {"screen logistix_screen\n", "active_screen 20 return_screen 20 exit_option 2\n"}, {}},
         // An empty dock takes location 0 of the region's first list (the second for 4).
-        {"5" + career + " --report Tarsis", {"dock \"Tarsis Stat\"\n"}, {}},
+        {"5" + career + " --report Tarsis", {"dock \"Tarsis Dock\"\n"}, {}},
         {"4" + career + " --report Tarsis", {"dock \"TarsisPrime\"\n"}, {}},
         // The scenario computer: a new commander picks the demo scenario (its row, then accept) and flies;
         // the save-game screen ends the session.

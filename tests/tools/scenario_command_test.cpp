@@ -187,13 +187,14 @@ TEST_F(ScenarioCommand, StartFieldsFromTheCommandLine)
         {"--craft-class raptor_fighter", "player slot 1 \"FC\" speed 20.000 velocity "},
         {"--craft marine.3d", "player slot 66 "},
         {"--region Velan", "player slot 0 \"COMMAND CRAFT\" speed 500.000 velocity "}, // no host: an arrival point
-        {"--craft NOSUCH.3D", "player -\n"},
     };
     for (const Case& c : cases) {
         const CommandResult r = Scenario(std::string("cmdr_R0000 ") + c.args);
         EXPECT_EQ(r.status, 0) << c.args;
         EXPECT_NE(r.out.find(c.player), std::string::npos) << c.args << "\n" << r.out;
     }
+    // A craft that no definition names: the start refuses the scenario, and the tool says so.
+    EXPECT_EQ(Scenario("cmdr_R0000 --craft NOSUCH.3D").status, 1);
     // A region that the galaxy does not have ends the start.
     EXPECT_EQ(Scenario("cmdr_R0000 --region Nowhere").status, 1);
 }
