@@ -7,6 +7,7 @@
 # and Y, which saves nothing: the third run's C starts from the same save as the second's.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/world_dump_compare.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR}/game)
 set(dir ${WORK_DIR}/game)
@@ -14,35 +15,8 @@ file(REMOVE_RECURSE ${dir}/SHOTS ${dir}/save)
 set_game_resolution(${dir} 640x480)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 
-# The world dump's lines without what each frame works out again and a saved game does not hold: whether
-# an object was drawn, the radar's contacts, the HUD's panel keys and missile locks, rounds in flight,
-# launcher links, the shield level shown and the mission chain's reminder clock.
-function(world_lines file out)
-  file(STRINGS ${file} lines)
-  set(kept)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^(contacts |  contact |keys panels |  shots |    shot |terrain )")
-      continue()
-    endif()
-    string(REGEX REPLACE " visible [01] " " " line "${line}")
-    string(REGEX REPLACE " launcher (\"[^\"]*\"|[^ ]+)$" "" line "${line}")
-    string(REGEX REPLACE " fired [0-9]+$" "" line "${line}")
-    string(REGEX REPLACE " level [0-9]+ " " " line "${line}")
-    string(REGEX REPLACE " reminder [0-9]+ " " " line "${line}")
-    string(REGEX REPLACE " locks [0-9]+$" "" line "${line}")
-    list(APPEND kept "${line}")
-  endforeach()
-  set(${out} "${kept}" PARENT_SCOPE)
-endfunction()
-function(expect_same_world a b what)
-  world_lines(${a} first)
-  world_lines(${b} second)
-  if(NOT first STREQUAL second)
-    string(REPLACE ";" "\n" first "${first}")
-    string(REPLACE ";" "\n" second "${second}")
-    message(FATAL_ERROR "${what}:\n--- ${a}\n${first}\n--- ${b}\n${second}")
-  endif()
-endfunction()
+# The world dumps compared below (tests/support/world_dump_compare.cmake) keep the player's thrust setting,
+# which the saved game holds.
 
 # The first game: the new career, the launch, the thrust raised; the run's end closes the window.
 string(REPEAT "0," 30 wait_rows)
@@ -73,7 +47,7 @@ set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/second_start.txt)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/second_end.txt)
 run_orvax_game(${dir})
 expect_same_world(${WORK_DIR}/first.txt ${WORK_DIR}/second_start.txt
-  "C did not continue the career where its window was closed")
+  "C did not continue the career where its window was closed" KEEP_THRUST)
 file(READ ${WORK_DIR}/second.log log)
 if(NOT log MATCHES "question 18 answered yes")
   message(FATAL_ERROR "Alt+Q and Y did not quit:\n${log}")
@@ -91,5 +65,5 @@ set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/third_start.txt)
 unset(ENV{ORVAX_TEST_WORLD_DUMP})
 run_orvax_game(${dir})
 expect_same_world(${WORK_DIR}/second_start.txt ${WORK_DIR}/third_start.txt
-  "Alt+Q saved the game it quit")
+  "Alt+Q saved the game it quit" KEEP_THRUST)
 message(STATUS "the new career was saved at its end, continued there, and Alt+Q saved nothing")

@@ -23,6 +23,7 @@
 # save (the world dump at its start equals the one the first run wrote when its game ended).
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, LIST_SLOTS (commander-script that lists the slots).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/world_dump_compare.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR}/game)
 set(dir ${WORK_DIR}/game)
@@ -197,35 +198,6 @@ if(log MATCHES "refused" OR NOT log MATCHES "Entering restart\\(\\)")
   message(FATAL_ERROR "the saved career did not start again:\n${log}")
 endif()
 # The restored world equals the played one's end, but for what each frame works out again and the saved
-# game does not hold: whether an object was drawn, the radar's contact list, the HUD's panel keys and
-# missile locks, the rounds in flight, the caption, jetpack charge and trigger of the commander on foot,
-# launcher links, the player's thrust setting and shield level, the mission chain's reminder clock, the
-# terrain engine's state (the start dump comes before the first frame loads the planet) and the posture
-# of the commander's character carried aboard the capital ship (a new one is made when he leaves again).
-function(world_lines file out)
-  file(STRINGS ${file} lines)
-  set(kept)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^(contacts |  contact |keys panels |  shots |    shot |terrain )")
-      continue()
-    endif()
-    string(REGEX REPLACE " visible [01] " " " line "${line}")
-    string(REGEX REPLACE " launcher (\"[^\"]*\"|[^ ]+)$" "" line "${line}")
-    string(REGEX REPLACE " caption \"[^\"]*\" jetpack [0-9]+ fuel [0-9]+$" "" line "${line}")
-    string(REGEX REPLACE " fired [0-9]+$" "" line "${line}")
-    string(REGEX REPLACE " thrust [0-9]+ (shield [0-9]+) level [0-9]+ " " \\1 " line "${line}")
-    string(REGEX REPLACE " reminder [0-9]+ " " " line "${line}")
-    string(REGEX REPLACE "^(  object 0 \"COMMAND CRAFT\" .*) posture [0-9]+ gait [0-9]+$" "\\1" line "${line}")
-    string(REGEX REPLACE " locks [0-9]+$" "" line "${line}")
-    list(APPEND kept "${line}")
-  endforeach()
-  set(${out} "${kept}" PARENT_SCOPE)
-endfunction()
-world_lines(${WORK_DIR}/played.txt played)
-world_lines(${WORK_DIR}/restored.txt restored)
-if(NOT played STREQUAL restored)
-  string(REPLACE ";" "\n" played "${played}")
-  string(REPLACE ";" "\n" restored "${restored}")
-  message(FATAL_ERROR "the restored world differs from the saved one:\n--- saved\n${played}\n--- restored\n${restored}")
-endif()
+# game does not hold (tests/support/world_dump_compare.cmake).
+expect_same_world(${WORK_DIR}/played.txt ${WORK_DIR}/restored.txt "the restored world differs from the saved one")
 message(STATUS "the career was played, saved and continued")
