@@ -19,6 +19,7 @@
 #include "gfx/full_screen_passes.h"
 #include "hud/surface_pass.h"
 #include "platform/render/gl_render_device.h"
+#include "platform/render/render_device_factory.h"
 #include "crew/gamer.h"
 #include "platform/clock.h"
 #include "platform/audio/audio_device.h"
@@ -332,6 +333,11 @@ void test_hooks_init()
     scripted.Start(env_keys("ORVAX_TEST_KEYS"), sink);
     mouse_steps = env_mouse("ORVAX_TEST_MOUSE");
     mouse_now = nullptr;
+    const char* device = std::getenv("ORVAX_TEST_RENDER");
+    if (device && std::strcmp(device, "recording") == 0)
+        render_device_factory = platform_create_recording_render_device;
+    else if (device && *device && std::strcmp(device, "gl") != 0)
+        std::fprintf(stderr, "ORVAX_TEST_RENDER=%s names no render device (gl or recording); ignored\n", device);
     const char* stats = std::getenv("ORVAX_TEST_FRAME_STATS");
     frame_stats_path = stats ? stats : "";
     full_screen_pass_times = FullScreenPassTimes();

@@ -45,6 +45,10 @@
 //                          the frames run slower), and the draws the device refused with the first reason.
 //   ORVAX_TEST_SURFACE_PASSES=FILE  when a game ends, FILE gets the steps of the planet-surface pass the
 //                          game reached, one a line: "NAME [ARG] COUNT" in the order first reached.
+//   ORVAX_TEST_RENDER=recording  the game draws through the recording device with its log off in place
+//                          of OpenGL: nothing is rasterised, so screenshots and the frame stats' device
+//                          times show nothing; for runs that look at no picture. "gl" (or unset) is
+//                          the OpenGL device.
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
 void test_hooks_init();
 

@@ -93,6 +93,7 @@ set(ENV{ORVAX_TEST_SOUND_LOG} ${WORK_DIR}/sound.log)
 # OpenAL Soft reports its errors on the error output: the run fails on any.
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
+choose_headless_render_device()
 execute_process(COMMAND ${ORVAX} -w1 WORKING_DIRECTORY ${dir} RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0 OR errors MATCHES "\\(EE\\)")
   message(FATAL_ERROR "the played game ended with status ${status}:\n${errors}")

@@ -1,8 +1,10 @@
 # Runs the game headless to the start menu, without and with "-n": the first run plays both logo videos
 # (every frame shown, a complete play) and goes on to the menu, the second plays none.
 # Variables: ORVAX, GAME_DIR, LOG.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
+choose_headless_render_device()
 set(ENV{ORVAX_TEST_FRAMES} 20)
 set(ENV{ORVAX_TEST_FRAME_MS} 33)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${LOG})

@@ -2,11 +2,13 @@
 # sound is off and why, and plays on silent. The device is taken away by giving the sound library a
 # driver that does not exist.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE ${WORK_DIR}/jxpapidebug.log)
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{SDL_AUDIODRIVER} dummy)
+choose_headless_render_device()
 set(ENV{ALSOFT_DRIVERS} no-such-driver)
 set(ENV{ORVAX_TEST_FRAMES} 5)
 execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status ERROR_VARIABLE errors)

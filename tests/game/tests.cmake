@@ -711,3 +711,11 @@ add_test(NAME headless_dock_tradcom_1024x768
     ${demo_career} -DKEYS=46,${wait_put}53,0,232,0,W10,62*3,W10 -DFRAME_MS=20 -DSHOT=340 -DFRAMES=345
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_dock_tradcom_1024x768 PROPERTIES TIMEOUT 600)
+
+# The runs above that compare no picture draw through the recording device: the same keys played on
+# OpenGL and on it leave the same world, effects and saved game.
+add_test(NAME headless_render_devices
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_render_devices
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_render_devices.cmake)
+set_tests_properties(headless_render_devices PROPERTIES TIMEOUT 600)

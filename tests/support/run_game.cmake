@@ -4,6 +4,7 @@
 function(run_orvax_game working_dir)
   set(ENV{SDL_VIDEODRIVER} offscreen)
   set(ENV{SDL_AUDIODRIVER} dummy)
+  choose_headless_render_device()
   set(switches -w1 -n)
   if(ARGN)
     set(switches ${ARGN})
@@ -11,6 +12,18 @@ function(run_orvax_game working_dir)
   execute_process(COMMAND ${ORVAX} ${switches} WORKING_DIRECTORY ${working_dir} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "the game in ${working_dir} ended with status ${status}")
+  endif()
+endfunction()
+
+# The render device of the next headless run (ORVAX_TEST_RENDER): a run that looks at no picture draws
+# through the recording device, since rasterising frames in software is most of such a run's time; a run
+# that asks for a screenshot or for the frame stats (draws, refused draws and the device's time) keeps
+# OpenGL. A script that starts the game itself calls this before it.
+function(choose_headless_render_device)
+  if(DEFINED ENV{ORVAX_TEST_SCREENSHOT} OR DEFINED ENV{ORVAX_TEST_FRAME_STATS})
+    set(ENV{ORVAX_TEST_RENDER} gl)
+  else()
+    set(ENV{ORVAX_TEST_RENDER} recording)
   endif()
 endfunction()
 
