@@ -216,6 +216,31 @@ TEST_F(SimCommand, StoredTraces)
     }
 }
 
+// A run depends only on its script: run again in the same process, it prints the same trace, byte for byte
+// (a generator, a table or a cache that outlives a run would show here as a second trace that differs).
+TEST_F(SimCommand, ARunRepeatedInOneProcessPrintsTheSameTrace)
+{
+    TempDir empty;
+    struct Case {
+        const char* script;
+        bool own_data;
+    };
+    for (const Case& c : {Case{"melee", true}, Case{"fight", false}}) {
+        SCOPED_TRACE(c.script);
+        const std::string file = (std::filesystem::path(ORVAX_SOURCE_DIR) / "tests/tools/sim" / c.script).string();
+        CommandResult r = run_tool(c.own_data ? empty.path() : game->path(), "sim " + file + ".sim --repeat 3");
+        ASSERT_EQ(r.status, 0);
+        const std::size_t second = r.out.find("run 2\n"), third = r.out.find("run 3\n");
+        ASSERT_EQ(r.out.rfind("run 1\n", 0), 0u) << r.out.substr(0, 200);
+        ASSERT_NE(second, std::string::npos);
+        ASSERT_NE(third, std::string::npos);
+        const std::string first_trace = r.out.substr(6, second - 6);
+        EXPECT_NE(first_trace.find("frame 0\n"), std::string::npos);
+        EXPECT_EQ(r.out.substr(second + 6, third - second - 6), first_trace);
+        EXPECT_EQ(r.out.substr(third + 6), first_trace);
+    }
+}
+
 // The values one field of one object takes in a trace printed every frame, each once in a row.
 std::vector<int> field_changes(const std::string& trace, const std::string& object, const std::string& field)
 {
