@@ -526,6 +526,41 @@ TEST_F(SimCommand, AFlightOnItsRouteJumpsThroughTheGate)
     EXPECT_NE(line.find(" region \"Velan\""), std::string::npos) << line;
 }
 
+// The lead of a wing leaves for Velan by its route and its two escorts follow it through the Velan Gate:
+// half a minute after the lead's jump the whole wing is in Velan, and it stays there.
+TEST_F(SimCommand, AWingFollowsItsLeadThroughTheGate)
+{
+    std::string script = "region Tarsis\n"
+                         "contents\n"
+                         "commander new-game 1\n"
+                         "frame_ms 100\n"
+                         "frames 2000\n"
+                         "object lead RAPTOR_FIGHTER 92000 -138000 5000\n"
+                         "object w1 RAPTOR_FIGHTER 92400 -138000 5000\n"
+                         "object w2 RAPTOR_FIGHTER 91600 -138000 5000\n";
+    for (const char* name : {"lead", "w1", "w2"})
+        script += std::string("set ") + name + " race 2\nset " + name + " caste 3\n";
+    script += "order lead leave Velan\n"
+              "order w1 escort lead\n"
+              "order w2 escort lead\n"
+              "print every 1000 region\n";
+    CommandResult r = Sim(script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t halfway = r.out.find("frame 1000\n"), last = r.out.find("frame 2000\n");
+    ASSERT_NE(halfway, std::string::npos) << r.out;
+    ASSERT_NE(last, std::string::npos) << r.out;
+    for (const char* name : {"lead", "w1", "w2"}) {
+        const std::size_t before = r.out.find(std::string("  ") + name + " pos ", halfway);
+        const std::size_t after = r.out.find(std::string("  ") + name + " pos ", last);
+        ASSERT_NE(before, std::string::npos) << name;
+        ASSERT_NE(after, std::string::npos) << name;
+        EXPECT_NE(r.out.substr(before, r.out.find('\n', before) - before).find(" region \"Tarsis\""), std::string::npos)
+            << name;
+        EXPECT_NE(r.out.substr(after, r.out.find('\n', after) - after).find(" region \"Velan\""), std::string::npos)
+            << name;
+    }
+}
+
 // The player's fighter is shot down and its two pilots bail out (with the evacuation setting that lets
 // them live): the loss sequence runs its course and leaves the pod alone, the player takes the carrier
 // back, the pod flies home and docks, and the pilots come aboard alive, off duty on the flight deck.
