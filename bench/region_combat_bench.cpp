@@ -107,8 +107,6 @@ var = 3 list(struct(short 4, class SEEKER))
 end
 )";
 
-bool tags_given = false;
-
 // The script: n craft in two blocks 2 km apart (inside the guns' 3 km), each side on a grid facing the
 // other, each craft ordered to strike its opposite number.
 std::string combat_script(int n)
@@ -126,8 +124,7 @@ std::string combat_script(int n)
         const std::string name = "c" + std::to_string(i);
         s += "object " + name + " DART " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) +
              " facing " + (team == 0 ? "1 0 0" : "-1 0 0") + " radius 8";
-        // The class's model keeps its tags for the later runs of the process.
-        if (i == 0 && !tags_given)
+        if (i == 0)
             s += " tag gun 1.5 0 2.5 1.5 0 5 tag gun -1.5 0 2.5 -1.5 0 5 tag tube 0 -0.7 1 0 -0.7 4";
         s += "\nset " + name + " race 1\nset " + name + " caste " + (team == 0 ? "0" : "7") + "\n";
     }
@@ -136,7 +133,6 @@ std::string combat_script(int n)
         s += "order c" + std::to_string(i + 1) + " strike c" + std::to_string(i) + "\n";
     }
     s += "print every 1000000\n";
-    tags_given = true;
     return s;
 }
 

@@ -263,6 +263,13 @@ bool groups_flush()
     return false;
 }
 
+void group_unlink(Group* group)
+{
+    if (!group || !(group->flags & GROUP_LINKED)) return;
+    unlink_group(group);
+    for (Group* other = group_list; other; other = other->next) forget_group(other, group, 0);
+}
+
 void group_free(Group* group)
 {
     if (!group || (group->flags & GROUP_LINKED)) return;

@@ -61,6 +61,8 @@ void group_link(Group* group);
 // (with its children and its statics' model instances); groups with GROUP_KEEP are passed over, the
 // first other one is unlinked and freed. True when one was freed.
 bool groups_flush();
+// Takes a group out of group_list (a group that is not linked stays as it is); the others forget it.
+void group_unlink(Group* group);
 // Frees a group that is not in group_list, with its children; nothing for null or a linked group.
 void group_free(Group* group);
 // Clears GROUP_KEEP everywhere and flushes until group_list is empty (the world is being freed).

@@ -216,6 +216,31 @@ TEST_F(SimCommand, StoredTraces)
     }
 }
 
+// A run depends only on its script: run again in the same process, it prints the same trace, byte for byte
+// (a generator, a table or a cache that outlives a run would show here as a second trace that differs).
+TEST_F(SimCommand, ARunRepeatedInOneProcessPrintsTheSameTrace)
+{
+    TempDir empty;
+    struct Case {
+        const char* script;
+        bool own_data;
+    };
+    for (const Case& c : {Case{"melee", true}, Case{"fight", false}}) {
+        SCOPED_TRACE(c.script);
+        const std::string file = (std::filesystem::path(ORVAX_SOURCE_DIR) / "tests/tools/sim" / c.script).string();
+        CommandResult r = run_tool(c.own_data ? empty.path() : game->path(), "sim " + file + ".sim --repeat 3");
+        ASSERT_EQ(r.status, 0);
+        const std::size_t second = r.out.find("run 2\n"), third = r.out.find("run 3\n");
+        ASSERT_EQ(r.out.rfind("run 1\n", 0), 0u) << r.out.substr(0, 200);
+        ASSERT_NE(second, std::string::npos);
+        ASSERT_NE(third, std::string::npos);
+        const std::string first_trace = r.out.substr(6, second - 6);
+        EXPECT_NE(first_trace.find("frame 0\n"), std::string::npos);
+        EXPECT_EQ(r.out.substr(second + 6, third - second - 6), first_trace);
+        EXPECT_EQ(r.out.substr(third + 6), first_trace);
+    }
+}
+
 // The values one field of one object takes in a trace printed every frame, each once in a row.
 std::vector<int> field_changes(const std::string& trace, const std::string& object, const std::string& field)
 {
@@ -499,6 +524,41 @@ TEST_F(SimCommand, AFlightOnItsRouteJumpsThroughTheGate)
     ASSERT_NE(last, std::string::npos) << r.out;
     const std::string line = r.out.substr(last, r.out.find('\n', last) - last);
     EXPECT_NE(line.find(" region \"Velan\""), std::string::npos) << line;
+}
+
+// The lead of a wing leaves for Velan by its route and its two escorts follow it through the Velan Gate:
+// half a minute after the lead's jump the whole wing is in Velan, and it stays there.
+TEST_F(SimCommand, AWingFollowsItsLeadThroughTheGate)
+{
+    std::string script = "region Tarsis\n"
+                         "contents\n"
+                         "commander new-game 1\n"
+                         "frame_ms 100\n"
+                         "frames 2000\n"
+                         "object lead RAPTOR_FIGHTER 92000 -138000 5000\n"
+                         "object w1 RAPTOR_FIGHTER 92400 -138000 5000\n"
+                         "object w2 RAPTOR_FIGHTER 91600 -138000 5000\n";
+    for (const char* name : {"lead", "w1", "w2"})
+        script += std::string("set ") + name + " race 2\nset " + name + " caste 3\n";
+    script += "order lead leave Velan\n"
+              "order w1 escort lead\n"
+              "order w2 escort lead\n"
+              "print every 1000 region\n";
+    CommandResult r = Sim(script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t halfway = r.out.find("frame 1000\n"), last = r.out.find("frame 2000\n");
+    ASSERT_NE(halfway, std::string::npos) << r.out;
+    ASSERT_NE(last, std::string::npos) << r.out;
+    for (const char* name : {"lead", "w1", "w2"}) {
+        const std::size_t before = r.out.find(std::string("  ") + name + " pos ", halfway);
+        const std::size_t after = r.out.find(std::string("  ") + name + " pos ", last);
+        ASSERT_NE(before, std::string::npos) << name;
+        ASSERT_NE(after, std::string::npos) << name;
+        EXPECT_NE(r.out.substr(before, r.out.find('\n', before) - before).find(" region \"Tarsis\""), std::string::npos)
+            << name;
+        EXPECT_NE(r.out.substr(after, r.out.find('\n', after) - after).find(" region \"Velan\""), std::string::npos)
+            << name;
+    }
 }
 
 // The player's fighter is shot down and its two pilots bail out (with the evacuation setting that lets

@@ -29,7 +29,7 @@ int tool_sim(const ToolArgs& args)
         return 0;
     }
     std::string file;
-    int frames = -1, frame_ms = -1;
+    int frames = -1, frame_ms = -1, repeat = 1;
     bool log = false;
     bool no_collide = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -37,6 +37,8 @@ int tool_sim(const ToolArgs& args)
         if (args[i] == "--frames" && has_value && count_arg(args[i + 1], 0, frames)) {
             ++i;
         } else if (args[i] == "--frame-ms" && has_value && count_arg(args[i + 1], 1, frame_ms) && frame_ms <= 60000) {
+            ++i;
+        } else if (args[i] == "--repeat" && has_value && count_arg(args[i + 1], 1, repeat) && repeat <= 100) {
             ++i;
         } else if (args[i] == "--log") {
             log = true;
@@ -60,30 +62,37 @@ int tool_sim(const ToolArgs& args)
     }
     std::ostringstream text;
     text << in.rdbuf();
-    SimRun run;
-    std::string error;
-    if (!run.Parse(text.str(), error)) {
-        std::fprintf(stderr, "orvax-tool sim: %s: %s\n", file.c_str(), error.c_str());
-        return 2;
-    }
-    run.forced_frames = frames;
-    run.forced_frame_ms = frame_ms;
-    run.no_collide = no_collide;
-    if (run.HasInlineData()) {
-        if (!run.LoadInlineData(error)) {
+    // Each run is made afresh from the script, in the same process: a run that depends only on its script
+    // prints the same trace every time.
+    bool directory_loaded = false;
+    for (int r = 1; r <= repeat; ++r) {
+        SimRun run;
+        std::string error;
+        if (!run.Parse(text.str(), error)) {
+            std::fprintf(stderr, "orvax-tool sim: %s: %s\n", file.c_str(), error.c_str());
+            return 2;
+        }
+        run.forced_frames = frames;
+        run.forced_frame_ms = frame_ms;
+        run.no_collide = no_collide;
+        if (run.HasInlineData()) {
+            if (!run.LoadInlineData(error)) {
+                std::fprintf(stderr, "orvax-tool sim: %s: %s\n", file.c_str(), error.c_str());
+                return 1;
+            }
+        } else if (!directory_loaded) {
+            if (!sim_load_game_directory()) return 1;
+            directory_loaded = true;
+        }
+        if (repeat > 1) std::printf("run %d\n", r);
+        // The debug log shares standard output with the trace, line for line in the order written.
+        if (log) debug_log = stdout;
+        const bool ok = run.Run(stdout, error);
+        if (log) debug_log = nullptr;
+        if (!ok) {
             std::fprintf(stderr, "orvax-tool sim: %s: %s\n", file.c_str(), error.c_str());
             return 1;
         }
-    } else if (!sim_load_game_directory()) {
-        return 1;
-    }
-    // The debug log shares standard output with the trace, line for line in the order written.
-    if (log) debug_log = stdout;
-    const bool ok = run.Run(stdout, error);
-    if (log) debug_log = nullptr;
-    if (!ok) {
-        std::fprintf(stderr, "orvax-tool sim: %s: %s\n", file.c_str(), error.c_str());
-        return 1;
     }
     return 0;
 }

@@ -374,6 +374,9 @@ bool SimRun::Run(std::FILE* out, std::string& error)
     walk_services = default_walk_services();
     trace_out = out;
 
+    // The set-up draws from the generator as a fresh process would (its state at the start), so that what it
+    // makes does not depend on the runs before it in the process; `seed` seeds it again before frame 1.
+    game_srand(1);
     bool ok = true;
     for (const SimDirective& d : directives) {
         if (d.frame != 0) continue;

@@ -3,7 +3,7 @@
 
 const char* sim_help_text()
 {
-    return "usage: orvax-tool sim FILE [--frames N] [--frame-ms M] [--log] [--no-collide]\n"
+    return "usage: orvax-tool sim FILE [--frames N] [--frame-ms M] [--log] [--no-collide] [--repeat N]\n"
            "\n"
            "Runs a script of directives headless: the set-up, then FRAMES frames of the world's dynamics as the\n"
            "game's frame loop runs them (frame time, phase clocks, physics ramp, the per-region update with its\n"
@@ -11,7 +11,8 @@ const char* sim_help_text()
            "the current folder, or from the script's own `definitions` and `classes` blocks (no game directory\n"
            "is needed then). --frames and --frame-ms take the place of the script's; --log writes the debug log\n"
            "to standard output among the trace; --no-collide switches the collision pass off (the diagnostic\n"
-           "switch of the game). Persons on foot walk and turn by the game's on-foot steps (`walker plain`: a\n"
+           "switch of the game); --repeat N runs the script N times in one process, each trace after a line\n"
+           "`run K` (a run depends only on its script, so the traces are the same). Persons on foot walk and turn by the game's on-foot steps (`walker plain`: a\n"
            "plain walker turns them toward their steer point and walks them ahead at 2 units a second). Every object and shot of the script collides as a box model of its own: half-\n"
            "extents along its own axes, its radius on every axis unless `box` gives them.\n"
            "\n"

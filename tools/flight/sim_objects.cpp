@@ -222,8 +222,8 @@ int tag_key(const std::string& word)
 
 // The model of a definition becomes a box (radius 1) carrying the tags, so that the objects made of it
 // find their muzzles, tubes, bays and exits there. The definition reads its tags once, from its first
-// object, so the tags come with the first object of a class.
-bool put_tag_model(int definition_index, const std::vector<SimTag>& tags, std::string& error)
+// object, so the tags come with the first object of a class. The model and its group go with the run.
+bool put_tag_model(SimRun& run, int definition_index, const std::vector<SimTag>& tags, std::string& error)
 {
     const std::string model = object_definitions.names[static_cast<std::size_t>(definition_index)].model_file;
     for (Group* g = group_list; g; g = g->next) {
@@ -253,6 +253,7 @@ bool put_tag_model(int definition_index, const std::vector<SimTag>& tags, std::s
     group->radius = 1.0f;
     load_group_children(group, root);
     group_link(group);
+    run.box_models.push_back({root, group});
     return true;
 }
 
@@ -326,7 +327,7 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
         error = "the player object must be a fleet record (give `fleet SLOT`)";
         return false;
     }
-    if (!tags.empty() && !put_tag_model(cls->definition_index, tags, error)) return false;
+    if (!tags.empty() && !put_tag_model(run, cls->definition_index, tags, error)) return false;
     DynamicObject* o = nullptr;
     if (slot >= 0) {
         for (const SimRun::Named& n : run.objects)

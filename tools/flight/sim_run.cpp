@@ -82,7 +82,8 @@ SimRun::~SimRun()
             }
             region->shots = nullptr;
         }
-        region->flags &= ~REGION_SIMULATED;
+        // The run's shots are gone with it, and the next run of the process finds the region as this one did.
+        region->flags &= ~(REGION_SIMULATED | REGION_MOVING_SHOTS);
     }
     shots.clear();
     active_regions = nullptr;
@@ -95,6 +96,7 @@ SimRun::~SimRun()
     }
     if (own_assets) asset_list.Free();
     for (BoxModel& box : box_models) {
+        group_unlink(box.group); // a class's tag model is linked, as a loaded one is
         group_free(box.group);
         delete box.model;
     }
