@@ -36,6 +36,8 @@ constexpr int key_o = 24;
 constexpr int key_c = 46;
 
 constexpr std::uint32_t highlight_colour = 0x40FFCC1Du;
+// The top of the strip of choices along the menu picture's foot, on the 640 x 480 menu.
+constexpr int kChoicesTop = 450;
 
 // A coordinate of the 640 x 480 menu on a screen `size` pixels across where the menu is `base`.
 int scale(int value, int size, int base)
@@ -75,7 +77,8 @@ int main_menu_draw(int texture, std::uint32_t veil, const char* text)
         char version[64];
         std::snprintf(version, sizeof version, "v %s%s", "", version_text);
         reset_clip_window();
-        draw_text(version, screen_width - 4, screen_height - 4, 6, 0, -1, true);
+        // The bottom right corner holds the QUIT choice: the version stands just above the choices' strip.
+        draw_text(version, screen_width - 4, scale(kChoicesTop, screen_height, 480) - 4, 6, 0, -1, true);
     }
     if (text) {
         reset_clip_window();

@@ -102,6 +102,9 @@ void draw_textured_quad(int texture, int x, int y, int source_x, int source_y, i
     RenderDevice* device = gfx_device->render();
     if (!device) return;
     flush_text();
+    // The device's cached states still waiting to be sent (those a 3D pass or the start-up asked for)
+    // go out first: sent by the draw below, they would override the states set here and hide the quad.
+    gfx_device->FlushStates();
     gfx_device->SetTexture(texture, 0);
     device->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
     device->SetTextureStageState(0, kTssColorArg1, kTaTexture);

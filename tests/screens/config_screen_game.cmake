@@ -43,3 +43,40 @@ execute_process(COMMAND ${TOOL} ini-get qxconfig.ini config SoundFXVolume - WORK
 if(NOT volume STREQUAL "9")
   message(FATAL_ERROR "qxconfig.ini holds SoundFXVolume=${volume} after the stored step, expected 9")
 endif()
+
+# From flight: the demo career continued with C, the options key (Alt+O) once the launch is done. The
+# screen shows its title with CONTROLS, OPTIONS, STORE, RELOAD and EXIT as from the start menu; one click
+# on SOUND FX VOLUME's back arrow steps once, STORE writes it, and EXIT goes back to flight, where Alt+L
+# opens the Logistix.
+set(flight_dir ${WORK_DIR}_flight)
+demo_career_game(${flight_dir})
+set_game_resolution(${flight_dir} 640x480)
+execute_process(COMMAND ${TOOL} ini-get qxconfig.ini config SoundFXVolume 10 WORKING_DIRECTORY ${flight_dir}
+  OUTPUT_VARIABLE volume_before OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REPEAT "0," 290 wait)
+set(ENV{ORVAX_TEST_KEYS} "46,${wait}224,W40,H210:121*5,W5,L260:440,W5,L440:440,W30,238,W30")
+set(ENV{ORVAX_TEST_FRAMES} 440)
+set(ENV{ORVAX_TEST_FRAME_MS} 20)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${flight_dir}/debug.log)
+set(ENV{ORVAX_TEST_SCREENSHOT} 325)
+file(REMOVE_RECURSE ${flight_dir}/SHOTS)
+run_orvax_game(${flight_dir})
+unset(ENV{ORVAX_TEST_FRAME_MS})
+unset(ENV{ORVAX_TEST_DEBUG_LOG})
+unset(ENV{ORVAX_TEST_SCREENSHOT})
+if(NOT EXISTS ${flight_dir}/SHOTS/PHOTO000.PNG)
+  message(FATAL_ERROR "no screenshot of the configuration screen opened in flight")
+endif()
+file(COPY_FILE ${flight_dir}/SHOTS/PHOTO000.PNG ${OUTPUT_DIR}/config-in-flight.png)
+compare_picture(${REFERENCE_DIR}/config-in-flight.png ${OUTPUT_DIR}/config-in-flight.png)
+execute_process(COMMAND ${TOOL} ini-get qxconfig.ini config SoundFXVolume - WORKING_DIRECTORY ${flight_dir}
+  OUTPUT_VARIABLE volume OUTPUT_STRIP_TRAILING_WHITESPACE)
+math(EXPR expected "${volume_before} - 1")
+if(NOT volume STREQUAL "${expected}")
+  message(FATAL_ERROR "qxconfig.ini holds SoundFXVolume=${volume} after one click on the back arrow in flight, "
+    "expected ${expected} (from ${volume_before})")
+endif()
+file(STRINGS ${flight_dir}/debug.log logistix REGEX "^Initializing frontend with 18")
+if(NOT logistix)
+  message(FATAL_ERROR "after the configuration screen's EXIT, Alt+L did not open the Logistix: flight did not resume")
+endif()
