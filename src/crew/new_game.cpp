@@ -6,6 +6,7 @@
 #include "core/frame_state.h"
 #include "core/game_calendar.h"
 #include "core/working_dir.h"
+#include "crew/career_models.h"
 #include "crew/crew_classes.h"
 #include "crew/record_image.h"
 #include "crew/report_queue.h"
@@ -243,9 +244,6 @@ void Gamer::new_game_power()
     reactor_output = 100;
 }
 
-namespace {
-
-// The commander's own person model that a career (0..9) starts with, by sex (1 female).
 const char* career_self_model(int career, int sex)
 {
     static const char* const models[10] = {
@@ -255,8 +253,6 @@ const char* career_self_model(int career, int sex)
     if (career == 0 && sex == 1) return "officer_fcmdr.3d";
     return career >= 0 && career < 10 ? models[career] : "";
 }
-
-} // namespace
 
 void Gamer::new_game(int value)
 {

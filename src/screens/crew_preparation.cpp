@@ -22,6 +22,17 @@ constexpr int kSysengCrewType = 2;
 constexpr int kPrisonerFirst = 157, kPrisonerLast = 196;
 constexpr int kIntruderFirst = 197, kIntruderLast = 236;
 
+// A repair that an engineer left is under way only while somebody still works on it: left alone it
+// waits, suspended, for a crew (as the minute step's watch on the systems has it).
+void suspend_if_left_alone(int code)
+{
+    if (code < 0 || code >= kRepairJobLimit) return;
+    ShipSystem* system = gamer->ship_system(code);
+    if (system && system->state == SYSTEM_UNDER_REPAIR && gamer->count_engineers_at(code) == 0 &&
+        gamer->count_spare_engineers_at(code) == 0)
+        system->state = SYSTEM_SUSPENDED;
+}
+
 // Away from the game: the extra engineers leave. A unit they were replacing is left without them and
 // written off (condition 0; a job left suspended ends destroyed).
 void dismiss_extra_engineers()
@@ -33,20 +44,26 @@ void dismiss_extra_engineers()
         engineer->kill();
         if (code < 0 || code >= kRepairJobLimit) continue;
         ShipSystem* system = gamer->ship_system(code);
-        if (!system || system->repair_kind != kReplacedUnitKind) continue;
+        if (!system) continue;
+        if (system->repair_kind != kReplacedUnitKind) {
+            suspend_if_left_alone(code);
+            continue;
+        }
         gamer->add_spare_repair_crew(code, -gamer->count_spare_engineers_at(code));
         system->damage_system(system_condition(system));
         if (system->state == SYSTEM_SUSPENDED) system->state = SYSTEM_DESTROYED;
     }
 }
 
-// Back from the game: ten fresh extra engineers in their quarters, the ship's first engineers off duty,
-// no intruder aboard and every prisoner post empty.
+// Back from the game: ten fresh extra engineers in their quarters, the ship's first engineers off duty
+// (a repair nobody works any more is suspended), no intruder aboard and every prisoner post empty.
 void reset_crew()
 {
     const int first_on_duty = asset_crew_entry_second(player_asset_record(), kSysengCrewType);
+    int left_jobs[kEngineerPosts];
     for (int post = 0; post < kEngineerPosts; ++post) {
         CrewMember* engineer = gamer->system_engineers[post].get();
+        left_jobs[post] = engineer ? engineer->location() : -1;
         if (!engineer) continue;
         if (post >= kExtraEngineerFirst) {
             engineer->kill();
@@ -56,6 +73,7 @@ void reset_crew()
         }
         if (post < first_on_duty || post >= kExtraEngineerFirst) engineer->set_location(LOCATION_OFF_DUTY);
     }
+    for (const int code : left_jobs) suspend_if_left_alone(code);
     for (int index = kIntruderFirst; index <= kIntruderLast; ++index) {
         CrewMember* intruder = gamer->crew_member(index);
         if (intruder && intruder->is_aboard()) intruder->kill();

@@ -1,6 +1,7 @@
 #include "screens/new_career.h"
 
 #include "core/frame_state.h"
+#include "crew/career_models.h"
 #include "crew/craft_rooms.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
@@ -29,16 +30,8 @@ constexpr int kFirstShuttleDuty = 842;
 constexpr int kOffDuty = 0x7fff;
 constexpr int kNoCarriedCraft = 99;
 
-struct CareerSetup {
-    const char* self_model;
-    const char* scenario_prefix;
-};
-constexpr CareerSetup career_setups[10] = {
-    {"officer_mcmdr.3d", "cmdr"},  {"pilot_male.3d", "psp"},    {"pilot_female.3d", "efp"},
-    {"marine_infantry.3d", "mrn"}, {"marine_eforce.3d", "mrn"}, {"marine_aforce.3d", "mrn"},
-    {"marine_rforce.3d", "mrn"},   {"marine_ecorps.3d", "mrn"}, {"marine_mcorps.3d", "mrn"},
-    {"marine_sforce.3d", "sfm"},
-};
+// The first part of each career's scenario file names.
+constexpr const char* scenario_prefixes[10] = {"cmdr", "psp", "efp", "mrn", "mrn", "mrn", "mrn", "mrn", "mrn", "sfm"};
 
 bool any_of_nocase(const std::string& text, std::initializer_list<const char*> words)
 {
@@ -69,7 +62,7 @@ std::string career_first_scenario(int career)
 {
     // A new career roams: the campaign's 'C' is never its first file.
     const bool known = career >= 0 && career < 10;
-    return std::string(known ? career_setups[career].scenario_prefix : "") + "_R0000";
+    return std::string(known ? scenario_prefixes[career] : "") + "_R0000";
 }
 
 void fill_commander_profile()
@@ -114,12 +107,9 @@ void fill_commander_profile()
     set_text(gamer->primary_launch_zone, selected_base_zone());
 
     gamer->assignment = 0; // ROAM
-    const bool known = career >= 0 && career < 10;
     set_text(gamer->scenario_file, career_first_scenario(career).c_str());
 
-    std::string model = known ? career_setups[career].self_model : "";
-    if (career == 0 && gamer->sex == 1) model[8] = 'f';
-    set_text(gamer->self_model, model.c_str());
+    set_text(gamer->self_model, career_self_model(career, gamer->sex));
 
     std::string texture;
     if (career == 0) {

@@ -6,6 +6,7 @@
 #include "core/debug_log.h"
 #include "core/fatal_error.h"
 #include "core/frame_state.h"
+#include "crew/career_models.h"
 #include "crew/craft_weapons.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
@@ -57,11 +58,6 @@ constexpr const char* medal_names[medal_count] = {
 };
 
 constexpr int career_count = 10;
-// The person models of careers 1..9 (career 0, the commander, wears the officer's model).
-constexpr const char* career_models[career_count] = {
-    nullptr,           "pilot_male.3d",    "pilot_female.3d", "marine_infantry.3d", "marine_eforce.3d",
-    "marine_aforce.3d", "marine_rforce.3d", "marine_ecorps.3d", "marine_mcorps.3d", "marine_sforce.3d",
-};
 // The personal loadout list of each career.
 constexpr const char* career_loadouts[career_count] = {
     "COMMANDER",           "PLANETARY SUPPORT PILOT", "ELITE FORCE PILOT",  "MOBILE INFANTRY MARINE",
@@ -566,15 +562,13 @@ void script_person_model(int career, int loadout, bool female)
     set_text(gamer->asset_model, "NONE");
     set_text(gamer->asset_class, "NONE");
     if (career >= 0 && career < career_count) {
+        set_text(gamer->self_model, career_self_model(career, female ? 1 : 0));
         if (career == 0) {
-            set_text(gamer->self_model, female ? "officer_fcmdr.3d" : "officer_mcmdr.3d");
             gamer->sex = female ? 1 : 0;
             std::string race = gamer->race_title();
             for (char& c : race) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             const std::string texture = std::string("officer_") + (female ? "f" : "m") + "cmdr_" + race + ".tga";
             set_text(gamer->portrait, texture.c_str());
-        } else {
-            set_text(gamer->self_model, career_models[career]);
         }
         default_gamer();
         if (!gamer) return;

@@ -2,6 +2,7 @@
 // of definitions_load, and the demo's files as the game finds them.
 #include "data/asset_classes.h"
 #include "data/base_defs.h"
+#include "data/class_database.h"
 #include "data/connect.h"
 #include "data/crew_reports.h"
 #include "data/definition_files.h"
@@ -11,6 +12,7 @@
 #include "data/loadout_defs.h"
 #include "data/nav_chart.h"
 #include "data/nav_data.h"
+#include "data/object_definitions.h"
 #include "data/system_defs.h"
 #include "data/weapon_defs.h"
 #include "data/definition_reader.h"
@@ -241,6 +243,26 @@ TEST_F(DefinitionFiles, TheDemoFilesLoadWithoutErrors)
     }
     for (int i = 0; i < nav_location_count(); ++i) EXPECT_TRUE(anywhere(location_vector_at(i)->name));
     for (int i = 0; i < nav_data_count(); ++i) EXPECT_TRUE(anywhere(nav_data_at(i)->name)) << nav_data_at(i)->name;
+
+    // A craft docking at a station takes the class's tag text as its dock location: it must fit the
+    // commander record's 12 bytes and be the chart location whose market the docking opens.
+    class_load("objclass.dat");
+    objdefs_load("objdefs.dat");
+    int docks = 0;
+    for (int i = 0; i < class_table.count; ++i) {
+        ClassEntry* c = class_at(i);
+        const ObjectDefinition* def = c && c->definition_index ? object_definition_at(c->definition_index) : nullptr;
+        if (!def || def->kind != 26) continue; // a station
+        const ClassVariable* tag = class_find_variable(c, 24);
+        if (!tag || !tag->value || tag->value->tag != class_tag_string) continue;
+        ++docks;
+        const std::string& name = tag->value->text;
+        EXPECT_LE(name.size(), 11u) << name;
+        EXPECT_GE(location_index_by_name(name), 0) << name;
+    }
+    EXPECT_GT(docks, 0);
+    objdefs_free();
+    class_free_all();
     regions_free();
     asset_list.Free();
 }

@@ -656,7 +656,8 @@ set_tests_properties(headless_foot_restore PROPERTIES TIMEOUT 900)
 
 # Docking in the demo: once the launch is done, Tarsis Dock is put 300 m ahead, '/' takes it as the target
 # and Alt+D docks there. The play id of the docking prepares the crew, which shows the Logistix before
-# flight resumes (the first picture); F4 on it opens the Tradcom of the station (the second).
+# flight resumes (the first picture); F4 on it opens the Tradcom of the station (the second), whose
+# market the docking made the current one: the station's stock and prices.
 foreach(run "logistix;0;325;330" "tradcom;W10,62*3,W10;340;345")
   list(GET run 0 screen)
   list(GET run 1 more_keys)

@@ -91,4 +91,28 @@ TEST_F(CrewPreparationTest, AwayFromTheGameOnlyAReplacedUnitIsWrittenOff)
     EXPECT_EQ(logistix_runs, 0);
 }
 
+TEST_F(CrewPreparationTest, ARepairTheExtrasWorkedAloneWaitsSuspendedOnceTheyLeave)
+{
+    for (const int back_to : {19, int{SCREEN_FLIGHT}}) {
+        SCOPED_TRACE(back_to);
+        // The extras alone on system 12; one of the ship's own engineers (a post the class keeps on duty)
+        // on system 13.
+        for (int post = 0; post < 30; ++post)
+            gamer->system_engineers[post] =
+                std::make_unique<Engineer>(std::int16_t(post >= 20 ? 12 : post == 5 ? 13 : LOCATION_OFF_DUTY));
+        for (const int n : {12, 13}) {
+            ShipSystem& s = gamer->systems[n];
+            s.init(static_cast<std::int16_t>(n), static_cast<std::int16_t>(n));
+            s.condition = 60;
+            s.repair_kind = 1;
+            s.state = SYSTEM_UNDER_REPAIR;
+        }
+        return_screen = static_cast<std::int16_t>(back_to);
+        prepare_crew_for_play();
+        EXPECT_EQ(gamer->systems[12].state, SYSTEM_SUSPENDED) << "nobody works on it any more";
+        EXPECT_EQ(gamer->systems[12].condition, 60);
+        EXPECT_EQ(gamer->systems[13].state, SYSTEM_UNDER_REPAIR) << "its engineer stays on it";
+    }
+}
+
 } // namespace

@@ -116,21 +116,24 @@ TEST_F(ProfileSave, InstantActionSavesNothingAtAll)
 TEST_F(ProfileSave, TheRunFlagRunsTheStrategicStepFirstAndTheLocationIsStored)
 {
     game_config.SetInt("PlayerProfile", 2);
-    place_player("Tarsis", 0);
+    place_player("EARTHZ", 0);
     current_save_slot = 4; // the location is stored only for a game with a save slot
     gamer->pending_minutes = 30;
     save_profile(1);
     EXPECT_EQ(gamer->pending_minutes, 0) << "the minutes were spent before the save";
-    EXPECT_STREQ(gamer->location_text, "Tarsi");
+    EXPECT_STREQ(gamer->location_text, "EARTH");
     EXPECT_TRUE(path_exists(commander_save_path(2)));
 }
 
-TEST_F(ProfileSave, TheStoredLocationDropsTheLastLetterOutsidePlanetSurfaces)
+TEST_F(ProfileSave, TheStoredLocationDropsASpaceRegionsFinalZ)
 {
     // region name, kind byte, stored text
     const std::vector<std::tuple<const char*, int, const char*>> cases = {
-        {"Tarsis", 0, "Tarsi"},
-        {"Tarsis", 1, "Tarsis"},
+        {"EARTHZ", 0, "EARTH"},
+        {"EARTHZ", 1, "EARTHZ"}, // a planet surface keeps its whole name
+        {"Tarsis", 0, "Tarsis"}, // a space region named without the Z loses no letter
+        {"Z", 0, ""},
+        {"Ortiz", 0, "Ortiz"},
         {"", 0, ""},
         {"A region with a long name", 1, "A region wi"}, // the record keeps 11 characters
     };

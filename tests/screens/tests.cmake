@@ -225,7 +225,7 @@ set_tests_properties(screen_miscon_roster_runs PROPERTIES TIMEOUT 600)
 
 # The demo career headless (C at the start menu): Alt+N once the launch is done and a click on VELAN's dot on the Navitron's map
 # (it becomes the current destination); Alt+C on the captain's log page.
-foreach(shot "navitron|249|310:270,240,0/315:270,240,1/317:270,240,0|330" "commlink|246||330")
+foreach(shot "navitron|249|310:265,195,0/315:265,195,1/317:265,195,0|330" "commlink|246||330")
   string(REPLACE "|" ";" parts "${shot}")
   list(GET parts 0 name)
   list(GET parts 1 key)
@@ -324,7 +324,7 @@ foreach(shot
     "tactical-medibay|220|${CMAKE_CURRENT_SOURCE_DIR}/screens/medibay_career.txt|340:247,440,0/345:247,440,1/347:247,440,0/360:150,120,0/362:150,120,1/364:150,120,0/370:300,300,0|380"
     "tactical-launch|220|${demo_career_file}|340:247,440,0/345:247,440,1/347:247,440,0/360:136,440,0/365:136,440,1/367:136,440,0/380:300,300,0|400"
     "tactical-loadout|220|${CMAKE_CURRENT_SOURCE_DIR}/screens/loadout_career.txt|${loadout_open}/380:228,38,0|420"
-    "navitron|249|${demo_career_file}|310:270,240,0/315:270,240,1/317:270,240,0|330"
+    "navitron|249|${demo_career_file}|310:265,195,0/315:265,195,1/317:265,195,0|330"
     "commlink|246|${demo_career_file}||330"
     "logistix-power|238|${demo_career_file}|310:192,443,0/315:192,443,1/317:192,443,0/330:300,300,0|350")
   string(REPLACE "|" ";" parts "${shot}")
