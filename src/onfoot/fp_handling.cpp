@@ -195,6 +195,14 @@ void Vec3Lerp::Step(float dt)
     }
 }
 
+void fp_view_placement(FpCharacter* c)
+{
+    if (!c) return;
+    const bool long_weapon = c->weapon >= 5 && c->weapon <= 23;
+    c->view_matrix.SetIdentity();
+    c->view_matrix.SetTranslation(long_weapon ? Vector(0.1f, -0.14f, 0.25f) : Vector(0.12f, -0.1f, 0.3f));
+}
+
 void fp_place_weapon(FpCharacter* c, float dt)
 {
     if (!c || c->death_done) return;
@@ -222,8 +230,11 @@ void fp_place_weapon(FpCharacter* c, float dt)
     if (c->weapon_motion.Done()) move_done(c);
     c->weapon_motion.Step(dt);
     if (c->first_person && c->view_model) {
+        // The motion is turned by the view's rotation only: the offset already holds the view's place.
+        Matrix turn = c->view_matrix;
+        turn.SetTranslation(Vector(0.0f, 0.0f, 0.0f));
         Matrix pivot;
-        pivot.SetTranslation(c->view_matrix.TransformVector(c->weapon_motion.Value()));
+        pivot.SetTranslation(turn.TransformVector(c->weapon_motion.Value()));
         c->view_model->SetPivotTM(pivot);
         c->view_model->UpdateMatrices(dt);
     }
