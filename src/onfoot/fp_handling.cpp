@@ -224,9 +224,17 @@ void fp_place_weapon(FpCharacter* c, float dt)
     if (c->model) c->model->UpdateMatrices(dt);
     if (!c->armed) return;
     headgear_step(c, dt);
-    if (c->weapon < 0 || c->weapon >= FP_ITEM_COUNT) return;
+    // The carried gear hangs on the body with nothing in hand as well: the chase view shows the pack
+    // and the back weapon of an unarmed person.
+    if (c->weapon < 0 || c->weapon >= FP_ITEM_COUNT) {
+        fp_attach_gear(c);
+        return;
+    }
     c->view_model = c->gear_models[c->weapon][0];
-    if (!c->view_model) return;
+    if (!c->view_model) {
+        fp_attach_gear(c);
+        return;
+    }
     if (c->first_person) c->view_model->SetOffsetTM(c->view_matrix);
     if (c->weapon_motion.Done()) move_done(c);
     c->weapon_motion.Step(dt);

@@ -377,6 +377,23 @@ TEST(FpAttachments, BackHipPackAndHandNodes)
     delete body;
 }
 
+// The record's step hangs the carried gear with nothing in hand too.
+TEST(FpAttachments, TheStepHangsTheGearOfAnUnarmedPerson)
+{
+    FpTestGear g;
+    ModelNode* body = body_with({"StandIdle"});
+    fp_set_model(g.get(), body);
+    g.own(29);
+    g.own(9);
+    ASSERT_EQ(g->weapon, -1);
+    ASSERT_NE(g->gear_models[29][1], nullptr);
+    fp_place_weapon(g.get(), 0.05f);
+    EXPECT_EQ(hanging(body, "~itemback"), g->gear_models[29][1]);
+    EXPECT_EQ(hanging(body, "~weaponback"), g->gear_models[9][1]);
+    fp_set_model(g.get(), nullptr);
+    delete body;
+}
+
 TEST(FpHandling, HeadgearDrainsAndRecharges)
 {
     FpTestGear g;
