@@ -24,6 +24,7 @@
 #include "hud/world_pass.h"
 #include "models/mesh.h"
 #include "models/model_node.h"
+#include "onfoot/fp_character.h"
 #include "world/fleet_records.h"
 #include "world/group.h"
 #include "world/region_lists.h"
@@ -242,6 +243,43 @@ void draw_object_model(Region* region, WorldObject* object, const Transform& vie
     if (!lit) g2d_end_flat();
 }
 
+namespace {
+
+// The weapon in the player's hand, seen from his own eye in the first-person view: its view model is
+// drawn in the eye's own axes at the place the gear record keeps (view_matrix and the weapon's motion),
+// so it turns with the view. The sight view (a zoom) shows no weapon.
+ModelNode* first_person_weapon()
+{
+    ShipRecord* player = player_object;
+    if (!player || !player->on_foot || external_view || view_mode != VIEW_ON_FOOT || weapon_zoom != 1.0f) return nullptr;
+    FpCharacter* c = player->fp_character;
+    if (!c || !c->first_person || c->weapon < 0 || c->death_playing || c->death_done) return nullptr;
+    return c->view_model;
+}
+
+void draw_first_person_weapon(ModelNode* weapon)
+{
+    GfxDevice& device = *gfx_device;
+    g2d_begin_flat();
+    // The model's placement is already in the eye's axes.
+    device.PushWVM();
+    device.LoadIdentityWVM();
+    device.PushMWM();
+    device.LoadIdentityMWM();
+    device.PushState(kStateLighting, 1);
+    device.PushState(kStateAlphaBlend, 0);
+    device.PushState(kStateCullMode, 2);
+    weapon->Draw(true, true, 2.0f, 1);
+    set_material_forget();
+    device.PopState(kStateCullMode);
+    device.PopState(kStateAlphaBlend);
+    device.PopState(kStateLighting);
+    device.PopMWM();
+    device.PopWVM();
+}
+
+} // namespace
+
 void draw_region_objects(Region* region, const Transform& camera, bool& first_viewport)
 {
     if (!gfx_device || !region) return;
@@ -291,6 +329,13 @@ void draw_region_objects(Region* region, const Transform& camera, bool& first_vi
         draw_object_model(region, o, relative_transform(o), true, true, true);
     }
     current_life_state = saved_life_state;
+    if (ModelNode* weapon = first_person_weapon()) {
+        if (first_viewport) {
+            select_depth_viewport(objects_viewport, object_depth_near * 0.95f, object_depth_far * 1.05f);
+            first_viewport = false;
+        }
+        draw_first_person_weapon(weapon);
+    }
 
     device.PopWVM();
     if (sun_light >= 0) device.EnableLight(sun_light, false);

@@ -321,6 +321,11 @@ int compute_depth_ranges(Region* region, const Transform& camera)
         const int item = fp_current_weapon(player_object->fp_character);
         if (item >= 0 && item <= 29 && object_depth_near > 0.1f) object_depth_near = 0.1f;
     }
+    // The weapon the first-person view holds before the eye lies nearer than any object.
+    const FpCharacter* own = player_object && player_object->on_foot ? player_object->fp_character : nullptr;
+    if (view_mode == VIEW_ON_FOOT && !external_view && own && own->first_person && own->view_model &&
+        object_depth_near > 0.1f)
+        object_depth_near = 0.1f;
     if (object_depth_far < 1.0f) object_depth_far = 1.0f;
     // No body in front leaves the near value at its start; it becomes 100 as a close one does.
     if (body_depth_near <= 100.0f || body_depth_near == std::numeric_limits<float>::max()) body_depth_near = 100.0f;

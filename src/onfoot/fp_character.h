@@ -45,7 +45,7 @@ struct FpCharacter {
     std::uint8_t weapon_drawn = 0;
     std::uint8_t armed = 0;
     std::uint8_t firing = 0;
-    std::uint8_t first_person = 0; // nothing sets it: the view models stay unplaced
+    std::uint8_t first_person = 0; // 1 while the player's first-person view shows view_model
     std::uint8_t busy = 0;
     std::uint8_t death_playing = 0;
     std::uint8_t death_done = 0;
@@ -140,6 +140,10 @@ void fp_set_trigger(FpCharacter* c, int pressed);
 void fp_attach_gear(FpCharacter* c);
 // Takes every gear model of the record off the tree below the node.
 void fp_detach_gear_models(FpCharacter* c, ModelNode* node);
+
+// Where the first-person view holds the weapon in hand: view_matrix, in the model axes of the eye (x to
+// the right, y up, z ahead). A long weapon sits lower and nearer the middle than a pistol.
+void fp_view_placement(FpCharacter* c);
 
 // The first-person entry of an item; an empty entry past the table.
 const FpWeaponEntry& fp_entry(int item);

@@ -195,6 +195,15 @@ void Vec3Lerp::Step(float dt)
     }
 }
 
+void fp_view_placement(FpCharacter* c)
+{
+    if (!c) return;
+    // Low on the left of the eye, the side the rounds leave from in this view.
+    const bool long_weapon = c->weapon >= 5 && c->weapon <= 23;
+    c->view_matrix.SetIdentity();
+    c->view_matrix.SetTranslation(long_weapon ? Vector(-0.1f, -0.14f, 0.25f) : Vector(-0.12f, -0.1f, 0.3f));
+}
+
 void fp_place_weapon(FpCharacter* c, float dt)
 {
     if (!c || c->death_done) return;
@@ -215,15 +224,26 @@ void fp_place_weapon(FpCharacter* c, float dt)
     if (c->model) c->model->UpdateMatrices(dt);
     if (!c->armed) return;
     headgear_step(c, dt);
-    if (c->weapon < 0 || c->weapon >= FP_ITEM_COUNT) return;
+    // The carried gear hangs on the body with nothing in hand as well: the chase view shows the pack
+    // and the back weapon of an unarmed person.
+    if (c->weapon < 0 || c->weapon >= FP_ITEM_COUNT) {
+        fp_attach_gear(c);
+        return;
+    }
     c->view_model = c->gear_models[c->weapon][0];
-    if (!c->view_model) return;
+    if (!c->view_model) {
+        fp_attach_gear(c);
+        return;
+    }
     if (c->first_person) c->view_model->SetOffsetTM(c->view_matrix);
     if (c->weapon_motion.Done()) move_done(c);
     c->weapon_motion.Step(dt);
     if (c->first_person && c->view_model) {
+        // The motion is turned by the view's rotation only: the offset already holds the view's place.
+        Matrix turn = c->view_matrix;
+        turn.SetTranslation(Vector(0.0f, 0.0f, 0.0f));
         Matrix pivot;
-        pivot.SetTranslation(c->view_matrix.TransformVector(c->weapon_motion.Value()));
+        pivot.SetTranslation(turn.TransformVector(c->weapon_motion.Value()));
         c->view_model->SetPivotTM(pivot);
         c->view_model->UpdateMatrices(dt);
     }

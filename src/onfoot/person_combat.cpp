@@ -400,11 +400,14 @@ WorldObject* person_aim_trace(DynamicObject* p)
         best = d2;
         nearest = x;
     }
+    // A person posted at a supply platform holds its slot's place in the same field: aiming keeps it.
+    const DynamicObject* post = p->route_step ? as_dynamic(p->route_step) : nullptr;
+    const bool posted = post && post->IsSupplyPlatform() && p->post_slot >= 0;
     if (nearest && nearest->IsDynamic()) {
-        p->aim_point = nearest->position;
+        if (!posted) p->aim_point = nearest->position;
         return nearest;
     }
-    p->aim_point = probe.previous_position;
+    if (!posted) p->aim_point = probe.previous_position;
     return nullptr;
 }
 

@@ -317,6 +317,11 @@ void update_player_person(ShipRecord* r, int ms)
     if (!r) return;
     DynamicObject* p = r;
     foot_turning = 0;
+    // The first-person view shows the weapon in hand; the chase view shows it on the body.
+    if (FpCharacter* c = p->fp_character) {
+        c->first_person = view_mode == VIEW_ON_FOOT && !external_view ? 1 : 0;
+        if (c->first_person) fp_view_placement(c);
+    }
     // 1-2. No walking of its own; a person beaming down waits for the transporter to finish.
     p->walk_speed = 0.0f;
     if (p->action == ACTION_BEAM_DOWN) {

@@ -3,7 +3,8 @@
 # three seconds. The world dump shows fleet slot 66, still in Tarsis's object list, flying the jetpack
 # well above the ship with a "FLY" caption and less charge than the recharge alone leaves; the sound log
 # has the jetpack on channel 3; the picture of the first-person view (24). A second run with F9 three
-# times (floating, reverse tactical, locked) pictures the commander in the locked chase view.
+# times (floating, reverse tactical, locked) pictures the commander in the locked chase view, the jetpack
+# on his back.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 demo_career_game(${WORK_DIR})

@@ -1,9 +1,9 @@
 # The commander's own fire on foot: C (the demo career), the launch's 290 frames of 20 ms, Alt+E beside the capital ship,
 # then 1 draws the pistol and Enter pulls its trigger; then 7 draws a fragmentation grenade, 7 held for
 # three seconds primes it and its release throws it. One run: the world dump just after the shot holds the
-# round (SHOTs1r.3D, launched by the commander, who has the fired flag 2) and its picture shows the round
-# leaving the muzzle; the debug log shows the throw and, once its life runs out, its blast; the effects
-# dump at the end has the grenade's smoke, and the hand holds no primed grenade.
+# round (SHOTs1r.3D, launched by the commander, who has the fired flag 2) and its picture shows the pistol
+# held low before his eye and the round leaving it; the debug log shows the throw and, once its life runs
+# out, its blast; the effects dump at the end has the grenade's smoke, and the hand holds no primed grenade.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 demo_career_game(${WORK_DIR})

@@ -377,6 +377,23 @@ TEST(FpAttachments, BackHipPackAndHandNodes)
     delete body;
 }
 
+// The record's step hangs the carried gear with nothing in hand too.
+TEST(FpAttachments, TheStepHangsTheGearOfAnUnarmedPerson)
+{
+    FpTestGear g;
+    ModelNode* body = body_with({"StandIdle"});
+    fp_set_model(g.get(), body);
+    g.own(29);
+    g.own(9);
+    ASSERT_EQ(g->weapon, -1);
+    ASSERT_NE(g->gear_models[29][1], nullptr);
+    fp_place_weapon(g.get(), 0.05f);
+    EXPECT_EQ(hanging(body, "~itemback"), g->gear_models[29][1]);
+    EXPECT_EQ(hanging(body, "~weaponback"), g->gear_models[9][1]);
+    fp_set_model(g.get(), nullptr);
+    delete body;
+}
+
 TEST(FpHandling, HeadgearDrainsAndRecharges)
 {
     FpTestGear g;
@@ -390,6 +407,37 @@ TEST(FpHandling, HeadgearDrainsAndRecharges)
     EXPECT_EQ(g->spare_rounds[FP_HEADGEAR][0], 6);
     run(g.get(), 100.0f, 0.25f);
     EXPECT_EQ(g->spare_rounds[FP_HEADGEAR][0], 120);
+}
+
+// In the first-person view the weapon's model sits where the record places it before the eye, give or
+// take its idle sway: the place is counted once, and a long weapon is held lower than a pistol.
+TEST(FpHandling, TheFirstPersonViewHoldsTheWeaponAtItsPlace)
+{
+    FpTestGear g;
+    for (int item : {3, 7}) {
+        delete g->gear_models[item][0];
+        ModelNode* gun = new ModelNode;
+        gun->SetMesh(new Mesh("gun"));
+        g->gear_models[item][0] = gun;
+    }
+    Vector placed[2];
+    int n = 0;
+    for (int item : {3, 7}) {
+        g.hold(item);
+        g->first_person = 1;
+        fp_view_placement(g.get());
+        for (int i = 0; i < 20; ++i) fp_place_weapon(g.get(), 0.05f);
+        Matrix world;
+        g->view_model->GetWorldTM(world);
+        const Vector at(g->view_matrix.m[3][0], g->view_matrix.m[3][1], g->view_matrix.m[3][2]);
+        EXPECT_LT(at.z, 0.5f) << item; // before the eye, within reach
+        EXPECT_GT(at.z, 0.1f) << item;
+        EXPECT_NEAR(world.m[3][0], at.x, 0.025f) << item;
+        EXPECT_NEAR(world.m[3][1], at.y, 0.015f) << item;
+        EXPECT_NEAR(world.m[3][2], at.z, 0.015f) << item;
+        placed[n++] = at;
+    }
+    EXPECT_LT(placed[1].y, placed[0].y);
 }
 
 TEST(FpHandling, Vec3LerpEndsOneStepAfterReachingItsEnd)

@@ -279,6 +279,30 @@ TEST_F(PersonCombat, TheLineOfFireFindsTheNearestVisibleObject)
     gear_of(0)->gear_models[1][1] = nullptr;
 }
 
+// A trooper posted at a supply platform that aims at a foe keeps walking to its slot: the trace's aim
+// point would land in the slot's place.
+TEST_F(PersonCombat, APostedPersonAimingKeepsItsSlot)
+{
+    const int platform_kind = add_definition(5, 0, 0, "PLATFORM.3D");
+    object_definitions.supply_platform_definition = platform_kind;
+    DynamicObject* platform = spawn(platform_kind, "Platform");
+    platform->position = platform->orientation.translation = Vector3d(-30, 0, 0);
+    DynamicObject* p = person("Trooper");
+    p->route_step = platform;
+    p->post_slot = 0;
+    p->aim_offset = Vector3d(10, 5, 0);
+    DynamicObject* foe = spawn(person_kind, "Foe");
+    foe->position = foe->orientation.translation = Vector3d(20, 0, 1.2);
+    solid(foe, 1.0f);
+    EXPECT_EQ(person_aim_trace(p), foe);
+    person_walk_step(p, nullptr, 100);
+    object_definitions.supply_platform_definition = -1;
+    EXPECT_EQ(p->aim_offset.x, 10.0);
+    EXPECT_EQ(p->aim_offset.y, 5.0);
+    EXPECT_EQ(walk_point.x, -20.0);
+    EXPECT_EQ(walk_point.y, 5.0);
+}
+
 TEST_F(PersonCombat, EngagementGatesAndRefire)
 {
     struct Case {
