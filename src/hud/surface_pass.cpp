@@ -151,6 +151,14 @@ void draw_planet_surface(Region* region, Transform camera)
     device.PushState(kStateLighting, 0);
     Matrix view;
     view_matrix_render_axes(view, camera);
+    // The terrain engine draws in its own frame, whose origin is the corner of the viewer's cell at height
+    // 0, not at the render origin the region's objects are drawn from: its passes get the camera moved
+    // by the difference.
+    Transform ground_camera = camera;
+    ground_camera.translation =
+        camera.translation.Plus(camera.RotateVector(pte_draw_origin().Minus(render_origin)));
+    Matrix ground;
+    view_matrix_render_axes(ground, ground_camera);
     Matrix sky = view;
     sky.m[3][0] = sky.m[3][1] = sky.m[3][2] = 0.0f;
     weather_matrix = Matrix();
@@ -180,7 +188,7 @@ void draw_planet_surface(Region* region, Transform camera)
     device.PopState(kStateZEnable);
 
     if (!class_one && height > 0.0f) {
-        device.SetWVM(view);
+        device.SetWVM(ground);
         step("DrawBackdrop");
         engine.DrawBackdrop();
     }
@@ -206,14 +214,14 @@ void draw_planet_surface(Region* region, Transform camera)
     device.PushState(kStateAlphaBlend, 1);
     alpha_test(device, false);
 
-    draw_ground(device, engine, sky, view, class_one, gaseous_sky, height >= 0.0f);
+    draw_ground(device, engine, sky, ground, class_one, gaseous_sky, height >= 0.0f);
 
     device.PopState(kStateAlphaBlend);
     device.PopWVM();
     alpha_test(device, true);
     device.PushWVM();
     if (!class_one) {
-        device.SetWVM(view);
+        device.SetWVM(ground);
         // The options screen's vegetation switches, as the frame copied them this frame.
         engine.trees_enabled = render_switches[SWITCH_PTE_TREES];
         engine.tree_models = render_switches[SWITCH_PTE_TREE_MODELS];
