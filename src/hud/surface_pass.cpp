@@ -164,6 +164,14 @@ void draw_planet_surface(Region* region, Transform camera)
     weather_matrix = Matrix();
     weather_matrix = view;
 
+    // The fog takes the colours the dome picked in the frame before; the first frame of a planet has no
+    // frame before, and its fog would be black (the sky and the clouds at the horizon with it): the
+    // colours of the moment are picked for it here.
+    static int coloured_for_load = -1;
+    if (coloured_for_load != pte_planet_loads) {
+        sky_dome.ChooseColours(engine);
+        coloured_for_load = pte_planet_loads;
+    }
     device.PushState(kStateSpecular, 0);
     alpha_test(device, false);
     device.SetState(kStateFogEnable, 1);
