@@ -206,9 +206,13 @@ RenderResult GfxDevice::DrawIndexedVB(int vb, int min_index, int vertices, int i
 {
     if (!vertex_buffers.count(vb) || !index_buffers.count(ib)) return kErrInvalidCall;
     FlushStates();
-    RenderResult r =
-        draw_indexed(render_.get(), vertex_buffers, index_buffers,
-                     {vb, min_index, vertices, ib, start_index, primitives, type}, [](const VertexBufferRecord&) {});
+    // The bound vertex program reads the buffer's own vertices: its format replaces whatever declaration
+    // the program was activated with (a program such as the plain position one serves buffers of more
+    // than one vertex type).
+    RenderDevice* render = render_.get();
+    RenderResult r = draw_indexed(render, vertex_buffers, index_buffers,
+                                  {vb, min_index, vertices, ib, start_index, primitives, type},
+                                  [render](const VertexBufferRecord& v) { render->SetFVF(gfx_vertex_type_fvf(v.type)); });
     if (render_failed(r)) StoreError(r);
     return r;
 }

@@ -151,11 +151,27 @@ void draw_planet_surface(Region* region, Transform camera)
     device.PushState(kStateLighting, 0);
     Matrix view;
     view_matrix_render_axes(view, camera);
+    // The terrain engine draws in its own frame, whose origin is the corner of the viewer's cell at height
+    // 0, not at the render origin the region's objects are drawn from: its passes get the camera moved
+    // by the difference.
+    Transform ground_camera = camera;
+    ground_camera.translation =
+        camera.translation.Plus(camera.RotateVector(pte_draw_origin().Minus(render_origin)));
+    Matrix ground;
+    view_matrix_render_axes(ground, ground_camera);
     Matrix sky = view;
     sky.m[3][0] = sky.m[3][1] = sky.m[3][2] = 0.0f;
     weather_matrix = Matrix();
     weather_matrix = view;
 
+    // The fog takes the colours the dome picked in the frame before; the first frame of a planet has no
+    // frame before, and its fog would be black (the sky and the clouds at the horizon with it): the
+    // colours of the moment are picked for it here.
+    static int coloured_for_load = -1;
+    if (coloured_for_load != pte_planet_loads) {
+        sky_dome.ChooseColours(engine);
+        coloured_for_load = pte_planet_loads;
+    }
     device.PushState(kStateSpecular, 0);
     alpha_test(device, false);
     device.SetState(kStateFogEnable, 1);
@@ -180,7 +196,7 @@ void draw_planet_surface(Region* region, Transform camera)
     device.PopState(kStateZEnable);
 
     if (!class_one && height > 0.0f) {
-        device.SetWVM(view);
+        device.SetWVM(ground);
         step("DrawBackdrop");
         engine.DrawBackdrop();
     }
@@ -206,14 +222,14 @@ void draw_planet_surface(Region* region, Transform camera)
     device.PushState(kStateAlphaBlend, 1);
     alpha_test(device, false);
 
-    draw_ground(device, engine, sky, view, class_one, gaseous_sky, height >= 0.0f);
+    draw_ground(device, engine, sky, ground, class_one, gaseous_sky, height >= 0.0f);
 
     device.PopState(kStateAlphaBlend);
     device.PopWVM();
     alpha_test(device, true);
     device.PushWVM();
     if (!class_one) {
-        device.SetWVM(view);
+        device.SetWVM(ground);
         // The options screen's vegetation switches, as the frame copied them this frame.
         engine.trees_enabled = render_switches[SWITCH_PTE_TREES];
         engine.tree_models = render_switches[SWITCH_PTE_TREE_MODELS];

@@ -354,5 +354,8 @@ void draw_screen_effects(Region* region)
         render->ApplyStateBlock(saved);
         render->Release(saved);
         for (CachedState& state : device.states) state.sent = -1;
+        // The fog's range and colour are pixel states too: the block put the device's back, so the
+        // next frame's fog is sent even when it repeats this one's.
+        device.fog_unsent = true;
     }
 }

@@ -260,6 +260,17 @@ bool pte_load_region_planet(const Region* region, int visible)
     return matched;
 }
 
+Vector3d pte_draw_origin()
+{
+    if (!terrain_engine || !terrain_engine->current_planet) return Vector3d();
+    const TerrainEngine& e = *terrain_engine;
+    // The viewer stands at (cell offset x, height, -cell offset z) of the engine's frame, and at the last
+    // terrain position placed: world y = x_t - H, world x = H - z_t.
+    const double h = pte_half_extent;
+    return Vector3d(h - pte_last_view[2] + static_cast<double>(e.viewer_cell_offset_z),
+                    pte_last_view[0] - h - static_cast<double>(e.viewer_cell_offset_x), 0.0);
+}
+
 int pte_update_view(Region* region, const Transform& view, bool no_lift, bool create_objects)
 {
     if (!pte_started) {

@@ -36,6 +36,11 @@ extern double pte_last_lift;
 // current afterwards.
 int pte_update_view(Region* region, const Transform& view, bool no_lift, bool create_objects);
 
+// The world point at the origin of the frame the terrain engine draws in: the corner of the viewer's
+// cell, at height 0 (the engine's heights are world heights). Drawn relative to this point the ground
+// and the region's objects meet; (0, 0, 0) without a planet.
+Vector3d pte_draw_origin();
+
 // Three quarters of the current planet's extent; 2^25 without a planet.
 float planet_view_extent();
 // The viewer's terrain position in kilometres, truncated; 0 without a planet.

@@ -58,8 +58,11 @@ set(ENV{ORVAX_TEST_SCREENSHOT} ${SHOT})
 set(ENV{ORVAX_TEST_EFFECTS_DUMP} ${WORK_DIR}/effects.txt)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/end.txt)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/debug.log)
+set(ENV{ORVAX_TEST_FRAME_STATS} ${WORK_DIR}/stats.txt)
 run_orvax_game(${WORK_DIR})
-foreach(name RESTORE PUT EFFECTS_DUMP WORLD_DUMP DEBUG_LOG)
+# Every draw of the fight's frames (planet, break-up, trails, HUD) reached the screen.
+check_no_refused_draws(${WORK_DIR}/stats.txt)
+foreach(name RESTORE PUT EFFECTS_DUMP WORLD_DUMP DEBUG_LOG FRAME_STATS)
   unset(ENV{ORVAX_TEST_${name}})
 endforeach()
 

@@ -99,8 +99,10 @@ TEST_F(GfxDeviceTest, DrawsBindTheirBuffersAndFormats)
                                "SetIndices(" + ibh + ")", "DrawIndexedPrimitive(4, 0, 0, 6, 0, 2)"}));
     rec().ClearLog();
     EXPECT_EQ(d.DrawIndexedVB(vb, 0, 6, ib, 0, 2, kPrimTriangleList), kRenderOk);
-    EXPECT_EQ(lines("SetFVF").size(), 0u) << "the format already set is used";
-    EXPECT_EQ(lines("DrawIndexedPrimitive").size(), 1u);
+    EXPECT_EQ(rec().log(), (std::vector<std::string>{"SetFVF(0x212)", "SetStreamSource(0, " + vbh + ", 0, 40)",
+                                                     "SetIndices(" + ibh + ")",
+                                                     "DrawIndexedPrimitive(4, 0, 0, 6, 0, 2)"}))
+        << "the bound program stays and reads the buffer's own vertex format, not the one it was made for";
 
     rec().ClearLog();
     EXPECT_NE(d.DrawVB(777, 0, 2, kPrimTriangleList), kRenderOk);

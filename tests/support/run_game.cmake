@@ -27,6 +27,19 @@ function(choose_headless_render_device)
   endif()
 endfunction()
 
+# The frame statistics a run wrote (ORVAX_TEST_FRAME_STATS=STATS) show that the render device drew every
+# draw it was handed: a refused one (a vertex format that does not fit its buffer...) is a hole in the
+# picture.
+function(check_no_refused_draws stats)
+  if(NOT EXISTS ${stats})
+    message(FATAL_ERROR "the game wrote no frame statistics to ${stats}")
+  endif()
+  file(READ ${stats} line)
+  if(NOT line MATCHES "^frames [0-9]+ draws [1-9][0-9]* .* refused_draws 0\n?$")
+    message(FATAL_ERROR "the render device refused draws: ${line}")
+  endif()
+endfunction()
+
 # Compares a screenshot with its reference picture (COMPARE and OUTPUT_DIR of the caller): at most 200
 # pixels may differ by more than 8. ORVAX_UPDATE_REFERENCES=1 makes the reference instead.
 function(compare_picture reference shot)

@@ -28,7 +28,8 @@ if(NOT status EQUAL 0)
 endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/start.sav)
 
-# One run of the restored game: N frames, the screenshot at SHOT, its picture, dump and saved game in DIR.
+# One run of the restored game: N frames, the screenshot at SHOT, its picture, dump and saved game in DIR;
+# every frame's draws drawn, none refused by the render device.
 function(run_restored dir frames shot)
   file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${dir})
   file(MAKE_DIRECTORY ${dir})
@@ -39,7 +40,9 @@ function(run_restored dir frames shot)
   set(ENV{ORVAX_TEST_SCREENSHOT} ${shot})
   set(ENV{ORVAX_TEST_WORLD_DUMP} ${dir}/end.txt)
   set(ENV{ORVAX_TEST_SAVE} ${dir}/player.sav)
+  set(ENV{ORVAX_TEST_FRAME_STATS} ${dir}/stats.txt)
   run_orvax_game(${WORK_DIR})
+  check_no_refused_draws(${dir}/stats.txt)
   foreach(file end.txt player.sav)
     if(NOT EXISTS ${dir}/${file})
       message(FATAL_ERROR "the game in ${dir} wrote no ${file}")
