@@ -114,6 +114,12 @@ void sound_set_wind(float volume);
 void sound_set_rain(float volume);
 // One of the three gun sounds, played for another craft's gun fire.
 void sound_play_gun();
+// The generator of the sound choices (the chatter clip, the gun sound, the playlist order): the same
+// recurrence as the game's, with a state of its own, so that what a sound draws and when a sound ends
+// never moves the world. sound_init seeds it from the game generator's state (read, not drawn).
+void sound_srand(std::uint32_t seed);
+int sound_rand();
+std::uint32_t sound_rand_state();
 bool config_effects_on(ConfigFile& config);
 bool config_music_on(ConfigFile& config);
 bool config_bridge_chatter_on(ConfigFile& config);

@@ -33,6 +33,8 @@ void (*sound_request_observer)(const SoundRequest& request) = nullptr;
 
 namespace {
 
+std::uint32_t sound_rand_value = 1;
+
 constexpr float kVoiceVolume = 0.955f;
 constexpr float kChatterVolume = 0.855f;
 constexpr float kGunVolume = 0.8f;
@@ -331,8 +333,8 @@ void SoundChannelManager::Step()
     if (player_object && player_object->is_capital_ship && view_mode != kChaseView &&
         config_bridge_chatter_on(game_config)) {
         chatter.SetVolume(kChatterVolume);
-        if (!chatter.IsPlaying()) StartOn(1, kChatter[game_rand() % 4], false, kMinimumDistance, kMaximumDistance);
-        if (!chatter.follow_up[0]) copy_name(chatter.follow_up, kChatter[game_rand() % 4]);
+        if (!chatter.IsPlaying()) StartOn(1, kChatter[sound_rand() % 4], false, kMinimumDistance, kMaximumDistance);
+        if (!chatter.follow_up[0]) copy_name(chatter.follow_up, kChatter[sound_rand() % 4]);
     } else if (chatter.IsPlaying()) {
         chatter.follow_up[0] = 0;
         chatter.SetVolume(0.0f);
@@ -358,12 +360,29 @@ void SoundChannelManager::StopAll()
 
 // ---- the game's operations ----
 
+void sound_srand(std::uint32_t seed)
+{
+    sound_rand_value = seed;
+}
+
+int sound_rand()
+{
+    sound_rand_value = sound_rand_value * 214013u + 2531011u;
+    return int((sound_rand_value >> 16) & 0x7fffu);
+}
+
+std::uint32_t sound_rand_state()
+{
+    return sound_rand_value;
+}
+
 int sound_init()
 {
     sound_shutdown();
     effects_on = 0;
     music_on = 0;
     forget_engine_loops();
+    sound_srand(game_rand_state());
     if (!sound_channel_manager) sound_channel_manager = ORVAX_CHECK_ALLOC(new (std::nothrow) SoundChannelManager());
     if (config_music_on(game_config)) music_on = 1;
     if (config_effects_on(game_config) && sound_channel_manager) effects_on = 1;
@@ -432,7 +451,9 @@ void sound_update_engine(ShipRecord* record)
     if (record->on_foot) t = record->jetpack_thrust != 0 ? 1 : 0;
     else t = ((record->thrust_flags & 1) || (record->reverse_held & 1)) && !record->is_other_craft ? 1 : 0;
     if (record->gun_points && record->gun_points[0].fire_ms != 0) t = 2;
-    const int e = record->engines_running ? 1 : 0;
+    // A person's loop is its breathing: the top bit of the status byte, set while it breathes from its
+    // air supply. A craft's is its engines.
+    const int e = record->on_foot ? ((record->status_byte & 0x80) ? 1 : 0) : (record->engines_running ? 1 : 0);
     const int r = record->region ? record->region->planet_surface : 0;
     const int slot = record >= fleet_records && record < fleet_records + FLEET_RECORD_COUNT
                          ? int(record - fleet_records)
@@ -561,6 +582,6 @@ void sound_play_gun()
     c.loop = 0;
     c.SetVolume(kGunVolume);
     char name[16];
-    std::snprintf(name, sizeof name, "gun%d.wav", game_rand() % 3 + 1);
+    std::snprintf(name, sizeof name, "gun%d.wav", sound_rand() % 3 + 1);
     sound_channel_manager->StartOn(6, name, true, kMinimumDistance, kMaximumDistance);
 }

@@ -147,6 +147,83 @@ TEST(MpegFrames, Layer1AllocationsScaleFactorsAndMissingFrames)
     EXPECT_FLOAT_EQ(d.band(0)[0], -7.0f * 2.0f / 15.0f);
 }
 
+// MPEG-1 layer I at 448 kbit/s without a checksum has the header FF FF E0: its second byte goes on
+// with the run of 0xFF, where every other header starts at the run's last 0xFF. Mono 44.1 kHz frames of
+// 484 bytes, subband 0 with 4-bit codes `code` at scale factor 1.
+Bytes layer1_448_frame(int code)
+{
+    BitWriter w;
+    header(w, 0, 14, 0, 3);
+    w.put(3, 4);
+    for (int sb = 1; sb < 32; ++sb) w.put(0, 4);
+    w.put(3, 6);
+    for (int s = 0; s < 12; ++s) w.put(static_cast<std::uint32_t>(code), 4);
+    w.bytes.resize(484, 0);
+    return w.bytes;
+}
+
+TEST(MpegFrames, Layer1At448KbitsStartsAtTheFirst0xFFOfItsHeader)
+{
+    const Bytes a = layer1_448_frame(12), b = layer1_448_frame(2);
+    ASSERT_EQ(a[0], 0xFF);
+    ASSERT_EQ(a[1], 0xFF);
+    ASSERT_EQ(a[2], 0xE0);
+    struct Case {
+        const char* what;
+        Bytes stream;
+    } cases[] = {
+        {"frames back to back", join({a, b, a})},
+        {"0xFF bytes between frames", join({a, Bytes{0xFF, 0xFF}, b, a})},
+        {"junk and 0xFF bytes between frames", join({a, Bytes{'j', 0xFF, 0x12, 0xFF}, b, a})},
+    };
+    const float want[3] = {(12 - 7) * 2.0f / 15.0f, (2 - 7) * 2.0f / 15.0f, (12 - 7) * 2.0f / 15.0f};
+    for (const Case& c : cases) {
+        stream_ops::MemoryStream source;
+        source.Open(true, c.stream);
+        Decoder d;
+        int rate = 0, stereo = -1;
+        ASSERT_EQ(d.Open(&source, &rate, &stereo, 0, 0, 0), 0) << c.what;
+        EXPECT_EQ(rate, 44100) << c.what;
+        EXPECT_EQ(stereo, 0) << c.what;
+        // Three frames of 12 slots to a block: the first block holds all three.
+        for (int slot = 0; slot < 36; ++slot) {
+            ASSERT_FLOAT_EQ(d.band(0)[32 * slot], want[slot / 12]) << c.what << " slot " << slot;
+            ASSERT_EQ(d.band(0)[32 * slot + 1], 0.0f) << c.what;
+        }
+        ASSERT_EQ(d.next_block(), 1) << c.what; // the end: a silent block
+        for (int slot = 0; slot < 36; ++slot) ASSERT_EQ(d.band(0)[32 * slot], 0.0f) << c.what;
+        EXPECT_EQ(d.next_block(), 0) << c.what;
+    }
+}
+
+// A last frame cut by the end of the file is dropped: decoded from zeros in place of its missing bytes,
+// a layer II frame sounds -offset x scale in every sample.
+TEST(MpegFrames, ALastFrameCutByTheEndIsDropped)
+{
+    const Bytes a = layer2_frame(11), b = layer2_frame(5, 0);
+    for (std::size_t cut : {std::size_t(10), std::size_t(48), a.size() - 1}) {
+        stream_ops::MemoryStream source;
+        source.Open(true, join({a, b, Bytes(a.begin(), a.begin() + std::ptrdiff_t(cut))}));
+        Decoder d;
+        int rate = 0, stereo = 0;
+        ASSERT_EQ(d.Open(&source, &rate, &stereo, 0, 0, 0), 0) << cut;
+        ASSERT_EQ(d.next_block(), 1) << cut; // b
+        EXPECT_FLOAT_EQ(d.band(0)[0], 4.0f / 3.0f) << cut;
+        ASSERT_EQ(d.next_block(), 1) << cut; // the end, silent
+        for (int slot = 0; slot < 36; ++slot) ASSERT_EQ(d.band(0)[32 * slot], 0.0f) << cut << " slot " << slot;
+        EXPECT_EQ(d.next_block(), 0) << cut;
+    }
+    // A whole last frame still plays.
+    stream_ops::MemoryStream whole;
+    whole.Open(true, join({a, b, a}));
+    Decoder d;
+    int rate = 0, stereo = 0;
+    ASSERT_EQ(d.Open(&whole, &rate, &stereo, 0, 0, 0), 0);
+    ASSERT_EQ(d.next_block(), 1);
+    ASSERT_EQ(d.next_block(), 1);
+    EXPECT_FLOAT_EQ(d.band(0)[0], 2.0f / 3.0f);
+}
+
 TEST(MpegFrames, BlocksDeliveryAndSeeking)
 {
     Bytes all;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -397,6 +398,72 @@ TEST(MpegLayer3, JointStereo)
             ASSERT_NEAR(d.lines(0)[i], coded ? 2.0 : 2.0 * c.left, 1e-6) << c.version << " " << c.position << " " << i;
             ASSERT_NEAR(d.lines(1)[i], coded ? (i < lb[10] - 1 ? 3.0 : 0.0) : 2.0 * c.right, 1e-6)
                 << c.version << " " << c.position << " " << i;
+        }
+    }
+}
+
+// MPEG-1 intensity in short and mixed blocks at 44.1 kHz. Per window, the short bands above the right
+// channel's last non-zero one take their positions from the right channel's scale factors (band 12
+// takes band 11's); a mixed block's long bands (0..7, lines 0..35) do so above the right's last
+// non-zero long line, and only when no window has right data above short band 2. Positions 7 and up
+// carry no intensity: both channels stay as they are.
+TEST(MpegLayer3, IntensityOfShortAndMixedBlocks)
+{
+    const std::int16_t* lb = layer3_long_bands[0];
+    const std::int16_t* sb = layer3_short_bands[0];
+    auto ratio = [](int p) { return std::tan(p * M_PI / 12); };
+    struct Case {
+        const char* what;
+        bool mixed;
+        std::vector<int> right_lines; // where the right channel is non-zero
+        std::vector<int> first_short; // per window: the first short band with intensity
+        int first_long;               // the first long band with intensity (8: none)
+    } cases[] = {
+        // Window 0 has right data in band 4, window 2 in band 10, window 1 none.
+        {"short", false, {3 * sb[4] + 3 * 1 + 0, 3 * sb[10] + 2}, {5, 0, 11}, 8},
+        // Right data only in the long part, at line 20 (long band 5): bands 6 and 7 and every short band.
+        {"mixed, right data in the long part", true, {20}, {3, 3, 3}, 6},
+        // Window 1 has right data in short band 5: the long part keeps its channels.
+        {"mixed, right data in a short band", true, {20, 3 * sb[5] + 1}, {3, 6, 3}, 8},
+    };
+    for (const Case& c : cases) {
+        Decoder d;
+        d.set_joint(1);
+        for (int i = 0; i < 576; ++i) d.lines(0)[i] = 2.0f, d.lines(1)[i] = 0.0f;
+        for (int i : c.right_lines) d.lines(1)[i] = 5.0f;
+        // Long band b's factor is b % 7; short band b, window w: (b + 2w) % 9, which gives 7 and 8 too.
+        const int long_count = c.mixed ? 8 : 0;
+        const int first = c.mixed ? 3 : 0;
+        for (int b = 0; b < long_count; ++b) d.factors(1)[b] = b % 7;
+        for (int b = first; b < 12; ++b)
+            for (int w = 0; w < 3; ++w) d.factors(1)[long_count + 3 * (b - first) + w] = (b + 2 * w) % 9;
+        d.set_lines_in_use(0, 576);
+        d.set_lines_in_use(1, 576);
+        Layer3SideInfo g[2];
+        g[1].block_type = 2;
+        g[1].mixed = c.mixed ? 1 : 0;
+        d.Stereo(g);
+        // The position of each line (-1: none).
+        std::vector<int> position(576, -1);
+        for (int b = c.first_long; b < long_count; ++b)
+            for (int i = lb[b]; i < lb[b + 1]; ++i) position[std::size_t(i)] = b % 7;
+        for (int w = 0; w < 3; ++w)
+            for (int b = c.first_short[std::size_t(w)]; b < 13; ++b)
+                for (int k = 0; k < sb[b + 1] - sb[b]; ++k)
+                    position[std::size_t(3 * sb[b] + 3 * k + w)] = (std::min(b, 11) + 2 * w) % 9;
+        for (int i = 0; i < 576; ++i) {
+            const bool coded = std::find(c.right_lines.begin(), c.right_lines.end(), i) != c.right_lines.end();
+            const double right = coded ? 5.0 : 0.0;
+            const int p = position[std::size_t(i)];
+            double want_left = 2.0, want_right = right;
+            if (p >= 0 && p < 7) {
+                want_left = 2.0 * ratio(p) / (1 + ratio(p));
+                want_right = 2.0 / (1 + ratio(p));
+            } else if (p >= 7) {
+                want_right = 0.0;
+            }
+            ASSERT_NEAR(d.lines(0)[i], want_left, 1e-6) << c.what << " line " << i << " position " << p;
+            ASSERT_NEAR(d.lines(1)[i], want_right, 1e-6) << c.what << " line " << i << " position " << p;
         }
     }
 }

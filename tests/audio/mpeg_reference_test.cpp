@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,11 @@ std::vector<float> floats_of(const std::string& name)
 
 // Our float and 16-bit output of in.mp against each installed reference decoder (mpg123 always,
 // ffmpeg where present), per channel, at lag 0.
-void expect_references_match(const std::string& tag, int channels, const char* table = nullptr, int sblimit = 0)
+// Gives our float output and mpg123's length in samples through the pointers given; `only_mpg123` leaves
+// ffmpeg out.
+void expect_references_match(const std::string& tag, int channels, const char* table = nullptr, int sblimit = 0,
+                             std::vector<float>* ours_out = nullptr, std::size_t* reference_size = nullptr,
+                             bool only_mpg123 = false)
 {
     const auto here = std::filesystem::current_path();
     struct Reference {
@@ -63,7 +68,7 @@ void expect_references_match(const std::string& tag, int channels, const char* t
     std::vector<Reference> references;
     ASSERT_EQ(run_command(here, "mpg123 -q --no-gapless -e f32 -s in.mp > ref.f32").status, 0) << tag;
     references.push_back({"mpg123", floats_of("ref.f32")});
-    if (have("ffmpeg")) {
+    if (!only_mpg123 && have("ffmpeg")) {
         ASSERT_EQ(run_command(here, "ffmpeg -nostdin -hide_banner -loglevel error -i in.mp -f f32le -y ref.f32").status, 0)
             << tag;
         references.push_back({"ffmpeg", floats_of("ref.f32")});
@@ -86,6 +91,8 @@ void expect_references_match(const std::string& tag, int channels, const char* t
         }
     }
     ASSERT_EQ(ours16.size(), ours.size()) << tag;
+    if (ours_out) *ours_out = ours;
+    if (reference_size) *reference_size = references[0].samples.size();
     for (const Reference& r : references) {
         const std::vector<float>& ref = r.samples;
         ASSERT_GE(ours.size(), ref.size()) << tag << " " << r.name; // ours ends with one more (silent) block
@@ -173,6 +180,8 @@ TEST(MpegReference, StreamsOfTheToolsWriterMatchTheReferenceDecoders)
     } cases[] = {
         {1, 44100, "stereo", 384, "chord"}, {1, 48000, "joint", 256, "noise"}, {1, 32000, "mono", 192, "sweep"},
         {1, 22050, "dual", 160, "chord"},   {1, 16000, "stereo", 128, "tone:1000"},
+        // 448 kbit/s: the header FF FF E0 (or E4, E8 at the other rates) goes on with a run of 0xFF.
+        {1, 44100, "stereo", 448, "chord"}, {1, 48000, "mono", 448, "noise"},  {1, 32000, "joint", 448, "sweep"},
         {2, 44100, "joint", 160, "sweep"},  {2, 24000, "dual", 64, "noise"},
     };
     for (const Case& c : cases) {
@@ -185,6 +194,38 @@ TEST(MpegReference, StreamsOfTheToolsWriterMatchTheReferenceDecoders)
                   0)
             << tag;
         expect_references_match(tag, std::strcmp(c.mode, "mono") == 0 ? 1 : 2);
+    }
+}
+
+// Layer II streams cut inside their last frame: the cut frame is dropped, as mpg123 drops it (ffmpeg
+// decodes what there is of it), and nothing after the last whole frame sounds louder than the stream
+// did.
+TEST(MpegReference, AStreamCutInsideItsLastFrameEndsCleanly)
+{
+    if (!have("twolame") || !have("mpg123")) GTEST_SKIP() << "twolame or mpg123 is not installed";
+    const auto here = std::filesystem::current_path();
+    write_signal("in.raw", 44100);
+    ASSERT_EQ(run_command(here, "twolame -r -N 2 -s 44100 -b 192 -m s in.raw whole.mp >/dev/null 2>&1").status, 0);
+    std::ifstream f("whole.mp", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_GT(whole.size(), 2000u);
+    // 192 kbit/s at 44.1 kHz: frames of 626 or 627 bytes. Cut 8, 300 and 620 bytes into the last one.
+    for (std::size_t into : {8, 300, 620}) {
+        const std::string tag = "cut " + std::to_string(into) + " bytes into the last frame";
+        // The frames one after another: 144 x 192000 / 44100 bytes and the padding bit.
+        std::size_t last = 0;
+        for (std::size_t at = 0; at + 4 <= whole.size(); at += 626 + ((std::uint8_t(whole[at + 2]) >> 1) & 1)) {
+            ASSERT_EQ(std::uint8_t(whole[at]), 0xFF) << at;
+            last = at;
+        }
+        std::ofstream("in.mp", std::ios::binary) << whole.substr(0, last + into);
+        std::vector<float> ours;
+        std::size_t reference = 0;
+        expect_references_match("twolame " + tag, 2, nullptr, 0, &ours, &reference, true);
+        float peak = 0, tail_peak = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            (i < reference ? peak : tail_peak) = std::max(i < reference ? peak : tail_peak, std::abs(ours[i]));
+        EXPECT_LE(tail_peak, peak) << tag;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/game_config.h"
 #include "core/game_random.h"
 #include "platform/audio/audio_device.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "tools/content/write_mpeg.h"
 #include "audio/mpeg/layer12_tables.h"
@@ -14,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,7 +68,7 @@ class Music : public ::testing::Test {
     {
         sound_init();
         ASSERT_TRUE(audio_present());
-        game_srand(seed);
+        sound_srand(seed);
         music_build_playlist_in(dir.path().string() + "/");
     }
     std::vector<std::string> Order() const
@@ -110,13 +114,13 @@ TEST_F(Music, ThePlaylistPutsTheMainThemeFirstAndDrawsTheRest)
     // The same seed draws the same order; the draws decide the rest.
     bool other_order = false;
     for (std::uint32_t seed = 1; seed < 20; ++seed) {
-        game_srand(seed);
+        sound_srand(seed);
         music_build_playlist_in(dir.path().string() + "/");
         EXPECT_EQ(Order()[0], "main_theme.mp3");
         other_order |= Order() != first;
     }
     EXPECT_TRUE(other_order);
-    game_srand(7);
+    sound_srand(7);
     music_build_playlist_in(dir.path().string() + "/");
     EXPECT_EQ(Order(), first);
     // The theme is matched with its letter case.
@@ -125,7 +129,7 @@ TEST_F(Music, ThePlaylistPutsTheMainThemeFirstAndDrawsTheRest)
     upper.write("MAIN_THEME.MP3", mpeg(0.1));
     bool theme_elsewhere = false;
     for (std::uint32_t seed = 1; seed < 20; ++seed) {
-        game_srand(seed);
+        sound_srand(seed);
         music_build_playlist_in(upper.path().string() + "/");
         theme_elsewhere |= base(music_playlist.names[std::size_t(music_playlist.order[0])]) != "MAIN_THEME.MP3";
     }
@@ -139,8 +143,8 @@ TEST_F(Music, ADrawAtTheGeneratorsMaximumIsDrawnAgain)
     std::uint32_t inverse = 214013u;
     for (int i = 0; i < 5; ++i) inverse *= 2u - 214013u * inverse;
     const std::uint32_t seed = (0x7fff0000u - 2531011u) * inverse;
-    game_srand(seed);
-    ASSERT_EQ(game_rand(), 32767);
+    sound_srand(seed);
+    ASSERT_EQ(sound_rand(), 32767);
     Start(seed);
     std::vector<std::string> order = Order();
     std::sort(order.begin(), order.end());
@@ -301,6 +305,122 @@ TEST_F(Music, AnId3v1BlockIsLeftOutAndShortFilesOpenSafely)
     EXPECT_GT(na, 0);
     EXPECT_EQ(na, nb);
     EXPECT_EQ(pa, pb);
+}
+
+} // namespace
+
+namespace {
+
+bool have(const char* program)
+{
+    return run_command(std::filesystem::current_path(), std::string("command -v ") + program).status == 0;
+}
+
+// Raw 16-bit stereo at 44.1 kHz: parts of `seconds` each, quiet (a soft tone) or busy (a chord and
+// noise at a high level), never silent.
+void write_raw(const std::filesystem::path& name, const std::vector<std::pair<double, bool>>& parts)
+{
+    std::ofstream f(name, std::ios::binary);
+    std::uint32_t x = 11;
+    long i = 0;
+    for (const auto& [seconds, busy] : parts) {
+        const long end = i + long(seconds * 44100);
+        for (; i < end; ++i) {
+            const double t = double(i) / 44100;
+            x = x * 1103515245u + 12345u;
+            const double noise = (double(x >> 16 & 0x7FFF) / 32768.0 - 0.5);
+            double l = 1500 * std::sin(2 * M_PI * 300 * t), r = 1500 * std::sin(2 * M_PI * 450 * t);
+            if (busy) {
+                l = 7000 * std::sin(2 * M_PI * 440 * t) + 4000 * std::sin(2 * M_PI * 5100 * t) + 9000 * noise;
+                r = 7000 * std::sin(2 * M_PI * 660 * t) + 4000 * std::sin(2 * M_PI * 9300 * t) - 9000 * noise;
+            }
+            const std::int16_t v[2] = {std::int16_t(l), std::int16_t(r)};
+            f.write(reinterpret_cast<const char*>(v), 4);
+        }
+    }
+}
+
+// Bytes of 16-bit PCM a music file decodes to, and the length the decoder estimates at open.
+std::pair<long, long> decoded_and_estimate(const std::string& path)
+{
+    MusicStream s;
+    if (s.Open(path.c_str()) != 0) return {-1, -1};
+    const long estimate = s.decoder.Control(4);
+    std::vector<std::uint8_t> pcm(65536);
+    long total = 0;
+    for (int got; (got = s.decoder.Read(pcm.data(), int(pcm.size()))) > 0;) total += got;
+    return {total, estimate};
+}
+
+// Tracks of variable and average bit rates, whose length estimated from the file's size and first
+// frames is too large (lame's VBR over a quiet start) or too small (lame's ABR over the same, twolame's
+// VBR over a busy start), and a CBR track: each plays to its decoded end and the next follows after the ring's 3 s of
+// silence, for a minute.
+TEST_F(Music, TracksOfVariableRateEndAtTheirDecodedEnd)
+{
+    if (!have("lame") || !have("twolame")) GTEST_SKIP() << "lame or twolame is not installed";
+    TempDir raw;
+    write_raw(raw / "quiet_first.raw", {{2.0, false}, {2.5, true}});
+    write_raw(raw / "busy_first.raw", {{1.5, true}, {3.0, false}});
+    struct Track {
+        const char* name;
+        const char* command;
+        int estimate; // +1: the estimate is too large, -1: too small, 0: either
+    } tracks[] = {
+        {"main_theme.mp3", "lame -r -s 44.1 -V 0 --silent quiet_first.raw ", +1},
+        {"abr.mp3", "lame -r -s 44.1 --abr 160 --silent quiet_first.raw ", -1},
+        {"twolame_vbr.mp3", "twolame -r -s 44100 -N 2 -V 5 busy_first.raw ", -1},
+        {"cbr.mp3", "lame -r -s 44.1 -b 128 --silent quiet_first.raw ", 0},
+    };
+    std::map<std::string, long> decoded_frames;
+    for (const Track& t : tracks) {
+        const std::string out = (dir / t.name).string();
+        ASSERT_EQ(run_command(raw.path(), t.command + out + " >/dev/null 2>&1").status, 0) << t.name;
+        const auto [decoded, estimate] = decoded_and_estimate(out);
+        ASSERT_GT(decoded, 0) << t.name;
+        decoded_frames[t.name] = decoded / 4;
+        // The files show the fault: an estimate off by more than a chunk.
+        if (t.estimate > 0) {
+            EXPECT_GT(estimate, decoded + 16536) << t.name;
+        }
+        if (t.estimate < 0) {
+            EXPECT_LT(estimate, decoded - 16536) << t.name;
+        }
+    }
+    Start();
+    music_play();
+    ASSERT_TRUE(music_sound && music_sound->stream);
+    const long ring_frames = long(music_sound->stream->BufferBytes()) / 4;
+    const long chunk_frames = long(music_sound->stream->chunk_bytes) / 4;
+
+    // A minute of the frame step, every 20 ms, noting where each track starts.
+    std::vector<std::int16_t> capture;
+    std::vector<std::pair<std::string, long>> starts{{Playing(), 0}};
+    for (int t = 0; t < 60000; t += 20) {
+        sound_update();
+        if (Playing() != starts.back().first) starts.push_back({Playing(), long(capture.size() / 2)});
+        std::vector<std::int16_t> block(882 * 2);
+        audio_render(block.data(), 882);
+        capture.insert(capture.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(music_stream_underruns, 0);
+    ASSERT_GE(starts.size(), 5u) << "every track started and the first again";
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        const std::string& name = starts[i].first;
+        const long played = starts[i + 1].second - starts[i].second;
+        EXPECT_GE(played, ring_frames + decoded_frames[name]) << name;
+        EXPECT_LE(played, ring_frames + decoded_frames[name] + chunk_frames + 2 * 882) << name;
+    }
+    // No silence but the ring's between tracks: the encoders' delay and padding (up to two frames at
+    // each end), the rest of the last chunk and a frame step add a little.
+    long run = 0, longest = 0;
+    for (std::size_t i = 0; i < capture.size(); i += 2) {
+        const bool quiet = std::abs(int(capture[i])) <= 64 && std::abs(int(capture[i + 1])) <= 64;
+        run = quiet ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, ring_frames + chunk_frames + 4 * 1152 + 2 * 882) << "longest silence " << double(longest) / 44100 << " s";
+    EXPECT_GE(longest, ring_frames - 882);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "audio/sound_rig.h"
 
 #include "core/display_state.h"
+#include "core/game_random.h"
 #include "data/connect.h"
 #include "hud/contact_markers.h"
 #include "hud/scene_draw.h"
 #include "hud/screen_projection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -215,12 +217,31 @@ TEST_F(SoundChannels, PersonsBreatheAndFlyTheirJetpack)
     ShipRecord& person = fleet_records[66];
     person.model = Box(1.0);
     person.on_foot = 1;
-    person.engines_running = 1;
     person.jetpack_thrust = 1;
     player_object = &person;
+    // A person breathes while the top bit of its status byte says it draws on its air supply; the
+    // engine byte, a craft's, is not a person's.
+    person.engines_running = 1;
+    sound_update_engine(&person);
+    EXPECT_STREQ(Playing(2), "");
+    EXPECT_STREQ(Playing(3), "JETPACK_ON.WAV");
+    person.engines_running = 0;
+    person.status_byte = 0x80;
     sound_update_engine(&person);
     EXPECT_STREQ(Playing(2), "PLAYER_O2_REBREATHER.WAV");
-    EXPECT_STREQ(Playing(3), "JETPACK_ON.WAV");
+    EXPECT_FLOAT_EQ(Channel(2).volume, 0.9f);
+    // Back on his own air the loop stops (and the change is taken in the next frame); under water
+    // (navigation mode 12) it is the other breath.
+    person.status_byte = 0;
+    sound_update_engine(&person);
+    sound_update_engine(&person);
+    EXPECT_STREQ(Playing(2), "");
+    person.status_byte = 0x80;
+    person.nav_mode = 12;
+    sound_update_engine(&person);
+    EXPECT_STREQ(Playing(2), "PLAYER_O2_REBREATHER2.WAV");
+    person.status_byte = 0;
+    person.nav_mode = 0;
     ShipRecord& vehicle = fleet_records[33];
     vehicle.model = Box(3.0);
     vehicle.is_other_craft = 1;
@@ -250,6 +271,40 @@ TEST_F(SoundChannels, WindStopsAtZeroAndStartsAgainFromTheStart)
     EXPECT_EQ(channel_events(), (std::vector<ChannelEvent>{{4, SoundEvent::start, "WIND_HEAVY.WAV"}}));
     Render(1600);
     EXPECT_TRUE(Channel(4).IsPlaying()) << "2 s of wind after 1.6 s: it started from the start";
+}
+
+// The sound's choices draw from a generator of their own: the chatter clips, whenever a clip ends, the
+// gun sounds and the playlist leave the game's generator where it was, and the same sound seed makes
+// the same choices.
+TEST_F(SoundChannels, SoundChoicesLeaveTheGamesGeneratorAlone)
+{
+    ShipRecord& ship = fleet_records[0];
+    ship.is_capital_ship = 1;
+    player_object = &ship;
+    std::vector<std::string> heard[2];
+    for (std::vector<std::string>& names : heard) {
+        game_srand(1234);
+        sound_srand(99);
+        channel_events().clear();
+        for (int i = 0; i < 40; ++i) {
+            Frame(30);
+            if (i % 5 == 0) sound_play_gun();
+        }
+        sound_init(); // builds the playlist again (of no tracks here) and seeds the sound's generator
+        EXPECT_EQ(game_rand_state(), 1234u);
+        for (const ChannelEvent& e : channel_events())
+            if (e.event == SoundEvent::start) names.push_back(e.name);
+        sound_stop_all_channels();
+    }
+    EXPECT_GE(std::count_if(heard[0].begin(), heard[0].end(),
+                            [](const std::string& n) { return n.rfind("SHIP_CHATTER", 0) == 0; }),
+              5);
+    EXPECT_EQ(heard[0], heard[1]);
+    // Seeded from the game's state at sound_init, and only read from it.
+    game_srand(77);
+    sound_init();
+    EXPECT_EQ(sound_rand_state(), 77u);
+    EXPECT_EQ(game_rand_state(), 77u);
 }
 
 TEST_F(SoundChannels, GunShotsOverlapThroughDuplicates)

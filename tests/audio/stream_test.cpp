@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -231,6 +233,30 @@ TEST(Stream, PositionsFillByteAndLines)
     EXPECT_STREQ(line, "two");
     EXPECT_EQ(z.ReadChar(), 0);
     EXPECT_EQ(z.PeekChar(), 0);
+}
+
+// A stream read for hours (a decoded track passes 2^31 bytes after 3.4 hours) counts on past 2^31; the
+// calls that answer an int give INT32_MAX beyond it.
+TEST(Stream, APositionPast2To31BytesKeepsCounting)
+{
+    struct Endless : Stream {
+        explicit Endless(int flags) { Init(flags, INT32_MAX - 100, 0); }
+        ~Endless() override { Shut(); }
+        int ReadRaw(void* buffer, int n) override
+        {
+            std::memset(buffer, 1, static_cast<std::size_t>(n));
+            return n;
+        }
+    };
+    for (int buffered : {0, 64}) {
+        Endless s(Stream::kReadable);
+        if (buffered) s.SetBufferSize(buffered);
+        std::vector<std::uint8_t> bytes(4096);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(s.Read(bytes.data(), 4096), 4096) << buffered;
+        EXPECT_EQ(s.Control(0), INT32_MAX) << buffered;
+        EXPECT_EQ(s.Seek(0), INT32_MAX) << buffered; // no seeking: the position stays
+        EXPECT_EQ(s.ReadByte(), 1) << buffered;
+    }
 }
 
 TEST(Stream, SkippingReadAndSeeksReachTheTee)

@@ -59,13 +59,14 @@ TEST(MusicCommand, PrintsTheOrderAndTheTimelineOfTheTracks)
                                  "--at", "5000", "mute", "--at", "5000", "previous"},
                                 status);
     EXPECT_EQ(status, 0);
-    // Three seconds of silence, the track (39 frames, heard to the end of its last chunk: 43 chunks of
-    // 93.7 ms), then the next track, and back to the first with its silence again.
+    // Three seconds of silence, the track (39 frames and the closing block of the filter bank's tail, 40
+    // blocks decoded, heard to the end of their last chunk: 44 chunks of 93.7 ms), then the next track,
+    // and back to the first with its silence again.
     EXPECT_EQ(out, "playlist 2 main_theme.mp3 two.mp3\n"
                    "t=0 start main_theme.mp3 44100 2\n"
                    "t=3002 audible\n"
-                   "t=4040 end main_theme.mp3\n"
-                   "t=4060 start two.mp3 44100 2\n"
+                   "t=4140 end main_theme.mp3\n"
+                   "t=4160 start two.mp3 44100 2\n"
                    "t=5000 mute\n"
                    "t=5000 previous\n"
                    "t=5000 start main_theme.mp3 44100 2\n"

@@ -28,9 +28,9 @@ struct Info : MpegAudioStream {
     void print(int out_rate, int out_stereo) const
     {
         std::printf("version %d layer %d rate %d channels %d out_rate %d out_channels %d bitrate %d blocks %d "
-                    "block_bytes %d length %d\n",
+                    "block_bytes %d length %lld\n",
                     version, reference_layer + 1, sample_rate, stream_channels, out_rate, out_stereo ? 2 : 1,
-                    first_frame_bitrate, block_count, block_bytes, length);
+                    first_frame_bitrate, block_count, block_bytes, static_cast<long long>(length));
         if (reference_layer == 1) {
             static const char* const names[5] = {"a", "b", "c", "d", "lsf"};
             const int table = layer2_table_index(version, sampling_index, bitrate_index, mode == 3);

@@ -6,7 +6,6 @@
 #include "audio/sound.h"
 #include "audio/sound_system.h"
 #include "core/game_config.h"
-#include "core/game_random.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wave_file.h"
 #include "platform/file_write.h"
@@ -92,7 +91,7 @@ int tool_music(const ToolArgs& args)
         sound_device_kind = AudioDeviceKind::system_default;
         return 1;
     }
-    if (seed >= 0) game_srand(std::uint32_t(seed));
+    if (seed >= 0) sound_srand(std::uint32_t(seed));
     music_build_playlist_in(folder);
     std::printf("playlist %zu", music_playlist.order.size());
     for (int k : music_playlist.order) std::printf(" %s", base_name(music_playlist.names[std::size_t(k)]).c_str());

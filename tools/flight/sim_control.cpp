@@ -343,4 +343,12 @@ bool do_records(SimRun& run, const Words&, std::string&)
     return true;
 }
 
+// engine_sound: the engine and breathing loops of the object the player controls are updated each
+// frame before the sound step, as the game's frame does.
+bool do_engine_sound(SimRun& run, const Words&, std::string&)
+{
+    run.engine_sound = true;
+    return true;
+}
+
 } // namespace sim_harness_detail

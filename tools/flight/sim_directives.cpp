@@ -95,6 +95,7 @@ const DirectiveKind directive_kinds[] = {
     {"engage", 1, 2, do_engage},
     {"tracked", 1, -1, do_tracked},
     {"records", 0, 0, do_records},
+    {"engine_sound", 0, 0, do_engine_sound},
     {"waypoint", 4, 7, do_waypoint},
     {"dock", 0, 0, do_dock},
     {"select", 2, 2, do_select},
@@ -129,7 +130,7 @@ bool setup_only(const std::string& name)
 {
     return name == "region" || name == "frame_ms" || name == "frames" || name == "seed" || name == "print" ||
            name == "mover" || name == "quiet" || name == "keys" || name == "mouse" || name == "axis" || name == "throttle" ||
-           name == "records" || name == "fleet" || name == "contents";
+           name == "records" || name == "engine_sound" || name == "fleet" || name == "contents";
 }
 
 const DirectiveKind* find_kind(const std::string& name)

@@ -265,7 +265,7 @@ void note_sound(int channel, SoundEvent event, const char* name)
 }
 
 // The sound channels of a run: on a loopback device that each frame renders for its time, with the
-// bridge chatter off (its draws would move the run's generator) and the playlist's draws undone. A sound that starts shows in the trace.
+// bridge chatter off (its clips would fill the trace). A sound that starts shows in the trace.
 class SimSound {
   public:
     SimSound()
@@ -278,11 +278,8 @@ class SimSound {
         sound_device_kind = AudioDeviceKind::loopback;
         sound_frame = 0;
         sound_event_observer = note_sound;
-        // The music playlist is drawn when the channels start; a run's generator goes on as if it
-        // had not been.
-        const std::uint32_t generator = game_rand_state();
+        // The sound's choices (the playlist's order among them) draw from a generator of their own.
         sound_init();
-        game_rand_set_state(generator);
     }
     ~SimSound()
     {
@@ -298,9 +295,10 @@ class SimSound {
         game_config.SetBool("Effects", effects_);
         game_config.SetBool("BridgeCommsChatter", chatter_);
     }
-    void Frame(int frame, int ms)
+    void Frame(int frame, int ms, bool engine)
     {
         sound_frame = frame;
+        if (engine && player_object) sound_update_engine(player_object);
         sound_update();
         const long total = long(ms) * audio_loopback_rate + remainder_;
         remainder_ = total % 1000;
@@ -408,7 +406,7 @@ bool SimRun::Run(std::FILE* out, std::string& error)
             note_screen(*this);
             platform_clock_advance(static_cast<std::uint32_t>(frame_ms));
             run_frame(region, frame_ms);
-            sound.Frame(frame, frame_ms);
+            sound.Frame(frame, frame_ms, engine_sound);
             NoteEffects();
             ForgetSwept();
             AdoptNew();

@@ -114,6 +114,7 @@ class SimRun {
     std::string own_region_name;
     bool straight_mover = false; // `mover straight`: objects only fly along their velocity
     bool fleet_update = false;   // `records`: the fleet records' energy update runs each frame
+    bool engine_sound = false;   // `engine_sound`: the player's engine and breathing loops each frame
     bool no_collide = false;     // the command line's --no-collide: the collision pass is switched off
     bool own_commander = false;  // the run made the commander record (`fleet`, `commander`); it goes with the run
     bool own_assets = false;     // the run loaded the ship classes for it

@@ -138,6 +138,8 @@ const char* sim_help_text()
            "  quiet NAME...                     leaves these ends (kill_object, vanish_object) out of the trace\n"
            "  records                           the fleet records' energy update runs each frame: fuel into\n"
            "                                    energy, the work slots' shares, shield and weapon charge, scans\n"
+           "  engine_sound                      the engine and breathing loops of the object the player\n"
+           "                                    controls are updated each frame before the sound step\n"
            "  keys NAME FROM TO SCANCODE...     the player holds these keys (set-1 scan codes: 17 W, 31 S, 75\n"
            "                                    Left, 77 Right, 42 left Shift...) in frames FROM..TO\n"
            "  mouse FROM TO X Y [BUTTONS]       the mouse pointer at (X, Y) of a 640x480 window in frames\n"

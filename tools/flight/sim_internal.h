@@ -115,6 +115,7 @@ bool do_quiet(SimRun& run, const Words& w, std::string& error);
 bool do_engage(SimRun& run, const Words& w, std::string& error);
 bool do_tracked(SimRun& run, const Words& w, std::string& error);
 bool do_records(SimRun& run, const Words& w, std::string& error);
+bool do_engine_sound(SimRun& run, const Words& w, std::string& error);
 
 // sim_navigation.cpp
 bool do_fleet(SimRun& run, const Words& w, std::string& error);

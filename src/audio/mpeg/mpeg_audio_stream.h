@@ -74,6 +74,9 @@ class MpegAudioStream : public Stream {
     void RefillInput();
     int FindFrame();
     int ReadHeader(int first);
+    // The start of a frame within a run of 0xFF bytes that begins at input[p].
+    int RunStart(int p);
+    bool FrameCutShort() const;
     int Probe(int* bitrate);
     int DecodeFrame(std::uint8_t* destination);
     void SetupLayer1(int bitrate);

@@ -22,6 +22,35 @@ int rate_hz(int version, int index)
     return mpeg_sampling_hz[version][index];
 }
 
+// The length in bytes of the frame whose header starts at h (four bytes), or 0 when h is no valid
+// header.
+int header_frame_bytes(const std::uint8_t* h)
+{
+    if (h[0] != 0xFF || h[1] < 0xE0) return 0;
+    const int vb = (h[1] >> 3) & 3;
+    const int v = vb == 0 ? 2 : vb == 1 ? 3 : vb == 2 ? 1 : 0;
+    const int l = 3 - ((h[1] >> 1) & 3);
+    if (v == 3 || l == 3) return 0;
+    const int fs = rate_hz(v, (h[2] >> 2) & 3);
+    const int b = bitrate_bps(v, l, h[2] >> 4);
+    if (fs == 0 || b == 0) return 0;
+    const int pad = (h[2] >> 1) & 1;
+    if (l == 0) return 4 * (12 * b / fs + pad);
+    if (l == 2 && v != 0) return 72 * b / fs + pad;
+    return 144 * b / fs + pad;
+}
+
+// Two headers of one stream: the same version, layer and sampling rate.
+bool headers_agree(const std::uint8_t* a, const std::uint8_t* b)
+{
+    return (a[1] & 0xFE) == (b[1] & 0xFE) && (a[2] & 0x0C) == (b[2] & 0x0C);
+}
+
+// The longest frame there is (MPEG-1 layer II at 384 kbit/s and 32 kHz, padded), a few bytes that may
+// stand between it and the next frame, and the next header.
+constexpr int kNextHeaderSearch = 16;
+constexpr int kLongestFrame = 1729 + kNextHeaderSearch + 4;
+
 } // namespace
 
 std::uint32_t MpegAudioStream::get_bits(int n)
@@ -77,11 +106,48 @@ int MpegAudioStream::FindFrame()
             if (input_fill <= before - p) return 0; // nothing came in
             continue;
         }
-        while (sync(p + 1)) ++p;
+        if (sync(p + 1)) p = RunStart(p);
         input_bit_position = (p + 1) * 8 + 3;
         RefillInput();
         return 1;
     }
+}
+
+int MpegAudioStream::RunStart(int p)
+{
+    // Within a run of 0xFF bytes the frame starts at the last one, as a header's second byte is never
+    // 0xFF but for MPEG-1 layer I without a checksum: at 448 kbit/s its header is FF FF E0 or FF FF E2
+    // (and FF FF E4 ... for the other rates). The first 0xFF of the run that starts a valid header
+    // whose next frame's header agrees with it (at the frame's end or a few bytes of junk after it) is
+    // taken for such a frame; so is one whose frame ends the source, or is followed by an ID3v1 tag,
+    // as the last frame of a file is.
+    if (p + kLongestFrame > input_fill) {
+        input_bit_position = p * 8;
+        RefillInput();
+        p = input_bit_position >> 3;
+    }
+    auto sync = [this](int q) { return q + 1 < input_fill && input[q] == 0xFF && input[q + 1] >= 0xE0; };
+    int last = p;
+    while (sync(last + 1)) ++last;
+    for (int q = p; q < last; ++q) {
+        const int bytes = header_frame_bytes(input + q);
+        if (bytes <= 0) continue;
+        const int next = q + bytes;
+        for (int k = 0; k < kNextHeaderSearch && next + k + 4 <= input_fill; ++k)
+            if (header_frame_bytes(input + next + k) > 0 && headers_agree(input + q, input + next + k)) return q;
+        const bool source_ends = next == input_fill && source && source->Control(2);
+        const bool tag_follows = next + 3 <= input_fill && std::memcmp(input + next, "TAG", 3) == 0;
+        if (source_ends || tag_follows) return q;
+    }
+    return last;
+}
+
+// Whether the frame whose header was just read runs past the end of the source: its missing bytes
+// would be read as zeros.
+bool MpegAudioStream::FrameCutShort() const
+{
+    const int end = header_start / 8 + frame_bytes();
+    return end > input_fill && input_fill < input_capacity && source && source->Control(2);
 }
 
 int MpegAudioStream::ReadHeader(int first)
@@ -209,6 +275,11 @@ int MpegAudioStream::DecodeFrame(std::uint8_t* destination)
     if (ended) return 0;
     if (!ReadHeader(first_frame)) {
         if (first_frame) return 0;
+        ended = 1;
+    } else if (!first_frame && reference_layer != 2 && FrameCutShort()) {
+        // A layer I or II frame cut by the end of the file is dropped: decoded from the zeros in place
+        // of its missing bytes it would sound as a burst. The stream ends as after its last frame.
+        bitrate_index = 0;
         ended = 1;
     }
     if (first_frame) {

@@ -2,7 +2,6 @@
 
 #include "audio/sound.h"
 #include "audio/sound_system.h"
-#include "core/game_random.h"
 #include "core/working_dir.h"
 #include "platform/file_search.h"
 
@@ -34,7 +33,7 @@ void music_build_playlist_in(const std::string& folder)
     for (int i = 0; i < n; ++i) {
         int r = 0;
         do {
-            r = int(static_cast<long long>(game_rand()) * n / 32767);
+            r = int(static_cast<long long>(sound_rand()) * n / 32767);
         } while (taken[std::size_t(r)]);
         taken[std::size_t(r)] = true;
         // The main theme is matched with its letter case.

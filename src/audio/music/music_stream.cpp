@@ -59,6 +59,7 @@ bool MusicStream::Prime(AudioStream& queue)
         if (!queue.Queue(silence.data(), silence.size())) return false;
     write_cursor = 0;
     played_bytes = 0;
+    heard_end = std::uint64_t(BufferBytes());
     last_play_cursor = 0;
     at_end = 0;
     free_chunks = 0;
@@ -79,17 +80,21 @@ int SoundBuffer::Refill()
     int played = 0;
     while (queue->Unqueue()) ++played;
     s.free_chunks += played;
-    s.played_bytes += std::uint32_t(played) * std::uint32_t(chunk);
+    s.played_bytes += std::uint64_t(played) * std::uint64_t(chunk);
     s.last_play_cursor = (s.last_play_cursor + played * chunk) % ring;
 
     if (s.at_end) {
-        // Every decoded byte has been heard once the ring of silence and the track have played.
-        if (s.played_bytes >= std::uint32_t(ring) + std::uint32_t(s.decoder.Control(4))) {
+        // Every decoded byte has been heard once the ring of silence and the bytes the decoder gave
+        // have played: the count of what was queued, not the length the decoder estimated from the
+        // file's size and first frames, which a variable bit rate puts above or below the real one.
+        // A queue that has drained holds nothing more to hear either way.
+        if (s.played_bytes >= s.heard_end || s.free_chunks >= MUSIC_STREAM_CHUNKS) {
             queue->Stop();
             while (queue->Unqueue()) {
             }
             s.running = false;
             s.played_bytes = 0;
+            s.heard_end = std::uint64_t(ring);
             s.last_play_cursor = 0;
             s.free_chunks = 0;
             s.decoder.Seek(0);
@@ -108,7 +113,8 @@ int SoundBuffer::Refill()
         if (!s.at_end) {
             got = s.decoder.Read(pcm.data(), chunk);
             if (got < 0) got = 0;
-            if (s.decoder.Control(2)) s.at_end = 1;
+            s.heard_end += std::uint64_t(got);
+            if (got < chunk || s.decoder.Control(2)) s.at_end = 1;
         }
         std::memset(pcm.data() + got, 0, std::size_t(chunk - got));
         if (!queue->Queue(pcm.data(), pcm.size())) return 1;

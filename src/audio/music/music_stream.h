@@ -40,7 +40,10 @@ class MusicStream {
     MpegAudioStream decoder;
     int chunk_bytes = 0;
     int write_cursor = 0;
-    std::uint32_t played_bytes = 0;
+    // Bytes the device has played since the start of the buffer, and the count at which the last
+    // decoded byte queued so far has been heard (the ring of silence and the decoded bytes).
+    std::uint64_t played_bytes = 0;
+    std::uint64_t heard_end = 0;
     int last_play_cursor = 0;
     std::uint8_t at_end = 0;
     int sample_rate = 0;

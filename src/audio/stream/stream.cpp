@@ -1,6 +1,8 @@
 #include "audio/stream/stream.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -37,6 +39,16 @@ int Stream::SeekRaw(int)
 {
     return 0;
 }
+
+namespace {
+
+// A 64-bit count as the int of a call's answer.
+int saturate(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
 
 void Stream::release_buffers()
 {
@@ -139,7 +151,7 @@ int Stream::read_buffered(std::uint8_t* dst, int n)
         return got;
     }
     if (buffer_fill - buffer_cursor < n && buffer_fill < buffer_capacity) {
-        if (buffer_dirty) SeekRaw(buffer_origin + buffer_fill);
+        if (buffer_dirty) SeekRaw(saturate(buffer_origin + buffer_fill));
         buffer_fill += raw_read(buffer + buffer_fill, buffer_capacity - buffer_fill);
     }
     int done = std::min(n, buffer_fill - buffer_cursor);
@@ -159,7 +171,7 @@ int Stream::read_buffered(std::uint8_t* dst, int n)
     int got = 0;
     if (rest < buffer_capacity) {
         if (buffer_fill < buffer_capacity) {
-            if (buffer_dirty) SeekRaw(buffer_origin + buffer_fill);
+            if (buffer_dirty) SeekRaw(saturate(buffer_origin + buffer_fill));
             buffer_fill += raw_read(buffer + buffer_fill, buffer_capacity - buffer_fill);
         }
         got = std::min(rest, buffer_fill - buffer_cursor);
@@ -330,21 +342,21 @@ int Stream::Write(const void* src, int n)
 int Stream::Seek(int p)
 {
     if (chained) return chained->Seek(p);
-    if (!seekable()) return position;
+    if (!seekable()) return saturate(position);
     p = std::max(p, 0);
-    if (p == position) return position;
+    if (p == position) return saturate(position);
     if (!buffer) {
         position = SeekRaw(p);
     } else if (p >= buffer_origin && p < buffer_origin + buffer_fill) {
-        buffer_cursor = p - buffer_origin;
+        buffer_cursor = static_cast<int>(p - buffer_origin);
         position = p;
     } else {
         FlushBuffer(1);
-        p = std::min(p, length);
+        p = static_cast<int>(std::min<std::int64_t>(p, length));
         position = buffer_origin = SeekRaw(p);
     }
-    if (tee) tee->Seek(position);
-    return position;
+    if (tee) tee->Seek(saturate(position));
+    return saturate(position);
 }
 
 int Stream::Skip(int offset)
@@ -376,9 +388,9 @@ int Stream::FlushBuffer(int mode)
 {
     if (chained) return chained->FlushBuffer(mode);
     int result = 1;
-    int raw_at = buffer_origin + buffer_fill;
+    std::int64_t raw_at = buffer_origin + buffer_fill;
     if (buffer_dirty) {
-        SeekRaw(buffer_origin);
+        SeekRaw(saturate(buffer_origin));
         const int got = raw_write(buffer, buffer_fill);
         if (got < buffer_fill) {
             if (mode == 0) {
@@ -412,7 +424,7 @@ int Stream::FlushBuffer(int mode)
     }
     if (!seekable()) result = buffer_fill == buffer_cursor ? 1 : 0;
     // Re-based at the position; the raw source follows so that the next refill reads the right bytes.
-    if (seekable() && buffer && raw_at != position) SeekRaw(position);
+    if (seekable() && buffer && raw_at != position) SeekRaw(saturate(position));
     buffer_origin = position;
     buffer_cursor = 0;
     buffer_fill = 0;
@@ -498,7 +510,7 @@ void Stream::Flush()
     buffer_capacity = buffer_fill = buffer_cursor = buffer_dirty = 0;
     buffer_origin = position;
     if (seekable()) {
-        SeekRaw(position);
+        SeekRaw(saturate(position));
     } else {
         FlushWriteBuffer(1);
         heap_write_buffer.reset();
@@ -514,9 +526,9 @@ int Stream::Control(int code, void* pointer, int value)
     if (chained) return chained->Control(code, pointer, value);
     switch (code) {
     case 0:
-        return position;
+        return saturate(position);
     case 1:
-        return seekable() ? position : write_count;
+        return saturate(seekable() ? position : write_count);
     case 2:
         if (!readable()) return 1;
         if (buffer_fill - buffer_cursor != 0) return 0;
@@ -526,7 +538,7 @@ int Stream::Control(int code, void* pointer, int value)
         if (seekable()) return position == length && !(flags & kCanGrow) ? 1 : 0;
         return Control(50, nullptr, 0);
     case 4:
-        return length;
+        return saturate(length);
     case 9:
         return end_flag;
     case 10: {
@@ -543,7 +555,7 @@ int Stream::Control(int code, void* pointer, int value)
     }
     case 13:
     case 14:
-        return length - position;
+        return saturate(length - position);
     case 15:
         return SetBufferSize(value);
     case 16:

@@ -141,14 +141,16 @@ class Stream {
     void release_buffers();
 
   protected:
-    // Fields in the design's order. The main buffer points into small_buffer for sizes 1..8, into
+    // Fields in the design's order; the position, the write count and the length (and the buffer's
+    // origin) count in 64 bits, so that a stream read for hours does not overflow them, and the calls
+    // that answer an int give INT32_MAX beyond it. The main buffer points into small_buffer for sizes 1..8, into
     // heap_buffer above that.
     std::uint8_t small_buffer[8] = {};
     std::uint8_t* buffer = nullptr;
     std::int32_t buffer_capacity = 0;
     std::int32_t buffer_fill = 0;
     std::int32_t buffer_cursor = 0;
-    std::int32_t buffer_origin = 0;
+    std::int64_t buffer_origin = 0;
     std::int32_t buffer_dirty = 0;
     std::uint8_t small_write_buffer[8] = {};
     std::uint8_t* write_buffer = nullptr;
@@ -164,9 +166,9 @@ class Stream {
     std::int32_t fill_byte = -1;
     std::int32_t end_flag = 0;
     std::int32_t error_flag = 0;
-    std::int32_t position = 0;
-    std::int32_t write_count = 0;
-    std::int32_t length = 0;
+    std::int64_t position = 0;
+    std::int64_t write_count = 0;
+    std::int64_t length = 0;
     Stream* chained = nullptr;
     std::int32_t owns_chained = 0;
     Stream* tee = nullptr;
