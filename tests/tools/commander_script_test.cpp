@@ -941,11 +941,12 @@ TEST_F(CommanderScript, CrewPreparationDismissesOrRenewsTheExtraEngineers)
     // Away from the game only the replaced unit is written off; nothing is shown.
     EXPECT_TRUE(has_line(first, "logistix shown 0")) << first;
     EXPECT_TRUE(has_line(first, "destroyed 5")) << first;
-    EXPECT_EQ(first.find("destroyed 6"), std::string::npos) << "a repair from parts stays";
+    EXPECT_EQ(first.find("destroyed 6"), std::string::npos) << "a repair from parts is not written off";
     EXPECT_NE(first.find("system 5 definition 5 \"AUX. LIFE SUPPORT\" state 3 \"DESTROYED\" condition 0 "),
               std::string::npos)
         << first;
-    EXPECT_NE(first.find("system 6 definition 6 \"TRANSPORTER ROOM\" state 4 \"UNDER REPAIR\" condition 60 "),
+    // Its one engineer was an extra and has left: the repair waits, suspended, with its progress kept.
+    EXPECT_NE(first.find("system 6 definition 6 \"TRANSPORTER ROOM\" state 5 \"SUSPENDED\" condition 60 "),
               std::string::npos)
         << first;
     EXPECT_TRUE(has_line(first, "aboard 197")) << first;
