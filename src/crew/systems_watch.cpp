@@ -195,12 +195,19 @@ int system_report_code(int n)
     return 401 + (n - 61);
 }
 
+void suspend_repair_left_alone(Gamer& gamer, int n)
+{
+    ShipSystem* s = gamer.ship_system(n);
+    if (s && s->state == SYSTEM_UNDER_REPAIR && gamer.count_engineers_at(n) == 0 &&
+        gamer.count_spare_engineers_at(n) == 0)
+        s->state = SYSTEM_SUSPENDED;
+}
+
 std::int16_t Gamer::systems_watch()
 {
     for (int n = 0; n < CAPITAL_SYSTEM_COUNT; ++n) {
         ShipSystem& s = systems[n];
-        if (s.state == SYSTEM_UNDER_REPAIR && count_engineers_at(n) == 0 && count_spare_engineers_at(n) == 0)
-            s.state = SYSTEM_SUSPENDED;
+        suspend_repair_left_alone(*this, n);
         if (s.condition > 100) {
             char line[160];
             std::snprintf(line, sizeof line, "%s is above 100%% at %s", std::string(system_display_name(s.definition)).c_str(),

@@ -1,5 +1,11 @@
 #pragma once
 
+class Gamer;
+
+// A repair of system n (any system code) that nobody works on any more, of the ship's engineers or the
+// extra ones, waits suspended for a crew.
+void suspend_repair_left_alone(Gamer& gamer, int n);
+
 // The report code that names capital system n (0..64) in the chief engineer's reports; 0 for any other n.
 int system_report_code(int n);
 

@@ -6,6 +6,7 @@
 #include "crew/ptr_list.h"
 #include "crew/ship_location.h"
 #include "crew/ship_system.h"
+#include "crew/systems_watch.h"
 #include "data/asset_classes.h"
 #include "gfx/gfx_device.h"
 #include "screens/frontend_dispatch.h"
@@ -22,17 +23,6 @@ constexpr int kSysengCrewType = 2;
 constexpr int kPrisonerFirst = 157, kPrisonerLast = 196;
 constexpr int kIntruderFirst = 197, kIntruderLast = 236;
 
-// A repair that an engineer left is under way only while somebody still works on it: left alone it
-// waits, suspended, for a crew (as the minute step's watch on the systems has it).
-void suspend_if_left_alone(int code)
-{
-    if (code < 0 || code >= kRepairJobLimit) return;
-    ShipSystem* system = gamer->ship_system(code);
-    if (system && system->state == SYSTEM_UNDER_REPAIR && gamer->count_engineers_at(code) == 0 &&
-        gamer->count_spare_engineers_at(code) == 0)
-        system->state = SYSTEM_SUSPENDED;
-}
-
 // Away from the game: the extra engineers leave. A unit they were replacing is left without them and
 // written off (condition 0; a job left suspended ends destroyed).
 void dismiss_extra_engineers()
@@ -46,7 +36,7 @@ void dismiss_extra_engineers()
         ShipSystem* system = gamer->ship_system(code);
         if (!system) continue;
         if (system->repair_kind != kReplacedUnitKind) {
-            suspend_if_left_alone(code);
+            suspend_repair_left_alone(*gamer, code);
             continue;
         }
         gamer->add_spare_repair_crew(code, -gamer->count_spare_engineers_at(code));
@@ -73,7 +63,7 @@ void reset_crew()
         }
         if (post < first_on_duty || post >= kExtraEngineerFirst) engineer->set_location(LOCATION_OFF_DUTY);
     }
-    for (const int code : left_jobs) suspend_if_left_alone(code);
+    for (const int code : left_jobs) suspend_repair_left_alone(*gamer, code);
     for (int index = kIntruderFirst; index <= kIntruderLast; ++index) {
         CrewMember* intruder = gamer->crew_member(index);
         if (intruder && intruder->is_aboard()) intruder->kill();
