@@ -4,19 +4,22 @@
 // orders to strike one of the other side, so they fight: the rounds fired, the missiles launched, the
 // hits and the destructions are printed beside the times. Prints the milliseconds a frame of the whole
 // region update (the harness's own bookkeeping left out), of the per-object updates and of the collision
-// pass (each the quickest of a few runs), the pairs the collision pass examined, and the growth from 100 to
-// 1000 craft. One core, Release:
+// pass (each the quickest of a few runs), the pairs the collision pass examined, the lines of fire alone
+// (every gun of every craft traced once against the region of the first timed frame: how many, and the
+// microseconds a line), and the growth from 100 to 1000 craft. One core, Release:
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVAX_TESTS=OFF -DORVAX_BENCH=ON
-//   cmake --build build/bench && taskset -c 7 build/bench/bench/bench_region_combat [--walk] [--full-sweeps] [--rounds N] [--craft N]
+//   cmake --build build/bench && taskset -c 7 build/bench/bench/bench_region_combat [--walk] [--full-sweeps] [--rounds N] [--craft N] [--script N]
 #include "data/object_definitions.h"
 #include "dynamics/collisions.h"
 #include "dynamics/destruction.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/model_geometry.h"
 #include "dynamics/region_update.h"
+#include "dynamics/weapon_mounts.h"
 #include "flight/object_update.h"
 #include "tools/flight/sim_harness.h"
+#include "world/region_lists.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,8 +201,45 @@ void timed_update(DynamicObject* o, int ms)
     object_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// The lines of fire alone: at the first timed frame, before its collision pass, every gun of every craft
+// of the region traces its line, in runs of a few lines repeated several times; the sum of each run's
+// quickest time is kept, so that another process taking the core now and then weighs on it little. A line
+// leaves nothing in the world but the sweeps' contact state and their caches, and the run whose figures
+// are printed is another.
+int lines_at_frame = 0;
+double lines_ms = 0.0;
+int lines_traced = 0;
+
+void time_lines_of_fire(Region* region)
+{
+    std::vector<std::pair<DynamicObject*, int>> guns;
+    for (DynamicObject* o = region->objects; o; o = next_dynamic(o))
+        if (o->definition && !is_weapon(o))
+            for (int j = 0; j < o->definition->gun_count; ++j) guns.emplace_back(o, j);
+    constexpr std::size_t run_length = 16;
+    double total = 0.0;
+    int met = 0;
+    for (std::size_t first = 0; first < guns.size(); first += run_length) {
+        const std::size_t last = std::min(guns.size(), first + run_length);
+        double best = 1e30;
+        for (int repeat = 0; repeat < 9; ++repeat) {
+            const auto t0 = Clock::now();
+            for (std::size_t g = first; g < last; ++g) met += gun_line_of_fire(guns[g].first, guns[g].second) ? 1 : 0;
+            best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+        total += best;
+    }
+    lines_ms = total * 1000.0;
+    lines_traced = static_cast<int>(guns.size());
+    if (met < 0) std::abort(); // keeps the calls
+}
+
 void timed_collisions(Region* region)
 {
+    if (lines_at_frame && timed_run && timed_run->frame == lines_at_frame) {
+        lines_at_frame = 0;
+        time_lines_of_fire(region);
+    }
     if (counting) {
         live_rounds.clear();
         for (WorldObject* s = region->shots; s; s = s->next)
@@ -229,6 +270,8 @@ struct Figures {
     double objects_ms = 0.0;   // the per-object updates
     double collision_ms = 0.0; // the collision pass
     double pairs = 0.0;        // pairs of objects the collision pass examined a frame
+    double lines_ms = 0.0;     // every craft's lines of fire once, at the first timed frame
+    int lines = 0;
     std::size_t rounds = 0, missiles = 0;
     int hits = 0, destructions = 0;
 };
@@ -299,6 +342,12 @@ Figures measure(int n)
         f.frame_ms = std::min(f.frame_ms, again.frame_ms);
         f.collision_ms = std::min(f.collision_ms, again.collision_ms);
     }
+    Figures lines;
+    lines_at_frame = warm_frames + 1;
+    run(n, false, lines);
+    lines_at_frame = 0;
+    f.lines_ms = lines_ms;
+    f.lines = lines_traced;
     return f;
 }
 
@@ -309,7 +358,8 @@ int main(int argc, char** argv)
     // --walk: the collision pass's searches walk every object, as before the grid (for comparison);
     // --full-sweeps: every sweep tests the faces, also of models its line passes far from (for comparison);
     // --craft N: only the run of N craft (under a profiler);
-    // --rounds N: the timed runs of each size (the quickest is printed).
+    // --rounds N: the timed runs of each size (the quickest is printed);
+    // --script N: prints the script of N craft (for orvax-tool sim) and ends.
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--walk")
@@ -320,18 +370,23 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--craft" && i + 1 < argc)
             only = std::max(2, std::atoi(argv[++i]));
+        else if (arg == "--script" && i + 1 < argc) {
+            std::fputs(combat_script(std::max(2, std::atoi(argv[++i]))).c_str(), stdout);
+            return 0;
+        }
     }
     std::printf("per-region update, %d frames of 20 ms after %d of warm-up, ms per frame (best of %d runs)%s%s\n",
                 timed_frames, warm_frames, rounds, collision_grid_enabled ? "" : ", searches without the grid",
                 sweep_reach_enabled ? "" : ", full sweeps");
-    std::printf("%6s %8s %9s %11s %8s | %7s %9s %7s %9s\n", "craft", "frame", "objects", "collisions", "pairs",
-                "rounds", "launched", "hits", "destroyed");
+    std::printf("%6s %8s %9s %11s %8s %13s | %7s %9s %7s %9s\n", "craft", "frame", "objects", "collisions", "pairs",
+                "lines (us)", "rounds", "launched", "hits", "destroyed");
     double first = 0.0, last = 0.0;
     for (int n : {100, 300, 1000}) {
         if (only) n = only;
         const Figures f = measure(n);
-        std::printf("%6d %8.3f %9.3f %11.3f %8.0f | %7zu %9zu %7d %9d\n", n, f.frame_ms, f.objects_ms,
-                    f.collision_ms, f.pairs, f.rounds, f.missiles, f.hits, f.destructions);
+        std::printf("%6d %8.3f %9.3f %11.3f %8.0f %6d %6.2f | %7zu %9zu %7d %9d\n", n, f.frame_ms, f.objects_ms,
+                    f.collision_ms, f.pairs, f.lines, f.lines > 0 ? f.lines_ms * 1000.0 / f.lines : 0.0, f.rounds,
+                    f.missiles, f.hits, f.destructions);
         if (n == 100) first = f.frame_ms;
         last = f.frame_ms;
         if (only) return 0;
