@@ -809,8 +809,9 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
                                 "log\n");
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* line : {
-             // Each dock of the chart has its market (the mixed-case name finds no chart region).
-             "dock \"Tarsis Dock\" market 0 region \"\"", "dock \"GALCOMHQ\" market 3 region \"EARTH\"",
+             // Each dock of the chart has its market and region (the upper-cased report code finds the
+             // chart's mixed-case name).
+             "dock \"Tarsis Dock\" market 0 region \"TARSIS\"", "dock \"GALCOMHQ\" market 3 region \"EARTH\"",
              // Water, sale class 0, sells for 98 of 100 at spread 0.
              "traded finances 0 stock 4 held 1", "Insufficient funds for purchase", "traded finances 98 stock 5 held 0",
              "factor 0.9500", "\"Base Buys/Sells:\" \"95/100\"", "\"Storage Loc:\" \"Cargo Bay 1\"",
