@@ -831,6 +831,24 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
     EXPECT_EQ(violations, 1u) << "a clean second inspection writes nothing";
 }
 
+// A career saved while docked trades on after the load at the market it left, with the prices it left.
+TEST_F(CommanderScript, ALoadedDockedCareerTradesAtItsMarketAsStored)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "dock Tarsis Dock\n"
+                                "market-set 0 5 777\n"
+                                "save 0\n"
+                                "load 0\n"
+                                "market-spread 0\n"
+                                "set finances 1000\n"
+                                "trade-buy 0\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, "load 0 0")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "traded finances 223 stock 4 held 1")) << "the stored price, not one worked out anew\n"
+                                                                        << r.out;
+}
+
 TEST_F(CommanderScript, LogistixRepairOrdersCargoPodAndWeaponLoading)
 {
     const CommandResult r = Run("class KSTRIDER.3D\n"
