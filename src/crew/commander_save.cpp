@@ -12,12 +12,14 @@
 #include "crew/launch_control.h"
 #include "crew/report_queue.h"
 #include "data/asset_classes.h"
+#include "data/nav_chart.h"
 #include "platform/byte_reader.h"
 #include "platform/file_write.h"
 #include "platform/paths.h"
 #include "screens/save_slot_tag.h"
 #include "world/saved_game.h"
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -300,6 +302,14 @@ std::int16_t Gamer::load_from_stream(ByteReader& in)
         markets_ok = load_markets(in, location_markets, records, reason);
     }
     if (!markets_ok) return refuse(reason), 1;
+    // Docked at a base, its market is the current one again just as it was stored: its prices and the
+    // record's price level are not worked out anew, so the career goes on trading where it left off.
+    if (!active_contents && dock_location[0] != 0) {
+        const int location =
+            location_index_by_name(std::string_view(dock_location, strnlen(dock_location, sizeof dock_location)));
+        if (location >= 0 && location < static_cast<int>(location_markets.size()))
+            market = &location_markets[static_cast<std::size_t>(location)];
+    }
     return 0;
 }
 

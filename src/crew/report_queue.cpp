@@ -3,12 +3,14 @@
 #include "core/fatal_error.h"
 #include "core/game_calendar.h"
 #include "core/debug_log.h"
+#include "core/working_dir.h"
 #include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "data/crew_reports.h"
 #include "platform/paths.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -49,6 +51,15 @@ void write_log_record(std::FILE* file, std::initializer_list<std::string> lines)
     std::fwrite(" ", 1, 2, file);
     std::fflush(file);
     std::fclose(file);
+}
+
+// The captain's log opened for appending; the save folder is made first when it is missing (a fresh game
+// directory has none before its first save), so no entry is lost.
+std::FILE* open_captains_log()
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path_resolve(save_path("")), ec);
+    return path_fopen(captains_log_path(), "ab");
 }
 
 } // namespace
@@ -173,13 +184,13 @@ void Gamer::checklist_remove(int a, int b, int c)
 
 void Gamer::write_log_day_header()
 {
-    write_log_record(path_fopen(captains_log_path(), "ab"), {std::string("[") + minutes_to_date_text(clock) + "]"});
+    write_log_record(open_captains_log(), {std::string("[") + minutes_to_date_text(clock) + "]"});
 }
 
 // An entry made before the first day header starts the log, so it is not lost.
 void Gamer::write_captains_log(const char* speaker_name, const char* text)
 {
-    write_log_record(path_fopen(captains_log_path(), "ab"), {std::string("    ") + minutes_to_time_text(clock) + " - " + (speaker_name ? speaker_name : ""),
+    write_log_record(open_captains_log(), {std::string("    ") + minutes_to_time_text(clock) + " - " + (speaker_name ? speaker_name : ""),
                             std::string("    ") + (text ? text : "")});
 }
 

@@ -24,21 +24,32 @@ template <std::size_t N> std::string field_text(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
-// The region's own name or a location of either of its lists is `name`.
-bool region_knows(const NavRegion* region, const std::string& name)
+bool same_name(const std::string& a, const std::string& b, bool any_case)
 {
-    if (region->name == name) return true;
+    if (!any_case) return a == b;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The region's own name or a location of either of its lists is `name` (in any case when asked: the
+// report code is upper-cased, the chart's names are not).
+bool region_knows(const NavRegion* region, const std::string& name, bool any_case)
+{
+    if (same_name(region->name, name, any_case)) return true;
     for (int i = 0; i < region_location_count_a(region); ++i)
-        if (const NavLocation* l = region_location_a(region, i); l && l->name == name) return true;
+        if (const NavLocation* l = region_location_a(region, i); l && same_name(l->name, name, any_case)) return true;
     for (int i = 0; i < region_location_count_b(region); ++i)
-        if (const NavLocation* l = region_location_b(region, i); l && l->name == name) return true;
+        if (const NavLocation* l = region_location_b(region, i); l && same_name(l->name, name, any_case)) return true;
     return false;
 }
 
-const NavRegion* region_knowing(const std::string& name)
+const NavRegion* region_knowing(const std::string& name, bool any_case = false)
 {
     for (int r = 0; r < nav_region_count(); ++r)
-        if (const NavRegion* region = nav_region_at(r); region && region_knows(region, name)) return region;
+        if (const NavRegion* region = nav_region_at(r); region && region_knows(region, name, any_case)) return region;
     return nullptr;
 }
 
@@ -87,7 +98,8 @@ void current_location_name()
     }
     if (location.empty() || (gamer && gamer->status != 0)) location = "EARTH";
     current_location_text = location;
-    if (const NavRegion* region = region_knowing(location)) current_nav_region = region;
+    // The location may be the upper-cased report code: any case finds the chart's name.
+    if (const NavRegion* region = region_knowing(location, true)) current_nav_region = region;
 
     if (dock_known && gamer) {
         for (int i = 0; i < nav_location_count(); ++i)

@@ -3,6 +3,8 @@
 # the caste and career are chosen by clicks on their arrows and pop-ups (nothing else is changed: the
 # asset lists keep their defaults), OK; the Miscon's scenario row and ACCEPT start the career at its base.
 # After a while of play Alt+G, slot 1 and the dialog's yes save the career, which ends the game; Q quits.
+# The commander's play flies through the Tarsis Gate, where his first orders send him, and goes on until
+# the mission chain gives him the next ones (the world dump's chain and the captain's log show them).
 # A second run types C: the career goes on from its saved world (the world dump at its start equals the
 # one the first run wrote when its game ended).
 # KIND "close" instead closes the window while the form holds a name: no career is made.
@@ -26,9 +28,13 @@ set(third_career "L282:145,W3,L330:182,W3")
 # marine walks on TarsisPrime (W held).
 set(fly_to_gate "23,W5,49,W5,52,W5,433,W5,430,W800")
 set(fly_ahead "17*200,W100")
+set(frames 4000)
 if(KIND STREQUAL "commander")
   set(choices "")
-  set(play ${fly_to_gate})
+  # In Tarsis, the first orders' region, the chain moves on: a minute to report and a minute more, and the
+  # second record's orders come (a minute of the clock is a minute of play).
+  set(play "${fly_to_gate},W6500")
+  set(frames 10000)
   set(base GALCOMHQ)
   set(player_slot "0 \"COMMAND CRAFT\"")
 elseif(KIND STREQUAL "efp")
@@ -86,7 +92,7 @@ if(choices)
 endif()
 string(APPEND keys ",L420:395,W11,L170:85,W13,L90:440,0,W300,${play},234,W10,L400:120,W8,L280:265,W20,16")
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
-set(ENV{ORVAX_TEST_FRAMES} 4000)
+set(ENV{ORVAX_TEST_FRAMES} ${frames})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
 run_orvax_game(${dir})
 unset(ENV{ORVAX_TEST_WORLD_DUMP})
@@ -109,6 +115,18 @@ if(at EQUAL -1)
 endif()
 if(KIND STREQUAL "commander" AND NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER\\.3D ")
   message(FATAL_ERROR "the commander's capital ship did not come through the gate to Tarsis:\n${world}")
+endif()
+
+# The commander met his first orders' goal, Tarsis: the chain went on to its second record, whose orders
+# headquarters wrote into the captain's log after the first ones.
+if(KIND STREQUAL "commander")
+  if(NOT world MATCHES "\nchain state 1 current 2 ")
+    message(FATAL_ERROR "the mission chain did not move on to its second record:\n${world}")
+  endif()
+  file(STRINGS ${dir}/save/player.log orders REGEX "^    (Patrol the Tarsis|Raiders have gone|Take the Oruna Gate)")
+  if(NOT orders MATCHES "Patrol the Tarsis system and report to Tarsis Dock\\.;.*Raiders have gone to ground in the Oruna sector\\.;    Take the Oruna Gate and clear the sector of them\\.")
+    message(FATAL_ERROR "the captain's log lacks the second orders after the first: ${orders}")
+  endif()
 endif()
 
 if(KIND STREQUAL "mrn" AND NOT world MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object 0 \"NEW MRN\" model MARINE_INFANTRY\\.3D ")

@@ -809,8 +809,9 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
                                 "log\n");
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* line : {
-             // Each dock of the chart has its market (the mixed-case name finds no chart region).
-             "dock \"Tarsis Dock\" market 0 region \"\"", "dock \"GALCOMHQ\" market 3 region \"EARTH\"",
+             // Each dock of the chart has its market and region (the upper-cased report code finds the
+             // chart's mixed-case name).
+             "dock \"Tarsis Dock\" market 0 region \"TARSIS\"", "dock \"GALCOMHQ\" market 3 region \"EARTH\"",
              // Water, sale class 0, sells for 98 of 100 at spread 0.
              "traded finances 0 stock 4 held 1", "Insufficient funds for purchase", "traded finances 98 stock 5 held 0",
              "factor 0.9500", "\"Base Buys/Sells:\" \"95/100\"", "\"Storage Loc:\" \"Cargo Bay 1\"",
@@ -828,6 +829,24 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
     std::size_t violations = 0;
     for (std::size_t at = 0; (at = r.out.find("VIOLATION :", at)) != std::string::npos; ++at) ++violations;
     EXPECT_EQ(violations, 1u) << "a clean second inspection writes nothing";
+}
+
+// A career saved while docked trades on after the load at the market it left, with the prices it left.
+TEST_F(CommanderScript, ALoadedDockedCareerTradesAtItsMarketAsStored)
+{
+    const CommandResult r = Run("class KSTRIDER.3D\n"
+                                "new-game 0\n"
+                                "dock Tarsis Dock\n"
+                                "market-set 0 5 777\n"
+                                "save 0\n"
+                                "load 0\n"
+                                "market-spread 0\n"
+                                "set finances 1000\n"
+                                "trade-buy 0\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, "load 0 0")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "traded finances 223 stock 4 held 1")) << "the stored price, not one worked out anew\n"
+                                                                        << r.out;
 }
 
 TEST_F(CommanderScript, LogistixRepairOrdersCargoPodAndWeaponLoading)

@@ -214,15 +214,19 @@ TEST_F(ScenarioCommand, TheChainRunsWithTheClockAndTheAwardsScore)
     EXPECT_FALSE(std::filesystem::exists(log));
     const CommandResult run = Scenario("cmdr_R0000 --run 200000");
     ASSERT_EQ(run.status, 0);
-    // The player's ship is in the record's region (Tarsis), which ends phase 1 at once.
-    EXPECT_NE(run.out.find("chain state 2 current 1 next 21 reminder 3600 skip 0\n"), std::string::npos) << run.out;
+    // The player's ship is in the record's region (Tarsis), which ends phase 1 at once; a minute to report
+    // and one more, and at minute 3 the second record begins with its orders.
+    EXPECT_NE(run.out.find("chain state 1 current 2 next 13 reminder 4900 skip 0\n"), std::string::npos) << run.out;
     std::ifstream in(log, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     constexpr char entry[] = "[01/01/3000]\0 \0"
                              "    00:01 - HEADQUARTERS\0"
-                             "    Patrol the Tarsis system and report to Tarsis Station.\0"
-                             "    Hostile craft have been seen near the Oruna Gate.\0 ";
+                             "    Patrol the Tarsis system and report to Tarsis Dock.\0"
+                             "    Hostile craft have been seen near the Oruna Gate.\0 \0"
+                             "    00:03 - HEADQUARTERS\0"
+                             "    Raiders have gone to ground in the Oruna sector.\0"
+                             "    Take the Oruna Gate and clear the sector of them.\0 ";
     EXPECT_EQ(bytes.str(), std::string(entry, sizeof entry));
 
     // For the demo's Terran commander of EarthCom: the Gammulan raider killed by the player (4098) gives 50

@@ -245,10 +245,13 @@ TEST_F(MissionChain, CaptainsLogLines)
     EXPECT_EQ(log_file(), header + entry + std::string("    00:01 - SCRIPT_LOG_HQ") + '\0' + "    Bravo" + '\0' +
                               "    " + '\0' + " " + '\0');
 
-    // No game directory to hold it: 0, and the header cannot make the log either.
+    // Without its save folder (a fresh game directory) the first write gives 0 and the day's header makes
+    // the folder and the log; the second attempt writes the orders, so none are lost.
     std::filesystem::remove_all(game_dir_.path() / "save");
     EXPECT_EQ(mission_log_write(texts, 2), 0);
-    EXPECT_FALSE(std::filesystem::exists(game_dir_.path() / "save"));
+    EXPECT_EQ(mission_log_write(texts, 2), 1);
+    EXPECT_EQ(log_file(), header + std::string("    00:01 - SCRIPT_LOG_HQ") + '\0' + "    Bravo" + '\0' + "    " + '\0' +
+                              " " + '\0');
 }
 
 } // namespace
