@@ -3,6 +3,7 @@
 #include "core/game_random.h"
 #include "data/object_definitions.h"
 
+#include <cstdint>
 #include <strings.h>
 
 Vector3d unit_vector_table[256];
@@ -13,9 +14,33 @@ namespace {
 
 bool unit_table_filled = false;
 
+// The table is a fixed set of directions: it is drawn from a generator of its own, with the game's
+// recurrence and a fixed seed, so that filling it moves no draw of the world's generator and its
+// entries do not depend on when it was first used (first in this process, or after a restore).
+constexpr std::uint32_t UNIT_TABLE_SEED = 0;
+
 void fill_unit_table()
 {
-    for (Vector3d& entry : unit_vector_table) entry = random_signed_unit_vector();
+    std::uint32_t state = UNIT_TABLE_SEED;
+    const auto draw = [&state] {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7fff);
+    };
+    // Each component is a value with its sign from a draw of its own (odd: positive); all three are
+    // drawn again while any is 0.
+    const auto component = [&draw] {
+        const int value = draw();
+        return (draw() & 1) ? value : -value;
+    };
+    for (Vector3d& entry : unit_vector_table) {
+        int x, y, z;
+        do {
+            x = component();
+            y = component();
+            z = component();
+        } while (x == 0 || y == 0 || z == 0);
+        entry = Vector3d(x, y, z).Normalized();
+    }
     unit_table_filled = true;
 }
 

@@ -9,7 +9,8 @@ void randomise_start(int* a, int* b);
 // Seeds the generator with a.
 void randomise(int a);
 
-// 256 unit vectors, filled on first use.
+// 256 unit vectors, filled on first use from a fixed seed of their own (the same set in every run;
+// filling them draws nothing from the world's generator).
 extern Vector3d unit_vector_table[256];
 // First and last object-definition index of a fighter other than the eject pod; both 0 until found.
 extern int fighter_definition_first;

@@ -4,6 +4,8 @@
 #include "world/world_random.h"
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -33,16 +35,34 @@ TEST_F(WorldRandom, StartSeedsWithFourThenWithTheFirstResult)
     EXPECT_EQ(game_rand_state(), 51u);
 }
 
-TEST_F(WorldRandom, UnitTableIsFilledOnceThenOneDrawPerVector)
+// The table is a fixed set: filling it takes nothing from the world's generator, and it comes out the same
+// whatever the generator's state at its first use, so a run does not depend on whether an earlier run in
+// the process (or the game before a save) filled it already.
+TEST_F(WorldRandom, UnitTableIsFixedAndEachVectorTakesOneDraw)
 {
     game_srand(77);
+    const std::uint64_t draws = game_rand_draws();
     Vector3d v;
     random_unit_vector(&v);
+    EXPECT_EQ(game_rand_draws(), draws + 1);
+    EXPECT_EQ(game_rand_state(), 77u * 214013u + 2531011u);
+    EXPECT_EQ(v.x, unit_vector_table[(game_rand_state() >> 16) & 0xff].x);
+    std::vector<Vector3d> first(std::begin(unit_vector_table), std::end(unit_vector_table));
     for (const Vector3d& entry : unit_vector_table) {
         EXPECT_NEAR(entry.Length(), 1.0, 1e-6);
         EXPECT_NE(entry.x, 0.0);
         EXPECT_NE(entry.y, 0.0);
         EXPECT_NE(entry.z, 0.0);
+    }
+    // Not one direction repeated: the set spreads over the sphere.
+    for (std::size_t i = 1; i < first.size(); ++i) EXPECT_FALSE(first[i].x == first[0].x && first[i].y == first[0].y);
+    world_random_forget();
+    game_srand(12345);
+    random_unit_vector(&v);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(unit_vector_table[i].x, first[i].x) << i;
+        EXPECT_EQ(unit_vector_table[i].y, first[i].y) << i;
+        EXPECT_EQ(unit_vector_table[i].z, first[i].z) << i;
     }
     for (int i = 0; i < 2; ++i) {
         const std::uint32_t state = game_rand_state();
