@@ -4,6 +4,8 @@
 #include "tools/content/build_textures.h"
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +60,50 @@ TEST_F(DemoTextures, LoadWithTheirHintsAndTheCursorIsSet)
     p = pixels(cursor);
     EXPECT_EQ(p[0] >> 24, 0xffu) << "the tip is drawn";
     EXPECT_EQ(p[31] >> 24, 0u) << "transparent around the arrow";
+}
+
+// The models' surfaces: the hull plating has its dark panel lines along the plates' edges and plates
+// of differing shades; the transport pad its marking colour in the border stripes and at the centre.
+TEST_F(DemoTextures, PlatingAndThePadShowTheirMarkings)
+{
+    GfxDevice& d = open();
+    int hull = d.LoadTexture("ks_hull.tga", 0, 0, 0, 0);
+    int pad = d.LoadTexture("pad.tga", 0, 0, 0, 0);
+    ASSERT_GE(hull, 0);
+    ASSERT_GE(pad, 0);
+
+    std::vector<std::uint32_t> p = pixels(hull);
+    ASSERT_EQ(p.size(), 128u * 128u);
+    EXPECT_EQ(p[5 * 128], 0xff2c3036u) << "a panel line down the first column";
+    EXPECT_EQ(p[16 * 128 + 5], 0xff2c3036u) << "and across at the second row of plates";
+    std::set<std::uint32_t> shades;
+    for (int row = 0; row < 8; ++row) shades.insert(p[std::size_t(row * 16 + 8) * 128 + 40] >> 8 & 0xff);
+    EXPECT_GE(shades.size(), 4u) << "plates of several shades";
+
+    p = pixels(pad);
+    ASSERT_EQ(p.size(), 64u * 64u);
+    const auto yellow = [](std::uint32_t c) { return (c >> 16 & 0xff) > 0x90 && (c & 0xff) < 0x40; };
+    EXPECT_TRUE(yellow(p[32 * 64 + 32])) << "the cross at the centre";
+    EXPECT_FALSE(yellow(p[20 * 64 + 20])) << "plain concrete between the ring and the cross";
+    int marked = 0;
+    for (int x = 0; x < 64; ++x) marked += yellow(p[std::size_t(2 * 64 + x)]);
+    EXPECT_GT(marked, 16) << "border stripes";
+    EXPECT_LT(marked, 48);
+}
+
+// A recipe given arguments it cannot draw stops the build with the line's number, as any other wrong line.
+TEST(DemoTextureRecipes, RefuseArgumentsTheyCannotDraw)
+{
+    TempDir dir;
+    for (const char* line : {"a p.tga plates 64 64 24 8 ff808080 ff000000 1", "a p.tga plates 64 64 16 8 ff808080",
+                             "a m.tga mottle 64 64 3 16 ff808080 ff000000 1", "a c.tga cloth 64 64 2 ff808080 1",
+                             "a d.tga pad 64 64 ff808080", "a s.tga metal 64 64 ff808080"}) {
+        SCOPED_TRACE(line);
+        fs::remove_all(dir.path() / "content");
+        fs::create_directories(dir.path() / "content");
+        std::ofstream(dir.path() / "content/textures.txt") << line << "\n";
+        EXPECT_FALSE(build_textures(dir.path() / "content", dir.path() / "stage"));
+    }
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "models/mesh.h"
 #include "tools/content/build_models.h"
 
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -36,7 +38,39 @@ void kinds_of(const ModelNode* node, std::multiset<int>& out)
     for (int i = 0; i < node->ChildCount(); ++i) kinds_of(node->GetChild(i), out);
 }
 
+void base_textures_of(const ModelNode* node, std::set<std::string>& out)
+{
+    if (const Mesh* mesh = node->GetMesh())
+        for (const auto& slots : mesh->texture_names)
+            if (!slots[0].empty()) out.insert(slots[0]);
+    for (int i = 0; i < node->ChildCount(); ++i) base_textures_of(node->GetChild(i), out);
+}
+
 } // namespace
+
+// Every surface a player meets wears a picture of its own kind: no model's base map is the checker
+// stand-in or another picture the builder makes as squares.
+TEST_F(DemoModels, NoModelWearsACheckerboard)
+{
+    std::map<std::string, std::string> recipes; // picture name -> recipe
+    std::ifstream in(std::string(ORVAX_SOURCE_DIR) + "/content/textures.txt");
+    ASSERT_TRUE(in);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string folder, file, recipe;
+        if (words >> folder >> file >> recipe && folder[0] != '#') recipes[file] = recipe;
+    }
+    ASSERT_EQ(recipes["checker.tga"], "checker");
+    for (const auto& [name, bytes] : *models) {
+        SCOPED_TRACE(name);
+        std::set<std::string> textures;
+        base_textures_of(load(name).get(), textures);
+        for (const std::string& texture : textures) {
+            ASSERT_TRUE(recipes.count(texture)) << texture << " is not made by the builder";
+            EXPECT_NE(recipes[texture], "checker") << texture;
+        }
+    }
+}
 
 TEST_F(DemoModels, EveryModelTheDemoDataNamesReads)
 {

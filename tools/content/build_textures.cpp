@@ -65,6 +65,57 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, int num, int den)
     return out;
 }
 
+// The surface recipes below tile: their noise wraps at the picture's edges.
+float hash01(std::uint32_t seed, int x, int y)
+{
+    std::uint32_t h = seed * 0x9E3779B9u ^ std::uint32_t(x) * 0x85EBCA6Bu ^ std::uint32_t(y) * 0xC2B2AE35u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return float(h & 0xffffu) / 65535.0f;
+}
+
+// Smooth value noise of cells CW x CH pixels, 0..1, wrapping at a W x H picture (W a multiple of CW,
+// H of CH).
+float tiled_noise(std::uint32_t seed, int x, int y, int cw, int ch, int w, int h)
+{
+    const int nx = std::max(1, w / cw), ny = std::max(1, h / ch);
+    const int cx = x / cw, cy = y / ch;
+    float fx = float(x % cw) / float(cw), fy = float(y % ch) / float(ch);
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    fy = fy * fy * (3.0f - 2.0f * fy);
+    const auto at = [&](int i, int j) { return hash01(seed, i % nx, j % ny); };
+    const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * fx;
+    const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// Two octaves of the noise above.
+float tiled_fbm(std::uint32_t seed, int x, int y, int cw, int ch, int w, int h)
+{
+    return tiled_noise(seed, x, y, cw, ch, w, h) * 0.65f +
+           tiled_noise(seed + 1, x, y, std::max(1, cw / 2), std::max(1, ch / 2), w, h) * 0.35f;
+}
+
+// COLOUR with its red, green and blue scaled by F (alpha kept).
+std::uint32_t shade(std::uint32_t c, float f)
+{
+    std::uint32_t out = c & 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float v = float(c >> shift & 0xff) * f;
+        out |= std::uint32_t(std::clamp(v, 0.0f, 255.0f) + 0.5f) << shift;
+    }
+    return out;
+}
+
+// The blend of A and B at T (0..1).
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, float t)
+{
+    return mix(a, b, int(std::clamp(t, 0.0f, 1.0f) * 1024.0f + 0.5f), 1024);
+}
+
 // The texel rectangles (x0, x1, y0, y1, ends excluded) of the HUD's tab buttons and status icons on icon
 // sheet 1: each gets an outlined cell with its number in a 3 x 5 digit font at twice the size.
 // The system icon sheet: frames 0..31 of 32 x 32 in the top 128 rows, each a shape of its own drawn in
@@ -167,6 +218,124 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         if (!colour(1, a) || !colour(2, b)) return false;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) p.at(x, y) = ((x / cell + y / cell) & 1) ? b : a;
+        return true;
+    }
+    if (recipe == "plates") {
+        // Hull plating: plates of PW x PH pixels, rows staggered by half a plate when the rows are even in
+        // number, each plate a little lighter or darker than the next, a dark panel line along its top and
+        // left edges with a bright bevel inside it, a rivet near each corner and a faint grain over all.
+        int pw, ph;
+        std::uint32_t base, line, seed;
+        if (args.size() < 2 || !parse_int(args[0], pw) || !parse_int(args[1], ph) || pw < 8 || ph < 8 ||
+            p.width % pw || p.height % ph)
+            return error = "plates want PW PH of at least 8 that divide the picture", false;
+        if (!colour(2, base) || !colour(3, line)) return false;
+        if (args.size() < 5 || !parse_colour(args[4], seed)) return error = "seed missing or not hexadecimal", false;
+        const int columns = p.width / pw, rows = p.height / ph;
+        const bool stagger = rows % 2 == 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const int row = y / ph, shifted = x + (stagger && row % 2 ? pw / 2 : 0);
+                const int column = shifted / pw % columns, lx = shifted % pw, ly = y % ph;
+                const float plate = 0.88f + 0.22f * hash01(seed, column, row);
+                const float grain = 0.94f + 0.1f * tiled_noise(seed + 7, x, y, 4, 4, p.width, p.height);
+                std::uint32_t c = shade(base, plate * grain);
+                if (lx == 0 || ly == 0)
+                    c = line;
+                else if (lx == 1 || ly == 1)
+                    c = shade(c, 1.14f);
+                else if ((lx == 3 || lx == pw - 3) && (ly == 3 || ly == ph - 3))
+                    c = blend(c, line, 0.6f);
+                p.at(x, y) = c;
+            }
+        return true;
+    }
+    if (recipe == "metal") {
+        // Dull metal: soft blotches and fine brushed streaks across, with, given a STAIN colour, patches of
+        // it (rust or scorching) where the blotches are thickest.
+        std::uint32_t base, seed, stain = 0;
+        if (!colour(0, base)) return false;
+        if (args.size() < 2 || !parse_colour(args[1], seed)) return error = "seed missing or not hexadecimal", false;
+        const bool stained = args.size() > 2;
+        if (stained && !colour(2, stain)) return false;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const float blotch = tiled_fbm(seed, x, y, 16, 16, p.width, p.height);
+                const float streak = tiled_noise(seed + 3, x, y, std::max(1, p.width / 2), 1, p.width, p.height);
+                const float speck = hash01(seed + 5, x, y);
+                std::uint32_t c = shade(base, 0.84f + 0.2f * blotch + 0.08f * (streak - 0.5f) + 0.05f * (speck - 0.5f));
+                if (stained) {
+                    const float patch = tiled_fbm(seed + 11, x, y, 8, 8, p.width, p.height);
+                    c = blend(c, shade(stain, 0.85f + 0.3f * speck), (patch - 0.55f) / 0.15f);
+                }
+                p.at(x, y) = c;
+            }
+        return true;
+    }
+    if (recipe == "mottle") {
+        // Mottling of two colours through noise of CW x CH pixel cells: stone with round cells, wood and
+        // bark with tall narrow ones.
+        int cw, ch;
+        std::uint32_t light, dark, seed;
+        if (args.size() < 2 || !parse_int(args[0], cw) || !parse_int(args[1], ch) || cw < 1 || ch < 1 ||
+            p.width % cw || p.height % ch)
+            return error = "mottle wants CW CH that divide the picture", false;
+        if (!colour(2, light) || !colour(3, dark)) return false;
+        if (args.size() < 5 || !parse_colour(args[4], seed)) return error = "seed missing or not hexadecimal", false;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const float n = tiled_fbm(seed, x, y, cw, ch, p.width, p.height);
+                const float speck = hash01(seed + 9, x, y);
+                p.at(x, y) = shade(blend(light, dark, (n - 0.25f) * 2.0f), 0.93f + 0.14f * speck);
+            }
+        return true;
+    }
+    if (recipe == "cloth") {
+        // Woven cloth: threads two pixels wide going over and under each other, a seam every SEAM pixels
+        // both ways (the panels of a suit) and a soft unevenness of the dye.
+        int seam;
+        std::uint32_t base, seed;
+        if (args.empty() || !parse_int(args[0], seam) || seam < 4) return error = "bad seam spacing", false;
+        if (!colour(1, base)) return false;
+        if (args.size() < 3 || !parse_colour(args[2], seed)) return error = "seed missing or not hexadecimal", false;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const bool warp = ((x / 2) + (y / 2)) % 2 == 0;
+                const int across = warp ? x % 2 : y % 2;
+                float f = across ? 0.9f : 1.04f;
+                f *= 0.9f + 0.16f * tiled_noise(seed, x, y, 16, 16, p.width, p.height);
+                if (x % seam == 0 || y % seam == 0) f *= 0.62f;
+                else if (x % seam == 1 || y % seam == 1) f *= 1.1f;
+                p.at(x, y) = shade(base, f);
+            }
+        return true;
+    }
+    if (recipe == "pad") {
+        // A landing pad seen from above: worn concrete of BASE, a border of diagonal warning stripes in
+        // MARK, and a ring round a bar cross in MARK at the centre.
+        std::uint32_t base, mark;
+        if (!colour(0, base) || !colour(1, mark)) return false;
+        const int size = std::min(p.width, p.height), border = std::max(2, size / 10);
+        const float cx = (p.width - 1) * 0.5f, cy = (p.height - 1) * 0.5f;
+        const float ring = size * 0.32f, ring_half = std::max(1.0f, size / 40.0f);
+        const int bar = std::max(1, size / 24), arm = size / 6;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const float wear = tiled_fbm(0x5ad, x, y, 8, 8, p.width, p.height);
+                std::uint32_t c = shade(base, 0.86f + 0.16f * wear + 0.05f * (hash01(0x5ad, x, y) - 0.5f));
+                const int edge = std::min(std::min(x, p.width - 1 - x), std::min(y, p.height - 1 - y));
+                const float dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+                bool marked = false;
+                if (edge < border)
+                    marked = ((x + y) / border) % 2 == 0;
+                else if (std::fabs(r - ring) <= ring_half)
+                    marked = true;
+                else if ((std::fabs(dx) <= bar && std::fabs(dy) <= arm) || (std::fabs(dy) <= bar && std::fabs(dx) <= arm))
+                    marked = true;
+                if (marked) c = shade(mark, 0.8f + 0.25f * wear);
+                else if (edge < border) c = shade(base, 0.3f + 0.1f * wear);
+                p.at(x, y) = c;
+            }
         return true;
     }
     if (recipe == "gradient") {
