@@ -104,11 +104,18 @@ void aim_then_walk(DynamicObject* o, WorldObject* goal)
     walk_services.combat_step(o, goal);
 }
 
-// The steer point becomes where the leader aims.
+// The steer point becomes where the leader aims. A leader posted at a supply platform keeps its slot's
+// place in the aim point's storage, so only an object its line of fire meets shows where it aims.
 void look_where_leader_aims(DynamicObject* leader)
 {
-    walk_services.aim_trace(leader);
-    steer_point = leader->aim_point;
+    WorldObject* seen = walk_services.aim_trace(leader);
+    const DynamicObject* post = leader->route_step ? as_dynamic(leader->route_step) : nullptr;
+    if (post && post->IsSupplyPlatform() && leader->post_slot >= 0) {
+        if (!seen) return;
+        steer_point = seen->position;
+    } else {
+        steer_point = leader->aim_point;
+    }
     steer_point_valid = 1;
 }
 

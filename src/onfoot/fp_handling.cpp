@@ -198,10 +198,10 @@ void Vec3Lerp::Step(float dt)
 void fp_view_placement(FpCharacter* c)
 {
     if (!c) return;
-    // Low on the left of the eye, the side the rounds leave from in this view.
+    // Low on the right of the eye, the side of the hand that holds it and the rounds leave from.
     const bool long_weapon = c->weapon >= 5 && c->weapon <= 23;
     c->view_matrix.SetIdentity();
-    c->view_matrix.SetTranslation(long_weapon ? Vector(-0.1f, -0.14f, 0.25f) : Vector(-0.12f, -0.1f, 0.3f));
+    c->view_matrix.SetTranslation(long_weapon ? Vector(0.1f, -0.14f, 0.25f) : Vector(0.12f, -0.1f, 0.3f));
 }
 
 void fp_place_weapon(FpCharacter* c, float dt)

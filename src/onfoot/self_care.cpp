@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr std::int32_t SUPPLY_WAIT_MS = 300000; // five minutes before the supply platform serves again
+
 constexpr CareStage heal_table[] = {
     {500, nullptr, " CHECKING RADIATION ", 0, 0, 100},
     {1000, "WEAPON_ZOOM_IN.WAV", " CHECKING RADIATION ", 0, 0, 100},
@@ -424,7 +426,10 @@ void request_self_care(DynamicObject* p, int kind)
     if (refusal) {
         p->self_care_ms = 0;
         care_message(refusal);
+        return;
     }
+    // A started action keeps the supply platform from being used again for five minutes.
+    p->supply_wait_ms = SUPPLY_WAIT_MS;
 }
 
 void use_medical_kit(DynamicObject* p, int ms)

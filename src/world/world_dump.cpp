@@ -168,6 +168,10 @@ void dump_player(std::FILE* out)
         // The item in hand, whether it is drawn, the primed grenade with its fuse and the fired flag.
         std::fprintf(out, "  weapon %d drawn %d grenade %d fuse %d fired %d\n", fp_current_weapon(c),
                      c ? c->weapon_drawn : 0, p->grenade_item, p->grenade_fuse_ms, p->fired_flag);
+        // The commander's own life and fatigue (his crew record) and the supply platform's waiting time.
+        const CrewMember* self = p->crew_index >= 0 ? crew_member_by_index(p->crew_index) : crew_member_by_index(0);
+        std::fprintf(out, "  care life %d fatigue %d supply_wait %d\n", self ? self->life : -1,
+                     self ? self->fatigue : -1, p->supply_wait_ms);
     }
     std::fprintf(out, "  target %s hold %d camera %s\n", link_text(p->hud_target).c_str(), p->target_hold,
                  link_text(camera_target).c_str());

@@ -7,6 +7,7 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/object_init.h"
 #include "flight/tactical_walk.h"
+#include "onfoot/person_combat.h"
 
 #include "commands/diagnostics.h"
 #include "flight/view_sequences.h"
@@ -292,6 +293,29 @@ TEST_F(TacticalWalk, TurningWalksTurnAFixedAnglePerFrameAndReverseWalksBackUp)
             EXPECT_EQ(o->drive_speed, -6400.0f) << c.state;
         }
     }
+}
+
+// A leader posted at a supply platform keeps its slot's place where others keep their aim point: a
+// follower standing by looks where the leader's line of fire meets something, never at the slot's offset
+// taken as a place in the world.
+TEST_F(TacticalWalk, AFollowerOfAPostedLeaderDoesNotSteerByTheSlot)
+{
+    walk_services.aim_trace = person_aim_trace;
+    object_definitions.supply_platform_definition = add_definition(40, 0, 0, "SUPPLY_PLATFORM.3D");
+    DynamicObject* platform = make(object_definitions.supply_platform_definition, "Platform", Vector3d(92, 0, 0));
+    DynamicObject* leader = make(person, "Leader", Vector3d(100, 0, 0));
+    leader->route_step = platform;
+    leader->post_slot = 0;
+    leader->aim_offset = Vector3d(8, 0, 0);
+    DynamicObject* f = follower_of(leader, "Follower", Vector3d(100, -4, 0));
+    f->target = leader;
+    f->action = ACTION_BREAK;
+    step(f);
+    object_definitions.supply_platform_definition = -1;
+    EXPECT_EQ(f->action, ACTION_BREAK);
+    EXPECT_EQ(leader->aim_offset.x, 8.0) << "the slot stays";
+    // It faces the spot beside the leader (100, 5), not the slot's offset (8, 0) as a world point.
+    EXPECT_NEAR(forward(f).y, 1.0, 1e-6);
 }
 
 TEST_F(TacticalWalk, FollowerTakesTheLeadersPostureAndReadiesWithHim)

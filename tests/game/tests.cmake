@@ -720,3 +720,11 @@ add_test(NAME headless_render_devices
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_render_devices
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_render_devices.cmake)
 set_tests_properties(headless_render_devices PROPERTIES TIMEOUT 600)
+
+# The wounded commander runs to the landing field's supply platform, opens its menu and is treated:
+# his life restored stage by stage in game time, the platform's wait started.
+add_test(NAME headless_supply_heal
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_supply_heal
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_supply_heal.cmake)
+set_tests_properties(headless_supply_heal PROPERTIES TIMEOUT 900)

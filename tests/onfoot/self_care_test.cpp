@@ -335,10 +335,12 @@ TEST_F(SelfCare, RequestsThatAreNotNeededAreCancelledWithTheirMessage)
     EXPECT_EQ(messages, (std::vector<std::string>{"YOU ARE IN PERFECT HEALTH", "YOU ALREADY HAVE MAX AMMO",
                                                   "YOUR ARMOR IS UNDAMAGED"}));
     EXPECT_EQ(player->self_care_ms, 0);
+    EXPECT_EQ(player->supply_wait_ms, 0) << "a refused request starts no wait at the supply platform";
     // Hand grenades count even when none is carried: then the resupply is needed.
     gear->spare_rounds[28][0] = 0;
     request_self_care(player.get(), 1);
     EXPECT_EQ(player->self_care_ms, 1);
+    EXPECT_EQ(player->supply_wait_ms, 300000) << "a started action does";
     player->self_care_ms = 0;
 
     // Nothing while an action runs.
