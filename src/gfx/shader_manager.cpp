@@ -490,10 +490,14 @@ void ShaderManager::ApplyPlanetShader()
     }
 }
 
-void ShaderManager::ApplyPlanetCloudShader()
+void ShaderManager::ApplyPlanetCloudShader(int tile)
 {
     ShaderProgram* p = planet_cloud_shader.get();
     if (!Begin(p)) return;
+    // Where the tile lies on the planet's map of 4 x 2 tiles, for the cloud map over the whole sphere.
+    Vec4 place;
+    place.Set(float(tile % 4), tile >= 4 ? 1.0f : 0.0f, 0.0f, 0.0f);
+    SetVector(*p, ShaderTable::Vertex, "cloudTile", place.data());
     SetLightDirection(*p, ShaderTable::Pixel);
     SetLightColour(*p);
     Vec4 grey;

@@ -88,7 +88,8 @@ class ShaderManager {
     void ApplySpecularAddShader(bool with_specular_texture);
     void EndSpecularAddShader();
     void ApplyPlanetShader();
-    void ApplyPlanetCloudShader();
+    // `tile`: the planet map's tile drawn (0..3 the northern row west to east, 4..7 the southern).
+    void ApplyPlanetCloudShader(int tile = 0);
     void EndPlanetShader();
     void ApplyPlanetGlowShader();
     void EndPlanetGlowShader();

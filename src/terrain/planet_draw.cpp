@@ -140,7 +140,7 @@ void draw_planet(WorldObject* object, int level, int textured)
             Bitmap* tile = picture->tiles[std::size_t(r)];
             if (!bind_bitmap_texture(tile, nullptr)) bind_bitmap_texture(tile, nullptr);
         }
-        if (cloud_map) shaders.ApplyPlanetCloudShader();
+        if (cloud_map) shaders.ApplyPlanetCloudShader(r);
         else shaders.ApplyPlanetShader();
         g.SetState(kStateAlphaBlend, 0);
         g.SetState(kStateCullMode, kCullCw);

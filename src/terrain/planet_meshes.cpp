@@ -158,8 +158,11 @@ class SphereBuilder {
         face.material = std::uint16_t(lower ? column + 4 : column);
         for (int k = 0; k < 3; ++k) {
             const float u = std::min(corners[k].u - float(column), 1.0f);
-            // The buffers turn v over (1 - v) as they are built; the tile's own v goes in as it is.
-            const float v = std::max(lower ? corners[k].v - 1.0f : corners[k].v, 0.0f);
+            // The pair holds the tile's v turned over (1 - v) and the buffers turn it back as they are
+            // built, so the drawn v runs from 0 at the north pole to 1 at the equator on an upper tile
+            // and on to the south pole on a lower one: the picture's first and last rows are the poles,
+            // its middle rows the equator.
+            const float v = std::min(1.0f - std::max(lower ? corners[k].v - 1.0f : corners[k].v, 0.0f), 1.0f);
             face.position[k] = std::uint16_t(corners[k].point);
             face.texcoord[k] = std::uint16_t(mesh_.texcoords.size() / 2);
             mesh_.texcoords.push_back(u);

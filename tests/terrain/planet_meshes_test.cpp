@@ -152,6 +152,34 @@ TEST_F(Planets, EveryLevelHasItsSphereRingAndTiles)
     EXPECT_EQ(ring_bitmap, ring);
 }
 
+// The picture lies on the sphere as a map: its first rows at the north pole, its middle rows (the
+// last of an upper tile, the first of a lower one) at the equator, its last rows at the south pole.
+// Turned the other way each tile put a pole's rows on the equator, a pale band round every planet.
+TEST_F(Planets, ThePicturesPolesLieAtTheSpheresPoles)
+{
+    planet_init();
+    const Mesh& mesh = *planet_meshes[planet_lod_count - 1];
+    for (int r = 0; r < 8; ++r) {
+        const MeshDrawRange& range = mesh.draw_ranges[std::size_t(r)];
+        bool pole = false, equator = false;
+        for (std::uint32_t i = 0; i < range.face_count * 3; ++i) {
+            const MeshVertex& v = mesh.vertices[mesh.indices[range.start_index + i]];
+            const float height = v.position[1]; // the poles lie on the y axis
+            const float drawn_v = v.uv[1];
+            if (std::abs(height) > 999000.0f) {
+                pole = true;
+                EXPECT_NEAR(drawn_v, r < 4 ? 0.0f : 1.0f, 1e-6f) << "tile " << r;
+            }
+            if (std::abs(height) < 1.0f) {
+                equator = true;
+                EXPECT_NEAR(drawn_v, r < 4 ? 1.0f : 0.0f, 1e-6f) << "tile " << r;
+            }
+            EXPECT_TRUE(r < 4 ? height > -1.0f : height < 1.0f) << "tile " << r << " height " << height;
+        }
+        EXPECT_TRUE(pole && equator) << "tile " << r;
+    }
+}
+
 TEST_F(Planets, NothingIsBuiltWithoutADevice)
 {
     gfx_device = nullptr;
