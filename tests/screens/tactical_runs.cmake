@@ -43,11 +43,11 @@ expect_line("result 18 passes 13")
 # is drawn again with it.
 run_tool(screen tactical --career KSTRIDER.3D
   --input "M80:440,L80:440,0,0,M592:141,L592:141,W2,M540:185,W2,L540:185,W3,M300:380,W3" --passes 24)
-string(FIND "${printed}" "text 132 501 \"ON-STATION\"\ntext 148 501 \"FC2 PILOT\"\ntext 164 501 \"FC4 PILOT\"\ntext 180 501 \"MEDIBAY\"\ntext 196 501 \"DETENTION HOLD\"\ntext 212 501 \"OFF DUTY\"\n" at)
+string(FIND "${printed}" "text 132 514 \"ON-STATION\"\ntext 148 514 \"FC2 PILOT\"\ntext 164 514 \"FC4 PILOT\"\ntext 180 514 \"MEDIBAY\"\ntext 196 514 \"DETENTION HOLD\"\ntext 212 514 \"OFF DUTY\"\n" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the commander's pop-up is not as expected:\n${printed}")
 endif()
-expect_line("text 132 526 \"MEDIBAY\"")
+expect_line("text 132 531 \"MEDIBAY\"")
 
 # Undocked with the Tactical computer's own system destroyed: the message, and no page button works.
 run_tool(screen tactical --career KSTRIDER.3D --set "dock_location=" --set "systems.condition=12 10"
