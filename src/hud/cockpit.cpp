@@ -24,6 +24,7 @@
 #include "dynamics/object_state_names.h"
 #include "dynamics/surface_operations.h"
 #include "gfx/bitmaps.h"
+#include "gfx/bitmap_font.h"
 #include "gfx/gfx_device.h"
 #include "hud/camera.h"
 #include "hud/contact_list.h"
@@ -125,7 +126,10 @@ void draw_captions()
             }
         }
     }
-    if (!caption.empty()) draw_text(caption.c_str(), 1, design_y(444), 0, 0, 15, false);
+    // The three lines stand 12 design rows apart from 444; on a short screen the last line's cell would
+    // pass the bottom edge, so the block is lifted until it ends on the screen.
+    const int lift = std::max(0, design_y(468) + hud_font_descriptors[0].height - screen_height);
+    if (!caption.empty()) draw_text(caption.c_str(), 1, design_y(444) - lift, 0, 0, 15, false);
     WorldObject* target = camera_target;
     if (!target) return;
 
@@ -134,7 +138,7 @@ void draw_captions()
     std::snprintf(line, sizeof line, "%s:%s/%s/%s/%s", message_text("REGION"), region_name(target->region),
                   pte_region_name_at(at.x, at.y, at.z, '/', current_planet), pte_mzone_name_at(at.x, at.y, at.z, current_planet),
                   pte_scene_name_at(at.x, at.y, at.z, current_planet));
-    draw_text(line, 1, design_y(456), 0, 0, 15, false);
+    draw_text(line, 1, design_y(456) - lift, 0, 0, 15, false);
 
     std::string heading(256, '\0');
     heading.resize(std::snprintf(heading.data(), heading.size(), "%s: %03d", message_text("HEADING"),
@@ -156,7 +160,7 @@ void draw_captions()
             heading += line;
         }
     }
-    draw_text(heading.c_str(), 1, design_y(468), 0, 0, 15, false);
+    draw_text(heading.c_str(), 1, design_y(468) - lift, 0, 0, 15, false);
 }
 
 // The on-foot front view: the weapon sight's zoom, then its mask or the HUD.

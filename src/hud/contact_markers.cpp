@@ -12,6 +12,7 @@
 #include "data/connect.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
+#include "gfx/bitmap_font.h"
 #include "gfx/gfx_device.h"
 #include "hud/camera.h"
 #include "hud/contact_list.h"
@@ -23,6 +24,7 @@
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -108,8 +110,11 @@ void draw_labels(WorldObject* object, const Vector3d& viewer, int sx, int sy, in
     }
     char text[64];
     if (label_shown(4, 0x1D)) {
+        // The codes' line is below the name's: at least one cell of the font further down, where the
+        // screen is too short for the scaled step to clear it.
+        const int below = label_shown(1, 0x2A) ? std::max(h(9), hud_font_descriptors[0].height) : h(9);
         std::snprintf(text, sizeof text, "%s/%s", race_code(object->race), affiliation_code(object->caste));
-        draw_text(text, sx, sy + m + h(9), kPlaceHCentreTop | boxed, 0, colours, true);
+        draw_text(text, sx, sy + m + below, kPlaceHCentreTop | boxed, 0, colours, true);
     }
     if (!label_shown(2, 0x38) || (object_kind_flags(object) & 0x1000000)) return;
     if (d->definition && d->definition->kind == 10) {

@@ -47,7 +47,7 @@ std::vector<std::string> stand_ins(const std::string& family)
     static const Alias aliases[] = {
         {"Arial", {"Liberation Sans", "Arimo", "DejaVu Sans"}},
         {"Helvetica", {"Liberation Sans", "Arimo", "DejaVu Sans"}},
-        {"Tahoma", {"DejaVu Sans", "Liberation Sans"}},
+        {"Tahoma", {"DejaVu Sans Condensed", "Liberation Sans"}},
         {"Verdana", {"DejaVu Sans", "Liberation Sans"}},
         {"Times New Roman", {"Liberation Serif", "Tinos", "DejaVu Serif"}},
         {"Courier New", {"Liberation Mono", "Cousine", "DejaVu Sans Mono"}},

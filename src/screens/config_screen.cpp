@@ -462,12 +462,17 @@ void config_load_values()
         if (row.slot == kResolutionRow)
             std::snprintf(config_stored_resolution, sizeof config_stored_resolution, "%s", text.c_str());
         int choice = row.default_choice;
+        bool matched = false;
         if (known)
             for (int i = 0; i < count; ++i)
                 if (text_matches(text.c_str(), row.choices[i])) {
                     choice = i;
+                    matched = true;
                     break;
                 }
+        // A stored size the adapter's list lacks (640x480) is the size in use: the row shows it and storing
+        // keeps it, until a step picks one of the listed sizes.
+        if (!matched && row.slot == kResolutionRow && !text.empty()) choice = -1;
         config_choices[row.slot] = std::int16_t(choice);
     }
 }

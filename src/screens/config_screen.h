@@ -38,7 +38,7 @@ extern BindingGroup binding_groups[2];
 extern std::int16_t config_choices[kOptionRowCount];
 // Set by options_screen: the screen opens and closes a scene of its own.
 extern int config_in_game;
-// The Resolution setting as last loaded: shown when the adapter offers none of the known sizes.
+// The Resolution setting as last loaded: shown when it is none of the listed sizes (or the list is empty).
 extern char config_stored_resolution[32];
 
 // Runs the screen; the id of the screen to go back to.

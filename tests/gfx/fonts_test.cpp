@@ -19,9 +19,9 @@ TEST(FontRaster, FaceNamesMapToTheInstalledFonts)
     // The fonts the tests rely on (scripts/install-deps installs them).
     EXPECT_EQ(base_name(font_raster_match("Arial", 0, false).file), "LiberationSans-Regular.ttf");
     EXPECT_EQ(base_name(font_raster_match("Arial", 700, false).file), "LiberationSans-Bold.ttf");
-    EXPECT_EQ(base_name(font_raster_match("Tahoma Bold", 0, false).file), "DejaVuSans-Bold.ttf");
+    EXPECT_EQ(base_name(font_raster_match("Tahoma Bold", 0, false).file), "DejaVuSansCondensed-Bold.ttf");
     FontMatch tahoma = font_raster_match("tahoma", 0, false);
-    EXPECT_EQ(base_name(tahoma.file), "DejaVuSans.ttf");
+    EXPECT_EQ(base_name(tahoma.file), "DejaVuSansCondensed.ttf");
     EXPECT_FALSE(tahoma.want_bold);
     EXPECT_FALSE(font_raster_match("No Such Face At All", 0, false).file.empty()) << "some face is always found";
 }

@@ -135,6 +135,21 @@ TEST_F(ConfigScreen, WithoutAKnownSizeTheStoredResolutionShowsAndStays)
     EXPECT_STREQ(game_config.GetResolution(), "1920x1080");
 }
 
+TEST_F(ConfigScreen, AStoredSizeOffTheListShowsAndStaysUntilStepped)
+{
+    // 640x480 is never listed; the row shows it rather than the first listed size, and storing keeps it.
+    game_config.SetString("Resolution", "640x480");
+    config_load_values();
+    EXPECT_STREQ(option_choice_text(kResolution), "640x480");
+    config_store_values();
+    EXPECT_STREQ(game_config.GetResolution(), "640x480");
+    EXPECT_STREQ(option_rows[kResolution].choices[option_step(kResolution, true, 11)], "800x600");
+    EXPECT_STREQ(option_rows[kResolution].choices[option_step(kResolution, false, 11)], "1024x768");
+    config_choices[kResolution] = std::int16_t(option_step(kResolution, true, 11));
+    config_store_values();
+    EXPECT_STREQ(game_config.GetResolution(), "800x600");
+}
+
 TEST_F(ConfigScreen, LoadingMatchesChoicesAndFallsBackToTheDefault)
 {
     // key, value set, text shown

@@ -43,16 +43,16 @@ expect_line("result 18 passes 13")
 # is drawn again with it.
 run_tool(screen tactical --career KSTRIDER.3D
   --input "M80:440,L80:440,0,0,M592:141,L592:141,W2,M540:185,W2,L540:185,W3,M300:380,W3" --passes 24)
-string(FIND "${printed}" "text 132 501 \"ON-STATION\"\ntext 148 501 \"FC2 PILOT\"\ntext 164 501 \"FC4 PILOT\"\ntext 180 501 \"MEDIBAY\"\ntext 196 501 \"DETENTION HOLD\"\ntext 212 501 \"OFF DUTY\"\n" at)
+string(FIND "${printed}" "text 132 514 \"ON-STATION\"\ntext 148 514 \"FC2 PILOT\"\ntext 164 514 \"FC4 PILOT\"\ntext 180 514 \"MEDIBAY\"\ntext 196 514 \"DETENTION HOLD\"\ntext 212 514 \"OFF DUTY\"\n" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the commander's pop-up is not as expected:\n${printed}")
 endif()
-expect_line("text 132 526 \"MEDIBAY\"")
+expect_line("text 132 531 \"MEDIBAY\"")
 
 # Undocked with the Tactical computer's own system destroyed: the message, and no page button works.
 run_tool(screen tactical --career KSTRIDER.3D --set "dock_location=" --set "systems.condition=12 10"
   --input "M80:440,L80:440,0,0" --passes 6)
-expect_line("text 240 206 \"TACTICAL COMPUTER IS DESTROYED\"")
+expect_line("text 240 219 \"TACTICAL COMPUTER IS DESTROYED\"")
 string(FIND "${printed}" "tac-cre.bmp" at)
 if(NOT at EQUAL -1)
   message(FATAL_ERROR "the crew page opened on a destroyed computer:\n${printed}")
@@ -125,12 +125,12 @@ endif()
 # pilots' roster, then the kind menu (the pointer resting on the strip while it unrolls) picks the
 # shuttles.
 run_tool(screen tactical --career KSTRIDER.3D --input "M247:440,L247:440,0,0" --passes 6)
-expect_line("text 420 365 \"MEDICAL OFFICER IS ON STATION\"")
-expect_line("text 200 225 \"THERE IS NOBODY IN MEDIBAY\"")
+expect_line("text 420 377 \"MEDICAL OFFICER IS ON STATION\"")
+expect_line("text 200 235 \"THERE IS NOBODY IN MEDIBAY\"")
 expect_line("title 2 tac-med.bmp")
 run_tool(screen tactical --career KSTRIDER.3D
   --input "M136:440,L136:440,0,0,M100:30,W280,M100:45,W5,L100:45,W5,M300:300,W5" --passes 330)
 expect_line("title 2 tac-lau.bmp")
-expect_line("text 106 177 \"SCORPION\"")
+expect_line("text 106 183 \"SCORPION\"")
 expect_line("text 100 373 \"SCORPION\"")
 expect_line("text 106 25 \"TOTAL CREW:\"")
