@@ -15,6 +15,8 @@
 #include "hud/bar_gauges.h"
 #include "hud/camera.h"
 #include "hud/cockpit.h"
+#include "gfx/bitmap_font.h"
+#include "hud/g2d.h"
 #include "hud/contact_markers.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_panels.h"
@@ -201,7 +203,8 @@ TEST_F(Cockpit, TheViewModeChoosesHudPersonnelScreenOrCaptions)
         ASSERT_EQ(texts.size(), 1u) << c.mode;
         EXPECT_EQ(texts[0].text, std::string(c.caption) + ": " + object_name(player.get())) << c.mode;
         EXPECT_EQ(texts[0].x, 1);
-        EXPECT_EQ(texts[0].y, 444);
+        // The caption block is lifted so that its last line's cell ends on the 480-row screen.
+        EXPECT_EQ(texts[0].y, 444 - 4);
         EXPECT_EQ(texts[0].flags, 0);
         EXPECT_EQ(texts[0].font, 0);
         EXPECT_EQ(texts[0].palette, 15);
@@ -234,6 +237,9 @@ TEST_F(Cockpit, TheChaseViewNamesItsSubModeTargetRegionAndHeading)
     for (auto [w, h] : {std::pair{640, 480}, {1024, 768}}) {
         screen_width = w;
         screen_height = h;
+        // The block is lifted until the third line's cell ends on the screen: at 640x480 only.
+        const int lift = std::max(0, design_y(468) + hud_font_descriptors[0].height - h);
+        EXPECT_EQ(lift, w == 640 ? 4 : 0);
         for (const Case& c : cases) {
             view_sub_mode = c.sub_mode;
             camera_target = c.target ? &followed : nullptr;
@@ -241,12 +247,12 @@ TEST_F(Cockpit, TheChaseViewNamesItsSubModeTargetRegionAndHeading)
             draw_cockpit_view(&region, camera_transform);
             ASSERT_EQ(texts.size(), c.target ? 3u : 1u) << c.sub_mode;
             EXPECT_EQ(texts[0].text, c.caption);
-            EXPECT_EQ(texts[0].y, design_y(444));
+            EXPECT_EQ(texts[0].y, design_y(444) - lift);
             if (!c.target) continue;
             EXPECT_EQ(texts[1].text, "REGION:Sol/NONE/NONE/NONE");
-            EXPECT_EQ(texts[1].y, design_y(456));
+            EXPECT_EQ(texts[1].y, design_y(456) - lift);
             EXPECT_EQ(texts[2].text, "HEADING: 000");
-            EXPECT_EQ(texts[2].y, design_y(468));
+            EXPECT_EQ(texts[2].y, design_y(468) - lift);
         }
         EXPECT_EQ(design_y(444), w == 640 ? 444 : 710);
         EXPECT_EQ(design_y(456), w == 640 ? 456 : 729);

@@ -15,6 +15,8 @@
 #include "hud/camera.h"
 #include "hud/contact_list.h"
 #include "hud/contact_markers.h"
+#include "gfx/bitmap_font.h"
+#include "hud/g2d.h"
 #include "hud/radar_panel.h"
 #include "hud/scene_draw.h"
 #include "hud/screen_projection.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -401,9 +404,11 @@ TEST_F(Radar, LabelDetailHidesNamesValuesAndCodes)
         label_detail = c.detail;
         texts.clear();
         draw_contact_marker(&target, player->position, target.position, 10, MARKER_BOX, 1, 0, 0);
-        // Margin 4 (s 2): name below, codes below it, values left, right and above.
+        // Margin 4 (s 2): name below, codes below it (a whole font cell below a shown name), values
+        // left, right and above.
+        const int codes_y = 244 + (c.name ? std::max(9, hud_font_descriptors[0].height) : 9);
         EXPECT_EQ(TextsAt(320, 245).size(), c.name ? 1u : 0u) << c.detail;
-        EXPECT_EQ(TextsAt(320, 244 + 9).size(), c.codes ? 1u : 0u) << c.detail;
+        EXPECT_EQ(TextsAt(320, codes_y).size(), c.codes ? 1u : 0u) << c.detail;
         EXPECT_EQ(Find("11") != nullptr, c.values) << c.detail;
         EXPECT_EQ(Find("22") != nullptr, c.values) << c.detail;
         EXPECT_EQ(Find("33") != nullptr, c.values) << c.detail;
