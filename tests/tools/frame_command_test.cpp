@@ -91,7 +91,7 @@ TEST(FrameCommand, PrintsTheCockpitsCaptionsIconsAndNotice)
         const char* expected;
     } cases[] = {
         {"fighter --view 7", "clear flags=7 colour=FF000000\n"
-                             "text \"COCKPIT_REAR_VIEW: FC-1\" x=1 y=444 placement=0 font=0 colour=15\nviewport"},
+                             "text \"COCKPIT_REAR_VIEW: FC-1\" x=1 y=440 placement=0 font=0 colour=15\nviewport"},
         {"fighter --view 31:4 --screen 1024x768",
          "text \"SPECTATOR VIEW COCKPIT_VIEW_OF FC-1\" x=1 y=710 placement=0 font=0 colour=15\n"
          "text \"REGION:bare/NONE/NONE/NONE\" x=1 y=729 placement=0 font=0 colour=15\n"

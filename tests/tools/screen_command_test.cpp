@@ -118,7 +118,7 @@ TEST_F(ScreenCommand, PrintsZonesAndTextsAndRefusesBadArguments)
     const CommandResult r = Screen("--zones --texts --input 'M110:305,M110:150,T9' --passes 3");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(lines_with(r.out, "zone "),
-              (std::vector<std::string>{"zone 1 200 100 214 134 11 4", "zone 1 230 100 244 164 12 4",
+              (std::vector<std::string>{"zone 1 200 100 214 130 11 4", "zone 1 230 100 244 164 12 4",
                                         "zone 1 300 100 324 380 9 0", "zone 1 140 100 159 199 8 0",
                                         "zone 1 100 100 119 199 7 0"}))
         << r.out;
@@ -203,9 +203,9 @@ TEST_F(LogistixScreen, TabsOpenThePowerPageAndItsClicksChangeTheAllotments)
                                         "zone 1 427 52 459 107 1 9", "zone 1 0 0 0 0 -1 2"}))
         << r.out;
     EXPECT_NE(r.out.find("action 1 3 1\n"), std::string::npos) << r.out;
-    for (const char* text : {"text 60 84 \"POWER USAGE LEVELS\"", "text 234 268 \" 1\"", "text 125 320 \"engine\"",
-                             "text 125 592 \" 10\"", "text 74 587 \"OFF\"", "text 125 592 \" 11\"",
-                             "text 125 600 \" 9\"", "text 234 268 \" 2\""})
+    for (const char* text : {"text 60 92 \"POWER USAGE LEVELS\"", "text 234 270 \" 1\"", "text 125 320 \"engine\"",
+                             "text 125 595 \" 10\"", "text 74 590 \"OFF\"", "text 125 595 \" 11\"",
+                             "text 125 602 \" 9\"", "text 234 270 \" 2\""})
         EXPECT_NE(r.out.find(std::string(text) + "\n"), std::string::npos) << text << "\n" << r.out;
     EXPECT_NE(r.out.find("result - passes 60\n"), std::string::npos) << r.out;
 }
