@@ -31,7 +31,7 @@ set_game_resolution(${WORK_DIR} ${RESOLUTION})
 if(KILL)
   # The raider's heading is 0.917 0.028 0.399, the capital ship's 0.474 0.881 -0.006: the ship lies
   # 125000 units back along the raider's heading from the planet, less the 600 ahead of the ship.
-  set(hurt --target-set shield=0 --target-set armor=1 --target-set condition=10 --set position=-114909,-4029,-49871
+  set(hurt --target-set shield=0 --target-set armor=1 --target-set ratings=10 --target-set condition=10 --set position=-114909,-4029,-49871
       --put 2057 600,0,25 --put 2058 900,200,0)
   set(put 376:2058:626,-13,41)
   string(REPEAT "0," 290 wait_launch)

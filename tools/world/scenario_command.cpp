@@ -125,7 +125,8 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "  --row ID   print the object's list-menu row (ESC as \\e, tab as \\t)\n"
                               "  --target ID|none   the player's target\n"
                               "  --target-set FIELD=V  a field of the player's target: progress (the percent it\n"
-                              "                     is identified) shield armor condition disabled abandoned\n"
+                              "                     is identified) shield armor ratings (all four) condition\n"
+                              "                     disabled abandoned\n"
                               "  --set FIELD=V      a field of the player's craft: position=X,Y,Z (put at rest there)\n"
                               "                     thrust_setting shield_setting\n"
                               "                     engines_running reactor_running cloak_state weapons_armed\n"
@@ -269,6 +270,12 @@ constexpr TargetField target_fields[] = {
     {"shield", [](DynamicObject& o, int v) { o.shield = v; }},
     {"armor", [](DynamicObject& o, int v) { o.armor = v; }},
     {"condition", [](DynamicObject& o, int v) { o.condition = static_cast<std::int16_t>(v); }},
+    // All four ratings at once (0..100), so that what a hit takes from them decides as the condition shows.
+    {"ratings",
+     [](DynamicObject& o, int v) {
+         const auto r = static_cast<std::uint8_t>(std::clamp(v, 0, 100));
+         o.engine_rating = o.weapons_rating = o.structure_rating = o.systems_rating = r;
+     }},
     {"disabled", [](DynamicObject& o, int v) { o.disabled_flags = static_cast<std::uint8_t>(v); }},
     {"abandoned", [](DynamicObject& o, int v) { o.abandoned = static_cast<std::uint8_t>(v); }},
 };
