@@ -3,6 +3,7 @@
 #include "crew/gamer.h"
 #include "core/error_log.h"
 #include "data/connect.h"
+#include "data/definition_reader.h"
 #include "data/nav_chart.h"
 #include "world/region_lists.h"
 
@@ -26,12 +27,7 @@ template <std::size_t N> std::string field_text(const char (&field)[N])
 
 bool same_name(const std::string& a, const std::string& b, bool any_case)
 {
-    if (!any_case) return a == b;
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return any_case ? text_equals_nocase(a, b) : a == b;
 }
 
 // The region's own name or a location of either of its lists is `name` (in any case when asked: the
