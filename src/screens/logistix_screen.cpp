@@ -70,11 +70,11 @@ void logistix_draw_tabs()
     const int tabs = logistix_visible_tabs();
     for (int slot = 0; slot < LOGISTIX_TAB_COUNT; ++slot) {
         if (tabs & (1 << slot)) continue;
+        // The slot is covered by the plain backdrop under it (not by black, which the title picture's
+        // clear parts would show as a hole), so the tab drawn in the title picture goes.
         const std::int32_t* r = logistix_tab_rects[slot];
-        ScreenImage blank;
-        image_create(blank, nullptr, r[2] - r[0] + 1 + 5, r[3] - r[1] + 1 + 2);
-        image_blit(blank, r[0], r[1], false);
-        image_free(blank);
+        image_blit_part(screen_background_image, r[0], r[1], r[2] - r[0] + 1 + 5, r[3] - r[1] + 1 + 2, r[0], r[1],
+                        false);
     }
     const int slot = logistix_weapon_button_slot();
     if (slot >= 0) image_blit(logistix_load_button, logistix_tab_rects[slot][0] + 3, logistix_tab_rects[slot][1], true);

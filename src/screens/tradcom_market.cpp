@@ -534,6 +534,9 @@ std::vector<TradeBay> trade_bays()
 void trade_bays_draw()
 {
     for (const TradeBay& bay : trade_bays()) {
+        // The label's row is cleared up to the number's right edge before both are drawn: a long label
+        // ("WEAPON BAY 1:") reaches into the number's place, and a redraw must not thicken the label.
+        screen_restore_rect(bay.y, bay.x, 14, 116);
         text_colour(grey);
         text_left_yx(bay.y, bay.x, bay.label);
         const int gy = bay.y + 14, gx = bay.x + 30;
@@ -543,7 +546,6 @@ void trade_bays_draw()
         } else {
             draw_gauge_textures(gauge_frame.texture, gauge_frame.height, gauge_frame.width, -1, 0, 0, gy, gx, 0);
         }
-        screen_restore_rect(bay.y, bay.x + 85, 14, 31);
         text_colour(ratio_colour(bay.value, bay.capacity));
         text_number_right(bay.y, bay.x + 115, bay.value);
     }

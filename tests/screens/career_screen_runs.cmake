@@ -39,10 +39,11 @@ expect_line("result 10 session_result 2 active_screen 27 current_save_slot -1")
 expect_line("player_profile 99 exit_option 16384")
 compare(career-new)
 
-# The demo career in profile 0, then slot 1 written on the save-game screen under a typed name.
+# The demo career in profile 0, then slot 1 written on the save-game screen under a typed name. The
+# commander is named as the demo career's, so that the profile row shows his name.
 run_tool(commander-script ${DEMO_CAREER})
 expect_line("save 0 0")
-run_tool(screen save-game --career KSTRIDER.3D --config PlayerProfile=0
+run_tool(screen save-game --career KSTRIDER.3D --set "name=Commander Reyes" --config PlayerProfile=0
   --input "W3,${slot1},M400:120,W3,TBeforeTheRaid,W2,${dialog_yes},M280:265,W3" --passes 40 --shot 22
   --png ${WORK_DIR}/save-game.png)
 expect_line("result 0 session_result 2 active_screen 20 current_save_slot 1")

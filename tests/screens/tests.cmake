@@ -300,7 +300,7 @@ set(save_game_input "W3,L400:120,M400:120,W3,TBeforeTheRaid,W2")
 foreach(shot "career-form|form|--input;0,TADA,0,L282:210,0,M330:216,L330:216,0,0,M300:300,0,0,L420:395;--shot;13"
     "miscon|miscon|--career;KSTRIDER.3D;--input;W3,L150:85,M300:300,W3,L90:440,M300:300;--passes;20;--shot;8"
     "roster|roster|--career;KSTRIDER.3D;--passes;5;--shot;3"
-    "save-game|save-game|--career;KSTRIDER.3D;--config;PlayerProfile=0;--input;${save_game_input};--passes;25;--shot;22"
+    "save-game|save-game|--career;KSTRIDER.3D;--set;name=Commander Reyes;--config;PlayerProfile=0;--input;${save_game_input};--passes;25;--shot;22"
     "config|config|--passes;6")
   string(REPLACE "|" ";" parts "${shot}")
   list(GET parts 0 name)
