@@ -572,7 +572,6 @@ struct DynamicObject : MovingObject {
         std::int32_t queued_grenade = -1;
         std::int32_t grenade_item;
     };
-    std::int32_t throw_hold = 0;
     std::int32_t spin_time_ms = 0; // time since the last bounce of a thrown object
     std::int32_t footstep_ms = 0;
     std::int32_t combat_ms = 0;
@@ -674,14 +673,11 @@ struct DynamicObject : MovingObject {
     Vector3d move_point;    // a point on the ground the object moves to
     Vector3d push_velocity; // added to the velocity at the end of the walking step
     Vector3d walk_point;
-    Vector3d post_approach; // two offsets in the post's own axes
-    Vector3d post_final;
     WorldObject* escort_threat = nullptr;
     WorldObject* tow_destination = nullptr;
     WorldObject* locked_object = nullptr;
     WorldObject* contact_object = nullptr;
     WorldObject* aim_target = nullptr;
-    WorldObject* walk_post = nullptr;
     WorldObject* hostility_link = nullptr;
     WorldObject* lock_object = nullptr;
     void* surface_tag = nullptr;
@@ -715,7 +711,6 @@ struct DynamicObject : MovingObject {
     std::int32_t gait_pause_ms = 0;
     std::int32_t grenade_fuse_ms = 0;
     std::int32_t refire_ms = 0;
-    std::int32_t walk_post_index = -1;
     std::int32_t run_flag = 0;
     std::int32_t lock_blocked = 0;
     std::int32_t arrival_ms = 0;

@@ -10,6 +10,7 @@
 #include "onfoot/fp_character.h"
 #include "onfoot/naval.h"
 #include "onfoot/person_actions.h"
+#include "onfoot/player_person.h"
 #include "onfoot/stances.h"
 #include "screens/personal_gear.h"
 #include "world/fleet_records.h"
@@ -111,4 +112,7 @@ void leave_craft(Region* region, int force)
         choose_person_animation(commander, 0);
     else
         weapon_on_hand_node(commander);
+    // The pointer was wherever the craft's controls left it; the first frame of mouse look puts it back at
+    // the centre instead of turning and pitching the body by that offset.
+    recentre_mouse = 1;
 }

@@ -244,7 +244,7 @@ void refresh_referenced_tags(DynamicObject* object)
                               object->tractor_anchor, object->attached_to, object->landed_on, object->towed,
                               object->towed_by, object->tow_target, object->dock_target, object->tdu_object,
                               object->escort_threat, object->tow_destination, object->locked_object,
-                              object->contact_object, object->aim_target, object->walk_post,
+                              object->contact_object, object->aim_target,
                               object->hostility_link, object->lock_object})
         refresh(link);
     if (object->tracked)

@@ -1,17 +1,17 @@
 # The commander on foot in the game: I, the launch's 290 frames of 20 ms, Alt+E beside the capital ship in
-# space, then five seconds for the jetpack's charge to pass its engagement level, then W and F held for
-# three seconds. The world dump shows fleet slot 66, still in Tarsis's object list, flying the jetpack
-# well above the ship with a "FLY" caption and less charge than the recharge alone leaves; the sound log
-# has the jetpack on channel 3; the picture of the first-person view (24). A second run with F9 three
-# times (floating, reverse tactical, locked) pictures the commander in the locked chase view, the jetpack
-# on his back.
+# space, then five seconds for the jetpack's charge to pass its engagement level, then F held for three
+# seconds (the up key thrusts only while no steering key such as W is held). The world dump shows fleet
+# slot 66, still in Tarsis's object list, flying the jetpack well above the ship with a "FLY" caption and
+# less charge than the recharge alone leaves; the sound log has the jetpack on channel 3; the picture of
+# the first-person view (24). A second run with F9 three times (floating, reverse tactical, locked)
+# pictures the commander in the locked chase view, the jetpack on his back.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 demo_career_game(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 set_game_resolution(${WORK_DIR} 640x480)
 string(REPEAT "0," 290 wait_launch)
-set(keys "46,${wait_launch}218,W250,17*150,33*150")
+set(keys "46,${wait_launch}218,W250,33*150")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_FRAMES} 625)
 
@@ -42,7 +42,7 @@ set(caption "${CMAKE_MATCH_4}")
 set(thrust ${CMAKE_MATCH_5})
 set(fuel ${CMAKE_MATCH_6})
 math(EXPR rise "${commander_z} - ${ship_z}")
-# F lifts him along his up axis: without it he keeps the ship's height within a unit.
+# F lifts him along his up axis (he steps out level): without it he keeps the ship's height within a unit.
 if(rise LESS 50)
   message(FATAL_ERROR "the commander did not fly up from the ship (${rise} units):${commander}")
 endif()

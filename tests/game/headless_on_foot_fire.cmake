@@ -1,9 +1,11 @@
 # The commander's own fire on foot: C (the demo career), the launch's 290 frames of 20 ms, Alt+E beside the capital ship,
 # then 1 draws the pistol and Enter pulls its trigger; then 7 draws a fragmentation grenade, 7 held for
 # three seconds primes it and its release throws it. One run: the world dump just after the shot holds the
-# round (SHOTs1r.3D, launched by the commander, who has the fired flag 2) and its picture shows the pistol
-# held low before his eye and the round leaving it; the debug log shows the throw and, once its life runs
-# out, its blast; the effects dump at the end has the grenade's smoke, and the hand holds no primed grenade.
+# round (SHOTs1r.3D, launched by the commander, who has the fired flag 2) and the commander still level: the
+# pointer, in the window's corner where the run leaves it, goes back to the centre on his first frame on
+# foot instead of pitching him by its offset; its picture shows the pistol held low before his eye and the
+# round leaving it; the debug log shows the throw and, once its life runs out, its blast; the effects dump
+# at the end has the grenade's smoke, and the hand holds no primed grenade.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 demo_career_game(${WORK_DIR})
@@ -37,6 +39,9 @@ if(NOT world MATCHES "\n    shot SHOTs1r\\.3D launcher \"Commander Reyes\"\n")
 endif()
 if(NOT world MATCHES "\n  weapon 3 drawn 1 grenade -1 fuse 0 fired 2\n")
   message(FATAL_ERROR "the commander has not fired the pistol:\n${world}")
+endif()
+if(NOT world MATCHES "\n  object 0 \"Commander Reyes\" [^\n]* axis -?[01]\\.[0-9]+ -?[01]\\.[0-9]+ -?0\\.000 ")
+  message(FATAL_ERROR "the commander does not look level after stepping out:\n${world}")
 endif()
 compare_picture(${REFERENCE_DIR}/on_foot_shot_640x480.png ${WORK_DIR}/SHOTS/PHOTO000.PNG)
 

@@ -48,6 +48,13 @@ set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/end.txt)
 set(ENV{ORVAX_TEST_SOUND_LOG} ${WORK_DIR}/sound.log)
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
 run_orvax_game(${WORK_DIR})
+# The same start, stopped at frame 720 on the run up to the platform, for his fatigue.
+unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})
+unset(ENV{ORVAX_TEST_SOUND_LOG})
+unset(ENV{ORVAX_TEST_AUDIO_CAPTURE})
+set(ENV{ORVAX_TEST_FRAMES} 720)
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/running.txt)
+run_orvax_game(${WORK_DIR})
 foreach(name ORVAX_TEST_RESTORE ORVAX_TEST_KEYS ORVAX_TEST_FRAME_MS ORVAX_TEST_FRAMES ORVAX_TEST_WORLD_DUMP_AT
         ORVAX_TEST_WORLD_DUMP ORVAX_TEST_SOUND_LOG ORVAX_TEST_AUDIO_CAPTURE)
   unset(ENV{${name}})
@@ -68,6 +75,16 @@ function(care_state file)
     message(FATAL_ERROR "the supply platform is not the commander's target in ${file}:\n${world}")
   endif()
 endfunction()
+
+# Running wears him out: the commander (an officer, role factor 70) at life 60 running ahead (stance 10,
+# direction 50, nothing in hand) adds 100 x 60 x 10000 / (70 x 60) = 14285 a frame, and every 1058823
+# raise his fatigue by one. His own person's minute step clears his fatigue once a game minute; it came
+# round near frame 141, before his first point, and comes again near frame 741. By frame 720 he has run
+# some 610 frames (91 to 313 and 330 on), 8 points' worth.
+file(READ ${WORK_DIR}/running.txt running)
+if(NOT running MATCHES "\n  care life 60 fatigue 8 supply_wait 0\n")
+  message(FATAL_ERROR "the run did not tire him by 8:\n${running}")
+endif()
 
 # In the middle: the heal has run for the game time since the choice (its clock starts at 1), the world
 # held still by the menu, and his life is the target of the last surgery stage begun (start in ms, life).

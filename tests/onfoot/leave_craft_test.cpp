@@ -14,6 +14,7 @@
 #include "onfoot/fp_character.h"
 #include "core/vector3d.h"
 #include "onfoot/person_actions.h"
+#include "onfoot/player_person.h"
 #include "support/call_log.h"
 #include "screens/personal_gear.h"
 #include "support/said_messages.h"
@@ -63,6 +64,7 @@ class LeaveCraft : public WorldTest {
         logged_calls().clear();
         init_message_queue();
         player_object = nullptr;
+        recentre_mouse = 0; // a step-out asks for it
         for (ShipRecord& record : fleet_records) {
             record.planet_data = nullptr;
             record.orientation.SetIdentity();

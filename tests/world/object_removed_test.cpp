@@ -248,7 +248,6 @@ TEST_F(ObjectRemoved, TheHeldCheckSeesEveryFieldTheScrubClears)
         ORVAX_FIELD(locked_object, SCRUB_WORK_LINKS),
         ORVAX_FIELD(contact_object, SCRUB_WORK_LINKS),
         ORVAX_FIELD(aim_target, SCRUB_WORK_LINKS),
-        ORVAX_FIELD(walk_post, SCRUB_WORK_LINKS),
         ORVAX_FIELD(hostility_link, SCRUB_WORK_LINKS),
         ORVAX_FIELD(lock_object, SCRUB_WORK_LINKS),
     };
