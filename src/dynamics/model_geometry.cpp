@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -635,16 +634,11 @@ bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
         }
         // Nearer the line than the shared clearance: the sweep decides.
         if (!((ww - c->slack) * (near_s_lo * near_s_lo) > c->need)) return false;
-        // The turn, when the object kept it since it was last found a rotation.
-        if (target->sweep_turn_known && std::memcmp(target->sweep_turn, r, sizeof r) == 0) return true;
-        // The Gershgorin discs of R R^T within [0.81, 1.21].
+        // The Gershgorin discs of R R^T within [0.81, 1.21]. Worked out each time: a few products cost less
+        // than fetching a remembered answer from another part of the object.
         turn_discs(r, lo, hi);
         discs_known = true;
-        if (lo > near_s_lo * near_s_lo + 1e-5 && hi < near_s_hi * near_s_hi - 1e-5) {
-            std::memcpy(target->sweep_turn, r, sizeof r);
-            target->sweep_turn_known = true;
-            return true;
-        }
+        if (lo > near_s_lo * near_s_lo + 1e-5 && hi < near_s_hi * near_s_hi - 1e-5) return true;
     }
 
     if (!discs_known) turn_discs(r, lo, hi);
