@@ -58,10 +58,6 @@ struct WorldObject {
     std::int32_t reserved_int_b = 0;
     std::uint8_t bounds_state = 0; // 0 not asked yet, 1 the request failed, 2 bounds_a/b hold the box
     std::uint8_t reserved_flags[3] = {};
-    // The turn the lines of fire last found to be a rotation but for the rounding (sweep_surely_misses),
-    // bit for bit; the answer stands while orientation.rotation is the same. Only when sweep_turn_known.
-    mutable float sweep_turn[3][3] = {};
-    mutable bool sweep_turn_known = false;
     // The record's identity within the process, where an address may be that of a freed record (the
     // simulation harness names objects by it). A copy keeps it.
     std::uint32_t serial = world_object_serial_next();
