@@ -315,8 +315,8 @@ void count_surface_step(const char* name, int argument)
 }
 
 // A setting of the form FRAME:TEXT (FRAME above 0, TEXT not empty); frame 0 when it is not set or not so.
-// NAME=FRAME:TEXT. With `after_start`, FRAME may be +N instead: N frames after the scenario start, which
-// goes to *after_start.
+// With `after_start`, FRAME may be +N instead: N frames after the scenario start, which goes to
+// *after_start.
 void read_frame_text(const char* name, const char* what, long& frame, std::string& text, long* after_start = nullptr)
 {
     frame = 0;
