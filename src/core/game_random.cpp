@@ -15,11 +15,16 @@ void game_srand(std::uint32_t seed)
 
 int random_table[97] = {};
 
+int rand_step(std::uint32_t& state)
+{
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7fff);
+}
+
 int game_rand()
 {
     ++draws;
-    rand_state = rand_state * 214013u + 2531011u;
-    return static_cast<int>((rand_state >> 16) & 0x7fff);
+    return rand_step(rand_state);
 }
 
 std::uint64_t game_rand_draws()
@@ -43,11 +48,11 @@ float random_float(float x)
     return static_cast<float>(static_cast<double>(game_rand()) * x / 32767.0);
 }
 
-Vector3d random_signed_unit_vector()
+Vector3d random_signed_unit_vector(int (*draw)())
 {
-    const auto component = [] {
-        const int value = game_rand();
-        return (game_rand() & 1) ? value : -value;
+    const auto component = [draw] {
+        const int value = draw();
+        return (draw() & 1) ? value : -value;
     };
     int x, y, z;
     do {

@@ -29,6 +29,11 @@ void game_rand_set_state(std::uint32_t state);
 // (x itself comes out when r is 32767).
 float random_float(float x);
 
+// One step of the same recurrence on a state the caller keeps: the state advances and its next 15-bit
+// value comes out. For a generator apart from the world's, whose draws must not move the world's.
+int rand_step(std::uint32_t& state);
+
 // A random direction: three components drawn x, y, z, each a value with its sign from a draw of its own
-// (odd: positive), all three drawn again while any is 0; the vector made unit length.
-Vector3d random_signed_unit_vector();
+// (odd: positive), all three drawn again while any is 0; the vector made unit length. The values come
+// from `draw`: the world's generator unless another is given.
+Vector3d random_signed_unit_vector(int (*draw)() = game_rand);

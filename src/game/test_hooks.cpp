@@ -11,6 +11,7 @@
 #include "commands/tacops.h"
 #include "core/frame_state.h"
 #include "core/input_queues.h"
+#include "core/message_pump.h"
 #include "game/game_update.h"
 #include "game/scripted_input.h"
 #include "core/display_state.h"
@@ -64,6 +65,12 @@ std::string tacops_region_name;
 // ORVAX_TEST_WORLD_DUMP_AT=FRAME:FILE: at the end of that frame the world dump is written to FILE.
 long world_dump_frame = 0; // 0: none
 std::string world_dump_at_path;
+long world_dump_after_start = 0; // +N:FILE: N frames after the scenario start (0: not so)
+// ORVAX_TEST_SAVE_AT=FRAME:FILE: at the end of that frame the saved game is written to FILE.
+long save_frame = 0; // 0: none
+std::string save_at_path;
+// ORVAX_TEST_UNTIMED_LOAD: the passes after a scenario start take one frame's time from the first on.
+bool untimed_load = false;
 // ORVAX_TEST_KEYS: the scripted keys, mouse and typed text, one entry a frame.
 ScriptedInput scripted;
 
@@ -258,6 +265,18 @@ bool write_world_dump(const char* path)
     return written;
 }
 
+// The saved game of the world as a career would hold it, for an instant action too (which the game itself
+// never saves).
+bool write_saved_game(const char* path)
+{
+    std::vector<std::uint8_t> image;
+    const std::int32_t kind = gamer ? gamer->instant_action_kind : 0;
+    if (gamer) gamer->instant_action_kind = 0;
+    const bool built = save_build_image(image) != 0;
+    if (gamer) gamer->instant_action_kind = kind;
+    return built && write_file_atomic(path, std::span<const std::uint8_t>(image));
+}
+
 // Waits until the GL device has drawn everything it was given (other devices draw as they are called).
 void wait_for_device()
 {
@@ -296,18 +315,22 @@ void count_surface_step(const char* name, int argument)
 }
 
 // A setting of the form FRAME:TEXT (FRAME above 0, TEXT not empty); frame 0 when it is not set or not so.
-void read_frame_text(const char* name, const char* what, long& frame, std::string& text)
+// With `after_start`, FRAME may be +N instead: N frames after the scenario start, which goes to
+// *after_start.
+void read_frame_text(const char* name, const char* what, long& frame, std::string& text, long* after_start = nullptr)
 {
     frame = 0;
+    if (after_start) *after_start = 0;
     const char* value = std::getenv(name);
     if (!value || !*value) return;
+    const bool from_start = after_start && *value == '+';
     char* colon = nullptr;
-    const long n = std::strtol(value, &colon, 10);
+    const long n = std::strtol(value + (from_start ? 1 : 0), &colon, 10);
     if (n <= 0 || !colon || *colon != ':' || !colon[1]) {
         std::fprintf(stderr, "%s=%s is not FRAME:%s\n", name, value, what);
         return;
     }
-    frame = n;
+    (from_start ? *after_start : frame) = n;
     text = colon + 1;
 }
 
@@ -318,7 +341,10 @@ void test_hooks_init()
     frames = 0;
     read_put();
     read_frame_text("ORVAX_TEST_TACOPS", "REGION", tacops_frame, tacops_region_name);
-    read_frame_text("ORVAX_TEST_WORLD_DUMP_AT", "FILE", world_dump_frame, world_dump_at_path);
+    read_frame_text("ORVAX_TEST_WORLD_DUMP_AT", "FILE", world_dump_frame, world_dump_at_path, &world_dump_after_start);
+    read_frame_text("ORVAX_TEST_SAVE_AT", "FILE", save_frame, save_at_path);
+    const char* untimed = std::getenv("ORVAX_TEST_UNTIMED_LOAD");
+    untimed_load = untimed && *untimed && std::strcmp(untimed, "0") != 0;
     frame_limit = env_count("ORVAX_TEST_FRAMES");
     screenshot_frame = env_count("ORVAX_TEST_SCREENSHOT");
     long ms = env_count("ORVAX_TEST_FRAME_MS");
@@ -377,6 +403,8 @@ void test_hooks_frame_done()
         std::fprintf(stderr, "ORVAX_TEST_TACOPS: no region %s\n", tacops_region_name.c_str());
     if (world_dump_frame && frames == world_dump_frame && !write_world_dump(world_dump_at_path.c_str()))
         std::fprintf(stderr, "ORVAX_TEST_WORLD_DUMP_AT: %s cannot be written\n", world_dump_at_path.c_str());
+    if (save_frame && frames == save_frame && !write_saved_game(save_at_path.c_str()))
+        std::fprintf(stderr, "ORVAX_TEST_SAVE_AT: %s cannot be written\n", save_at_path.c_str());
     scripted.Step();
     if (frame_limit && frames >= frame_limit) {
         if (!frame_stats_path.empty() && frames == frame_limit) write_frame_stats();
@@ -410,6 +438,14 @@ void test_hooks_game_started()
     const char* path = std::getenv("ORVAX_TEST_START_DUMP");
     if (path && *path && !write_world_dump(path))
         std::fprintf(stderr, "ORVAX_TEST_START_DUMP=%s cannot be written\n", path);
+    // A dump asked for N frames after the start is due N frames from here.
+    if (world_dump_after_start) world_dump_frame = frames + world_dump_after_start;
+    // The loading of the start took no game time: the passes from here on, the first included, move the
+    // world by one frame's time each, as the passes before a save did.
+    if (untimed_load && fixed_frame_ms) {
+        frame_ms = int(fixed_frame_ms);
+        last_frame_time = time_ms() - int(fixed_frame_ms);
+    }
 }
 
 void test_hooks_game_starting()
@@ -484,12 +520,6 @@ void test_hooks_game_done()
 
     const char* save = std::getenv("ORVAX_TEST_SAVE");
     if (!save || !*save) return;
-    // The game never saves an instant action; the hook writes what a saved career would hold.
-    std::vector<std::uint8_t> image;
-    const std::int32_t kind = gamer ? gamer->instant_action_kind : 0;
-    if (gamer) gamer->instant_action_kind = 0;
-    const bool built = save_build_image(image) != 0;
-    if (gamer) gamer->instant_action_kind = kind;
-    if (!built || !write_file_atomic(save, std::span<const std::uint8_t>(image)))
+    if (!write_saved_game(save))
         std::fprintf(stderr, "ORVAX_TEST_SAVE=%s cannot be written\n", save);
 }

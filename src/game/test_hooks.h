@@ -18,7 +18,8 @@
 //   ORVAX_TEST_FLEET_DUMP=FILE  when a game ends, FILE gets the fleet records in use (fleet_dump_text).
 //   ORVAX_TEST_WORLD_DUMP=FILE  when a game ends (before it is saved and its world freed) the world dump
 //                          of orvax-tool scenario is written to FILE.
-//   ORVAX_TEST_WORLD_DUMP_AT=FRAME:FILE  at the end of frame FRAME the same world dump is written to FILE
+//   ORVAX_TEST_WORLD_DUMP_AT=FRAME:FILE  at the end of frame FRAME the same world dump is written to FILE;
+//                          +N:FILE: at the end of the Nth frame after the scenario start
 //                          (a state the rest of a longer run goes on from).
 //   ORVAX_TEST_START_DUMP=FILE  after the scenario start (a new scenario or a restored game) the world
 //                          dump is written to FILE.
@@ -28,6 +29,11 @@
 //                          then "emitters live L made M retired R" and "  KIND made N" per emitter kind.
 //   ORVAX_TEST_SAVE=FILE   when a game ends, the saved game of its world is written to FILE, for an
 //                          instant action too (which the game itself never saves).
+//   ORVAX_TEST_SAVE_AT=FRAME:FILE  at the end of frame FRAME the saved game of the world is written to FILE
+//                          (as ORVAX_TEST_SAVE writes it), and the game plays on.
+//   ORVAX_TEST_UNTIMED_LOAD=1  with ORVAX_TEST_FRAME_MS, the loading of a scenario start takes no game time:
+//                          every pass from the start on, the first included, moves the world by one frame's
+//                          ms, so that a restored game's passes match those of the game that saved it.
 //   ORVAX_TEST_RESTORE=FILE  just before the first scenario start (after the start-up and the new
 //                          commander have cleared the saved game) FILE takes its place, so that start
 //                          restores it.

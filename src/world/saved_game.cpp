@@ -1405,15 +1405,26 @@ template <class A> void xfer_trailer(A& a)
     }
     std::int32_t tactical_flags = tacops_display_flags;
     std::int32_t tactical_filter = tacops_object_filter;
+    // Then the mission chain's reminder clock, so that a restored game reminds where the saved one stood.
+    std::int32_t reminder = acm_reminder_ms;
+    bool reminded = true;
     if constexpr (A::reading) {
-        // The last two words may be missing: the settings then stay.
+        // The last words may be missing (a file written without them): the settings then stay and the
+        // reminder starts its count again.
         if (!a.at_end()) {
             a.i32(tactical_flags);
             a.i32(tactical_filter);
         }
+        reminded = !a.at_end();
+        if (reminded) {
+            a.note("chain reminder");
+            a.i32(reminder);
+        }
     } else {
         a.i32(tactical_flags);
         a.i32(tactical_filter);
+        a.note("chain reminder");
+        a.i32(reminder);
     }
 
     if constexpr (A::reading) {
@@ -1444,6 +1455,7 @@ template <class A> void xfer_trailer(A& a)
         commlink_lines = lines >= 2 && lines <= 8 ? lines : 8;
         tacops_display_flags = tactical_flags;
         tacops_object_filter = tactical_filter;
+        if (reminded) acm_reminder_ms = reminder;
     }
 }
 

@@ -19,28 +19,17 @@ bool unit_table_filled = false;
 // entries do not depend on when it was first used (first in this process, or after a restore).
 constexpr std::uint32_t UNIT_TABLE_SEED = 0;
 
+std::uint32_t unit_table_state = UNIT_TABLE_SEED;
+
+int unit_table_rand()
+{
+    return rand_step(unit_table_state);
+}
+
 void fill_unit_table()
 {
-    std::uint32_t state = UNIT_TABLE_SEED;
-    const auto draw = [&state] {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7fff);
-    };
-    // Each component is a value with its sign from a draw of its own (odd: positive); all three are
-    // drawn again while any is 0.
-    const auto component = [&draw] {
-        const int value = draw();
-        return (draw() & 1) ? value : -value;
-    };
-    for (Vector3d& entry : unit_vector_table) {
-        int x, y, z;
-        do {
-            x = component();
-            y = component();
-            z = component();
-        } while (x == 0 || y == 0 || z == 0);
-        entry = Vector3d(x, y, z).Normalized();
-    }
+    unit_table_state = UNIT_TABLE_SEED;
+    for (Vector3d& entry : unit_vector_table) entry = random_signed_unit_vector(unit_table_rand);
     unit_table_filled = true;
 }
 

@@ -615,6 +615,14 @@ add_test(NAME headless_career_continue
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_continue.cmake)
 set_tests_properties(headless_career_continue PROPERTIES TIMEOUT 900)
 
+# A game saved while it flies on and restored in a fresh process: 100 frames on, the mission side of both
+# worlds (flags, events, commander, visitors, the chain and its reminder clock) is the same.
+add_test(NAME headless_save_resume
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_save_resume
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_save_resume.cmake)
+set_tests_properties(headless_save_resume PROPERTIES TIMEOUT 600)
+
 # Without a sound device the game says once that sound is off, and why.
 add_test(NAME headless_sound_off
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game

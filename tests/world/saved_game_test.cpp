@@ -577,7 +577,25 @@ TEST_F(SavedGame, FilesThatHoldNoGame)
     EXPECT_EQ(save_game(), 0);
 }
 
-TEST_F(SavedGame, TheLastTwoWordsAreOptionalAndSpeakersFillTheFirstSlots)
+// A restored game counts its chain reminder on from where the save stood; a file that ends before that
+// word starts the count again.
+TEST_F(SavedGame, TheChainReminderGoesOnWhereTheSaveStood)
+{
+    start_linked_world();
+    acm_reminder_ms = 1234;
+    ASSERT_EQ(save_game(), 1);
+    const std::vector<std::uint8_t> bytes = read_bytes(save_file());
+    acm_reminder_ms = 4000;
+    restart();
+    EXPECT_EQ(acm_reminder_ms, 1234);
+
+    write_bytes(save_file(), std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 4));
+    restart();
+    EXPECT_NE(find(0, 2050), nullptr);
+    EXPECT_EQ(acm_reminder_ms, 0);
+}
+
+TEST_F(SavedGame, TheLastWordsAreOptionalAndSpeakersFillTheFirstSlots)
 {
     start_linked_world();
     for (int slot : {4, 9, 12}) {
@@ -592,7 +610,7 @@ TEST_F(SavedGame, TheLastTwoWordsAreOptionalAndSpeakersFillTheFirstSlots)
         text = nullptr;
     }
     tacops_display_flags = 0x77;
-    bytes.resize(bytes.size() - 8);
+    bytes.resize(bytes.size() - 12); // the tactical words and the chain reminder
     write_bytes(save_file(), bytes);
     restart();
     EXPECT_NE(find(0, 2050), nullptr);
@@ -610,8 +628,9 @@ TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
     const std::vector<std::uint8_t> good = image();
     const std::size_t body =
         static_cast<std::size_t>(std::find(good.begin(), good.end(), std::uint8_t(0x1A)) - good.begin() + 1);
-    // A save cut anywhere after the header and before the optional last words is damaged, never more.
-    for (std::size_t size = body; size < good.size() - 8; ++size) {
+    // A save cut anywhere after the header and before the optional last words (the two tactical words and
+    // the chain reminder) is damaged, never more.
+    for (std::size_t size = body; size < good.size() - 12; ++size) {
         const SaveReadResult walked = save_walk(std::span(good.data(), size), nullptr, true);
         ASSERT_EQ(walked.status, -1) << size;
         ASSERT_EQ(walked.message, "Save file Corrupt, unexpected end of file") << size;
