@@ -15,6 +15,7 @@
 #include "screens/tactical_screen.h"
 
 #include <cstdio>
+#include <string>
 
 ScreenImage launch_kind_strips[2];
 SoundBuffer* launch_sound = nullptr;
@@ -404,6 +405,21 @@ void launch_flight_engineers(int delta)
     status_row(true);
 }
 
+namespace {
+
+// A pilot's name as the roster shows it: a name that would run into the widest value of the first column
+// (right-aligned at first_column) is cut short and ends in a full stop.
+std::string roster_name(const char* name, int first_column)
+{
+    std::string shown = name ? name : "";
+    const int room = first_column - text_width("100") - 4 - 373;
+    if (text_width(shown.c_str()) <= room) return shown;
+    while (!shown.empty() && text_width((shown + ".").c_str()) > room) shown.pop_back();
+    return shown.empty() ? shown : shown + ".";
+}
+
+} // namespace
+
 void launch_pilot_roster()
 {
     zones_clear(3, true);
@@ -425,8 +441,7 @@ void launch_pilot_roster()
         screen_restore_rect(y, 350, 16, 238);
         text_colour(p->list_colour());
         auto* pilot = dynamic_cast<Pilot*>(p);
-        const char* name = pilot ? pilot->name() : nullptr;
-        text_aligned(y, 373, 0, name ? name : "");
+        text_aligned(y, 373, 0, roster_name(pilot ? pilot->name() : nullptr, heads[0].x).c_str());
         if (is_on_station(p)) image_blit(shell_arrows[3][0], y, 350, true);
         const std::uint16_t flags = p->flags();
         if (flags & (CREW_CLONING | CREW_CLONING_SUSPENDED)) {

@@ -299,6 +299,19 @@ add_test(NAME headless_raider_kill_1024x768
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_burning_raider.cmake)
 set_tests_properties(headless_raider_kill_1024x768 PROPERTIES TIMEOUT 600)
 
+# The capital ship cloaks in play: F9 (the floating view of the ship) and Ctrl+C once the launch is done.
+# "Cloak engaged" shows, the ship fades out under its shimmer, and 4.5 s later the floating view shows the
+# empty sky where it flies (a cloaked ship is not drawn); the world dump at the end has it cloaked.
+add_test(NAME headless_cloak_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_cloak_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/cloak_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output ${demo_career} -DKEYS=46,${wait_launch}67,0,0,0,446,0
+    "-DDUMP_LINES=cloak 2 towed" -DFRAME_MS=20 -DSHOT=520 -DFRAMES=522
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_cloak_640x480 PROPERTIES TIMEOUT 600)
+
 # The same raider put 600 units ahead after the launch (far enough that the capital ship has not reached
 # it when '/' is typed, else the drifting hulk further on is nearer the nose); F9 three times (the
 # external view, floating, reverse tactical, then locked) and '/' takes the raider as the target and the

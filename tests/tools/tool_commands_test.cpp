@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,31 @@ TEST_F(BuiltGame, ResourceCommands)
     EXPECT_EQ(cat.status, 0);
     EXPECT_EQ(cat.out, loose);
     EXPECT_EQ(run_command(game->path(), tool + " res-cat RESLIB2.RES absent.txt").status, 1);
+}
+
+// The fire of a burning craft adds its light with the vertex alpha alone, so the texture's colour is all
+// that shapes a spark: every fire glow must be black at its rim, where a coloured rim shows as a square.
+TEST_F(BuiltGame, FireTexturesOfBurningCraftAreBlackAtTheRim)
+{
+    for (int n = 1; n <= 10; ++n) {
+        const std::string name = "particle_fire" + std::to_string(n) + (n >= 6 ? "s" : "") + ".tga";
+        CommandResult cat = run_command(game->path(), tool + " res-cat RESLIB4.RES " + name);
+        ASSERT_EQ(cat.status, 0) << name;
+        // An uncompressed 32-bit picture with no identification field: 18 header bytes, then BGRA texels.
+        ASSERT_GE(cat.out.size(), 18u + 4u * 64u * 64u) << name;
+        ASSERT_EQ(cat.out[2], 2) << name;
+        ASSERT_EQ(cat.out[16], 32) << name;
+        const int width = static_cast<unsigned char>(cat.out[12]) | static_cast<unsigned char>(cat.out[13]) << 8;
+        const int height = static_cast<unsigned char>(cat.out[14]) | static_cast<unsigned char>(cat.out[15]) << 8;
+        const auto rgb = [&](int x, int y) {
+            const std::size_t at = 18 + 4 * (std::size_t(y) * std::size_t(width) + std::size_t(x));
+            return (static_cast<unsigned char>(cat.out[at]) | static_cast<unsigned char>(cat.out[at + 1]) << 8 |
+                    static_cast<unsigned char>(cat.out[at + 2]) << 16);
+        };
+        for (const auto& [x, y] : {std::pair{0, 0}, {width - 1, 0}, {0, height - 1}, {width / 2, 0}, {0, height / 2}})
+            EXPECT_EQ(rgb(x, y), 0) << name << " at " << x << "," << y;
+        EXPECT_GT(rgb(width / 2, height / 2), 0) << name << " glows in the middle";
+    }
 }
 
 TEST_F(BuiltGame, DigestCommands)
