@@ -2,7 +2,9 @@
 #include "texture_files.h"
 
 #include "tools/content/build_textures.h"
+#include "tools/content/menu_picture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -104,6 +106,27 @@ TEST(DemoTextureRecipes, RefuseArgumentsTheyCannotDraw)
         std::ofstream(dir.path() / "content/textures.txt") << line << "\n";
         EXPECT_FALSE(build_textures(dir.path() / "content", dir.path() / "stage"));
     }
+}
+
+// The planets' cloud map (its recipe's size and seed) has clouds with gaps between them even where they
+// are thickest: no 8 x 8 window of it is dense throughout. Seen from space, an unbroken sheet of it lay
+// over half the planet as a pale patch.
+TEST(DemoCloudMap, TheThickestCloudsAreBrokenUp)
+{
+    std::vector<std::uint32_t> argb;
+    draw_cloud_map(256, 128, 5, argb);
+    ASSERT_EQ(argb.size(), 256u * 128u);
+    unsigned densest = 0, thickest_window = 0;
+    for (int y0 = 0; y0 + 8 <= 128; ++y0)
+        for (int x0 = 0; x0 < 256; ++x0) {
+            unsigned thinnest = 255;
+            for (int y = y0; y < y0 + 8; ++y)
+                for (int x = x0; x < x0 + 8; ++x) thinnest = std::min(thinnest, unsigned(argb[std::size_t(y * 256 + x % 256)] >> 24));
+            thickest_window = std::max(thickest_window, thinnest);
+        }
+    for (std::uint32_t p : argb) densest = std::max(densest, unsigned(p >> 24));
+    EXPECT_GT(densest, 200u) << "the map still has thick clouds";
+    EXPECT_LT(thickest_window, 150u) << "an unbroken sheet of cloud";
 }
 
 } // namespace

@@ -459,6 +459,11 @@ void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::
                 periodic_fbm(u * float(period), v * float(period) * 0.5f * float(width) / float(height), period, seed);
             float bands = 0.5f + 0.5f * std::sin(v * 11.0f + n * 4.0f);
             float density = std::clamp((n * 0.7f + bands * 0.3f - 0.42f) * 3.2f, 0.0f, 1.0f);
+            // Broken up by a finer noise, so that the thickest places show as many clouds with gaps
+            // between them rather than one unbroken sheet.
+            const float fine = periodic_fbm(u * float(period * 4), v * float(period * 2) * float(width) / float(height),
+                                            period * 4, seed + 7u);
+            density *= std::clamp((fine - 0.4f) * 4.0f, 0.0f, 1.0f);
             // Thin towards the poles.
             density *= std::clamp(std::sin(v * pi) * 1.6f, 0.0f, 1.0f);
             argb[std::size_t(y) * std::size_t(width) + std::size_t(x)] = pack(Rgb{255, 255, 255}, density * 255.0f);
