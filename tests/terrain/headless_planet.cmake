@@ -6,7 +6,8 @@
 #     the saved games and world dumps must be byte-identical.
 #   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
 #     planetfall starts by itself and moves it into the surface region. A short run gives the planet
-#     seen from orbit during the orbit entry, a long one the ground during the landing.
+#     seen from orbit during the orbit entry, a long one the ground after the landing: the ship comes in
+#     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE (REFERENCE_ORBIT for descent),
 # OUTPUT_DIR, MODE; optional OFFSET, REPEAT.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
@@ -29,12 +30,13 @@ endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/start.sav)
 
 # One run of the restored game: N frames, the screenshot at SHOT, its picture, dump and saved game in DIR;
-# every frame's draws drawn, none refused by the render device.
+# every frame's draws drawn, none refused by the render device. Keys after the first (C) may follow.
 function(run_restored dir frames shot)
   file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${dir})
   file(MAKE_DIRECTORY ${dir})
   set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/start.sav)
-  set(ENV{ORVAX_TEST_KEYS} 46)
+  string(JOIN "," keys 46 ${ARGN})
+  set(ENV{ORVAX_TEST_KEYS} "${keys}")
   set(ENV{ORVAX_TEST_FRAME_MS} 20)
   set(ENV{ORVAX_TEST_FRAMES} ${frames})
   set(ENV{ORVAX_TEST_SCREENSHOT} ${shot})
@@ -96,8 +98,21 @@ else()
     message(FATAL_ERROR "the capital ship left Tarsis too soon:\n${world}")
   endif()
   compare_picture(${REFERENCE_ORBIT} ${WORK_DIR}/orbit/shot.png)
-  # The orbit entry (6 s), the descent (4 s) and the landing (1.5 s); the shot during the landing.
-  run_restored(${WORK_DIR}/descent 700 560)
+  # The orbit entry (6 s), the descent (4 s) and the landing (1.5 s) bring the ship in at its flight
+  # ceiling; the shot after the landing, the bridge's view of the ground. Then the player brakes with S in
+  # pulses until the ship hangs in the air, stops it with 0, lets the hover take the drift out and steps
+  # out with Alt+E.
+  string(REPEAT "31*25,W39," 12 brake_pulses)
+  run_restored(${WORK_DIR}/descent 1300 640 "W600,${brake_pulses}11,W150,218")
   check_on_surface(${WORK_DIR}/descent/end.txt)
+  # The ship arrived unhurt (no ground strike), and the commander is out, on foot, his life whole.
+  file(READ ${WORK_DIR}/descent/end.txt world)
+  if(NOT world MATCHES "\n  ship hull armor 30000 of 30000 condition 100 ship_systems_hit 0\n")
+    string(REGEX MATCH "\n  ship hull [^\n]*" hull "${world}")
+    message(FATAL_ERROR "the planetfall hurt the capital ship:${hull}")
+  endif()
+  if(NOT world MATCHES "\nplayer slot 66 \"[^\n]*\n(  [^\n]*\n)*  care life 100 ")
+    message(FATAL_ERROR "the commander did not step out of the hovering ship:\n${world}")
+  endif()
   compare_picture(${REFERENCE} ${WORK_DIR}/descent/shot.png)
 endif()
