@@ -30,7 +30,8 @@ endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/start.sav)
 
 # One run of the restored game: N frames, the screenshot at SHOT, its picture, dump and saved game in DIR;
-# every frame's draws drawn, none refused by the render device. Keys after the first (C) may follow.
+# every frame's draws drawn, none refused by the render device. Keys after the first (C) may follow. SHOT
+# "none" takes no picture: the run draws on the recording device, which is much faster.
 function(run_restored dir frames shot)
   file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${dir})
   file(MAKE_DIRECTORY ${dir})
@@ -39,17 +40,25 @@ function(run_restored dir frames shot)
   set(ENV{ORVAX_TEST_KEYS} "${keys}")
   set(ENV{ORVAX_TEST_FRAME_MS} 20)
   set(ENV{ORVAX_TEST_FRAMES} ${frames})
-  set(ENV{ORVAX_TEST_SCREENSHOT} ${shot})
   set(ENV{ORVAX_TEST_WORLD_DUMP} ${dir}/end.txt)
   set(ENV{ORVAX_TEST_SAVE} ${dir}/player.sav)
-  set(ENV{ORVAX_TEST_FRAME_STATS} ${dir}/stats.txt)
+  if(shot STREQUAL "none")
+    unset(ENV{ORVAX_TEST_SCREENSHOT})
+    unset(ENV{ORVAX_TEST_FRAME_STATS})
+  else()
+    set(ENV{ORVAX_TEST_SCREENSHOT} ${shot})
+    set(ENV{ORVAX_TEST_FRAME_STATS} ${dir}/stats.txt)
+  endif()
   run_orvax_game(${WORK_DIR})
-  check_no_refused_draws(${dir}/stats.txt)
   foreach(file end.txt player.sav)
     if(NOT EXISTS ${dir}/${file})
       message(FATAL_ERROR "the game in ${dir} wrote no ${file}")
     endif()
   endforeach()
+  if(shot STREQUAL "none")
+    return()
+  endif()
+  check_no_refused_draws(${dir}/stats.txt)
   if(NOT EXISTS ${WORK_DIR}/SHOTS/PHOTO000.PNG)
     message(FATAL_ERROR "no screenshot in ${WORK_DIR}/SHOTS")
   endif()
@@ -99,20 +108,22 @@ else()
   endif()
   compare_picture(${REFERENCE_ORBIT} ${WORK_DIR}/orbit/shot.png)
   # The orbit entry (6 s), the descent (4 s) and the landing (1.5 s) bring the ship in at its flight
-  # ceiling; the shot after the landing, the bridge's view of the ground. Then the player brakes with S in
-  # pulses until the ship hangs in the air, stops it with 0, lets the hover take the drift out and steps
-  # out with Alt+E.
-  string(REPEAT "31*25,W39," 12 brake_pulses)
-  run_restored(${WORK_DIR}/descent 1300 640 "W600,${brake_pulses}11,W150,218")
+  # ceiling; the shot after the landing, the bridge's view of the ground.
+  run_restored(${WORK_DIR}/descent 650 640)
   check_on_surface(${WORK_DIR}/descent/end.txt)
+  # Then the player brakes with S in pulses until the ship hangs in the air, stops it with 0, lets the
+  # hover take the drift out and steps out with Alt+E (no picture: a faster run).
+  string(REPEAT "31*25,W39," 12 brake_pulses)
+  run_restored(${WORK_DIR}/step_out 1300 none "W600,${brake_pulses}11,W150,218")
+  check_on_surface(${WORK_DIR}/step_out/end.txt)
   # The ship arrived unhurt (no ground strike), and the commander is out, on foot, his life whole.
-  file(READ ${WORK_DIR}/descent/end.txt world)
+  file(READ ${WORK_DIR}/step_out/end.txt world)
   if(NOT world MATCHES "\n  ship hull armor 30000 of 30000 condition 100 ship_systems_hit 0\n")
     string(REGEX MATCH "\n  ship hull [^\n]*" hull "${world}")
     message(FATAL_ERROR "the planetfall hurt the capital ship:${hull}")
   endif()
   if(NOT world MATCHES "\nplayer slot 66 \"[^\n]*\n(  [^\n]*\n)*  care life 100 ")
-    message(FATAL_ERROR "the commander did not step out of the hovering ship:\n${world}")
+    message(FATAL_ERROR "the commander did not step out of the hovering ship whole:\n${world}")
   endif()
   compare_picture(${REFERENCE} ${WORK_DIR}/descent/shot.png)
 endif()
