@@ -38,7 +38,7 @@ set_game_resolution(${dir} 640x480)
 # (which take clicks from the first pass on).
 string(REPEAT "0," 18 wait_rows)
 string(REPEAT "28,W9," 70 volleys)
-string(REPEAT "31*25,W39," 12 brake_pulses)
+string(REPEAT "31*25,W39," 26 brake_pulses)
 set(steps
   # The career screen, profile row 1 and YES; the form: name, the carrier class through its arrow's pop-up,
   # the ship's name, OK.
@@ -74,11 +74,12 @@ set(steps
   # entry, the descent and the landing follow.
   "15,W5,15,W5,232,W50,52,W5,52,W5,110,W10,21,W600"
   # On foot on TarsisPrime: the ship comes in at its flight ceiling, too high and too fast to hang in the
-  # air. S in short pulses brakes it; slowed, it sinks, and once it is slow enough it hovers (a held S
-  # would then drive it backwards out of the hover, a pulse does not); 0 stops the engines' push, the
-  # hover takes the drift out, and Alt+E sets the commander down on the ground below; W walks, F flies the jetpack, 2 draws the pistol and
-  # Enter fires it (its first pull loads a clip); Tab twice and Alt+D take him back aboard.
-  "${brake_pulses}11,W150,218,W50,17*50,W50,33*50,W60,2*3,W60,28*60,W100,15,W5,15,W5,232,W30"
+  # air. S in short pulses takes its thrust away; it then sinks, its forward speed falling with its height,
+  # and about two minutes later it is slow enough to hover and the hover takes the drift out; 0 stops the
+  # engines' push, and Alt+E sets the commander down on the ground below; W walks, F flies the jetpack, 2
+  # draws the pistol and Enter fires it (its first pull loads a clip); Tab twice and Alt+D take him back
+  # aboard.
+  "${brake_pulses}11,W5900,218,W50,17*50,W50,33*50,W60,2*3,W60,28*60,W100,15,W5,15,W5,232,W30"
   # The fighter's launch from the HUD: Fighter Control lists the bays, FC 1's square opens its menu, LAUNCH
   # and the missile loadout's SEARCH AND DESTROY send it out.
   "L610:297,W10,L576:299,W10,L530:285,W10,L455:207,W40"
@@ -88,11 +89,11 @@ string(JOIN "," keys ${steps})
 
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
-set(ENV{ORVAX_TEST_FRAMES} 6450)
+set(ENV{ORVAX_TEST_FRAMES} 12760)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
 # On foot on TarsisPrime, during the walk below the hovering ship.
-set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 5450:${WORK_DIR}/on_foot.txt)
+set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 11760:${WORK_DIR}/on_foot.txt)
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
 set(ENV{ORVAX_TEST_SOUND_LOG} ${WORK_DIR}/sound.log)
 # OpenAL Soft reports its errors on the error output: the run fails on any.

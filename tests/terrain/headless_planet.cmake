@@ -7,7 +7,8 @@
 #   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
 #     planetfall starts by itself and moves it into the surface region. A short run gives the planet
 #     seen from orbit during the orbit entry, a long one the ground after the landing: the ship comes in
-#     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out.
+#     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out; from the same
+#     hover Shift+9 takes the ship back to space.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE (REFERENCE_ORBIT for descent),
 # OUTPUT_DIR, MODE; optional OFFSET, REPEAT.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
@@ -111,10 +112,11 @@ else()
   # ceiling; the shot after the landing, the bridge's view of the ground.
   run_restored(${WORK_DIR}/descent 650 640)
   check_on_surface(${WORK_DIR}/descent/end.txt)
-  # Then the player brakes with S in pulses until the ship hangs in the air, stops it with 0, lets the
-  # hover take the drift out and steps out with Alt+E (no picture: a faster run).
-  string(REPEAT "31*25,W39," 12 brake_pulses)
-  run_restored(${WORK_DIR}/step_out 1300 none "W600,${brake_pulses}11,W150,218")
+  # Then the player takes the thrust away with S in pulses and stops the engines with 0; the ship sinks,
+  # slowing as it comes lower, until it hangs in the air (under about 0.47 of its ceiling: near two
+  # minutes), the hover takes the drift out and he steps out with Alt+E (no picture: a faster run).
+  string(REPEAT "31*25,W39," 26 brake_pulses)
+  run_restored(${WORK_DIR}/step_out 7800 none "W600,${brake_pulses}11,W5900,218")
   check_on_surface(${WORK_DIR}/step_out/end.txt)
   # The ship arrived unhurt (no ground strike), and the commander is out, on foot, his life whole.
   file(READ ${WORK_DIR}/step_out/end.txt world)
@@ -124,6 +126,17 @@ else()
   endif()
   if(NOT world MATCHES "\nplayer slot 66 \"[^\n]*\n(  [^\n]*\n)*  care life 100 ")
     message(FATAL_ERROR "the commander did not step out of the hovering ship whole:\n${world}")
+  endif()
+  # The way back: from the same hover Shift+9 asks for the return to space and Y answers it; the ship
+  # climbs out of the surface region into Tarsis, still unhurt.
+  run_restored(${WORK_DIR}/return 8000 none "W600,${brake_pulses}11,W5900,110,W10,21")
+  file(READ ${WORK_DIR}/return/end.txt world)
+  if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" ")
+    message(FATAL_ERROR "the capital ship did not return to space from the hover:\n${world}")
+  endif()
+  if(NOT world MATCHES "\n  ship hull armor 30000 of 30000 condition 100 ship_systems_hit 0\n")
+    string(REGEX MATCH "\n  ship hull [^\n]*" hull "${world}")
+    message(FATAL_ERROR "the capital ship came back to space hurt:${hull}")
   endif()
   compare_picture(${REFERENCE} ${WORK_DIR}/descent/shot.png)
 endif()
