@@ -18,6 +18,7 @@
 #include "hud/weapon_list.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
+#include "crew/ship_system.h"
 #include "world/events.h"
 #include "world/mission_files.h"
 #include "world/region_lists.h"
@@ -190,6 +191,16 @@ void dump_player(std::FILE* out)
     std::fprintf(out, "\n  armed %d engines %d reactor %d thrust %d shield %d level %d cloak %d towed %s jump %d\n",
                  p->weapons_armed, p->engines_running, p->reactor_running, p->thrust_setting, p->shield_setting,
                  p->shield_level, p->cloak_state, link_text(p->towed).c_str(), p->jump_anomaly ? 1 : 0);
+    // What hits have left of the capital ship, whoever the player controls: its armour and condition,
+    // and its systems below full condition (the crew's "is damaged" reports come from those).
+    const ShipRecord& ship = fleet_records[FLEET_CAPITAL_SHIP];
+    int systems_hit = 0;
+    if (gamer)
+        for (int n = 0; n < CAPITAL_SYSTEM_COUNT; ++n)
+            if (const ShipSystem* system = gamer->ship_system(n); system && system_condition(system) < 100)
+                ++systems_hit;
+    std::fprintf(out, "  ship hull armor %d of %d condition %d ship_systems_hit %d\n", ship.armor, ship.armor_max,
+                 ship.condition, systems_hit);
     // The weapon types as the stepping builds them.
     build_weapon_list(0);
     std::fprintf(out, "  weapons");

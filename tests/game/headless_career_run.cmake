@@ -13,8 +13,8 @@
 # the view give the capital ship a waypoint; Alt+S again. Alt+E leaves the craft: W walks, F flies the
 # jetpack, 2 draws the pistol and Enter fires it. Tab twice targets the capital ship and Alt+D takes the
 # commander back aboard; '.' twice picks the planet, Shift+9 and Y the planetfall, which brings the ship
-# down on TarsisPrime. There S brakes the ship until it hangs in the air and Alt+E sets the commander down
-# on the ground: he walks, flies the jetpack, draws the pistol and fires it, and Tab twice and Alt+D take
+# down on TarsisPrime. There S in pulses brakes the ship until it hangs in the air, 0 stops it, and Alt+E
+# sets the commander down on the ground: he walks, flies the jetpack, draws the pistol and fires it, and Tab twice and Alt+D take
 # him back aboard. Then the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout
 # send the fighter out (its pilot is aboard from the start; launched before the walk, the fighter changed
 # what the later keys met: the walk's keys were lost and Shift+9 readied a craft instead). Alt+G opens the
@@ -38,6 +38,7 @@ set_game_resolution(${dir} 640x480)
 # (which take clicks from the first pass on).
 string(REPEAT "0," 18 wait_rows)
 string(REPEAT "28,W9," 70 volleys)
+string(REPEAT "31*25,W39," 26 brake_pulses)
 set(steps
   # The career screen, profile row 1 and YES; the form: name, the carrier class through its arrow's pop-up,
   # the ship's name, OK.
@@ -72,10 +73,13 @@ set(steps
   # panel's pick from the station to the planet, Shift+9 asks for the planetfall and Y answers; the orbit
   # entry, the descent and the landing follow.
   "15,W5,15,W5,232,W50,52,W5,52,W5,110,W10,21,W600"
-  # On foot on TarsisPrime: S held brakes the ship until it hangs in the air (the reverse thrust ends
-  # there), Alt+E sets the commander down on the ground below it; W walks, F flies the jetpack, 2 draws
-  # the pistol and Enter fires it (its first pull loads a clip); Tab twice and Alt+D take him back aboard.
-  "31*35,W90,218,W50,17*50,W50,33*50,W60,2*3,W60,28*60,W100,15,W5,15,W5,232,W30"
+  # On foot on TarsisPrime: the ship comes in at its flight ceiling, too high and too fast to hang in the
+  # air. S in short pulses takes its thrust away; it then sinks, its forward speed falling with its height,
+  # and about two minutes later it is slow enough to hover and the hover takes the drift out; 0 stops the
+  # engines' push, and Alt+E sets the commander down on the ground below; W walks, F flies the jetpack, 2
+  # draws the pistol and Enter fires it (its first pull loads a clip); Tab twice and Alt+D take him back
+  # aboard.
+  "${brake_pulses}11,W5900,218,W50,17*50,W50,33*50,W60,2*3,W60,28*60,W100,15,W5,15,W5,232,W30"
   # The fighter's launch from the HUD: Fighter Control lists the bays, FC 1's square opens its menu, LAUNCH
   # and the missile loadout's SEARCH AND DESTROY send it out.
   "L610:297,W10,L576:299,W10,L530:285,W10,L455:207,W40"
@@ -85,9 +89,11 @@ string(JOIN "," keys ${steps})
 
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
-set(ENV{ORVAX_TEST_FRAMES} 5800)
+set(ENV{ORVAX_TEST_FRAMES} 12760)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
+# On foot on TarsisPrime, during the walk below the hovering ship.
+set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 11760:${WORK_DIR}/on_foot.txt)
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
 set(ENV{ORVAX_TEST_SOUND_LOG} ${WORK_DIR}/sound.log)
 # OpenAL Soft reports its errors on the error output: the run fails on any.
@@ -98,7 +104,7 @@ execute_process(COMMAND ${ORVAX} -w1 WORKING_DIRECTORY ${dir} RESULT_VARIABLE st
 if(NOT status EQUAL 0 OR errors MATCHES "\\(EE\\)")
   message(FATAL_ERROR "the played game ended with status ${status}:\n${errors}")
 endif()
-foreach(name ORVAX_TEST_KEYS ORVAX_TEST_DEBUG_LOG ORVAX_TEST_WORLD_DUMP ORVAX_TEST_AUDIO_CAPTURE ORVAX_TEST_SOUND_LOG)
+foreach(name ORVAX_TEST_KEYS ORVAX_TEST_DEBUG_LOG ORVAX_TEST_WORLD_DUMP ORVAX_TEST_WORLD_DUMP_AT ORVAX_TEST_AUDIO_CAPTURE ORVAX_TEST_SOUND_LOG)
   unset(ENV{${name}})
 endforeach()
 
@@ -134,6 +140,20 @@ expect_texts(${WORK_DIR}/played.log "the debug log of the planetfall" "question 
 if(NOT world MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D "
    OR NOT world MATCHES "\nplayer slot 0 \"COMMAND CRAFT\" ")
   message(FATAL_ERROR "the capital ship did not come down on TarsisPrime with the commander aboard:\n${world}")
+endif()
+# The planetfall set the ship down unhurt: no ground strike, hull and systems whole; the commander stepped
+# out under it and stood on TarsisPrime.
+file(READ ${WORK_DIR}/played.log log)
+if(log MATCHES "unit hit on GCV-VALOR by Ground collision")
+  message(FATAL_ERROR "the capital ship struck the ground at the planetfall")
+endif()
+if(NOT world MATCHES "\n  ship hull armor 30000 of 30000 condition 100 ship_systems_hit 0\n")
+  string(REGEX MATCH "\n  ship hull [^\n]*" hull "${world}")
+  message(FATAL_ERROR "the capital ship came out of the planetfall hurt:${hull}")
+endif()
+file(READ ${WORK_DIR}/on_foot.txt on_foot)
+if(NOT on_foot MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object 0 \"ADA\" " OR NOT on_foot MATCHES "\nplayer slot 66 \"ADA\" ")
+  message(FATAL_ERROR "the commander did not step out on TarsisPrime:\n${on_foot}")
 endif()
 # The fighter launched from the HUD: its menus in the debug log, and FC-1 out over TarsisPrime, launched by
 # the capital ship.

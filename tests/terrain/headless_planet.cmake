@@ -6,7 +6,9 @@
 #     the saved games and world dumps must be byte-identical.
 #   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
 #     planetfall starts by itself and moves it into the surface region. A short run gives the planet
-#     seen from orbit during the orbit entry, a long one the ground during the landing.
+#     seen from orbit during the orbit entry, a long one the ground after the landing: the ship comes in
+#     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out; from the same
+#     hover Shift+9 takes the ship back to space.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE (REFERENCE_ORBIT for descent),
 # OUTPUT_DIR, MODE; optional OFFSET, REPEAT.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
@@ -29,25 +31,35 @@ endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/start.sav)
 
 # One run of the restored game: N frames, the screenshot at SHOT, its picture, dump and saved game in DIR;
-# every frame's draws drawn, none refused by the render device.
+# every frame's draws drawn, none refused by the render device. Keys after the first (C) may follow. SHOT
+# "none" takes no picture: the run draws on the recording device, which is much faster.
 function(run_restored dir frames shot)
   file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${dir})
   file(MAKE_DIRECTORY ${dir})
   set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/start.sav)
-  set(ENV{ORVAX_TEST_KEYS} 46)
+  string(JOIN "," keys 46 ${ARGN})
+  set(ENV{ORVAX_TEST_KEYS} "${keys}")
   set(ENV{ORVAX_TEST_FRAME_MS} 20)
   set(ENV{ORVAX_TEST_FRAMES} ${frames})
-  set(ENV{ORVAX_TEST_SCREENSHOT} ${shot})
   set(ENV{ORVAX_TEST_WORLD_DUMP} ${dir}/end.txt)
   set(ENV{ORVAX_TEST_SAVE} ${dir}/player.sav)
-  set(ENV{ORVAX_TEST_FRAME_STATS} ${dir}/stats.txt)
+  if(shot STREQUAL "none")
+    unset(ENV{ORVAX_TEST_SCREENSHOT})
+    unset(ENV{ORVAX_TEST_FRAME_STATS})
+  else()
+    set(ENV{ORVAX_TEST_SCREENSHOT} ${shot})
+    set(ENV{ORVAX_TEST_FRAME_STATS} ${dir}/stats.txt)
+  endif()
   run_orvax_game(${WORK_DIR})
-  check_no_refused_draws(${dir}/stats.txt)
   foreach(file end.txt player.sav)
     if(NOT EXISTS ${dir}/${file})
       message(FATAL_ERROR "the game in ${dir} wrote no ${file}")
     endif()
   endforeach()
+  if(shot STREQUAL "none")
+    return()
+  endif()
+  check_no_refused_draws(${dir}/stats.txt)
   if(NOT EXISTS ${WORK_DIR}/SHOTS/PHOTO000.PNG)
     message(FATAL_ERROR "no screenshot in ${WORK_DIR}/SHOTS")
   endif()
@@ -96,8 +108,35 @@ else()
     message(FATAL_ERROR "the capital ship left Tarsis too soon:\n${world}")
   endif()
   compare_picture(${REFERENCE_ORBIT} ${WORK_DIR}/orbit/shot.png)
-  # The orbit entry (6 s), the descent (4 s) and the landing (1.5 s); the shot during the landing.
-  run_restored(${WORK_DIR}/descent 700 560)
+  # The orbit entry (6 s), the descent (4 s) and the landing (1.5 s) bring the ship in at its flight
+  # ceiling; the shot after the landing, the bridge's view of the ground.
+  run_restored(${WORK_DIR}/descent 650 640)
   check_on_surface(${WORK_DIR}/descent/end.txt)
+  # Then the player takes the thrust away with S in pulses and stops the engines with 0; the ship sinks,
+  # slowing as it comes lower, until it hangs in the air (under about 0.47 of its ceiling: near two
+  # minutes), the hover takes the drift out and he steps out with Alt+E (no picture: a faster run).
+  string(REPEAT "31*25,W39," 26 brake_pulses)
+  run_restored(${WORK_DIR}/step_out 7800 none "W600,${brake_pulses}11,W5900,218")
+  check_on_surface(${WORK_DIR}/step_out/end.txt)
+  # The ship arrived unhurt (no ground strike), and the commander is out, on foot, his life whole.
+  file(READ ${WORK_DIR}/step_out/end.txt world)
+  if(NOT world MATCHES "\n  ship hull armor 30000 of 30000 condition 100 ship_systems_hit 0\n")
+    string(REGEX MATCH "\n  ship hull [^\n]*" hull "${world}")
+    message(FATAL_ERROR "the planetfall hurt the capital ship:${hull}")
+  endif()
+  if(NOT world MATCHES "\nplayer slot 66 \"[^\n]*\n(  [^\n]*\n)*  care life 100 ")
+    message(FATAL_ERROR "the commander did not step out of the hovering ship whole:\n${world}")
+  endif()
+  # The way back: from the same hover Shift+9 asks for the return to space and Y answers it; the ship
+  # climbs out of the surface region into Tarsis, still unhurt.
+  run_restored(${WORK_DIR}/return 8000 none "W600,${brake_pulses}11,W5900,110,W10,21")
+  file(READ ${WORK_DIR}/return/end.txt world)
+  if(NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" ")
+    message(FATAL_ERROR "the capital ship did not return to space from the hover:\n${world}")
+  endif()
+  if(NOT world MATCHES "\n  ship hull armor 30000 of 30000 condition 100 ship_systems_hit 0\n")
+    string(REGEX MATCH "\n  ship hull [^\n]*" hull "${world}")
+    message(FATAL_ERROR "the capital ship came back to space hurt:${hull}")
+  endif()
   compare_picture(${REFERENCE} ${WORK_DIR}/descent/shot.png)
 endif()
