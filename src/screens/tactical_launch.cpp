@@ -37,6 +37,7 @@ constexpr int kShuttleSeats = 20, kOcSeats = 4;
 constexpr int kStatusY = 50, kEngineersY = 64, kAssignmentY = 78, kArmingY = 92, kPilotY = 106, kCopilotY = 120;
 constexpr int kSystemsY = 145;
 constexpr int kPortraitY = 280, kPortraitX = 427;
+constexpr int kRosterNameX = 373; // the pilot roster's name column
 
 void select_font(bool frontend)
 {
@@ -412,7 +413,7 @@ namespace {
 std::string roster_name(const char* name, int first_column)
 {
     std::string shown = name ? name : "";
-    const int room = first_column - text_width("100") - 4 - 373;
+    const int room = first_column - text_width("100") - 4 - kRosterNameX;
     if (text_width(shown.c_str()) <= room) return shown;
     while (!shown.empty() && text_width((shown + ".").c_str()) > room) shown.pop_back();
     return shown.empty() ? shown : shown + ".";
@@ -441,7 +442,7 @@ void launch_pilot_roster()
         screen_restore_rect(y, 350, 16, 238);
         text_colour(p->list_colour());
         auto* pilot = dynamic_cast<Pilot*>(p);
-        text_aligned(y, 373, 0, roster_name(pilot ? pilot->name() : nullptr, heads[0].x).c_str());
+        text_aligned(y, kRosterNameX, 0, roster_name(pilot ? pilot->name() : nullptr, heads[0].x).c_str());
         if (is_on_station(p)) image_blit(shell_arrows[3][0], y, 350, true);
         const std::uint16_t flags = p->flags();
         if (flags & (CREW_CLONING | CREW_CLONING_SUSPENDED)) {

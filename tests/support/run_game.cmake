@@ -92,3 +92,12 @@ function(check_audio_capture capture min_frames)
   endif()
   message(STATUS "${info}")
 endfunction()
+
+# check_capital_ship_whole(WORLD WHAT): stops the script unless the world dump WORLD shows the demo capital
+# ship's hull and armour whole and none of its systems hit; WHAT says what the ship came through.
+function(check_capital_ship_whole world what)
+  if(NOT world MATCHES "\n  ship hull armor 30000 of 30000 condition 100 ship_systems_hit 0\n")
+    string(REGEX MATCH "\n  ship hull [^\n]*" hull "${world}")
+    message(FATAL_ERROR "the capital ship came out of ${what} hurt:${hull}")
+  endif()
+endfunction()
