@@ -191,6 +191,7 @@ struct CellRange {
 struct MotionGrid {
     bool current = false;
     double cell = 1.0;
+    double per_cell = 1.0; // 1 / cell
     std::vector<std::uint32_t> bucket_start; // bucket b's rows are entries[bucket_start[b] .. bucket_start[b + 1])
     std::vector<std::uint32_t> entries;
     std::vector<std::uint32_t> everywhere; // rows handed to every search, in table order
@@ -207,15 +208,17 @@ MotionGrid grid;
 constexpr std::int64_t GRID_MAX_SPAN = 8; // cells per axis beyond which a box is handed to every search
 constexpr double GRID_MAX_INDEX = 1.0e12;  // cell indices stay far inside 64-bit integers
 
-// The cells of a box widened by `widen`, with room for the rounding of the exact tests; false when the
-// box cannot be placed.
-bool cell_range(const double lo[3], const double hi[3], double widen, double cell, CellRange& out)
+// The cells of a box widened by `widen` (per_cell: the cells per unit of length), with room for the
+// rounding of the exact tests; false when the box cannot be placed. A bound's cell is its product with
+// per_cell rounded down: whatever that rounding, a larger bound never lands in a lower cell, so two boxes
+// that meet share a cell.
+bool cell_range(const double lo[3], const double hi[3], double widen, double per_cell, CellRange& out)
 {
     widen = std::max(widen, 0.0); // a negative widening only shrinks what is looked for; NaN stays NaN
     for (int i = 0; i < 3; ++i) {
         const double room = widen + 1e-3 + 1e-7 * (std::fabs(lo[i]) + std::fabs(hi[i]) + widen);
-        const double a = std::floor((lo[i] - room) / cell);
-        const double b = std::floor((hi[i] + room) / cell);
+        const double a = std::floor((lo[i] - room) * per_cell);
+        const double b = std::floor((hi[i] + room) * per_cell);
         // Also false for a NaN or infinite bound: no comparison with one holds.
         if (!(a >= -GRID_MAX_INDEX && b <= GRID_MAX_INDEX && b - a < static_cast<double>(GRID_MAX_SPAN))) return false;
         out.lo[i] = static_cast<std::int64_t>(a);
@@ -259,12 +262,13 @@ void build_grid(const std::vector<Motion>& rows)
         cell = std::max(cell, 4.0 * *middle);
     }
     grid.cell = cell;
+    grid.per_cell = 1.0 / cell;
 
     std::size_t cells = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const Motion& m = rows[k];
         CellRange& r = grid.ranges[k];
-        if (!cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), cell, r)) {
+        if (!cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), grid.per_cell, r)) {
             grid.everywhere.push_back(static_cast<std::uint32_t>(k));
             continue;
         }
@@ -301,7 +305,7 @@ template <typename Keep>
 bool rows_near(const std::vector<Motion>& rows, const double lo[3], const double hi[3], double widen, Keep&& keep)
 {
     CellRange r;
-    if (!cell_range(lo, hi, widen, grid.cell, r)) return false;
+    if (!cell_range(lo, hi, widen, grid.per_cell, r)) return false;
     if (++grid.search == 0) {
         std::fill(grid.seen.begin(), grid.seen.end(), 0u);
         grid.search = 1;
@@ -373,7 +377,7 @@ void grid_row_changed(std::size_t k, const Motion& m)
     if (!grid.current || !grid.placed[k]) return;
     CellRange r;
     const CellRange& old = grid.ranges[k];
-    if (cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), grid.cell, r)) {
+    if (cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), grid.per_cell, r)) {
         bool inside = true;
         for (int i = 0; i < 3; ++i) inside = inside && r.lo[i] >= old.lo[i] && r.hi[i] <= old.hi[i];
         if (inside) return;
