@@ -155,12 +155,13 @@ MotionSource source_of(const DynamicObject* o)
     return source;
 }
 
-struct Motion {
-    DynamicObject* object;
+// What the searches' box tests read of a row comes first, in one cache line of its own.
+struct alignas(64) Motion {
     double lo[3]; // the bounds of the motion from sweep_start to previous_position
     double hi[3];
     double shot_widen; // what the shot search widens the object's box by
     double reach;      // at least half the widest pair distance collision_test_pair can use, and rounding
+    DynamicObject* object;
     bool takes_part;
     MotionSource source; // what the row was made from
 };
