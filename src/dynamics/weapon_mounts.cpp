@@ -103,31 +103,37 @@ DynamicObject* line_of_fire(DynamicObject* o, const Vector3d& start, const Vecto
     // nothing but contact_face; that is set after the walk as the last sweep would have left it.
     bool last_passed_over = false;
     SweepLine line = sweep_line(start, probe.previous_position);
-    std::vector<LineWalkHint>& hints = line_walk_hints;
-    const std::size_t hinted = hints.size();
+    // The record is kept through a pointer of its own (the sweeps cannot reach it), and the objects
+    // beyond its end are added after the walk.
+    LineWalkHint* const hints = line_walk_hints.data();
+    const std::size_t hinted = line_walk_hints.size();
     for (std::size_t i = 0; i < LINE_FETCH_AHEAD && i < hinted; ++i) fetch_line_fields_ahead(hints[i]);
+    WorldObject* unrecorded = nullptr; // the first object beyond the record
+    // Nearer than this the distance cannot exceed the best (as long as the radius is not below zero).
+    double surely_inside = best * best * (1.0 - 1e-9);
     std::size_t k = 0;
     for (WorldObject* x = o->region->objects; x; x = x->next, ++k) {
         if (k + LINE_FETCH_AHEAD < hinted) fetch_line_fields_ahead(hints[k + LINE_FETCH_AHEAD]);
         if (k < hinted)
             hints[k] = {x, x->group};
-        else
-            hints.push_back({x, x->group});
+        else if (!unrecorded)
+            unrecorded = x;
         if (x == o || x->life_state == LIFE_WRECK) continue;
-        // The distance as Vector3d::Length gives it, without the call; well inside the best so far (the
-        // radius never below zero) it cannot exceed it, and the root is left out.
+        // The distance as Vector3d::Length gives it, without the call, and without the root well inside.
         const Vector3d p = x->position.Minus(start);
         const double pp = p.x * p.x + p.y * p.y + p.z * p.z;
-        if (!(pp < best * best * (1.0 - 1e-9) && x->radius >= 0.0f) && std::sqrt(pp) - x->radius > best) continue;
+        if (!(pp < surely_inside && x->radius >= 0.0f) && std::sqrt(pp) - x->radius > best) continue;
         last_passed_over = line_of_fire_skips_misses && sweep_surely_misses(line, x);
         if (last_passed_over) continue;
         if (!sweep_test_object(x, &probe, x->position, 1, false, 0.0f)) continue;
         const double d = contact_point.Minus(start).Length();
         if (d > best) continue;
         best = d;
+        surely_inside = best * best * (1.0 - 1e-9);
         nearest = x;
     }
-    hints.resize(k);
+    line_walk_hints.resize(std::min(k, hinted));
+    for (WorldObject* x = unrecorded; x; x = x->next) line_walk_hints.push_back({x, x->group});
     if (last_passed_over) contact_face = -1;
     return as_dynamic(nearest);
 }
