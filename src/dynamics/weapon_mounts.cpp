@@ -71,7 +71,7 @@ struct LineWalkHint {
     const Group* group;
 };
 std::vector<LineWalkHint> line_walk_hints;
-constexpr std::size_t LINE_FETCH_AHEAD = 8;
+constexpr std::size_t LINE_FETCH_AHEAD = 16;
 
 void fetch_line_fields_ahead(const LineWalkHint& hint)
 {
