@@ -155,12 +155,13 @@ MotionSource source_of(const DynamicObject* o)
     return source;
 }
 
-struct Motion {
-    DynamicObject* object;
+// What the searches' box tests read of a row comes first, in one cache line of its own.
+struct alignas(64) Motion {
     double lo[3]; // the bounds of the motion from sweep_start to previous_position
     double hi[3];
     double shot_widen; // what the shot search widens the object's box by
     double reach;      // at least half the widest pair distance collision_test_pair can use, and rounding
+    DynamicObject* object;
     bool takes_part;
     MotionSource source; // what the row was made from
 };
@@ -191,6 +192,7 @@ struct CellRange {
 struct MotionGrid {
     bool current = false;
     double cell = 1.0;
+    double per_cell = 1.0; // 1 / cell
     std::vector<std::uint32_t> bucket_start; // bucket b's rows are entries[bucket_start[b] .. bucket_start[b + 1])
     std::vector<std::uint32_t> entries;
     std::vector<std::uint32_t> everywhere; // rows handed to every search, in table order
@@ -207,15 +209,17 @@ MotionGrid grid;
 constexpr std::int64_t GRID_MAX_SPAN = 8; // cells per axis beyond which a box is handed to every search
 constexpr double GRID_MAX_INDEX = 1.0e12;  // cell indices stay far inside 64-bit integers
 
-// The cells of a box widened by `widen`, with room for the rounding of the exact tests; false when the
-// box cannot be placed.
-bool cell_range(const double lo[3], const double hi[3], double widen, double cell, CellRange& out)
+// The cells of a box widened by `widen` (per_cell: the cells per unit of length), with room for the
+// rounding of the exact tests; false when the box cannot be placed. A bound's cell is its product with
+// per_cell rounded down: whatever that rounding, a larger bound never lands in a lower cell, so two boxes
+// that meet share a cell.
+bool cell_range(const double lo[3], const double hi[3], double widen, double per_cell, CellRange& out)
 {
     widen = std::max(widen, 0.0); // a negative widening only shrinks what is looked for; NaN stays NaN
     for (int i = 0; i < 3; ++i) {
         const double room = widen + 1e-3 + 1e-7 * (std::fabs(lo[i]) + std::fabs(hi[i]) + widen);
-        const double a = std::floor((lo[i] - room) / cell);
-        const double b = std::floor((hi[i] + room) / cell);
+        const double a = std::floor((lo[i] - room) * per_cell);
+        const double b = std::floor((hi[i] + room) * per_cell);
         // Also false for a NaN or infinite bound: no comparison with one holds.
         if (!(a >= -GRID_MAX_INDEX && b <= GRID_MAX_INDEX && b - a < static_cast<double>(GRID_MAX_SPAN))) return false;
         out.lo[i] = static_cast<std::int64_t>(a);
@@ -259,12 +263,13 @@ void build_grid(const std::vector<Motion>& rows)
         cell = std::max(cell, 4.0 * *middle);
     }
     grid.cell = cell;
+    grid.per_cell = 1.0 / cell;
 
     std::size_t cells = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const Motion& m = rows[k];
         CellRange& r = grid.ranges[k];
-        if (!cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), cell, r)) {
+        if (!cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), grid.per_cell, r)) {
             grid.everywhere.push_back(static_cast<std::uint32_t>(k));
             continue;
         }
@@ -301,24 +306,32 @@ template <typename Keep>
 bool rows_near(const std::vector<Motion>& rows, const double lo[3], const double hi[3], double widen, Keep&& keep)
 {
     CellRange r;
-    if (!cell_range(lo, hi, widen, grid.cell, r)) return false;
+    if (!cell_range(lo, hi, widen, grid.per_cell, r)) return false;
     if (++grid.search == 0) {
         std::fill(grid.seen.begin(), grid.seen.end(), 0u);
         grid.search = 1;
     }
-    grid.found.clear();
+    std::vector<std::uint32_t>& found = grid.found;
+    found.clear();
+    // The grid's arrays keep their places while a search runs.
+    const std::uint32_t search = grid.search;
+    std::uint32_t* const seen = grid.seen.data();
+    const std::uint32_t* const entries = grid.entries.data();
+    const std::uint32_t* const bucket_start = grid.bucket_start.data();
+    const Motion* const row = rows.data();
     const std::uint32_t mask = static_cast<std::uint32_t>(grid.bucket_start.size() - 2);
     auto take = [&](std::uint32_t k) {
-        if (grid.seen[k] == grid.search) return;
-        grid.seen[k] = grid.search;
-        if (keep(rows[k])) grid.found.push_back(k);
+        if (seen[k] == search) return;
+        seen[k] = search;
+        if (keep(row[k])) found.push_back(k);
     };
     for_each_cell(r, [&](std::int64_t x, std::int64_t y, std::int64_t z) {
         const std::uint32_t b = cell_bucket(x, y, z, mask);
-        for (std::uint32_t e = grid.bucket_start[b]; e < grid.bucket_start[b + 1]; ++e) take(grid.entries[e]);
+        const std::uint32_t end = bucket_start[b + 1];
+        for (std::uint32_t e = bucket_start[b]; e < end; ++e) take(entries[e]);
     });
     for (std::uint32_t k : grid.everywhere) take(k);
-    if (grid.found.size() > 1) std::sort(grid.found.begin(), grid.found.end());
+    if (found.size() > 1) std::sort(found.begin(), found.end());
     return true;
 }
 
@@ -356,14 +369,26 @@ bool same_motion(const Motion& a, const Motion& b)
 // Whether the row still stands for its object as it is: made from the same values it would be made from
 // now (motion_of gives the same row for the same values). The places compare bit for bit, so that one
 // that is not a number matches itself.
+// Every field is compared, without early exits: nearly every row checked is still right.
 bool row_still_right(const Motion& row, const DynamicObject* o)
 {
     const MotionSource& was = row.source;
-    const MotionSource now = source_of(o);
-    return std::memcmp(&now.from, &was.from, sizeof was.from) == 0 &&
-           std::memcmp(&now.to, &was.to, sizeof was.to) == 0 && now.definition == was.definition &&
-           std::memcmp(&now.radius, &was.radius, sizeof was.radius) == 0 && now.moving_flags == was.moving_flags &&
-           now.state_flags == was.state_flags;
+    const auto differ = [](double a, double b) {
+        std::uint64_t x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x ^ y;
+    };
+    std::uint64_t d = differ(o->sweep_start.x, was.from.x) | differ(o->sweep_start.y, was.from.y) |
+                      differ(o->sweep_start.z, was.from.z) | differ(o->previous_position.x, was.to.x) |
+                      differ(o->previous_position.y, was.to.y) | differ(o->previous_position.z, was.to.z);
+    std::uint32_t radius_now, radius_was;
+    std::memcpy(&radius_now, &o->radius, sizeof radius_now);
+    std::memcpy(&radius_was, &was.radius, sizeof radius_was);
+    d |= radius_now ^ radius_was;
+    d |= (o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT)) ^ was.moving_flags;
+    d |= static_cast<std::uint8_t>(o->state_flags & COLLISION_TAKES_PART) ^ was.state_flags;
+    return d == 0 && o->head_definition == was.definition;
 }
 
 // A row whose motion changed while the grid stands: the grid keeps it in its old cells, and when the new
@@ -373,7 +398,7 @@ void grid_row_changed(std::size_t k, const Motion& m)
     if (!grid.current || !grid.placed[k]) return;
     CellRange r;
     const CellRange& old = grid.ranges[k];
-    if (cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), grid.cell, r)) {
+    if (cell_range(m.lo, m.hi, std::max(m.reach, m.shot_widen), grid.per_cell, r)) {
         bool inside = true;
         for (int i = 0; i < 3; ++i) inside = inside && r.lo[i] >= old.lo[i] && r.hi[i] <= old.hi[i];
         if (inside) return;
@@ -419,14 +444,17 @@ void fetch_pass_fields_ahead(const DynamicObject* o)
 // made again (far cheaper than building the table and its grid anew after every contact).
 bool mend_motions(Region* region)
 {
-    std::vector<Motion>& rows = motions.rows;
+    // The table keeps its size while it is mended.
+    std::vector<Motion>& table = motions.rows;
+    Motion* const rows = table.data();
+    const std::size_t n = table.size();
     std::size_t k = 0;
     bool part_changed = false;
     // The table's objects all lived when it was made, and none leaves memory during the pass.
-    for (std::size_t i = 0; i < FETCH_AHEAD && i < rows.size(); ++i) fetch_source_ahead(rows[i].object);
+    for (std::size_t i = 0; i < FETCH_AHEAD && i < n; ++i) fetch_source_ahead(rows[i].object);
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
-        if (k + FETCH_AHEAD < rows.size()) fetch_source_ahead(rows[k + FETCH_AHEAD].object);
-        if (k >= rows.size() || rows[k].object != o) return false;
+        if (k + FETCH_AHEAD < n) fetch_source_ahead(rows[k + FETCH_AHEAD].object);
+        if (k >= n || rows[k].object != o) return false;
         if (row_still_right(rows[k], o)) continue;
         const Motion m = motion_of(o);
         if (same_motion(m, rows[k])) continue;
@@ -434,9 +462,9 @@ bool mend_motions(Region* region)
         grid_row_changed(k, m);
         rows[k] = m;
     }
-    if (k != rows.size()) return false;
+    if (k != n) return false;
     if (part_changed)
-        for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t i = 0; i < n; ++i)
             motions.taking_part_before[i + 1] = motions.taking_part_before[i] + (rows[i].takes_part ? 1u : 0u);
     return true;
 }

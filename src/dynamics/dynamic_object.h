@@ -61,11 +61,6 @@ struct LaunchSlot {
     std::uint8_t flag = 0;
 };
 
-// An effect that fades the object out of view or back in.
-struct VisibilityEffect {
-    std::int32_t mode = 0; // 2 fading out, 3 and 4 hidden, 5 fading in
-};
-
 struct MissileTube {
     std::int32_t reload_ms = 0; // non-zero while reloading
     std::int32_t lock_ms = 0;   // lock count
@@ -412,7 +407,6 @@ struct DynamicObject : MovingObject {
     std::int32_t cloak_state = 0;          // 0 visible, 1 cloaking, 2 cloaked, 3 decloaking, 4 restored
     std::int32_t cloak_ready_ms = 0;
     std::int32_t cloak_timer_ms = 0;
-    VisibilityEffect* visibility_effect = nullptr; // not owned; null while none runs
     std::int32_t reveal = 0; // non-zero: drawn although hidden from the radar, cloaked or fading
     union {
         std::int32_t takeoff_ms = 0;

@@ -576,6 +576,21 @@ void turn_discs(const float (&r)[3][3], double& lo, double& hi)
     hi = std::max(std::max(g00 + g01 + g02, g11 + g01 + g12), g22 + g02 + g12) + 1e-9;
 }
 
+// Whether the discs of turn_discs surely lie within (near_s_lo^2 + 1e-5, near_s_hi^2 - 1e-5), worked out
+// in single precision: a rotation but for the rounding, the turn of nearly every object, passes at about
+// half the cost, and whatever fails (a NaN too) is left to turn_discs. With rows no longer than 1.1 the
+// single precision products and sums stray by less than 2e-6 from what turn_discs finds, far inside the
+// margins of 1.8e-4 taken here; rows that long already fail the upper bound.
+bool turn_surely_near_rotation(const float (&r)[3][3])
+{
+    const auto dot = [&](int i, int j) { return r[i][0] * r[j][0] + r[i][1] * r[j][1] + r[i][2] * r[j][2]; };
+    const float g01 = std::fabs(dot(0, 1)), g02 = std::fabs(dot(0, 2)), g12 = std::fabs(dot(1, 2));
+    const float g00 = dot(0, 0), g11 = dot(1, 1), g22 = dot(2, 2);
+    const float lo = std::min(std::min(g00 - g01 - g02, g11 - g01 - g12), g22 - g02 - g12);
+    const float hi = std::max(std::max(g00 + g01 + g02, g11 + g01 + g12), g22 + g02 + g12);
+    return lo > 0.8102f && hi < 1.2098f;
+}
+
 } // namespace
 
 SweepLine sweep_line(const Vector3d& start, const Vector3d& end)
@@ -636,6 +651,7 @@ bool sweep_surely_misses(SweepLine& line, const WorldObject* target)
         if (!((ww - c->slack) * (near_s_lo * near_s_lo) > c->need)) return false;
         // The Gershgorin discs of R R^T within [0.81, 1.21]. Worked out each time: a few products cost less
         // than fetching a remembered answer from another part of the object.
+        if (turn_surely_near_rotation(r)) return true;
         turn_discs(r, lo, hi);
         discs_known = true;
         if (lo > near_s_lo * near_s_lo + 1e-5 && hi < near_s_hi * near_s_hi - 1e-5) return true;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 bool line_of_fire_skips_misses = true;
 
@@ -62,6 +63,29 @@ int turret_count(const DynamicObject* o)
     return std::min<int>(def->turret_count, static_cast<int>(def->turret_points.size()));
 }
 
+// The objects the last line met, in list order, with their groups: most often the objects the next line
+// meets, so what the walk reads of them is asked for a few steps before the walk gets there. A hint only:
+// an object or a group that has gone since costs just the fetch, and nothing is read through them.
+struct LineWalkHint {
+    const WorldObject* object;
+    const Group* group;
+};
+std::vector<LineWalkHint> line_walk_hints;
+constexpr std::size_t LINE_FETCH_AHEAD = 16;
+
+void fetch_line_fields_ahead(const LineWalkHint& hint)
+{
+    const WorldObject* x = hint.object;
+    __builtin_prefetch(&x->next);
+    __builtin_prefetch(&x->group);
+    __builtin_prefetch(&x->orientation.rotation[2][2]);
+    __builtin_prefetch(&x->life_state);
+    if (const Group* g = hint.group) {
+        __builtin_prefetch(&g->reach_model);
+        __builtin_prefetch(&g->sweep_boxes_made);
+    }
+}
+
 // The nearest object of the region that the segment meets, o itself and hidden objects left out.
 DynamicObject* line_of_fire(DynamicObject* o, const Vector3d& start, const Vector3d& direction)
 {
@@ -79,19 +103,37 @@ DynamicObject* line_of_fire(DynamicObject* o, const Vector3d& start, const Vecto
     // nothing but contact_face; that is set after the walk as the last sweep would have left it.
     bool last_passed_over = false;
     SweepLine line = sweep_line(start, probe.previous_position);
-    for (WorldObject* x = o->region->objects; x; x = x->next) {
+    // The record is kept through a pointer of its own (the sweeps cannot reach it), and the objects
+    // beyond its end are added after the walk.
+    LineWalkHint* const hints = line_walk_hints.data();
+    const std::size_t hinted = line_walk_hints.size();
+    for (std::size_t i = 0; i < LINE_FETCH_AHEAD && i < hinted; ++i) fetch_line_fields_ahead(hints[i]);
+    WorldObject* unrecorded = nullptr; // the first object beyond the record
+    // Nearer than this the distance cannot exceed the best (as long as the radius is not below zero).
+    double surely_inside = best * best * (1.0 - 1e-9);
+    std::size_t k = 0;
+    for (WorldObject* x = o->region->objects; x; x = x->next, ++k) {
+        if (k + LINE_FETCH_AHEAD < hinted) fetch_line_fields_ahead(hints[k + LINE_FETCH_AHEAD]);
+        if (k < hinted)
+            hints[k] = {x, x->group};
+        else if (!unrecorded)
+            unrecorded = x;
         if (x == o || x->life_state == LIFE_WRECK) continue;
-        // The distance as Vector3d::Length gives it, without the call.
+        // The distance as Vector3d::Length gives it, without the call, and without the root well inside.
         const Vector3d p = x->position.Minus(start);
-        if (std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) - x->radius > best) continue;
+        const double pp = p.x * p.x + p.y * p.y + p.z * p.z;
+        if (!(pp < surely_inside && x->radius >= 0.0f) && std::sqrt(pp) - x->radius > best) continue;
         last_passed_over = line_of_fire_skips_misses && sweep_surely_misses(line, x);
         if (last_passed_over) continue;
         if (!sweep_test_object(x, &probe, x->position, 1, false, 0.0f)) continue;
         const double d = contact_point.Minus(start).Length();
         if (d > best) continue;
         best = d;
+        surely_inside = best * best * (1.0 - 1e-9);
         nearest = x;
     }
+    line_walk_hints.resize(std::min(k, hinted));
+    for (WorldObject* x = unrecorded; x; x = x->next) line_walk_hints.push_back({x, x->group});
     if (last_passed_over) contact_face = -1;
     return as_dynamic(nearest);
 }
