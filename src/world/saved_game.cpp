@@ -23,6 +23,7 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
+#include "core/game_random.h"
 #include "effects/scenery.h"
 #include "flight/cargo_transfer.h"
 #include "hud/camera.h"
@@ -41,6 +42,7 @@
 #include "world/scenario.h"
 #include "world/script_commander_actions.h"
 #include "world/script_interpreter.h"
+#include "world/script_signals.h"
 #include "world/visitors.h"
 #include "world/waypoints.h"
 #include "world/wing_generation.h"
@@ -192,6 +194,8 @@ class In {
     bool mission_known = true; // the scenario's AG entries and chain are loaded: references into them are checked
     Region* current_region = nullptr; // the region whose contents block is being read
     std::vector<Fixup> fixups;
+    std::size_t objects_count = 0;               // the object records read, in the file's order
+    std::vector<DynamicObject*> objects_read;    // those objects, when building
 
     [[noreturn]] void corrupt(const char* message) { throw SaveCorrupt{pos, message}; }
     std::uint64_t le(std::size_t n)
@@ -763,11 +767,17 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
     if constexpr (!A::reading)
         flags = static_cast<std::uint8_t>((o.state_flags >> 3 & 1) | (o.fp_character && person ? 2 : 0) |
                                           (o.state_flags >> 2 & 1) << 2 | (o.spawn_flags & 1) << 3 |
-                                          (o.spawn_flags >> 1 & 1) << 4);
+                                          (o.spawn_flags >> 1 & 1) << 4 |
+                                          ((o.flags & OBJECT_SCRIPT_VISIBLE) ? 1 << 5 : 0));
     a.u8(flags);
     if constexpr (A::reading) {
         o.state_flags = static_cast<std::uint8_t>((o.state_flags & 0x03) | (flags & 1) << 3 | (flags >> 2 & 1) << 2);
         o.spawn_flags = static_cast<std::uint8_t>((o.spawn_flags & ~3) | (flags >> 3 & 1) | (flags >> 4 & 1) << 1);
+        // Placed visible by its script (bit 5; a file without it leaves the object unplaced).
+        if (flags >> 5 & 1)
+            o.flags |= OBJECT_SCRIPT_VISIBLE;
+        else
+            o.flags &= ~OBJECT_SCRIPT_VISIBLE;
         o.mark = nullptr;
     }
     if (person || (flags & 2)) {
@@ -854,9 +864,12 @@ template <class A> void xfer_ship_block(A& a, ShipRecord& r)
     xfer_motion(a, r.motion_a);
     xfer_motion(a, r.motion_b);
     // The commanded speed rides in the first bytes of the record's spare flight fields: without it a
-    // continued game would brake the craft to a stop.
+    // continued game would brake the craft to a stop. The shield display value follows it, so that the
+    // display goes on easing from where it stood (a file without it has 0 there, and the display rises
+    // again from empty).
     a.i32(r.thrust_setting);
-    a.raw(r.unused_a + 4, sizeof r.unused_a - 4);
+    a.i32(r.shield_level);
+    a.raw(r.unused_a + 8, sizeof r.unused_a - 8);
     a.vec(r.saved_position);
     a.vec(r.orbit_centre);
     a.vec(r.track_point);
@@ -1277,7 +1290,9 @@ void read_objects(In& in, Region& region, bool used[FLEET_RECORD_COUNT])
         if (in.build) {
             if (definition_is_person(def)) equip_person(o);
             object_after_read(*o);
+            in.objects_read.push_back(o);
         }
+        ++in.objects_count;
     }
 }
 
@@ -1303,6 +1318,42 @@ template <class A> void xfer_waypoints(A& a)
         a.i32(list.wait_until);
         static std::int8_t scratch_map[CREW_WAYPOINT_MAP_SIZE];
         a.raw(!A::reading || a.build ? crew_waypoint_map : scratch_map, CREW_WAYPOINT_MAP_SIZE);
+    }
+}
+
+// The objects' launcher links, last in the file (a file without them restores every object unlinked):
+// the count of linked objects, then for each its place among the object records in the file's order
+// and the reference of the object it names. An object keeps a launcher while its hold runs (a launched
+// craft its carrier, two colliders each other) and does not collide with it meanwhile.
+void xfer_launcher_links(Out& out)
+{
+    std::vector<std::pair<std::int32_t, WorldObject*>> links;
+    std::int32_t place = 0;
+    for (int r = 0; r < region_count; ++r)
+        for (DynamicObject* o = regions[r].objects; o; o = next_dynamic(o), ++place)
+            if (o->launcher && out.numbers && out.numbers->contains(o->launcher)) links.emplace_back(place, o->launcher);
+    out.note("launcher links");
+    std::int32_t count = static_cast<std::int32_t>(links.size());
+    out.i32(count);
+    for (auto& [at, launcher] : links) {
+        out.i32(at);
+        out.ref(launcher);
+    }
+}
+
+void xfer_launcher_links(In& in)
+{
+    if (in.at_end()) return;
+    in.note("launcher links");
+    const std::int32_t count = in.get_i32();
+    if (count < 0 || static_cast<std::size_t>(count) > in.objects_count)
+        in.corrupt("Save file Corrupt, invalid launcher link count");
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t at = in.get_i32();
+        if (at < 0 || static_cast<std::size_t>(at) >= in.objects_count)
+            in.corrupt("Save file Corrupt, invalid launcher link");
+        WorldObject* scratch = nullptr;
+        in.ref(in.build ? in.objects_read[static_cast<std::size_t>(at)]->launcher : scratch);
     }
 }
 
@@ -1408,9 +1459,12 @@ template <class A> void xfer_trailer(A& a)
     // Then the mission chain's reminder clock, so that a restored game reminds where the saved one stood.
     std::int32_t reminder = acm_reminder_ms;
     bool reminded = true;
+    // Then where the world's generator stands, so that a restored game draws on as the saved one would.
+    std::uint32_t generator = game_rand_state();
+    bool generated = true;
     if constexpr (A::reading) {
-        // The last words may be missing (a file written without them): the settings then stay and the
-        // reminder starts its count again.
+        // The last words may be missing (a file written without them): the settings then stay, the
+        // reminder starts its count again and the generator goes on from where it stands.
         if (!a.at_end()) {
             a.i32(tactical_flags);
             a.i32(tactical_filter);
@@ -1420,12 +1474,20 @@ template <class A> void xfer_trailer(A& a)
             a.note("chain reminder");
             a.i32(reminder);
         }
+        generated = !a.at_end();
+        if (generated) {
+            a.note("world generator");
+            a.i32(generator);
+        }
     } else {
         a.i32(tactical_flags);
         a.i32(tactical_filter);
         a.note("chain reminder");
         a.i32(reminder);
+        a.note("world generator");
+        a.i32(generator);
     }
+    xfer_launcher_links(a);
 
     if constexpr (A::reading) {
         if (!a.build) return;
@@ -1456,6 +1518,7 @@ template <class A> void xfer_trailer(A& a)
         tacops_display_flags = tactical_flags;
         tacops_object_filter = tactical_filter;
         if (reminded) acm_reminder_ms = reminder;
+        if (generated) game_rand_set_state(generator);
     }
 }
 
