@@ -23,6 +23,7 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
+#include "core/frame_state.h"
 #include "core/game_random.h"
 #include "effects/scenery.h"
 #include "flight/cargo_transfer.h"
@@ -1357,6 +1358,90 @@ void xfer_launcher_links(In& in)
     }
 }
 
+// What an object's record in the fixed layout above has no room for: the flight, AI and person state
+// that the frames carry on from one to the next. A record without these (an older file, or a record cut
+// short) leaves the object's values as its start-up made them.
+template <class A> void xfer_object_state(A& a, DynamicObject& o)
+{
+    if constexpr (A::reading)
+        if (a.at_end()) return;
+    a.f32(o.pitch_turn);
+    a.f32(o.roll_turn);
+    a.f32(o.yaw_turn);
+    a.ref(o.escort_threat);
+}
+
+// The section of those records, after the launcher links: the object count, then for each object in the
+// file's order the size of its record and the record. A reader reads the fields a record holds and
+// passes over any it does not know.
+void xfer_object_states(Out& out)
+{
+    out.note("object states");
+    std::int32_t count = 0;
+    for (int r = 0; r < region_count; ++r)
+        for (DynamicObject* o = regions[r].objects; o; o = next_dynamic(o)) ++count;
+    out.i32(count);
+    for (int r = 0; r < region_count; ++r)
+        for (DynamicObject* o = regions[r].objects; o; o = next_dynamic(o)) {
+            const std::size_t at = out.w.size();
+            out.w.i32(0);
+            xfer_object_state(out, *o);
+            out.w.patch_u32(at, static_cast<std::uint32_t>(out.w.size() - at - 4));
+        }
+}
+
+void xfer_object_states(In& in)
+{
+    if (in.at_end()) return;
+    in.note("object states");
+    const std::int32_t count = in.get_i32();
+    if (count < 0 || static_cast<std::size_t>(count) != in.objects_count)
+        in.corrupt("Save file Corrupt, invalid object state count");
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t size = in.get_i32();
+        if (size < 0 || static_cast<std::size_t>(size) > in.remaining())
+            in.corrupt("Save file Corrupt, invalid object state size");
+        const std::size_t end = in.pos + static_cast<std::size_t>(size);
+        if (in.build) {
+            // The record is read through a cursor that ends with it.
+            In record(in.data_.first(end), true, nullptr);
+            record.pos = in.pos;
+            record.mission_known = in.mission_known;
+            xfer_object_state(record, *in.objects_read[static_cast<std::size_t>(i)]);
+            for (const Fixup& f : record.fixups) in.fixups.push_back(f);
+        }
+        in.pos = end;
+    }
+}
+
+// The clock phase, last: the milliseconds left in the game minute, the strategic step's timer and the
+// physics ramp, taken back by the scenario start once its own clock settings are made
+// (restore_clock_phase).
+struct ClockPhase {
+    bool present = false;
+    std::int32_t minute_ms = 0;
+    std::int32_t strategic_ms = 0;
+    float ramp = 0.0f;
+};
+ClockPhase restored_phase;
+
+template <class A> void xfer_clock_phase(A& a)
+{
+    ClockPhase phase{true, game_clock_ms, strategic_timer_ms, ramp_factor};
+    if constexpr (A::reading)
+        if (a.at_end()) return;
+    a.note("clock phase");
+    a.i32(phase.minute_ms);
+    a.i32(phase.strategic_ms);
+    a.f32(phase.ramp);
+    if constexpr (A::reading) {
+        if (phase.minute_ms < 0 || phase.minute_ms > 60000 || phase.strategic_ms < 0 || phase.strategic_ms > 12000 ||
+            !(phase.ramp >= 0.0f && phase.ramp <= 1.0f))
+            a.corrupt("Save file Corrupt, invalid clock phase");
+        if (a.build) restored_phase = phase;
+    }
+}
+
 template <class A> void xfer_trailer(A& a)
 {
     std::uint8_t race = static_cast<std::uint8_t>(player_race);
@@ -1488,6 +1573,8 @@ template <class A> void xfer_trailer(A& a)
         a.i32(generator);
     }
     xfer_launcher_links(a);
+    xfer_object_states(a);
+    xfer_clock_phase(a);
 
     if constexpr (A::reading) {
         if (!a.build) return;
@@ -1740,6 +1827,7 @@ SaveReadResult read_image(std::span<const std::uint8_t> image, bool build, std::
     if (std::memchr(image.data(), 0x1A, image.size()) == nullptr) return result;
     In in(image, build, dump);
     in.mission_known = mission_known;
+    if (build) restored_phase = ClockPhase{};
     try {
         read_sections(in);
         result.status = 1;
@@ -1826,6 +1914,15 @@ int save_build_image(std::vector<std::uint8_t>& image)
     write_sections(out);
     image = std::move(out.w.buffer());
     return 1;
+}
+
+void restore_clock_phase()
+{
+    if (!restored_phase.present) return;
+    game_clock_ms = restored_phase.minute_ms;
+    strategic_timer_ms = restored_phase.strategic_ms;
+    ramp_factor = restored_phase.ramp;
+    restored_phase = ClockPhase{};
 }
 
 SaveReadResult save_walk(std::span<const std::uint8_t> image, std::string* dump, bool mission_known)
