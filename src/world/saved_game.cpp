@@ -1435,9 +1435,9 @@ template <class A> void xfer_clock_phase(A& a)
     a.i32(phase.strategic_ms);
     a.f32(phase.ramp);
     if constexpr (A::reading) {
-        if (phase.minute_ms < 0 || phase.minute_ms > 60000 || phase.strategic_ms < 0 || phase.strategic_ms > 12000 ||
-            !(phase.ramp >= 0.0f && phase.ramp <= 1.0f))
-            a.corrupt("Save file Corrupt, invalid clock phase");
+        // The two timers are taken as they stood, even below 0 (a long pass or a time skip leaves them
+        // there until the next frame catches up); the ramp only ever runs from 0 to 1.
+        if (!(phase.ramp >= 0.0f && phase.ramp <= 1.0f)) a.corrupt("Save file Corrupt, invalid clock phase");
         if (a.build) restored_phase = phase;
     }
 }

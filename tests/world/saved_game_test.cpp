@@ -633,7 +633,7 @@ TEST_F(SavedGame, ARestoredWorldPlaysOnWhereTheSaveStood)
     scout->flags &= ~OBJECT_SCRIPT_VISIBLE;
     player_object->shield_level = 31255;
     game_clock_ms = 12345;
-    strategic_timer_ms = 777;
+    strategic_timer_ms = -2500; // a long pass leaves it below 0 until the next frame
     ramp_factor = 0.5f;
     ASSERT_EQ(save_game(), 1);
     const std::vector<std::uint8_t> bytes = read_bytes(save_file());
@@ -656,7 +656,7 @@ TEST_F(SavedGame, ARestoredWorldPlaysOnWhereTheSaveStood)
     EXPECT_EQ(scout->flags & OBJECT_SCRIPT_VISIBLE, 0u);
     EXPECT_EQ(player_object->shield_level, 31255);
     EXPECT_EQ(game_clock_ms, 12345);
-    EXPECT_EQ(strategic_timer_ms, 777);
+    EXPECT_EQ(strategic_timer_ms, -2500);
     EXPECT_EQ(ramp_factor, 0.5f);
     std::vector<std::uint8_t> again;
     ASSERT_EQ(save_build_image(again), 1);
@@ -768,7 +768,7 @@ TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
         {offset_of("  launcher links"), {0xFF, 0xFF, 0xFF, 0x7F}, "Save file Corrupt, invalid launcher link count"},
         {offset_of("  object states"), {0x00, 0x00, 0x00, 0x00}, "Save file Corrupt, invalid object state count"},
         {offset_of("  object states") + 4, {0xFF, 0xFF, 0xFF, 0x7F}, "Save file Corrupt, invalid object state size"},
-        {offset_of("  clock phase"), {0x61, 0xEA, 0x00, 0x00}, "Save file Corrupt, invalid clock phase"},
+        {offset_of("  clock phase") + 8, {0x00, 0x00, 0xC0, 0x7F}, "Save file Corrupt, invalid clock phase"},
     };
     for (const Edit& e : edits) {
         std::vector<std::uint8_t> bad = good;
