@@ -34,12 +34,10 @@ extern std::int32_t sun_visible;
 
 // The debris clock restarts at 0.
 void debris_init();
-// A new random sun direction and a new starfield around the camera (the ready flag is left alone). The
-// starfield draws from a generator of its own, seeded here from the world generator's state, which it
-// leaves where it stands.
+// A new random sun direction and a new starfield around the camera (the ready flag is left alone).
 void stars_init();
 // Puts star `index` on a random direction from the centre: anywhere within 30000 units, or on the
-// sphere of 27000 units. Its draws come from the starfield's generator.
+// sphere of 27000 units.
 void place_star(const Vector3d& centre, int index, bool anywhere);
 // Advances the debris clock by `ms` and deletes the clusters not seen for a while (all of them with
 // `all`, or when the clock would go below 0), with the asteroids they still own.

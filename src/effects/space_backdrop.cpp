@@ -32,15 +32,6 @@ std::int32_t sun_visible = 0;
 
 namespace {
 
-// The starfield's own generator: the world's recurrence on a state of its own, so that drawing stars
-// (at a save, a jump, a view change, or as stars drift out of reach) never moves the world's draws.
-std::uint32_t star_rand_state = 1;
-
-int star_rand()
-{
-    return rand_step(star_rand_state);
-}
-
 // A star further than this (squared) from the camera is put back on the near sphere.
 constexpr double kStarRangeSquared = 9e8;
 constexpr float kStarSphere = 27000.0f;
@@ -122,23 +113,21 @@ void place_star(const Vector3d& centre, int index, bool anywhere)
 {
     float x, y, z, length2;
     do {
-        x = float(star_rand() * 2) / 32767.0f - 1.0f;
-        y = float(star_rand() * 2) / 32767.0f - 1.0f;
-        z = float(star_rand() * 2) / 32767.0f - 1.0f;
+        x = float(game_rand() * 2) / 32767.0f - 1.0f;
+        y = float(game_rand() * 2) / 32767.0f - 1.0f;
+        z = float(game_rand() * 2) / 32767.0f - 1.0f;
         length2 = x * x + y * y + z * z;
     } while (length2 == 0.0f);
     const float k = 1.0f / fast_sqrt(length2);
-    const float distance = anywhere ? float(star_rand()) * kStarSpread / 32767.0f * k : kStarSphere * k;
+    const float distance = anywhere ? float(game_rand()) * kStarSpread / 32767.0f * k : kStarSphere * k;
     starfield[index] = centre.Plus(Vector3d(x, y, z).Times(distance));
 }
 
 void stars_init()
 {
-    // The field follows from where the world's generator stands, which it reads but does not advance.
-    star_rand_state = game_rand_state();
-    sun_direction = random_signed_unit_vector(star_rand);
+    sun_direction = random_signed_unit_vector();
 
-    const auto channel = [] { return std::uint32_t((1.0 - star_rand() * 0.5 / 32767.0) * 255.0); };
+    const auto channel = [] { return std::uint32_t((1.0 - game_rand() * 0.5 / 32767.0) * 255.0); };
     for (int i = 0; i < STAR_COUNT; ++i) {
         place_star(view_origin, i, true);
         const std::uint32_t red = channel(), green = channel(), blue = channel();

@@ -1888,6 +1888,20 @@ bool player_craft_present()
     return player_object && player_object->state != SLOT_FREE && player_object->region;
 }
 
+// The starfield drawn again around the player's craft (the camera's place without one) from where the
+// world's generator stands, which is left there, as is the camera's place: the save draws it so, and so
+// does a restore, from the state the file keeps, so that both games have the same stars and the same draws
+// ahead of them (a star that drifts out of reach is put back with the world's draws).
+static void redraw_stars_in_place()
+{
+    const std::uint32_t kept = game_rand_state();
+    const Vector3d camera = view_origin;
+    if (player_object) view_origin = player_object->position;
+    stars_init();
+    view_origin = camera;
+    game_rand_set_state(kept);
+}
+
 void restore_progress(const char* text)
 {
     show_loading_text("RESTORING GAME, PLEASE WAIT...", text);
@@ -1898,7 +1912,7 @@ int save_build_image(std::vector<std::uint8_t>& image)
     image.clear();
     if (gamer && gamer->instant_action_kind) return 0;
     view_sub_mode = 1;
-    stars_init();
+    redraw_stars_in_place();
     if (loaded_profile < 0 || loaded_profile > 9) {
         player_object = nullptr;
         return 0;
@@ -1993,6 +2007,8 @@ int restore_game()
         init_message_queue();
         return 0;
     }
+    redraw_stars_in_place();
+    stars_ready = 1;
     if (debug_log_is_open()) debug_printf("Loaded %s\n", path.c_str());
     restore_progress("GAME LOADED OK");
     return 1;

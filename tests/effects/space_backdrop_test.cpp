@@ -202,9 +202,8 @@ TEST_F(SpaceBackdrop, StarsInitDrawsTheSunThenEachStarAndItsColourInTurn)
     game_srand(777);
     const std::uint64_t before = game_rand_draws();
     stars_init();
-    // The starfield's own generator starts where the world's stands and leaves it there.
-    EXPECT_EQ(game_rand_draws(), before);
-    EXPECT_EQ(game_rand_state(), 777u);
+    // Six for the sun, then per star four for its place and three for its colour.
+    EXPECT_EQ(game_rand_draws() - before, 6u + 1024u * 7u);
     expect_near(sun_direction, expected, 1e-6, "sun");
     EXPECT_NEAR(length(sun_direction), 1.0, 1e-6);
     EXPECT_EQ(stars_ready, 0); // left to the backdrop
@@ -222,12 +221,6 @@ TEST_F(SpaceBackdrop, StarsInitDrawsTheSunThenEachStarAndItsColourInTurn)
     }
     EXPECT_LT(farthest, 30000.0 * 1.01);
     EXPECT_GT(farthest, 20000.0);
-
-    // Drawn again where the world's generator still stands, the field is the same one.
-    const Vector3d first = starfield[0], last = starfield[STAR_COUNT - 1];
-    stars_init();
-    EXPECT_EQ(starfield[0].x, first.x);
-    EXPECT_EQ(starfield[STAR_COUNT - 1].z, last.z);
 }
 
 TEST_F(SpaceBackdrop, TheSpaceSunIsFixedAndSeenThroughTheCamera)
@@ -349,12 +342,9 @@ TEST_F(SpaceBackdrop, StarsFollowACameraThatJumpsFar)
     EXPECT_EQ(sizes[0], "SetRenderState(154, " + std::to_string(std::bit_cast<std::uint32_t>(1.2f)) + ")");
     EXPECT_EQ(sizes[1], "SetRenderState(154, " + std::to_string(std::bit_cast<std::uint32_t>(1.0f)) + ")");
 
-    // The field was placed anywhere within reach of the camera; a jump puts every star on the sphere, with
-    // no draw from the world's generator.
+    // The field was placed anywhere within reach of the camera; a jump puts every star on the sphere.
     view_origin = Vector3d(40000.0, -25000.0, 3.0e6);
-    const std::uint64_t drawn = game_rand_draws();
     draw_space_backdrop(&region, Transform(), 0);
-    EXPECT_EQ(game_rand_draws(), drawn);
     // The table square root errs on the short side, so a star lies a little beyond the sphere.
     for (int i = 0; i < STAR_COUNT; ++i) {
         const double d = length(starfield[i].Minus(view_origin));

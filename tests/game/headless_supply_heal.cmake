@@ -3,13 +3,10 @@
 # field (orvax-tool scenario --region TarsisPrime --save), restored by C at the start menu; frames of 100 ms.
 # With the mouse at the window's centre, Alt+E sets him down beside the command craft. Two mouse moves of
 # a quarter turn each turn him round; Shift+W runs him past the craft's stern; a mouse move turns him
-# towards the platform and Shift+W runs him up to it, where he stops, the platform before him. He waits
-# there a few seconds, while the raiders sent after him come down to the landing field: an object that
-# enters his region refreshes his target choice, which drops a target the contact list does not hold,
-# and the platform is not on his radar. The use key (/) asks "USE SUPPLY STATION (Y/N)", Y opens its menu
-# in the middle of the screen (ACTION ?, LEAVE, MEDICAL, WEAPONS, REPAIR), a click on MEDICAL starts the
-# treatment; the open menu holds the world still while the treatment runs, and a click on LEAVE once it
-# is over closes the menu.
+# towards the platform and Shift+W runs him up to it, where he stops, the platform before him. The use
+# key (/) asks "USE SUPPLY STATION (Y/N)", Y opens its menu in the middle of the screen (ACTION ?, LEAVE,
+# MEDICAL, WEAPONS, REPAIR), a click on MEDICAL starts the treatment; the open menu holds the world still
+# while the treatment runs, and a click on LEAVE once it is over closes the menu.
 # The world dump in the middle of the treatment has his life at the target of the last surgery stage begun,
 # at the game time since the choice; the one at the end has him at life 100 and fatigue 0, the treatment
 # over and the platform's five-minute wait, started with the treatment, counting down only since the world
@@ -37,16 +34,16 @@ endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/surface.sav)
 
 # Frames: 62 Alt+E; 83 and 84 the turn; 91 to 313 the run past the craft; 323 the turn to the platform;
-# 330 to 744 the run up to it; 802 the use key, 808 Y; 819 the click on MEDICAL (taken in frame 820); the
-# treatment's 32400 ms end near frame 1144; 1155 the click on LEAVE.
+# 330 to 744 the run up to it; 762 the use key, 768 Y; 779 the click on MEDICAL (taken in frame 780); the
+# treatment's 32400 ms end near frame 1104; 1115 the click on LEAVE.
 set(keys "46,W59,M320:240,218,W20,M80:240,M80:240,M320:240,W5,42*222,17*222,W230,M68:240,M320:240,W5")
-set(keys "${keys},42*414,17*414,W470,53,W5,21,W10,L320:240,W335,L320:227")
-set(chosen 820)
+set(keys "${keys},42*414,17*414,W430,53,W5,21,W10,L320:240,W335,L320:227")
+set(chosen 780)
 set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/surface.sav)
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
 set(ENV{ORVAX_TEST_FRAME_MS} 100)
-set(ENV{ORVAX_TEST_FRAMES} 1205)
-set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 990:${WORK_DIR}/middle.txt)
+set(ENV{ORVAX_TEST_FRAMES} 1165)
+set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 950:${WORK_DIR}/middle.txt)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/end.txt)
 set(ENV{ORVAX_TEST_SOUND_LOG} ${WORK_DIR}/sound.log)
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
@@ -92,7 +89,7 @@ endif()
 # In the middle: the heal has run for the game time since the choice (its clock starts at 1), the world
 # held still by the menu, and his life is the target of the last surgery stage begun (start in ms, life).
 care_state(${WORK_DIR}/middle.txt)
-math(EXPR running "(990 - ${chosen}) * 100 + 1")
+math(EXPR running "(950 - ${chosen}) * 100 + 1")
 if(NOT kind EQUAL 0 OR NOT ms EQUAL running OR NOT wait EQUAL 300000)
   message(FATAL_ERROR "the heal is not ${running} ms on: kind ${kind} ms ${ms} wait ${wait}")
 endif()
@@ -115,7 +112,7 @@ care_state(${WORK_DIR}/end.txt)
 math(EXPR waited "300000 - ${wait}")
 math(EXPR frames_waited "${waited} / 100")
 math(EXPR whole "${waited} % 100")
-math(EXPR after_treatment "1205 - ${chosen} - 324")
+math(EXPR after_treatment "1165 - ${chosen} - 324")
 if(NOT ms EQUAL 0 OR NOT life EQUAL 100 OR NOT fatigue EQUAL 0 OR NOT whole EQUAL 0 OR frames_waited LESS 1
    OR frames_waited GREATER after_treatment)
   message(FATAL_ERROR "not healed at the end: ms ${ms} life ${life} fatigue ${fatigue} wait ${wait}")

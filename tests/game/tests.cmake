@@ -609,7 +609,7 @@ add_test(NAME headless_career_new_play
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
     -DKEYS=46,${wait_career_rows}L160:92,0,0,0,L160:441,0,0,0,0,TADA,0,L282:210,0,0,L330:216,0,0,L160:268,0,TVALOR,0,0,0,L420:395,0,0,0,0,0,0,0,0,0,0,0,62*3,0,0,0,L433:117,0,L481:117,0,63*3,0,0,0,L170:85,0,0,0,0,0,0,0,0,0,0,0,0,0,L90:440,0
     "-DLOG_LINES=Initializing frontend with 27|Exit_option is 1|Entering restart() @ 'GALCOMHQ'"
-    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D |commander experience 0 credits 74344 "
+    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D |commander experience 0 credits 74345 "
     -DFRAME_MS=20 -DSHOT=92 -DFRAMES=152 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_new_play PROPERTIES TIMEOUT 600)
 # A new career played from the start menu through a trade at headquarters' Tradcom, the ship's computer,

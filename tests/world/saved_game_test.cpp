@@ -20,6 +20,8 @@
 #include "commands/tacops.h"
 #include "core/vector3d.h"
 #include "dynamics/object_release.h"
+#include "effects/scenery.h"
+#include "hud/camera.h"
 #include "onfoot/fp_character.h"
 #include "support/call_log.h"
 #include "platform/byte_reader.h"
@@ -635,16 +637,28 @@ TEST_F(SavedGame, ARestoredWorldPlaysOnWhereTheSaveStood)
     game_clock_ms = 12345;
     strategic_timer_ms = -2500; // a long pass leaves it below 0 until the next frame
     ramp_factor = 0.5f;
+    view_origin = Vector3d(9.0e5, -4.0e5, 1.0e5); // a camera away from the craft
+    const std::uint32_t generator = game_rand_state();
     ASSERT_EQ(save_game(), 1);
     const std::vector<std::uint8_t> bytes = read_bytes(save_file());
-    const std::uint32_t generator = game_rand_state();
+    // The save draws its stars around the craft and leaves the world's generator and the camera where
+    // they stood.
+    EXPECT_EQ(game_rand_state(), generator);
+    EXPECT_EQ(view_origin.x, 9.0e5);
+    const Vector3d sun = sun_direction, first_star = starfield[0], last_star = starfield[STAR_COUNT - 1];
+    const Vector3d off = first_star.Minus(player_object->position);
+    EXPECT_LT(off.Dot(off), 9.2e8);
 
     game_srand(1);
     restart();
     home = find(0, 2049);
     scout = find(0, 2050);
     ASSERT_TRUE(home && scout);
+    // The restore draws the same stars from the same state and stands there after it too.
     EXPECT_EQ(game_rand_state(), generator);
+    EXPECT_EQ(sun_direction.x, sun.x);
+    EXPECT_EQ(starfield[0].x, first_star.x);
+    EXPECT_EQ(starfield[STAR_COUNT - 1].z, last_star.z);
     EXPECT_EQ(scout->pitch_turn, 1.5f);
     EXPECT_EQ(scout->roll_turn, -2.25f);
     EXPECT_EQ(scout->yaw_turn, 0.75f);
