@@ -23,6 +23,8 @@
 #include "dynamics/motion_helpers.h"
 #include "dynamics/object_init.h"
 #include "dynamics/object_release.h"
+#include "core/frame_state.h"
+#include "core/game_random.h"
 #include "effects/scenery.h"
 #include "flight/cargo_transfer.h"
 #include "hud/camera.h"
@@ -41,6 +43,7 @@
 #include "world/scenario.h"
 #include "world/script_commander_actions.h"
 #include "world/script_interpreter.h"
+#include "world/script_signals.h"
 #include "world/visitors.h"
 #include "world/waypoints.h"
 #include "world/wing_generation.h"
@@ -192,6 +195,8 @@ class In {
     bool mission_known = true; // the scenario's AG entries and chain are loaded: references into them are checked
     Region* current_region = nullptr; // the region whose contents block is being read
     std::vector<Fixup> fixups;
+    std::size_t objects_count = 0;               // the object records read, in the file's order
+    std::vector<DynamicObject*> objects_read;    // those objects, when building
 
     [[noreturn]] void corrupt(const char* message) { throw SaveCorrupt{pos, message}; }
     std::uint64_t le(std::size_t n)
@@ -763,11 +768,17 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
     if constexpr (!A::reading)
         flags = static_cast<std::uint8_t>((o.state_flags >> 3 & 1) | (o.fp_character && person ? 2 : 0) |
                                           (o.state_flags >> 2 & 1) << 2 | (o.spawn_flags & 1) << 3 |
-                                          (o.spawn_flags >> 1 & 1) << 4);
+                                          (o.spawn_flags >> 1 & 1) << 4 |
+                                          ((o.flags & OBJECT_SCRIPT_VISIBLE) ? 1 << 5 : 0));
     a.u8(flags);
     if constexpr (A::reading) {
         o.state_flags = static_cast<std::uint8_t>((o.state_flags & 0x03) | (flags & 1) << 3 | (flags >> 2 & 1) << 2);
         o.spawn_flags = static_cast<std::uint8_t>((o.spawn_flags & ~3) | (flags >> 3 & 1) | (flags >> 4 & 1) << 1);
+        // Placed visible by its script (bit 5; a file without it leaves the object unplaced).
+        if (flags >> 5 & 1)
+            o.flags |= OBJECT_SCRIPT_VISIBLE;
+        else
+            o.flags &= ~OBJECT_SCRIPT_VISIBLE;
         o.mark = nullptr;
     }
     if (person || (flags & 2)) {
@@ -854,9 +865,12 @@ template <class A> void xfer_ship_block(A& a, ShipRecord& r)
     xfer_motion(a, r.motion_a);
     xfer_motion(a, r.motion_b);
     // The commanded speed rides in the first bytes of the record's spare flight fields: without it a
-    // continued game would brake the craft to a stop.
+    // continued game would brake the craft to a stop. The shield display value follows it, so that the
+    // display goes on easing from where it stood (a file without it has 0 there, and the display rises
+    // again from empty).
     a.i32(r.thrust_setting);
-    a.raw(r.unused_a + 4, sizeof r.unused_a - 4);
+    a.i32(r.shield_level);
+    a.raw(r.unused_a + 8, sizeof r.unused_a - 8);
     a.vec(r.saved_position);
     a.vec(r.orbit_centre);
     a.vec(r.track_point);
@@ -1277,7 +1291,9 @@ void read_objects(In& in, Region& region, bool used[FLEET_RECORD_COUNT])
         if (in.build) {
             if (definition_is_person(def)) equip_person(o);
             object_after_read(*o);
+            in.objects_read.push_back(o);
         }
+        ++in.objects_count;
     }
 }
 
@@ -1303,6 +1319,126 @@ template <class A> void xfer_waypoints(A& a)
         a.i32(list.wait_until);
         static std::int8_t scratch_map[CREW_WAYPOINT_MAP_SIZE];
         a.raw(!A::reading || a.build ? crew_waypoint_map : scratch_map, CREW_WAYPOINT_MAP_SIZE);
+    }
+}
+
+// The objects' launcher links, last in the file (a file without them restores every object unlinked):
+// the count of linked objects, then for each its place among the object records in the file's order
+// and the reference of the object it names. An object keeps a launcher while its hold runs (a launched
+// craft its carrier, two colliders each other) and does not collide with it meanwhile.
+void xfer_launcher_links(Out& out)
+{
+    std::vector<std::pair<std::int32_t, WorldObject*>> links;
+    std::int32_t place = 0;
+    for (int r = 0; r < region_count; ++r)
+        for (DynamicObject* o = regions[r].objects; o; o = next_dynamic(o), ++place)
+            if (o->launcher && out.numbers && out.numbers->contains(o->launcher)) links.emplace_back(place, o->launcher);
+    out.note("launcher links");
+    std::int32_t count = static_cast<std::int32_t>(links.size());
+    out.i32(count);
+    for (auto& [at, launcher] : links) {
+        out.i32(at);
+        out.ref(launcher);
+    }
+}
+
+void xfer_launcher_links(In& in)
+{
+    if (in.at_end()) return;
+    in.note("launcher links");
+    const std::int32_t count = in.get_i32();
+    if (count < 0 || static_cast<std::size_t>(count) > in.objects_count)
+        in.corrupt("Save file Corrupt, invalid launcher link count");
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t at = in.get_i32();
+        if (at < 0 || static_cast<std::size_t>(at) >= in.objects_count)
+            in.corrupt("Save file Corrupt, invalid launcher link");
+        WorldObject* scratch = nullptr;
+        in.ref(in.build ? in.objects_read[static_cast<std::size_t>(at)]->launcher : scratch);
+    }
+}
+
+// What an object's record in the fixed layout above has no room for: the flight, AI and person state
+// that the frames carry on from one to the next. A record without these (an older file, or a record cut
+// short) leaves the object's values as its start-up made them.
+template <class A> void xfer_object_state(A& a, DynamicObject& o)
+{
+    if constexpr (A::reading)
+        if (a.at_end()) return;
+    a.f32(o.pitch_turn);
+    a.f32(o.roll_turn);
+    a.f32(o.yaw_turn);
+    a.ref(o.escort_threat);
+}
+
+// The section of those records, after the launcher links: the object count, then for each object in the
+// file's order the size of its record and the record. A reader reads the fields a record holds and
+// passes over any it does not know.
+void xfer_object_states(Out& out)
+{
+    out.note("object states");
+    std::int32_t count = 0;
+    for (int r = 0; r < region_count; ++r)
+        for (DynamicObject* o = regions[r].objects; o; o = next_dynamic(o)) ++count;
+    out.i32(count);
+    for (int r = 0; r < region_count; ++r)
+        for (DynamicObject* o = regions[r].objects; o; o = next_dynamic(o)) {
+            const std::size_t at = out.w.size();
+            out.w.i32(0);
+            xfer_object_state(out, *o);
+            out.w.patch_u32(at, static_cast<std::uint32_t>(out.w.size() - at - 4));
+        }
+}
+
+void xfer_object_states(In& in)
+{
+    if (in.at_end()) return;
+    in.note("object states");
+    const std::int32_t count = in.get_i32();
+    if (count < 0 || static_cast<std::size_t>(count) != in.objects_count)
+        in.corrupt("Save file Corrupt, invalid object state count");
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t size = in.get_i32();
+        if (size < 0 || static_cast<std::size_t>(size) > in.remaining())
+            in.corrupt("Save file Corrupt, invalid object state size");
+        const std::size_t end = in.pos + static_cast<std::size_t>(size);
+        if (in.build) {
+            // The record is read through a cursor that ends with it.
+            In record(in.data_.first(end), true, nullptr);
+            record.pos = in.pos;
+            record.mission_known = in.mission_known;
+            xfer_object_state(record, *in.objects_read[static_cast<std::size_t>(i)]);
+            for (const Fixup& f : record.fixups) in.fixups.push_back(f);
+        }
+        in.pos = end;
+    }
+}
+
+// The clock phase, last: the milliseconds left in the game minute, the strategic step's timer and the
+// physics ramp, taken back by the scenario start once its own clock settings are made
+// (restore_clock_phase).
+struct ClockPhase {
+    bool present = false;
+    std::int32_t minute_ms = 0;
+    std::int32_t strategic_ms = 0;
+    float ramp = 0.0f;
+};
+ClockPhase restored_phase;
+
+template <class A> void xfer_clock_phase(A& a)
+{
+    ClockPhase phase{true, game_clock_ms, strategic_timer_ms, ramp_factor};
+    if constexpr (A::reading)
+        if (a.at_end()) return;
+    a.note("clock phase");
+    a.i32(phase.minute_ms);
+    a.i32(phase.strategic_ms);
+    a.f32(phase.ramp);
+    if constexpr (A::reading) {
+        // The two timers are taken as they stood, even below 0 (a long pass or a time skip leaves them
+        // there until the next frame catches up); the ramp only ever runs from 0 to 1.
+        if (!(phase.ramp >= 0.0f && phase.ramp <= 1.0f)) a.corrupt("Save file Corrupt, invalid clock phase");
+        if (a.build) restored_phase = phase;
     }
 }
 
@@ -1408,9 +1544,12 @@ template <class A> void xfer_trailer(A& a)
     // Then the mission chain's reminder clock, so that a restored game reminds where the saved one stood.
     std::int32_t reminder = acm_reminder_ms;
     bool reminded = true;
+    // Then where the world's generator stands, so that a restored game draws on as the saved one would.
+    std::uint32_t generator = game_rand_state();
+    bool generated = true;
     if constexpr (A::reading) {
-        // The last words may be missing (a file written without them): the settings then stay and the
-        // reminder starts its count again.
+        // The last words may be missing (a file written without them): the settings then stay, the
+        // reminder starts its count again and the generator goes on from where it stands.
         if (!a.at_end()) {
             a.i32(tactical_flags);
             a.i32(tactical_filter);
@@ -1420,12 +1559,22 @@ template <class A> void xfer_trailer(A& a)
             a.note("chain reminder");
             a.i32(reminder);
         }
+        generated = !a.at_end();
+        if (generated) {
+            a.note("world generator");
+            a.i32(generator);
+        }
     } else {
         a.i32(tactical_flags);
         a.i32(tactical_filter);
         a.note("chain reminder");
         a.i32(reminder);
+        a.note("world generator");
+        a.i32(generator);
     }
+    xfer_launcher_links(a);
+    xfer_object_states(a);
+    xfer_clock_phase(a);
 
     if constexpr (A::reading) {
         if (!a.build) return;
@@ -1456,6 +1605,7 @@ template <class A> void xfer_trailer(A& a)
         tacops_display_flags = tactical_flags;
         tacops_object_filter = tactical_filter;
         if (reminded) acm_reminder_ms = reminder;
+        if (generated) game_rand_set_state(generator);
     }
 }
 
@@ -1677,6 +1827,7 @@ SaveReadResult read_image(std::span<const std::uint8_t> image, bool build, std::
     if (std::memchr(image.data(), 0x1A, image.size()) == nullptr) return result;
     In in(image, build, dump);
     in.mission_known = mission_known;
+    if (build) restored_phase = ClockPhase{};
     try {
         read_sections(in);
         result.status = 1;
@@ -1737,6 +1888,20 @@ bool player_craft_present()
     return player_object && player_object->state != SLOT_FREE && player_object->region;
 }
 
+// The starfield drawn again around the player's craft (the camera's place without one) from where the
+// world's generator stands, which is left there, as is the camera's place: the save draws it so, and so
+// does a restore, from the state the file keeps, so that both games have the same stars and the same draws
+// ahead of them (a star that drifts out of reach is put back with the world's draws).
+static void redraw_stars_in_place()
+{
+    const std::uint32_t kept = game_rand_state();
+    const Vector3d camera = view_origin;
+    if (player_object) view_origin = player_object->position;
+    stars_init();
+    view_origin = camera;
+    game_rand_set_state(kept);
+}
+
 void restore_progress(const char* text)
 {
     show_loading_text("RESTORING GAME, PLEASE WAIT...", text);
@@ -1747,7 +1912,7 @@ int save_build_image(std::vector<std::uint8_t>& image)
     image.clear();
     if (gamer && gamer->instant_action_kind) return 0;
     view_sub_mode = 1;
-    stars_init();
+    redraw_stars_in_place();
     if (loaded_profile < 0 || loaded_profile > 9) {
         player_object = nullptr;
         return 0;
@@ -1763,6 +1928,15 @@ int save_build_image(std::vector<std::uint8_t>& image)
     write_sections(out);
     image = std::move(out.w.buffer());
     return 1;
+}
+
+void restore_clock_phase()
+{
+    if (!restored_phase.present) return;
+    game_clock_ms = restored_phase.minute_ms;
+    strategic_timer_ms = restored_phase.strategic_ms;
+    ramp_factor = restored_phase.ramp;
+    restored_phase = ClockPhase{};
 }
 
 SaveReadResult save_walk(std::span<const std::uint8_t> image, std::string* dump, bool mission_known)
@@ -1833,6 +2007,8 @@ int restore_game()
         init_message_queue();
         return 0;
     }
+    redraw_stars_in_place();
+    stars_ready = 1;
     if (debug_log_is_open()) debug_printf("Loaded %s\n", path.c_str());
     restore_progress("GAME LOADED OK");
     return 1;

@@ -35,6 +35,11 @@ int save_game();
 // fatal message and exit status 1, the file untouched.
 int restore_game();
 
+// Called by the scenario start after it has set the game clock: a world just restored from a file that
+// keeps its clock phase takes back the milliseconds left in its game minute, the strategic step's timer
+// and the physics ramp, so that it plays on as the saved game would have. Otherwise nothing changes.
+void restore_clock_phase();
+
 // Draws the restore progress screen ("RESTORING GAME, PLEASE WAIT..." and the text, when given).
 void restore_progress(const char* text);
 // Whether the player's craft is in the world: a player object in use, in a region. A saved game is

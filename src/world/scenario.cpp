@@ -345,6 +345,7 @@ void restart()
 
     if (gfx_device) gfx_device->SetLoadingMode(0);
     game_clock_ms = 30000;
+    restore_clock_phase();
     option_set_exit_option(option_exit_option() & ~0x2000);
     if (player_object) {
         if (player_object->state == SLOT_FREE) player_object->state = SLOT_IN_USE;

@@ -1,8 +1,10 @@
 # The demo career flown from C at the start menu, saved at the end of frame 400 while it plays on
 # (ORVAX_TEST_SAVE_AT) and dumped at frame 500; a fresh process restores that save with C and dumps the world
 # 100 frames after its start. Both run with the loading untimed (ORVAX_TEST_UNTIMED_LOAD), so each pass takes
-# 20 ms in both. The mission side of the two dumps must be the same text: script flags, both event lists,
-# the commander, the visitor lists and the mission chain with its reminder clock.
+# 20 ms in both. The two dumps must be the same text, whole: every object with its placed-visible flag, place,
+# heading and launcher link, the player's craft with its shield display, the mission side, the radar contacts
+# and the recent-object tables. That needs the world generator, the objects' turn rates and escort threats and
+# the clock phase to come back with the save.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(saver ${WORK_DIR}/saver)
@@ -34,19 +36,15 @@ foreach(side saver resumed)
   if(NOT EXISTS ${WORK_DIR}/${side}.txt)
     message(FATAL_ERROR "the ${side} wrote no world dump")
   endif()
-  file(READ ${WORK_DIR}/${side}.txt text)
-  string(FIND "${text}" "\nflags\n" from)
-  string(FIND "${text}" "\ncontacts " to)
-  if(from LESS 0 OR to LESS from)
-    message(FATAL_ERROR "the ${side}'s dump has no flags to chain block:\n${text}")
-  endif()
-  math(EXPR length "${to} - ${from}")
-  string(SUBSTRING "${text}" ${from} ${length} ${side})
+  file(READ ${WORK_DIR}/${side}.txt ${side})
 endforeach()
 if(NOT saver MATCHES "\nchain state 2 ")
-  message(FATAL_ERROR "the chain is not in its second phase, where the reminder counts:${saver}")
+  message(FATAL_ERROR "the chain is not in its second phase, where the reminder counts:\n${saver}")
+endif()
+if(NOT saver MATCHES "visible 1 " OR NOT saver MATCHES " launcher ")
+  message(FATAL_ERROR "the saver's world has no placed object or no launcher link to carry over:\n${saver}")
 endif()
 if(NOT saver STREQUAL resumed)
-  message(FATAL_ERROR "the restored game's mission side differs from the saver's 100 frames on:\n--- saver${saver}\n--- resumed${resumed}")
+  message(FATAL_ERROR "the restored game's world differs from the saver's 100 frames on:\n--- saver\n${saver}\n--- resumed\n${resumed}")
 endif()
-message(STATUS "the restored game's mission side matches the game that saved it")
+message(STATUS "the restored game's world matches the game that saved it")

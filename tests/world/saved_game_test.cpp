@@ -8,6 +8,7 @@
 #include "commands/recent_objects.h"
 #include "crew/crew_messages.h"
 #include "core/frame_state.h"
+#include "core/game_random.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "crew/record_image.h"
@@ -19,6 +20,8 @@
 #include "commands/tacops.h"
 #include "core/vector3d.h"
 #include "dynamics/object_release.h"
+#include "effects/scenery.h"
+#include "hud/camera.h"
 #include "onfoot/fp_character.h"
 #include "support/call_log.h"
 #include "platform/byte_reader.h"
@@ -253,6 +256,19 @@ class SavedGame : public GroupTest {
 };
 
 } // namespace
+
+// Where the walk's listing of a saved game puts the part named `what`.
+std::size_t offset_in_image(const std::vector<std::uint8_t>& image, const std::string& what)
+{
+    std::string dump;
+    EXPECT_EQ(save_walk(image, &dump, true).status, 1);
+    const std::size_t at = dump.find("  " + what + "\n");
+    EXPECT_NE(at, std::string::npos) << what << "\n" << dump;
+    if (at == std::string::npos) return image.size();
+    std::size_t line = dump.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    return static_cast<std::size_t>(std::stoul(dump.substr(line, 8)));
+}
 
 TEST(SaveEncoding, StringsReferencesAndFleetSlotClasses)
 {
@@ -589,10 +605,91 @@ TEST_F(SavedGame, TheChainReminderGoesOnWhereTheSaveStood)
     restart();
     EXPECT_EQ(acm_reminder_ms, 1234);
 
-    write_bytes(save_file(), std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 4));
+    const std::size_t reminder = offset_in_image(bytes, "chain reminder");
+    write_bytes(save_file(), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(reminder)));
     restart();
     EXPECT_NE(find(0, 2050), nullptr);
     EXPECT_EQ(acm_reminder_ms, 0);
+}
+
+// What a restored world needs to play on as the saved one: where the world's generator stood, the objects'
+// turn rates, escort threats, launcher links and placed-visible flags, the craft's shield display and the
+// clock phase. A file that ends before the generator (an older one) still loads, with the scenario start's
+// values.
+TEST_F(SavedGame, ARestoredWorldPlaysOnWhereTheSaveStood)
+{
+    start_linked_world();
+    DynamicObject* home = find(0, 2049);
+    DynamicObject* scout = find(0, 2050);
+    ASSERT_TRUE(home && scout);
+    game_srand(0x5eed1234u);
+    scout->pitch_turn = 1.5f;
+    scout->roll_turn = -2.25f;
+    scout->yaw_turn = 0.75f;
+    scout->escort_threat = home;
+    scout->launcher = home;
+    scout->launcher_hold_ms = 640;
+    home->launcher = find(2, 2060); // in another region
+    home->launcher_hold_ms = 300;
+    home->flags |= OBJECT_SCRIPT_VISIBLE;
+    scout->flags &= ~OBJECT_SCRIPT_VISIBLE;
+    player_object->shield_level = 31255;
+    game_clock_ms = 12345;
+    strategic_timer_ms = -2500; // a long pass leaves it below 0 until the next frame
+    ramp_factor = 0.5f;
+    view_origin = Vector3d(9.0e5, -4.0e5, 1.0e5); // a camera away from the craft
+    const std::uint32_t generator = game_rand_state();
+    ASSERT_EQ(save_game(), 1);
+    const std::vector<std::uint8_t> bytes = read_bytes(save_file());
+    // The save draws its stars around the craft and leaves the world's generator and the camera where
+    // they stood.
+    EXPECT_EQ(game_rand_state(), generator);
+    EXPECT_EQ(view_origin.x, 9.0e5);
+    const Vector3d sun = sun_direction, first_star = starfield[0], last_star = starfield[STAR_COUNT - 1];
+    const Vector3d off = first_star.Minus(player_object->position);
+    EXPECT_LT(off.Dot(off), 9.2e8);
+
+    game_srand(1);
+    restart();
+    home = find(0, 2049);
+    scout = find(0, 2050);
+    ASSERT_TRUE(home && scout);
+    // The restore draws the same stars from the same state and stands there after it too.
+    EXPECT_EQ(game_rand_state(), generator);
+    EXPECT_EQ(sun_direction.x, sun.x);
+    EXPECT_EQ(starfield[0].x, first_star.x);
+    EXPECT_EQ(starfield[STAR_COUNT - 1].z, last_star.z);
+    EXPECT_EQ(scout->pitch_turn, 1.5f);
+    EXPECT_EQ(scout->roll_turn, -2.25f);
+    EXPECT_EQ(scout->yaw_turn, 0.75f);
+    EXPECT_EQ(scout->escort_threat, home);
+    EXPECT_EQ(scout->launcher, home);
+    EXPECT_EQ(scout->launcher_hold_ms, 640);
+    EXPECT_EQ(home->launcher, find(2, 2060));
+    EXPECT_NE(home->flags & OBJECT_SCRIPT_VISIBLE, 0u);
+    EXPECT_EQ(scout->flags & OBJECT_SCRIPT_VISIBLE, 0u);
+    EXPECT_EQ(player_object->shield_level, 31255);
+    EXPECT_EQ(game_clock_ms, 12345);
+    EXPECT_EQ(strategic_timer_ms, -2500);
+    EXPECT_EQ(ramp_factor, 0.5f);
+    std::vector<std::uint8_t> again;
+    ASSERT_EQ(save_build_image(again), 1);
+    EXPECT_EQ(again, bytes) << "the restored world saves to the same file";
+
+    // A file without the new last parts: the generator as the scenario start seeds it, no turn, no threat,
+    // no launcher, a new game minute of 30 seconds.
+    const std::size_t cut = offset_in_image(bytes, "world generator");
+    write_bytes(save_file(), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+    strategic_timer_ms = 5000;
+    restart();
+    scout = find(0, 2050);
+    ASSERT_NE(scout, nullptr);
+    EXPECT_EQ(scout->pitch_turn, 0.0f);
+    EXPECT_EQ(scout->escort_threat, nullptr);
+    EXPECT_EQ(scout->launcher, nullptr);
+    EXPECT_EQ(game_clock_ms, 30000);
+    EXPECT_EQ(strategic_timer_ms, 5000);
+    EXPECT_EQ(ramp_factor, 0.0f);
 }
 
 TEST_F(SavedGame, TheLastWordsAreOptionalAndSpeakersFillTheFirstSlots)
@@ -610,7 +707,7 @@ TEST_F(SavedGame, TheLastWordsAreOptionalAndSpeakersFillTheFirstSlots)
         text = nullptr;
     }
     tacops_display_flags = 0x77;
-    bytes.resize(bytes.size() - 12); // the tactical words and the chain reminder
+    bytes.resize(offset_in_image(bytes, "chain reminder") - 8); // from the tactical words on
     write_bytes(save_file(), bytes);
     restart();
     EXPECT_NE(find(0, 2050), nullptr);
@@ -630,7 +727,8 @@ TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
         static_cast<std::size_t>(std::find(good.begin(), good.end(), std::uint8_t(0x1A)) - good.begin() + 1);
     // A save cut anywhere after the header and before the optional last words (the two tactical words and
     // the chain reminder) is damaged, never more.
-    for (std::size_t size = body; size < good.size() - 12; ++size) {
+    const std::size_t optional = offset_in_image(good, "chain reminder") - 8;
+    for (std::size_t size = body; size < optional; ++size) {
         const SaveReadResult walked = save_walk(std::span(good.data(), size), nullptr, true);
         ASSERT_EQ(walked.status, -1) << size;
         ASSERT_EQ(walked.message, "Save file Corrupt, unexpected end of file") << size;
@@ -681,6 +779,10 @@ TEST_F(SavedGame, DamageEndsWithItsMessageAndTheFileStays)
         {object, {0x7F, 0x00}, "Save file Corrupt, invalid definition index"},
         {trailer + 2, {0x50, 0x00}, "Save file Corrupt, invalid controlled craft slot"},
         {trailer + 2, {0xFF, 0xFF}, "Save file Corrupt, invalid controlled craft slot"},
+        {offset_of("  launcher links"), {0xFF, 0xFF, 0xFF, 0x7F}, "Save file Corrupt, invalid launcher link count"},
+        {offset_of("  object states"), {0x00, 0x00, 0x00, 0x00}, "Save file Corrupt, invalid object state count"},
+        {offset_of("  object states") + 4, {0xFF, 0xFF, 0xFF, 0x7F}, "Save file Corrupt, invalid object state size"},
+        {offset_of("  clock phase") + 8, {0x00, 0x00, 0xC0, 0x7F}, "Save file Corrupt, invalid clock phase"},
     };
     for (const Edit& e : edits) {
         std::vector<std::uint8_t> bad = good;
