@@ -131,6 +131,7 @@ set(ORVAX_UNITY_SEPARATE_SOURCES
   src/terrain/terrain_planet.cpp
   src/terrain/terrain_trees.cpp
   src/terrain/terrain_viewer.cpp
+  src/world/awards.cpp
   tests/audio/mpeg_layer3_reference_test.cpp
   tests/audio/mpeg_layer3_test.cpp
   tests/audio/music_test.cpp

@@ -1,6 +1,7 @@
 # Sources of src/core/, relative to src/.
 list(APPEND ORVAX_GAME_SOURCES
   core/angles.cpp
+  core/block_pool.cpp
   core/debug_log.cpp
   core/display_state.cpp
   core/error_log.cpp

@@ -981,8 +981,14 @@ void collide_region_objects(Region* region)
     k = 0;
     for (DynamicObject* a = region->objects; a; ++k) {
         // The table is made at the first object's search; its rows are this pass's objects.
-        if (motions.current && k + FETCH_AHEAD < motions.rows.size())
+        if (motions.current && k + FETCH_AHEAD < motions.rows.size()) {
             fetch_pass_fields_ahead(motions.rows[k + FETCH_AHEAD].object);
+            // The beams' arrays of an object half as far on, whose pointers were asked for before: the
+            // table's objects all live until the pass ends.
+            const DynamicObject* o = motions.rows[k + FETCH_AHEAD / 2].object;
+            if (o->gun_points) __builtin_prefetch(o->gun_points);
+            if (o->turrets) __builtin_prefetch(o->turrets);
+        }
         DynamicObject* next = next_dynamic(a);
         if (a->collision_pass != pass) {
             a->collision_pass = pass;

@@ -2,6 +2,8 @@
 
 #include "data/object_definitions.h"
 
+#include "core/block_pool.h"
+#include "core/fatal_error.h"
 #include "core/game_config.h"
 #include "terrain/planets.h"
 #include "world/group.h"
@@ -262,4 +264,45 @@ bool object_is_immobile(const DynamicObject* object)
     default:
         return false;
     }
+}
+
+namespace {
+
+// The objects of the world are walked many times a frame, most of them by the same few fields: kept side
+// by side in a pool the walks stay on few pages. In a sanitizer build each object has an allocation of
+// its own, so that the sanitizer sees every use of one after it was freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool pooled = false;
+#else
+constexpr bool pooled = true;
+#endif
+
+// Never destroyed: objects may still be freed while the program ends.
+BlockPool& object_pool()
+{
+    static BlockPool* const pool = ORVAX_CHECK_ALLOC(new (std::nothrow) BlockPool(sizeof(DynamicObject)));
+    return *pool;
+}
+
+} // namespace
+
+void* DynamicObject::operator new(std::size_t size)
+{
+    if (void* p = operator new(size, std::nothrow)) return p;
+    throw std::bad_alloc();
+}
+
+void* DynamicObject::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    // A record that derives from the object (a fleet record) is larger and takes the plain heap.
+    if (!pooled || size != sizeof(DynamicObject)) return ::operator new(size, std::nothrow);
+    return object_pool().Take();
+}
+
+void DynamicObject::operator delete(void* p, std::size_t size) noexcept
+{
+    if (!pooled || size != sizeof(DynamicObject))
+        ::operator delete(p);
+    else
+        object_pool().Give(p);
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "core/transform.h"
 #include "core/vector.h"
@@ -229,6 +231,12 @@ enum : std::uint8_t {
 
 struct DynamicObject : MovingObject {
     // Identity, orders and state bytes.
+    union { // see the note at the top
+        std::uint8_t state_flags = 0;
+        std::uint8_t status_flags;
+        std::uint8_t emd_flags;
+        std::uint8_t emd_active;
+    };
     std::int16_t fleet_slot = -1; // 0 capital ship, 1..16 fighters, 17..32 shuttles, 33..48 ground
                                   // vehicles, 49..65 further craft, 66 the commander on foot; -1 none
     std::int16_t crew_index = -1; // roster index 0..236 of the person; -1 none
@@ -520,12 +528,6 @@ struct DynamicObject : MovingObject {
     };
     std::int16_t destination_region = -1;
     RelationNode* relations = nullptr;
-    union { // see the note at the top
-        std::uint8_t state_flags = 0;
-        std::uint8_t status_flags;
-        std::uint8_t emd_flags;
-        std::uint8_t emd_active;
-    };
     std::int32_t reach_id = -1; // last reach trigger signalled
     std::int32_t oxygen_ms = 0;
 
@@ -744,6 +746,11 @@ struct DynamicObject : MovingObject {
     DynamicObject(const DynamicObject&) = default;
     DynamicObject& operator=(const DynamicObject&) = default;
     ~DynamicObject() = default;
+
+    // Objects come from blocks of memory kept together (see dynamic_object.cpp).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // The definition is the supply platform's.
     bool IsSupplyPlatform() const;

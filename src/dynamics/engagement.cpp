@@ -22,6 +22,7 @@
 #include "core/vector3d.h"
 #include "crew/craft_weapons.h"
 #include "world/fleet_records.h"
+#include "world/region_lists.h"
 
 #include <strings.h>
 
@@ -107,8 +108,16 @@ void fire_missiles(DynamicObject* o, WorldObject* t, int range, int check_height
             if (tube.lock_ms == 0) tube.lock_ms = 1;
             if (!(m->lock_time < tube.lock_ms)) continue;
             // One missile in flight per launcher and target: one already there ends the whole step.
-            for (DynamicObject* x = o->region->objects; x; x = static_cast<DynamicObject*>(x->next))
+            const ListAhead ahead(o->region);
+            std::size_t k = 0;
+            for (DynamicObject* x = o->region->objects; x; x = static_cast<DynamicObject*>(x->next), ++k) {
+                if (const DynamicObject* a = ahead.at(k)) {
+                    __builtin_prefetch(a);
+                    __builtin_prefetch(&a->home);
+                    __builtin_prefetch(&a->target);
+                }
                 if (x->IsDynamic() && x->home == o && x->target == t) return;
+            }
             launch_object(o->region, LAUNCH_MISSILE, i, t, o, pair.definition_index, nullptr, 1.0f, -1);
             o->gun_ready_ms = 3000;
             tube.reload_ms = def->tube_reload_ms;

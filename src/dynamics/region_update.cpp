@@ -58,12 +58,10 @@ bool is_fleet_craft(const WorldObject* o)
     return d && d->fleet_slot >= 0;
 }
 
-// The objects of the region as the last census met them, in list order: most often the objects the
-// walks meet next, so their first lines are asked for a few steps before the walks reach them (a hint
-// only: an object that has gone since costs just the fetch).
+// The census and the update walk ask for the lines they read of the objects a few steps ahead, as the
+// last census met them.
 constexpr std::size_t FETCH_AHEAD = 4;
-const Region* walk_region = nullptr;
-std::vector<DynamicObject*> walk_order;
+std::vector<DynamicObject*>& walk_order = census_order.objects;
 
 void fetch_ahead(std::size_t k)
 {
@@ -85,8 +83,8 @@ void take_census(Region* region, Region* watched, int focus)
 {
     int missiles = 0, station_missiles = 0, carrier_missiles = 0;
     int persons = 0, station_persons = 0, carrier_persons = 0;
-    if (walk_region != region) walk_order.clear();
-    walk_region = region;
+    if (census_order.region != region) walk_order.clear();
+    census_order.region = region;
     std::size_t k = 0;
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
         fetch_ahead(k);

@@ -50,10 +50,7 @@ bool leaves_wreck(const WorldObject* o)
 
 bool still_linked(const WorldObject* o)
 {
-    if (!o->region) return false;
-    for (const DynamicObject* d = o->region->objects; d; d = next_dynamic(d))
-        if (d == o) return true;
-    return false;
+    return o->region && in_object_list(o->region, o);
 }
 
 void forget_in_tags(WorldObject* o)
@@ -82,10 +79,14 @@ void objects_held_in_regions(const WorldObject* const* objects, std::size_t coun
                     if (structure->home == objects[k]) held[k] = true;
             }
         // Holders are rare: the one that holds any of the batch is asked about each.
-        for (const DynamicObject* d = region->objects; d; d = next_dynamic(d))
-            if (object_refers_to_any(d, objects, count, every_field))
-                for (std::size_t k = 0; k < count; ++k)
-                    if (!held[k] && object_refers_to_any(d, objects + k, 1, every_field)) held[k] = true;
+        const ListAhead ahead(region);
+        std::size_t step = 0;
+        for (const DynamicObject* d = region->objects; d; d = next_dynamic(d), ++step) {
+            ahead.fetch(step);
+            if (!object_refers_to_any(d, objects, count, every_field)) continue;
+            for (std::size_t k = 0; k < count; ++k)
+                if (!held[k] && object_refers_to_any(d, objects + k, 1, every_field)) held[k] = true;
+        }
     }
 }
 
@@ -122,7 +123,10 @@ void object_removed(WorldObject* o, int leaving, bool held)
             MovingObject* structure = region->contents ? region->contents[i].object : nullptr;
             if (structure) clear_if(structure->home, o);
         }
-        for (DynamicObject* d = region->objects; d; d = next_dynamic(d)) {
+        const ListAhead ahead(region);
+        std::size_t step = 0;
+        for (DynamicObject* d = region->objects; d; d = next_dynamic(d), ++step) {
+            ahead.fetch(step);
             std::uint32_t fields = moved_fields;
             if (leaving) {
                 fields |= leaving_fields;

@@ -39,6 +39,7 @@
 #include <vector>
 
 Region* active_regions = nullptr;
+ListOrder census_order;
 
 namespace {
 
@@ -86,13 +87,6 @@ void iteration_forget(Region* region, const WorldObject* item, WorldObject* succ
     }
 }
 
-bool in_object_list(const Region* region, const WorldObject* object)
-{
-    for (const DynamicObject* o = region->objects; o; o = next_dynamic(o))
-        if (o == object) return true;
-    return false;
-}
-
 bool scenery_blocks_wreck(const WorldObject* object)
 {
     const auto* source = static_cast<const ScenerySource*>(object->scenery_source);
@@ -127,6 +121,17 @@ bool is_fleet_craft(const DynamicObject* object)
 }
 
 } // namespace
+
+bool in_object_list(const Region* region, const WorldObject* object)
+{
+    const ListAhead ahead(region);
+    std::size_t k = 0;
+    for (const DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
+        ahead.fetch(k);
+        if (o == object) return true;
+    }
+    return false;
+}
 
 void region_append_active(Region* region)
 {
@@ -172,8 +177,10 @@ void region_add_object(Region* region, DynamicObject* object, WorldObject* after
     if (!region->objects) {
         region->objects = object;
     } else {
+        const ListAhead ahead(region);
+        std::size_t k = 0;
         DynamicObject* last = region->objects;
-        while (last->next) last = next_dynamic(last);
+        for (; last->next; last = next_dynamic(last), ++k) ahead.fetch(k);
         last->next = object;
     }
     region_check_cycle(region);
@@ -183,7 +190,11 @@ void region_remove_object(Region* region, DynamicObject* object, int leaving)
 {
     if (!region || !object || !region->objects) return;
     WorldObject** link = reinterpret_cast<WorldObject**>(&region->objects);
-    while (*link && *link != object) link = &(*link)->next;
+    const ListAhead ahead(region);
+    for (std::size_t k = 0; *link && *link != object; ++k) {
+        ahead.fetch(k);
+        link = &(*link)->next;
+    }
     if (!*link) return;
     region->probe_coverage_cache = 0;
     iteration_forget(region, object, object->next);
@@ -234,7 +245,14 @@ void sweep_dead_objects(Region* region, int allow_wrecks)
 {
     DynamicObject* kept = nullptr; // last object that stays in the list
     DynamicObject* object = region->objects;
-    while (object) {
+    const ListAhead ahead(region);
+    for (std::size_t k = 0; object; ++k) {
+        if (const DynamicObject* a = ahead.at(k)) {
+            __builtin_prefetch(a);
+            __builtin_prefetch(&a->lifetime_ms);
+            __builtin_prefetch(&a->hud_timer_ms);
+            __builtin_prefetch(&a->wreck_ms);
+        }
         const bool dead = (object->lifetime_ms < 0 || (object->life_state == LIFE_DEAD && object->wreck_ms == 0)) &&
                           object->hud_timer_ms == 0;
         if (!dead) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/transform.h"
 #include "core/vector3d.h"
@@ -80,12 +82,46 @@ inline DynamicObject* next_dynamic(const DynamicObject* object)
     return static_cast<DynamicObject*>(object->next);
 }
 
+// The objects of one region in list order as the frame's census last met them (kept by the region
+// update). A walk along the list asks through it for the objects a few steps ahead instead of waiting on
+// each link in turn: a hint only, nothing is read through it, so an object that has gone or moved in the
+// list since costs just the fetch.
+struct ListOrder {
+    const Region* region = nullptr;
+    std::vector<DynamicObject*> objects;
+};
+extern ListOrder census_order;
+
+// The census order as a walk along one region's list uses it; it is looked up at each step, so a census
+// taken while the walk runs (from something the walk calls) changes only the hints.
+class ListAhead {
+  public:
+    static constexpr std::size_t steps = 8;
+    explicit ListAhead(const Region* region) : region_(region) {}
+    // The object `steps` further on than the k-th of the walk, or null.
+    const DynamicObject* at(std::size_t k) const
+    {
+        if (!region_ || census_order.region != region_ || k + steps >= census_order.objects.size()) return nullptr;
+        return census_order.objects[k + steps];
+    }
+    // Asks for its link.
+    void fetch(std::size_t k) const
+    {
+        if (const DynamicObject* o = at(k)) __builtin_prefetch(o);
+    }
+
+  private:
+    const Region* region_;
+};
+
 // One pass over everything in a region: the content group's static objects, the objects, the shots and
 // the marks, in that order. The region keeps the state, so one pass at a time per region; an item that
 // leaves its list during the pass does not break it.
 WorldObject* region_first_object(Region* region);
 WorldObject* region_next_object(Region* region);
 
+// Whether the object is one of the region's objects.
+bool in_object_list(const Region* region, const WorldObject* object);
 // Links an object into the region's objects after `after` when that is a dynamic object of the list,
 // else at the end.
 void region_add_object(Region* region, DynamicObject* object, WorldObject* after);

@@ -35,12 +35,19 @@ namespace {
 // that moves the object to another region does not end the walk.
 template <typename F> void for_each_object(F f)
 {
-    for (Region* r = active_regions; r; r = r->next_active)
-        for (DynamicObject* o = r->objects; o;) {
+    for (Region* r = active_regions; r; r = r->next_active) {
+        const ListAhead ahead(r);
+        std::size_t k = 0;
+        for (DynamicObject* o = r->objects; o; ++k) {
+            if (const DynamicObject* a = ahead.at(k)) {
+                __builtin_prefetch(a);
+                __builtin_prefetch(&a->script);
+            }
             DynamicObject* next = next_dynamic(o);
             f(o);
             o = next;
         }
+    }
 }
 
 // The other objects of the object's region, each once.
@@ -431,7 +438,13 @@ void script_signal_attacked(DynamicObject* object)
 void script_signal_damage_level(DynamicObject* object, int old_level, int new_level)
 {
     if (!object || !object->region) return;
-    for (DynamicObject* w = object->region->objects; w; w = next_dynamic(w)) {
+    const ListAhead ahead(object->region);
+    std::size_t k = 0;
+    for (DynamicObject* w = object->region->objects; w; w = next_dynamic(w), ++k) {
+        if (const DynamicObject* a = ahead.at(k)) {
+            __builtin_prefetch(a);
+            __builtin_prefetch(&a->script);
+        }
         if (!w->script) continue;
         const std::uint8_t* found = nullptr;
         for_each_trigger(w, TRIGGER_DAMAGE_LEVEL, [&](const std::uint8_t* t) {

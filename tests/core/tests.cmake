@@ -1,5 +1,6 @@
 orvax_test_suite(core
   core/angles_test.cpp
+  core/block_pool_test.cpp
   core/game_calendar_test.cpp
   core/game_random_test.cpp
   core/integer_math_test.cpp
