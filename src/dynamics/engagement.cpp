@@ -108,11 +108,9 @@ void fire_missiles(DynamicObject* o, WorldObject* t, int range, int check_height
             if (tube.lock_ms == 0) tube.lock_ms = 1;
             if (!(m->lock_time < tube.lock_ms)) continue;
             // One missile in flight per launcher and target: one already there ends the whole step.
-            const ListAhead ahead(o->region);
-            std::size_t k = 0;
-            for (DynamicObject* x = o->region->objects; x; x = static_cast<DynamicObject*>(x->next), ++k) {
-                if (const DynamicObject* a = ahead.at(k)) {
-                    __builtin_prefetch(a);
+            ListAhead ahead(o->region);
+            for (DynamicObject* x = o->region->objects; x; x = static_cast<DynamicObject*>(x->next)) {
+                if (const DynamicObject* a = ahead.step()) {
                     __builtin_prefetch(&a->home);
                     __builtin_prefetch(&a->target);
                 }

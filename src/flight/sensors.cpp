@@ -190,10 +190,9 @@ void update_tracked_contacts(DynamicObject* object)
     const bool sees_cloaked = cloak_detection_ready(object);
     const bool person = object_is_person(object);
     if (n > 0 && object->region) {
-        const ListAhead ahead(object->region);
-        std::size_t k = 0;
-        for (DynamicObject* c = object->region->objects; c; c = next_dynamic(c), ++k) {
-            ahead.fetch(k);
+        ListAhead ahead(object->region);
+        for (DynamicObject* c = object->region->objects; c; c = next_dynamic(c)) {
+            ahead.step();
             if (c == object) continue;
             if (object->surface_tag && c->surface_tag) continue;
             if (!c->IsActive()) continue;
@@ -240,10 +239,9 @@ DynamicObject* ai_nearest_hostile(DynamicObject* object, WorldObject* reference,
     const bool station = object_is_station(object);
     const int own_kind = object->definition ? object->definition->kind : -1;
     const bool seeker = object->definition && object->definition->guidance == 9;
-    const ListAhead ahead(object->region);
-    std::size_t k = 0;
-    for (DynamicObject* c = object->region->objects; c; c = next_dynamic(c), ++k) {
-        ahead.fetch(k);
+    ListAhead ahead(object->region);
+    for (DynamicObject* c = object->region->objects; c; c = next_dynamic(c)) {
+        ahead.step();
         if (c == object || !c->IsActive() || object_is_immobile(c)) continue;
         if (c->effect_flags & 0x20) continue;
         if (object_is_cloaked(c) && !sees_cloaked) continue;

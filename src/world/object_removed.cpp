@@ -79,10 +79,9 @@ void objects_held_in_regions(const WorldObject* const* objects, std::size_t coun
                     if (structure->home == objects[k]) held[k] = true;
             }
         // Holders are rare: the one that holds any of the batch is asked about each.
-        const ListAhead ahead(region);
-        std::size_t step = 0;
-        for (const DynamicObject* d = region->objects; d; d = next_dynamic(d), ++step) {
-            ahead.fetch(step);
+        ListAhead ahead(region);
+        for (const DynamicObject* d = region->objects; d; d = next_dynamic(d)) {
+            ahead.step();
             if (!object_refers_to_any(d, objects, count, every_field)) continue;
             for (std::size_t k = 0; k < count; ++k)
                 if (!held[k] && object_refers_to_any(d, objects + k, 1, every_field)) held[k] = true;
@@ -123,10 +122,9 @@ void object_removed(WorldObject* o, int leaving, bool held)
             MovingObject* structure = region->contents ? region->contents[i].object : nullptr;
             if (structure) clear_if(structure->home, o);
         }
-        const ListAhead ahead(region);
-        std::size_t step = 0;
-        for (DynamicObject* d = region->objects; d; d = next_dynamic(d), ++step) {
-            ahead.fetch(step);
+        ListAhead ahead(region);
+        for (DynamicObject* d = region->objects; d; d = next_dynamic(d)) {
+            ahead.step();
             std::uint32_t fields = moved_fields;
             if (leaving) {
                 fields |= leaving_fields;

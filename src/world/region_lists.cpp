@@ -124,10 +124,9 @@ bool is_fleet_craft(const DynamicObject* object)
 
 bool in_object_list(const Region* region, const WorldObject* object)
 {
-    const ListAhead ahead(region);
-    std::size_t k = 0;
-    for (const DynamicObject* o = region->objects; o; o = next_dynamic(o), ++k) {
-        ahead.fetch(k);
+    ListAhead ahead(region);
+    for (const DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
+        ahead.step();
         if (o == object) return true;
     }
     return false;
@@ -177,10 +176,9 @@ void region_add_object(Region* region, DynamicObject* object, WorldObject* after
     if (!region->objects) {
         region->objects = object;
     } else {
-        const ListAhead ahead(region);
-        std::size_t k = 0;
+        ListAhead ahead(region);
         DynamicObject* last = region->objects;
-        for (; last->next; last = next_dynamic(last), ++k) ahead.fetch(k);
+        for (; last->next; last = next_dynamic(last)) ahead.step();
         last->next = object;
     }
     region_check_cycle(region);
@@ -190,11 +188,7 @@ void region_remove_object(Region* region, DynamicObject* object, int leaving)
 {
     if (!region || !object || !region->objects) return;
     WorldObject** link = reinterpret_cast<WorldObject**>(&region->objects);
-    const ListAhead ahead(region);
-    for (std::size_t k = 0; *link && *link != object; ++k) {
-        ahead.fetch(k);
-        link = &(*link)->next;
-    }
+    for (ListAhead ahead(region); *link && *link != object; link = &(*link)->next) ahead.step();
     if (!*link) return;
     region->probe_coverage_cache = 0;
     iteration_forget(region, object, object->next);
@@ -245,10 +239,9 @@ void sweep_dead_objects(Region* region, int allow_wrecks)
 {
     DynamicObject* kept = nullptr; // last object that stays in the list
     DynamicObject* object = region->objects;
-    const ListAhead ahead(region);
-    for (std::size_t k = 0; object; ++k) {
-        if (const DynamicObject* a = ahead.at(k)) {
-            __builtin_prefetch(a);
+    ListAhead ahead(region);
+    while (object) {
+        if (const DynamicObject* a = ahead.step()) {
             __builtin_prefetch(&a->lifetime_ms);
             __builtin_prefetch(&a->hud_timer_ms);
             __builtin_prefetch(&a->wreck_ms);

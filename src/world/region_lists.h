@@ -92,26 +92,27 @@ struct ListOrder {
 };
 extern ListOrder census_order;
 
-// The census order as a walk along one region's list uses it; it is looked up at each step, so a census
-// taken while the walk runs (from something the walk calls) changes only the hints.
+// The census order as a walk along one region's list uses it, called once at each object the walk meets.
+// The order is looked up at each step, so a census taken while the walk runs (from something the walk
+// calls) changes only the hints.
 class ListAhead {
   public:
     static constexpr std::size_t steps = 8;
     explicit ListAhead(const Region* region) : region_(region) {}
-    // The object `steps` further on than the k-th of the walk, or null.
-    const DynamicObject* at(std::size_t k) const
+    // Asks for the link of the object `steps` further on than the one the walk is at, and returns that
+    // object (null when the order does not reach it) for the walk to ask for the fields it reads.
+    const DynamicObject* step()
     {
+        const std::size_t k = at_++;
         if (!region_ || census_order.region != region_ || k + steps >= census_order.objects.size()) return nullptr;
-        return census_order.objects[k + steps];
-    }
-    // Asks for its link.
-    void fetch(std::size_t k) const
-    {
-        if (const DynamicObject* o = at(k)) __builtin_prefetch(o);
+        const DynamicObject* o = census_order.objects[k + steps];
+        __builtin_prefetch(o);
+        return o;
     }
 
   private:
     const Region* region_;
+    std::size_t at_ = 0;
 };
 
 // One pass over everything in a region: the content group's static objects, the objects, the shots and

@@ -1377,17 +1377,17 @@ template <class A> void xfer_object_state(A& a, DynamicObject& o)
 void xfer_object_states(Out& out)
 {
     out.note("object states");
-    std::int32_t count = 0;
+    const std::size_t count_at = out.w.size();
+    out.w.i32(0);
+    std::uint32_t count = 0;
     for (int r = 0; r < region_count; ++r)
-        for (DynamicObject* o = regions[r].objects; o; o = next_dynamic(o)) ++count;
-    out.i32(count);
-    for (int r = 0; r < region_count; ++r)
-        for (DynamicObject* o = regions[r].objects; o; o = next_dynamic(o)) {
+        for (DynamicObject* o = regions[r].objects; o; o = next_dynamic(o), ++count) {
             const std::size_t at = out.w.size();
             out.w.i32(0);
             xfer_object_state(out, *o);
             out.w.patch_u32(at, static_cast<std::uint32_t>(out.w.size() - at - 4));
         }
+    out.w.patch_u32(count_at, count);
 }
 
 void xfer_object_states(In& in)

@@ -36,13 +36,9 @@ namespace {
 template <typename F> void for_each_object(F f)
 {
     for (Region* r = active_regions; r; r = r->next_active) {
-        const ListAhead ahead(r);
-        std::size_t k = 0;
-        for (DynamicObject* o = r->objects; o; ++k) {
-            if (const DynamicObject* a = ahead.at(k)) {
-                __builtin_prefetch(a);
-                __builtin_prefetch(&a->script);
-            }
+        ListAhead ahead(r);
+        for (DynamicObject* o = r->objects; o;) {
+            if (const DynamicObject* a = ahead.step()) __builtin_prefetch(&a->script);
             DynamicObject* next = next_dynamic(o);
             f(o);
             o = next;
@@ -438,13 +434,9 @@ void script_signal_attacked(DynamicObject* object)
 void script_signal_damage_level(DynamicObject* object, int old_level, int new_level)
 {
     if (!object || !object->region) return;
-    const ListAhead ahead(object->region);
-    std::size_t k = 0;
-    for (DynamicObject* w = object->region->objects; w; w = next_dynamic(w), ++k) {
-        if (const DynamicObject* a = ahead.at(k)) {
-            __builtin_prefetch(a);
-            __builtin_prefetch(&a->script);
-        }
+    ListAhead ahead(object->region);
+    for (DynamicObject* w = object->region->objects; w; w = next_dynamic(w)) {
+        if (const DynamicObject* a = ahead.step()) __builtin_prefetch(&a->script);
         if (!w->script) continue;
         const std::uint8_t* found = nullptr;
         for_each_trigger(w, TRIGGER_DAMAGE_LEVEL, [&](const std::uint8_t* t) {
