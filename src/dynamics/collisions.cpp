@@ -26,6 +26,7 @@ std::int32_t collision_pairs_close = 0;
 bool near_miss = false;
 bool collision_grid_enabled = true;
 bool collision_table_mending = true;
+bool collision_pair_reject = true;
 void (*collision_pair_observer)(DynamicObject* a, DynamicObject* b) = nullptr;
 
 void collision_counters_clear()
@@ -138,6 +139,8 @@ struct MotionSource {
     Vector3d from; // sweep_start
     Vector3d to;   // previous_position
     const ObjectDefinition* definition;
+    const ObjectDefinition* own_definition; // definition: whether the object is a weapon
+    const WorldObject* target;
     float radius;
     std::uint32_t moving_flags; // the OBJECT_DYNAMIC and OBJECT_SHOT bits
     std::uint8_t state_flags;   // COLLISION_TAKES_PART
@@ -149,6 +152,8 @@ MotionSource source_of(const DynamicObject* o)
     source.from = o->sweep_start;
     source.to = o->previous_position;
     source.definition = o->head_definition;
+    source.own_definition = o->definition;
+    source.target = o->target;
     source.radius = o->radius;
     source.moving_flags = o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT);
     source.state_flags = o->state_flags & COLLISION_TAKES_PART;
@@ -162,7 +167,13 @@ struct alignas(64) Motion {
     double shot_widen; // what the shot search widens the object's box by
     double reach;      // at least half the widest pair distance collision_test_pair can use, and rounding
     DynamicObject* object;
+    // What the pair reject reads besides: the object's target, twice its extent (its radius, a mine's
+    // grown by 50), the room for rounding, and whether it is a weapon other than a grenade.
+    const WorldObject* target;
+    double extent2;
+    double rounding;
     bool takes_part;
+    bool armed;
     MotionSource source; // what the row was made from
 };
 
@@ -352,6 +363,10 @@ Motion motion_of(DynamicObject* o)
     // test compares in single precision, hence the room for its rounding.
     const double extent = static_cast<double>(o->radius) + (object_is_mine_kind(o) ? 50.0 : 0.0);
     m.reach = 8.0 * extent + 1.0 + 1e-6 * magnitude;
+    m.target = o->target;
+    m.extent2 = 2.0 * extent;
+    m.rounding = 1.0 + 1e-6 * magnitude;
+    m.armed = is_weapon(o) && !is_grenade(o);
     m.takes_part = (o->state_flags & COLLISION_TAKES_PART) != 0;
     m.source = source_of(o);
     return m;
@@ -360,8 +375,10 @@ Motion motion_of(DynamicObject* o)
 bool same_motion(const Motion& a, const Motion& b)
 {
     // Bit for bit, so that a bound that is not a number matches itself.
-    return a.object == b.object && a.takes_part == b.takes_part &&
-           std::memcmp(a.lo, b.lo, sizeof a.lo) == 0 && std::memcmp(a.hi, b.hi, sizeof a.hi) == 0 &&
+    return a.object == b.object && a.takes_part == b.takes_part && a.target == b.target && a.armed == b.armed &&
+           std::memcmp(&a.extent2, &b.extent2, sizeof a.extent2) == 0 &&
+           std::memcmp(&a.rounding, &b.rounding, sizeof a.rounding) == 0 && std::memcmp(a.lo, b.lo, sizeof a.lo) == 0 &&
+           std::memcmp(a.hi, b.hi, sizeof a.hi) == 0 &&
            std::memcmp(&a.shot_widen, &b.shot_widen, sizeof a.shot_widen) == 0 &&
            std::memcmp(&a.reach, &b.reach, sizeof a.reach) == 0;
 }
@@ -388,7 +405,8 @@ bool row_still_right(const Motion& row, const DynamicObject* o)
     d |= radius_now ^ radius_was;
     d |= (o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT)) ^ was.moving_flags;
     d |= static_cast<std::uint8_t>(o->state_flags & COLLISION_TAKES_PART) ^ was.state_flags;
-    return d == 0 && o->head_definition == was.definition;
+    return d == 0 && o->head_definition == was.definition && o->definition == was.own_definition &&
+           o->target == was.target;
 }
 
 // A row whose motion changed while the grid stands: the grid keeps it in its old cells, and when the new
@@ -522,11 +540,14 @@ void motions_unchecked()
         motions.current = false;
 }
 
-// Whether a pair lies too far apart on some axis for collision_test_pair to find anything: the cheap
-// reject before the exact test. A NaN bound never rejects.
+// Whether a pair lies too far apart on some axis for collision_test_pair to find anything, as collide_pair
+// would call it: the cheap reject before the pair's rules and the exact test. The pair distance is twice
+// the sum of the extents, three times more when a weapon (not a grenade) takes part, four times when
+// neither does and both have the same target. A NaN bound never rejects.
 bool too_far_apart(const Motion& a, const Motion& b)
 {
-    const double room = a.reach + b.reach;
+    const double times = a.armed || b.armed ? 3.0 : a.target && a.target == b.target ? 4.0 : 1.0;
+    const double room = times * (a.extent2 + b.extent2) * (1.0 + 1e-6) + a.rounding + b.rounding;
     for (int i = 0; i < 3; ++i)
         if (b.lo[i] - a.hi[i] > room || a.lo[i] - b.hi[i] > room) return true;
     return false;
@@ -976,7 +997,7 @@ void collide_region_objects(Region* region)
     // table is built again after every contact, and the walk goes on behind b as the list then stands.
     // The look-ahead of craft on a planet surface acts before the exact test, so there every pair is tested.
     motions_stale();
-    const bool reject_early = !(debug_flag_A && region->planet_surface);
+    const bool reject_early = collision_pair_reject && !(debug_flag_A && region->planet_surface);
     const std::uint32_t pass = ++pass_count;
     k = 0;
     for (DynamicObject* a = region->objects; a; ++k) {

@@ -34,6 +34,9 @@ extern bool collision_grid_enabled;
 // After a contact or a strike the searches' table of motions is checked against the region and mended
 // where it differs; off, it is built again from scratch (the same results, far slower). On by default.
 extern bool collision_table_mending;
+// The pair search's cheap reject of pairs too far apart for the pair test; off, every pair of objects taking
+// part goes to the pair's rules and test (the same results, far slower). On by default.
+extern bool collision_pair_reject;
 // Sees every pair of objects that passes the cheap reject and goes to the pair test, in order (tools and
 // tests); null when nobody watches.
 struct DynamicObject;

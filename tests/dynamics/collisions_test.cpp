@@ -693,13 +693,15 @@ TEST_F(Collisions, TheGridAndTheMendedTableFindThePairsOfTheWholeWalk)
             collision_pair_observer = nullptr;
             collision_grid_enabled = true;
             collision_table_mending = true;
+            collision_pair_reject = true;
             objects_made = nullptr;
             on_pair = nullptr;
         }
     } restore;
 
     // One run of the pass over the layout of `seed`; what it left, as text.
-    auto run = [&](unsigned seed, bool with_grid, bool mending) {
+    // `joins`: an object joins and another dies while the pass runs.
+    auto run = [&](unsigned seed, bool with_grid, bool mending, bool reject = true, bool joins = true) {
         std::mt19937 random(seed);
         auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
         auto chance = [&](double p) { return uniform(0.0, 1.0) < p; };
@@ -709,6 +711,7 @@ TEST_F(Collisions, TheGridAndTheMendedTableFindThePairsOfTheWholeWalk)
         pairs_seen.clear();
         collision_grid_enabled = with_grid;
         collision_table_mending = mending;
+        collision_pair_reject = reject;
 
         const double spread = std::array<double, 4>{40.0, 300.0, 3000.0, 30000.0}[random() % 4];
         const bool sides_share_x = chance(0.4);
@@ -741,6 +744,7 @@ TEST_F(Collisions, TheGridAndTheMendedTableFindThePairsOfTheWholeWalk)
         const std::size_t join_at = random() % 8, kill_at = random() % 8;
         const Vector3d join_point(uniform(-spread, spread), 0, 0);
         on_pair = [&](DynamicObject* a, DynamicObject*) {
+            if (!joins) return;
             if (pairs_seen.size() == join_at + 1) made.push_back(body(craft, "Late", 10, join_point, join_point));
             if (pairs_seen.size() == kill_at + 1) a->life_state = LIFE_DEAD;
         };
@@ -776,6 +780,13 @@ TEST_F(Collisions, TheGridAndTheMendedTableFindThePairsOfTheWholeWalk)
         const std::string walked = run(seed, false, false);
         ASSERT_EQ(run(seed, false, true), walked);
         ASSERT_EQ(run(seed, true, true), walked);
+        // The cheap reject turns away only pairs the pair test would: without it every pair is tested,
+        // and the world ends the same (near_miss keeps the last pair's answer, so it is left out).
+        const auto world_of = [](std::string out) {
+            out.erase(0, out.find('\n') + 1);
+            return out.erase(out.find("near "), 7);
+        };
+        ASSERT_EQ(world_of(run(seed, false, false, false, false)), world_of(run(seed, true, true, true, false)));
         bool contact = false;
         for (std::size_t at = walked.find(" by "); at != std::string::npos; at = walked.find(" by ", at + 1))
             contact = contact || walked[at + 4] != '-';
