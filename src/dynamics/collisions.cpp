@@ -134,13 +134,13 @@ bool boxes_overlap(const Box& a, const Box& b)
 // nothing moved: every response that may move, add or relink an object marks it stale, and the next
 // search builds it again from the list. Its storage is kept from frame to frame.
 // Everything of an object a row of the motion table is made from (the definitions themselves stay as they
-// are while the pass runs): a row whose object still shows the same, bit for bit, is still right.
+// are while the pass runs), besides the target the row keeps itself: a row whose object still shows the
+// same, bit for bit, is still right.
 struct MotionSource {
     Vector3d from; // sweep_start
     Vector3d to;   // previous_position
     const ObjectDefinition* definition;
     const ObjectDefinition* own_definition; // definition: whether the object is a weapon
-    const WorldObject* target;
     float radius;
     std::uint32_t moving_flags; // the OBJECT_DYNAMIC and OBJECT_SHOT bits
     std::uint8_t state_flags;   // COLLISION_TAKES_PART
@@ -153,7 +153,6 @@ MotionSource source_of(const DynamicObject* o)
     source.to = o->previous_position;
     source.definition = o->head_definition;
     source.own_definition = o->definition;
-    source.target = o->target;
     source.radius = o->radius;
     source.moving_flags = o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT);
     source.state_flags = o->state_flags & COLLISION_TAKES_PART;
@@ -362,10 +361,10 @@ Motion motion_of(DynamicObject* o)
     // The pair distance is twice the sum of the radii (a mine's grown by 50), at most four times more; the
     // test compares in single precision, hence the room for its rounding.
     const double extent = static_cast<double>(o->radius) + (object_is_mine_kind(o) ? 50.0 : 0.0);
-    m.reach = 8.0 * extent + 1.0 + 1e-6 * magnitude;
     m.target = o->target;
     m.extent2 = 2.0 * extent;
     m.rounding = 1.0 + 1e-6 * magnitude;
+    m.reach = 4.0 * m.extent2 + m.rounding;
     m.armed = is_weapon(o) && !is_grenade(o);
     m.takes_part = (o->state_flags & COLLISION_TAKES_PART) != 0;
     m.source = source_of(o);
@@ -379,8 +378,7 @@ bool same_motion(const Motion& a, const Motion& b)
            std::memcmp(&a.extent2, &b.extent2, sizeof a.extent2) == 0 &&
            std::memcmp(&a.rounding, &b.rounding, sizeof a.rounding) == 0 && std::memcmp(a.lo, b.lo, sizeof a.lo) == 0 &&
            std::memcmp(a.hi, b.hi, sizeof a.hi) == 0 &&
-           std::memcmp(&a.shot_widen, &b.shot_widen, sizeof a.shot_widen) == 0 &&
-           std::memcmp(&a.reach, &b.reach, sizeof a.reach) == 0;
+           std::memcmp(&a.shot_widen, &b.shot_widen, sizeof a.shot_widen) == 0;
 }
 
 // Whether the row still stands for its object as it is: made from the same values it would be made from
@@ -406,7 +404,7 @@ bool row_still_right(const Motion& row, const DynamicObject* o)
     d |= (o->flags & (OBJECT_DYNAMIC | OBJECT_SHOT)) ^ was.moving_flags;
     d |= static_cast<std::uint8_t>(o->state_flags & COLLISION_TAKES_PART) ^ was.state_flags;
     return d == 0 && o->head_definition == was.definition && o->definition == was.own_definition &&
-           o->target == was.target;
+           o->target == row.target;
 }
 
 // A row whose motion changed while the grid stands: the grid keeps it in its old cells, and when the new
