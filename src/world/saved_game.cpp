@@ -28,6 +28,7 @@
 #include "effects/scenery.h"
 #include "flight/cargo_transfer.h"
 #include "hud/camera.h"
+#include "hud/contact_list.h"
 #include "hud/view_state.h"
 #include "onfoot/fp_character.h"
 #include "platform/byte_reader.h"
@@ -1929,6 +1930,11 @@ int save_build_image(std::vector<std::uint8_t>& image)
     }
     Out out;
     const Numbering numbers = number_instances();
+    // The numbering put every region's statics back in their group order, which the restore reads them
+    // in, but the radar contact list was built in the order the last depth sort left. The file does not
+    // hold the list: the saving game builds it again at its next use, as the restored game does, from the
+    // same order.
+    contact_count = -1;
     out.numbers = &numbers;
     char header[64];
     std::snprintf(header, sizeof header, "QX Save Game, Saved using %s %s\n", "", " 0.03.24");

@@ -9,9 +9,10 @@
 # record's clock and the phase of its minute, the radar contacts and the recent-object tables.
 #
 # Then the game's own save: Alt+G at frame 314, slot 1 and the dialog's yes save the career and end the
-# game, whose world is dumped as it ends; a fresh process continues it with C. Its start has the world the
-# saver left, radar contacts in their order included, and 1000 frames on it has the world of the saving
-# process continued with C from the same file.
+# game, whose world is dumped as it ends; a fresh process continues the slot's file with C. Its start dump
+# is the saver's last, whole: the radar contacts in their order included (the save puts the region's
+# statics back in the order the restore reads them in, so the saver builds its contact list again as the
+# restored game does).
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/world_dump_compare.cmake)
@@ -60,4 +61,36 @@ foreach(side hooked continued)
       "--- ${side}\n${${side}}")
   endif()
 endforeach()
-message(STATUS "the restored games' worlds match the game that saved them")
+
+# The game's own save: Alt+G, slot 1 and the dialog's yes. The slot's file, as the profile's commander file
+# of a fresh copy, is continued with C.
+set(slotted ${WORK_DIR}/slotted)
+set(reloaded ${WORK_DIR}/reloaded)
+demo_career_game(${slotted})
+set_game_resolution(${slotted} 640x480)
+set(ENV{ORVAX_TEST_KEYS} "46,W312,234,W10,L400:120,W8,L280:265,W20,16")
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/slotted.txt)
+set(ENV{ORVAX_TEST_FRAMES} 600)
+unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})
+run_orvax_game(${slotted})
+unset(ENV{ORVAX_TEST_WORLD_DUMP})
+if(NOT EXISTS ${slotted}/save/player0.sg1 OR NOT EXISTS ${WORK_DIR}/slotted.txt)
+  message(FATAL_ERROR "the save-game screen wrote no slot 1, or the game no world dump as it ended")
+endif()
+file(REMOVE_RECURSE ${reloaded})
+file(COPY ${slotted}/ DESTINATION ${reloaded})
+file(COPY_FILE ${slotted}/save/player0.sg1 ${reloaded}/save/player0.sgd)
+set(ENV{ORVAX_TEST_KEYS} 46)
+set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/reloaded.txt)
+set(ENV{ORVAX_TEST_FRAMES} 60)
+run_orvax_game(${reloaded})
+foreach(name ORVAX_TEST_START_DUMP ORVAX_TEST_KEYS ORVAX_TEST_FRAME_MS ORVAX_TEST_UNTIMED_LOAD ORVAX_TEST_FRAMES)
+  unset(ENV{${name}})
+endforeach()
+file(READ ${WORK_DIR}/slotted.txt slotted)
+file(READ ${WORK_DIR}/reloaded.txt reloaded)
+if(NOT slotted MATCHES "\n  contact 1 " OR NOT slotted STREQUAL reloaded)
+  message(FATAL_ERROR "the game continued from the save-game screen's slot differs from the game that saved it:\n"
+    "--- saved\n${slotted}\n--- continued\n${reloaded}")
+endif()
+message(STATUS "the restored games' worlds match the games that saved them")
