@@ -241,7 +241,9 @@ void say_sound_off()
 {
     if (sound_off_said) return;
     sound_off_said = true;
-    const std::string line = std::string("Sound is off: ") + audio_open_failure();
+    // The player's word for any failure to open or start the device: what the library says about it
+    // (an error code of its own, the name it gives itself) tells a player nothing.
+    const std::string line = "no sound device could be opened, the game plays silent";
     append_debug_log(line);
     if (debug_log_is_open()) debug_printf("%s\n", line.c_str());
     std::fprintf(stderr, "%s\n", line.c_str());

@@ -39,7 +39,12 @@ constexpr int SHUTTLE_PLACES = 20;
 constexpr int VEHICLE_PLACES = 4;
 constexpr int LAST_CREW_INDEX = 116; // crew are the roster indexes 0..116; guests and the rest are not
 constexpr int NOBODY = 255;
-// Bit 27 of the object flags: a person on foot heads back aboard (the recall of order_return_to_base).
+// Bit 27 of the object flags: a person on foot heads back aboard. The evacuate flag is OBJECT_RECALLED
+// itself, one mark with two ways in rather than two flags that collide: the game sets it when a person
+// cannot go where he was sent on his own (order_return_to_base for one away from his home region, recall
+// of a crew-steered object), and the Evacuate item sets or clears it by hand. Either way it asks the same
+// thing, that he be fetched back aboard: the transporter takes up marked crew, the team operations mark
+// those they set down, and the tactical display shows marked persons as evacuees.
 constexpr std::uint32_t EVACUATE_FLAG = OBJECT_RECALLED;
 
 // Each text-built menu notes the code of its items by ordinal.

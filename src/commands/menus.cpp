@@ -435,17 +435,25 @@ Menu* menu_from_text(int* result, Menu* menu, const char* text, int x, int y, in
     return menu;
 }
 
+namespace {
+
+// The first title line of a menu ("" when it has none).
+const char* menu_title(const Menu* menu)
+{
+    for (int i = 0; i < menu->used_count; ++i)
+        if (menu->items[std::size_t(i)].kind == MENU_TITLE) return menu->items[std::size_t(i)].text.c_str();
+    return "";
+}
+
+} // namespace
+
 void menu_note_open(const Menu* menu)
 {
     if (!menu || !debug_log_is_open()) return;
-    const char* title = "";
     int count = 0;
-    for (int i = 0; i < menu->used_count; ++i) {
-        const MenuItem& item = menu->items[std::size_t(i)];
-        if (item.kind == MENU_TITLE && !*title) title = item.text.c_str();
-        if (item.kind == MENU_ITEM) ++count;
-    }
-    debug_printf("menu open \"%s\" items %d\n", title, count);
+    for (int i = 0; i < menu->used_count; ++i)
+        if (menu->items[std::size_t(i)].kind == MENU_ITEM) ++count;
+    debug_printf("menu open \"%s\" items %d\n", menu_title(menu), count);
 }
 
 void Menu::LayoutColumns(int x, int y, int limit)
@@ -964,6 +972,9 @@ void menu_close_all()
 {
     if (!root_menu) return;
     Menu* root = root_menu;
+    // The trace names the chain closed, and whether it was the frame's status pop-up.
+    if (debug_log_is_open())
+        debug_printf("menu close \"%s\"%s\n", menu_title(root), root == info_menu ? " status pop-up" : "");
     root->Close();
     delete root;
     root_menu = nullptr;

@@ -42,8 +42,8 @@ namespace {
 
 // Bit of ShipRecord::order_flags: launched by the player's order.
 constexpr std::uint8_t ORDERED_BY_PLAYER = 0x08;
-// The flag bit that asks a crew person to evacuate (the same bit recalls a craft that cannot reach
-// its destination).
+// The flag bit that asks a crew person to evacuate: OBJECT_RECALLED, the same "fetch him back" mark the
+// game sets on one that cannot reach his destination on his own (see world_object.h).
 constexpr std::uint32_t PERSON_EVACUATE = OBJECT_RECALLED;
 constexpr int CRAFT_TYPE_CAPACITY = 50;
 

@@ -34,6 +34,22 @@ std::string mpeg(double seconds, const std::string& title = {})
     return std::string(b.begin(), b.end());
 }
 
+// An ID3v2 block of `body` bytes in version `major` (4 may carry a footer): frame-like bytes inside, as
+// a picture's would be.
+std::string id3v2(int major, int body, bool footer = false)
+{
+    std::string b = "ID3";
+    b += char(major);
+    b += '\0';
+    b += char(footer ? 0x10 : 0);
+    for (int shift : {21, 14, 7, 0}) b += char((body >> shift) & 0x7F);
+    std::string content(std::size_t(body), '\0');
+    for (std::size_t i = 0; i + 4 < content.size(); i += 97) content.replace(i, 4, "\xFF\xFB\x90\x64");
+    b += content;
+    if (footer) b += "3DI" + b.substr(3, 7);
+    return b;
+}
+
 std::string base(const std::string& path)
 {
     return path.substr(path.find_last_of("/\\") + 1);
@@ -195,7 +211,8 @@ TEST_F(Music, TheControlsStepThroughTheOrder)
 TEST_F(Music, ATrackThatDoesNotDecodeIsPassedOver)
 {
     dir.write("main_theme.mp3", mpeg(1.0));
-    // A file that starts with an ID3v2 tag does not open, nor does one that is no MPEG audio at all.
+    // A file whose ID3v2 block is not followed by a frame header does not open, nor does one that is
+    // no MPEG audio at all.
     dir.write("b.mp3", "ID3\x03" + std::string(10, '\0') + mpeg(1.0));
     dir.write("c.mp3", std::string(5000, 'x'));
     Start();
@@ -272,39 +289,67 @@ TEST_F(Music, ALateRefillPlaysSilenceAndGoesOn)
     EXPECT_GE(first_loud(after), 0);
 }
 
-TEST_F(Music, AnId3v1BlockIsLeftOutAndShortFilesOpenSafely)
+TEST_F(Music, Id3BlocksAreLeftOutAndShortFilesOpenSafely)
 {
     const std::string plain = mpeg(0.5), tagged = mpeg(0.5, "Title");
     ASSERT_EQ(tagged.size(), plain.size() + 128);
-    dir.write("plain.mp3", plain);
-    dir.write("tagged.mp3", tagged);
+    const int frames = int(plain.size());
     struct Case {
         const char* name;
         std::string bytes;
         int open;
+        int start;
         int window;
     } cases[] = {
-        {"plain.mp3", plain, 0, int(plain.size())},
-        {"tagged.mp3", tagged, 0, int(plain.size())},
+        {"plain.mp3", plain, 0, 0, frames},
+        {"tagged.mp3", tagged, 0, 0, frames},
+        {"v2.mp3", id3v2(3, 3000) + plain, 0, 3010, frames},
+        // A large block (its size needs all four 7-bit bytes' worth of carries) before an ID3v1 block.
+        {"v2_v1.mp3", id3v2(3, 70000) + tagged, 0, 70010, frames},
+        {"v2_footer.mp3", id3v2(4, 500, true) + plain, 0, 520, frames},
+        // A block whose size runs past the file's end leaves nothing to play.
+        {"v2_cut.mp3", id3v2(3, 3000).substr(0, 1000), 2, 1000, 0},
+        // A size byte with its top bit set is no ID3v2 header: the file is read from its first byte.
+        {"v2_bad_size.mp3", std::string("ID3\x03\x00\x00\x00\x00\x80\x00", 10) + plain, 2, 0, frames + 10},
         // Shorter than a tag block: read whole, even when it starts "TAG".
-        {"short_tag.mp3", "TAG" + std::string(60, 'x'), 2, 63},
-        {"tiny.mp3", std::string(3, 'x'), 2, 3},
+        {"short_tag.mp3", "TAG" + std::string(60, 'x'), 2, 0, 63},
+        {"tiny.mp3", std::string(3, 'x'), 2, 0, 3},
     };
     for (const Case& c : cases) {
         dir.write(c.name, c.bytes);
         MusicStream s;
         EXPECT_EQ(s.Open((dir / c.name).string().c_str()), c.open) << c.name;
+        EXPECT_EQ(s.window.WindowStart(), c.start) << c.name;
         EXPECT_EQ(s.window.WindowLength(), c.window) << c.name;
     }
-    // Both decode to the same samples.
-    MusicStream a, b;
+    // Every file that opens decodes to the same samples.
+    MusicStream a;
     ASSERT_EQ(a.Open((dir / "plain.mp3").string().c_str()), 0);
-    ASSERT_EQ(b.Open((dir / "tagged.mp3").string().c_str()), 0);
-    std::vector<std::uint8_t> pa(400000), pb(400000);
-    const int na = a.decoder.Read(pa.data(), int(pa.size())), nb = b.decoder.Read(pb.data(), int(pb.size()));
+    std::vector<std::uint8_t> pa(400000);
+    const int na = a.decoder.Read(pa.data(), int(pa.size()));
     EXPECT_GT(na, 0);
-    EXPECT_EQ(na, nb);
-    EXPECT_EQ(pa, pb);
+    for (const char* name : {"tagged.mp3", "v2.mp3", "v2_v1.mp3", "v2_footer.mp3"}) {
+        MusicStream b;
+        ASSERT_EQ(b.Open((dir / name).string().c_str()), 0) << name;
+        std::vector<std::uint8_t> pb(400000);
+        EXPECT_EQ(b.decoder.Read(pb.data(), int(pb.size())), na) << name;
+        EXPECT_EQ(pa, pb) << name;
+    }
+}
+
+// A main theme as players' files are, with an ID3v2 block before its frames and an ID3v1 block after
+// them, is the first track and is heard.
+TEST_F(Music, ATrackWithId3BlocksPlays)
+{
+    dir.write("main_theme.mp3", id3v2(3, 4000) + mpeg(1.0, "Theme"));
+    Start();
+    music_play();
+    EXPECT_EQ(Playing(), "main_theme.mp3");
+    ASSERT_TRUE(music_sound && music_sound->stream);
+    EXPECT_TRUE(music_sound->GetStatus() & 1);
+    const std::vector<std::int16_t> heard = Run(4000);
+    EXPECT_GE(first_loud(heard), 0);
+    EXPECT_EQ(music_stream_underruns, 0);
 }
 
 } // namespace

@@ -79,21 +79,41 @@ set(steps
   # engines' push, and Alt+E sets the commander down on the ground below; W walks, F flies the jetpack, 2
   # draws the pistol and Enter fires it (its first pull loads a clip); Tab twice and Alt+D take him back
   # aboard.
-  "${brake_pulses}11,W5900,218,W50,17*50,W50,33*50,W60,2*3,W60,28*60,W100,15,W5,15,W5,232,W30"
+  "${brake_pulses}11,W5900,218")
+set(steps_after_step_out
+  "W50,17*50,W50,33*50,W60,2*3,W60,28*60,W100,15,W5,15,W5,232,W30"
   # The fighter's launch from the HUD: Fighter Control lists the bays, FC 1's square opens its menu, LAUNCH
   # and the missile loadout's SEARCH AND DESTROY send it out.
   "L610:297,W10,L576:299,W10,L530:285,W10,L455:207,W40"
   # The save-game screen: slot 1 and the dialog's yes; then Q at the start menu.
   "234,W10,L400:120,W8,L280:265,W20,16")
 string(JOIN "," keys ${steps})
+# The frame of the step out on TarsisPrime: the keys up to its Alt+E, each entry as many frames as it
+# takes (W<n> n, T<text> one a character, any other one).
+set(step_out_frame 0)
+string(REPLACE "," ";" entries "${keys}")
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "^W([0-9]+)$")
+    math(EXPR step_out_frame "${step_out_frame} + ${CMAKE_MATCH_1}")
+  elseif(entry MATCHES "^T(.+)$")
+    string(LENGTH "${CMAKE_MATCH_1}" length)
+    math(EXPR step_out_frame "${step_out_frame} + ${length}")
+  else()
+    math(EXPR step_out_frame "${step_out_frame} + 1")
+  endif()
+endforeach()
+string(JOIN "," after ${steps_after_step_out})
+string(APPEND keys ",${after}")
 
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_FRAMES} 12760)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
-# On foot on TarsisPrime, during the walk below the hovering ship.
-set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 11760:${WORK_DIR}/on_foot.txt)
+# On foot on TarsisPrime, right after the step out below the hovering ship (the Alt+E entry's key is read
+# the frame after its own).
+math(EXPR step_out_frame "${step_out_frame} + 2")
+set(ENV{ORVAX_TEST_WORLD_DUMP_AT} ${step_out_frame}:${WORK_DIR}/on_foot.txt)
 set(ENV{ORVAX_TEST_AUDIO_CAPTURE} ${WORK_DIR}/capture.wav)
 set(ENV{ORVAX_TEST_SOUND_LOG} ${WORK_DIR}/sound.log)
 # OpenAL Soft reports its errors on the error output: the run fails on any.
@@ -103,6 +123,28 @@ choose_headless_render_device()
 execute_process(COMMAND ${ORVAX} -w1 WORKING_DIRECTORY ${dir} RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0 OR errors MATCHES "\\(EE\\)")
   message(FATAL_ERROR "the played game ended with status ${status}:\n${errors}")
+endif()
+# The step out on TarsisPrime: the commander stands still on the ground, not in the air by the hovering
+# ship (the ship's centre lies more than its radius above his feet), unhurt.
+file(READ ${WORK_DIR}/on_foot.txt on_foot)
+if(NOT on_foot MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object 0 \"ADA\" " OR NOT on_foot MATCHES "\nplayer slot 66 \"ADA\" ")
+  message(FATAL_ERROR "the commander did not step out on TarsisPrime:\n${on_foot}")
+endif()
+if(NOT on_foot MATCHES "\nplayer slot 66 \"ADA\" speed 0\\.000 velocity 0\\.000 0\\.000 0\\.000\n  on_foot weightless 0 on_ground 1 pos [-0-9.]+ [-0-9.]+ ([-0-9.]+)\n")
+  message(FATAL_ERROR "the commander does not stand on TarsisPrime's ground after the step out:\n${on_foot}")
+endif()
+set(feet ${CMAKE_MATCH_1})
+if(NOT on_foot MATCHES "\n  object 0 \"COMMAND CRAFT\" [^\n]* pos [-0-9.]+ [-0-9.]+ ([-0-9]+)[.0-9]* [^\n]* radius ([0-9]+)")
+  message(FATAL_ERROR "no capital ship in the dump of the step out:\n${on_foot}")
+endif()
+math(EXPR above "${CMAKE_MATCH_1} - ${CMAKE_MATCH_2}")
+string(REGEX REPLACE "\\..*" "" feet "${feet}")
+if(NOT above GREATER feet)
+  message(FATAL_ERROR "the commander stands at height ${feet}, by the ship's hull (its centre less its radius "
+    "${above}), not on the ground below it:\n${on_foot}")
+endif()
+if(NOT on_foot MATCHES "\n  care life 100 ")
+  message(FATAL_ERROR "the commander was hurt by the step out on TarsisPrime:\n${on_foot}")
 endif()
 foreach(name ORVAX_TEST_KEYS ORVAX_TEST_DEBUG_LOG ORVAX_TEST_WORLD_DUMP ORVAX_TEST_WORLD_DUMP_AT ORVAX_TEST_AUDIO_CAPTURE ORVAX_TEST_SOUND_LOG)
   unset(ENV{${name}})
@@ -148,10 +190,6 @@ if(log MATCHES "unit hit on GCV-VALOR by Ground collision")
   message(FATAL_ERROR "the capital ship struck the ground at the planetfall")
 endif()
 check_capital_ship_whole("${world}" "the planetfall")
-file(READ ${WORK_DIR}/on_foot.txt on_foot)
-if(NOT on_foot MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object 0 \"ADA\" " OR NOT on_foot MATCHES "\nplayer slot 66 \"ADA\" ")
-  message(FATAL_ERROR "the commander did not step out on TarsisPrime:\n${on_foot}")
-endif()
 # The fighter launched from the HUD: its menus in the debug log, and FC-1 out over TarsisPrime, launched by
 # the capital ship.
 expect_texts(${WORK_DIR}/played.log "the debug log of the fighter's launch"

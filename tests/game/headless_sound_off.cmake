@@ -1,5 +1,6 @@
 # Without a sound device the game says once, on the error output and in its log (jxpapidebug.log), that
-# sound is off and why, and plays on silent. The device is taken away by giving the sound library a
+# no sound device could be opened and that it plays silent, in those words and nothing more (no library
+# error or device name), and plays on. The device is taken away by giving the sound library a
 # driver that does not exist.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
@@ -15,13 +16,13 @@ execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${WORK_DIR} RESULT_VAR
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the game without a sound device ended with status ${status}:\n${errors}")
 endif()
-string(REGEX MATCHALL "Sound is off: no sound device could be opened[^\n]*" said "${errors}")
-list(LENGTH said times)
-if(NOT times EQUAL 1)
-  message(FATAL_ERROR "the error output says ${times} times that sound is off:\n${errors}")
+set(line "no sound device could be opened, the game plays silent")
+string(REGEX MATCHALL "[^\n]*sound device[^\n]*" said "${errors}")
+if(NOT said STREQUAL line)
+  message(FATAL_ERROR "the error output does not say once, in plain words, that sound is off:\n${errors}")
 endif()
-file(READ ${WORK_DIR}/jxpapidebug.log log)
-if(NOT log MATCHES "Sound is off: no sound device could be opened")
-  message(FATAL_ERROR "the game's log does not say that sound is off:\n${log}")
+file(STRINGS ${WORK_DIR}/jxpapidebug.log log REGEX "sound device")
+if(NOT log STREQUAL line)
+  message(FATAL_ERROR "the game's log does not say once, in plain words, that sound is off: ${log}")
 endif()
 message(STATUS "${said}")

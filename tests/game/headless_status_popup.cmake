@@ -20,7 +20,9 @@ set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 run_orvax_game(${WORK_DIR}/game)
 file(READ ${log} trace)
-foreach(line "key 59" "key 59" "key 45" "hotspot 51" "menu open \"COMMAND CRAFT\"" "menu choose 3"
+# X closes the chain that the frame's status pop-up is: the trace says so right before the key, so that a
+# run whose frames drift (the pop-up already gone, or not yet built) fails here.
+foreach(line "key 59" "key 59" " status pop-up\nkey 45\n" "hotspot 51" "menu open \"COMMAND CRAFT\"" "menu choose 3"
              "menu open \"COMMAND CRAFT ORDERS\"")
   string(FIND "${trace}" "${line}" found)
   if(found EQUAL -1)

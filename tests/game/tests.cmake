@@ -135,6 +135,18 @@ foreach(size 640x480 1024x768)
   set_tests_properties(headless_radar_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 
+# The same keys and I: the display panel's target page shows the drifting hulk in the target view's box,
+# in its own proportions (a box of another shape than the screen's does not stretch it).
+add_test(NAME headless_target_view_1024x768
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target_view_1024x768
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/target_view_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=1024x768
+    ${demo_career} -DKEYS=46,${wait_launch}20,0,20,0,53,0,14,0,23,0 -DFRAME_MS=20 -DSHOT=337 -DFRAMES=340
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_target_view_1024x768 PROPERTIES TIMEOUT 600)
+
 # A click on the shield gauge's label once the launch is done opens the shield-level menu beside it, and a
 # click on its last row chooses 100 %: the debug log names the hot spot, the menu and the choice, the
 # screenshot shows the open menu (the mouse in window pixels).

@@ -4,8 +4,11 @@
 # on the pop-up's first entry, FLIGHT. The debug log must show each screen entered and flight resumed
 # after it, in order; a screen still open when the next key comes swallows that key, so a screen that is
 # not left breaks the chain.
-# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR; SCREENS: KEY:ID pairs separated by '|' (the flight key that
-# opens the screen and the screen id the dispatcher logs).
+# The first screen is pictured before the pointer goes to EXIT: the button's rectangle (x 572..620, y 20..50
+# of the 640x480 screen) must show the drawn button of reference/exit_button.png, so that the run does not
+# pass through a corner with nothing drawn in it.
+# Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR; SCREENS: KEY:ID pairs separated by '|'
+# (the flight key that opens the screen and the screen id the dispatcher logs).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 demo_career_game(${WORK_DIR})
 
@@ -32,8 +35,23 @@ set(ENV{ORVAX_TEST_FRAMES} ${frames})
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/debug.log)
 unset(ENV{ORVAX_TEST_MOUSE})
-unset(ENV{ORVAX_TEST_SCREENSHOT})
+# The first screen's key is entry 292 (read the frame after); its screenshot comes 30 frames later.
+set(ENV{ORVAX_TEST_SCREENSHOT} 322)
+file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 run_orvax_game(${WORK_DIR})
+unset(ENV{ORVAX_TEST_SCREENSHOT})
+# The 640x480 screen lies centred in the window, whose size the PNG header gives.
+set(shot ${WORK_DIR}/SHOTS/PHOTO000.PNG)
+file(READ ${shot} size OFFSET 16 LIMIT 8 HEX)
+string(SUBSTRING "${size}" 0 8 width)
+string(SUBSTRING "${size}" 8 8 height)
+math(EXPR x "(0x${width} - 640) / 2 + 572")
+math(EXPR y "(0x${height} - 480) / 2 + 20")
+execute_process(COMMAND ${COMPARE} ${CMAKE_CURRENT_LIST_DIR}/reference/exit_button.png ${shot} ${OUTPUT_DIR} 8 20
+  ${x},${y},49,31 RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the first screen's EXIT button is not drawn as reference/exit_button.png shows")
+endif()
 
 file(STRINGS ${WORK_DIR}/debug.log lines REGEX "^(Initializing frontend with|Active Screen is) ")
 # The entries after the start's own: "Initializing frontend with ID" and then "Active Screen is 20" for each.

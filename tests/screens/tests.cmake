@@ -354,6 +354,7 @@ endforeach()
 # Miscon and the roster.
 add_test(NAME headless_screen_exits
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_screen_exits
     "-DSCREENS=238:18|220:19|249:8|246:17|250:10|219:11" -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/screen_exits.cmake)
 set_tests_properties(headless_screen_exits PROPERTIES TIMEOUT 900)

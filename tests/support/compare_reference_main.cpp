@@ -1,6 +1,7 @@
 // Compares a PNG written by a run of the game with a reference picture, for the headless tests that
 // drive the game itself:
-//   orvax-compare-reference REFERENCE ACTUAL OUTPUT_DIR TOLERANCE MAX_BAD_PIXELS
+//   orvax-compare-reference REFERENCE ACTUAL OUTPUT_DIR TOLERANCE MAX_BAD_PIXELS [X,Y,W,H]
+// With X,Y,W,H the reference is only that rectangle of the actual picture (one button, say).
 // Exit status 0 when the pictures match (or ORVAX_UPDATE_REFERENCES=1 wrote the reference), 1 when they
 // do not (the actual and difference pictures are then in OUTPUT_DIR), 2 on bad arguments or input.
 #include "platform/image/png_codec.h"
@@ -22,13 +23,30 @@ bool parse_count(const char* text, int& value)
     return r.ec == std::errc() && r.ptr == end && value >= 0;
 }
 
+// "X,Y,W,H": a rectangle of at least one pixel.
+bool parse_rectangle(const char* text, int (&value)[4])
+{
+    const char* at = text;
+    const char* end = text + std::strlen(text);
+    for (int i = 0; i < 4; ++i) {
+        auto r = std::from_chars(at, end, value[i]);
+        if (r.ec != std::errc() || value[i] < 0 || (i < 3 ? r.ptr == end || *r.ptr != ',' : r.ptr != end))
+            return false;
+        at = r.ptr + 1;
+    }
+    return value[2] > 0 && value[3] > 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int tolerance = 0, max_bad = 0;
-    if (argc != 6 || !parse_count(argv[4], tolerance) || !parse_count(argv[5], max_bad)) {
-        std::fprintf(stderr, "usage: orvax-compare-reference REFERENCE ACTUAL OUTPUT_DIR TOLERANCE MAX_BAD_PIXELS\n");
+    int crop[4] = {};
+    if (argc < 6 || argc > 7 || !parse_count(argv[4], tolerance) || !parse_count(argv[5], max_bad) ||
+        (argc == 7 && !parse_rectangle(argv[6], crop))) {
+        std::fprintf(stderr,
+                     "usage: orvax-compare-reference REFERENCE ACTUAL OUTPUT_DIR TOLERANCE MAX_BAD_PIXELS [X,Y,W,H]\n");
         return 2;
     }
     std::ifstream f(argv[2], std::ios::binary);
@@ -45,10 +63,15 @@ int main(int argc, char** argv)
     }
     // One A8R8G8B8 level: bytes B, G, R, A; rows packed for the comparison.
     const ImageLevel& level = actual.at(0, 0);
-    const int width = level.width, height = level.height;
+    if (argc == 7 && (crop[0] + crop[2] > level.width || crop[1] + crop[3] > level.height)) {
+        std::fprintf(stderr, "%s lies outside the %dx%d picture\n", argv[6], level.width, level.height);
+        return 2;
+    }
+    const int width = argc == 7 ? crop[2] : level.width, height = argc == 7 ? crop[3] : level.height;
     std::vector<std::uint8_t> bgra(std::size_t(width) * height * 4);
     for (int y = 0; y < height; ++y)
-        std::memcpy(bgra.data() + std::size_t(y) * width * 4, level.data.data() + std::size_t(y) * level.row_pitch,
+        std::memcpy(bgra.data() + std::size_t(y) * width * 4,
+                    level.data.data() + std::size_t(y + crop[1]) * level.row_pitch + std::size_t(crop[0]) * 4,
                     std::size_t(width) * 4);
     ReferenceResult result = compare_reference_image(argv[1], argv[3], bgra.data(), width, height, tolerance, max_bad);
     if (!result.message.empty()) std::fprintf(result.ok ? stdout : stderr, "%s\n", result.message.c_str());

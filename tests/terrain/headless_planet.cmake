@@ -2,8 +2,8 @@
 # writes, each run ended through the normal path (status 0).
 #   MODE surface: a start on TarsisPrime's landing field (--day-offset OFFSET picks the local hour), 600
 #     frames with a screenshot near the end; the world dump at the end has the player's craft on the
-#     field among its surface objects, and the planet loaded once. With REPEAT the run is made twice and
-#     the saved games and world dumps must be byte-identical.
+#     field among its surface objects, and the planet loaded once. With REPEAT the run is made again
+#     without the picture and the saved games and world dumps must be byte-identical.
 #   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
 #     planetfall starts by itself and moves it into the surface region. A short run gives the planet
 #     seen from orbit during the orbit entry, a long one the ground after the landing: the ship comes in
@@ -90,7 +90,9 @@ if(MODE STREQUAL "surface")
   endforeach()
   compare_picture(${REFERENCE} ${WORK_DIR}/first/shot.png)
   if(REPEAT)
-    run_restored(${WORK_DIR}/second 600 590)
+    # The second run looks at no picture, so it draws on the recording device: what it saves and dumps
+    # must not depend on the device either.
+    run_restored(${WORK_DIR}/second 600 none)
     foreach(file player.sav end.txt)
       execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/first/${file} ${WORK_DIR}/second/${file}
         RESULT_VARIABLE differ)

@@ -17,10 +17,10 @@ orvax_test_suite(terrain
   terrain/vertex_programs_test.cpp
 )
 
-# The demo planet in the running game at 1024x768: a start on the landing field at local noon (made
-# twice: the two runs must save and dump the same bytes) and at local midnight, and the planetfall from
-# orbit to the ground.
-foreach(run "noon;108;ON" "night;828;OFF")
+# The demo planet in the running game at 1024x768: a start on the landing field in the morning, at 09:00
+# local time (made twice: the two runs must save and dump the same bytes), and in the evening, at 21:00
+# local time, and the planetfall from orbit to the ground.
+foreach(run "0900;108;ON" "2100;828;OFF")
   list(GET run 0 name)
   list(GET run 1 offset)
   list(GET run 2 repeat)

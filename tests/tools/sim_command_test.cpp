@@ -217,8 +217,9 @@ TEST_F(SimCommand, StoredTraces)
 }
 
 // A run depends only on its script: run again in the same process, it prints the same trace, byte for byte
-// (a generator, a table or a cache that outlives a run would show here as a second trace that differs; the
-// skirmish's wings draw random directions).
+// (a generator, a table, a counter or a cache that outlives a run would show here as a second trace that
+// differs; the skirmish's wings draw random directions, and the engagement's last frame tests pairs, which
+// the next run's frame 0 must not print).
 TEST_F(SimCommand, ARunRepeatedInOneProcessPrintsTheSameTrace)
 {
     TempDir empty;
@@ -226,7 +227,7 @@ TEST_F(SimCommand, ARunRepeatedInOneProcessPrintsTheSameTrace)
         const char* script;
         bool own_data;
     };
-    for (const Case& c : {Case{"melee", true}, Case{"fight", false}, Case{"skirmish", true}}) {
+    for (const Case& c : {Case{"melee", true}, Case{"fight", false}, Case{"skirmish", true}, Case{"engagement", true}}) {
         SCOPED_TRACE(c.script);
         const std::string file = (std::filesystem::path(ORVAX_SOURCE_DIR) / "tests/tools/sim" / c.script).string();
         CommandResult r = run_tool(c.own_data ? empty.path() : game->path(), "sim " + file + ".sim --repeat 3");

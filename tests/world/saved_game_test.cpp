@@ -7,8 +7,10 @@
 
 #include "commands/recent_objects.h"
 #include "crew/crew_messages.h"
+#include "core/error_log.h"
 #include "core/frame_state.h"
 #include "core/game_random.h"
+#include "core/working_dir.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "crew/record_image.h"
@@ -591,6 +593,55 @@ TEST_F(SavedGame, FilesThatHoldNoGame)
     EXPECT_EQ(restore_game(), 0); // no end of the header
     gamer->instant_action_kind = 1;
     EXPECT_EQ(save_game(), 0);
+}
+
+// The game's error log in the test's game directory.
+std::string error_log_text()
+{
+    std::ifstream in(ERROR_LOG_FILE, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A world without the player's craft (his record back in its bay, in no region) is not saved over the
+// last save; a file that holds such a world all the same is refused by the start: the career's scenario
+// starts afresh (none of the saved links), and the error log says why.
+TEST_F(SavedGame, AWorldWithoutThePlayersCraftIsNeitherSavedNorRestored)
+{
+    start_linked_world();
+    ASSERT_EQ(save_game(), 1);
+    const std::vector<std::uint8_t> kept = read_bytes(save_file());
+    const auto state = player_object->state;
+    player_object->state = SLOT_FREE;
+    EXPECT_EQ(save_game(), 0);
+    EXPECT_EQ(read_bytes(save_file()), kept);
+    EXPECT_NE(error_log_text().find("Saved game not written: no player craft\n"), std::string::npos);
+    const std::vector<std::uint8_t> without = image();
+    player_object->state = state;
+    write_bytes(save_file(), without);
+
+    restart();
+    EXPECT_NE(error_log_text().find("Saved game refused: " + save_path("player.sav") + " holds no player craft\n"),
+              std::string::npos)
+        << error_log_text();
+    ASSERT_TRUE(player_craft_present());
+    const DynamicObject* home = find(0, 2049);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->target, nullptr);
+    EXPECT_EQ(home->towed, nullptr);
+}
+
+// A career whose scenario file is missing starts nothing, not even a saved world of its own: no player
+// craft and no objects (the game goes back to the start menu), with the file named in the error log.
+TEST_F(SavedGame, ACareerWithoutItsScenarioFileStartsNothing)
+{
+    start_linked_world();
+    ASSERT_EQ(save_game(), 1);
+    set_text(gamer->scenario_file, "gone_R0000");
+    restart();
+    EXPECT_EQ(player_object, nullptr);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(region(r).objects, nullptr) << r;
+    EXPECT_NE(error_log_text().find("Restart: no scenario file gone_R0000.MIS\n"), std::string::npos)
+        << error_log_text();
 }
 
 // A restored game counts its chain reminder on from where the save stood; a file that ends before that

@@ -336,6 +336,8 @@ bool SimRun::Run(std::FILE* out, std::string& error)
                        &phase_clock_300, &phase_clock_400, &phase_clock_2500})
         *clock = 0;
     ends.clear();
+    // The collision counters are the frame's: frame 0 prints them before any frame of this run cleared them.
+    collision_counters_clear();
     // Without the game's settings the player's flight reads the defaults of a new configuration.
     const bool own_settings = !game_config.FindSetting("DefaultRollYaw");
     if (own_settings) {

@@ -3,6 +3,7 @@
 #include "audio/sound_system.h"
 #include "platform/audio/audio_device.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -43,7 +44,21 @@ int MusicStream::Open(const char* name)
         file.SeekFromEnd(-128);
         tagged = file.Read(tag, 3) == 3 && std::memcmp(tag, "TAG", 3) == 0;
     }
-    window.Open(&file, 0, tagged ? length - 128 : length);
+    // A leading ID3v2 block is no audio either: "ID3", two version bytes, the flags and the size of
+    // what follows its 10-byte header in four bytes of 7 bits (a footer flag adds 10 more bytes).
+    // Whatever comes after it must start with a frame header, as an untagged file must.
+    int start = 0;
+    std::uint8_t head[10] = {};
+    if ((file.Flags() & Stream::kSeekable) && length >= 10) {
+        file.Seek(0);
+        if (file.Read(head, 10) == 10 && std::memcmp(head, "ID3", 3) == 0 && head[3] != 0xFF && head[4] != 0xFF &&
+            (head[6] | head[7] | head[8] | head[9]) < 0x80) {
+            const int size = head[6] << 21 | head[7] << 14 | head[8] << 7 | head[9];
+            start = std::min(10 + size + ((head[5] & 0x10) ? 10 : 0), length);
+        }
+    }
+    const int end = tagged ? length - 128 : length;
+    window.Open(&file, start, std::max(end - start, 0));
     int rate = 0, stereo = 0;
     if (decoder.Open(&window, &rate, &stereo, 1, 0, 0) != 0) return 2;
     channels = stereo ? 2 : 1;

@@ -1,8 +1,8 @@
 #pragma once
-// The decoding state of a streaming sound: an MP3 file (without a trailing ID3v1 block) decoded to
-// 16-bit PCM, kept flowing into the sound's queue of device buffers. The queue holds a ring of
-// MUSIC_STREAM_CHUNKS chunks of about 3/32 s each; a chunk the device has played is filled again with
-// the next decoded samples by SoundBuffer::Refill.
+// The decoding state of a streaming sound: an MP3 file (without a leading ID3v2 or trailing ID3v1
+// block) decoded to 16-bit PCM, kept flowing into the sound's queue of device buffers. The queue holds
+// a ring of MUSIC_STREAM_CHUNKS chunks of about 3/32 s each; a chunk the device has played is filled
+// again with the next decoded samples by SoundBuffer::Refill.
 #include "audio/mpeg/mpeg_audio_stream.h"
 #include "audio/stream/file_stream.h"
 #include "audio/stream/window_stream.h"

@@ -18,16 +18,6 @@ ALCcontext* context = nullptr;
 bool loopback = false;
 float listener_at[3] = {};
 std::vector<AudioVoice*> voices;
-std::string open_failure;
-
-// The OpenAL error of the device (or of the library before a device exists) as words.
-std::string alc_error_words(ALCdevice* on)
-{
-    const ALCenum error = alcGetError(on);
-    if (error == ALC_NO_ERROR) return "";
-    const ALCchar* words = alcGetString(nullptr, error);
-    return words ? std::string(" (OpenAL: ") + words + ")" : "";
-}
 
 ALenum al_format(int channels, int bits)
 {
@@ -53,16 +43,8 @@ bool audio_open(AudioDeviceKind kind, bool hrtf)
 {
     audio_close();
     loopback = kind == AudioDeviceKind::loopback;
-    open_failure.clear();
     device = loopback ? alcLoopbackOpenDeviceSOFT(nullptr) : alcOpenDevice(nullptr);
-    if (!device) {
-        const char* name = loopback ? nullptr : alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
-        open_failure = std::string("no sound device could be opened") +
-                       (name && *name ? std::string(" (the default device is \"") + name + "\")"
-                                      : std::string(" (the system offers no output device)")) +
-                       alc_error_words(nullptr);
-        return false;
-    }
+    if (!device) return false;
     std::vector<ALCint> attributes;
     if (loopback) {
         attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
@@ -75,7 +57,6 @@ bool audio_open(AudioDeviceKind kind, bool hrtf)
     attributes.push_back(0);
     context = alcCreateContext(device, attributes.data());
     if (!context || !alcMakeContextCurrent(context)) {
-        open_failure = "the sound device refused to play" + alc_error_words(device);
         if (context) alcDestroyContext(context);
         context = nullptr;
         alcCloseDevice(device);
@@ -87,11 +68,6 @@ bool audio_open(AudioDeviceKind kind, bool hrtf)
     alListenerfv(AL_ORIENTATION, orientation);
     std::memset(listener_at, 0, sizeof listener_at);
     return true;
-}
-
-const char* audio_open_failure()
-{
-    return open_failure.c_str();
 }
 
 void audio_close()

@@ -22,8 +22,6 @@ inline constexpr int audio_loopback_rate = 44100;
 // Opens the device with HRTF on or off. False when no device could be opened (the game then runs
 // silent). A device already open is closed first.
 bool audio_open(AudioDeviceKind kind, bool hrtf);
-// Why the last audio_open failed, in plain words; empty after one that succeeded.
-const char* audio_open_failure();
 void audio_close();
 bool audio_present();
 bool audio_is_loopback();
