@@ -113,7 +113,7 @@ string(FIND "${world}" "\nplayer slot ${player_slot}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the player is not in slot ${player_slot}:\n${world}")
 endif()
-if(KIND STREQUAL "commander" AND NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER\\.3D ")
+if(KIND STREQUAL "commander" AND NOT world MATCHES "\nregion 1 TARSISZ\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER\\.3D ")
   message(FATAL_ERROR "the commander's capital ship did not come through the gate to Tarsis:\n${world}")
 endif()
 

@@ -559,7 +559,7 @@ add_test(NAME headless_career_save_slot
     -DAFTER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/list_slots.txt "-DAFTER_LINES=slot 1 \"SAVED GAME\" selectable 1"
     -DKEYS=46,${wait_launch}234,0 "-DLOG_LINES=Initializing frontend with 25"
     "-DMOUSE=300:400,120,0/305:400,120,1/307:400,120,0/312:280,265,0/320:280,265,1/322:280,265,0"
-    "-DDUMP_LINES=region 1 Tarsis" -DFRAME_MS=20 -DSHOT=318 -DFRAMES=340
+    "-DDUMP_LINES=region 1 TARSISZ" -DFRAME_MS=20 -DSHOT=318 -DFRAMES=340
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_save_slot PROPERTIES TIMEOUT 600)
 # A new career through the character creation form: C, the first empty profile row and YES, a typed
