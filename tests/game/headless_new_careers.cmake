@@ -38,9 +38,9 @@ if(KIND STREQUAL "commander")
   set(base GALCOMHQ)
   set(player_slot "0 \"COMMAND CRAFT\"")
 elseif(KIND STREQUAL "commander_tarsis")
-  # The form's second LAUNCH REGION, TARSIS (S): the arrow at y 160 opens the list, TARSIS 24 pixels
-  # below the arrow's top. The capital ship starts beside Tarsis Dock and flies ahead.
-  set(choices "L282:160,W3,L330:184,W3")
+  # The form's second LAUNCH REGION, TARSIS (S): the arrow at y 160 opens the list, with its scroll row
+  # above the entries, left of the arrow. The capital ship starts beside Tarsis Dock and flies ahead.
+  set(choices "L282:160,W3,L250:201,W3")
   set(play ${fly_ahead})
   set(base "Tarsis Dock")
   set(player_slot "0 \"COMMAND CRAFT\"")
@@ -57,7 +57,7 @@ elseif(KIND STREQUAL "sfm")
 elseif(KIND STREQUAL "psp")
   set(choices "${caste_insurgent},${second_career}")
   set(play ${fly_ahead})
-  set(base "Oruna Outpost")
+  set(base "Landing Field")
   set(player_slot "1 ")
 elseif(KIND STREQUAL "mrn")
   # The marine's third region, TarsisPrime: the LAUNCH REGION arrow (y 160) opens a list with a scroll row
