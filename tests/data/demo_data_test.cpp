@@ -204,9 +204,8 @@ TEST_F(DemoData, SpaceRegionsEndInZAndEveryScenarioReachesWhatItNames)
         EXPECT_EQ(reached_from(galaxy, &r).size(), galaxy.regions.size() - 1) << name << " does not reach every region";
     }
 
-    ASSERT_EQ(bases_load_bytes(read_bytes(fs::path(ORVAX_SOURCE_DIR) / "content" / "game" / "data" / "reslib1.zip" /
-                                          "LBASES.INI")),
-              0);
+    bases_parse(read_text(fs::path(ORVAX_SOURCE_DIR) / "content" / "game" / "data" / "reslib1.zip" / "LBASES.INI"));
+    ASSERT_GT(launch_base_count(), 0);
     // Scenario, may start on a surface, may start in space.
     const std::map<std::string, std::pair<bool, bool>> careers = {
         {"cmdr_R0000", {false, true}}, {"psp_R0000", {true, false}}, {"efp_R0000", {true, true}},
