@@ -8,7 +8,7 @@
 
 struct LaunchBase {
     std::string name;
-    std::string location;    // the region's name; a final 'Z' means a planet surface
+    std::string location;    // the region's name; a final 'Z' marks a region in space
     std::string race;        // or "MIXED"
     std::string affiliation; // the caste: MILITARY, INSURGENT, EARTHCOM ...
     std::string text1;       // the zone

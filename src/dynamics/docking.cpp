@@ -22,6 +22,7 @@
 #include "flight/docking.h"
 #include "flight/orders.h"
 #include "hud/contact_list.h"
+#include "hud/panel_text.h"
 #include "data/connect.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
@@ -96,13 +97,15 @@ DynamicObject* mutual_towed(const DynamicObject* o)
     return towed && towed->towed_by == o ? towed : nullptr;
 }
 
-// The navigation-chart region of a region, by name.
+// The navigation-chart region of a region: the chart names a space region by its place, the region's
+// name less its final Z.
 const NavRegion* chart_region_of(const Region* region)
 {
     if (!region || !region->name) return nullptr;
+    const std::string place = region_display_name(region->name);
     for (int i = 0; i < nav_region_count(); ++i) {
         const NavRegion* r = nav_region_at(i);
-        if (r && strcasecmp(r->name.c_str(), region->name) == 0) return r;
+        if (r && r->name == place) return r;
     }
     return nullptr;
 }

@@ -195,8 +195,8 @@ void player_store_location()
     char text[20];
     std::snprintf(text, sizeof text, "%s", name);
     const std::size_t length = std::strlen(text);
-    // A region in space is named after its place with a final Z ("EARTHZ" is EARTH's space); a name
-    // without one is the place's own name and is kept whole.
-    if (record->planet_surface == 0 && length > 0 && text[length - 1] == 'Z') text[length - 1] = 0;
+    // A region in space is named after its place with a final Z ("TARSISZ" is TARSIS's space): the place
+    // is the name less its last letter.
+    if (record->planet_surface == 0 && length > 0) text[length - 1] = 0;
     if (gamer) gamer->set_location_text(text);
 }

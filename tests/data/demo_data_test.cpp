@@ -1,5 +1,6 @@
 // The demo data set: the sources in content/ build into coherent definition data, and the English
 // texts hold every message key the code asks for.
+#include "data/base_defs.h"
 #include "data/class_database.h"
 #include "data/connect.h"
 #include "data/language_texts.h"
@@ -9,11 +10,14 @@
 #include "support/crew_model_names.h"
 #include "support/temp_dir.h"
 #include "tools/content/build_definitions.h"
+#include "tools/content/mission_source.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -156,6 +160,106 @@ TEST_F(DemoData, GalaxyHasNulspaceASurfaceAndGatesThatPairUp)
     EXPECT_GE(surfaces, 1);
     EXPECT_GE(gates, 4);
     EXPECT_GE(galaxy.regions.size(), 4u);
+}
+
+// The regions reached from `from` through gates and wormholes (their first link); a planet surface is
+// reached with the region it lies in, and a start on a surface leaves from that region.
+std::set<const Region*> reached_from(const RegionTable& galaxy, const Region* from)
+{
+    std::set<const Region*> seen;
+    std::vector<const Region*> open{from->planet_surface && from->related ? from->related : from};
+    while (!open.empty()) {
+        const Region* r = open.back();
+        open.pop_back();
+        if (!seen.insert(r).second) continue;
+        for (int k = 0; k < r->content_count; ++k) {
+            const RegionContent& c = r->contents[k];
+            if ((c.type == content_jump_gate || c.type == content_wormhole) && c.link_count) open.push_back(c.links[0]);
+        }
+    }
+    for (const Region& r : galaxy.regions)
+        if (r.planet_surface && r.related && seen.count(r.related)) seen.insert(&r);
+    return seen;
+}
+
+const Region* region_named_in(const RegionTable& galaxy, const std::string& name)
+{
+    for (const Region& r : galaxy.regions)
+        if (r.name && name == r.name) return &r;
+    return nullptr;
+}
+
+// Region names tell space from surface: every space region's name ends in 'Z' and no surface's does. A
+// base of LBASES.INI lies in a region of the galaxy that holds a place of the base's name, so the start
+// can put the player there; a career starts only in space (COMMANDER, SPACE FORCE MARINE), only on a
+// surface (PLANETARY SUPPORT PILOT, the marines) or either (ELITE FORCE PILOT), and each career scenario
+// has a base. From every base its career may start at, every region that the scenario's patrols and
+// leave orders and its mission chain name is reached by route.
+TEST_F(DemoData, SpaceRegionsEndInZAndEveryScenarioReachesWhatItNames)
+{
+    for (const Region& r : galaxy.regions) {
+        if (r.index == galaxy.nulspace_region) continue;
+        const std::string name = r.name;
+        EXPECT_EQ(!name.empty() && name.back() == 'Z', r.planet_surface == 0) << name;
+        EXPECT_EQ(reached_from(galaxy, &r).size(), galaxy.regions.size() - 1) << name << " does not reach every region";
+    }
+
+    bases_parse(read_text(fs::path(ORVAX_SOURCE_DIR) / "content" / "game" / "data" / "reslib1.zip" / "LBASES.INI"));
+    ASSERT_GT(launch_base_count(), 0);
+    // Scenario, may start on a surface, may start in space.
+    const std::map<std::string, std::pair<bool, bool>> careers = {
+        {"cmdr_R0000", {false, true}}, {"psp_R0000", {true, false}}, {"efp_R0000", {true, true}},
+        {"mrn_R0000", {true, false}},  {"sfm_R0000", {false, true}},
+    };
+    std::map<std::string, std::vector<const Region*>> starts;
+    for (int i = 0; launch_base_at(i); ++i) {
+        const LaunchBase& base = *launch_base_at(i);
+        const Region* region = region_named_in(galaxy, base.location);
+        ASSERT_NE(region, nullptr) << base.location;
+        bool place = false;
+        for (int k = 0; k < region->content_count; ++k)
+            place |= region->contents[k].name && base.name == region->contents[k].name;
+        EXPECT_TRUE(place) << base.name << " is no place of " << base.location;
+        for (const auto& [scenario, where] : careers)
+            if (region->planet_surface ? where.first : where.second) starts[scenario].push_back(region);
+    }
+    bases_free();
+
+    for (const auto& [scenario, where] : careers) {
+        SCOPED_TRACE(scenario);
+        ASSERT_FALSE(starts[scenario].empty()) << "no base to start at";
+        MissionSource source;
+        std::string error;
+        ASSERT_TRUE(mission_source_parse(read_text(fs::path(ORVAX_SOURCE_DIR) / "content" / "missions" /
+                                                   (scenario + ".txt")),
+                                         scenario, source, error))
+            << error;
+        // region named, by what names it
+        std::vector<std::pair<int, std::string>> named;
+        for (const AcmRecord& record : source.chain) named.emplace_back(record.region, "chain record " + std::to_string(record.id));
+        std::function<void(const std::vector<ScriptItem>&, int)> walk = [&](const std::vector<ScriptItem>& items, int home) {
+            for (const ScriptItem& item : items) {
+                // patrol (74) and leave for (18) send the object to the region of their first operand
+                if (item.kind == ScriptItem::Kind::record && (item.code == 74 || item.code == 18) && !item.values.empty()) {
+                    const int to = int(item.values[0]);
+                    ASSERT_TRUE(to >= 0 && to < int(galaxy.regions.size())) << "order " << int(item.code) << " to " << to;
+                    EXPECT_TRUE(reached_from(galaxy, &galaxy.regions[std::size_t(home)]).count(&galaxy.regions[std::size_t(to)]))
+                        << "an object of " << galaxy.regions[std::size_t(home)].name << " is sent to "
+                        << galaxy.regions[std::size_t(to)].name << ", which no route reaches";
+                    named.emplace_back(to, "order " + std::to_string(item.code));
+                }
+                walk(item.children, home);
+            }
+        };
+        for (const auto& [region, objects] : source.regions)
+            for (const SourceObject& object : objects) walk(object.script, region);
+        for (const Region* start : starts[scenario])
+            for (const auto& [region, what] : named) {
+                ASSERT_TRUE(region >= 0 && region < int(galaxy.regions.size())) << what;
+                EXPECT_TRUE(reached_from(galaxy, start).count(&galaxy.regions[std::size_t(region)]))
+                    << what << " names " << galaxy.regions[std::size_t(region)].name << ", out of reach of " << start->name;
+            }
+    }
 }
 
 TEST_F(DemoData, EnglishHoldsEveryMessageKeyTheCodeUses)

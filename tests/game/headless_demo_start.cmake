@@ -25,9 +25,9 @@ foreach(line "Entering restart() @ 'Tarsis'" "Adding AG events"
   endif()
 endforeach()
 file(READ ${dump} world)
-foreach(line "region 1 Tarsis\n" "  object 2053 \"Tarsis Dock\" model STATION.3D race 1 caste 0 life -128 visible 1 "
+foreach(line "region 1 TARSISZ\n" "  object 2053 \"Tarsis Dock\" model STATION.3D race 1 caste 0 life -128 visible 1 "
         "  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " "player slot 0 \"COMMAND CRAFT\" speed "
-        "  2054 0x000000c1\n" "\ncontacts Tarsis 0x" "\n  contact 0 " "\npriority: " "\nordered: "
+        "  2054 0x000000c1\n" "\ncontacts TARSISZ 0x" "\n  contact 0 " "\npriority: " "\nordered: "
         "\nobserved: ")
   string(FIND "${world}" "${line}" at)
   if(at EQUAL -1)
@@ -35,7 +35,7 @@ foreach(line "region 1 Tarsis\n" "  object 2053 \"Tarsis Dock\" model STATION.3D
   endif()
 endforeach()
 # The capital ship is still in Tarsis's own list of objects: no planetfall or jump took it elsewhere.
-if(NOT world MATCHES "\nregion 1 Tarsis\n(  object [^\n]*\n)*  object 0 \"COMMAND CRAFT\"")
+if(NOT world MATCHES "\nregion 1 TARSISZ\n(  object [^\n]*\n)*  object 0 \"COMMAND CRAFT\"")
   message(FATAL_ERROR "the capital ship left Tarsis:\n${world}")
 endif()
 message(STATUS "the demo scenario started and ran")

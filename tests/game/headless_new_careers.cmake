@@ -8,7 +8,7 @@
 # A second run types C: the career goes on from its saved world (the world dump at its start equals the
 # one the first run wrote when its game ended).
 # KIND "close" instead closes the window while the form holds a name: no career is made.
-# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, KIND (commander, efp, sfm, psp, mrn, close).
+# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, KIND (commander, commander_tarsis, efp, sfm, psp, mrn, close).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/world_dump_compare.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -37,6 +37,13 @@ if(KIND STREQUAL "commander")
   set(frames 10000)
   set(base GALCOMHQ)
   set(player_slot "0 \"COMMAND CRAFT\"")
+elseif(KIND STREQUAL "commander_tarsis")
+  # The form's second LAUNCH REGION, TARSIS (S): the arrow at y 160 opens the list, with its scroll row
+  # above the entries, left of the arrow. The capital ship starts beside Tarsis Dock and flies ahead.
+  set(choices "L282:160,W3,L250:201,W3")
+  set(play ${fly_ahead})
+  set(base "Tarsis Dock")
+  set(player_slot "0 \"COMMAND CRAFT\"")
 elseif(KIND STREQUAL "efp")
   set(choices ${second_career})
   set(play ${fly_ahead})
@@ -50,7 +57,7 @@ elseif(KIND STREQUAL "sfm")
 elseif(KIND STREQUAL "psp")
   set(choices "${caste_insurgent},${second_career}")
   set(play ${fly_ahead})
-  set(base "Oruna Outpost")
+  set(base "Landing Field")
   set(player_slot "1 ")
 elseif(KIND STREQUAL "mrn")
   # The marine's third region, TarsisPrime: the LAUNCH REGION arrow (y 160) opens a list with a scroll row
@@ -86,6 +93,7 @@ if(KIND STREQUAL "close")
 endif()
 
 string(TOUPPER "NEW_${KIND}" name)
+string(REPLACE "COMMANDER_TARSIS" "CMDR" name "${name}")
 set(keys "46,${wait_rows}L160:92,W3,T${name},W3")
 if(choices)
   string(APPEND keys ",${choices}")
@@ -113,7 +121,7 @@ string(FIND "${world}" "\nplayer slot ${player_slot}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the player is not in slot ${player_slot}:\n${world}")
 endif()
-if(KIND STREQUAL "commander" AND NOT world MATCHES "\nregion 1 Tarsis\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER\\.3D ")
+if(KIND MATCHES "^commander" AND NOT world MATCHES "\nregion 1 TARSISZ\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER\\.3D ")
   message(FATAL_ERROR "the commander's capital ship did not come through the gate to Tarsis:\n${world}")
 endif()
 

@@ -30,7 +30,7 @@ if(NOT world MATCHES "\nplayer slot 66 ")
   message(FATAL_ERROR "the commander did not leave the craft:\n${world}")
 endif()
 # Both stay in the object list of the region they are in, Tarsis.
-string(REGEX MATCH "\nregion [0-9]+ Tarsis\n(  [^\n]*\n)*" tarsis "${world}")
+string(REGEX MATCH "\nregion [0-9]+ TARSISZ\n(  [^\n]*\n)*" tarsis "${world}")
 string(REGEX MATCH "\n  object [0-9]+ \"COMMAND CRAFT\"[^\n]* pos (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ " ship "${tarsis}")
 set(ship_z ${CMAKE_MATCH_3})
 string(REGEX MATCH "\n  object [0-9]+ \"Commander Reyes\"[^\n]* pos (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ [^\n]* caption \"([^\"]*)\" jetpack ([0-9]+) fuel ([0-9]+)" commander "${tarsis}")

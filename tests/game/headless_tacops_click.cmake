@@ -26,7 +26,7 @@ file(READ ${WORK_DIR}/world.txt world)
 string(REGEX MATCH "\ntacops [^\n]*" line "${world}")
 # 80000 (twice the planet's radius box) plus 40 of 480 pixels of the 2^32 zoom range; 80 of 639 pixels
 # of a turn, 0x10000 * 80 / 639 = 8204, shifted into the yaw.
-if(NOT line MATCHES "^\ntacops region Tarsis mode 0 zoom 357993952.0 camera (-?[0-9]+) (-?[0-9]+) 0 angles 537657344 -1073741824 0 follow - ")
+if(NOT line MATCHES "^\ntacops region TARSISZ mode 0 zoom 357993952.0 camera (-?[0-9]+) (-?[0-9]+) 0 angles 537657344 -1073741824 0 follow - ")
   message(FATAL_ERROR "the drags did not pan, turn and zoom the view:${line}")
 endif()
 if(CMAKE_MATCH_1 EQUAL 0 AND CMAKE_MATCH_2 EQUAL 0)

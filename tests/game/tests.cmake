@@ -571,7 +571,7 @@ add_test(NAME headless_career_save_slot
     -DAFTER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/list_slots.txt "-DAFTER_LINES=slot 1 \"SAVED GAME\" selectable 1"
     -DKEYS=46,${wait_launch}234,0 "-DLOG_LINES=Initializing frontend with 25"
     "-DMOUSE=300:400,120,0/305:400,120,1/307:400,120,0/312:280,265,0/320:280,265,1/322:280,265,0"
-    "-DDUMP_LINES=region 1 Tarsis" -DFRAME_MS=20 -DSHOT=318 -DFRAMES=340
+    "-DDUMP_LINES=region 1 TARSISZ" -DFRAME_MS=20 -DSHOT=318 -DFRAMES=340
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_save_slot PROPERTIES TIMEOUT 600)
 # A new career through the character creation form: C, the first empty profile row and YES, a typed
@@ -633,6 +633,24 @@ add_test(NAME headless_career_run
     -DLIST_SLOTS=${CMAKE_CURRENT_SOURCE_DIR}/support/list_slots.txt
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_run.cmake)
 set_tests_properties(headless_career_run PROPERTIES TIMEOUT 900)
+# The Navitron's pick of each charted system, taken by the course and the hyperspace jump: TARSIS from
+# headquarters, VELAN and ORUNA from Tarsis Dock (the Navitron's map centred on the ship's system).
+foreach(course "tarsis|EARTH|275:255|EARTHZ|TARSISZ|1 TARSISZ" "velan|TARSIS|265:195|TARSISZ|VELANZ|2 VELANZ"
+    "oruna|TARSIS|425:325|TARSISZ|ORUNAZ|3 ORUNAZ")
+  string(REPLACE "|" ";" parts "${course}")
+  list(GET parts 0 name)
+  list(GET parts 1 start)
+  list(GET parts 2 click)
+  list(GET parts 3 from)
+  list(GET parts 4 to)
+  list(GET parts 5 region)
+  add_test(NAME headless_navitron_course_${name}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_navitron_course_${name}
+      -DCAREER=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt -DSTART=${start} -DCLICK=${click}
+      -DFROM=${from} -DTO=${to} "-DREGION=${region}" -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_navitron_course.cmake)
+  set_tests_properties(headless_navitron_course_${name} PROPERTIES TIMEOUT 600)
+endforeach()
 # A new career's first game closed with the window, continued with C where it ended; Alt+Q saves nothing.
 add_test(NAME headless_career_continue
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -655,8 +673,8 @@ add_test(NAME headless_sound_off
 set_tests_properties(headless_sound_off PROPERTIES TIMEOUT 300)
 
 # A new career of each kind the form offers, made from the start menu with the form's defaults but for the
-# caste and career, played, saved with Alt+G and continued; and a window closed on the form makes none.
-foreach(kind commander efp sfm psp mrn close)
+# caste and career (and a commander who starts at Tarsis Dock), played, saved with Alt+G and continued; and a window closed on the form makes none.
+foreach(kind commander commander_tarsis efp sfm psp mrn close)
   add_test(NAME headless_new_career_${kind}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_new_career_${kind}

@@ -19,7 +19,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_line.cmake)
 # and type of the lists: the defaults past their ends start at their first entries). Only a name is missing.
 run_form()
 expect_line("list career \"COMMANDER\" \"ELITE FORCE PILOT\" \"MOBILE INFANTRY MARINE\"")
-expect_line("list launch_region \"EARTH (S)\"")
+expect_line("list launch_region \"EARTH (S)\" \"TARSIS (S)\"")
 expect_line("list launch_base \"GALCOMHQ [MIX/MIL]\" \"GALCOMHQ [MIX/EAR]\"")
 expect_line("choice asset_class 0 \"COMMAND CARRIER\"")
 expect_line("choice asset_type 0 \"Kavrenstrider\"")
@@ -65,7 +65,7 @@ expect_line("log \"START NEW CAREER WITH Kavrenstrider\"")
 
 # A marine on a planet: no asset of his own.
 run_form(--set career=2 --name "Rex Hale" --apply 3)
-expect_line("choice launch_region 0 \"Tarsis (P)\"")
+expect_line("choice launch_region 0 \"TarsisPrime (P)\"")
 expect_line("asset_class \"NONE\"")
 expect_line("asset_model \"NONE\"")
 expect_line("return_screen 4")

@@ -298,7 +298,8 @@ TEST_F(CharacterForm, BaseAccessByCasteAndRace)
 TEST_F(CharacterForm, DisplayTexts)
 {
     EXPECT_EQ(region_display_text("EARTHZ"), "EARTH (S)");
-    EXPECT_EQ(region_display_text("Tarsis"), "Tarsis (P)");
+    EXPECT_EQ(region_display_text("TARSISZ"), "TARSIS (S)");
+    EXPECT_EQ(region_display_text("TarsisPrime"), "TarsisPrime (P)");
     EXPECT_EQ(region_display_text("Earthz"), "Earthz (P)");
     LaunchBase base;
     base.name = "GALCOMHQ";

@@ -38,9 +38,9 @@ compare(miscon-list)
 run_tool(screen miscon --career KSTRIDER.3D --texts --input "W3,L150:85,M300:300,W3,L90:440,M300:300" --passes 20
   --shot 8 --png ${WORK_DIR}/miscon-description.png)
 expect_line("text 80 40 \"Your carrier lies docked at GALCOMHQ in EARTHZ.\"")
-# "Region:" then a tab: "Tarsis" at the first stop, 40 + 8 widths of "W".
+# "Region:" then a tab: "TARSISZ" at the first stop, 40 + 8 widths of "W".
 expect_line("text 164 40 \"Region:\"")
-expect_line("text 164 128 \"Tarsis\"")
+expect_line("text 164 128 \"TARSISZ\"")
 expect_match("scenario_file \"cmdr_r0000\" assignment 0 ")
 expect_line("result 20 active_screen 10 pending 0")
 compare(miscon-description)

@@ -120,7 +120,7 @@ TEST_F(NewCareer, AFemaleTerranCommanderTakesTheCarrierAtHeadquarters)
 TEST_F(NewCareer, AnElitePilotSitsInTheFirstFighter)
 {
     EXPECT_TRUE(pick(FORM_CAREER, "ELITE FORCE PILOT"));
-    EXPECT_TRUE(pick(FORM_LAUNCH_REGION, "Tarsis"));
+    EXPECT_TRUE(pick(FORM_LAUNCH_REGION, "TARSISZ"));
     ASSERT_STREQ(career_form_chosen_text(FORM_ASSET_CLASS), "SPACE SUPERIORITY FIGHTER");
     ASSERT_STREQ(career_form_chosen_text(FORM_ASSET_TYPE), "Raptor");
     start("Kit Vale", "Ace");
@@ -130,8 +130,8 @@ TEST_F(NewCareer, AnElitePilotSitsInTheFirstFighter)
     EXPECT_EQ(text(gamer->self_model), "pilot_female.3d");
     EXPECT_EQ(text(gamer->portrait), "");
     EXPECT_EQ(text(gamer->scenario_file), "efp_R0000");
-    EXPECT_EQ(text(gamer->location_text), "Tarsis");
-    EXPECT_EQ(return_screen, 4);
+    EXPECT_EQ(text(gamer->location_text), "TARSIS");
+    EXPECT_EQ(return_screen, 5);
     EXPECT_EQ(gamer->player_craft_class, 1);
     EXPECT_EQ(gamer->has_carrier, 0);
     CrewMember* self = gamer->officers[0].get();

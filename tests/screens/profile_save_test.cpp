@@ -125,15 +125,15 @@ TEST_F(ProfileSave, TheRunFlagRunsTheStrategicStepFirstAndTheLocationIsStored)
     EXPECT_TRUE(path_exists(commander_save_path(2)));
 }
 
-TEST_F(ProfileSave, TheStoredLocationDropsASpaceRegionsFinalZ)
+TEST_F(ProfileSave, TheStoredLocationDropsASpaceRegionsLastLetter)
 {
     // region name, kind byte, stored text
     const std::vector<std::tuple<const char*, int, const char*>> cases = {
         {"EARTHZ", 0, "EARTH"},
+        {"TARSISZ", 0, "TARSIS"},
         {"EARTHZ", 1, "EARTHZ"}, // a planet surface keeps its whole name
-        {"Tarsis", 0, "Tarsis"}, // a space region named without the Z loses no letter
         {"Z", 0, ""},
-        {"Ortiz", 0, "Ortiz"},
+        {"Ortiz", 0, "Orti"}, // the last letter goes, whatever it is
         {"", 0, ""},
         {"A region with a long name", 1, "A region wi"}, // the record keeps 11 characters
     };

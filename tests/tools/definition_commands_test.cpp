@@ -64,15 +64,15 @@ TEST(RouteCommand, RoutesOfTheDemoAndOfAGivenFile)
 {
     TempDir game;
     ASSERT_TRUE(lay_out_demo_game(game.path()));
-    CommandResult route = run_tool(game.path(), "route velan \"Oruna Sector\"");
+    CommandResult route = run_tool(game.path(), "route velanz ORUNAZ");
     EXPECT_EQ(route.status, 0);
     EXPECT_EQ(route.out, "hops 2\n0 1 2 1 \"Tarsis Gate\"\n1 4 1 3 \"Oruna Gate\"\n");
     // By index, and too short a limit.
     EXPECT_EQ(run_tool(game.path(), "route 2 3").out, route.out);
-    CommandResult short_limit = run_tool(game.path(), "route Velan \"Oruna Sector\" --limit 2");
+    CommandResult short_limit = run_tool(game.path(), "route VELANZ ORUNAZ --limit 2");
     EXPECT_EQ(short_limit.status, 1);
     EXPECT_EQ(short_limit.out, "hops 33\nno route\n");
-    EXPECT_EQ(run_tool(game.path(), "route Velan Nowhere").status, 2);
+    EXPECT_EQ(run_tool(game.path(), "route VELANZ Nowhere").status, 2);
 
     // A galaxy of its own: a planet entry is no way into the planet's surface.
     ConnectRegionSource a, b, nul;

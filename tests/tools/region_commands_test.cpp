@@ -17,9 +17,9 @@ TEST(RegionCommands, EveryDemoRegionLoadsItsStatics)
     TempDir game;
     ASSERT_TRUE(lay_out_demo_game(game.path()));
 
-    CommandResult tarsis = run_tool(game.path(), "load-region tarsis");
+    CommandResult tarsis = run_tool(game.path(), "load-region tarsisz");
     EXPECT_EQ(tarsis.status, 0);
-    EXPECT_EQ(tarsis.out.rfind("region 1 \"Tarsis\"\ngroup \"Tarsis.3DC\" points=0 statics=5 children=3", 0), 0u)
+    EXPECT_EQ(tarsis.out.rfind("region 1 \"TARSISZ\"\ngroup \"TARSISZ.3DC\" points=0 statics=5 children=3", 0), 0u)
         << tarsis.out;
     EXPECT_NE(tarsis.out.find("static 0 id=1 at (0.0, 0.0, 0.0) radius=20000.0 group=\"body\" -> slot 0 "
                               "\"TarsisPrime\" type=1\n"),
@@ -35,7 +35,7 @@ TEST(RegionCommands, EveryDemoRegionLoadsItsStatics)
               std::string::npos)
         << surface.out;
 
-    for (const char* name : {"nulspace", "Velan", "'Oruna Sector'"}) {
+    for (const char* name : {"nulspace", "VELANZ", "ORUNAZ"}) {
         CommandResult run = run_tool(game.path(), std::string("load-region ") + name);
         EXPECT_EQ(run.status, 0) << name;
         EXPECT_EQ(run.out.find("no slot"), std::string::npos) << run.out;

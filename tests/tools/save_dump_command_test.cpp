@@ -41,7 +41,7 @@ TEST(SaveDumpCommand, SaveRestoreDumpAndDamage)
 
     const CommandResult dump = run_tool(game.path(), "save-dump");
     ASSERT_EQ(dump.status, 0) << dump.out;
-    for (const char* line : {"  header\n", "  region state 1 Tarsis\n", "  contents\n", "  craft definition ",
+    for (const char* line : {"  header\n", "  region state 1 TARSISZ\n", "  contents\n", "  craft definition ",
                              "  object definition ", "  events\n", "  waypoints\n", "  trailer\n"})
         EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
 
@@ -80,7 +80,7 @@ constexpr const char* career_script = "class KSTRIDER.3D\n"
                                       "new-game 33\n"
                                       "default-gamer\n"
                                       "set scenario_file cmdr_R0000\n"
-                                      "set start_region Tarsis\n"
+                                      "set start_region TARSISZ\n"
                                       "set asset_class KAVRENSTRIDER\n"
                                       "set primary_launch_base Tarsis\n"
                                       "set dock_location Tarsis Dock\n"

@@ -54,7 +54,7 @@ TEST_F(ScenarioCommand, DemoStartsBesideTheDock)
     // the mission's user event 8 and the wing entry's first try queued.
     const CommandResult start = Scenario("cmdr_R0000");
     ASSERT_EQ(start.status, 0) << start.out;
-    EXPECT_EQ(start.out.rfind("region 0 nulspace\n  shots 0\nregion 1 Tarsis\n  object 2049 \"Tarsis Patrol\" model LANCE.3D race 1 "
+    EXPECT_EQ(start.out.rfind("region 0 nulspace\n  shots 0\nregion 1 TARSISZ\n  object 2049 \"Tarsis Patrol\" model LANCE.3D race 1 "
                               "caste 0 life -128 visible 1 pos ",
                               0),
               0u)
@@ -186,7 +186,7 @@ TEST_F(ScenarioCommand, StartFieldsFromTheCommandLine)
     const Case cases[] = {
         {"--craft-class raptor_fighter", "player slot 1 \"FC\" speed 20.000 velocity "},
         {"--craft marine.3d", "player slot 66 "},
-        {"--region Velan", "player slot 0 \"COMMAND CRAFT\" speed 500.000 velocity "}, // no host: an arrival point
+        {"--region VELANZ", "player slot 0 \"COMMAND CRAFT\" speed 500.000 velocity "}, // no host: an arrival point
     };
     for (const Case& c : cases) {
         const CommandResult r = Scenario(std::string("cmdr_R0000 ") + c.args);
@@ -261,9 +261,9 @@ TEST_F(ScenarioCommand, RadarContactsRecentObjectsAndRows)
     // Long range: the region's features and every craft of Tarsis; the start noted the capital ship.
     const CommandResult far = Scenario("cmdr_R0000 --radar-mode 2 --push 0 2049 --note 2053 --row 2049");
     ASSERT_EQ(far.status, 0) << far.out;
-    EXPECT_EQ(far.out.rfind("row 2049 |\\ec\\tTarsis\\tTER\\tMIL\\tTarsis Patrol\\tSTRIKE\\t\\t\\tSHE:", 0), 0u)
+    EXPECT_EQ(far.out.rfind("row 2049 |\\ec\\tTARSIS\\tTER\\tMIL\\tTarsis Patrol\\tSTRIKE\\t\\t\\tSHE:", 0), 0u)
         << far.out;
-    EXPECT_NE(far.out.find("\ncontacts Tarsis 0x"), std::string::npos) << far.out;
+    EXPECT_NE(far.out.find("\ncontacts TARSISZ 0x"), std::string::npos) << far.out;
     EXPECT_NE(far.out.find(" 2049 colour 9 at 0 0\n"), std::string::npos) << far.out;
     EXPECT_NE(far.out.find(" 2053 colour 9 at 0 0\n"), std::string::npos) << far.out;
     EXPECT_NE(far.out.find("\npriority: 2053 \"COMMAND CRAFT\" - "), std::string::npos) << far.out;
@@ -280,7 +280,7 @@ TEST_F(ScenarioCommand, RadarContactsRecentObjectsAndRows)
     // An empty filter lists nothing.
     const CommandResult none = Scenario("cmdr_R0000 --radar-filter 0");
     ASSERT_EQ(none.status, 0) << none.out;
-    EXPECT_NE(none.out.find("\ncontacts Tarsis 0x1000 count 0\npriority:"), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find("\ncontacts TARSISZ 0x1000 count 0\npriority:"), std::string::npos) << none.out;
 }
 
 TEST_F(ScenarioCommand, HudFramesShowTheTargetOnTheRadarPanel)
@@ -334,7 +334,7 @@ TEST_F(ScenarioCommand, InformationPanelPagesAndTheDestination)
 {
     const CommandResult location = Scenario("cmdr_R0000 --set info_page=2 --hud 1");
     ASSERT_EQ(location.status, 0) << location.out;
-    for (const char* line : {"\ntext \"QUADRANT: \" x=64 ", "\ntext \"Meridian Quadrant\" x=64 ",
+    for (const char* line : {"\ntext \"QUADRANT: \" x=64 ", "\ntext \"Meridian\" x=64 ",
                              "\ntext \"Tarsis system\" x=64 ", "\ntext \"01/01/3000\" x=64 "})
         EXPECT_NE(location.out.find(line), std::string::npos) << line << location.out;
 
@@ -343,10 +343,10 @@ TEST_F(ScenarioCommand, InformationPanelPagesAndTheDestination)
     EXPECT_NE(map.out.find("\ntext \"x16384\" x=5 y=474 placement=2 font=0 colour=15\n"), std::string::npos) << map.out;
 
     // The destination gives the jump route at the next frame; cancelling it gives the map page back.
-    const CommandResult route = Scenario("cmdr_R0000 --player destination:Velan --set info_page=1 --hud 1 "
+    const CommandResult route = Scenario("cmdr_R0000 --player destination:VELANZ --set info_page=1 --hud 1 "
                                          "--player cancel-destination");
     ASSERT_EQ(route.status, 0) << route.out;
-    EXPECT_NE(route.out.find("destination:Velan -> destination 2\n  destination_region -1 -> 2\n"), std::string::npos)
+    EXPECT_NE(route.out.find("destination:VELANZ -> destination 2\n  destination_region -1 -> 2\n"), std::string::npos)
         << route.out;
     for (const char* line : {"\ntext \"WAYPOINT 1 OF 1\" ", "\ntext \"NEXT JUMP:\" ", "\ntext \"DESTINATION:\" "})
         EXPECT_NE(route.out.find(line), std::string::npos) << line << route.out;
@@ -408,7 +408,7 @@ TEST_F(ScenarioCommand, MenusReachTheDemoGalaxyAndTheSystemControls)
     // The quadrants of the demo galaxy, the systems of the second and the locales of its first system.
     const CommandResult r = Scenario("cmdr_R0000 --menu hsd_quadrant --choose 2 --choose 1");
     ASSERT_EQ(r.status, 0) << r.out;
-    for (const char* row : {"  item 2 number 2 \"MERIDIAN QUADRANT\" colour 90 sub", "  item 3 number 3 \"ORUNA REACH\"",
+    for (const char* row : {"  item 2 number 2 \"MERIDIAN\" colour 90 sub", "  item 3 number 3 \"ORUNA\"",
                             "  title \"SELECT SYSTEM\"", "  item 2 number 2 \"VELAN\"", "  title \"SELECT LOCALE\"",
                             "  item 1 number 1 \"TARSIS\" colour 90 at "})
         EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;

@@ -30,7 +30,7 @@ std::vector<std::string> tacops_lines(const std::string& out)
 
 std::string view(const std::string& zoom, int history, const std::string& rest)
 {
-    return "tacops region Tarsis mode 0 zoom " + zoom + " camera 0 0 0 angles 0 -1073741824 0 follow - history " +
+    return "tacops region TARSISZ mode 0 zoom " + zoom + " camera 0 0 0 angles 0 -1073741824 0 follow - history " +
            std::to_string(history) + " " + rest;
 }
 

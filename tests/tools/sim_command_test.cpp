@@ -27,12 +27,12 @@ class SimCommand : public BuiltGameSuite {
 
 TEST_F(SimCommand, OrdersTargetsAndQuestionsOfTheFleet)
 {
-    CommandResult r = Sim("region Tarsis\n"
+    CommandResult r = Sim("region TARSISZ\n"
                           "frames 1\n"
                           "object ship KAVRENSTRIDER 0 0 0 fleet 0\n"
                           "object a RAPTOR_FIGHTER 9000 0 0 fleet 2 player\n"
                           "waypoint 2 0 100 200 300 201\n"
-                          "waypoint 2 1 400 500 600 237 Tarsis\n"
+                          "waypoint 2 1 400 500 600 237 TARSISZ\n"
                           "select a ship\n"
                           "autopilot a on\n"
                           "at 1 dock\n"
@@ -49,14 +49,14 @@ TEST_F(SimCommand, OrdersTargetsAndQuestionsOfTheFleet)
     // autopilot neither on nor off.
     for (const char* line : {"answer y", "answer maybe", "waypoint 2 8 0 0 0 201", "waypoint 2 0 0 0 0 201 Nowhere",
                              "autopilot ship sideways"})
-        EXPECT_EQ(Sim(std::string("region Tarsis\nobject ship KAVRENSTRIDER 0 0 0 fleet 0 player\n") + line + "\n").status,
+        EXPECT_EQ(Sim(std::string("region TARSISZ\nobject ship KAVRENSTRIDER 0 0 0 fleet 0 player\n") + line + "\n").status,
                   1)
             << line;
 }
 
 TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
 {
-    CommandResult r = Sim("region Tarsis   # a space region\n"
+    CommandResult r = Sim("region TARSISZ   # a space region\n"
                           "frames 2\n"
                           "object a RAPTOR_FIGHTER 100 -5 0.5 facing 0 1 0 velocity 10 0 0\n"
                           "object ship KAVRENSTRIDER 0 0 0 fleet 0 player\n"
@@ -87,7 +87,7 @@ TEST_F(SimCommand, SetUpLinksAndFieldsShowInTheTrace)
 
 TEST_F(SimCommand, ObjectNamesShowInTheTrace)
 {
-    CommandResult r = Sim("region Tarsis\n"
+    CommandResult r = Sim("region TARSISZ\n"
                           "frames 1\n"
                           "object a RAPTOR_FIGHTER 100 0 0\n"
                           "object wing RAPTOR_FIGHTER 0 100 0 fleet 3\n"
@@ -96,14 +96,14 @@ TEST_F(SimCommand, ObjectNamesShowInTheTrace)
     EXPECT_NE(r.out.find(" name \"MUL/MIL Raptor fighter\"\n  wing pos"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" name \"FC-3\"\n"), std::string::npos) << r.out;
     // The name is only printed.
-    EXPECT_EQ(Sim("region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nset a name b\n").status, 1);
+    EXPECT_EQ(Sim("region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\nset a name b\n").status, 1);
 }
 
 // With `records` a fleet fighter's record update runs each frame: fuel turns into energy, which the
 // shield and the guns share while the store is short.
 TEST_F(SimCommand, AFightersEnergyShieldAndWeaponChargeEvolve)
 {
-    CommandResult r = Sim("region Tarsis\n"
+    CommandResult r = Sim("region TARSISZ\n"
                           "frames 2\n"
                           "records\n"
                           "object wing RAPTOR_FIGHTER 0 100 0 fleet 3\n"
@@ -120,7 +120,7 @@ TEST_F(SimCommand, AFightersEnergyShieldAndWeaponChargeEvolve)
                                 " energy 0 energy_charge 4998694 shield_level 197 weapon_charge 1572\n"})
         EXPECT_NE(r.out.find(figures), std::string::npos) << figures << r.out;
     // Without it the record stays as set.
-    r = Sim("region Tarsis\nframes 1\nobject wing RAPTOR_FIGHTER 0 100 0 fleet 3\nset wing weapon_charge 0\n"
+    r = Sim("region TARSISZ\nframes 1\nobject wing RAPTOR_FIGHTER 0 100 0 fleet 3\nset wing weapon_charge 0\n"
             "print every 1 weapon_charge\n");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(" weapon_charge 0\nrand_draws"), std::string::npos) << r.out;
@@ -132,27 +132,27 @@ TEST_F(SimCommand, BadScriptsAreRefusedWithTheirLine)
         const char* script;
         int status;
     } cases[] = {
-        {"region Tarsis\nfly a\n", 2},                           // unknown directive
-        {"region Tarsis\nframes\n", 2},                          // missing word
-        {"region Tarsis\nat 0 set a life_state 1\n", 2},         // frames count from 1
-        {"region Tarsis\nat 3 seed 1\n", 2},                     // set-up only
+        {"region TARSISZ\nfly a\n", 2},                           // unknown directive
+        {"region TARSISZ\nframes\n", 2},                          // missing word
+        {"region TARSISZ\nat 0 set a life_state 1\n", 2},         // frames count from 1
+        {"region TARSISZ\nat 3 seed 1\n", 2},                     // set-up only
         {"region Nowhere\n", 1},                                 // no such region
         {"object a RAPTOR_FIGHTER 0 0 0\n", 1},                  // before the region
-        {"region Tarsis\nobject a FIGHTER 0 0 0\n", 1},          // an abstract class
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0\n", 1},     // two coordinates
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0 player\n", 1},
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nset a warp 1\n", 1},
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nset a target nobody\n", 1},
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nset a lifetime_ms 1,5\n", 1},
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\norder a dance\n", 1},
-        {"region Tarsis\nframes 2\nat 2 set b condition 5\n", 1}, // fails when its frame comes
-        {"region Tarsis\nprint every 0\n", 1},
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nkeys a 5 4 17\n", 1},       // ends before it starts
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nkeys a 1 4 256\n", 1},      // no such scan code
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\naxis a 1 4 4 100\n", 1},    // axes 0..3
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\naxis a 1 4 0 501\n", 1},
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nthrottle b 1 4 50\n", 1},   // no such object
-        {"region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\nat 2 throttle a 1 4 50\n", 2}, // set-up only
+        {"region TARSISZ\nobject a FIGHTER 0 0 0\n", 1},          // an abstract class
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0\n", 1},     // two coordinates
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0 player\n", 1},
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\nset a warp 1\n", 1},
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\nset a target nobody\n", 1},
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\nset a lifetime_ms 1,5\n", 1},
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\norder a dance\n", 1},
+        {"region TARSISZ\nframes 2\nat 2 set b condition 5\n", 1}, // fails when its frame comes
+        {"region TARSISZ\nprint every 0\n", 1},
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\nkeys a 5 4 17\n", 1},       // ends before it starts
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\nkeys a 1 4 256\n", 1},      // no such scan code
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\naxis a 1 4 4 100\n", 1},    // axes 0..3
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\naxis a 1 4 0 501\n", 1},
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\nthrottle b 1 4 50\n", 1},   // no such object
+        {"region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\nat 2 throttle a 1 4 50\n", 2}, // set-up only
         {"frames 1\n", 1}, // no region
     };
     for (const Case& c : cases) {
@@ -486,7 +486,7 @@ TEST_F(SimCommand, LaunchesFromTaggedModels)
 // The demo carrier launches fighter 1 beside itself and the fighter jumps through the Velan gate.
 TEST_F(SimCommand, AFighterLeavesTheCarrierAndCrossesAGate)
 {
-    CommandResult r = Sim("region Tarsis\n"
+    CommandResult r = Sim("region TARSISZ\n"
                           "fleet KSTRIDER.3D\n"
                           "launch 1\n"
                           "frames 2\n"
@@ -505,7 +505,7 @@ TEST_F(SimCommand, AFighterLeavesTheCarrierAndCrossesAGate)
     const std::size_t line = r.out.find("  fleet1 pos", second);
     ASSERT_NE(line, std::string::npos) << r.out;
     const std::string after = r.out.substr(line, r.out.find('\n', line) - line);
-    EXPECT_NE(after.find(" region \"Velan\" slot_state 1 environment 2 player 0"), std::string::npos) << after;
+    EXPECT_NE(after.find(" region \"VELANZ\" slot_state 1 environment 2 player 0"), std::string::npos) << after;
     EXPECT_EQ(r.out.find("TRANSIT_QUAD_PREFIX"), std::string::npos) << "only the player's own jump is reported";
 }
 
@@ -513,26 +513,26 @@ TEST_F(SimCommand, AFighterLeavesTheCarrierAndCrossesAGate)
 // Gate and jumps through it.
 TEST_F(SimCommand, AFlightOnItsRouteJumpsThroughTheGate)
 {
-    CommandResult r = Sim("region Tarsis\n"
+    CommandResult r = Sim("region TARSISZ\n"
                           "contents\n"
                           "commander new-game 1\n"
                           "frame_ms 100\n"
                           "frames 1400\n"
                           "object lead RAPTOR_FIGHTER 92000 -138000 5000\n"
-                          "order lead leave Velan\n"
+                          "order lead leave VELANZ\n"
                           "print every 1400 region\n");
     ASSERT_EQ(r.status, 0) << r.out;
     const std::size_t last = r.out.find("  lead pos ", r.out.find("frame 1400\n"));
     ASSERT_NE(last, std::string::npos) << r.out;
     const std::string line = r.out.substr(last, r.out.find('\n', last) - last);
-    EXPECT_NE(line.find(" region \"Velan\""), std::string::npos) << line;
+    EXPECT_NE(line.find(" region \"VELANZ\""), std::string::npos) << line;
 }
 
 // The lead of a wing leaves for Velan by its route and its two escorts follow it through the Velan Gate:
 // half a minute after the lead's jump the whole wing is in Velan, and it stays there.
 TEST_F(SimCommand, AWingFollowsItsLeadThroughTheGate)
 {
-    std::string script = "region Tarsis\n"
+    std::string script = "region TARSISZ\n"
                          "contents\n"
                          "commander new-game 1\n"
                          "frame_ms 100\n"
@@ -542,7 +542,7 @@ TEST_F(SimCommand, AWingFollowsItsLeadThroughTheGate)
                          "object w2 RAPTOR_FIGHTER 91600 -138000 5000\n";
     for (const char* name : {"lead", "w1", "w2"})
         script += std::string("set ") + name + " race 2\nset " + name + " caste 3\n";
-    script += "order lead leave Velan\n"
+    script += "order lead leave VELANZ\n"
               "order w1 escort lead\n"
               "order w2 escort lead\n"
               "print every 1000 region\n";
@@ -556,9 +556,9 @@ TEST_F(SimCommand, AWingFollowsItsLeadThroughTheGate)
         const std::size_t after = r.out.find(std::string("  ") + name + " pos ", last);
         ASSERT_NE(before, std::string::npos) << name;
         ASSERT_NE(after, std::string::npos) << name;
-        EXPECT_NE(r.out.substr(before, r.out.find('\n', before) - before).find(" region \"Tarsis\""), std::string::npos)
+        EXPECT_NE(r.out.substr(before, r.out.find('\n', before) - before).find(" region \"TARSISZ\""), std::string::npos)
             << name;
-        EXPECT_NE(r.out.substr(after, r.out.find('\n', after) - after).find(" region \"Velan\""), std::string::npos)
+        EXPECT_NE(r.out.substr(after, r.out.find('\n', after) - after).find(" region \"VELANZ\""), std::string::npos)
             << name;
     }
 }
@@ -568,7 +568,7 @@ TEST_F(SimCommand, AWingFollowsItsLeadThroughTheGate)
 // back, the pod flies home and docks, and the pilots come aboard alive, off duty on the flight deck.
 TEST_F(SimCommand, ABailedOutCrewComesHomeInItsPod)
 {
-    CommandResult r = Sim("region Tarsis\n"
+    CommandResult r = Sim("region TARSISZ\n"
                           "frame_ms 100\n"
                           "frames 400\n"
                           "evacuation 1\n"
@@ -677,10 +677,10 @@ TEST_F(SimCommand, PersonsWalkTakeTheirPostsAndDropGrenadesByTheirOwnSteps)
 // The fleet directives refuse what they cannot do.
 TEST_F(SimCommand, FleetDirectivesRefuseWhatTheyCannotDo)
 {
-    for (const char* bad : {"region Tarsis\nlaunch 1\n", "region Tarsis\nfleet NO_SUCH.3D\n",
-                            "region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\njump a Nowhere\n",
-                            "region Tarsis\nobject a RAPTOR_FIGHTER 0 0 0\ntransfer a Nowhere 0 0 0\n",
-                            "region Tarsis\ncommander rooms\n"}) {
+    for (const char* bad : {"region TARSISZ\nlaunch 1\n", "region TARSISZ\nfleet NO_SUCH.3D\n",
+                            "region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\njump a Nowhere\n",
+                            "region TARSISZ\nobject a RAPTOR_FIGHTER 0 0 0\ntransfer a Nowhere 0 0 0\n",
+                            "region TARSISZ\ncommander rooms\n"}) {
         CommandResult r = Sim(bad);
         EXPECT_EQ(r.status, 1) << bad << r.out;
     }

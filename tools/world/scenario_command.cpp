@@ -103,7 +103,7 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                              [--view N] [--ground X,Y] [--names X,Y] [--time X,Y]...\n"
                               "                              [--put ID F,R,U] [--mouse X,Y] "
                               "[--hud N [--frame-ms M] [--screen WxH]]...\n"
-                              "  --region R        the start region (default Tarsis)\n"
+                              "  --region R        the start region (default TARSISZ)\n"
                               "  --place P, --zone Z, --scene S   a surface start's place, sector and scene names\n"
                               "  --day-offset M    minutes added to the planet's day clock\n"
                               "  --view N          N frames of the surface view step for the player's camera\n"
@@ -397,7 +397,7 @@ bool parse_key_codes(const std::string& word, Action& action)
 
 // The start fields the tool's commander gets: the demo's, as the start menu's new commander has them.
 struct StartFields {
-    std::string region = "Tarsis";
+    std::string region = "TARSISZ";
     std::string craft_class = "KAVRENSTRIDER";
     std::string craft = "KSTRIDER.3D"; // the demo carrier's model, which names its ship class
     SurfaceStartFields surface;

@@ -1,0 +1,48 @@
+# The Navitron's pick taken to a system, as a player does it: the demo career (docked at START in its
+# capital ship, whose hyperspace drive is in stock and ready) goes on with C; once the launch is done Alt+N
+# opens the Navitron, a click on the system's dot (the button held a few passes) picks it (the map is centred on where the ship is, so
+# the dot's place depends on START), Esc goes back to flight, which plots the course to the system's
+# region (the place's name with its Z) from the pick; Alt+H orders the jump to the picked point. The
+# debug log shows the course's route search, and the world dump the capital ship in the system's region.
+# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, CAREER (the demo career's commander-script), START (EARTH:
+# the career docked at GALCOMHQ instead), CLICK (X:Y of the dot on the 640x480 screen), FROM and TO (the
+# regions of the route search), REGION (the world dump's "INDEX NAME" of the region reached).
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR}/game)
+set(dir ${WORK_DIR}/game)
+set_game_resolution(${dir} 640x480)
+
+# The demo career, with the drive (stores item 435, ready: research state 2), a navigation officer whose
+# pick goes where the click is, and a research engineer able to clear the jump.
+file(READ ${CAREER} career)
+string(REPLACE "\nsave 0" "\nset stock 435 1\nset research_state 0 2\non-station 4 100\non-station 7 100\nsave 0" career "${career}")
+if(START STREQUAL "EARTH")
+  string(REGEX REPLACE "\nset start_region [^\n]*" "\nset start_region EARTHZ" career "${career}")
+  string(REGEX REPLACE "\nset dock_location [^\n]*" "\nset dock_location GALCOMHQ" career "${career}")
+endif()
+file(WRITE ${WORK_DIR}/career.txt "${career}")
+execute_process(COMMAND ${TOOL} commander-script ${WORK_DIR}/career.txt WORKING_DIRECTORY ${dir}
+  RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "commander-script ended with status ${status}:\n${printed}")
+endif()
+
+string(REPEAT "0," 290 wait_launch)
+set(ENV{ORVAX_TEST_KEYS} "46,${wait_launch}249,W40,M${CLICK},W3,H${CLICK}*3,W20,1*3,W30,235,W60")
+set(ENV{ORVAX_TEST_FRAMES} 480)
+set(ENV{ORVAX_TEST_FRAME_MS} 20)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
+run_orvax_game(${dir})
+
+file(READ ${WORK_DIR}/played.log log)
+string(FIND "${log}" "CC Searching for route from ${FROM} to ${TO}\n" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the Navitron's pick plotted no course from ${FROM} to ${TO}:\n${log}")
+endif()
+file(READ ${WORK_DIR}/played.txt world)
+if(NOT world MATCHES "\nregion ${REGION}\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" ")
+  message(FATAL_ERROR "the capital ship did not jump to ${REGION}:\n${world}")
+endif()
+message(STATUS "course ${FROM} -> ${TO}, the ship in ${REGION}")
