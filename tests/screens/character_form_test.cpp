@@ -333,6 +333,14 @@ TEST_F(CharacterForm, OkNeedsANameABaseAndTheCareersCraft)
     std::snprintf(career_form_name, sizeof career_form_name, "Ada");
     EXPECT_EQ(character_form_missing(), nullptr) << "the commander's defaults give him a Hornet";
 
+    // A carrier keeps the name typed for it: without one OK stays shut and says so.
+    EXPECT_TRUE(pick(FORM_ASSET_CLASS, "TEST CARRIER"));
+    EXPECT_STREQ(character_form_missing(), "NAME YOUR ASSET");
+    std::snprintf(career_form_asset_name, sizeof career_form_asset_name, "Valor");
+    EXPECT_EQ(character_form_missing(), nullptr);
+    career_form_asset_name[0] = '\0';
+    EXPECT_TRUE(pick(FORM_ASSET_CLASS, "STRIKE FIGHTER"));
+
     // A space force marine flies his own transport; the fixture has no class of that type.
     EXPECT_TRUE(pick(FORM_CASTE, "EARTHCOM"));
     EXPECT_TRUE(pick(FORM_CAREER, "SPACE FORCE MARINE"));
