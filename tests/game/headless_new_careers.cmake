@@ -121,9 +121,10 @@ unset(ENV{ORVAX_TEST_START_DUMP})
 unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})
 
 file(READ ${WORK_DIR}/played.log log)
-set(lines "PLAYER CHANGED TO 0" "Entering restart() @ '${base}'" "Initializing frontend with 25")
+# The save-game screen (25) of Alt+G saves the profile; the quit career never reaches it.
+set(lines "PLAYER CHANGED TO 0" "Entering restart() @ '${base}'")
 if(NOT KIND STREQUAL "quit")
-  list(APPEND lines "Player profile 0 saved status(0)")
+  list(APPEND lines "Initializing frontend with 25" "Player profile 0 saved status(0)")
 endif()
 foreach(line IN LISTS lines)
   string(FIND "${log}" "${line}" at)
