@@ -321,7 +321,10 @@ TEST_F(CharacterForm, ACasteWithoutCareersLeavesEveryListBelowEmpty)
     std::snprintf(career_form_name, sizeof career_form_name, "Nobody");
     EXPECT_FALSE(character_form_complete()) << "OK must not close the form without a launch base";
     EXPECT_TRUE(pick(FORM_CASTE, "MILITARY"));
+    EXPECT_STREQ(character_form_missing(), "NAME YOUR ASSET") << "the commander's carrier, first again, wants a name";
+    std::snprintf(career_form_asset_name, sizeof career_form_asset_name, "Valor");
     EXPECT_TRUE(character_form_complete());
+    career_form_asset_name[0] = '\0';
 }
 
 // OK closes the form only on what a career can start with: a name, a launch base and, for a career that
