@@ -4,8 +4,9 @@
 # frame works out again and a saved game does not hold: whether an object was drawn, the radar's contact
 # list, the HUD's panel keys and missile locks, the rounds in flight, launcher links, the caption, jetpack
 # charge and trigger of the commander on foot, the shield level shown, the mission chain's reminder clock,
-# the terrain engine's state (a start dump comes before the first frame loads a planet) and the posture of
-# the commander's character carried aboard the capital ship (a new one is made when he leaves again). The
+# the terrain engine's state (a start dump comes before the first frame loads a planet), the animation of
+# the player on foot and the posture of the commander's character carried aboard the capital ship (a new
+# one is made when he leaves again). The
 # player's thrust setting is left out too unless KEEP_THRUST is given.
 #
 # expect_same_world(A B WHAT [KEEP_THRUST]) fails with WHAT and both filtered dumps when the dumps A and B
@@ -31,6 +32,8 @@ function(world_dump_lines file out)
     # After the carried character's posture, which follows the launcher link on that line.
     string(REGEX REPLACE " launcher (\"[^\"]*\"|[^ ]+)$" "" line "${line}")
     string(REGEX REPLACE " locks [0-9]+$" "" line "${line}")
+    # The animation of the player on foot is picked again in his first frame from his stance and weapon.
+    string(REGEX REPLACE "^(  self_care .*) animation [^ ]+$" "\\1" line "${line}")
     list(APPEND kept "${line}")
   endforeach()
   set(${out} "${kept}" PARENT_SCOPE)
