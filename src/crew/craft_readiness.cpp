@@ -179,10 +179,10 @@ bool request_craft_power(ShipRecord* craft, int consumer, int amount)
     return std::int64_t{consumer} * amount < craft->energy / 5000;
 }
 
-bool hud_panel_powered(ShipRecord* player, int consumer)
+bool hud_panel_powered(ShipRecord* player, int consumer, int amount)
 {
     if (player && player->on_foot) return true;
-    return request_craft_power(player, consumer, 5);
+    return request_craft_power(player, consumer, amount);
 }
 
 bool guns_available(ShipRecord* craft)
