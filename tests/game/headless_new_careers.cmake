@@ -5,8 +5,9 @@
 # After a while of play Alt+G, slot 1 and the dialog's yes save the career, which ends the game; Q quits.
 # The commander's play flies through the Tarsis Gate, where his first orders send him, and goes on until
 # the mission chain gives him the next ones (the world dump's chain and the captain's log show them).
-# The pilot's first orders are a patrol round headquarters and the marine's the landing field he stands
-# on: their chains move on where they start, and the captain's log shows the next orders.
+# The pilots' first orders are a patrol where they start (round headquarters, round Oruna Outpost), the
+# space force marine's a shuttle run round headquarters and the marine's the landing field he stands on:
+# their chains move on where they start, and the captain's log shows the next orders.
 # A second run types C: the career goes on from its saved world (the world dump at its start equals the
 # one the first run wrote when its game ended). The marine's second run has the pointer off the window's
 # centre when C restores him on foot: his view stays level, as at his career's start.
@@ -97,7 +98,7 @@ if(choices)
 endif()
 # The pilot and the marine play on until their chains bring the next orders: a minute or less to the
 # first, then a minute to report.
-if(KIND STREQUAL "efp" OR KIND STREQUAL "mrn")
+if(KIND MATCHES "^(efp|sfm|psp|mrn)$")
   string(APPEND play ",W6200")
   set(frames 7500)
 endif()
@@ -193,6 +194,10 @@ if(KIND STREQUAL "commander")
   set(orders "Patrol the Tarsis system and report to Tarsis Dock\\.;.*Raiders have gone to ground in the Oruna sector\\.;    Take the Oruna Gate and clear the sector of them\\.")
 elseif(KIND STREQUAL "efp")
   set(orders "Fly a patrol round GALCOMHQ in the EARTH system and report to headquarters\\.;.*Raiders have gone to ground in the Oruna sector\\.")
+elseif(KIND STREQUAL "sfm")
+  set(orders "Take your shuttle on a run round GALCOMHQ in the EARTH system and report to headquarters\\.;.*Raiders have gone to ground in the Oruna sector\\.;    Take the Oruna Gate and clear the sector of them\\.")
+elseif(KIND STREQUAL "psp")
+  set(orders "Fly a patrol of the Oruna sector round Oruna Outpost and report to the outpost\\.;.*Raiders have gone to ground in the Oruna sector\\.;    Take the Oruna Gate and clear the sector of them\\.")
 elseif(KIND STREQUAL "mrn")
   set(orders "Hold the Landing Field on TarsisPrime and report to the garrison\\.;.*Raiders have been seen beyond the Landing Field\\.;    Walk the field's edge and keep them off it\\.")
 endif()

@@ -85,7 +85,7 @@ expect_no_match("MORE SCENARIOS")
 foreach(row "1|Support flight from Oruna|Your fighter is ready at Oruna Outpost."
     "2|Patrol flight round headquarters|Your fighter is ready at your launch base."
     "3|Garrison duty on TarsisPrime|You stand at the Landing Field on TarsisPrime,"
-    "9|Shuttle run to Tarsis|Your shuttle is ready at GALCOMHQ.")
+    "9|Shuttle run round headquarters|Your shuttle is ready at GALCOMHQ.")
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 career)
   list(GET row 1 title)
