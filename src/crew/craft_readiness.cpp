@@ -179,6 +179,12 @@ bool request_craft_power(ShipRecord* craft, int consumer, int amount)
     return std::int64_t{consumer} * amount < craft->energy / 5000;
 }
 
+bool hud_panel_powered(ShipRecord* player, int consumer, int amount)
+{
+    if (player && player->on_foot) return true;
+    return request_craft_power(player, consumer, amount);
+}
+
 bool guns_available(ShipRecord* craft)
 {
     if (!craft || !craft->definition || craft->definition->gun_count <= 0) return false;

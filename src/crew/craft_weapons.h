@@ -36,6 +36,9 @@ void refill_fired_slot(ShipRecord* craft, int hard_point);
 void reload_fired_slots(DynamicObject* craft);
 // Whether the power budget grants the amount to the craft's consumer.
 bool request_craft_power(ShipRecord* craft, int consumer, int amount);
+// Whether a HUD panel or the comm strip of the player's object works this frame: a craft's draws on its
+// power budget; a person on foot has no craft power to ask, and his are never refused for want of it.
+bool hud_panel_powered(ShipRecord* player, int consumer, int amount);
 // True when the craft has nothing left to fire: its weapon slots with the first flag, its mine bay
 // with the second.
 bool craft_out_of_weapons(ShipRecord* craft, int weapon_slots, int mine_bay);

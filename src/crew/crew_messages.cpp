@@ -402,7 +402,7 @@ void step_message_queue(int q, int left, int right, int top, int bottom)
     const bool draw = flight && !rectangle_empty(left, right, top, bottom);
     bool powered = true;
     if (flight) {
-        powered = request_craft_power(player_object, 5, 2);
+        powered = hud_panel_powered(player_object, 5, 2);
         if (!powered && pending_prompt == 0) {
             if (draw) draw_text(message_text("MALFUNCTION"), (left + right) / 2, (top + bottom) / 2, 9, 1, 4, true);
         } else if (m && draw) {

@@ -10,6 +10,7 @@
 #include "hud/screen_batchers.h"
 #include "hud/view_state.h"
 #include "commands/tacops.h"
+#include "onfoot/player_person.h"
 #include "terrain/planets.h"
 #include "world/fleet_records.h"
 
@@ -38,6 +39,9 @@ void take_control_of_object(ShipRecord* previous, int previous_view_mode)
     radar_contact_count = -1;
     select_contact(0);
     if (p == previous && view_mode == previous_view_mode) return;
+    // Handed a person, the player looks by the mouse from the window's centre, not from where the
+    // pointer rested in the view he left.
+    if (view_mode == VIEW_ON_FOOT) recentre_mouse = 1;
     if (previous_view_mode == VIEW_FLEET_COMMAND) tacops_region = nullptr;
     sky_light_level = -1;
     if (region_index_of(p) != region_index_of(previous)) planet_texture_cache_clear();

@@ -129,7 +129,7 @@ void draw_display_panel(int x0, int x1, int y0, int y1)
     x1 -= 2;
     y0 += 2;
     y1 -= 2;
-    if (!request_craft_power(p, 4, 5)) {
+    if (!hud_panel_powered(p, 4, 5)) {
         draw_text(message_text("MALFUNCTION"), (x0 + x1) / 2, (y0 + y1) / 2, kPlaceCentred, 1, 4, false);
         restore_clip_window(saved);
         return;

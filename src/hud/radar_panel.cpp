@@ -233,7 +233,7 @@ void draw_radar_panel(SpriteBatcher& batcher, int x0, int x1, int y0, int y1, co
     fill_rect(x0, x1, y0, y1, player->selection_class == 0 ? 0x80181864u : 0x40181864u);
     const int ix0 = x0 + 4, ix1 = x1 - 4, iy0 = y0 + 2, iy1 = y1 - 2;
 
-    if (!request_craft_power(player, 4, 5)) {
+    if (!hud_panel_powered(player, 4, 5)) {
         draw_text(message_text("MALFUNCTION"), (ix0 + ix1) / 2, (iy0 + iy1) / 2, kPlaceCentred, 1, 4, false);
         restore_clip_window(saved);
         return;

@@ -113,6 +113,10 @@ void start_new_career(int mode)
     if (!create_commander()) return;
     gamer->load_game_file(selected_profile);
     begin_new_career();
+    // The commander made on the form is the player's own from here on: his profile is written at once,
+    // with no saved world yet, so a game left before its first save (Alt+Q) still continues this career,
+    // from its scenario's start.
+    gamer->save_current_slot();
 }
 
 void restore_profile()

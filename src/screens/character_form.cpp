@@ -21,6 +21,7 @@
 #include "screens/screen_image.h"
 #include "screens/screen_loop.h"
 #include "screens/screen_popups.h"
+#include "world/scenario.h"
 
 #include <algorithm>
 #include <array>
@@ -750,10 +751,16 @@ const char* character_form_missing()
     if (career_needs_asset(selected_career_index())) {
         // The asset the career starts in: a type of ASSETS.INI that the chosen entry names.
         const char* type = career_form_chosen_text(FORM_ASSET_TYPE);
-        bool found = false;
-        for (int i = 0; type && !found && i < asset_class_count(); ++i)
-            if (const AssetClass* c = asset_class_at(i); c && text_equals_nocase(asset_name(c), type)) found = true;
-        if (!found) return "NO ASSET FOR THIS CAREER";
+        const AssetClass* chosen = nullptr;
+        for (int i = 0; type && !chosen && i < asset_class_count(); ++i)
+            if (const AssetClass* c = asset_class_at(i); c && text_equals_nocase(asset_name(c), type)) chosen = c;
+        if (!chosen) return "NO ASSET FOR THIS CAREER";
+        // A ship that keeps the name typed for it must have one: the career would otherwise show its ship
+        // as "NONE".
+        const std::string& word = asset_class_name(chosen);
+        const bool named = text_equals_nocase(word, "CARRIER") || text_equals_nocase(word, "CRUISER") ||
+                           text_equals_nocase(word, "TRANSPORT") || text_equals_nocase(word, "STATION");
+        if (named && capital_class_chosen() && career_form_asset_name[0] == '\0') return "NAME YOUR ASSET";
     }
     return nullptr;
 }
@@ -896,6 +903,8 @@ int character_form()
         const char* missing = character_form_missing();
         // The career's first scenario must be there to start from: its mission file in the main set.
         if (!missing && !career_scenario_present(selected_career_index())) missing = "NO SCENARIO FOR THIS CAREER";
+        // And the game must be able to make the craft he starts in from the chosen asset.
+        if (!missing && !career_craft_present(selected_career_index())) missing = "NO CRAFT FOR THIS ASSET";
         if (!missing) break;
         if (result <= 0) break;
         // OK stays shut: the form says what it still needs.
@@ -916,4 +925,17 @@ int character_form()
     free_form_fonts();
     frontend_font_select(nullptr);
     return result;
+}
+
+bool career_craft_present(int career)
+{
+    if (!career_needs_asset(career)) return true;
+    const char* type = career_form_chosen_text(FORM_ASSET_TYPE);
+    for (int i = 0; type && i < asset_class_count(); ++i)
+        if (const AssetClass* c = asset_class_at(i); c && text_equals_nocase(asset_name(c), type)) {
+            if (asset_has_player_craft(asset_name(c).c_str(), asset_definition_name(c).c_str())) return true;
+            append_debug_log("No craft for the asset " + asset_name(c) + " (model " + asset_definition_name(c) + ")");
+            return false;
+        }
+    return false;
 }

@@ -118,3 +118,6 @@ bool character_form_complete();
 const char* character_form_missing();
 // Whether the career (index in the fixed career list) starts in an asset of its own.
 bool career_needs_asset(int career);
+// Whether the game can make the craft the career starts in from the chosen asset (a career that walks
+// needs none); the error log names an asset that has none.
+bool career_craft_present(int career);

@@ -35,6 +35,7 @@
 #include "hud/target_view.h"
 #include "hud/view_state.h"
 #include "hud/info_panel.h"
+#include "onfoot/player_person.h"
 #include "terrain/planets.h"
 #include "world/events.h"
 #include "world/fleet_records.h"
@@ -137,20 +138,33 @@ const ClassEntry* class_named(std::string name)
 
 } // namespace
 
-int restart_craft_definition()
+int asset_craft_definition(const char* asset_class, const char* asset_model, bool log)
 {
-    if (!gamer) return -1;
-    if (strcasecmp(gamer->asset_class, "NONE") != 0) {
-        std::string name = gamer->asset_class;
+    if (strcasecmp(asset_class, "NONE") != 0) {
+        std::string name = asset_class;
         const std::size_t blank = name.find(' ');
         if (blank != std::string::npos) name[blank] = '_';
         if (const ClassEntry* c = class_named(name)) return c->definition_index;
         // A ship class of ASSETS.INI whose name is no class of the class database: its model still
         // names its definition.
-        append_debug_log(std::string("Restart: no class named ") + gamer->asset_class + ", craft by its model " +
-                         gamer->asset_model);
+        if (log)
+            append_debug_log(std::string("Restart: no class named ") + asset_class + ", craft by its model " +
+                             asset_model);
     }
-    const int definition = definition_of_model(gamer->asset_model);
+    return definition_of_model(asset_model);
+}
+
+bool asset_has_player_craft(const char* asset_class, const char* asset_model)
+{
+    const int definition = asset_craft_definition(asset_class, asset_model, false);
+    if (definition < 0 || definition >= static_cast<int>(object_definitions.table.size())) return false;
+    return player_slot_for_kind(object_definitions.table[static_cast<std::size_t>(definition)].kind) >= 0;
+}
+
+int restart_craft_definition()
+{
+    if (!gamer) return -1;
+    const int definition = asset_craft_definition(gamer->asset_class, gamer->asset_model, true);
     if (definition >= 0 || strcasecmp(gamer->asset_class, "NONE") != 0 || strcasecmp(gamer->asset_model, "NONE") != 0)
         return definition;
     // A career without an asset of its own (the marines) starts as the commander's own body, on foot.
@@ -349,6 +363,9 @@ void restart()
     option_set_exit_option(option_exit_option() & ~0x2000);
     if (player_object) {
         if (player_object->state == SLOT_FREE) player_object->state = SLOT_IN_USE;
+        // On-foot control begins here, new or restored: the pointer still rests where the front end left
+        // it, and the first frame of mouse look puts it back at the centre instead of turning by it.
+        if (player_object->on_foot) recentre_mouse = 1;
         gamer->player_craft_class = fleet_slot_class(player_object->fleet_slot);
         gamer->player_craft_index = static_cast<std::int16_t>(commander_craft_index(player_object->fleet_slot));
     }

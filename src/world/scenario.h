@@ -55,6 +55,11 @@ extern std::uint8_t start_afloat;
 int player_slot_for_kind(int kind);
 // The definition of the player's craft by the start fields; -1 when the definition name names none.
 int restart_craft_definition();
+// The object definition of an asset's craft: the class of the asset's name (blanks read as '_'), else the
+// first definition of its model; -1 when neither names one. With log a class missing is written down.
+int asset_craft_definition(const char* asset_class, const char* asset_model, bool log);
+// Whether a career can start in that asset: it names a definition of a kind the player can fly or walk.
+bool asset_has_player_craft(const char* asset_class, const char* asset_model);
 
 // The player's craft at the start: the record initialised as a craft of the chosen definition in the
 // region, given its crew and flight settings, and placed.

@@ -5,10 +5,17 @@
 # After a while of play Alt+G, slot 1 and the dialog's yes save the career, which ends the game; Q quits.
 # The commander's play flies through the Tarsis Gate, where his first orders send him, and goes on until
 # the mission chain gives him the next ones (the world dump's chain and the captain's log show them).
+# The pilots' first orders are a patrol where they start (round headquarters, over the landing field), the
+# space force marine's a shuttle run round headquarters and the marine's the landing field he stands on:
+# their chains move on where they start, and the captain's log shows the next orders.
 # A second run types C: the career goes on from its saved world (the world dump at its start equals the
-# one the first run wrote when its game ended).
+# one the first run wrote when its game ended). The marine's second run has the pointer off the window's
+# centre when C restores him on foot: his view stays level, as at his career's start.
 # KIND "close" instead closes the window while the form holds a name: no career is made.
-# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, KIND (commander, commander_tarsis, efp, sfm, psp, mrn, close).
+# KIND "quit" makes the marine's career and leaves it with Alt+Q before any save: C then starts that
+# career again from its scenario.
+# Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, KIND (commander, commander_tarsis, efp, sfm, psp, mrn, close,
+# quit).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/world_dump_compare.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -30,7 +37,8 @@ set(fly_to_gate "23,W5,49,W5,52,W5,433,W5,430,W800")
 set(fly_ahead "17*200,W100")
 set(frames 4000)
 if(KIND STREQUAL "commander")
-  set(choices "")
+  # The carrier keeps the name typed for it (ASSET NAME, row 12): the form asks for one.
+  set(choices "L160:266,W3,TVALOR,W3")
   # In Tarsis, the first orders' region, the chain moves on: a minute to report and a minute more, and the
   # second record's orders come (a minute of the clock is a minute of play).
   set(play "${fly_to_gate},W6500")
@@ -59,10 +67,9 @@ elseif(KIND STREQUAL "psp")
   set(play ${fly_ahead})
   set(base "Landing Field")
   set(player_slot "1 ")
-elseif(KIND STREQUAL "mrn")
-  # The marine's third region, TarsisPrime: the LAUNCH REGION arrow (y 160) opens a list with a scroll row
-  # above its entries, left of the arrow.
-  set(choices "${third_career},L282:160,W3,L240:210,W3")
+elseif(KIND STREQUAL "mrn" OR KIND STREQUAL "quit")
+  # The marine's region and base are the form's first: TarsisPrime and its landing field.
+  set(choices ${third_career})
   set(play ${fly_ahead})
   set(base "Landing Field")
   set(player_slot "66 ")
@@ -98,24 +105,81 @@ set(keys "46,${wait_rows}L160:92,W3,T${name},W3")
 if(choices)
   string(APPEND keys ",${choices}")
 endif()
-string(APPEND keys ",L420:395,W11,L170:85,W13,L90:440,0,W300,${play},234,W10,L400:120,W8,L280:265,W20,16")
+# The pilot and the marine play on until their chains bring the next orders: a minute or less to the
+# first, then a minute to report.
+if(KIND MATCHES "^(efp|sfm|psp|mrn)$")
+  string(APPEND play ",W6200")
+  set(frames 7500)
+endif()
+# OK, the Miscon's scenario row and ACCEPT, whose click leaves the pointer at (90, 440) as play begins.
+string(APPEND keys ",L420:395,W11,L170:85,W13,L90:440,0,W300")
+if(KIND STREQUAL "quit")
+  # Alt+Q and Y leave the game before any save; Q at the start menu ends the process.
+  string(APPEND keys ",216,W10,21,W60,16")
+  set(frames 800)
+else()
+  string(APPEND keys ",${play},234,W10,L400:120,W8,L280:265,W20,16")
+endif()
 set(ENV{ORVAX_TEST_KEYS} "${keys}")
 set(ENV{ORVAX_TEST_FRAMES} ${frames})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
+set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/start.txt)
+set(ENV{ORVAX_TEST_WORLD_DUMP_AT} +50:${WORK_DIR}/settled.txt)
 run_orvax_game(${dir})
 unset(ENV{ORVAX_TEST_WORLD_DUMP})
+unset(ENV{ORVAX_TEST_START_DUMP})
+unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})
 
 file(READ ${WORK_DIR}/played.log log)
-foreach(line "PLAYER CHANGED TO 0" "Entering restart() @ '${base}'" "Initializing frontend with 25"
-    "Player profile 0 saved status(0)")
+# The save-game screen (25) of Alt+G saves the profile; the quit career never reaches it.
+set(lines "PLAYER CHANGED TO 0" "Entering restart() @ '${base}'")
+if(NOT KIND STREQUAL "quit")
+  list(APPEND lines "Initializing frontend with 25" "Player profile 0 saved status(0)")
+endif()
+foreach(line IN LISTS lines)
   string(FIND "${log}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the debug log lacks \"${line}\":\n${log}")
   endif()
 endforeach()
-if(log MATCHES "no craft definition|Saved game not written")
-  message(FATAL_ERROR "the career did not start in its craft:\n${log}")
+if(log MATCHES "no craft definition|Saved game not written|Cannot locate MZONE")
+  message(FATAL_ERROR "the career did not start in its craft at its base:\n${log}")
 endif()
+
+# The marine at his career's start: on the ground of TarsisPrime, within the landing field's cell of the
+# map (zone cells 18, 12 of a map 1945600 units from its centre to its edge), with his career's weapon in
+# hand; fifty frames on his view is still level although the pointer rested off the window's centre.
+# Variables: the dump FILE; sets the caller's `marine` to the marine's line.
+function(marine_on_field file)
+  file(READ ${file} world)
+  if(NOT world MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*(  object 0 \"NEW [A-Z]+\" model MARINE_INFANTRY\\.3D [^\n]*)")
+    message(FATAL_ERROR "the marine is not on foot on TarsisPrime in ${file}:\n${world}")
+  endif()
+  set(line "${CMAKE_MATCH_2}")
+  if(NOT line MATCHES " pos (-?[0-9]+)\\.[0-9]+ (-?[0-9]+)\\.[0-9]+ ")
+    message(FATAL_ERROR "no position in ${file}: ${line}")
+  endif()
+  if(CMAKE_MATCH_1 LESS -716800 OR CMAKE_MATCH_1 GREATER -512000 OR CMAKE_MATCH_2 LESS 1740800
+      OR CMAKE_MATCH_2 GREATER 1945600)
+    message(FATAL_ERROR "the marine is not at the landing field in ${file}: ${line}")
+  endif()
+  if(NOT world MATCHES "\nplayer slot 66 [^\n]*\n  on_foot weightless 0 on_ground 1 ")
+    message(FATAL_ERROR "the marine does not stand on the ground in ${file}:\n${world}")
+  endif()
+  set(marine "${line}" PARENT_SCOPE)
+endfunction()
+# The marine's view is level in a dump: the vertical part of his forward axis is below 0.1.
+function(expect_level_view file what)
+  file(READ ${file} world)
+  if(NOT world MATCHES "\n  object [0-9]+ \"NEW [A-Z]+\" model MARINE_INFANTRY\\.3D [^\n]* axis (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) ")
+    message(FATAL_ERROR "no forward axis of the player in ${file}:\n${world}")
+  endif()
+  set(axis "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}")
+  if(NOT CMAKE_MATCH_3 MATCHES "^-?0(\\.0[0-9]*)?$")
+    message(FATAL_ERROR "${what}: the view is pitched, forward axis ${axis}")
+  endif()
+endfunction()
+
 file(READ ${WORK_DIR}/played.txt world)
 string(FIND "${world}" "\nplayer slot ${player_slot}" at)
 if(at EQUAL -1)
@@ -125,32 +189,64 @@ if(KIND MATCHES "^commander" AND NOT world MATCHES "\nregion 1 TARSISZ\n(  [^\n]
   message(FATAL_ERROR "the commander's capital ship did not come through the gate to Tarsis:\n${world}")
 endif()
 
-# The commander met his first orders' goal, Tarsis: the chain went on to its second record, whose orders
-# headquarters wrote into the captain's log after the first ones.
+if(KIND STREQUAL "mrn" OR KIND STREQUAL "quit")
+  marine_on_field(${WORK_DIR}/start.txt)
+  if(NOT marine MATCHES " gear [^\n]* weapon [0-9]+ ")
+    message(FATAL_ERROR "the marine starts without his weapon in hand: ${marine}")
+  endif()
+  expect_level_view(${WORK_DIR}/settled.txt "fifty frames after the marine's start")
+endif()
+
+# The first orders' goal met, the chain went on to its second record, whose orders headquarters wrote
+# into the captain's log after the first ones.
 if(KIND STREQUAL "commander")
-  if(NOT world MATCHES "\nchain state 1 current 2 ")
+  set(orders "Patrol the Tarsis system and report to Tarsis Dock\\.;.*Raiders have gone to ground in the Oruna sector\\.;    Take the Oruna Gate and clear the sector of them\\.")
+elseif(KIND STREQUAL "efp")
+  set(orders "Fly a patrol round GALCOMHQ in the EARTH system and report to headquarters\\.;.*Raiders have gone to ground in the Oruna sector\\.")
+elseif(KIND STREQUAL "sfm")
+  set(orders "Take your shuttle on a run round GALCOMHQ in the EARTH system and report to headquarters\\.;.*Raiders have gone to ground in the Oruna sector\\.;    Take the Oruna Gate and clear the sector of them\\.")
+elseif(KIND STREQUAL "psp")
+  set(orders "Fly a patrol over the Landing Field on TarsisPrime and report to the support strip\\.;.*Raiders have gone to ground in the Oruna sector\\.;    Take the Oruna Gate and clear the sector of them\\.")
+elseif(KIND STREQUAL "mrn")
+  set(orders "Hold the Landing Field on TarsisPrime and report to the garrison\\.;.*Raiders have been seen beyond the Landing Field\\.;    Walk the field's edge and keep them off it\\.")
+endif()
+if(orders)
+  if(NOT world MATCHES "\nchain state [1-3] current 2 ")
     message(FATAL_ERROR "the mission chain did not move on to its second record:\n${world}")
   endif()
-  file(STRINGS ${dir}/save/player.log orders REGEX "^    (Patrol the Tarsis|Raiders have gone|Take the Oruna Gate)")
-  if(NOT orders MATCHES "Patrol the Tarsis system and report to Tarsis Dock\\.;.*Raiders have gone to ground in the Oruna sector\\.;    Take the Oruna Gate and clear the sector of them\\.")
-    message(FATAL_ERROR "the captain's log lacks the second orders after the first: ${orders}")
+  file(STRINGS ${dir}/save/player.log logged REGEX "^    [A-Z]")
+  if(NOT logged MATCHES "${orders}")
+    message(FATAL_ERROR "the captain's log lacks the second orders after the first: ${logged}")
   endif()
 endif()
 
-if(KIND STREQUAL "mrn" AND NOT world MATCHES "\nregion 4 TarsisPrime\n(  [^\n]*\n)*  object 0 \"NEW MRN\" model MARINE_INFANTRY\\.3D ")
-  message(FATAL_ERROR "the marine is not on foot on TarsisPrime:\n${world}")
-endif()
-
-# The second run: C continues the career from its saved world.
+# The second run: C continues the career from its saved world (the quit career: from its scenario's
+# start). The marine's pointer rests off the window's centre as C restores him.
 set(ENV{ORVAX_TEST_KEYS} 46)
-set(ENV{ORVAX_TEST_FRAMES} 40)
+if(KIND STREQUAL "mrn")
+  set(ENV{ORVAX_TEST_KEYS} "M90:440,46")
+endif()
+set(ENV{ORVAX_TEST_FRAMES} 80)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/restored.log)
 set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/restored.txt)
+set(ENV{ORVAX_TEST_WORLD_DUMP_AT} +50:${WORK_DIR}/restored_settled.txt)
 run_orvax_game(${dir})
 unset(ENV{ORVAX_TEST_START_DUMP})
+unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})
 file(READ ${WORK_DIR}/restored.log log)
+if(KIND STREQUAL "quit")
+  if(NOT log MATCHES "Entering restart\\(\\) @ 'Landing Field'" OR log MATCHES "Loaded ")
+    message(FATAL_ERROR "the career left with Alt+Q did not start again from its scenario:\n${log}")
+  endif()
+  marine_on_field(${WORK_DIR}/restored.txt)
+  message(STATUS "the marine's career left before its first save started again")
+  return()
+endif()
 if(log MATCHES "refused" OR NOT log MATCHES "GAME LOADED OK|Loaded ")
   message(FATAL_ERROR "the saved career did not start again from its world:\n${log}")
 endif()
 expect_same_world(${WORK_DIR}/played.txt ${WORK_DIR}/restored.txt "the restored world differs from the saved one")
+if(KIND STREQUAL "mrn")
+  expect_level_view(${WORK_DIR}/restored_settled.txt "fifty frames after the marine's restore")
+endif()
 message(STATUS "the ${KIND} career was made, played, saved and continued")

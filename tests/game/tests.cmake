@@ -673,8 +673,9 @@ add_test(NAME headless_sound_off
 set_tests_properties(headless_sound_off PROPERTIES TIMEOUT 300)
 
 # A new career of each kind the form offers, made from the start menu with the form's defaults but for the
-# caste and career (and a commander who starts at Tarsis Dock), played, saved with Alt+G and continued; and a window closed on the form makes none.
-foreach(kind commander commander_tarsis efp sfm psp mrn close)
+# caste and career (and a commander who starts at Tarsis Dock), played, saved with Alt+G and continued; a
+# window closed on the form makes none; a career left with Alt+Q before its first save starts again with C.
+foreach(kind commander commander_tarsis efp sfm psp mrn close quit)
   add_test(NAME headless_new_career_${kind}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_new_career_${kind}

@@ -26,26 +26,40 @@ expect_line("choice asset_type 0 \"Kavrenstrider\"")
 expect_line("complete 0")
 expect_line("missing \"NAME YOUR COMMANDER\"")
 
-# With a name and nothing else changed the commander starts in the carrier, never in an asset "NONE".
-run_form(--name "Ada Quinn" --apply 2)
+# With a name and nothing else changed the form still asks for the carrier's name (no ship is ever called
+# "NONE"); given one, the commander starts in the carrier, never in an asset "NONE".
+run_form(--name "Ada Quinn")
+expect_line("complete 0")
+expect_line("missing \"NAME YOUR ASSET\"")
+run_form(--name "Ada Quinn" --asset-name Valor --apply 2)
 expect_line("complete 1")
+expect_line("craft 1")
 expect_line("asset_class \"Kavrenstrider\"")
 expect_line("asset_model \"KSTRIDER.3D\"")
 expect_line("log \"START NEW CAREER WITH Kavrenstrider\"")
 
-# Every career the demo offers, with its defaults: each has an asset of ASSETS.INI or walks.
+# Every career the demo offers, with its defaults: each has an asset of ASSETS.INI that the game makes a
+# craft of, or walks.
 run_form(--set career=1 --name "Kit Vale")
 expect_line("choice asset_class 0 \"SPACE SUPERIORITY FIGHTER\"")
 expect_line("choice asset_type 0 \"Raptor\"")
 expect_line("complete 1")
+expect_line("craft 1")
+run_form(--set career=1 --set asset_class=1 --name "Kit Vale")
+expect_line("choice asset_type 0 \"Lance\"")
+expect_line("craft 1")
 run_form(--set caste=0 --set career=2 --name "Ora Penn")
 expect_line("choice career 2 \"SPACE FORCE MARINE\"")
 expect_line("choice asset_type 0 \"Shuttle\"")
 expect_line("complete 1")
+expect_line("craft 1")
 run_form(--set caste=1 --set career=1 --name "Jax Orr")
 expect_line("choice career 1 \"PLANETARY SUPPORT PILOT\"")
 expect_line("choice asset_type 0 \"Lance\"")
 expect_line("complete 1")
+expect_line("craft 1")
+run_form(--set career=2 --name "Rex Hale")
+expect_line("craft 1")
 
 # A carrier named Valor: its prefix, the region without its Z, the log of the new career.
 run_form(--set asset_class=0 --name "Ada Quinn" --asset-name Valor --apply 3)
@@ -63,9 +77,12 @@ expect_line("has_carrier 1")
 expect_line("return_screen 5")
 expect_line("log \"START NEW CAREER WITH Kavrenstrider\"")
 
-# A marine on a planet: no asset of his own.
+# A marine on a planet: his first region is one he can stand in, the landing field's planet, and he has
+# no asset of his own.
 run_form(--set career=2 --name "Rex Hale" --apply 3)
 expect_line("choice launch_region 0 \"TarsisPrime (P)\"")
+expect_line("start_region \"TarsisPrime\"")
+expect_line("primary_launch_zone \"Landing\"")
 expect_line("asset_class \"NONE\"")
 expect_line("asset_model \"NONE\"")
 expect_line("return_screen 4")
@@ -75,3 +92,12 @@ expect_line("log \"START NEW CAREER WITH NO ASSET\"")
 run_form(--set race=2 --set caste=0)
 expect_line("set caste 0 (no change)")
 expect_line("choice caste 2 \"MILITARY\"")
+
+# A copy of the data whose space force marines are offered the unarmed transport, a class with no craft
+# the game can make: the form's check refuses it (the game's form then stays open and says why).
+file(MAKE_DIRECTORY ${WORK_DIR}/data/loose)
+file(WRITE ${WORK_DIR}/data/loose/ENTITY.INI "CASTE {\n  NAME { EARTHCOM }\n  CAREER {\n    NAME { SPACE FORCE MARINE }\n    TYPE { UNARMED TRANSPORT }\n  }\n}\n")
+run_tool(stamp ${WORK_DIR}/data/loose/ENTITY.INI)
+run_form(--set caste=0 --name "Ora Penn")
+expect_line("choice asset_type 0 \"Packmule\"")
+expect_line("craft 0")

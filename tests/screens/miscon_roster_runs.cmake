@@ -80,6 +80,23 @@ run_tool(screen miscon --career KSTRIDER.3D --set career=1 --set assignment=1 --
 expect_match("text 240 [0-9]+ \"ERROR - NO SCENARIOS ARE AVAILABLE\"")
 expect_no_match("MORE SCENARIOS")
 
+# The first scenario of every other career: its row reads its title and a click on it shows its
+# description, as the commander's does (career index, title, the description's first line).
+foreach(row "1|Support flight from TarsisPrime|Your fighter is ready at the Landing Field on TarsisPrime."
+    "2|Patrol flight round headquarters|Your fighter is ready at your launch base."
+    "3|Garrison duty on TarsisPrime|You stand at the Landing Field on TarsisPrime,"
+    "9|Shuttle run round headquarters|Your shuttle is ready at GALCOMHQ.")
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 career)
+  list(GET row 1 title)
+  list(GET row 2 first_line)
+  run_tool(screen miscon --career KSTRIDER.3D --set career=${career} --texts --input "W3,L150:85,M300:300,W3"
+    --passes 20)
+  expect_line("text 80 95 \"${title}\"")
+  expect_line("text 80 40 \"${first_line}\"")
+  expect_no_match("Can't find")
+endforeach()
+
 # The roster of the demo commander: his statistics, medals and crew; the tab pop-up's pilots.
 run_tool(screen roster --career KSTRIDER.3D --texts --passes 5 --shot 3 --png ${WORK_DIR}/roster-statistics.png)
 foreach(text "STATISTICS" "MEDALS AWARDED" "CREW STATISTICS" "TOTAL ON BOARD" "COMMISSION DATE")

@@ -6,7 +6,7 @@
 # charge and trigger of the commander on foot, the shield level shown, the mission chain's reminder clock,
 # the terrain engine's state (a start dump comes before the first frame loads a planet), the clocks' phases
 # (a save finishes the record's minute cycle, and the front end's passes between a game's end and its save
-# run the strategic countdown on) and the posture of
+# run the strategic countdown on), the animation of the player on foot and the posture of
 # the commander's character carried aboard the capital ship (a new one is made when he leaves again). The
 # player's thrust setting is left out too unless KEEP_THRUST is given.
 #
@@ -33,6 +33,8 @@ function(world_dump_lines file out)
     # After the carried character's posture, which follows the launcher link on that line.
     string(REGEX REPLACE " launcher (\"[^\"]*\"|[^ ]+)$" "" line "${line}")
     string(REGEX REPLACE " locks [0-9]+$" "" line "${line}")
+    # The animation of the player on foot is picked again in his first frame from his stance and weapon.
+    string(REGEX REPLACE "^(  self_care .*) animation [^ ]+$" "\\1" line "${line}")
     list(APPEND kept "${line}")
   endforeach()
   set(${out} "${kept}" PARENT_SCOPE)

@@ -9,9 +9,11 @@
 #include "crew/object_info.h"
 #include "data/asset_classes.h"
 #include "data/base_defs.h"
+#include "data/class_database.h"
 #include "data/definition_files.h"
 #include "data/entity_defs.h"
 #include "data/language_texts.h"
+#include "data/object_definitions.h"
 #include "data/resource_access.h"
 #include "screens/career_screen.h"
 #include "platform/paths.h"
@@ -165,6 +167,8 @@ int tool_career_form(const ToolArgs& args)
     message_file_load(language_file_name(0));
     load_station_names();
     definitions_load();
+    class_load("objclass.dat");
+    objdefs_load("objdefs.dat");
 
     career_form_defaults();
     character_form_refresh(-1);
@@ -177,8 +181,11 @@ int tool_career_form(const ToolArgs& args)
     print_form();
     std::printf("complete %d\n", character_form_complete() ? 1 : 0);
     if (const char* missing = character_form_missing()) std::printf("missing \"%s\"\n", missing);
+    std::printf("craft %d\n", career_craft_present(selected_career_index()) ? 1 : 0);
     if (apply_profile >= 0) apply_career(apply_profile);
     entity_definitions.Free();
+    objdefs_free();
+    class_free_all();
     definitions_free();
     asset_list.Free();
     message_tree_free();
