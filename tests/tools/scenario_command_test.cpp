@@ -187,7 +187,7 @@ TEST_F(ScenarioCommand, TheDockKeyAlwaysSaysWhy)
         const char* answer;
     };
     const Case cases[] = {
-        {"--key 232", "key 232\n  message 0 No docking target selected JXV81KFO.WAV 500 0\n"},
+        {"--key 232", "key 232\n  voice 0 JXV81KFO 500 0\n"},
         {"--key 49 --key 52 --key 232", "key 232\n  message 0 Invalid docking target - 500 0\n"},
         {"--target 2053 --key 232", "key 232\n  message 0 Out of docking range BEEP12.WAV 1100 0\n"},
     };
