@@ -160,7 +160,9 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
             // stops and holds its place.
             const bool ship_held = c.slot == 0 && c.region == 2;
             EXPECT_EQ(craft->action == ACTION_HALT, c.slot != 0 || ship_held);
-            if (ship_held) EXPECT_EQ(craft->velocity.Length(), 0.0);
+            if (ship_held) {
+                EXPECT_EQ(craft->velocity.Length(), 0.0);
+            }
             if (c.region == 2) {
                 EXPECT_LT(on_foot->position.z, 10.0) << "he is set down on the ground";
             }
