@@ -89,12 +89,23 @@ TEST_F(Docking, WithoutATargetTheFlightOfficerSaysSo)
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Logged(), std::vector<std::string>{Officer(2, "JXV81KFO")});
     EXPECT_EQ(dock_candidate, nullptr);
-    // A target that is no dynamic object ends the request silently.
+    // A target that is no dynamic object (a planet, a gate) is refused with the reason.
     WorldObject rock;
     fighter2.record.selected_target = &rock;
     RequestDocking();
     EXPECT_EQ(Logged().size(), 1u);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"0 TRANSIT_INVALID_DOCK_TARGET - 500 15 0"});
+    EXPECT_EQ(dock_candidate, nullptr);
+}
+
+// With the flight officer away from the bridge the ship's computer answers the request in his place.
+TEST_F(Docking, WithoutATargetOrFlightOfficerTheComputerSaysSo)
+{
+    gamer->officers[2]->location_code = 0;
+    player_object = &fighter2.record;
+    RequestDocking();
+    EXPECT_TRUE(Logged().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"0 JXV81KFO JXV81KFO.WAV 500 15 0"});
 }
 
 TEST_F(Docking, RangeAllowanceIsAcceptedAtEquality)

@@ -198,6 +198,32 @@ TEST_F(PlayerControl, ARefusedLaunchSaysWhyAndLeavesTheRecord)
     carrier->anomaly = nullptr;
 }
 
+TEST_F(PlayerControl, ALaunchOrderForAFighterWithNobodyAboardSaysWhyWhenItHasAReason)
+{
+    seat_bridge_officers(); // the combat officer reports
+    struct Case {
+        const char* what;
+        std::uint8_t state;
+        bool pilot_assigned; // a pilot holds the fighter's seat but is not in its cockpit yet
+        std::vector<std::string> said;
+    } const cases[] = {
+        {"ready, no pilot assigned", CRAFT_READY, false, {"5 FC 1 IS MISSING PILOT(S) - 1000 15 0"}},
+        {"readying", CRAFT_READYING, true, {"5 FC-1 (Fly) TRANSIT_LAUNCH_NOT_READY - 1000 15 0"}},
+        {"ready, its pilot on the way", CRAFT_READY, true, {}},
+    };
+    bool seated = false;
+    for (const Case& c : cases) {
+        gamer->fighters[0].state = c.state;
+        if (c.pilot_assigned && !seated) seated = Seat(9, 745, 0, 50, 50) != nullptr; // no craft count: not aboard
+        std::fill(std::begin(craft_pilot_counts), std::end(craft_pilot_counts), 0);
+        said.clear();
+        launch_fighter_craft(0);
+        EXPECT_EQ(Messages(), c.said) << c.what;
+        EXPECT_EQ(fleet(1).slot_state, 0) << c.what;
+        EXPECT_EQ(gamer->fighters[0].state, c.state) << c.what;
+    }
+}
+
 TEST_F(PlayerControl, AStolenFighterLaunchedInHyperspaceIsDestroyed)
 {
     ShipRecord* fighter = &fleet(1);

@@ -223,6 +223,34 @@ add_test(NAME headless_command_craft_menus_640x480
     -DFRAME_MS=20 -DSHOT=320 -DFRAMES=325
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_command_craft_menus_640x480 PROPERTIES TIMEOUT 600)
+# Fighters launched from the Command Craft menus as a player clicks them: COMMAND, FIGHTERS, FC-1 ticked,
+# ORDERS, LAUNCH and the first missile loadout send FC-1 out (the tactical officer's report, the fighter in
+# space); the same path again with FC-2 ticked as well orders the wing, and FC-2, which has no pilot, is
+# refused aloud: the picture shows the combat officer's reason under the report.
+set(fighter_launch)
+foreach(step 300:226 370:239)
+  string(REPLACE ":" ";" step "${step}")
+  list(GET step 0 at)
+  list(GET step 1 fighter_row)
+  foreach(point 610,316 525,277 470,${fighter_row} 470,316 460,89 460,161)
+    math(EXPR down "${at} + 3")
+    math(EXPR up "${at} + 5")
+    string(APPEND fighter_launch "/${at}:${point},0/${down}:${point},1/${up}:${point},0")
+    math(EXPR at "${at} + 10")
+  endforeach()
+endforeach()
+string(SUBSTRING "${fighter_launch}" 1 -1 fighter_launch)
+add_test(NAME headless_fighter_launch_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_fighter_launch_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/fighter_launch_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    ${demo_career} -DKEYS=46,${wait_launch}0 -DMOUSE=${fighter_launch}
+    "-DLOG_LINES=menu open \"SELECT FIGHTERS\"|menu open \"FC-1 (RAPTOR) ORDERS\"|menu open \"MISSILE LOADOUT\"|msg:8:FIGHTER LAUNCHED:|menu open \"FIGHTER WING ORDERS\""
+    "-DDUMP_LINES=  object 0 \"FC-1\" model RAPTOR.3D race 1 caste 4 " -DFRAME_MS=20 -DSHOT=430 -DFRAMES=440
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_fighter_launch_640x480 PROPERTIES TIMEOUT 600)
 # The status pop-up under the cursor survives two HUD switches (F1, F1) and X closes it: the Command
 # Craft menu the click opens afterwards stays open and chooses.
 add_test(NAME headless_status_popup_1024x768

@@ -142,7 +142,10 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
         ShipRecord* craft = Fly(c.slot, c.region);
         if (c.how == landed) craft->on_ground = 1;
         if (c.how == slow) craft->speed_state = 1;
-        if (c.how == hovering) craft->hover_state = 1;
+        if (c.how == hovering) {
+            craft->hover_state = 1;
+            craft->velocity = Vector3d(0.0, 0.0, -12.0); // still settling into the hover
+        }
         craft->position = craft->orientation.translation = Vector3d(0.0, 0.0, 4600.0);
         leave_craft(&region(c.region), c.how == forced ? 1 : 0);
         EXPECT_EQ(player_object == on_foot, c.leaves);
@@ -153,7 +156,13 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
             EXPECT_EQ(on_foot->launcher, nullptr);
             EXPECT_NE(on_foot->fp_character, nullptr);
             EXPECT_EQ(craft->fp_character, nullptr);
-            EXPECT_EQ(craft->action == ACTION_HALT, c.slot != 0) << "the craft halts unless it is the ship";
+            // Every craft halts; the capital ship only when it is left in the air over a planet, where it
+            // stops and holds its place.
+            const bool ship_held = c.slot == 0 && c.region == 2;
+            EXPECT_EQ(craft->action == ACTION_HALT, c.slot != 0 || ship_held);
+            if (ship_held) {
+                EXPECT_EQ(craft->velocity.Length(), 0.0);
+            }
             if (c.region == 2) {
                 EXPECT_LT(on_foot->position.z, 10.0) << "he is set down on the ground";
             }

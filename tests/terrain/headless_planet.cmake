@@ -7,8 +7,8 @@
 #   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
 #     planetfall starts by itself and moves it into the surface region. A short run gives the planet
 #     seen from orbit during the orbit entry, a long one the ground after the landing: the ship comes in
-#     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out; from the same
-#     hover Shift+9 takes the ship back to space.
+#     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out, the ship holding
+#     its place while he is out; from the same hover Shift+9 takes the ship back to space.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE (REFERENCE_ORBIT for descent),
 # OUTPUT_DIR, MODE; optional OFFSET, REPEAT.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
@@ -116,15 +116,35 @@ else()
   check_on_surface(${WORK_DIR}/descent/end.txt)
   # Then the player takes the thrust away with S in pulses and stops the engines with 0; the ship sinks,
   # slowing as it comes lower, until it hangs in the air (under about 0.47 of its ceiling: near two
-  # minutes), the hover takes the drift out and he steps out with Alt+E (no picture: a faster run).
+  # minutes), the hover takes the drift out and he steps out with Alt+E (no picture: a faster run). Left
+  # there, the ship holds its place for the half minute that follows (dumps just after he is out and at
+  # the end).
   string(REPEAT "31*25,W39," 26 brake_pulses)
-  run_restored(${WORK_DIR}/step_out 7800 none "W600,${brake_pulses}11,W5900,218")
+  set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 7600:${WORK_DIR}/out.txt)
+  run_restored(${WORK_DIR}/step_out 9100 none "W600,${brake_pulses}11,W5900,218")
+  unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})
   check_on_surface(${WORK_DIR}/step_out/end.txt)
   # The ship arrived unhurt (no ground strike), and the commander is out, on foot, his life whole.
   file(READ ${WORK_DIR}/step_out/end.txt world)
-  check_capital_ship_whole("${world}" "the planetfall")
+  check_capital_ship_whole("${world}" "the planetfall and the half minute left alone")
   if(NOT world MATCHES "\nplayer slot 66 \"[^\n]*\n(  [^\n]*\n)*  care life 100 ")
     message(FATAL_ERROR "the commander did not step out of the hovering ship whole:\n${world}")
+  endif()
+  file(READ ${WORK_DIR}/out.txt out)
+  if(NOT out MATCHES "\nplayer slot 66 ")
+    message(FATAL_ERROR "the commander was not yet out at the first dump:\n${out}")
+  endif()
+  set(ship_line "\n  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D [^\n]* pos [-0-9.]+ [-0-9.]+ (-?[0-9]+)")
+  string(REGEX MATCH "${ship_line}" found "${out}")
+  set(height_out ${CMAKE_MATCH_1})
+  string(REGEX MATCH "${ship_line}" found "${world}")
+  set(height_end ${CMAKE_MATCH_1})
+  if(height_out STREQUAL "" OR height_end STREQUAL "")
+    message(FATAL_ERROR "no capital ship line in the dumps of the step-out run")
+  endif()
+  math(EXPR drop "${height_out} - ${height_end}")
+  if(drop GREATER 2 OR drop LESS -2)
+    message(FATAL_ERROR "the ship left hovering moved from height ${height_out} to ${height_end}")
   endif()
   # The way back: from the same hover Shift+9 asks for the return to space and Y answers it; the ship
   # climbs out of the surface region into Tarsis, still unhurt.

@@ -177,6 +177,27 @@ TEST_F(ScenarioCommand, TheKeyThatLeavesTheCraftPutsTheCommanderOnFoot)
     EXPECT_NEAR(std::hypot(x - sx, y - sy, z - sz), radius, 1.0);
 }
 
+// Alt+D beside Tarsis Dock answers every request: with no target (the flight officer is off the bridge, so
+// the ship's computer says it), with a fixed feature of the region as the target (N then '.' picks the
+// first contact while the information panel has the keys), and with the dock beyond docking range.
+TEST_F(ScenarioCommand, TheDockKeyAlwaysSaysWhy)
+{
+    struct Case {
+        const char* keys;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"--key 232", "key 232\n  voice 0 JXV81KFO 500 0\n"},
+        {"--key 49 --key 52 --key 232", "key 232\n  message 0 Invalid docking target - 500 0\n"},
+        {"--target 2053 --key 232", "key 232\n  message 0 Out of docking range BEEP12.WAV 1100 0\n"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = Scenario(std::string("cmdr_R0000 ") + c.keys);
+        ASSERT_EQ(r.status, 0) << c.keys << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.answer), std::string::npos) << c.keys << "\n" << r.out;
+    }
+}
+
 TEST_F(ScenarioCommand, StartFieldsFromTheCommandLine)
 {
     struct Case {
