@@ -763,10 +763,8 @@ void menu_hint_draw()
     }
     if (!listed && hover_timer == 0 && spot->tooltip) {
         const int placement = mouse_x >= screen_width / 2 ? kTextBox | kTextRight | kTextBottom : kTextBox | kTextBottom;
-        // The hint stands clear of the hot spot it names: its bottom on the spot's top edge, or for a spot
-        // at the top of the screen its top on the spot's bottom edge.
-        const int top = design_y(spot->y0) - 1;
-        const int y = top >= 16 ? std::min(menu_anchor.y, top) : design_y(spot->y0 + spot->height) + 16;
+        // The hint stands clear of the hot spot it names: its bottom no lower than the spot's top edge.
+        const int y = std::min(menu_anchor.y, design_y(spot->y0) - 1);
         draw_hint(spot->tooltip, menu_anchor.x, y, placement, 15 << 16);
     }
     if (gfx_device) gfx_device->FlushText();
