@@ -44,6 +44,7 @@
 #include "world/fleet_records.h"
 #include "world/waypoints.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 int hover_timer = 0;
@@ -762,7 +763,9 @@ void menu_hint_draw()
     }
     if (!listed && hover_timer == 0 && spot->tooltip) {
         const int placement = mouse_x >= screen_width / 2 ? kTextBox | kTextRight | kTextBottom : kTextBox | kTextBottom;
-        draw_hint(spot->tooltip, menu_anchor.x, menu_anchor.y, placement, 15 << 16);
+        // The hint stands clear of the hot spot it names: its bottom no lower than the spot's top edge.
+        const int y = std::min(menu_anchor.y, design_y(spot->y0) - 1);
+        draw_hint(spot->tooltip, menu_anchor.x, y, placement, 15 << 16);
     }
     if (gfx_device) gfx_device->FlushText();
 }

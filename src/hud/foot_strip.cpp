@@ -11,6 +11,7 @@
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
 #include "hud/g2d.h"
+#include "hud/hud_drawer.h"
 #include "hud/hud_panels.h"
 #include "hud/panel_text.h"
 #include "hud/screen_batchers.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 FootWeaponPanel foot_weapon_panel;
 
@@ -228,7 +230,16 @@ void draw_bottom_bar(const ShipRecord& player, int item)
     // The score is the commander's experience.
     std::snprintf(line, sizeof line, "%s %s ( %d ) %s", rank_abbreviation(), gamer ? gamer->Name() : "",
                   gamer ? gamer->experience : 0, foot_weapon_item(item).name);
-    draw_text(line, X(3), Y(415), kTextVCentre, 0, 95, false);
+    // The line ends before the date centred beside it: a longer one is cut short and ends in a full stop.
+    const std::string date = hud_date_text(player);
+    const int room = screen_width / 2 - text_width(0, date.c_str()) / 2 - 6 - X(3);
+    std::string shown = line;
+    if (text_width(0, shown.c_str()) > room) {
+        while (!shown.empty() && text_width(0, (shown + ".").c_str()) > room) shown.pop_back();
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        if (!shown.empty()) shown += ".";
+    }
+    draw_text(shown.c_str(), X(3), Y(415), kTextVCentre, 0, 95, false);
 
     if (player.status_text && player.status_text[0]) {
         if (player.status_text_boxed) {

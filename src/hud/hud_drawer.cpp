@@ -54,6 +54,19 @@
 #include <string>
 
 
+std::string hud_date_text(const ShipRecord& player)
+{
+    char date[128];
+    std::string line = game_date_text(date, sizeof date);
+    if (player.region && player.region->planet_surface)
+        line += std::string(" ( ") + local_planet_time_text(player.region, player.position.x, player.position.y) + " )";
+    if (player.on_foot) {
+        const std::string::size_type at = line.find(message_text("INFO_LOCAL"));
+        if (at != std::string::npos) line = line.substr(0, at) + " ) ";
+    }
+    return line;
+}
+
 namespace {
 
 
@@ -225,17 +238,11 @@ void draw_window_instruments(ShipRecord* player, const Transform& camera, int co
 
 void draw_date_line(ShipRecord* player, int colour)
 {
-    char date[128];
-    std::string line = game_date_text(date, sizeof date);
-    if (player->region && player->region->planet_surface)
-        line += std::string(" ( ") + local_planet_time_text(player->region, player->position.x, player->position.y) + " )";
-    if (player->on_foot) {
-        const std::string::size_type at = line.find(message_text("INFO_LOCAL"));
-        if (at != std::string::npos) line = line.substr(0, at) + " ) ";
+    const std::string line = hud_date_text(*player);
+    if (player->on_foot)
         draw_text(line.c_str(), screen_width / 2, design_y(415), kTextHCentre, 0, 95, false);
-    } else {
+    else
         draw_text(line.c_str(), 1, design_y(330), kTextVCentre, 0, colour, false);
-    }
 }
 
 void draw_status_icons(SpriteBatcher& sprites, Bitmap* icons)

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/frame_state.h"
 
 struct Region;
+struct ShipRecord;
 struct Transform;
 
 // The HUD of the cockpit views: the bottom panels with their tab buttons, the instruments of the HUD
@@ -21,6 +23,9 @@ inline int (&hud_group_timers_ms)[4] = panel_timers_ms;
 int hud_colour();
 // Draws the HUD for the player object of this frame; nothing while the HUD is hidden.
 void draw_hud(const Transform& camera, Region* region);
+
+// The date line of the HUD as this frame shows it for the player (on foot: cut after the date).
+std::string hud_date_text(const ShipRecord& player);
 
 // One status icon: its number (0..6) and colour.
 struct StatusIcon {

@@ -53,6 +53,16 @@ int text_width(const char* text)
     return gfx_device && text ? gfx_device->GetTextWidth(text, -1) : 0;
 }
 
+std::string text_cut_to_width(const char* text, int room)
+{
+    std::string shown = text ? text : "";
+    if (text_width(shown.c_str()) <= room) return shown;
+    while (!shown.empty() && text_width((shown + ".").c_str()) > room) shown.pop_back();
+    // A cut at a blank ends the word before it, not a blank and a stop.
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    return shown.empty() ? shown : shown + ".";
+}
+
 int text_height(const char* text)
 {
     return gfx_device && text ? gfx_device->GetTextHeight(text, -1) : 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Text of the front-end screens in the front-end font and the current text colour, and the keyboard and
 // mouse helpers of the screens. The print functions take x first, the aligned ones y first.
@@ -17,6 +18,9 @@ void print_right(const char* text, int x, int y);
 void print_centre(const char* text, int x, int y);
 int text_width(const char* text);
 int text_height(const char* text);
+// The text as it fits in `room` pixels of the current font: whole when it fits, else cut short and ended
+// in a full stop (the roster's way with a long name); empty when not even the stop fits.
+std::string text_cut_to_width(const char* text, int room);
 int text_align_x(int x, int alignment, const char* text);
 void text_aligned(int y, int x, int alignment, const char* text);
 void text_right_yx(int y, int x, const char* text);

@@ -292,8 +292,10 @@ void ordnance_bay_panel(bool keep, int)
     // The number is drawn again after every load: its area first, so that no digit stays behind.
     screen_restore_rect(slots_y, 537, 16, 61);
     text_colour(kGrey);
-    text_left(line.label.c_str(), slots_y, panel_left);
     std::snprintf(number, sizeof number, "%d", line.free);
+    // The label keeps clear of the number at the panel's right edge.
+    const int room = panel_right - text_width(number) - 6 - panel_left;
+    text_left(text_cut_to_width(line.label.c_str(), room).c_str(), slots_y, panel_left);
     text_colour(ratio_colour(line.free, line.total));
     text_right(number, slots_y, panel_right);
     draw_gauge(loadout_gauge_frame, loadout_gauge_fill, slots_y + 13, gauge_x, line.free * 100 / line.total);

@@ -308,6 +308,10 @@ void scenario_page_draw()
         text_colour(kYellow);
         zone_add_text_centre(63, 320, "[MORE SCENARIOS]", 2, -1, scenario_page_scroll);
     }
+    // The page's ACCEPT takes the selected entry (the one drawn in white), as the description page's does.
+    const int launch = miscon_list_mode && career_launch_screen ? career_launch_screen : return_screen;
+    if (HotZone* accept = zone_add_rect(429, 52, 458, 133, 2, ia ? kAcceptIa : launch, scenario_accept))
+        accept->flags = ZONE_HOVER_ACTION | ZONE_ENDS_LOOP;
     zone_add_rect(0, 0, 0, 0, 2, -1, scenario_entry_pick)->flags = ZONE_PASSIVE;
     int y = 80;
     const int last = std::min(count, scenario_first_shown + kPageRows);
@@ -488,6 +492,9 @@ int miscon_screen()
     else if (is_play_screen(return_screen))
         career_launch_screen = return_screen;
     scenario_list_build();
+    // While the choice is pending the screen-switch pop-up is locked: its corner, drawn as EXIT, leads to
+    // the quit confirmation, as every other way out of the screen does then.
+    if (pending) zone_add_rect(20, 572, 50, 620, 1, 98, nullptr);
     miscon_list_mode = pending ? 1 : 0;
     if (pending || scenario_list.empty())
         scenario_page_draw();

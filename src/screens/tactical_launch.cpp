@@ -28,6 +28,7 @@ constexpr std::uint32_t kRed = 0xffaa0000u;
 constexpr std::uint32_t kGreen = 0xff55ff55u;
 constexpr std::uint32_t kTeal = 0xff00aaaau;
 constexpr int kStripRow = 23;
+constexpr int kLabelGap = 6; // the least room between a label and its value
 constexpr int kFirstPilot = 9, kFirstFlightEngineer = 37;
 constexpr int kFlightEngineers = 20;
 constexpr int kPilotCode = 745, kCopilotCode = 761, kReadyingCode = 793;
@@ -92,9 +93,12 @@ std::string percent(int value)
     return std::to_string(value) + "%";
 }
 
+// A label left at x 25 and its value right-aligned at x 240; a label that would run into the value is cut
+// short and ends in a full stop.
 void label_row(int y, const char* label, const std::string& value)
 {
-    text_aligned(y, 25, 0, label);
+    const int room = 240 - text_width(value.c_str()) - kLabelGap - 25;
+    text_aligned(y, 25, 0, text_cut_to_width(label, room).c_str());
     text_aligned(y, 240, 1, value.c_str());
 }
 
@@ -412,11 +416,7 @@ namespace {
 // (right-aligned at first_column) is cut short and ends in a full stop.
 std::string roster_name(const char* name, int first_column)
 {
-    std::string shown = name ? name : "";
-    const int room = first_column - text_width("100") - 4 - kRosterNameX;
-    if (text_width(shown.c_str()) <= room) return shown;
-    while (!shown.empty() && text_width((shown + ".").c_str()) > room) shown.pop_back();
-    return shown.empty() ? shown : shown + ".";
+    return text_cut_to_width(name, first_column - text_width("100") - 4 - kRosterNameX);
 }
 
 } // namespace

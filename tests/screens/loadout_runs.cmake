@@ -36,7 +36,7 @@ set unlimited_stores 1
 ordnance 0 0 1
 ")
 run_tool(commander-script loadout.script)
-expect_line("item 260 \"LASER CANNON MK4\" stock  3 loaded 0")
+expect_line("item 260 \"ATA LASER GUN MK4\" stock  3 loaded 0")
 expect_line("loaded 1 stock 2")
 expect_line("loaded 0 stock 3")
 expect_line("NOTHING TO UNLOAD")

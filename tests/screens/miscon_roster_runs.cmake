@@ -54,6 +54,14 @@ run_tool(screen miscon --career KSTRIDER.3D --set instant_action_kind=1
   --input "W3,L100:85,M300:300,W3,L90:440,M300:300" --passes 40)
 expect_line("scenario_file \"ia01\" assignment 2 instant_action_kind 1 asset_model \"icmk2.3d\" start_region \"EARTHZ\" finances 0")
 expect_match("result 20 ")
+# The instant-action list's drawn buttons act while the choice is pending: ACCEPT takes the selected row
+# (the first, in white) without a click on it, and EXIT in the locked pop-up's corner leads to the quit
+# confirmation.
+run_tool(screen miscon --career KSTRIDER.3D --set instant_action_kind=1 --input "W3,L90:440,M300:300" --passes 40)
+expect_line("scenario_file \"ia01\" assignment 2 instant_action_kind 1 asset_model \"icmk2.3d\" start_region \"EARTHZ\" finances 0")
+expect_match("result 20 ")
+run_tool(screen miscon --career KSTRIDER.3D --set instant_action_kind=1 --input "W3,L596:35,M300:300" --passes 40)
+expect_line("result 98 active_screen 10 pending 1")
 
 # Twenty more scenarios: 20 rows and the lower "[MORE SCENARIOS]"; paging on, one row and the upper one.
 foreach(i RANGE 1 20)

@@ -49,7 +49,7 @@ foreach(picture IN ITEMS "logistix|M300:300|6|1" "logistix-power|L190:440|30|0")
       -P ${CMAKE_CURRENT_SOURCE_DIR}/screens/logistix_picture.cmake)
   set_tests_properties(screen_${name}_picture PROPERTIES TIMEOUT 300)
 endforeach()
-# A fighter pilot's weapon-loading page through the LOAD button: LASER CANNON MK4 picked (one in the first
+# A fighter pilot's weapon-loading page through the LOAD button: ATA LASER GUN MK4 picked (one in the first
 # of his three usable slots) and loaded twice.
 add_test(NAME screen_logistix-weapons_picture
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:orvax-tool> -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
