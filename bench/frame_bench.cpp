@@ -1,5 +1,5 @@
-// The demo scenario's frame at 1024x768 against the start menu's frame and the planet surface's frame
-// against the demo scenario's, drawn by the game itself on the GL device (llvmpipe without a GPU), and
+// The demo scenario's frame at 1024x768 against the start menu's frame, the planet surface's frame in
+// the craft against the demo scenario's and the frame on foot there against the craft's, drawn by the game itself on the GL device (llvmpipe without a GPU), and
 // the time from the process start to the first menu frame and to the first scenario frame, and the
 // game's peak memory (resident set) at the menu and in the demo scenario; then render-terrain's cost at
 // window radius 10 against 25.
@@ -32,6 +32,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int load_frames = 10;
 constexpr int short_run = 40;
 constexpr int long_run = 240;
+// On the planet's surface the commander steps out with Alt+E once the restored start has settled; his
+// first frames on foot are left out of the timing.
+constexpr int step_out_wait = 20;
+constexpr int step_out_frames = 10;
+
 
 std::string game_dir;
 
@@ -68,12 +73,16 @@ void run_game_or_die(const std::string& command)
     last_max_rss_kb = usage.ru_maxrss;
 }
 
+// With `dump` set the game writes its world dump there at the end (ORVAX_TEST_WORLD_DUMP).
+std::string dump;
+
 double game_seconds(int frames, const char* keys, const std::string& stats = std::string())
 {
     std::string command = "cd '" + game_dir + "' && SDL_AUDIODRIVER=dummy ORVAX_TEST_FRAME_MS=20 ORVAX_TEST_FRAMES=" +
                           std::to_string(frames);
     if (!restore.empty()) command += " ORVAX_TEST_RESTORE='" + restore + "'";
     if (!stats.empty()) command += " ORVAX_TEST_FRAME_STATS='" + stats + "'";
+    if (!dump.empty()) command += " ORVAX_TEST_WORLD_DUMP='" + dump + "'";
     if (keys) command += std::string(" ORVAX_TEST_KEYS=") + keys;
     command += std::string(" exec '") + ORVAX_GAME_PATH + "' -w1 -n > /dev/null 2>&1";
     const auto t0 = Clock::now();
@@ -91,7 +100,7 @@ double frame_ms(int first_frame, const char* keys)
 
 // What a run drew up to its frame limit.
 struct DrawStats {
-    double draws = 0.0, passes = 0.0, pass_ms = 0.0;
+    double draws = 0.0, passes = 0.0, pass_ms = 0.0, covered = 0.0;
 };
 
 DrawStats draw_stats(int frames, const char* keys)
@@ -102,15 +111,17 @@ DrawStats draw_stats(int frames, const char* keys)
     long counted = 0;
     unsigned long long draws = 0;
     long passes = 0;
+    unsigned long long covered = 0;
     std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f || std::fscanf(f, "frames %ld draws %llu full_screen_passes %ld full_screen_ms %lf", &counted, &draws, &passes,
-                          &s.pass_ms) != 4) {
+    if (!f || std::fscanf(f, "frames %ld draws %llu full_screen_passes %ld full_screen_ms %lf covered_pixels %llu",
+                          &counted, &draws, &passes, &s.pass_ms, &covered) != 5) {
         std::fprintf(stderr, "bench_frame: the game wrote no frame statistics\n");
         std::exit(1);
     }
     std::fclose(f);
     s.draws = static_cast<double>(draws);
     s.passes = static_cast<double>(passes);
+    s.covered = static_cast<double>(covered);
     return s;
 }
 
@@ -121,7 +132,8 @@ DrawStats frame_draws(int first_frame, const char* keys)
     const DrawStats a = draw_stats(first_frame + short_run, keys);
     const DrawStats b = draw_stats(first_frame + long_run, keys);
     const double n = long_run - short_run;
-    return {(b.draws - a.draws) / n, (b.passes - a.passes) / n, (b.pass_ms - a.pass_ms) / n};
+    return {(b.draws - a.draws) / n, (b.passes - a.passes) / n, (b.pass_ms - a.pass_ms) / n,
+            (b.covered - a.covered) / n};
 }
 
 } // namespace
@@ -160,16 +172,58 @@ int main()
         std::printf("%s, a frame: %.1f draws, %.2f full-screen passes taking %.2f ms (%.2f ms each)\n", name, s.draws,
                     s.passes, s.pass_ms, s.passes > 0.0 ? s.pass_ms / s.passes : 0.0);
 
-    // The surface: the start on the demo planet's landing field, restored, against the demo scenario's
-    // frame in space; target at most 4 times.
-    run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH +
-               "' scenario cmdr_R0000 --region TarsisPrime --save > /dev/null 2>&1 && mv save/player.sav surface.sav");
-    restore = game_dir + "/surface.sav";
-    const double surface = frame_ms(load_frames, "46");
+    // The surface: the start on the demo planet's landing field, restored, in the craft and then on foot
+    // (Alt+E once the restore is done), against the demo scenario's frame in space.
+    // Targets: the craft at most 3 times the space frame, on foot at most 1.5 times the craft.
+    const auto surface_start = [](const std::string& name, const std::string& options) {
+        run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH + "' scenario cmdr_R0000 --region TarsisPrime " +
+                   options + " --save > /dev/null 2>&1 && mv save/player.sav " + name);
+        return game_dir + "/" + name;
+    };
+    const std::string field = surface_start("surface.sav", "");
+    const std::string on_foot_keys = "46,W" + std::to_string(step_out_wait) + ",218";
+    const int on_foot_first = load_frames + step_out_wait + step_out_frames;
+    struct SurfaceRun {
+        const char* name;
+        const std::string& start;
+        std::string keys;
+        int first;
+        double ms = 0.0;
+        DrawStats stats;
+    };
+    SurfaceRun surface_runs[] = {{"in the craft on the field", field, "46", load_frames, 0.0, {}},
+                                 {"on foot on the field", field, on_foot_keys, on_foot_first, 0.0, {}}};
+    // The commander is out by the first timed frame, or the figures are the craft's.
+    restore = field;
+    dump = game_dir + "/on-foot.txt";
+    game_seconds(on_foot_first, on_foot_keys.c_str());
+    dump.clear();
+    std::FILE* world = std::fopen((game_dir + "/on-foot.txt").c_str(), "r");
+    std::string text;
+    for (int c = world ? std::fgetc(world) : EOF; c != EOF; c = std::fgetc(world)) text += static_cast<char>(c);
+    if (world) std::fclose(world);
+    if (text.find("\n  on_foot ") == std::string::npos) {
+        std::fprintf(stderr, "bench_frame: the commander is not on foot after Alt+E\n");
+        return 1;
+    }
+    for (SurfaceRun& r : surface_runs) {
+        restore = r.start;
+        r.ms = frame_ms(r.first, r.keys.c_str());
+        r.stats = frame_draws(r.first, r.keys.c_str());
+    }
     restore.clear();
-    std::printf("frame at 1024x768 (ms): planet surface %.2f, demo scenario in space %.2f, ratio %.2f (target 4: %s)\n",
+    const double surface = surface_runs[0].ms;
+    const double screen = 1024.0 * 768.0;
+    for (const SurfaceRun& r : surface_runs)
+        std::printf("planet surface %s, a frame: %.2f ms, %.1f draws covering %.2f screens\n", r.name, r.ms,
+                    r.stats.draws, r.stats.covered / screen);
+    std::printf("frame at 1024x768 (ms): planet surface in the craft %.2f, demo scenario in space %.2f, ratio %.2f "
+                "(target 3: %s)\n",
                 surface, scenario, scenario > 0.0 ? surface / scenario : 0.0,
-                surface <= 4.0 * scenario ? "holds" : "MISSED");
+                surface <= 3.0 * scenario ? "holds" : "MISSED");
+    const SurfaceRun& foot = surface_runs[1];
+    std::printf("frame at 1024x768 (ms): %s %.2f, in the craft %.2f, ratio %.2f (target 1.5: %s)\n", foot.name,
+                foot.ms, surface, surface > 0.0 ? foot.ms / surface : 0.0, foot.ms <= 1.5 * surface ? "holds" : "MISSED");
     std::printf("frame at 1024x768 (ms): planet surface %.2f, start menu %.2f, ratio %.2f\n", surface, menu,
                 menu > 0.0 ? surface / menu : 0.0);
     // A terrain frame's growth with the view distance: render-terrain at 1024x768 with window radius 10

@@ -301,10 +301,14 @@ void write_frame_stats()
 {
     const auto* device = dynamic_cast<const RenderDeviceCore*>(gfx_device ? gfx_device->render() : nullptr);
     const FullScreenPassTimes& passes = full_screen_pass_times;
-    char line[160];
-    std::snprintf(line, sizeof line, "frames %ld draws %llu full_screen_passes %ld full_screen_ms %.3f refused_draws %llu",
+    auto* gl_device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr);
+    const unsigned long long covered = gl_device ? gl_device->CoveredPixels() : 0;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "frames %ld draws %llu full_screen_passes %ld full_screen_ms %.3f covered_pixels %llu refused_draws %llu",
                   frames, static_cast<unsigned long long>(device ? device->DrawCount() : 0), passes.passes,
-                  passes.seconds * 1000.0, static_cast<unsigned long long>(device ? device->RefusedDrawCount() : 0));
+                  passes.seconds * 1000.0, covered,
+                  static_cast<unsigned long long>(device ? device->RefusedDrawCount() : 0));
     std::string text = line;
     if (device && device->RefusedDrawCount() > 0) text += " first " + device->FirstRefusedDraw();
     text += "\n";
@@ -402,6 +406,10 @@ void test_hooks_frame_done()
     capture_frame();
     if (!frame_limit && !fixed_frame_ms && !screenshot_frame && scripted.Done() && mouse_steps.empty()) return;
     ++frames;
+    // The frame statistics count the pixels the draws cover from the end of the first frame on.
+    if (!frame_stats_path.empty())
+        if (auto* gl_device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr))
+            gl_device->CountCoveredPixels(true);
     for (const MouseStep& step : mouse_steps)
         if (step.frame <= frames) mouse_now = &step;
     if (mouse_now) {

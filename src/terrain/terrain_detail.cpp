@@ -2,6 +2,7 @@
 // transition tiles, the detail-texture patch under the viewer's feet, and the fine-grid heights.
 #include "terrain/terrain_detail.h"
 
+#include "terrain/pte_facade.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_window.h"
 #include "terrain/texture_helpers.h"
@@ -213,8 +214,10 @@ void DetailLayer::FreeTiles()
     release_ib(quad_index_buffer);
     ReleaseDetailTexture();
     std::memset(block, 0, sizeof block);
-    // The points were the old window's ground: the next engine's trees must not read its light.
+    // The points were the old window's ground: the next engine's trees must not read its light, nor the
+    // game's ground queries its heights.
     points.assign(points.size(), DetailPoint{});
+    if (terrain_fine_heights == heights.data()) terrain_fine_heights = nullptr;
     shore_tile_present = 0;
     started = false;
 }
@@ -370,6 +373,8 @@ void DetailLayer::BuildGrid()
         }
     for (std::size_t k = 0; k < raised.size(); ++k)
         if (raised[k] && (points[k].colour >> 24) > 0) points[k].colour -= 0x01000000u;
+    for (std::size_t k = 0; k < points.size(); ++k) heights[k] = points[k].height;
+    terrain_fine_heights = heights.data();
 }
 
 void DetailLayer::RebuildTiles()

@@ -74,6 +74,10 @@ class DetailLayer {
     TerrainEngine* engine = nullptr; // the engine that started the layer
     std::int32_t detail_texture = -1;
     std::vector<DetailPoint> points = std::vector<DetailPoint>(grid * grid); // [x * 96 + z]
+    // The points' heights as the tiles draw them, [x * 96 + z]: what the game's ground queries read
+    // (terrain_fine_heights) while the layer holds a grid, so that what stands on the ground stands on
+    // the ground drawn.
+    std::vector<float> heights = std::vector<float>(grid * grid);
     std::array<TransitionTile, 9> tiles;
     std::vector<std::uint8_t> transition_masks = std::vector<std::uint8_t>(atlas_bytes);
     std::vector<std::uint8_t> coast_masks = std::vector<std::uint8_t>(atlas_bytes);

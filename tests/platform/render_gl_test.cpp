@@ -928,3 +928,41 @@ TEST_F(GlDevice, NoOverwriteLocksAppendToADynamicBuffer)
     EXPECT_EQ(px[5 * kW + 5], 0xFFFF0000u);
     EXPECT_EQ(px[5 * kW + 33], 0xFF00FF00u);
 }
+
+TEST_F(GlDevice, CoveredPixelsCountWhatEachDrawWrites)
+{
+    ASSERT_TRUE(dev);
+    dev->SetRenderState(kRsZEnable, 1);
+    dev->SetRenderState(kRsZFunc, kCmpLessEqual);
+    ClearBlack();
+    const auto rect = [](float x0, float y0, float x1, float y1, float z) {
+        return std::vector<TlVertex>{{x0, y0, z, 1.0f, 0xFFFFFFFFu},
+                                     {x1, y0, z, 1.0f, 0xFFFFFFFFu},
+                                     {x0, y1, z, 1.0f, 0xFFFFFFFFu},
+                                     {x1, y1, z, 1.0f, 0xFFFFFFFFu}};
+    };
+    // Not counted before it is asked for.
+    DrawTl(kPrimTriangleStrip, rect(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0.9f), 2);
+    EXPECT_EQ(dev->CoveredPixels(), 0u);
+    dev->CountCoveredPixels(true);
+    struct Case {
+        const char* what;
+        std::vector<TlVertex> quad;
+        std::uint64_t pixels;
+    };
+    const Case cases[] = {
+        {"a quarter of the screen in front", rect(-0.5f, -0.5f, kW / 2 - 0.5f, kH / 2 - 0.5f, 0.5f), kW * kH / 4},
+        {"the whole screen behind that quarter", rect(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0.7f), kW * kH * 3 / 4},
+        {"the whole screen in front, drawn over", rect(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0.1f), kW * kH},
+        {"a quad off the screen", rect(kW + 10.0f, 0.0f, kW + 20.0f, 10.0f, 0.0f), 0},
+    };
+    std::uint64_t total = 0;
+    for (const Case& c : cases) {
+        DrawTl(kPrimTriangleStrip, c.quad, 2);
+        total += c.pixels;
+        EXPECT_EQ(dev->CoveredPixels(), total) << c.what;
+    }
+    dev->CountCoveredPixels(false);
+    DrawTl(kPrimTriangleStrip, rect(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0.0f), 2);
+    EXPECT_EQ(dev->CoveredPixels(), total) << "counting stopped";
+}

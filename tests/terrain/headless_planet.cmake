@@ -4,6 +4,10 @@
 #     frames with a screenshot near the end; the world dump at the end has the player's craft on the
 #     field among its surface objects, and the planet loaded once. With REPEAT the run is made again
 #     without the picture and the saved games and world dumps must be byte-identical.
+#   MODE on_foot: the same start at local noon; the commander steps out at once (Alt+E) and the locked
+#     chase view (F9 three times) shows him standing on the field's paving: the picture, his legs
+#     the colour of his arms (nothing of the field drawn over them), and the frame statistics of a run on
+#     foot (draws and the pixels they cover a frame) within their bounds.
 #   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
 #     planetfall starts by itself and moves it into the surface region. A short run gives the planet
 #     seen from orbit during the orbit entry, a long one the ground after the landing: the ship comes in
@@ -18,7 +22,7 @@ file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
 prepare_demo_career(${WORK_DIR})
 set_game_resolution(${WORK_DIR} 1024x768)
 
-if(MODE STREQUAL "surface")
+if(MODE STREQUAL "surface" OR MODE STREQUAL "on_foot")
   set(start --region TarsisPrime --day-offset ${OFFSET})
 else()
   set(start --set position=60000,0,0)
@@ -100,6 +104,52 @@ if(MODE STREQUAL "surface")
         message(FATAL_ERROR "two runs of the same surface start wrote different ${file}")
       endif()
     endforeach()
+  endif()
+elseif(MODE STREQUAL "on_foot")
+  run_restored(${WORK_DIR}/field ${FOOT_FRAMES} ${FOOT_SHOT} "W20,218,W30,67,0,67,0,67")
+  check_on_surface(${WORK_DIR}/field/end.txt)
+  file(READ ${WORK_DIR}/field/end.txt world)
+  if(NOT world MATCHES "\nplayer slot 66 [^\n]*\n  on_foot weightless 0 on_ground 1 ")
+    message(FATAL_ERROR "the commander is not on foot on the ground:\n${world}")
+  endif()
+  compare_picture(${REFERENCE} ${WORK_DIR}/field/shot.png)
+  # His arms and his legs: each point's red, green and blue within 40 of those of the arm beside it.
+  execute_process(COMMAND ${COMPARE} --pixels ${WORK_DIR}/field/shot.png ${ARM_LEG_POINTS}
+    RESULT_VARIABLE status OUTPUT_VARIABLE pixels)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the picture's pixels could not be read (status ${status})")
+  endif()
+  string(REPLACE "\n" ";" pixels "${pixels}")
+  list(FILTER pixels INCLUDE REGEX ".")
+  list(LENGTH pixels n)
+  math(EXPR last "${n} - 1")
+  foreach(k RANGE 0 ${last} 2)
+    math(EXPR k2 "${k} + 1")
+    list(GET pixels ${k} arm)
+    list(GET pixels ${k2} leg)
+    string(REGEX MATCHALL "[0-9]+" a "${arm}")
+    string(REGEX MATCHALL "[0-9]+" b "${leg}")
+    foreach(c 2 3 4)
+      list(GET a ${c} va)
+      list(GET b ${c} vb)
+      math(EXPR d "${va} - ${vb}")
+      if(d GREATER 40 OR d LESS -40)
+        message(FATAL_ERROR "his leg (${leg}) is not the colour of his arm (${arm})")
+      endif()
+    endforeach()
+  endforeach()
+  # On foot a frame draws at most MAX_DRAWS draws covering at most MAX_SCREENS screens: more is a layer
+  # drawn twice or over the whole screen where a small area was meant.
+  file(READ ${WORK_DIR}/field/stats.txt stats)
+  if(NOT stats MATCHES "^frames ([0-9]+) draws ([0-9]+) .* covered_pixels ([0-9]+) ")
+    message(FATAL_ERROR "no frame statistics: ${stats}")
+  endif()
+  math(EXPR draws "${CMAKE_MATCH_2} / ${CMAKE_MATCH_1}")
+  math(EXPR hundredths "${CMAKE_MATCH_3} * 100 / ${CMAKE_MATCH_1} / (1024 * 768)")
+  message(STATUS "on foot: ${draws} draws a frame covering ${hundredths} hundredths of a screen")
+  if(draws GREATER ${MAX_DRAWS} OR hundredths GREATER ${MAX_SCREEN_HUNDREDTHS})
+    message(FATAL_ERROR "on foot a frame draws ${draws} draws covering ${hundredths} hundredths of a screen "
+      "(at most ${MAX_DRAWS} and ${MAX_SCREEN_HUNDREDTHS})")
   endif()
 else()
   # From orbit: near the end of the orbit entry the chase camera has swung round to the planet below

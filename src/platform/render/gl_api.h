@@ -37,6 +37,11 @@
     X(PixelStorei, PIXELSTOREI)                                                                                        \
     X(ReadPixels, READPIXELS)                                                                                          \
     X(Finish, FINISH)                                                                                                  \
+    X(GenQueries, GENQUERIES)                                                                                          \
+    X(DeleteQueries, DELETEQUERIES)                                                                                    \
+    X(BeginQuery, BEGINQUERY)                                                                                          \
+    X(EndQuery, ENDQUERY)                                                                                              \
+    X(GetQueryObjectui64v, GETQUERYOBJECTUI64V)                                                                        \
     X(ClipControl, CLIPCONTROL)                                                                                        \
     X(GenTextures, GENTEXTURES)                                                                                        \
     X(DeleteTextures, DELETETEXTURES)                                                                                  \

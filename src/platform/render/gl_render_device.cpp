@@ -405,6 +405,8 @@ GlRenderDevice::~GlRenderDevice()
             for (auto& [text, shader] : shaders) gl.DeleteShader(shader);
         for (auto& [key, va] : vertex_arrays_) gl.DeleteVertexArrays(1, &va.vao);
         for (auto& [key, s] : samplers_) gl.DeleteSamplers(1, &s);
+        for (const auto* queries : {&coverage_pending_, &coverage_free_})
+            if (!queries->empty()) gl.DeleteQueries(static_cast<GLsizei>(queries->size()), queries->data());
         gl.DeleteFramebuffers(1, &draw_fbo_);
         gl.DeleteFramebuffers(1, &read_fbo_);
         gl.DeleteFramebuffers(1, &blit_fbo_);
@@ -426,6 +428,29 @@ void GlRenderDevice::Finish()
 {
     MakeCurrent();
     gl.Finish();
+}
+
+void GlRenderDevice::CountCoveredPixels(bool on)
+{
+    count_coverage_ = on;
+}
+
+void GlRenderDevice::CollectCoverage()
+{
+    for (GLuint query : coverage_pending_) {
+        GLuint64 samples = 0;
+        gl.GetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+        covered_pixels_ += samples;
+        coverage_free_.push_back(query);
+    }
+    coverage_pending_.clear();
+}
+
+std::uint64_t GlRenderDevice::CoveredPixels()
+{
+    MakeCurrent();
+    CollectCoverage();
+    return covered_pixels_;
 }
 
 RenderResult GlRenderDevice::CheckMultisample(std::uint32_t type) const
@@ -1453,12 +1478,28 @@ RenderResult GlRenderDevice::BackendDraw(const DrawCall& call)
     if (!BindVertices(call, &first, &index_offset)) return RefuseDraw(kErrInvalidCall, "Draw: too much data");
     GLenum mode = gl_primitive(call.type);
     GLsizei count = static_cast<GLsizei>(call.vertex_count);
+    GLuint query = 0;
+    if (count_coverage_) {
+        if (coverage_free_.empty()) {
+            coverage_free_.push_back(0);
+            gl.GenQueries(1, &coverage_free_.back());
+        }
+        query = coverage_free_.back();
+        coverage_free_.pop_back();
+        gl.BeginQuery(GL_SAMPLES_PASSED, query);
+    }
     if (call.indexed) {
         int format = call.up_indices ? call.up_index_format : Find(state().indices)->format;
         gl.DrawElementsBaseVertex(mode, count, format == kFormatIndex16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                   reinterpret_cast<const void*>(index_offset), static_cast<GLint>(first));
     } else {
         gl.DrawArrays(mode, static_cast<GLint>(first), count);
+    }
+    if (query) {
+        gl.EndQuery(GL_SAMPLES_PASSED);
+        coverage_pending_.push_back(query);
+        // Results are read a frame's worth at a time, not after every draw.
+        if (coverage_pending_.size() >= 512) CollectCoverage();
     }
     MarkTargetsWritten();
     return kRenderOk;

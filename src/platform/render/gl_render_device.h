@@ -33,6 +33,11 @@ class GlRenderDevice : public RenderDeviceCore {
     SDL_Window* window() const { return window_; }
     // Waits until the GPU has finished everything (benchmarks).
     void Finish();
+    // Counting the pixels each draw writes (those that pass the depth and stencil tests and are not
+    // discarded, blended or not): from `CountCoveredPixels(true)` on, every draw is measured with an
+    // occlusion query; `CoveredPixels` waits for those still out and gives the sum so far.
+    void CountCoveredPixels(bool on);
+    std::uint64_t CoveredPixels();
     // Number of programs in the cache, those that failed to link included (tests).
     std::size_t program_count() const { return programs_.size(); }
     // Number of programs built (linked or attempted) since the device was made (tests).
@@ -115,6 +120,11 @@ class GlRenderDevice : public RenderDeviceCore {
     std::uint32_t attached_[kMaxRenderTargets + 1] = {};
     std::uint64_t attached_serial_[kMaxRenderTargets + 1] = {};
     bool draw_fbo_bound_ = false;
+    // The pixel count of the draws (CountCoveredPixels): queries waiting for their result, free ones.
+    void CollectCoverage();
+    bool count_coverage_ = false;
+    std::vector<GLuint> coverage_pending_, coverage_free_;
+    std::uint64_t covered_pixels_ = 0;
     bool fbo_complete_ = false;
     Applied applied_;
     // A null entry is a key whose program failed to build: it is not tried again.
