@@ -3,7 +3,8 @@
 # opens the Navitron, a click on the system's dot (the button held a few passes) picks it (the map is centred on where the ship is, so
 # the dot's place depends on START), Esc goes back to flight, which plots the course to the system's
 # region (the place's name with its Z) from the pick; Alt+H orders the jump to the picked point. The
-# debug log shows the course's route search, and the world dump the capital ship in the system's region.
+# debug log shows the course's route search, and the world dump the capital ship in the system's region,
+# navigating the course found.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, CAREER (the demo career's commander-script), START (EARTH:
 # the career docked at GALCOMHQ instead), CLICK (X:Y of the dot on the 640x480 screen), FROM and TO (the
 # regions of the route search), REGION (the world dump's "INDEX NAME" of the region reached).
@@ -44,5 +45,9 @@ endif()
 file(READ ${WORK_DIR}/played.txt world)
 if(NOT world MATCHES "\nregion ${REGION}\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" ")
   message(FATAL_ERROR "the capital ship did not jump to ${REGION}:\n${world}")
+endif()
+# A course found sets the ship navigating (mission 13) along its route; one that is not leaves it as it was.
+if(NOT world MATCHES "\n  object 0 \"COMMAND CRAFT\" [^\n]* mission 13 ")
+  message(FATAL_ERROR "the course from ${FROM} to ${TO} was not found:\n${world}")
 endif()
 message(STATUS "course ${FROM} -> ${TO}, the ship in ${REGION}")

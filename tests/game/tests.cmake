@@ -622,9 +622,10 @@ add_test(NAME headless_career_run
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_run.cmake)
 set_tests_properties(headless_career_run PROPERTIES TIMEOUT 900)
 # The Navitron's pick of each charted system, taken by the course and the hyperspace jump: TARSIS from
-# headquarters, VELAN and ORUNA from Tarsis Dock (the Navitron's map centred on the ship's system).
+# headquarters, VELAN, ORUNA and CORVANE (beyond Oruna's gate) from Tarsis Dock (the Navitron's map
+# centred on the ship's system).
 foreach(course "tarsis|EARTH|275:255|EARTHZ|TARSISZ|1 TARSISZ" "velan|TARSIS|265:195|TARSISZ|VELANZ|2 VELANZ"
-    "oruna|TARSIS|425:325|TARSISZ|ORUNAZ|3 ORUNAZ")
+    "oruna|TARSIS|425:325|TARSISZ|ORUNAZ|3 ORUNAZ" "corvane|TARSIS|485:355|TARSISZ|CORVANEZ|5 CORVANEZ")
   string(REPLACE "|" ";" parts "${course}")
   list(GET parts 0 name)
   list(GET parts 1 start)
