@@ -7,7 +7,8 @@
 # navigating the course found.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, CAREER (the demo career's commander-script), START (EARTH:
 # the career docked at GALCOMHQ instead), CLICK (X:Y of the dot on the 640x480 screen), FROM and TO (the
-# regions of the route search), REGION (the world dump's "INDEX NAME" of the region reached).
+# regions of the route search), REGION (the world dump's "INDEX NAME" of the region reached); REFERENCE,
+# COMPARE and OUTPUT_DIR, when given: the Navitron's picture once the dot is picked, compared.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR}/game)
@@ -35,7 +36,13 @@ set(ENV{ORVAX_TEST_FRAMES} 480)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
+if(DEFINED REFERENCE)
+  set(ENV{ORVAX_TEST_SCREENSHOT} 338)
+endif()
 run_orvax_game(${dir})
+if(DEFINED REFERENCE)
+  compare_picture(${REFERENCE} ${dir}/SHOTS/PHOTO000.PNG)
+endif()
 
 file(READ ${WORK_DIR}/played.log log)
 string(FIND "${log}" "CC Searching for route from ${FROM} to ${TO}\n" at)
