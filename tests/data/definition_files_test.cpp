@@ -225,8 +225,11 @@ TEST_F(DefinitionFiles, TheDemoFilesLoadWithoutErrors)
             if (r->contents[i].name && text_equals_nocase(r->contents[i].name, name)) return true;
         return false;
     };
+    // A space region is shown by its name less the final Z: "TARSIS" names the region TARSISZ.
     auto anywhere = [&](std::string_view name) {
         if (region_named(name)) return true;
+        if (const Region* space = region_named(std::string(name) + "Z"); space && space->planet_surface == 0)
+            return true;
         for (int i = 0; i < region_count; ++i)
             if (has_content(&regions[i], name)) return true;
         return false;

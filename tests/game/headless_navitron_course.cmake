@@ -3,10 +3,12 @@
 # opens the Navitron, a click on the system's dot (the button held a few passes) picks it (the map is centred on where the ship is, so
 # the dot's place depends on START), Esc goes back to flight, which plots the course to the system's
 # region (the place's name with its Z) from the pick; Alt+H orders the jump to the picked point. The
-# debug log shows the course's route search, and the world dump the capital ship in the system's region.
+# debug log shows the course's route search, and the world dump the capital ship in the system's region,
+# navigating the course found.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, CAREER (the demo career's commander-script), START (EARTH:
 # the career docked at GALCOMHQ instead), CLICK (X:Y of the dot on the 640x480 screen), FROM and TO (the
-# regions of the route search), REGION (the world dump's "INDEX NAME" of the region reached).
+# regions of the route search), REGION (the world dump's "INDEX NAME" of the region reached); REFERENCE,
+# COMPARE and OUTPUT_DIR, when given: the Navitron's picture once the dot is picked, compared.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR}/game)
@@ -34,7 +36,13 @@ set(ENV{ORVAX_TEST_FRAMES} 480)
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
+if(DEFINED REFERENCE)
+  set(ENV{ORVAX_TEST_SCREENSHOT} 338)
+endif()
 run_orvax_game(${dir})
+if(DEFINED REFERENCE)
+  compare_picture(${REFERENCE} ${dir}/SHOTS/PHOTO000.PNG)
+endif()
 
 file(READ ${WORK_DIR}/played.log log)
 string(FIND "${log}" "CC Searching for route from ${FROM} to ${TO}\n" at)
@@ -44,5 +52,9 @@ endif()
 file(READ ${WORK_DIR}/played.txt world)
 if(NOT world MATCHES "\nregion ${REGION}\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" ")
   message(FATAL_ERROR "the capital ship did not jump to ${REGION}:\n${world}")
+endif()
+# A course found sets the ship navigating (mission 13) along its route; one that is not leaves it as it was.
+if(NOT world MATCHES "\n  object 0 \"COMMAND CRAFT\" [^\n]* mission 13 ")
+  message(FATAL_ERROR "the course from ${FROM} to ${TO} was not found:\n${world}")
 endif()
 message(STATUS "course ${FROM} -> ${TO}, the ship in ${REGION}")

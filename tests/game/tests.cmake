@@ -662,9 +662,12 @@ add_test(NAME headless_career_run
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_run.cmake)
 set_tests_properties(headless_career_run PROPERTIES TIMEOUT 900)
 # The Navitron's pick of each charted system, taken by the course and the hyperspace jump: TARSIS from
-# headquarters, VELAN and ORUNA from Tarsis Dock (the Navitron's map centred on the ship's system).
-foreach(course "tarsis|EARTH|275:255|EARTHZ|TARSISZ|1 TARSISZ" "velan|TARSIS|265:195|TARSISZ|VELANZ|2 VELANZ"
-    "oruna|TARSIS|425:325|TARSISZ|ORUNAZ|3 ORUNAZ")
+# headquarters, VELAN, ORUNA and CORVANE (beyond Oruna's gate) from Tarsis Dock (the Navitron's map
+# centred on the ship's system). The Corvane run's picture: the map with Corvane picked, the current
+# location reading TARSIS.
+foreach(course "tarsis|EARTH|275:255|EARTHZ|TARSISZ|1 TARSISZ|" "velan|TARSIS|265:195|TARSISZ|VELANZ|2 VELANZ|"
+    "oruna|TARSIS|425:325|TARSISZ|ORUNAZ|3 ORUNAZ|"
+    "corvane|TARSIS|485:355|TARSISZ|CORVANEZ|5 CORVANEZ|navitron_corvane_640x480.png")
   string(REPLACE "|" ";" parts "${course}")
   list(GET parts 0 name)
   list(GET parts 1 start)
@@ -672,11 +675,18 @@ foreach(course "tarsis|EARTH|275:255|EARTHZ|TARSISZ|1 TARSISZ" "velan|TARSIS|265
   list(GET parts 3 from)
   list(GET parts 4 to)
   list(GET parts 5 region)
+  list(GET parts 6 picture)
+  set(reference)
+  if(picture)
+    set(reference -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/${picture}
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output)
+  endif()
   add_test(NAME headless_navitron_course_${name}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_navitron_course_${name}
       -DCAREER=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt -DSTART=${start} -DCLICK=${click}
-      -DFROM=${from} -DTO=${to} "-DREGION=${region}" -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_navitron_course.cmake)
+      -DFROM=${from} -DTO=${to} "-DREGION=${region}" ${reference}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_navitron_course.cmake)
   set_tests_properties(headless_navitron_course_${name} PROPERTIES TIMEOUT 600)
 endforeach()
 # A new career's first game closed with the window, continued with C where it ended; Alt+Q saves nothing.
