@@ -283,8 +283,8 @@ void draw_bay_squares(ShipRecord* player)
     if (player != &fleet_records[0]) return;
     const AssetClass* craft_class = player_asset_record();
     g2d_end_flat();
-    if (player->bay_display & 2) bay_square_row(276, craft_class ? asset_sc_count(craft_class) : 0, 17);
-    if (player->bay_display & 1) bay_square_row(294, craft_class ? asset_fc_count(craft_class) : 0, 1);
+    if (player->hud_lists & 2) bay_square_row(276, craft_class ? asset_sc_count(craft_class) : 0, 17);
+    if (player->hud_lists & 1) bay_square_row(294, craft_class ? asset_fc_count(craft_class) : 0, 1);
     g2d_begin_flat();
 }
 

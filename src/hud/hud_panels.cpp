@@ -220,7 +220,7 @@ void draw_gun_sight(PrimitiveBatcher& batcher, int x, int y, int size)
 void draw_launcher_slots(int x, int y, int size)
 {
     ShipRecord* craft = player_object;
-    if (!craft || craft->bay_display == 0) return;
+    if (!craft || craft->hud_lists == 0) return;
     const bool capital = craft->is_capital_ship != 0;
     const int n = capital ? 20 : craft->is_fighter || craft->is_other_craft ? 10 : 0;
     const int top = y - (n == 10 ? size / 8 : size / 4);
@@ -247,7 +247,7 @@ void draw_launcher_slots(int x, int y, int size)
 void draw_mine_slots(int x, int y, int size)
 {
     ShipRecord* craft = player_object;
-    if (!craft || !craft->mine_display || craft != &fleet_records[0]) return;
+    if (!craft || !craft->mine_list_shown || craft != &fleet_records[0]) return;
     const int row_y = y + size / 4;
     for (int j = 0; j < 10; ++j) {
         const int slot = 20 + j;

@@ -363,8 +363,6 @@ struct ShipRecord : DynamicObject {
     std::uint8_t hud_groups = 0;
     std::uint8_t hud_lists = 0;
     std::uint8_t mine_list_shown = 0;
-    std::uint8_t mine_display = 0;
-    std::uint8_t bay_display = 0;
     std::uint8_t nav_display_mode = 0;
     std::uint8_t marker_scale_a = 0;
     std::uint8_t marker_scale_b = 0;

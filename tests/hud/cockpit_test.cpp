@@ -598,8 +598,8 @@ TEST_F(Cockpit, TheSlotGridsNumberTheirCellsInRows)
         ShipRecord* p = player_object;
         const std::uint8_t saved_kind = p->is_capital_ship;
         p->is_capital_ship = c.kind == COMMAND;
-        p->bay_display = 1;
-        p->mine_display = 1;
+        p->hud_lists = 1;
+        p->mine_list_shown = 1;
         texts.clear();
         if (c.mines) draw_mine_slots(50, 268, 36);
         else draw_launcher_slots(50, 290, 36);
@@ -616,7 +616,7 @@ TEST_F(Cockpit, TheSlotGridsNumberTheirCellsInRows)
             EXPECT_EQ(texts[0].y, (c.cells == 10 ? 290 - 4 + 9 : 290 - 9 + 9) + 4 + 1);
         }
         p->is_capital_ship = saved_kind;
-        p->bay_display = p->mine_display = 0;
+        p->hud_lists = p->mine_list_shown = 0;
     }
     // Nothing while the bay display is off.
     MakePlayer(FIGHTER);

@@ -894,8 +894,8 @@ int tool_frame(const ToolArgs& args)
         person->init(0);
     }
     cheat_mode = o.cheat ? 1 : 0;
-    player->bay_display = std::uint8_t(o.bays);
-    player->mine_display = o.mines ? 1 : 0;
+    player->hud_lists = std::uint8_t(o.bays);
+    player->mine_list_shown = o.mines ? 1 : 0;
     centre_notice = o.notice.empty() ? nullptr : o.notice.c_str();
     target_info_shown = o.target_table ? 1 : 0;
     static ShipRecord other;
