@@ -299,7 +299,7 @@ TEST_F(Docking, ACivilShipRestocksTheMarketOfTheStationItReaches)
     };
     navchart_parse(":Reach,Terran\n.VESTA\n" + location("Vesta Dock", 's') + location("Vesta Town", ' '));
     ASSERT_EQ(nav_location_count(), 2);
-    region.name = "Vesta";
+    region.name = "VESTAZ"; // a space region: the chart names it without its final Z
 
     DynamicObject* base = Make(station);
     char name[] = "VESTA town";

@@ -167,11 +167,12 @@ expect_texts(${WORK_DIR}/played.log "the debug log"
   "Initializing frontend with 27" "PLAYER CHANGED TO 0" "Entering restart() @ 'GALCOMHQ'"
   "Initializing frontend with 18" "key 231" "key 218" "Initializing frontend with 25"
   "Leaving game_update: result 2" "Player profile 0 saved status(0)")
-# The waypoint set from the tactical display; the commander's 75000 credits less the missile's 6000 plus
-# its sale's 5345 (the station's spread); 50 points of experience for the raider the ship's guns destroy.
+# The waypoint set from the tactical display; the commander's 75000 credits less the first row's purchase
+# plus its sale (695 lost to the station's spread); 50 points of experience for the raider the ship's guns
+# destroy.
 expect_texts(${WORK_DIR}/played.txt "the world dump of the played game"
   "\nwaypoints\n  list 0 current 0 reached -1\n    0 action 201 kind 1 position "
-  "\ncommander experience 50 credits 74345 ")
+  "\ncommander experience 50 credits 74305 ")
 # The fight: the ship fired at the raiders and they hit it.
 expect_texts(${WORK_DIR}/played.log "the debug log of the fight"
   "launched from GCV-VALOR at GAM/RAI Gammulan raider" "unit hit on GCV-VALOR by GAM/RAI Gammulan raider")

@@ -47,8 +47,9 @@ if(KIND STREQUAL "commander")
   set(player_slot "0 \"COMMAND CRAFT\"")
 elseif(KIND STREQUAL "commander_tarsis")
   # The form's second LAUNCH REGION, TARSIS (S): the arrow at y 160 opens the list, with its scroll row
-  # above the entries, left of the arrow. The capital ship starts beside Tarsis Dock and flies ahead.
-  set(choices "L282:160,W3,L250:201,W3")
+  # above the entries, left of the arrow; then the carrier's name. The capital ship starts beside Tarsis
+  # Dock and flies ahead.
+  set(choices "L282:160,W3,L250:201,W3,L160:266,W3,TVALOR,W3")
   set(play ${fly_ahead})
   set(base "Tarsis Dock")
   set(player_slot "0 \"COMMAND CRAFT\"")

@@ -649,7 +649,7 @@ add_test(NAME headless_career_new_play
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
     -DKEYS=46,${wait_career_rows}L160:92,0,0,0,L160:441,0,0,0,0,TADA,0,L282:210,0,0,L330:216,0,0,L160:268,0,TVALOR,0,0,0,L420:395,0,0,0,0,0,0,0,0,0,0,0,62*3,0,0,0,L433:117,0,L481:117,0,63*3,0,0,0,L170:85,0,0,0,0,0,0,0,0,0,0,0,0,0,L90:440,0
     "-DLOG_LINES=Initializing frontend with 27|Exit_option is 1|Entering restart() @ 'GALCOMHQ'"
-    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D |commander experience 0 credits 74345 "
+    "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D |commander experience 0 credits 74305 "
     -DFRAME_MS=20 -DSHOT=92 -DFRAMES=152 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_career_new_play PROPERTIES TIMEOUT 600)
 # A new career played from the start menu through a trade at headquarters' Tradcom, the ship's computer,
@@ -765,9 +765,9 @@ foreach(run "logistix;0;325;330" "tradcom;W10,62*3,W10;340;345")
 endforeach()
 
 # A tow to a station on its way in the demo career, due before the game's first minute: its arrival is
-# asked once the launch is done, and Y (yes) takes the capital ship to the demo's one friendly base that
-# qualifies, GALCOMHQ in EARTHZ (the world dump), where it docks: the crew's preparation shows the Logistix
-# (the docking's picture).
+# asked once the launch is done, and Y (yes) takes the capital ship to the nearest friendly base that
+# qualifies, Tarsis Dock in TARSISZ (the world dump: the ship by the dock), where it docks: the crew's
+# preparation shows the Logistix (the docking's picture).
 add_test(NAME headless_tow_arrival_640x480
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
@@ -776,7 +776,7 @@ add_test(NAME headless_tow_arrival_640x480
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
     "-DCOMMANDER_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/support/demo_career.txt|${CMAKE_CURRENT_SOURCE_DIR}/game/tow_due.txt"
     -DKEYS=46,W450,21,W150,21,0 "-DLOG_LINES=question 3 answered yes|Initializing frontend with 5"
-    "-DDUMP_LINES=region 7 EARTHZ\n  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " -DFRAME_MS=20 -DSHOT=690
+    "-DDUMP_LINES=region 1 TARSISZ\n|  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D race 1 caste 4 life -128 visible 0 pos 1333" -DFRAME_MS=20 -DSHOT=690
     -DFRAMES=700 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_tow_arrival_640x480 PROPERTIES TIMEOUT 600)
 
