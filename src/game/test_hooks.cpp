@@ -21,6 +21,7 @@
 #include "hud/surface_pass.h"
 #include "platform/render/gl_render_device.h"
 #include "platform/render/render_device_factory.h"
+#include "crew/commander_save.h"
 #include "crew/gamer.h"
 #include "platform/clock.h"
 #include "platform/audio/audio_device.h"
@@ -277,6 +278,18 @@ bool write_saved_game(const char* path)
     return built && write_file_atomic(path, std::span<const std::uint8_t>(image));
 }
 
+// The commander file of a career as its save-game screen writes it: the record, which first finishes its
+// minute cycle, then the world's saved game; an instant action (which has no commander file) gets the
+// saved game of its world alone.
+bool write_commander_save(const char* path)
+{
+    if (!gamer || gamer->instant_action_kind) return write_saved_game(path);
+    std::string cause;
+    if (commander_file_write(*gamer, path, "AUTOSAVE", cause)) return true;
+    std::fprintf(stderr, "%s: %s\n", path, cause.c_str());
+    return false;
+}
+
 // Waits until the GL device has drawn everything it was given (other devices draw as they are called).
 void wait_for_device()
 {
@@ -403,7 +416,7 @@ void test_hooks_frame_done()
         std::fprintf(stderr, "ORVAX_TEST_TACOPS: no region %s\n", tacops_region_name.c_str());
     if (world_dump_frame && frames == world_dump_frame && !write_world_dump(world_dump_at_path.c_str()))
         std::fprintf(stderr, "ORVAX_TEST_WORLD_DUMP_AT: %s cannot be written\n", world_dump_at_path.c_str());
-    if (save_frame && frames == save_frame && !write_saved_game(save_at_path.c_str()))
+    if (save_frame && frames == save_frame && !write_commander_save(save_at_path.c_str()))
         std::fprintf(stderr, "ORVAX_TEST_SAVE_AT: %s cannot be written\n", save_at_path.c_str());
     scripted.Step();
     if (frame_limit && frames >= frame_limit) {
@@ -455,9 +468,22 @@ void test_hooks_game_starting()
     if (restored || !from || !*from) return;
     restored = true;
     std::string bytes;
+    if (!read_file(from, bytes)) {
+        std::fprintf(stderr, "ORVAX_TEST_RESTORE=%s cannot be read\n", from);
+        return;
+    }
+    // A commander file is loaded as C at the start menu loads one: its record over the commander's, its
+    // log and its world in place of the running game's.
+    std::string label;
+    if (gamer && commander_file_label(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), label)) {
+        std::string reason;
+        if (!commander_file_load(*gamer, from, false, reason))
+            std::fprintf(stderr, "ORVAX_TEST_RESTORE=%s refused: %s\n", from, reason.c_str());
+        return;
+    }
     std::error_code ec;
     std::filesystem::create_directories(path_resolve(save_path("")), ec);
-    if (!read_file(from, bytes) || !write_file_atomic(save_path("player.sav"), bytes))
+    if (!write_file_atomic(save_path("player.sav"), bytes))
         std::fprintf(stderr, "ORVAX_TEST_RESTORE=%s cannot be put in place of the saved game\n", from);
 }
 

@@ -29,14 +29,17 @@
 //                          then "emitters live L made M retired R" and "  KIND made N" per emitter kind.
 //   ORVAX_TEST_SAVE=FILE   when a game ends, the saved game of its world is written to FILE, for an
 //                          instant action too (which the game itself never saves).
-//   ORVAX_TEST_SAVE_AT=FRAME:FILE  at the end of frame FRAME the saved game of the world is written to FILE
-//                          (as ORVAX_TEST_SAVE writes it), and the game plays on.
+//   ORVAX_TEST_SAVE_AT=FRAME:FILE  at the end of frame FRAME FILE gets the commander file of the career as
+//                          the save-game screen writes it (the record, which first finishes its minute
+//                          cycle, with the world's saved game; an instant action: the saved game of its
+//                          world as ORVAX_TEST_SAVE writes it), and the game plays on.
 //   ORVAX_TEST_UNTIMED_LOAD=1  with ORVAX_TEST_FRAME_MS, the loading of a scenario start takes no game time:
 //                          every pass from the start on, the first included, moves the world by one frame's
 //                          ms, so that a restored game's passes match those of the game that saved it.
 //   ORVAX_TEST_RESTORE=FILE  just before the first scenario start (after the start-up and the new
 //                          commander have cleared the saved game) FILE takes its place, so that start
-//                          restores it.
+//                          restores it; a commander file is loaded as C loads one (its record over the
+//                          commander's, its log and its world's saved game in place of the running ones).
 //   ORVAX_TEST_AUDIO_CAPTURE=FILE  the sound device is a loopback device (44100 Hz, 16-bit stereo)
 //                          rendered by each frame's milliseconds; when a game ends (or the start menu
 //                          quits) FILE gets the WAV.

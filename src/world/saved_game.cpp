@@ -28,6 +28,7 @@
 #include "effects/scenery.h"
 #include "flight/cargo_transfer.h"
 #include "hud/camera.h"
+#include "hud/contact_list.h"
 #include "hud/view_state.h"
 #include "onfoot/fp_character.h"
 #include "platform/byte_reader.h"
@@ -1414,26 +1415,41 @@ void xfer_object_states(In& in)
     }
 }
 
-// The clock phase, last: the milliseconds left in the game minute, the strategic step's timer and the
-// physics ramp, taken back by the scenario start once its own clock settings are made
-// (restore_clock_phase).
+// The clock phase, last: the milliseconds left in the game minute, the strategic step's timer, the
+// physics ramp and then the game minute's distance from the commander record's clock, taken back by the
+// scenario start once its own clock settings are made (restore_clock_phase). The start takes the game
+// minute from the record's clock, but the two run apart (each steps at its own point of the minute, and
+// a save finishes the record's minute first), so the game minute may stand a minute or two off it.
 struct ClockPhase {
     bool present = false;
     std::int32_t minute_ms = 0;
     std::int32_t strategic_ms = 0;
     float ramp = 0.0f;
+    bool minute_present = false;
+    std::int32_t minute = 0; // the game minute less the record's clock
 };
+
+std::int32_t record_clock()
+{
+    return gamer ? gamer->clock : 0;
+}
 ClockPhase restored_phase;
 
 template <class A> void xfer_clock_phase(A& a)
 {
-    ClockPhase phase{true, game_clock_ms, strategic_timer_ms, ramp_factor};
+    ClockPhase phase{true, game_clock_ms, strategic_timer_ms, ramp_factor, true, game_clock_minutes - record_clock()};
     if constexpr (A::reading)
         if (a.at_end()) return;
     a.note("clock phase");
     a.i32(phase.minute_ms);
     a.i32(phase.strategic_ms);
     a.f32(phase.ramp);
+    // A file that ends before the offset (an older one) leaves the game minute at the record's clock.
+    if constexpr (A::reading) phase.minute_present = !a.at_end();
+    if (phase.minute_present) {
+        a.note("game minute offset");
+        a.i32(phase.minute);
+    }
     if constexpr (A::reading) {
         // The two timers are taken as they stood, even below 0 (a long pass or a time skip leaves them
         // there until the next frame catches up); the ramp only ever runs from 0 to 1.
@@ -1919,6 +1935,11 @@ int save_build_image(std::vector<std::uint8_t>& image)
     }
     Out out;
     const Numbering numbers = number_instances();
+    // The numbering put every region's statics back in their group order, which the restore reads them
+    // in, but the radar contact list was built in the order the last depth sort left. The file does not
+    // hold the list: the saving game builds it again at its next use, as the restored game does, from the
+    // same order.
+    contact_count = -1;
     out.numbers = &numbers;
     char header[64];
     std::snprintf(header, sizeof header, "QX Save Game, Saved using %s %s\n", "", " 0.03.24");
@@ -1936,6 +1957,7 @@ void restore_clock_phase()
     game_clock_ms = restored_phase.minute_ms;
     strategic_timer_ms = restored_phase.strategic_ms;
     ramp_factor = restored_phase.ramp;
+    if (restored_phase.minute_present) game_clock_minutes = record_clock() + restored_phase.minute;
     restored_phase = ClockPhase{};
 }
 

@@ -36,8 +36,9 @@ int save_game();
 int restore_game();
 
 // Called by the scenario start after it has set the game clock: a world just restored from a file that
-// keeps its clock phase takes back the milliseconds left in its game minute, the strategic step's timer
-// and the physics ramp, so that it plays on as the saved game would have. Otherwise nothing changes.
+// keeps its clock phase takes back the milliseconds left in its game minute, the strategic step's timer,
+// the physics ramp and the game minute, so that it plays on as the saved game would have. Otherwise
+// nothing changes.
 void restore_clock_phase();
 
 // Draws the restore progress screen ("RESTORING GAME, PLEASE WAIT..." and the text, when given).

@@ -18,6 +18,8 @@
 #include "hud/weapon_list.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
+#include "crew/launch_control.h"
+#include "core/frame_state.h"
 #include "crew/ship_system.h"
 #include "world/events.h"
 #include "world/mission_files.h"
@@ -126,6 +128,10 @@ void dump_commander(std::FILE* out)
                  static_cast<long long>(gamer->finances));
     for (const std::int16_t count : gamer->award_counts) std::fprintf(out, " %d", count);
     std::fprintf(out, " status %d rank %d career %d\n", gamer->status, gamer->rank, gamer->career);
+    // The two clocks and where each stands in its cycle: the record's minute count and the phase of its
+    // five-step minute, the game minute with its milliseconds left and the strategic step's countdown.
+    std::fprintf(out, "  clock %d minute_phase %d game_minute %d ms_left %d strategic_ms %d\n", gamer->clock,
+                 minute_step_phase, game_clock_minutes, game_clock_ms, strategic_timer_ms);
 }
 
 void dump_visitors(std::FILE* out)

@@ -640,8 +640,8 @@ add_test(NAME headless_career_continue
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_continue.cmake)
 set_tests_properties(headless_career_continue PROPERTIES TIMEOUT 900)
 
-# A game saved while it flies on and restored in a fresh process: 100 frames on, the mission side of both
-# worlds (flags, events, commander, visitors, the chain and its reminder clock) is the same.
+# A career saved while it flies on and continued in fresh processes (through ORVAX_TEST_RESTORE and with C):
+# 1000 frames on, their worlds are the same text as the saver's, the commander's clocks included.
 add_test(NAME headless_save_resume
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_save_resume

@@ -4,7 +4,9 @@
 # frame works out again and a saved game does not hold: whether an object was drawn, the radar's contact
 # list, the HUD's panel keys and missile locks, the rounds in flight, launcher links, the caption, jetpack
 # charge and trigger of the commander on foot, the shield level shown, the mission chain's reminder clock,
-# the terrain engine's state (a start dump comes before the first frame loads a planet) and the posture of
+# the terrain engine's state (a start dump comes before the first frame loads a planet), the clocks' phases
+# (a save finishes the record's minute cycle, and the front end's passes between a game's end and its save
+# run the strategic countdown on) and the posture of
 # the commander's character carried aboard the capital ship (a new one is made when he leaves again). The
 # player's thrust setting is left out too unless KEEP_THRUST is given.
 #
@@ -15,7 +17,7 @@ function(world_dump_lines file out)
   file(STRINGS ${file} lines)
   set(kept)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^(contacts |  contact |keys panels |  shots |    shot |terrain )")
+    if(line MATCHES "^(contacts |  contact |keys panels |  shots |    shot |terrain |  clock )")
       continue()
     endif()
     string(REGEX REPLACE " visible [01] " " " line "${line}")

@@ -688,6 +688,7 @@ TEST_F(SavedGame, ARestoredWorldPlaysOnWhereTheSaveStood)
     game_clock_ms = 12345;
     strategic_timer_ms = -2500; // a long pass leaves it below 0 until the next frame
     ramp_factor = 0.5f;
+    game_clock_minutes = 4242; // the game minute stands apart from the record's clock
     view_origin = Vector3d(9.0e5, -4.0e5, 1.0e5); // a camera away from the craft
     const std::uint32_t generator = game_rand_state();
     ASSERT_EQ(save_game(), 1);
@@ -701,6 +702,7 @@ TEST_F(SavedGame, ARestoredWorldPlaysOnWhereTheSaveStood)
     EXPECT_LT(off.Dot(off), 9.2e8);
 
     game_srand(1);
+    game_clock_minutes = 1;
     restart();
     home = find(0, 2049);
     scout = find(0, 2050);
@@ -723,6 +725,7 @@ TEST_F(SavedGame, ARestoredWorldPlaysOnWhereTheSaveStood)
     EXPECT_EQ(game_clock_ms, 12345);
     EXPECT_EQ(strategic_timer_ms, -2500);
     EXPECT_EQ(ramp_factor, 0.5f);
+    EXPECT_EQ(game_clock_minutes, 4242);
     std::vector<std::uint8_t> again;
     ASSERT_EQ(save_build_image(again), 1);
     EXPECT_EQ(again, bytes) << "the restored world saves to the same file";
