@@ -229,7 +229,7 @@ TEST_F(ScenarioCommand, TheChainRunsWithTheClockAndTheAwardsScore)
     const CommandResult fresh = Scenario("cmdr_R0000");
     ASSERT_EQ(fresh.status, 0);
     EXPECT_NE(fresh.out.find("ms_events\ncommander experience 0 credits 0 medals 0 0 0 0 0 0 0 0 status 0 rank 0 "
-                             "career 0\nguests\nprisoners\nintruders\nchain state 0 current - next 0 reminder 0 skip 0\n"),
+                             "career 0\n  clock 0 minute_phase 0 game_minute 0 ms_left 30000 strategic_ms 0\nguests\nprisoners\nintruders\nchain state 0 current - next 0 reminder 0 skip 0\n"),
               std::string::npos)
         << fresh.out;
     EXPECT_FALSE(std::filesystem::exists(log));
