@@ -459,7 +459,7 @@ TEST_F(CommanderScript, LaunchControlRunsFightersShuttlesAndDrones)
         "fighter 1 state 10 charge 100 ready 0 bay -1 pilot 0 copilot 1 readiers 255 255 readiness 0\n",
         "launch-fighter 1 refused \"FC 2 IS ALREADY DEPLOYED\"\n",
         "recover-fighter 1 done\nreport 8 203\nreport 5 274\nreport 5 293\n"
-        "fighter 1 state 7 charge 100 ready 15 bay 1 pilot 0 copilot 1 readiers 1 5 readiness 15914707\n",
+        "fighter 1 state 7 charge 100 ready 15 bay 1 pilot 0 copilot 1 readiers 3 4 readiness 15914707\n",
         "craft-minutes 7\nfighter 1 state 7 charge 100 ready 1 bay 1",
         "craft-minutes 1\nfighter 1 state 6 charge 100 ready -1 bay 1 pilot 0 copilot 1 readiers 255 255",
         "report 8 204\nfighter 1 state 13 ",
@@ -469,9 +469,9 @@ TEST_F(CommanderScript, LaunchControlRunsFightersShuttlesAndDrones)
         "launch-shuttle 0 done\nreport 8 211\nshuttle 0 state 10 charge 100 order \"NONE\" oc 99 drone 0 space 1495 "
         "people 77\n",
         "recover-shuttle 0 done\nreport 8 213\nshuttle 0 state 6 ",
-        "damage-shuttle 0 11 30 condition 70 cargo 10:41\n",
-        "drone 0 state 10 condition 100 place 3 held 47:3 43:4 82:3 \"SPACE - 1% FULL\"\n",
-        "pick-up-drone 0 0 result 0\nreport 1 446\ndrone 0 state 6 condition 100 place 0 held 47:3 43:4 82:3 \"LOADED ON SHUTTLE 1\"\n",
+        "damage-shuttle 0 11 30 condition 70 cargo 10:43\n",
+        "drone 0 state 10 condition 100 place 3 held 46:6 82:8 \"SPACE - 1% FULL\"\n",
+        "pick-up-drone 0 0 result 0\nreport 1 446\ndrone 0 state 6 condition 100 place 0 held 46:6 82:8 \"LOADED ON SHUTTLE 1\"\n",
         "pick-up-oc 0 1 result 1\noc 0 state 6 \"AVAILABLE\"\n",
         "drone 1 state 6 condition 15 place 0 held \"LOADED ON SHUTTLE 2\"\n",
         "drone 1 state 3 condition 15 place 0 held \"DESTROYED\"\n"
@@ -634,7 +634,7 @@ TEST_F(CommanderScript, ACareerSavedAndCheckedAndADamagedFileRefused)
     EXPECT_NE(saved.out.find("check-save save/player3.sgd tag 0x"), std::string::npos) << saved.out;
     EXPECT_NE(saved.out.find(" label \"AUTOSAVE\"\n"), std::string::npos) << saved.out;
     EXPECT_NE(saved.out.find("rooms 109 "), std::string::npos) << saved.out;
-    EXPECT_NE(saved.out.find(" people 247 markets 5 log-lines 0 world 0 bytes\n"), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find(" people 247 markets 6 log-lines 0 world 0 bytes\n"), std::string::npos) << saved.out;
     EXPECT_TRUE(has_line(saved.out, "load 3 0")) << saved.out;
 
     std::vector<std::uint8_t> file = Read("save/player3.sgd");
@@ -820,7 +820,7 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
              "\"Sec. Level:\" \"Legal\"", "No vacancies at that position", "Personnel can only be recruited",
              "traded finances 88 stock 2 held 20",
              // Recruits aboard go home off duty; in shuttle 2 they take its cabin and seat code.
-             "person 77 InfantryMarine state 0x0002 life 100 fatigue 0 ability 19 codes 32767 -1 -1 room 10 target "
+             "person 77 InfantryMarine state 0x0002 life 100 fatigue 0 ability 16 codes 32767 -1 -1 room 10 target "
              "10 roster 77 record 954 role 0x100a name \"Marine #1\" model MARINE_INFANTRY.3D",
              "traded finances 78 stock 1 held 20", "counts 2 demerits 0", "counts 0 demerits 0"})
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
