@@ -716,6 +716,7 @@ set_tests_properties(headless_sound_off PROPERTIES TIMEOUT 300)
 foreach(kind commander commander_tarsis efp sfm psp mrn close quit)
   add_test(NAME headless_new_career_${kind}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
       -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_new_career_${kind}
       -DKIND=${kind} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_new_careers.cmake)
   set_tests_properties(headless_new_career_${kind} PROPERTIES TIMEOUT 900)
