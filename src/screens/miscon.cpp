@@ -292,6 +292,13 @@ void scenario_list_build()
     scenario_scan();
 }
 
+// What ACCEPT leads to: the game for instant action, a new career's play screen, else back.
+int accept_value()
+{
+    if (instant_action()) return kAcceptIa;
+    return miscon_list_mode && career_launch_screen ? career_launch_screen : return_screen;
+}
+
 void scenario_page_draw()
 {
     const bool ia = instant_action();
@@ -309,8 +316,7 @@ void scenario_page_draw()
         zone_add_text_centre(63, 320, "[MORE SCENARIOS]", 2, -1, scenario_page_scroll);
     }
     // The page's ACCEPT takes the selected entry (the one drawn in white), as the description page's does.
-    const int launch = miscon_list_mode && career_launch_screen ? career_launch_screen : return_screen;
-    if (HotZone* accept = zone_add_rect(429, 52, 458, 133, 2, ia ? kAcceptIa : launch, scenario_accept))
+    if (HotZone* accept = zone_add_rect(429, 52, 458, 133, 2, accept_value(), scenario_accept))
         accept->flags = ZONE_HOVER_ACTION | ZONE_ENDS_LOOP;
     zone_add_rect(0, 0, 0, 0, 2, -1, scenario_entry_pick)->flags = ZONE_PASSIVE;
     int y = 80;
@@ -393,8 +399,7 @@ void scenario_description_show()
     std::string background = ia ? "ia-" : "mis-";
     background += miscon_list_mode ? "on.bmp" : "back.bmp";
     screen_open(background.c_str());
-    const int launch = miscon_list_mode && career_launch_screen ? career_launch_screen : return_screen;
-    HotZone* accept = zone_add_rect(429, 52, 458, 133, 2, ia ? kAcceptIa : launch, scenario_accept);
+    HotZone* accept = zone_add_rect(429, 52, 458, 133, 2, accept_value(), scenario_accept);
     if (accept) accept->flags = ZONE_HOVER_ACTION | ZONE_ENDS_LOOP;
     text_colour(kGrey);
     const ScenarioEntry* e = scenario_selected >= 0 && scenario_selected < int(scenario_list.size())
@@ -500,7 +505,16 @@ int miscon_screen()
         scenario_page_draw();
     else
         scenario_description_show();
-    int result = screen_run();
+    // Enter takes the selected entry while the choice is pending, as ACCEPT does.
+    int result = -1;
+    while (result == -1) {
+        result = screen_loop(SCREEN_LOOP_ONE_PASS | SCREEN_LOOP_POPUP);
+        if (result == -1 && next_typed_char() == 13 && miscon_list_mode && !scenario_list.empty()) {
+            frontend_sound_play(frontend_click_sound);
+            scenario_apply_choice(instant_action());
+            result = accept_value();
+        }
+    }
 
     if (instant_action()) {
         path_remove(save_path("player.sav"));

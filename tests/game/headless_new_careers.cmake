@@ -10,12 +10,13 @@
 # their chains move on where they start, and the captain's log shows the next orders.
 # A second run types C: the career goes on from its saved world (the world dump at its start equals the
 # one the first run wrote when its game ended). The marine's second run has the pointer off the window's
-# centre when C restores him on foot: his view stays level, as at his career's start.
+# centre when C restores him on foot: his view stays level, as at his career's start, and his comm strip
+# shows no MALFUNCTION.
 # KIND "close" instead closes the window while the form holds a name: no career is made.
 # KIND "quit" makes the marine's career and leaves it with Alt+Q before any save: C then starts that
 # career again from its scenario.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, KIND (commander, commander_tarsis, efp, sfm, psp, mrn, close,
-# quit).
+# quit); COMPARE and OUTPUT_DIR for the marine's picture.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/world_dump_compare.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -226,6 +227,8 @@ endif()
 set(ENV{ORVAX_TEST_KEYS} 46)
 if(KIND STREQUAL "mrn")
   set(ENV{ORVAX_TEST_KEYS} "M90:440,46")
+  # A picture of his view near the run's end, for his comm strip.
+  set(ENV{ORVAX_TEST_SCREENSHOT} 70)
 endif()
 set(ENV{ORVAX_TEST_FRAMES} 80)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/restored.log)
@@ -249,5 +252,20 @@ endif()
 expect_same_world(${WORK_DIR}/played.txt ${WORK_DIR}/restored.txt "the restored world differs from the saved one")
 if(KIND STREQUAL "mrn")
   expect_level_view(${WORK_DIR}/restored_settled.txt "fifty frames after the marine's restore")
+  # The comm strip along the top of his view (the 640x480 screen lies centred in the window, whose size the
+  # PNG header gives) shows the sky behind it as reference/marine_comm_strip.png does, not the red
+  # MALFUNCTION of a panel without power: a person on foot draws on no craft's power.
+  unset(ENV{ORVAX_TEST_SCREENSHOT})
+  set(shot ${dir}/SHOTS/PHOTO000.PNG)
+  file(READ ${shot} size OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${size}" 0 8 width)
+  string(SUBSTRING "${size}" 8 8 height)
+  math(EXPR x "(0x${width} - 640) / 2")
+  math(EXPR y "(0x${height} - 480) / 2")
+  execute_process(COMMAND ${COMPARE} ${CMAKE_CURRENT_LIST_DIR}/reference/marine_comm_strip.png ${shot}
+    ${OUTPUT_DIR} 8 20 ${x},${y},640,14 RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the marine's comm strip is not drawn as reference/marine_comm_strip.png shows")
+  endif()
 endif()
 message(STATUS "the ${KIND} career was made, played, saved and continued")

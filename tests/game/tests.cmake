@@ -636,6 +636,12 @@ add_test(NAME headless_instant_action_played
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_played
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_played.cmake)
 set_tests_properties(headless_instant_action_played PROPERTIES TIMEOUT 900)
+# The instant-action list by keys: Enter takes the selected row.
+add_test(NAME headless_instant_action_keys
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_keys
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_keys.cmake)
+set_tests_properties(headless_instant_action_keys PROPERTIES TIMEOUT 600)
 # C in a fresh directory: the form's steps of headless_career_form, whose OK leads to the Miscon (the
 # picture: the demo scenario's description after a click on its row), whose accept flies the new carrier
 # from GALCOMHQ in EARTHZ. Before the choice, still docked there, F4 opens the Tradcom, whose first row's
@@ -716,6 +722,7 @@ set_tests_properties(headless_sound_off PROPERTIES TIMEOUT 300)
 foreach(kind commander commander_tarsis efp sfm psp mrn close quit)
   add_test(NAME headless_new_career_${kind}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
       -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_new_career_${kind}
       -DKIND=${kind} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_new_careers.cmake)
   set_tests_properties(headless_new_career_${kind} PROPERTIES TIMEOUT 900)
