@@ -252,19 +252,12 @@ endif()
 expect_same_world(${WORK_DIR}/played.txt ${WORK_DIR}/restored.txt "the restored world differs from the saved one")
 if(KIND STREQUAL "mrn")
   expect_level_view(${WORK_DIR}/restored_settled.txt "fifty frames after the marine's restore")
-  # The comm strip along the top of his view (the 640x480 screen lies centred in the window, whose size the
-  # PNG header gives) shows the sky behind it as reference/marine_comm_strip.png does, not the red
-  # MALFUNCTION of a panel without power: a person on foot draws on no craft's power.
+  # The comm strip along the top of his view shows the sky behind it as reference/marine_comm_strip.png
+  # does, not the red MALFUNCTION of a panel without power: a person on foot draws on no craft's power.
   unset(ENV{ORVAX_TEST_SCREENSHOT})
-  set(shot ${dir}/SHOTS/PHOTO000.PNG)
-  file(READ ${shot} size OFFSET 16 LIMIT 8 HEX)
-  string(SUBSTRING "${size}" 0 8 width)
-  string(SUBSTRING "${size}" 8 8 height)
-  math(EXPR x "(0x${width} - 640) / 2")
-  math(EXPR y "(0x${height} - 480) / 2")
-  execute_process(COMMAND ${COMPARE} ${CMAKE_CURRENT_LIST_DIR}/reference/marine_comm_strip.png ${shot}
-    ${OUTPUT_DIR} 8 20 ${x},${y},640,14 RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
+  compare_screen_part(${CMAKE_CURRENT_LIST_DIR}/reference/marine_comm_strip.png ${dir}/SHOTS/PHOTO000.PNG 0 0 640 14
+    matched)
+  if(NOT matched)
     message(FATAL_ERROR "the marine's comm strip is not drawn as reference/marine_comm_strip.png shows")
   endif()
 endif()

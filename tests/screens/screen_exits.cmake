@@ -40,16 +40,9 @@ set(ENV{ORVAX_TEST_SCREENSHOT} 322)
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 run_orvax_game(${WORK_DIR})
 unset(ENV{ORVAX_TEST_SCREENSHOT})
-# The 640x480 screen lies centred in the window, whose size the PNG header gives.
-set(shot ${WORK_DIR}/SHOTS/PHOTO000.PNG)
-file(READ ${shot} size OFFSET 16 LIMIT 8 HEX)
-string(SUBSTRING "${size}" 0 8 width)
-string(SUBSTRING "${size}" 8 8 height)
-math(EXPR x "(0x${width} - 640) / 2 + 572")
-math(EXPR y "(0x${height} - 480) / 2 + 20")
-execute_process(COMMAND ${COMPARE} ${CMAKE_CURRENT_LIST_DIR}/reference/exit_button.png ${shot} ${OUTPUT_DIR} 8 20
-  ${x},${y},49,31 RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
+compare_screen_part(${CMAKE_CURRENT_LIST_DIR}/reference/exit_button.png ${WORK_DIR}/SHOTS/PHOTO000.PNG 572 20 49 31
+  matched)
+if(NOT matched)
   message(FATAL_ERROR "the first screen's EXIT button is not drawn as reference/exit_button.png shows")
 endif()
 

@@ -49,6 +49,25 @@ function(compare_picture reference shot)
   endif()
 endfunction()
 
+# Compares a part of a screenshot of the 640x480 screen with its reference picture (COMPARE and OUTPUT_DIR
+# of the caller): the part at x, y of that screen, width by height, where the screen lies centred in the
+# window whose size the PNG header gives; at most 20 pixels may differ by more than 8. Returns whether they
+# match in `matched`.
+function(compare_screen_part reference shot x y width height matched)
+  file(READ ${shot} size OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${size}" 0 8 window_width)
+  string(SUBSTRING "${size}" 8 8 window_height)
+  math(EXPR left "(0x${window_width} - 640) / 2 + ${x}")
+  math(EXPR top "(0x${window_height} - 480) / 2 + ${y}")
+  execute_process(COMMAND ${COMPARE} ${reference} ${shot} ${OUTPUT_DIR} 8 20 ${left},${top},${width},${height}
+    RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    set(${matched} TRUE PARENT_SCOPE)
+  else()
+    set(${matched} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The runs that start the demo scenario type C (46) at the start menu and continue the demo career,
 # tests/support/demo_career.txt saved as profile 0 by orvax-tool (TOOL, by default the one the game's
 # build made). prepare_demo_career saves it into a directory the run already copied; demo_career_game
