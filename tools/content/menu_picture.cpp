@@ -521,11 +521,12 @@ void draw_portrait_picture(int width, int height, const char* caption, std::uint
                 c.put(x, y, collar ? ink : mix(uniform, Rgb{0, 0, 0}, 0.3f * std::fabs(sx)));
                 continue;
             }
-            if (std::fabs(x - cx) < rx * 0.45f && y > hy && y < ph - ph * 0.22f) {
-                c.put(x, y, scaled(skin, 0.8f)); // the neck
+            const float d = dx * dx + dy * dy;
+            // The neck, below the head and behind it: the chin and the mouth stay in front.
+            if (d > 1.0f && std::fabs(x - cx) < rx * 0.45f && y > hy && y < ph - ph * 0.22f) {
+                c.put(x, y, scaled(skin, 0.8f));
                 continue;
             }
-            const float d = dx * dx + dy * dy;
             if (d > 1.0f) {
                 // Hair around the head for the longer cuts.
                 if (cut == 2 && d <= 1.35f && dy < 0.6f) c.put(x, y, hair);
