@@ -4,6 +4,7 @@
 
 #include "core/display_state.h"
 #include "core/frame_state.h"
+#include "core/text_utils.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
 #include "data/connect.h"
@@ -233,12 +234,8 @@ void draw_bottom_bar(const ShipRecord& player, int item)
     // The line ends before the date centred beside it: a longer one is cut short and ends in a full stop.
     const std::string date = hud_date_text(player);
     const int room = screen_width / 2 - text_width(0, date.c_str()) / 2 - 6 - X(3);
-    std::string shown = line;
-    if (text_width(0, shown.c_str()) > room) {
-        while (!shown.empty() && text_width(0, (shown + ".").c_str()) > room) shown.pop_back();
-        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-        if (!shown.empty()) shown += ".";
-    }
+    const std::string shown =
+        text_cut_with_stop(line, room, [](const std::string& s) { return text_width(0, s.c_str()); });
     draw_text(shown.c_str(), X(3), Y(415), kTextVCentre, 0, 95, false);
 
     if (player.status_text && player.status_text[0]) {

@@ -367,6 +367,15 @@ void show_missing_choice(const char* reason)
     }
 }
 
+// The type of ASSETS.INI that the form's asset entry names; null for none.
+const AssetClass* chosen_asset_class()
+{
+    const char* type = career_form_chosen_text(FORM_ASSET_TYPE);
+    for (int i = 0; type && i < asset_class_count(); ++i)
+        if (const AssetClass* c = asset_class_at(i); c && text_equals_nocase(asset_name(c), type)) return c;
+    return nullptr;
+}
+
 } // namespace
 
 void form_label_font_select()
@@ -750,10 +759,7 @@ const char* character_form_missing()
     if (form_base_list.empty()) return "NO LAUNCH BASE FOR THIS CAREER";
     if (career_needs_asset(selected_career_index())) {
         // The asset the career starts in: a type of ASSETS.INI that the chosen entry names.
-        const char* type = career_form_chosen_text(FORM_ASSET_TYPE);
-        const AssetClass* chosen = nullptr;
-        for (int i = 0; type && !chosen && i < asset_class_count(); ++i)
-            if (const AssetClass* c = asset_class_at(i); c && text_equals_nocase(asset_name(c), type)) chosen = c;
+        const AssetClass* chosen = chosen_asset_class();
         if (!chosen) return "NO ASSET FOR THIS CAREER";
         // A ship that keeps the name typed for it must have one: the career would otherwise show its ship
         // as "NONE".
@@ -930,12 +936,9 @@ int character_form()
 bool career_craft_present(int career)
 {
     if (!career_needs_asset(career)) return true;
-    const char* type = career_form_chosen_text(FORM_ASSET_TYPE);
-    for (int i = 0; type && i < asset_class_count(); ++i)
-        if (const AssetClass* c = asset_class_at(i); c && text_equals_nocase(asset_name(c), type)) {
-            if (asset_has_player_craft(asset_name(c).c_str(), asset_definition_name(c).c_str())) return true;
-            append_debug_log("No craft for the asset " + asset_name(c) + " (model " + asset_definition_name(c) + ")");
-            return false;
-        }
+    const AssetClass* c = chosen_asset_class();
+    if (!c) return false;
+    if (asset_has_player_craft(asset_name(c).c_str(), asset_definition_name(c).c_str())) return true;
+    append_debug_log("No craft for the asset " + asset_name(c) + " (model " + asset_definition_name(c) + ")");
     return false;
 }

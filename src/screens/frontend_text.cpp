@@ -4,6 +4,7 @@
 #include "core/game_config.h"
 #include "core/input_queues.h"
 #include "core/message_pump.h"
+#include "core/text_utils.h"
 #include "crew/gamer.h"
 #include "gfx/gfx_device.h"
 #include "platform/keyboard_map.h"
@@ -55,12 +56,7 @@ int text_width(const char* text)
 
 std::string text_cut_to_width(const char* text, int room)
 {
-    std::string shown = text ? text : "";
-    if (text_width(shown.c_str()) <= room) return shown;
-    while (!shown.empty() && text_width((shown + ".").c_str()) > room) shown.pop_back();
-    // A cut at a blank ends the word before it, not a blank and a stop.
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    return shown.empty() ? shown : shown + ".";
+    return text_cut_with_stop(text, room, [](const std::string& s) { return text_width(s.c_str()); });
 }
 
 int text_height(const char* text)
