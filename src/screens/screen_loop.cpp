@@ -80,6 +80,9 @@ bool same_zone(const HotZone& a, const HotZone& b)
            a.callback == b.callback && a.image == b.image && a.tag == b.tag && a.flags == b.flags;
 }
 
+// The switch-key command that acted and whose control is still held; 0 for none.
+int acted_command = 0;
+
 // The front-end command of a control held now, by its screen: 0 for none.
 int held_frontend_command()
 {
@@ -138,8 +141,13 @@ bool pass_body(int flags, int& result)
     ui_cursor_x = x;
     ui_buttons = buttons;
 
-    if (gamer && first_pressed_vkey() != 0) {
-        const int command = held_frontend_command();
+    // A switch key acts once a press: held on into the screen it opened (the quit confirmation, say), it
+    // does nothing more until it is let go.
+    const int held = gamer && first_pressed_vkey() != 0 ? held_frontend_command() : 0;
+    if (held != acted_command) acted_command = 0;
+    if (held != 0 && acted_command == 0) {
+        const int command = held;
+        acted_command = command;
         int target = screen_of_command(command);
         if (command == 10) {
             screen_shot();

@@ -8,7 +8,7 @@
 # Ctrl+F, Backspace and Enter take on the raiders there, who close in and hit the ship. Then the ship's
 # computer: Alt+L the Logistix (its power page, the craft page's deck 3 and a system's repair list), F2 the
 # Tactical computer (medibay, launch and loadout pages; on the launch page FC 1's assignment stepped up to
-# S.A.D), F3 the Navitron (a click on TARSIS), F7 the Commlink, F8 the configuration screen, Esc back to
+# S.A.D), F3 the Navitron (a click on TARSIS), F7 the Commlink, F8 the configuration screen, Esc twice back to
 # flight. Alt+S the tactical display, where the bar's MENU, WAYPOINT, ADD and SETPOS buttons and a click in
 # the view give the capital ship a waypoint; Alt+S again. Alt+E leaves the craft: W walks, F flies the
 # jetpack, 2 draws the pistol and Enter fires it. Tab twice targets the capital ship and Alt+D takes the
@@ -61,8 +61,9 @@ set(steps
   # Tactical computer: medibay, launch and loadout pages; on the launch page the up arrow of FC 1's
   # assignment, twice (INTERCEPT to S.A.D).
   "60*3,W40,L247:440,W30,L136:440,W30,L249:82,W10,L249:82,W10,L190:440,W30"
-  # Navitron (TARSIS on the map), Commlink, configuration, back to flight.
-  "61*3,W40,L275:255,W20,65*3,W40,66*3,W40,1*3,W30"
+  # Navitron (TARSIS on the map), Commlink, configuration; Esc leaves the configuration for the computer
+  # screen it returns to (the Tactical computer) and, let go and pressed again, that screen for flight.
+  "61*3,W40,L275:255,W20,65*3,W40,66*3,W40,1*3,W3,1*3,W24"
   # The tactical display: MENU, WAYPOINT, ADD, SETPOS and a point in the view; closed again.
   "231,W50,L30:472,W8,L90:472,W10,L360:472,W8,L470:472,W8,L250:150,W10,231,W20"
   # On foot: the jetpack's charge, walking, flying, the pistol drawn and fired (its rounds spent before the

@@ -1,7 +1,14 @@
-# The instant-action list driven by keys alone: Enter takes the selected row (IA01, drawn in white) and
-# flies the interceptor from EARTHZ.
+# The instant-action list driven by keys alone. Enter takes the selected row (IA01, drawn in white) and
+# flies the interceptor from EARTHZ. Esc held there opens the quit confirmation once and leaves it open
+# (the key acts once a press), so the frame limit ends the run with the game never entered.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+
+function(fresh_game_dir)
+  file(REMOVE_RECURSE ${WORK_DIR})
+  file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+  file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+endfunction()
 
 set(log ${WORK_DIR}/debug.log)
 set(dump ${WORK_DIR}/world.txt)
@@ -9,9 +16,7 @@ set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
 
-file(REMOVE_RECURSE ${WORK_DIR})
-file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
-file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+fresh_game_dir()
 set(ENV{ORVAX_TEST_KEYS} "23,W10,28*1,0")
 set(ENV{ORVAX_TEST_FRAMES} 40)
 run_orvax_game(${WORK_DIR})
@@ -24,4 +29,18 @@ if(NOT world MATCHES "\nregion 7 EARTHZ\n(  [^\n]*\n)*  object [0-9]+ \"FC\" mod
   message(FATAL_ERROR "the interceptor does not fly in EARTHZ after Enter:\n${world}")
 endif()
 
-message(STATUS "Enter accepts the instant-action row")
+fresh_game_dir()
+set(ENV{ORVAX_TEST_KEYS} "23,W10,1*400")
+set(ENV{ORVAX_TEST_FRAMES} 60)
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{SDL_AUDIODRIVER} dummy)
+choose_headless_render_device()
+execute_process(COMMAND ${ORVAX} -w1 -n WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status TIMEOUT 120)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "with Esc held on the instant-action list the run did not end at its frame limit: ${status}")
+endif()
+file(READ ${log} log_text)
+if(log_text MATCHES "Entering restart\\(\\)")
+  message(FATAL_ERROR "Esc held on the instant-action list started the game:\n${log_text}")
+endif()
+message(STATUS "Enter accepts the instant-action row; a held Esc leaves the quit confirmation open")
