@@ -656,8 +656,8 @@ TEST_F(SimCommand, ABailedOutCrewComesHomeInItsPod)
 // Persons on foot by the game's own per-object update and walking step, on TarsisPrime: a person 8
 // away from its held point walks there at the walking speed; a trooper sent to a supply platform walks
 // to its post slot, side-stepping toward it when it is close beside, starts its restock hold there and
-// comes out of it with the post released; a grenade primed by a computer-controlled person that nobody
-// throws drops at its feet when the fuse runs out and goes off.
+// comes out of it with the post released; a grenade the player primes and never lets go drops at his feet
+// when the fuse runs out and goes off.
 TEST_F(SimCommand, PersonsWalkTakeTheirPostsAndDropGrenadesByTheirOwnSteps)
 {
     const std::string ground = "region TarsisPrime surface\n"
@@ -709,14 +709,25 @@ TEST_F(SimCommand, PersonsWalkTakeTheirPostsAndDropGrenadesByTheirOwnSteps)
               std::string::npos)
         << post.out;
 
-    CommandResult grenade = Sim(ground + "frames 80\n" + make("holder", "0 0 1") + "at 2 prime holder 24\n" +
-                                "print every 10 precision 1 grenade_item grenade_fuse_ms\n");
+    // The grenade key: the first press draws the grenade, the second primes it; held on, the fuse runs out.
+    CommandResult grenade = Sim(ground + "frames 80\n"
+                                         "commander class KSTRIDER.3D\n"
+                                         "commander new-game 1\n"
+                                         "object holder MARINE_SFORCE 0 0 1 fleet 66 player\n"
+                                         "gear holder equip posture 0 gait 0\n"
+                                         "set holder crew_index 0\n"
+                                         "set holder on_ground 1\n"
+                                         "at 1 prime holder 24\n"
+                                         "at 2 prime holder 24\n"
+                                         "print every 10 precision 1 grenade_item grenade_fuse_ms\n");
     ASSERT_EQ(grenade.status, 0) << grenade.out;
     EXPECT_EQ(trace_value(grenade.out, 60, "holder", "grenade_fuse_ms"), 0.0) << grenade.out;
     EXPECT_EQ(trace_value(grenade.out, 60, "holder", "grenade_item"), -1.0) << grenade.out;
     EXPECT_NE(grenade.out.find("  call kill_object holder.1 - 1 Self-Detonation\n"), std::string::npos)
         << "the dropped grenade went off\n" << grenade.out;
     EXPECT_NE(grenade.out.find("  holder.1 gone"), std::string::npos) << grenade.out;
+    EXPECT_EQ(Sim(ground + make("marine", "0 0 1") + "prime marine 24\n").status, 1)
+        << "the computer's persons prime no grenades";
 }
 
 // The fleet directives refuse what they cannot do.
