@@ -429,18 +429,6 @@ TEST_F(LaunchControl, FlightEngineersAreDispatched)
     EXPECT_EQ(reports(), std::vector<std::string>{"5:293"});
 }
 
-TEST_F(LaunchControl, AFighterIsBookedLostOnce)
-{
-    // Its destruction and the end of the loss view both book a fighter killed without a pod: the tactical
-    // officer on station reports it once.
-    add(8, LOCATION_ON_STATION);
-    gamer->assignment = GAME_MODE_ROAM;
-    gamer->lose_fighter(2);
-    gamer->lose_fighter(2);
-    EXPECT_EQ(gamer->fighters[2].state, CRAFT_LOST);
-    EXPECT_EQ(reports(), std::vector<std::string>{"8:207"});
-}
-
 TEST_F(LaunchControl, LossesEjectionsAndPods)
 {
     CrewMember* pilot = add_pilot(9, 745, 59);

@@ -12,7 +12,10 @@
 # game, whose world is dumped as it ends; a fresh process continues the slot's file with C. Its start dump
 # is the saver's last, whole: the radar contacts in their order included (the save puts the region's
 # statics back in the order the restore reads them in, so the saver builds its contact list again as the
-# restored game does).
+# restored game does). Saving on the save-game screen ends the game, so the saver plays no further frames
+# to compare with later ones. The demo career is an instant-action game, which the game does not save as
+# it ends: the profile's commander file stays as it was, and the fresh copy takes the slot's file in its
+# place, as restoring the slot would make it the current career.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/world_dump_compare.cmake)
@@ -72,10 +75,15 @@ set(ENV{ORVAX_TEST_KEYS} "46,W312,234,W10,L400:120,W8,L280:265,W20,16")
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/slotted.txt)
 set(ENV{ORVAX_TEST_FRAMES} 600)
 unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})
+file(SHA256 ${slotted}/save/player0.sgd profile_before)
 run_orvax_game(${slotted})
 unset(ENV{ORVAX_TEST_WORLD_DUMP})
 if(NOT EXISTS ${slotted}/save/player0.sg1 OR NOT EXISTS ${WORK_DIR}/slotted.txt)
   message(FATAL_ERROR "the save-game screen wrote no slot 1, or the game no world dump as it ended")
+endif()
+file(SHA256 ${slotted}/save/player0.sgd profile_after)
+if(NOT profile_before STREQUAL profile_after)
+  message(FATAL_ERROR "the instant-action game's commander file was saved as the game ended")
 endif()
 file(REMOVE_RECURSE ${reloaded})
 file(COPY ${slotted}/ DESTINATION ${reloaded})

@@ -509,6 +509,51 @@ TEST_F(SimCommand, AFighterLeavesTheCarrierAndCrossesAGate)
     EXPECT_EQ(r.out.find("TRANSIT_QUAD_PREFIX"), std::string::npos) << "only the player's own jump is reported";
 }
 
+// The player flies fighter 0 of the carrier's commander record, launched from its bay, and six Gammulan
+// raiders hunt it down: it dies by their fire without a pod, the loss view runs its time and gives the
+// player nothing more to fly. The destruction and the end of the loss view both book the fighter lost;
+// the tactical officer on station reports the loss once.
+TEST_F(SimCommand, ThePlayersFighterShotDownIsReportedLostOnce)
+{
+    std::string script = "region TARSISZ\n"
+                         "frame_ms 100\n"
+                         "frames 1200\n"
+                         "commander class KSTRIDER.3D\n"
+                         "commander new-game 1\n"
+                         "commander launch-fighter 0\n"
+                         "object ship KAVRENSTRIDER 0 0 0 fleet 0\n"
+                         "object raptor RAPTOR_FIGHTER 600 0 0 facing 1 0 0 fleet 1 player\n"
+                         "set raptor race 1\n"
+                         "set raptor caste 0\n";
+    const char* const raiders[] = {"RAPTOR_FIGHTER", "RAPTOR_FIGHTER", "LANCE_INTERCEPTOR",
+                                   "LANCE_INTERCEPTOR", "RAPTOR_FIGHTER", "LANCE_INTERCEPTOR"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name(1, static_cast<char>('a' + i));
+        script += "object " + name + " " + raiders[i] + " 3000 " + std::to_string(300 * i - 750) +
+                  " 0 facing -1 0 0\nset " + name + " race 10\nset " + name + " caste 6\norder " + name +
+                  " strike raptor\n";
+    }
+    script += "at 1200 commander drain\n"
+              "print every 100 precision 1 slot_state view_phase\n";
+    CommandResult r = Sim(script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t kill = r.out.find("  call kill_object raptor ");
+    ASSERT_NE(kill, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(kill, r.out.find('\n', kill) - kill).find(" 0 Excessive Damage"), std::string::npos)
+        << "shot down, no pod";
+    // The loss view runs (phase 3) after the kill and is over by the end, the fighter's record freed.
+    const std::size_t frame = r.out.rfind("\nframe ", kill) + 7;
+    const int killed_at = std::stoi(r.out.substr(frame));
+    EXPECT_EQ(trace_value(r.out, (killed_at / 100 + 1) * 100, "raptor", "view_phase"), 3.0) << r.out;
+    EXPECT_EQ(trace_value(r.out, 1200, "raptor", "view_phase"), 0.0) << r.out;
+    EXPECT_EQ(trace_value(r.out, 1200, "raptor", "slot_state"), 0.0) << r.out;
+    const std::size_t drained = r.out.find("drain 8 \"FIGHTER LAUNCHED\"");
+    ASSERT_NE(drained, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(drained, r.out.find("drained ", drained) - drained),
+              "drain 8 \"FIGHTER LAUNCHED\" JXV201 -\n"
+              "drain 8 \"WE HAVE LOST A FIGHTER\" JXV207 -\n");
+}
+
 // The demo's Empirian lead, beside the Oruna Gate with orders on to Velan, flies its route to the Velan
 // Gate and jumps through it.
 TEST_F(SimCommand, AFlightOnItsRouteJumpsThroughTheGate)
@@ -611,8 +656,8 @@ TEST_F(SimCommand, ABailedOutCrewComesHomeInItsPod)
 // Persons on foot by the game's own per-object update and walking step, on TarsisPrime: a person 8
 // away from its held point walks there at the walking speed; a trooper sent to a supply platform walks
 // to its post slot, side-stepping toward it when it is close beside, starts its restock hold there and
-// comes out of it with the post released; a grenade primed by a computer-controlled person that nobody
-// throws drops at its feet when the fuse runs out and goes off.
+// comes out of it with the post released; a grenade the player primes and never lets go drops at his feet
+// when the fuse runs out and goes off.
 TEST_F(SimCommand, PersonsWalkTakeTheirPostsAndDropGrenadesByTheirOwnSteps)
 {
     const std::string ground = "region TarsisPrime surface\n"
@@ -664,14 +709,25 @@ TEST_F(SimCommand, PersonsWalkTakeTheirPostsAndDropGrenadesByTheirOwnSteps)
               std::string::npos)
         << post.out;
 
-    CommandResult grenade = Sim(ground + "frames 80\n" + make("holder", "0 0 1") + "at 2 prime holder 24\n" +
-                                "print every 10 precision 1 grenade_item grenade_fuse_ms\n");
+    // The grenade key: the first press draws the grenade, the second primes it; held on, the fuse runs out.
+    CommandResult grenade = Sim(ground + "frames 80\n"
+                                         "commander class KSTRIDER.3D\n"
+                                         "commander new-game 1\n"
+                                         "object holder MARINE_SFORCE 0 0 1 fleet 66 player\n"
+                                         "gear holder equip posture 0 gait 0\n"
+                                         "set holder crew_index 0\n"
+                                         "set holder on_ground 1\n"
+                                         "at 1 prime holder 24\n"
+                                         "at 2 prime holder 24\n"
+                                         "print every 10 precision 1 grenade_item grenade_fuse_ms\n");
     ASSERT_EQ(grenade.status, 0) << grenade.out;
     EXPECT_EQ(trace_value(grenade.out, 60, "holder", "grenade_fuse_ms"), 0.0) << grenade.out;
     EXPECT_EQ(trace_value(grenade.out, 60, "holder", "grenade_item"), -1.0) << grenade.out;
     EXPECT_NE(grenade.out.find("  call kill_object holder.1 - 1 Self-Detonation\n"), std::string::npos)
         << "the dropped grenade went off\n" << grenade.out;
     EXPECT_NE(grenade.out.find("  holder.1 gone"), std::string::npos) << grenade.out;
+    EXPECT_EQ(Sim(ground + make("marine", "0 0 1") + "prime marine 24\n").status, 1)
+        << "the computer's persons prime no grenades";
 }
 
 // The fleet directives refuse what they cannot do.

@@ -337,6 +337,9 @@ bool do_object(SimRun& run, const Words& w, std::string& error)
             }
         ShipRecord* record = &fleet_records[slot];
         record->fleet_slot = static_cast<std::int16_t>(slot);
+        // The record keeps its identity through init_dynamic: a person of an earlier run of the process
+        // (`--repeat`) must not lend it his crew link, which decides the kit it is equipped with.
+        record->crew_index = -1;
         init_dynamic(record, run.region, cls->definition_index, nullptr, true);
         record->slot_state = SLOT_IN_FLIGHT;
         region_add_object(run.region, record, nullptr);

@@ -359,8 +359,9 @@ void load_item_table()
     if (fp_weapon_count() < FP_ITEM_COUNT) itemmgr_load();
 }
 
-// prime NAME ITEM: the grenade keys' priming: the grenade drawn when not in hand, then primed with a
-// 5000 ms fuse when owned and no fuse runs
+// prime NAME ITEM: one press of the player's grenade key, as the on-foot key commands take it: a grenade
+// not in hand is drawn; once it is drawn, an owned grenade is primed with a 5000 ms fuse when none runs.
+// Only the player primes grenades: the computer's persons never do.
 bool do_prime(SimRun& run, const Words& w, std::string& error)
 {
     DynamicObject* o = object_arg(run, w[1], error);
@@ -372,13 +373,19 @@ bool do_prime(SimRun& run, const Words& w, std::string& error)
         error = "\"" + w[1] + "\" has no gear";
         return false;
     }
+    if (o != static_cast<DynamicObject*>(player_object)) {
+        error = "\"" + w[1] + "\" is not the player's person: only the player primes a grenade";
+        return false;
+    }
     load_item_table();
     const int g = static_cast<int>(item);
-    if (fp_current_weapon(c) != g) fp_select_weapon(c, g);
-    if (fp_has_item(c, g) && o->grenade_fuse_ms == 0) {
-        o->grenade_item = g;
-        o->grenade_fuse_ms = 5000;
+    if (fp_current_weapon(c) != g) {
+        person_set_animation(o, g, -1);
+        return true;
     }
+    if (!c->weapon_drawn) return true;
+    o->grenade_item = g;
+    if (o->grenade_fuse_ms == 0) o->grenade_fuse_ms = 5000;
     return true;
 }
 
