@@ -8,13 +8,16 @@
 #     chase view (F9 three times) shows him standing on the field's paving: the picture, his legs
 #     the colour of his arms (nothing of the field drawn over them), and the frame statistics of a run on
 #     foot (draws and the pixels they cover a frame) within their bounds.
+#   MODE grass: the craft put at rest over the meadow west of the field (GROUND_AT, a point of the
+#     map), the commander steps out (Alt+E) into the grass below it and looks up by the mouse: the
+#     picture has the tufts at his feet, none of them standing up into the sky over him.
 #   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
 #     planetfall starts by itself and moves it into the surface region. A short run gives the planet
 #     seen from orbit during the orbit entry, a long one the ground after the landing: the ship comes in
 #     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out, the ship holding
 #     its place while he is out; from the same hover Shift+9 takes the ship back to space.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE (REFERENCE_ORBIT for descent),
-# OUTPUT_DIR, MODE; optional OFFSET, REPEAT.
+# OUTPUT_DIR, MODE; optional OFFSET, REPEAT, GROUND_AT (grass).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
@@ -24,6 +27,8 @@ set_game_resolution(${WORK_DIR} 1024x768)
 
 if(MODE STREQUAL "surface" OR MODE STREQUAL "on_foot")
   set(start --region TarsisPrime --day-offset ${OFFSET})
+elseif(MODE STREQUAL "grass")
+  set(start --region TarsisPrime --day-offset ${OFFSET} --set position=${GROUND_AT})
 else()
   set(start --set position=60000,0,0)
 endif()
@@ -151,6 +156,14 @@ elseif(MODE STREQUAL "on_foot")
     message(FATAL_ERROR "on foot a frame draws ${draws} draws covering ${hundredths} hundredths of a screen "
       "(at most ${MAX_DRAWS} and ${MAX_SCREEN_HUNDREDTHS})")
   endif()
+elseif(MODE STREQUAL "grass")
+  run_restored(${WORK_DIR}/grass 75 70 "W20,218,W40,M320:200,W5")
+  check_on_surface(${WORK_DIR}/grass/end.txt)
+  file(READ ${WORK_DIR}/grass/end.txt world)
+  if(NOT world MATCHES "\nplayer slot 66 [^\n]*\n  on_foot weightless 0 on_ground 1 ")
+    message(FATAL_ERROR "the commander is not on foot on the ground:\n${world}")
+  endif()
+  compare_picture(${REFERENCE} ${WORK_DIR}/grass/shot.png)
 else()
   # From orbit: near the end of the orbit entry the chase camera has swung round to the planet below
   # the capital ship, which is still in Tarsis.

@@ -42,6 +42,15 @@ add_test(NAME headless_planet_on_foot
     -DFOOT_FRAMES=100 -DFOOT_SHOT=95 "-DARM_LEG_POINTS=452,380;497,480;572,380;527,480" -DMAX_DRAWS=80 -DMAX_SCREEN_HUNDREDTHS=400
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/terrain/headless_planet.cmake)
 set_tests_properties(headless_planet_on_foot PROPERTIES TIMEOUT 900)
+# On foot in the meadow west of the landing field at 09:00 local time, looking up: grass at his feet only.
+add_test(NAME headless_planet_grass
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_planet_grass -DMODE=grass -DOFFSET=108
+    -DGROUND_AT=-513400,1741300,3300
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/terrain/reference/on_foot_grass_1024x768.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/terrain/headless_planet.cmake)
+set_tests_properties(headless_planet_grass PROPERTIES TIMEOUT 900)
 add_test(NAME headless_planet_descent
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game

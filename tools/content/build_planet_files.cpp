@@ -187,12 +187,14 @@ std::uint32_t tree_texel(int cell, float h, float t)
     }
 }
 
-// Grass by cell: a tuft of tapering blades of a few greens; the cells of low wet ground are darker.
+// Grass by cell: a tuft of tapering blades of a few greens; the cells of low wet ground are darker. The
+// blades fill only the lowest 18 to 38 hundredths of the cell: a billboard of the tallest size (2.49
+// units, its foot 0.2 under the ground) then ends below the eye of a person standing in it.
 std::uint32_t grass_texel(int cell, float h, float t)
 {
     for (int blade = 0; blade < 7; ++blade) {
         const float centre = 0.1f + 0.13f * static_cast<float>(blade) + 0.03f * static_cast<float>((cell * 5 + blade * 3) % 4);
-        const float top = 0.05f + 0.1f * static_cast<float>((cell + blade * 7) % 5);
+        const float top = 0.62f + 0.05f * static_cast<float>((cell + blade * 7) % 5);
         if (t < top) continue;
         const float lean = 0.08f * (1.0f - t) * static_cast<float>(blade % 3 - 1);
         const float width = 0.035f * (t - top) / (1.0f - top) + 0.005f;
