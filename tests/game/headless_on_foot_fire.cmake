@@ -46,8 +46,6 @@ endif()
 if(NOT world MATCHES "\n  object 0 \"Commander Reyes\" [^\n]* axis -?[01]\\.[0-9]+ -?[01]\\.[0-9]+ -?0\\.000 ")
   message(FATAL_ERROR "the commander does not look level after stepping out:\n${world}")
 endif()
-compare_picture(${REFERENCE_DIR}/on_foot_shot_640x480.png ${WORK_DIR}/SHOTS/PHOTO001.PNG)
-
 # The flash, counted on both pictures: the points of a grid every 4 pixels over the 60 x 60 round the
 # pistol's muzzle (near 380, 290) that are bright and warm (red at least 120, and 50 above blue). The
 # pistol's steel, the sight's green and the sky behind are none of them.
@@ -83,6 +81,7 @@ endif()
 if(NOT held EQUAL 0)
   message(FATAL_ERROR "a flash at the pistol's muzzle with no shot fired (${held} warm points)")
 endif()
+compare_picture(${REFERENCE_DIR}/on_foot_shot_640x480.png ${WORK_DIR}/SHOTS/PHOTO001.PNG)
 
 # The grenade.
 file(READ ${WORK_DIR}/debug.log log)
