@@ -243,8 +243,6 @@ void draw_object_model(Region* region, WorldObject* object, const Transform& vie
     if (!lit) g2d_end_flat();
 }
 
-namespace {
-
 // The weapon in the player's hand, seen from his own eye in the first-person view: its view model is
 // drawn in the eye's own axes at the place the gear record keeps (view_matrix and the weapon's motion),
 // so it turns with the view. The sight view (a zoom) shows no weapon.
@@ -256,6 +254,8 @@ ModelNode* first_person_weapon()
     if (!c || !c->first_person || c->weapon < 0 || c->death_playing || c->death_done) return nullptr;
     return c->view_model;
 }
+
+namespace {
 
 void draw_first_person_weapon(ModelNode* weapon)
 {

@@ -34,5 +34,10 @@ void object_bounding_corners(WorldObject* object, ModelNode* node, const Matrix*
 // 5 transporting in; 0 when none runs (other timed effects, such as a hyperjump, are not one).
 int visibility_effect_mode(const WorldObject* object);
 
+// The view model of the weapon in the player's hand while the first-person view shows it (on foot, from
+// his own eye, no sight zoom, the weapon held and he alive); null otherwise. Its world matrix is in the
+// eye's axes.
+ModelNode* first_person_weapon();
+
 // Viewport 0 over the screen with the current field of view and the given depth planes, selected.
 void select_depth_viewport(Viewport& record, float near_distance, float far_distance);

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -124,6 +125,45 @@ struct SortedSprite {
     Vector3d centre, a, b;
 };
 
+// Where the first-person view shows the muzzle of the player's weapon, in the coordinates the sprites
+// are given in. The view does not draw his body, whose hand the rounds and their flashes leave from: it
+// draws the view model before his eye, and his own flashes stand at that model's muzzle instead.
+struct ViewMuzzle {
+    bool shown = false;
+    Vector3d position;
+    Vector3d direction; // unit
+};
+
+ViewMuzzle first_person_muzzle()
+{
+    ViewMuzzle muzzle;
+    ModelNode* weapon = first_person_weapon();
+    if (!weapon || !gfx_device) return muzzle;
+    const ModelNodeTag* tag = weapon->tags;
+    while (tag && tag->kind != TAG_GUN) tag = tag->next;
+    if (!tag) return muzzle;
+    // The view model's world matrix is in the eye's axes; the world-view matrix takes the sprites there.
+    Matrix eye, world_view, from_eye;
+    weapon->GetWorldTM(eye);
+    gfx_device->GetWVM(world_view);
+    if (!from_eye.Inverse(world_view)) return muzzle;
+    const Vector p = from_eye.TransformVector(eye.TransformVector(tag->vectors[0]));
+    const Vector q = from_eye.TransformVector(eye.TransformVector(tag->vectors[1]));
+    muzzle.position = Vector3d(p.x, p.y, p.z);
+    muzzle.direction = Vector3d(q.x - p.x, q.y - p.y, q.z - p.z).Normalized();
+    muzzle.shown = muzzle.direction.Length() > 0.5;
+    return muzzle;
+}
+
+// The part of v across the unit direction d, at v's own length (some vector across d when v runs along it).
+Vector3d across_at_length(const Vector3d& v, const Vector3d& d)
+{
+    const double length = v.Length();
+    Vector3d across = v.Minus(d.Times(float(v.Dot(d)))).Normalized();
+    if (across.Length() < 0.5) across = d.Cross(std::abs(d.y) < 0.9 ? Vector3d(0.0, 1.0, 0.0) : Vector3d(1.0, 0.0, 0.0)).Normalized();
+    return across.Times(float(length));
+}
+
 } // namespace
 
 const char* shot_texture_name(const ObjectDefinition* definition, int definition_index)
@@ -182,8 +222,10 @@ void draw_hit_sprites(Region* region, const Transform& camera)
     if (!region) return;
     static std::vector<SortedSprite> sorted;
     sorted.clear();
+    const ViewMuzzle view_muzzle = first_person_muzzle();
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
         const Transform& r = o->orientation;
+        const bool own_at_view = view_muzzle.shown && o == player_object;
         for (const TimedNode* n = o->timed_nodes; n; n = n->next) {
             // The kind indexes the pictures: anything else is not a sprite of ours.
             if (n->kind < 0 || n->kind >= kSpriteKinds) continue;
@@ -195,9 +237,11 @@ void draw_hit_sprites(Region* region, const Transform& camera)
                 if (f < 0 || f >= kSpriteFrames) continue;
                 frame = int(f);
             }
+            // Kinds 4 on are muzzle flashes.
+            const bool at_view_muzzle = own_at_view && kind >= 4;
             SortedSprite s;
             s.bucket = kind * kSpriteFrames + frame;
-            s.centre = to_view(camera, o->position.Plus(r.RotateVector(n->position)));
+            s.centre = at_view_muzzle ? view_muzzle.position : to_view(camera, o->position.Plus(r.RotateVector(n->position)));
             if (kind == 2 || kind == 3) {
                 s.a = Vector3d(0.0, n->size, 0.0);
                 s.b = Vector3d(n->size, 0.0, 0.0);
@@ -206,7 +250,8 @@ void draw_hit_sprites(Region* region, const Transform& camera)
                 float half = n->size * 0.5f;
                 if ((125 - t) * 16 >= 125) half *= float(t) / 117.1875f;
                 else half *= float((125 - t) * 16) / 125.0f;
-                const Vector3d along = camera.RotateVector(r.RotateVector(n->vectors[0]));
+                const Vector3d along =
+                    at_view_muzzle ? view_muzzle.direction : camera.RotateVector(r.RotateVector(n->vectors[0]));
                 s.a = along.Times(half);
                 s.b = across_view(along).Times(half);
                 s.centre = s.centre.Plus(s.a);
@@ -214,6 +259,12 @@ void draw_hit_sprites(Region* region, const Transform& camera)
                 const float scale = float(t) / 125.0f;
                 s.a = camera.RotateVector(r.RotateVector(n->vectors[0])).Times(scale);
                 s.b = camera.RotateVector(r.RotateVector(n->vectors[1])).Times(scale);
+                // Across the view model's bore, at the flash's own size and roll.
+                if (at_view_muzzle) {
+                    const double b_length = s.b.Length();
+                    s.a = across_at_length(s.a, view_muzzle.direction);
+                    s.b = view_muzzle.direction.Cross(s.a).Normalized().Times(float(b_length));
+                }
             }
             sorted.push_back(s);
         }

@@ -3,17 +3,20 @@
 # three seconds primes it and its release throws it. One run: the world dump just after the shot holds the
 # round (SHOTs1r.3D, launched by the commander, who has the fired flag 2) and the commander still level: the
 # pointer, in the window's corner where the run leaves it, goes back to the centre on his first frame on
-# foot instead of pitching him by its offset; its picture shows the pistol held low before his eye and the
-# round leaving it; the debug log shows the throw and, once its life runs out, its blast; the effects dump
-# at the end has the grenade's smoke, and the hand holds no primed grenade.
+# foot instead of pitching him by its offset. The picture of the frame he fires in shows the pistol held low
+# on the right before his eye (slide, sights, trigger guard and grip), the flash at its muzzle and the
+# round's tracer running to the sight; a picture taken ten frames before, the pistol held and nothing fired,
+# has no flash there. The debug log shows the throw and, once its life runs out, its blast; the effects
+# dump at the end has the grenade's smoke, and the hand holds no primed grenade.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 demo_career_game(${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS)
 set_game_resolution(${WORK_DIR} 640x480)
 string(REPEAT "0," 290 wait_launch)
-# Frames: 292 Alt+E, 393 the pistol, 494 Enter held for 20 frames (one round: the trigger is not let go).
-set(shot_keys "46,${wait_launch}218,W100,2*3,W100,28*20")
+# Frames: 292 Alt+E, 393 the pistol, 484 Ctrl+G (a picture of the pistol held, no shot), 494 Enter held
+# for 20 frames (one round: the trigger is not let go).
+set(shot_keys "46,${wait_launch}218,W100,2*3,W90,434,W9,28*20")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 
 # Frames 545 on: the grenade drawn, primed from 646 on while 7 is held, thrown on its release at frame 796
@@ -43,7 +46,42 @@ endif()
 if(NOT world MATCHES "\n  object 0 \"Commander Reyes\" [^\n]* axis -?[01]\\.[0-9]+ -?[01]\\.[0-9]+ -?0\\.000 ")
   message(FATAL_ERROR "the commander does not look level after stepping out:\n${world}")
 endif()
-compare_picture(${REFERENCE_DIR}/on_foot_shot_640x480.png ${WORK_DIR}/SHOTS/PHOTO000.PNG)
+# The flash, counted on both pictures: the points of a grid every 4 pixels over the 60 x 60 round the
+# pistol's muzzle (near 380, 290) that are bright and warm (red at least 120, and 50 above blue). The
+# pistol's steel, the sight's green and the sky behind are none of them.
+function(warm_points shot out)
+  set(points "")
+  foreach(y RANGE 260 320 4)
+    foreach(x RANGE 355 415 4)
+      list(APPEND points ${x},${y})
+    endforeach()
+  endforeach()
+  execute_process(COMMAND ${COMPARE} --pixels ${shot} ${points} OUTPUT_VARIABLE lines RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the pixels of ${shot} could not be read")
+  endif()
+  string(REGEX MATCHALL "[0-9]+,[0-9]+ [0-9]+ [0-9]+ [0-9]+" entries "${lines}")
+  set(count 0)
+  foreach(entry IN LISTS entries)
+    string(REPLACE " " ";" parts "${entry}")
+    list(GET parts 1 red)
+    list(GET parts 3 blue)
+    math(EXPR warmth "${red} - ${blue}")
+    if(red GREATER_EQUAL 120 AND warmth GREATER_EQUAL 50)
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+warm_points(${WORK_DIR}/SHOTS/PHOTO000.PNG held)
+warm_points(${WORK_DIR}/SHOTS/PHOTO001.PNG fired)
+if(fired LESS 12)
+  message(FATAL_ERROR "no muzzle flash at the pistol on the frame it fires (${fired} warm points)")
+endif()
+if(NOT held EQUAL 0)
+  message(FATAL_ERROR "a flash at the pistol's muzzle with no shot fired (${held} warm points)")
+endif()
+compare_picture(${REFERENCE_DIR}/on_foot_shot_640x480.png ${WORK_DIR}/SHOTS/PHOTO001.PNG)
 
 # The grenade.
 file(READ ${WORK_DIR}/debug.log log)

@@ -150,3 +150,15 @@ TEST_F(DemoModels, HandWeaponsCarryAMuzzleAheadOfTheGrip)
         EXPECT_GT(muzzle->vectors[1].z, muzzle->vectors[0].z) << "and points forward";
     }
 }
+
+// The person round is a stretched sprite: the view draws it by the picture its SINGLEFRAME tag names,
+// and a round without one flies unseen, with no tracer from the player's weapon.
+TEST_F(DemoModels, ThePersonRoundNamesItsTracerPicture)
+{
+    auto round = load("SHOTs1r.3D");
+    const ModelNodeTag* picture = nullptr;
+    for (const ModelNodeTag* t = round->tags; t; t = t->next)
+        if (t->kind == TAG_SINGLEFRAME) picture = t;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_STREQ(picture->anim_name, "TRACER");
+}
