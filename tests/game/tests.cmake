@@ -799,6 +799,21 @@ add_test(NAME headless_on_foot_chase_1024x768
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_on_foot_chase_1024x768 PROPERTIES TIMEOUT 600)
 
+# The commander on foot beside the capital ship at 640x480 and 1024x768, 50 ms a frame: Alt+E once the
+# launch is done, then 15 s for the jetpack's charge to reach half: the fuel gauges at the jetpack icon's
+# sides stand half full with their numbers beside the icon's label, not over it.
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_jetpack_gauge_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_jetpack_gauge_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference/jetpack_gauge_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size} ${demo_career}
+      -DKEYS=46,W120,218,W300 -DFRAME_MS=50 -DSHOT=425 -DFRAMES=428
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_jetpack_gauge_${size} PROPERTIES TIMEOUT 600)
+endforeach()
+
 # The Tradcom of Tarsis Dock as the docking above opens it (F4 on the Logistix), at 1024x768.
 add_test(NAME headless_dock_tradcom_1024x768
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
