@@ -73,8 +73,8 @@ if(NOT effects MATCHES "\n  Sparks made [1-9]" OR NOT effects MATCHES "\n  secti
   message(FATAL_ERROR "the hurt raider threw no fire sparks:\n${effects}")
 endif()
 if(KILL)
-  foreach(line "designation 0 state 1 -> 2 " "missile launched from Unnamed Ship at GAM/RAI Gammulan raider\n"
-          "\nGAM/RAI Gammulan raider destroyed by Unnamed Ship")
+  foreach(line "designation 0 state 1 -> 2 " "missile launched from VIGILANT at GAM/RAI Gammulan raider\n"
+          "\nGAM/RAI Gammulan raider destroyed by VIGILANT")
     string(FIND "${log}" "${line}" at)
     if(at LESS 0)
       message(FATAL_ERROR "the debug log has no \"${line}\": the missile did not lock, leave or kill")

@@ -152,7 +152,7 @@ function(play_and_check tag)
   endif()
   # Rounds left the capital ship: the last volleys are in flight at the end, or one of them hit.
   file(READ ${a}/end.txt world)
-  if(NOT world MATCHES "\n    shot LASERBOLT.3D launcher \"COMMAND CRAFT\"" AND NOT log MATCHES " by Unnamed Ship\n")
+  if(NOT world MATCHES "\n    shot LASERBOLT.3D launcher \"COMMAND CRAFT\"" AND NOT log MATCHES " by VIGILANT\n")
     message(FATAL_ERROR "no round of the capital ship's guns is in flight at the end and none hit")
   endif()
   # The fight itself (the full run only).
@@ -166,7 +166,7 @@ function(play_and_check tag)
       message(FATAL_ERROR "no explosion threw sparks in view: ${effects}")
     endif()
     # The main designation locked the raider within the missile's reach and a missile left for it.
-    if(NOT log MATCHES "designation 0 state 1 -> 2 " OR NOT log MATCHES "missile launched from Unnamed Ship at GAM/RAI Gammulan raider\n")
+    if(NOT log MATCHES "designation 0 state 1 -> 2 " OR NOT log MATCHES "missile launched from VIGILANT at GAM/RAI Gammulan raider\n")
       message(FATAL_ERROR "no missile of the capital ship was launched at a locked raider")
     endif()
     # The raider selected and held is still the target when the game ends, unless it was destroyed.
@@ -176,7 +176,7 @@ function(play_and_check tag)
     endif()
     # The raiders went for the capital ship and hit it, the defenders hit the raiders, and a craft was
     # destroyed.
-    foreach(pattern "unit hit on Unnamed Ship by GAM/RAI Gammulan raider" "unit hit on GAM/RAI Gammulan raider by "
+    foreach(pattern "unit hit on VIGILANT by GAM/RAI Gammulan raider" "unit hit on GAM/RAI Gammulan raider by "
             "\n[^\n]* destroyed\n")
       string(REGEX MATCH "${pattern}" found "${log}")
       if(NOT found)

@@ -636,6 +636,32 @@ add_test(NAME headless_instant_action_played
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_played
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_played.cmake)
 set_tests_properties(headless_instant_action_played PROPERTIES TIMEOUT 900)
+# The weapon read-out at 640x480 and 1024x768 of the craft a player flies from the start menu, Backspace
+# once the launch is done: the instant action's interceptor (50 ms a frame) and a new elite force pilot's
+# Raptor, made through the form as headless_new_career_efp makes it. Each shows its missile's class code
+# and its whole name beside the sight.
+string(REPEAT "0," 18 wait_profile_rows)
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_weapon_readout_interceptor_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_weapon_readout_interceptor_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/weapon_readout_interceptor_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=23,W10,L100:85,W10,L90:440,W140,14,W5 "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"FC\" model ICMK2.3D "
+      -DFRAME_MS=50 -DSHOT=170 -DFRAMES=172 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_weapon_readout_interceptor_${size} PROPERTIES TIMEOUT 600)
+  add_test(NAME headless_weapon_readout_raptor_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_weapon_readout_raptor_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/weapon_readout_raptor_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
+      -DKEYS=46,${wait_profile_rows}L160:92,W3,TNEW_EFP,W3,L282:145,W3,L330:169,W3,L420:395,W11,L170:85,W13,L90:440,0,W300,14,W5
+      "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"FC\" model RAPTOR.3D " -DFRAME_MS=20 -DSHOT=415 -DFRAMES=418
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_weapon_readout_raptor_${size} PROPERTIES TIMEOUT 600)
+endforeach()
 # The instant-action list by keys: Enter takes the selected row.
 add_test(NAME headless_instant_action_keys
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
@@ -798,6 +824,21 @@ add_test(NAME headless_on_foot_chase_1024x768
     "-DKEYS=46,${wait_launch}218,W250,17*150,33*150,W60,67,0,67,0,67" -DFRAME_MS=20 -DSHOT=620 -DFRAMES=625
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_on_foot_chase_1024x768 PROPERTIES TIMEOUT 600)
+
+# The commander on foot beside the capital ship at 640x480 and 1024x768, 50 ms a frame: Alt+E once the
+# launch is done, then 15 s for the jetpack's charge to reach half: the fuel gauges at the jetpack icon's
+# sides stand half full with their numbers beside the icon's label, not over it.
+foreach(size 640x480 1024x768)
+  add_test(NAME headless_jetpack_gauge_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_jetpack_gauge_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference/jetpack_gauge_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size} ${demo_career}
+      -DKEYS=46,W120,218,W300 -DFRAME_MS=50 -DSHOT=425 -DFRAMES=428
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_jetpack_gauge_${size} PROPERTIES TIMEOUT 600)
+endforeach()
 
 # The Tradcom of Tarsis Dock as the docking above opens it (F4 on the Logistix), at 1024x768.
 add_test(NAME headless_dock_tradcom_1024x768

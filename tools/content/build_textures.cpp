@@ -527,14 +527,17 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         return true;
     }
     if (recipe == "label") {
-        // A plain labelled icon (the HUD's weapon and gear icons).
+        // A plain labelled icon (the HUD's weapon and gear icons): COLOUR TEXT [MARGIN].
         std::uint32_t c;
         if (!colour(0, c)) return false;
         if (args.size() < 2 || args[1].empty()) return error = "label missing", false;
         for (char ch : args[1])
             if (!std::isupper(static_cast<unsigned char>(ch)) && !std::isdigit(static_cast<unsigned char>(ch)))
                 return error = "a label holds capital letters and digits only", false;
-        draw_labelled_icon(p.width, p.height, args[1].c_str(), c, p.argb);
+        int margin = 4;
+        if (args.size() > 2 && (!parse_int(args[2], margin) || margin < 0 || 2 * margin >= p.width))
+            return error = "bad label margin", false;
+        draw_labelled_icon(p.width, p.height, args[1].c_str(), c, p.argb, margin);
         return true;
     }
     if (recipe == "portrait") {

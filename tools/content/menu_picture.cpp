@@ -470,7 +470,8 @@ void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::
         }
 }
 
-void draw_labelled_icon(int width, int height, const char* label, std::uint32_t colour, std::vector<std::uint32_t>& argb)
+void draw_labelled_icon(int width, int height, const char* label, std::uint32_t colour, std::vector<std::uint32_t>& argb,
+                        int margin)
 {
     argb.assign(std::size_t(width) * std::size_t(height), 0u);
     Canvas c(width, height, argb);
@@ -487,7 +488,7 @@ void draw_labelled_icon(int width, int height, const char* label, std::uint32_t 
                 edge ? pack(ink) : pack(scaled(ink, 0.25f), 128.0f);
         }
     int size = 1;
-    while (Canvas::text_width(label, size + 1) <= width - 8 && 7 * (size + 1) <= height - 8) ++size;
+    while (Canvas::text_width(label, size + 1) <= width - 2 * margin && 7 * (size + 1) <= height - 8) ++size;
     const int tx = width / 2 - Canvas::text_width(label, size) / 2, ty = height / 2 - 7 * size / 2;
     c.text(label, tx, ty, size, [&](int, int) { return mix(ink, Rgb{255, 255, 255}, 0.5f); });
 }

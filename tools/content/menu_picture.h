@@ -30,8 +30,10 @@ void draw_normaliser_cube(int edge, std::vector<std::uint32_t>& argb);
 // A planet cloud map wrapping left to right: white, with the cloud density as alpha.
 void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::uint32_t>& argb);
 // A plain labelled icon: a rounded frame in `colour` over a dim half-clear plate, the label (letters,
-// digits) centred in the largest size that fits.
-void draw_labelled_icon(int width, int height, const char* label, std::uint32_t colour, std::vector<std::uint32_t>& argb);
+// digits) centred in the largest size that fits within `margin` pixels of either side (read-outs that
+// the HUD draws over the icon's edges keep that room).
+void draw_labelled_icon(int width, int height, const char* label, std::uint32_t colour, std::vector<std::uint32_t>& argb,
+                        int margin = 4);
 // A crew portrait: head and shoulders in a uniform of `colour` over a backdrop of the same tint, the
 // face's looks picked by `seed`, and the caption (capitals, digits, blanks) on a strip along the bottom.
 // No pixel is black.
