@@ -40,6 +40,22 @@ void alpha_from_texture(GfxDevice& device)
     device.SetTextureStageState(1, kTssAlphaArg1, kTaCurrent);
 }
 
+// The terrain engine's layers sample their two stages with trilinear filtering. The models set the
+// player's texture filtering (anisotropic by default) on stage 0 and leave it there: on the ground seen
+// from the eye of a man on foot, at a grazing angle everywhere, that costs the software rasterizer many
+// samples a pixel for each of the ground's blended layers.
+void terrain_filtering(GfxDevice& device)
+{
+    RenderDevice* render = device.render();
+    if (!render) return;
+    for (std::uint32_t s = 0; s < 2; ++s) {
+        render->SetSamplerState(s, kSampMinFilter, kFilterLinear);
+        render->SetSamplerState(s, kSampMagFilter, kFilterLinear);
+        render->SetSamplerState(s, kSampMipFilter, kFilterLinear);
+        render->SetSamplerState(s, kSampMaxAnisotropy, 1);
+    }
+}
+
 void opaque_blend(GfxDevice& device)
 {
     device.SetState(kStateSrcBlend, kBlendOne);
@@ -191,6 +207,7 @@ void draw_planet_surface(Region* region, Transform camera)
     device.SetState(kStateAlphaBlend, 0);
     if (RenderDevice* render = device.render()) render->SetTexture(1, TextureHandle());
     device.SetPixelShader(-1);
+    terrain_filtering(device);
     step("DrawSkyDome");
     engine.DrawSkyDome();
     device.PopState(kStateZEnable);
@@ -221,6 +238,7 @@ void draw_planet_surface(Region* region, Transform camera)
     device.PopState(kStateLighting);
     device.PushState(kStateAlphaBlend, 1);
     alpha_test(device, false);
+    terrain_filtering(device);
 
     draw_ground(device, engine, sky, ground, class_one, gaseous_sky, height >= 0.0f);
 
@@ -239,6 +257,7 @@ void draw_planet_surface(Region* region, Transform camera)
         engine.DrawTrees();
         step("DrawFlocks");
         engine.DrawFlocks();
+        terrain_filtering(device);
         step("DrawGrass");
         engine.DrawGrass();
     }

@@ -144,17 +144,24 @@ elseif(MODE STREQUAL "on_foot")
     endforeach()
   endforeach()
   # On foot a frame draws at most MAX_DRAWS draws covering at most MAX_SCREENS screens: more is a layer
-  # drawn twice or over the whole screen where a small area was meant.
+  # drawn twice or over the whole screen where a small area was meant. Of those pixels at most
+  # MAX_ANISOTROPIC_HUNDREDTHS of a screen come from draws sampling with anisotropic filtering (the
+  # commander's model): the ground's layers taking the models' filtering make many times that, each of
+  # their pixels, seen at a grazing angle, many samples on the software rasterizer.
   file(READ ${WORK_DIR}/field/stats.txt stats)
-  if(NOT stats MATCHES "^frames ([0-9]+) draws ([0-9]+) .* covered_pixels ([0-9]+) ")
+  if(NOT stats MATCHES "^frames ([0-9]+) draws ([0-9]+) .* covered_pixels ([0-9]+) anisotropic_pixels ([0-9]+) ")
     message(FATAL_ERROR "no frame statistics: ${stats}")
   endif()
   math(EXPR draws "${CMAKE_MATCH_2} / ${CMAKE_MATCH_1}")
   math(EXPR hundredths "${CMAKE_MATCH_3} * 100 / ${CMAKE_MATCH_1} / (1024 * 768)")
-  message(STATUS "on foot: ${draws} draws a frame covering ${hundredths} hundredths of a screen")
-  if(draws GREATER ${MAX_DRAWS} OR hundredths GREATER ${MAX_SCREEN_HUNDREDTHS})
-    message(FATAL_ERROR "on foot a frame draws ${draws} draws covering ${hundredths} hundredths of a screen "
-      "(at most ${MAX_DRAWS} and ${MAX_SCREEN_HUNDREDTHS})")
+  math(EXPR anisotropic "${CMAKE_MATCH_4} * 100 / ${CMAKE_MATCH_1} / (1024 * 768)")
+  message(STATUS "on foot: ${draws} draws a frame covering ${hundredths} hundredths of a screen, "
+    "${anisotropic} of them sampled anisotropically")
+  if(draws GREATER ${MAX_DRAWS} OR hundredths GREATER ${MAX_SCREEN_HUNDREDTHS}
+     OR anisotropic GREATER ${MAX_ANISOTROPIC_HUNDREDTHS})
+    message(FATAL_ERROR "on foot a frame draws ${draws} draws covering ${hundredths} hundredths of a screen, "
+      "${anisotropic} of them sampled anisotropically (at most ${MAX_DRAWS}, ${MAX_SCREEN_HUNDREDTHS} and "
+      "${MAX_ANISOTROPIC_HUNDREDTHS})")
   endif()
 elseif(MODE STREQUAL "grass")
   run_restored(${WORK_DIR}/grass 75 70 "W20,218,W40,M320:200,W5")

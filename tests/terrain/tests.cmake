@@ -33,13 +33,16 @@ foreach(run "0900;108;ON" "2100;828;OFF")
   set_tests_properties(headless_planet_surface_${name} PROPERTIES TIMEOUT 900)
 endforeach()
 # The commander on foot on the landing field at local noon, in the chase view: whole on the paving (his
-# legs the colour of his arms at four points), about 65 draws a frame covering some 3.1 screens.
+# legs the colour of his arms at four points), about 65 draws a frame covering some 3.1 screens, of which
+# the draws sampling with anisotropic filtering (his model) cover about 0.02 of a screen; the ground taking
+# the models' filtering made that 1.6 screens, and the software rasterizer's frame on foot many times slower.
 add_test(NAME headless_planet_on_foot
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_planet_on_foot -DMODE=on_foot -DOFFSET=108
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/terrain/reference/on_foot_field_1024x768.png
     -DFOOT_FRAMES=100 -DFOOT_SHOT=95 "-DARM_LEG_POINTS=452,380;497,480;572,380;527,480" -DMAX_DRAWS=80 -DMAX_SCREEN_HUNDREDTHS=400
+    -DMAX_ANISOTROPIC_HUNDREDTHS=10
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/terrain/headless_planet.cmake)
 set_tests_properties(headless_planet_on_foot PROPERTIES TIMEOUT 900)
 # On foot in the meadow west of the landing field at 09:00 local time, looking up: grass at his feet only.

@@ -437,13 +437,15 @@ void GlRenderDevice::CountCoveredPixels(bool on)
 
 void GlRenderDevice::CollectCoverage()
 {
-    for (GLuint query : coverage_pending_) {
+    for (std::size_t i = 0; i < coverage_pending_.size(); ++i) {
         GLuint64 samples = 0;
-        gl.GetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+        gl.GetQueryObjectui64v(coverage_pending_[i], GL_QUERY_RESULT, &samples);
         covered_pixels_ += samples;
-        coverage_free_.push_back(query);
+        if (coverage_anisotropic_[i]) anisotropic_pixels_ += samples;
+        coverage_free_.push_back(coverage_pending_[i]);
     }
     coverage_pending_.clear();
+    coverage_anisotropic_.clear();
 }
 
 std::uint64_t GlRenderDevice::CoveredPixels()
@@ -451,6 +453,13 @@ std::uint64_t GlRenderDevice::CoveredPixels()
     MakeCurrent();
     CollectCoverage();
     return covered_pixels_;
+}
+
+std::uint64_t GlRenderDevice::AnisotropicPixels()
+{
+    MakeCurrent();
+    CollectCoverage();
+    return anisotropic_pixels_;
 }
 
 RenderResult GlRenderDevice::CheckMultisample(std::uint32_t type) const
@@ -1106,6 +1115,7 @@ void GlRenderDevice::ApplyRenderStates()
 
 void GlRenderDevice::BindTextures()
 {
+    draw_anisotropic_ = false;
     for (std::uint32_t s = 0; s < kMaxTextureStages; ++s) {
         Resource* r = Find(state().textures[s]);
         GlObject* o = r ? object_of(*r) : nullptr;
@@ -1153,6 +1163,9 @@ void GlRenderDevice::BindTextures()
             }
             it = samplers_.emplace(key, smp).first;
         }
+        if (anisotropy_ && (key.v[kSampMinFilter] == kFilterAnisotropic || key.v[kSampMagFilter] == kFilterAnisotropic) &&
+            key.v[kSampMaxAnisotropy] > 1 && caps_.max_anisotropy > 1)
+            draw_anisotropic_ = true;
         if (bound_sampler_[s] != it->second) {
             gl.BindSampler(s, it->second);
             bound_sampler_[s] = it->second;
@@ -1498,6 +1511,7 @@ RenderResult GlRenderDevice::BackendDraw(const DrawCall& call)
     if (query) {
         gl.EndQuery(GL_SAMPLES_PASSED);
         coverage_pending_.push_back(query);
+        coverage_anisotropic_.push_back(draw_anisotropic_);
         // Results are read a frame's worth at a time, not after every draw.
         if (coverage_pending_.size() >= 512) CollectCoverage();
     }

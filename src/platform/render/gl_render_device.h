@@ -38,6 +38,9 @@ class GlRenderDevice : public RenderDeviceCore {
     // occlusion query; `CoveredPixels` waits for those still out and gives the sum so far.
     void CountCoveredPixels(bool on);
     std::uint64_t CoveredPixels();
+    // Of those, the pixels of draws that sample a texture with anisotropic filtering (each such pixel
+    // costs the software rasterizer up to that many samples).
+    std::uint64_t AnisotropicPixels();
     // Number of programs in the cache, those that failed to link included (tests).
     std::size_t program_count() const { return programs_.size(); }
     // Number of programs built (linked or attempted) since the device was made (tests).
@@ -124,7 +127,9 @@ class GlRenderDevice : public RenderDeviceCore {
     void CollectCoverage();
     bool count_coverage_ = false;
     std::vector<GLuint> coverage_pending_, coverage_free_;
-    std::uint64_t covered_pixels_ = 0;
+    std::vector<bool> coverage_anisotropic_; // beside coverage_pending_
+    std::uint64_t covered_pixels_ = 0, anisotropic_pixels_ = 0;
+    bool draw_anisotropic_ = false; // the draw's bound samplers (BindTextures)
     bool fbo_complete_ = false;
     Applied applied_;
     // A null entry is a key whose program failed to build: it is not tried again.
