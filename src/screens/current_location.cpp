@@ -3,7 +3,6 @@
 #include "crew/gamer.h"
 #include "core/error_log.h"
 #include "data/connect.h"
-#include "data/definition_reader.h"
 #include "data/nav_chart.h"
 #include "world/region_lists.h"
 
@@ -25,27 +24,22 @@ template <std::size_t N> std::string field_text(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
-bool same_name(const std::string& a, const std::string& b, bool any_case)
+// The region's own name or a location of either of its lists is `name`, exactly: the chart writes its
+// locations in upper case, as the report code a docking hands over is.
+bool region_knows(const NavRegion* region, const std::string& name)
 {
-    return any_case ? text_equals_nocase(a, b) : a == b;
-}
-
-// The region's own name or a location of either of its lists is `name` (in any case when asked: the
-// report code is upper-cased, the chart's names are not).
-bool region_knows(const NavRegion* region, const std::string& name, bool any_case)
-{
-    if (same_name(region->name, name, any_case)) return true;
+    if (region->name == name) return true;
     for (int i = 0; i < region_location_count_a(region); ++i)
-        if (const NavLocation* l = region_location_a(region, i); l && same_name(l->name, name, any_case)) return true;
+        if (const NavLocation* l = region_location_a(region, i); l && l->name == name) return true;
     for (int i = 0; i < region_location_count_b(region); ++i)
-        if (const NavLocation* l = region_location_b(region, i); l && same_name(l->name, name, any_case)) return true;
+        if (const NavLocation* l = region_location_b(region, i); l && l->name == name) return true;
     return false;
 }
 
-const NavRegion* region_knowing(const std::string& name, bool any_case = false)
+const NavRegion* region_knowing(const std::string& name)
 {
     for (int r = 0; r < nav_region_count(); ++r)
-        if (const NavRegion* region = nav_region_at(r); region && region_knows(region, name, any_case)) return region;
+        if (const NavRegion* region = nav_region_at(r); region && region_knows(region, name)) return region;
     return nullptr;
 }
 
@@ -94,8 +88,7 @@ void current_location_name()
     }
     if (location.empty() || (gamer && gamer->status != 0)) location = "EARTH";
     current_location_text = location;
-    // The location may be the upper-cased report code: any case finds the chart's name.
-    if (const NavRegion* region = region_knowing(location, true)) current_nav_region = region;
+    if (const NavRegion* region = region_knowing(location)) current_nav_region = region;
 
     if (dock_known && gamer) {
         for (int i = 0; i < nav_location_count(); ++i)

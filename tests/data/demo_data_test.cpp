@@ -3,10 +3,13 @@
 #include "data/base_defs.h"
 #include "data/class_database.h"
 #include "data/connect.h"
+#include "data/definition_reader.h"
 #include "data/language_texts.h"
+#include "data/nav_chart.h"
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/launch.h"
+#include "hud/panel_text.h"
 #include "support/crew_model_names.h"
 #include "support/temp_dir.h"
 #include "tools/content/build_definitions.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -216,9 +220,10 @@ TEST_F(DemoData, SpaceRegionsEndInZAndEveryScenarioReachesWhatItNames)
         const LaunchBase& base = *launch_base_at(i);
         const Region* region = region_named_in(galaxy, base.location);
         ASSERT_NE(region, nullptr) << base.location;
+        // The region shows the place under its own name, written as its HUD shows it.
         bool place = false;
         for (int k = 0; k < region->content_count; ++k)
-            place |= region->contents[k].name && base.name == region->contents[k].name;
+            place |= region->contents[k].name && text_equals_nocase(base.name, region->contents[k].name);
         EXPECT_TRUE(place) << base.name << " is no place of " << base.location;
         for (const auto& [scenario, where] : careers)
             if (region->planet_surface ? where.first : where.second) starts[scenario].push_back(region);
@@ -260,6 +265,72 @@ TEST_F(DemoData, SpaceRegionsEndInZAndEveryScenarioReachesWhatItNames)
                     << what << " names " << galaxy.regions[std::size_t(region)].name << ", out of reach of " << start->name;
             }
     }
+}
+
+// A dock's name goes into the commander's dock location (11 characters kept) when a career starts at its
+// base, when a tow or a docking ends there and at headquarters; the front end then finds the place on the
+// navigation chart by that name and by the upper-cased report code, both compared exactly, and a start
+// in space finds the station whose shown name is the dock location. So every dock of a charted place is
+// named in upper case, fits, and is a location of its region on the chart, written the same; every
+// location of the chart is upper case; and a scenario's station bears its dock's name as it is written.
+TEST_F(DemoData, DockNamesAreTheChartsLocationsWrittenAlike)
+{
+    const fs::path data = fs::path(ORVAX_SOURCE_DIR) / "content" / "game" / "data" / "reslib1.zip";
+    navchart_parse(read_text(data / "NAVCHART.INI"));
+    bases_parse(read_text(data / "LBASES.INI"));
+    const auto upper = [](std::string text) {
+        for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    // A location of the chart region named `region` (any region when empty) with exactly this name.
+    const auto charted = [](const std::string& name, const std::string& region) {
+        for (int r = 0; r < nav_region_count(); ++r) {
+            const NavRegion* chart = nav_region_at(r);
+            if (!region.empty() && chart->name != region) continue;
+            for (int i = 0; i < region_location_count_a(chart); ++i)
+                if (region_location_a(chart, i)->name == name) return true;
+            for (int i = 0; i < region_location_count_b(chart); ++i)
+                if (region_location_b(chart, i)->name == name) return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < nav_location_count(); ++i)
+        EXPECT_EQ(location_vector_at(i)->name, upper(location_vector_at(i)->name)) << "chart location " << i;
+
+    // dock name -> the chart region it lies in (empty: any)
+    std::map<std::string, std::string> docks{{"GALCOMHQ", "EARTH"}};
+    for (int i = 0; launch_base_at(i); ++i)
+        if (const LaunchBase& base = *launch_base_at(i); !base.location.empty() && base.location.back() == 'Z')
+            docks[base.name] = region_display_name(base.location.c_str());
+    for (const auto& c : class_table.classes) {
+        const ClassVariable* v = class_find_variable(c.get(), 24);
+        if (!v || !v->value || v->value->tag != class_tag_string || !v->value->has_text) continue;
+        if (object_definitions.table[std::size_t(c->definition_index)].kind == 26) docks.emplace(v->value->text, "");
+    }
+    ASSERT_GE(docks.size(), 3u);
+    for (const auto& [dock, region] : docks) {
+        EXPECT_EQ(dock, upper(dock)) << dock;
+        EXPECT_LE(dock.size(), 11u) << dock << " does not fit the dock location";
+        EXPECT_TRUE(charted(dock, region)) << dock << " is no location of " << (region.empty() ? "the chart" : region);
+    }
+
+    for (const char* scenario : {"cmdr_R0000", "psp_R0000", "efp_R0000", "mrn_R0000", "sfm_R0000"}) {
+        MissionSource source;
+        std::string error;
+        ASSERT_TRUE(mission_source_parse(read_text(fs::path(ORVAX_SOURCE_DIR) / "content" / "missions" /
+                                                   (std::string(scenario) + ".txt")),
+                                         scenario, source, error))
+            << error;
+        for (const auto& [region, objects] : source.regions)
+            for (const SourceObject& object : objects)
+                for (const auto& dock : docks) {
+                    if (text_equals_nocase(object.texts[2], dock.first)) {
+                        EXPECT_EQ(object.texts[2], dock.first) << scenario << " object " << object.script_id;
+                    }
+                }
+    }
+    bases_free();
+    navchart_free();
 }
 
 TEST_F(DemoData, EnglishHoldsEveryMessageKeyTheCodeUses)

@@ -25,7 +25,7 @@ foreach(line "Entering restart() @ 'Tarsis'" "Adding AG events"
   endif()
 endforeach()
 file(READ ${dump} world)
-foreach(line "region 1 TARSISZ\n" "  object 2053 \"Tarsis Dock\" model STATION.3D race 1 caste 0 life -128 visible 1 "
+foreach(line "region 1 TARSISZ\n" "  object 2053 \"TARSIS DOCK\" model STATION.3D race 1 caste 0 life -128 visible 1 "
         "  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D " "player slot 0 \"COMMAND CRAFT\" speed "
         "  2054 0x000000c1\n" "\ncontacts TARSISZ 0x" "\n  contact 0 " "\npriority: " "\nordered: "
         "\nobserved: ")

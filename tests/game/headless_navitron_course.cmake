@@ -8,7 +8,10 @@
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, CAREER (the demo career's commander-script), START (EARTH:
 # the career docked at GALCOMHQ instead), CLICK (X:Y of the dot on the 640x480 screen), FROM and TO (the
 # regions of the route search), REGION (the world dump's "INDEX NAME" of the region reached); REFERENCE,
-# COMPARE and OUTPUT_DIR, when given: the Navitron's picture once the dot is picked, compared.
+# COMPARE and OUTPUT_DIR, when given: the Navitron's picture once the dot is picked, compared. DOCK, when
+# given: once the jump is done, the station of that script id is put 300 ahead, '/' takes it as the
+# target and Alt+D docks there; F3 on the Logistix the docking shows opens the Navitron, whose picture
+# (REFERENCE) is then the one compared.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR}/game)
@@ -31,13 +34,24 @@ if(NOT status EQUAL 0)
 endif()
 
 string(REPEAT "0," 290 wait_launch)
-set(ENV{ORVAX_TEST_KEYS} "46,${wait_launch}249,W40,M${CLICK},W3,H${CLICK}*3,W20,1*3,W30,235,W60")
-set(ENV{ORVAX_TEST_FRAMES} 480)
+set(keys "46,${wait_launch}249,W40,M${CLICK},W3,H${CLICK}*3,W20,1*3,W30,235,W60")
+set(frames 480)
+set(shot 338)
+unset(ENV{ORVAX_TEST_PUT})
+if(DEFINED DOCK)
+  # The keys above end at frame 454 and the jump is over by frame 480.
+  set(ENV{ORVAX_TEST_PUT} 515:${DOCK}:300,0,0)
+  string(APPEND keys ",W66,53,0,232,0,W10,61*3,W10")
+  set(frames 555)
+  set(shot 550)
+endif()
+set(ENV{ORVAX_TEST_KEYS} "${keys}")
+set(ENV{ORVAX_TEST_FRAMES} ${frames})
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/played.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/played.txt)
 if(DEFINED REFERENCE)
-  set(ENV{ORVAX_TEST_SCREENSHOT} 338)
+  set(ENV{ORVAX_TEST_SCREENSHOT} ${shot})
 endif()
 run_orvax_game(${dir})
 if(DEFINED REFERENCE)

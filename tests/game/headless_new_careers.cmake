@@ -52,7 +52,7 @@ elseif(KIND STREQUAL "commander_tarsis")
   # Dock and flies ahead.
   set(choices "L282:160,W3,L250:201,W3,L160:266,W3,TVALOR,W3")
   set(play ${fly_ahead})
-  set(base "Tarsis Dock")
+  set(base "TARSIS DOCK")
   set(player_slot "0 \"COMMAND CRAFT\"")
 elseif(KIND STREQUAL "efp")
   set(choices ${second_career})

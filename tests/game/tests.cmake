@@ -696,8 +696,11 @@ set_tests_properties(headless_career_run PROPERTIES TIMEOUT 900)
 # The Navitron's pick of each charted system, taken by the course and the hyperspace jump: TARSIS from
 # headquarters, VELAN, ORUNA and CORVANE (beyond Oruna's gate) from Tarsis Dock (the Navitron's map
 # centred on the ship's system). The Corvane run's picture: the map with Corvane picked, the current
-# location reading TARSIS.
-foreach(course "tarsis|EARTH|275:255|EARTHZ|TARSISZ|1 TARSISZ|" "velan|TARSIS|265:195|TARSISZ|VELANZ|2 VELANZ|"
+# location reading TARSIS. The Tarsis run then docks at Tarsis Dock with Alt+D: the Navitron opened from
+# the docking's Logistix reads the current location TARSIS (found by the docking's report code), no
+# longer headquarters' EARTH.
+foreach(course "tarsis|EARTH|275:255|EARTHZ|TARSISZ|1 TARSISZ|navitron_dock_tarsis_640x480.png|2053"
+    "velan|TARSIS|265:195|TARSISZ|VELANZ|2 VELANZ|"
     "oruna|TARSIS|425:325|TARSISZ|ORUNAZ|3 ORUNAZ|"
     "corvane|TARSIS|485:355|TARSISZ|CORVANEZ|5 CORVANEZ|navitron_corvane_640x480.png")
   string(REPLACE "|" ";" parts "${course}")
@@ -712,6 +715,11 @@ foreach(course "tarsis|EARTH|275:255|EARTHZ|TARSISZ|1 TARSISZ|" "velan|TARSIS|26
   if(picture)
     set(reference -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/${picture}
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output)
+  endif()
+  list(LENGTH parts count)
+  if(count GREATER 7)
+    list(GET parts 7 dock)
+    list(APPEND reference -DDOCK=${dock})
   endif()
   add_test(NAME headless_navitron_course_${name}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>

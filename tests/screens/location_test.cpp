@@ -87,6 +87,11 @@ TEST_F(Location, StatusOrEmptyGivesEarthAndUnknownNamesLeaveTheRegion)
     current_location_name();
     EXPECT_EQ(Region(), "TARSIS");
     EXPECT_EQ(commlink_location, "KTARSIS");
+    // The upper-cased code is compared with the chart's names exactly: "Earth Dock" is not EARTH DOCK.
+    commlink_report_code = "Kearth dock";
+    current_location_name();
+    EXPECT_EQ(current_location_text, "EARTH DOCK");
+    EXPECT_EQ(Region(), "TARSIS");
 }
 
 TEST_F(Location, DockKinds)

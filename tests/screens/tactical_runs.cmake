@@ -58,7 +58,7 @@ if(NOT at EQUAL -1)
   message(FATAL_ERROR "the crew page opened on a destroyed computer:\n${printed}")
 endif()
 # Docked, the same damage leaves the computer working.
-run_tool(screen tactical --career KSTRIDER.3D --set "dock_location=Tarsis Dock" --set "systems.condition=12 10" --input "M80:440,L80:440,0,0" --passes 6)
+run_tool(screen tactical --career KSTRIDER.3D --set "dock_location=TARSIS DOCK" --set "systems.condition=12 10" --input "M80:440,L80:440,0,0" --passes 6)
 expect_line("title 2 tac-cre.bmp")
 
 # The medibay and launch control through commander-script: a dead co-pilot (the demo carrier has no cloning

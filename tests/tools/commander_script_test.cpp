@@ -776,7 +776,7 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
     std::filesystem::remove(game->path() / "save" / "player.log");
     const CommandResult r = Run("class KSTRIDER.3D\n"
                                 "new-game 0\n"
-                                "dock Tarsis Dock\n"
+                                "dock TARSIS DOCK\n"
                                 "dock GALCOMHQ\n"
                                 "set finances 100\n"
                                 "market-set 0 5 100\n"
@@ -809,9 +809,9 @@ TEST_F(CommanderScript, TradcomDocksTradesRecruitsInformsAndInspects)
                                 "log\n");
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* line : {
-             // Each dock of the chart has its market and region (the upper-cased report code finds the
-             // chart's mixed-case name).
-             "dock \"Tarsis Dock\" market 0 region \"TARSIS\"", "dock \"GALCOMHQ\" market 3 region \"EARTH\"",
+             // Each dock of the chart has its market and region: the upper-cased report code is the chart's
+             // name.
+             "dock \"TARSIS DOCK\" market 0 region \"TARSIS\"", "dock \"GALCOMHQ\" market 3 region \"EARTH\"",
              // Water, sale class 0, sells for 98 of 100 at spread 0.
              "traded finances 0 stock 4 held 1", "Insufficient funds for purchase", "traded finances 98 stock 5 held 0",
              "factor 0.9500", "\"Base Buys/Sells:\" \"95/100\"", "\"Storage Loc:\" \"Cargo Bay 1\"",
@@ -836,7 +836,7 @@ TEST_F(CommanderScript, ALoadedDockedCareerTradesAtItsMarketAsStored)
 {
     const CommandResult r = Run("class KSTRIDER.3D\n"
                                 "new-game 0\n"
-                                "dock Tarsis Dock\n"
+                                "dock TARSIS DOCK\n"
                                 "market-set 0 5 777\n"
                                 "save 0\n"
                                 "load 0\n"

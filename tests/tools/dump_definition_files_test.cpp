@@ -42,8 +42,8 @@ TEST(DumpDefinitionFiles, PrintsEveryKindOfTheDemo)
         {"loadouts", "0 items=84,84,84,84,83,83,9999,9999,9999,9999\n", 1},
         {"itemmgr", "3 model=m310.3d item=319 ", 37},
         {"fpgear", "career=COMMANDER profile=Sidearm standard=medpak:2x25;rations:2x26 ", 1},
-        {"bases", "3 name=Tarsis Dock location=TARSISZ race=TERRAN affiliation=EARTHCOM ", 1},
-        {"navchart", "location 0 name=Tarsis Dock station=1 price_level=2 kind=CM", 3},
+        {"bases", "3 name=TARSIS DOCK location=TARSISZ race=TERRAN affiliation=EARTHCOM ", 1},
+        {"navchart", "location 0 name=TARSIS DOCK station=1 price_level=2 kind=CM", 3},
         {"navdata", "0 name=TARSIS code=100\n", 1},
         {"soundfx", "2 voice=JXV002 text=HULL BREACH ON DECK %d\n", 1},
     };

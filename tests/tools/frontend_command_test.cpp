@@ -69,8 +69,8 @@ TEST_F(FrontendCommand, DispatchesEachIdWithThePlaceholderScreens)
          {}},
         {"4" + career + " --input 1*3", {"screen logistix_screen\n", "active_screen 20 return_screen 20 exit_option 2\n"}, {}},
         // An empty dock takes location 0 of the region's first list (the second for 4).
-        {"5" + career + " --report Tarsis", {"dock \"Tarsis Dock\"\n"}, {}},
-        {"4" + career + " --report Tarsis", {"dock \"TarsisPrime\"\n"}, {}},
+        {"5" + career + " --report Tarsis", {"dock \"TARSIS DOCK\"\n"}, {}},
+        {"4" + career + " --report Tarsis", {"dock \"TARSISPRIME\"\n"}, {}},
         // The scenario computer: a new commander picks the demo scenario (its row, then accept) and flies;
         // the save-game screen ends the session.
         {"10" + career + " --input W3,L150:85,M300:300,W3,L90:440,M300:300 --passes 60",

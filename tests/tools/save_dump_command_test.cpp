@@ -49,7 +49,7 @@ TEST(SaveDumpCommand, SaveRestoreDumpAndDamage)
     const CommandResult again = run_tool(game.path(), "scenario cmdr_R0000 --save");
     ASSERT_EQ(again.status, 0) << again.out;
     EXPECT_EQ(read_text(save), saved);
-    EXPECT_NE(again.out.find("object 2053 \"Tarsis Dock\""), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("object 2053 \"TARSIS DOCK\""), std::string::npos) << again.out;
 
     // A cut copy: save-dump names the offset and the reason.
     {
@@ -83,7 +83,7 @@ constexpr const char* career_script = "class KSTRIDER.3D\n"
                                       "set start_region TARSISZ\n"
                                       "set asset_class KAVRENSTRIDER\n"
                                       "set primary_launch_base Tarsis\n"
-                                      "set dock_location Tarsis Dock\n"
+                                      "set dock_location TARSIS DOCK\n"
                                       "set race 1\n"
                                       "set caste 0\n"
                                       "save 0\n";

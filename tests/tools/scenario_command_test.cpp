@@ -59,7 +59,7 @@ TEST_F(ScenarioCommand, DemoStartsBesideTheDock)
                               0),
               0u)
         << start.out;
-    const Placed dock = placed(start.out, "2053 \"Tarsis Dock\" model STATION.3D");
+    const Placed dock = placed(start.out, "2053 \"TARSIS DOCK\" model STATION.3D");
     const Placed ship = placed(start.out, "0 \"COMMAND CRAFT\" model KSTRIDER.3D");
     ASSERT_TRUE(dock.found && ship.found) << start.out;
     // The dock orbits nothing: d is its direction from the origin.

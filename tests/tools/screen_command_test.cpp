@@ -156,7 +156,7 @@ TEST_F(ScreenCommand, LargerWindowKeepsTheScreensPointsAndPicturesTheWindow)
 
 TEST_F(ScreenCommand, LocationPrintsWhatTheScreensShow)
 {
-    const CommandResult r = run_tool(game->path(), "location 17 --dock TarsisPrime --report Ktarsis");
+    const CommandResult r = run_tool(game->path(), "location 17 --dock TARSISPRIME --report Ktarsis");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "location \"TARSIS\"\nregion \"TARSIS\"\nsector \"Meridian Quadrant\"\nstart_region \"\"\n"
                      "dock_kind 3\nlabel \"EARTH\"\ncommlink \"KTARSIS\"\nmarket -1\n");

@@ -1286,7 +1286,7 @@ template <std::size_t N> bool set_field(char (&field)[N], const std::string& tex
 bool fill_start_fields(Gamer& g, const std::string& scenario, const StartFields& start)
 {
     set_text(g.primary_launch_base, "Tarsis");
-    set_text(g.dock_location, "Tarsis Dock");
+    set_text(g.dock_location, "TARSIS DOCK");
     g.race = 1;
     g.caste = 0;
     scenario_surface_fill(g, start.surface);
