@@ -65,7 +65,8 @@ TEST_F(DemoDefinitions, ShipClassesCarryTheirCraft)
         for (auto* craft : c->fc_list) EXPECT_NE(craft, nullptr) << c->name;
         for (auto* craft : c->sc_list) EXPECT_NE(craft, nullptr) << c->name;
         for (auto* craft : c->oc_list) EXPECT_NE(craft, nullptr) << c->name;
-        for (int item : c->loadout) EXPECT_TRUE(item == 0 || (item > 0 && item < item_definition_count));
+        // A slot holds an item of the item definitions, or 9999: nothing.
+        for (int item : c->loadout) EXPECT_TRUE(item == 9999 || (item >= 0 && item < item_definition_count)) << c->name;
     }
     EXPECT_EQ(std::count(carrier->officer_posts.begin(), carrier->officer_posts.end(), -1), 0);
 

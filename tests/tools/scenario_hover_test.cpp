@@ -48,7 +48,7 @@ TEST_F(ScenarioHover, CommandCraftControlPopsUpTheCapitalShipsStatus)
 {
     const CommandResult r = Scenario("cmdr_R0000 --mouse 611,318 --hud 1");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("\"COMMAND CRAFT UNNAMED SHIP (KAVRENSTRIDER) STATUS\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"COMMAND CRAFT VIGILANT (KAVRENSTRIDER) STATUS\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"LOCATION:\\tTARSIS\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"EMD: OFF\\tTRB: OFF\\tCLOAK: --:--\""), std::string::npos) << r.out;
 }

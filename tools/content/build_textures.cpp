@@ -527,7 +527,7 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         return true;
     }
     if (recipe == "label") {
-        // A plain labelled icon (the HUD's weapon and gear icons): COLOUR TEXT [MARGIN].
+        // A plain labelled icon (the HUD's weapon and gear icons): COLOUR TEXT [MARGIN [TOP]].
         std::uint32_t c;
         if (!colour(0, c)) return false;
         if (args.size() < 2 || args[1].empty()) return error = "label missing", false;
@@ -537,7 +537,10 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
         int margin = 4;
         if (args.size() > 2 && (!parse_int(args[2], margin) || margin < 0 || 2 * margin >= p.width))
             return error = "bad label margin", false;
-        draw_labelled_icon(p.width, p.height, args[1].c_str(), c, p.argb, margin);
+        int top = 0;
+        if (args.size() > 3 && (!parse_int(args[3], top) || top < 0 || top > p.height - 16))
+            return error = "bad label top", false;
+        draw_labelled_icon(p.width, p.height, args[1].c_str(), c, p.argb, margin, top);
         return true;
     }
     if (recipe == "portrait") {

@@ -471,25 +471,26 @@ void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::
 }
 
 void draw_labelled_icon(int width, int height, const char* label, std::uint32_t colour, std::vector<std::uint32_t>& argb,
-                        int margin)
+                        int margin, int top)
 {
     argb.assign(std::size_t(width) * std::size_t(height), 0u);
     Canvas c(width, height, argb);
     const Rgb ink = rgb(colour);
-    // A rounded frame over a dim, half-clear plate.
-    const int r = std::max(2, std::min(width, height) / 8);
-    for (int y = 0; y < height; ++y)
+    // A rounded frame over a dim, half-clear plate, in the rows from `top` down.
+    const int h = height - top;
+    const int r = std::max(2, std::min(width, h) / 8);
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < width; ++x) {
-            const int dx = std::max({r - x, x - (width - 1 - r), 0}), dy = std::max({r - y, y - (height - 1 - r), 0});
+            const int dx = std::max({r - x, x - (width - 1 - r), 0}), dy = std::max({r - y, y - (h - 1 - r), 0});
             const int d2 = dx * dx + dy * dy;
             if (d2 > r * r) continue;
-            const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= height - 2 || d2 > (r - 2) * (r - 2);
-            argb[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+            const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= h - 2 || d2 > (r - 2) * (r - 2);
+            argb[std::size_t(y + top) * std::size_t(width) + std::size_t(x)] =
                 edge ? pack(ink) : pack(scaled(ink, 0.25f), 128.0f);
         }
     int size = 1;
-    while (Canvas::text_width(label, size + 1) <= width - 2 * margin && 7 * (size + 1) <= height - 8) ++size;
-    const int tx = width / 2 - Canvas::text_width(label, size) / 2, ty = height / 2 - 7 * size / 2;
+    while (Canvas::text_width(label, size + 1) <= width - 2 * margin && 7 * (size + 1) <= h - 8) ++size;
+    const int tx = width / 2 - Canvas::text_width(label, size) / 2, ty = top + h / 2 - 7 * size / 2;
     c.text(label, tx, ty, size, [&](int, int) { return mix(ink, Rgb{255, 255, 255}, 0.5f); });
 }
 

@@ -31,9 +31,10 @@ void draw_normaliser_cube(int edge, std::vector<std::uint32_t>& argb);
 void draw_cloud_map(int width, int height, std::uint32_t seed, std::vector<std::uint32_t>& argb);
 // A plain labelled icon: a rounded frame in `colour` over a dim half-clear plate, the label (letters,
 // digits) centred in the largest size that fits within `margin` pixels of either side (read-outs that
-// the HUD draws over the icon's edges keep that room).
+// the HUD draws over the icon's edges keep that room). The `top` rows stay clear: the frame and the plate
+// start below them (an icon the HUD draws up into a text line above it leaves that line readable).
 void draw_labelled_icon(int width, int height, const char* label, std::uint32_t colour, std::vector<std::uint32_t>& argb,
-                        int margin = 4);
+                        int margin = 4, int top = 0);
 // A crew portrait: head and shoulders in a uniform of `colour` over a backdrop of the same tint, the
 // face's looks picked by `seed`, and the caption (capitals, digits, blanks) on a strip along the bottom.
 // No pixel is black.
