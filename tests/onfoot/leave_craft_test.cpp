@@ -88,6 +88,9 @@ class LeaveCraft : public WorldTest {
         craft->on_ground = 0;
         craft->speed_state = 0;
         craft->hover_state = 0;
+        // Flying on, not halted: the fleet records outlive a test (and a repeat of the run).
+        craft->action = ACTION_DRIFT;
+        craft->velocity = Vector3d();
         region_add_object(&region(region_index), craft, nullptr);
         player_object = craft;
         return craft;
