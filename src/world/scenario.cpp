@@ -3,6 +3,7 @@
 #include "commands/controls.h"
 #include "commands/craft_orders.h"
 #include "commands/hud_hot_spots.h"
+#include "commands/key_commands.h"
 #include "commands/object_queries.h"
 #include "commands/order_request.h"
 #include "commands/recent_objects.h"
@@ -312,6 +313,8 @@ void restart()
     planet_clock_offset = 0;
     TacopsResetAll();
     recent_objects_clear();
+    // Every scenario opens with the markers' race and affiliation codes hidden (H steps the detail).
+    label_detail = 4;
     hud_hidden = 0;
     start_afloat = 0;
     if (gamer) game_clock_minutes = gamer->clock;

@@ -460,15 +460,29 @@ add_test(NAME headless_gas_giant
 set_tests_properties(headless_gas_giant PROPERTIES TIMEOUT 600)
 
 # Alt+S once the launch is done: the tactical-operations screen over Tarsis, its grid grown whole after
-# 50 frames of 20 ms, at 640x480 and 1024x768; the world dump has its line.
+# 36 frames of 20 ms (the world dump at frame 330 has its line); then = with the cursor at the centre
+# zooms in 13 times onto the planet, the cursor goes to the craft that now stand apart beside it, and =
+# zooms in on them and 3 times more: the picture has their marks and labels apart, at 640x480 and
+# 1024x768 (at 640x480, where the same labels take more of the screen, once more about a point between
+# the station and the ship).
+string(REPEAT "13,0," 13 zoom_13)
+string(REPEAT "13,0," 3 zoom_3)
 foreach(size 640x480 1024x768)
+  if(size STREQUAL "640x480")
+    set(last_zoom M270:250,13,0,)
+    set(end_view "8192.0;18")
+  else()
+    set(last_zoom "")
+    set(end_view "16384.0;17")
+  endif()
   add_test(NAME headless_tacops_screenshot_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_screenshot_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      ${demo_career} -DKEYS=46,${wait_launch}231,0 -DFRAME_MS=20 -DSHOT=342 -DFRAMES=345
+      ${demo_career} -DKEYS=46,${wait_launch}231,0,W40,M320:240,${zoom_13}M394:25,13,0,M320:240,${zoom_3}${last_zoom}0
+      -DFRAME_MS=20 -DSHOT=383 -DFRAMES=386 "-DEND_VIEW=${end_view}"
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops.cmake)
   set_tests_properties(headless_tacops_screenshot_${size} PROPERTIES TIMEOUT 600)
 endforeach()
@@ -486,8 +500,9 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_tacops_planet.cmake)
   set_tests_properties(headless_tacops_planet_${size} PROPERTIES TIMEOUT 600)
 endforeach()
-# The tactical screen worked by the mouse: a left drag pans, a right drag turns the view, a click zooms
-# in, then the bar's MENU, WAYPOINT and VIDEO buttons open page 2 and the target window.
+# The tactical screen worked by the mouse, once = has zoomed in on the craft about the player (as in the
+# run above): a left drag pans, a right drag turns the view, a click zooms in, then the bar's MENU,
+# WAYPOINT and VIDEO buttons open page 2 and the target window.
 foreach(size 640x480 1024x768)
   if(size STREQUAL "640x480")
     set(menu 30,472)
@@ -504,28 +519,36 @@ foreach(size 640x480 1024x768)
   math(EXPR b "180 * ${s}")
   math(EXPR c "200 * ${s}")
   math(EXPR d "240 * ${s}")
+  # The pan's end: at 640x480, where the panels of page 2 take more of the screen, the drag takes the
+  # station's marks up clear of them.
+  if(size STREQUAL "640x480")
+    set(pan_end 320,60)
+  else()
+    set(pan_end ${d},${b})
+  endif()
   add_test(NAME headless_tacops_mouse_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_mouse_${size}
       -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_mouse_${size}.png
       -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size}
-      ${demo_career} -DKEYS=46,${wait_launch}231,0
-      "-DMOUSE=300:${c},${a},0/303:${c},${a},1/306:${d},${b},1/308:${d},${b},0/311:${a},${a},0/312:${a},${a},2/314:${d},${a},2/316:${d},${a},0/318:${c},${c},0/320:${c},${c},1/322:${c},${c},0/324:${menu},0/326:${menu},1/328:${menu},0/330:${waypoint},0/332:${waypoint},1/334:${waypoint},0/336:${video},0/338:${video},1/340:${video},0/342:${d},${a},0"
+      ${demo_career} -DKEYS=46,${wait_launch}231,0,M320:240,${zoom_13}M394:25,13,0,M320:240,${zoom_3}0
+      "-DMOUSE=340:${c},${a},0/343:${c},${a},1/346:${pan_end},1/348:${pan_end},0/351:${a},${a},0/352:${a},${a},2/354:${d},${a},2/356:${d},${a},0/358:${d},${c},0/360:${d},${c},1/362:${d},${c},0/364:${menu},0/366:${menu},1/368:${menu},0/370:${waypoint},0/372:${waypoint},1/374:${waypoint},0/376:${video},0/378:${video},1/380:${video},0/382:${d},${a},0"
       "-DLOG_LINES=hotspot 1|hotspot 11|hotspot 2" "-DDUMP_LINES=flags 0xff filter 0x7f7ffd page 2 click 0 group 0 launch 0"
-      -DFRAME_MS=20 -DSHOT=346 -DFRAMES=348
+      -DFRAME_MS=20 -DSHOT=386 -DFRAMES=388
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_tacops_mouse_${size} PROPERTIES TIMEOUT 600)
 endforeach()
-# Alt+S once the launch is done, the cursor then resting on the contacts in the middle of the map: the
-# hover list beside it names every contact within reach (the picture).
+# Alt+S once the launch is done, Space hiding the markers and their labels (at the opening zoom they
+# stand one over another at the centre), the cursor then resting on the contacts in the middle of the
+# map: the hover list beside it names every contact within reach (the picture).
 add_test(NAME headless_tacops_hover_640x480
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_tacops_hover_640x480
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/tacops_hover_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
-    ${demo_career} -DKEYS=46,${wait_launch}231,0 -DMOUSE=300:321,241,0/310:320,240,0
+    ${demo_career} -DKEYS=46,${wait_launch}231,0,57,0 -DMOUSE=300:321,241,0/310:320,240,0
     -DFRAME_MS=20 -DSHOT=325 -DFRAMES=328
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_tacops_hover_640x480 PROPERTIES TIMEOUT 600)
