@@ -41,11 +41,13 @@ file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/start.sav)
 
 # One run of the restored game: N frames, the screenshot at SHOT, its picture, dump and saved game in DIR;
 # every frame's draws drawn, none refused by the render device. Keys after the first (C) may follow. SHOT
-# "none" takes no picture: the run draws on the recording device, which is much faster.
+# "none" takes no picture: the run draws on the recording device, which is much faster. The game restored
+# is start.sav unless RESTORE_FROM names another saved game.
+set(RESTORE_FROM ${WORK_DIR}/start.sav)
 function(run_restored dir frames shot)
   file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${dir})
   file(MAKE_DIRECTORY ${dir})
-  set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/start.sav)
+  set(ENV{ORVAX_TEST_RESTORE} ${RESTORE_FROM})
   string(JOIN "," keys 46 ${ARGN})
   set(ENV{ORVAX_TEST_KEYS} "${keys}")
   set(ENV{ORVAX_TEST_FRAME_MS} 20)
@@ -189,11 +191,14 @@ else()
   # slowing as it comes lower, until it hangs in the air (under about 0.47 of its ceiling: near two
   # minutes), the hover takes the drift out and he steps out with Alt+E (no picture: a faster run). Left
   # there, the ship holds its place for the half minute that follows (dumps just after he is out and at
-  # the end).
+  # the end). The commander file saved at the end of frame 7542, the last before Alt+E, is the hover the
+  # way back starts from.
   string(REPEAT "31*25,W39," 26 brake_pulses)
   set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 7600:${WORK_DIR}/out.txt)
+  set(ENV{ORVAX_TEST_SAVE_AT} 7542:${WORK_DIR}/hover.sgd)
   run_restored(${WORK_DIR}/step_out 9100 none "W600,${brake_pulses}11,W5900,218")
   unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})
+  unset(ENV{ORVAX_TEST_SAVE_AT})
   check_on_surface(${WORK_DIR}/step_out/end.txt)
   # The ship arrived unhurt (no ground strike), and the commander is out, on foot, his life whole.
   file(READ ${WORK_DIR}/step_out/end.txt world)
@@ -207,9 +212,9 @@ else()
   endif()
   set(ship_line "\n  object 0 \"COMMAND CRAFT\" model KSTRIDER.3D [^\n]* pos [-0-9.]+ [-0-9.]+ (-?[0-9]+)")
   string(REGEX MATCH "${ship_line}" found "${out}")
-  set(height_out ${CMAKE_MATCH_1})
+  set(height_out "${CMAKE_MATCH_1}")
   string(REGEX MATCH "${ship_line}" found "${world}")
-  set(height_end ${CMAKE_MATCH_1})
+  set(height_end "${CMAKE_MATCH_1}")
   if(height_out STREQUAL "" OR height_end STREQUAL "")
     message(FATAL_ERROR "no capital ship line in the dumps of the step-out run")
   endif()
@@ -218,8 +223,29 @@ else()
     message(FATAL_ERROR "the ship left hovering moved from height ${height_out} to ${height_end}")
   endif()
   # The way back: from the same hover Shift+9 asks for the return to space and Y answers it; the ship
-  # climbs out of the surface region into Tarsis, still unhurt.
-  run_restored(${WORK_DIR}/return 8000 none "W600,${brake_pulses}11,W5900,110,W10,21")
+  # climbs out of the surface region into Tarsis, still unhurt. The game restored from the hover's save,
+  # its loading untimed, starts after 23 passes where the saver stood: its 24th frame is the saver's 7543rd,
+  # where Shift+9 comes in place of Alt+E, and its 481st the saver's 8000th (the ship's course is that of
+  # a run going on from the hover without the save).
+  if(NOT EXISTS ${WORK_DIR}/hover.sgd)
+    message(FATAL_ERROR "the step-out run saved no game at the hover")
+  endif()
+  set(RESTORE_FROM ${WORK_DIR}/hover.sgd)
+  set(ENV{ORVAX_TEST_UNTIMED_LOAD} 1)
+  set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/hover.txt)
+  run_restored(${WORK_DIR}/return 481 none "W22,110,W10,21")
+  unset(ENV{ORVAX_TEST_UNTIMED_LOAD})
+  unset(ENV{ORVAX_TEST_START_DUMP})
+  file(READ ${WORK_DIR}/hover.txt hover)
+  string(REGEX MATCH "\nregion 4 TarsisPrime${ship_line}" found "${hover}")
+  set(height_hover "${CMAKE_MATCH_1}")
+  if(NOT height_hover STREQUAL "")
+    math(EXPR drop "${height_out} - ${height_hover}")
+  endif()
+  if(height_hover STREQUAL "" OR drop GREATER 2 OR drop LESS -2)
+    message(FATAL_ERROR "the game restored from the hover's save does not start at the hover (height "
+      "${height_out} on TarsisPrime):\n${hover}")
+  endif()
   file(READ ${WORK_DIR}/return/end.txt world)
   if(NOT world MATCHES "\nregion 1 TARSISZ\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" ")
     message(FATAL_ERROR "the capital ship did not return to space from the hover:\n${world}")

@@ -525,10 +525,20 @@ RenderResult RenderDeviceCore::BackendColorFill(Resource& owner, SurfaceData& sd
     if (!whole_surface) SyncToCpu(owner, sd);
     sd.cpu_valid = true;
     std::uint8_t px[4];
-    int n = render_pack_pixel(sd.format, color, px);
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        std::uint8_t* row = sd.pixels.data() + std::size_t(y) * sd.pitch;
-        for (std::int32_t x = r.left; x < r.right; ++x) std::memcpy(row + std::size_t(x) * n, px, std::size_t(n));
+    const std::size_t n = static_cast<std::size_t>(render_pack_pixel(sd.format, color, px));
+    // The first row by doubling what is written of it, the other rows as copies of it. A pixel at a time,
+    // the frames' clears took most of the time of a game run on the recording device.
+    const std::size_t row_bytes = r.right > r.left ? std::size_t(r.right - r.left) * n : 0;
+    if (row_bytes > 0 && r.top < r.bottom) {
+        std::uint8_t* first = sd.pixels.data() + std::size_t(r.top) * sd.pitch + std::size_t(r.left) * n;
+        std::memcpy(first, px, n);
+        for (std::size_t done = n; done < row_bytes;) {
+            const std::size_t more = std::min(done, row_bytes - done);
+            std::memcpy(first + done, first, more);
+            done += more;
+        }
+        for (std::int32_t y = r.top + 1; y < r.bottom; ++y)
+            std::memcpy(first + std::size_t(y - r.top) * sd.pitch, first, row_bytes);
     }
     BackendUpload(owner, sd);
     return kRenderOk;
