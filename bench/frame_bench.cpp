@@ -1,5 +1,6 @@
 // The demo scenario's frame at 1024x768 against the start menu's frame, the planet surface's frame in
-// the craft against the demo scenario's and the frame on foot there against the craft's, drawn by the game itself on the GL device (llvmpipe without a GPU), and
+// the craft against the demo scenario's and the frames on foot on the field and in the forest at night
+// against the craft's, drawn by the game itself on the GL device (llvmpipe without a GPU), and
 // the time from the process start to the first menu frame and to the first scenario frame, and the
 // game's peak memory (resident set) at the menu and in the demo scenario; then render-terrain's cost at
 // window radius 10 against 25.
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -173,7 +175,8 @@ int main()
                     s.passes, s.pass_ms, s.passes > 0.0 ? s.pass_ms / s.passes : 0.0);
 
     // The surface: the start on the demo planet's landing field, restored, in the craft and then on foot
-    // (Alt+E once the restore is done), against the demo scenario's frame in space.
+    // (Alt+E once the restore is done), and on foot in the forest, against the demo scenario's frame in
+    // space.
     // Targets: the craft at most 3 times the space frame, on foot at most 1.5 times the craft.
     const auto surface_start = [](const std::string& name, const std::string& options) {
         run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH + "' scenario cmdr_R0000 --region TarsisPrime " +
@@ -181,6 +184,9 @@ int main()
         return game_dir + "/" + name;
     };
     const std::string field = surface_start("surface.sav", "");
+    // The forest: the craft put at rest over the meadow west of the field, among the trees, at 21:00 local
+    // time (the night's sky and light).
+    const std::string forest = surface_start("forest.sav", "--day-offset 828 --set position=-513400,1741300,3300");
     const std::string on_foot_keys = "46,W" + std::to_string(step_out_wait) + ",218";
     const int on_foot_first = load_frames + step_out_wait + step_out_frames;
     struct SurfaceRun {
@@ -192,19 +198,24 @@ int main()
         DrawStats stats;
     };
     SurfaceRun surface_runs[] = {{"in the craft on the field", field, "46", load_frames, 0.0, {}},
-                                 {"on foot on the field", field, on_foot_keys, on_foot_first, 0.0, {}}};
+                                 {"on foot on the field", field, on_foot_keys, on_foot_first, 0.0, {}},
+                                 {"on foot in the forest", forest, on_foot_keys, on_foot_first, 0.0, {}}};
     // The commander is out by the first timed frame, or the figures are the craft's.
-    restore = field;
-    dump = game_dir + "/on-foot.txt";
-    game_seconds(on_foot_first, on_foot_keys.c_str());
-    dump.clear();
-    std::FILE* world = std::fopen((game_dir + "/on-foot.txt").c_str(), "r");
-    std::string text;
-    for (int c = world ? std::fgetc(world) : EOF; c != EOF; c = std::fgetc(world)) text += static_cast<char>(c);
-    if (world) std::fclose(world);
-    if (text.find("\n  on_foot ") == std::string::npos) {
-        std::fprintf(stderr, "bench_frame: the commander is not on foot after Alt+E\n");
-        return 1;
+    for (const SurfaceRun& r : surface_runs) {
+        if (r.keys == "46") continue;
+        restore = r.start;
+        dump = game_dir + "/on-foot.txt";
+        fs::remove(dump);
+        game_seconds(r.first, r.keys.c_str());
+        dump.clear();
+        std::FILE* world = std::fopen((game_dir + "/on-foot.txt").c_str(), "r");
+        std::string text;
+        for (int c = world ? std::fgetc(world) : EOF; c != EOF; c = std::fgetc(world)) text += static_cast<char>(c);
+        if (world) std::fclose(world);
+        if (text.find("\n  on_foot ") == std::string::npos) {
+            std::fprintf(stderr, "bench_frame: the commander is not on foot after Alt+E (%s)\n", r.name);
+            return 1;
+        }
     }
     for (SurfaceRun& r : surface_runs) {
         restore = r.start;
@@ -221,9 +232,10 @@ int main()
                 "(target 3: %s)\n",
                 surface, scenario, scenario > 0.0 ? surface / scenario : 0.0,
                 surface <= 3.0 * scenario ? "holds" : "MISSED");
-    const SurfaceRun& foot = surface_runs[1];
-    std::printf("frame at 1024x768 (ms): %s %.2f, in the craft %.2f, ratio %.2f (target 1.5: %s)\n", foot.name,
-                foot.ms, surface, surface > 0.0 ? foot.ms / surface : 0.0, foot.ms <= 1.5 * surface ? "holds" : "MISSED");
+    for (const SurfaceRun* foot : {&surface_runs[1], &surface_runs[2]})
+        std::printf("frame at 1024x768 (ms): %s %.2f, in the craft %.2f, ratio %.2f (target 1.5: %s)\n", foot->name,
+                    foot->ms, surface, surface > 0.0 ? foot->ms / surface : 0.0,
+                    foot->ms <= 1.5 * surface ? "holds" : "MISSED");
     std::printf("frame at 1024x768 (ms): planet surface %.2f, start menu %.2f, ratio %.2f\n", surface, menu,
                 menu > 0.0 ? surface / menu : 0.0);
     // A terrain frame's growth with the view distance: render-terrain at 1024x768 with window radius 10
