@@ -13,6 +13,7 @@
 //   cmake --build build/bench && SDL_VIDEODRIVER=offscreen build/bench/bench/bench_frame
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +157,11 @@ int main()
     run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH + "' commander-script '" + ORVAX_DEMO_CAREER +
                "' > /dev/null");
 
+    // The surface runs start from a copy of the game made now: a run ended during the scenario start's loading
+    // leaves its launch in the settings, and a start restored after it is not where its saved game put it.
+    const std::string surface_dir = game_dir + "-surface";
+    run_or_die("cp -a '" + game_dir + "' '" + surface_dir + "'");
+
     const double menu = frame_ms(2, nullptr);
     const long menu_rss = last_max_rss_kb;
     const double scenario = frame_ms(load_frames, "46");
@@ -178,6 +184,8 @@ int main()
     // (Alt+E once the restore is done), and on foot in the forest, against the demo scenario's frame in
     // space.
     // Targets: the craft at most 3 times the space frame, on foot at most 1.5 times the craft.
+    const std::string first_dir = game_dir;
+    game_dir = surface_dir;
     const auto surface_start = [](const std::string& name, const std::string& options) {
         run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH + "' scenario cmdr_R0000 --region TarsisPrime " +
                    options + " --save > /dev/null 2>&1 && mv save/player.sav " + name);
@@ -194,13 +202,15 @@ int main()
         const std::string& start;
         std::string keys;
         int first;
+        double x, y; // where the craft starts: the commander steps out within 500 units of it
         double ms = 0.0;
         DrawStats stats;
     };
-    SurfaceRun surface_runs[] = {{"in the craft on the field", field, "46", load_frames, 0.0, {}},
-                                 {"on foot on the field", field, on_foot_keys, on_foot_first, 0.0, {}},
-                                 {"on foot in the forest", forest, on_foot_keys, on_foot_first, 0.0, {}}};
-    // The commander is out by the first timed frame, or the figures are the craft's.
+    SurfaceRun surface_runs[] = {
+        {"in the craft on the field", field, "46", load_frames, -512200.0, 1741330.0, 0.0, {}},
+        {"on foot on the field", field, on_foot_keys, on_foot_first, -512200.0, 1741330.0, 0.0, {}},
+        {"on foot in the forest", forest, on_foot_keys, on_foot_first, -513400.0, 1741300.0, 0.0, {}}};
+    // The commander is out by the first timed frame, where his start put him, or the figures are not his.
     for (const SurfaceRun& r : surface_runs) {
         if (r.keys == "46") continue;
         restore = r.start;
@@ -212,8 +222,16 @@ int main()
         std::string text;
         for (int c = world ? std::fgetc(world) : EOF; c != EOF; c = std::fgetc(world)) text += static_cast<char>(c);
         if (world) std::fclose(world);
-        if (text.find("\n  on_foot ") == std::string::npos) {
+        const std::size_t at = text.find("\n  on_foot ");
+        double x = 0.0, y = 0.0;
+        const std::size_t pos = at == std::string::npos ? at : text.find(" pos ", at);
+        if (pos == std::string::npos || std::sscanf(text.c_str() + pos, " pos %lf %lf", &x, &y) != 2) {
             std::fprintf(stderr, "bench_frame: the commander is not on foot after Alt+E (%s)\n", r.name);
+            return 1;
+        }
+        if (std::hypot(x - r.x, y - r.y) > 500.0) {
+            std::fprintf(stderr, "bench_frame: %s, the commander stands at %.0f,%.0f, not at %.0f,%.0f\n", r.name, x,
+                         y, r.x, r.y);
             return 1;
         }
     }
@@ -257,5 +275,6 @@ int main()
                 "ratio %.2f)\n",
                 near * 1000.0, far * 1000.0, near > 0.0 ? far / near : 0.0, (52.0 / 22.0) * (52.0 / 22.0));
     fs::remove_all(game_dir);
+    fs::remove_all(first_dir);
     return 0;
 }
