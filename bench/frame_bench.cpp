@@ -1,5 +1,6 @@
 // The demo scenario's frame at 1024x768 against the start menu's frame, the planet surface's frame in
-// the craft against the demo scenario's and the frame on foot there against the craft's, drawn by the game itself on the GL device (llvmpipe without a GPU), and
+// the craft against the demo scenario's and the frames on foot on the field and in the forest at night
+// against the craft's, drawn by the game itself on the GL device (llvmpipe without a GPU), and
 // the time from the process start to the first menu frame and to the first scenario frame, and the
 // game's peak memory (resident set) at the menu and in the demo scenario; then render-terrain's cost at
 // window radius 10 against 25.
@@ -12,10 +13,12 @@
 //   cmake --build build/bench && SDL_VIDEODRIVER=offscreen build/bench/bench/bench_frame
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -154,6 +157,11 @@ int main()
     run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH + "' commander-script '" + ORVAX_DEMO_CAREER +
                "' > /dev/null");
 
+    // The surface runs start from a copy of the game made now: a run ended during the scenario start's loading
+    // leaves its launch in the settings, and a start restored after it is not where its saved game put it.
+    const std::string surface_dir = game_dir + "-surface";
+    run_or_die("cp -a '" + game_dir + "' '" + surface_dir + "'");
+
     const double menu = frame_ms(2, nullptr);
     const long menu_rss = last_max_rss_kb;
     const double scenario = frame_ms(load_frames, "46");
@@ -173,14 +181,20 @@ int main()
                     s.passes, s.pass_ms, s.passes > 0.0 ? s.pass_ms / s.passes : 0.0);
 
     // The surface: the start on the demo planet's landing field, restored, in the craft and then on foot
-    // (Alt+E once the restore is done), against the demo scenario's frame in space.
+    // (Alt+E once the restore is done), and on foot in the forest, against the demo scenario's frame in
+    // space.
     // Targets: the craft at most 3 times the space frame, on foot at most 1.5 times the craft.
+    const std::string first_dir = game_dir;
+    game_dir = surface_dir;
     const auto surface_start = [](const std::string& name, const std::string& options) {
         run_or_die("cd '" + game_dir + "' && '" + ORVAX_TOOL_PATH + "' scenario cmdr_R0000 --region TarsisPrime " +
                    options + " --save > /dev/null 2>&1 && mv save/player.sav " + name);
         return game_dir + "/" + name;
     };
     const std::string field = surface_start("surface.sav", "");
+    // The forest: the craft put at rest over the meadow west of the field, among the trees, at 21:00 local
+    // time (the night's sky and light).
+    const std::string forest = surface_start("forest.sav", "--day-offset 828 --set position=-513400,1741300,3300");
     const std::string on_foot_keys = "46,W" + std::to_string(step_out_wait) + ",218";
     const int on_foot_first = load_frames + step_out_wait + step_out_frames;
     struct SurfaceRun {
@@ -188,23 +202,38 @@ int main()
         const std::string& start;
         std::string keys;
         int first;
+        double x, y; // where the craft starts: the commander steps out within 500 units of it
         double ms = 0.0;
         DrawStats stats;
     };
-    SurfaceRun surface_runs[] = {{"in the craft on the field", field, "46", load_frames, 0.0, {}},
-                                 {"on foot on the field", field, on_foot_keys, on_foot_first, 0.0, {}}};
-    // The commander is out by the first timed frame, or the figures are the craft's.
-    restore = field;
-    dump = game_dir + "/on-foot.txt";
-    game_seconds(on_foot_first, on_foot_keys.c_str());
-    dump.clear();
-    std::FILE* world = std::fopen((game_dir + "/on-foot.txt").c_str(), "r");
-    std::string text;
-    for (int c = world ? std::fgetc(world) : EOF; c != EOF; c = std::fgetc(world)) text += static_cast<char>(c);
-    if (world) std::fclose(world);
-    if (text.find("\n  on_foot ") == std::string::npos) {
-        std::fprintf(stderr, "bench_frame: the commander is not on foot after Alt+E\n");
-        return 1;
+    SurfaceRun surface_runs[] = {
+        {"in the craft on the field", field, "46", load_frames, -512200.0, 1741330.0, 0.0, {}},
+        {"on foot on the field", field, on_foot_keys, on_foot_first, -512200.0, 1741330.0, 0.0, {}},
+        {"on foot in the forest", forest, on_foot_keys, on_foot_first, -513400.0, 1741300.0, 0.0, {}}};
+    // The commander is out by the first timed frame, where his start put him, or the figures are not his.
+    for (const SurfaceRun& r : surface_runs) {
+        if (r.keys == "46") continue;
+        restore = r.start;
+        dump = game_dir + "/on-foot.txt";
+        fs::remove(dump);
+        game_seconds(r.first, r.keys.c_str());
+        dump.clear();
+        std::FILE* world = std::fopen((game_dir + "/on-foot.txt").c_str(), "r");
+        std::string text;
+        for (int c = world ? std::fgetc(world) : EOF; c != EOF; c = std::fgetc(world)) text += static_cast<char>(c);
+        if (world) std::fclose(world);
+        const std::size_t at = text.find("\n  on_foot ");
+        double x = 0.0, y = 0.0;
+        const std::size_t pos = at == std::string::npos ? at : text.find(" pos ", at);
+        if (pos == std::string::npos || std::sscanf(text.c_str() + pos, " pos %lf %lf", &x, &y) != 2) {
+            std::fprintf(stderr, "bench_frame: the commander is not on foot after Alt+E (%s)\n", r.name);
+            return 1;
+        }
+        if (std::hypot(x - r.x, y - r.y) > 500.0) {
+            std::fprintf(stderr, "bench_frame: %s, the commander stands at %.0f,%.0f, not at %.0f,%.0f\n", r.name, x,
+                         y, r.x, r.y);
+            return 1;
+        }
     }
     for (SurfaceRun& r : surface_runs) {
         restore = r.start;
@@ -221,9 +250,10 @@ int main()
                 "(target 3: %s)\n",
                 surface, scenario, scenario > 0.0 ? surface / scenario : 0.0,
                 surface <= 3.0 * scenario ? "holds" : "MISSED");
-    const SurfaceRun& foot = surface_runs[1];
-    std::printf("frame at 1024x768 (ms): %s %.2f, in the craft %.2f, ratio %.2f (target 1.5: %s)\n", foot.name,
-                foot.ms, surface, surface > 0.0 ? foot.ms / surface : 0.0, foot.ms <= 1.5 * surface ? "holds" : "MISSED");
+    for (const SurfaceRun* foot : {&surface_runs[1], &surface_runs[2]})
+        std::printf("frame at 1024x768 (ms): %s %.2f, in the craft %.2f, ratio %.2f (target 1.5: %s)\n", foot->name,
+                    foot->ms, surface, surface > 0.0 ? foot->ms / surface : 0.0,
+                    foot->ms <= 1.5 * surface ? "holds" : "MISSED");
     std::printf("frame at 1024x768 (ms): planet surface %.2f, start menu %.2f, ratio %.2f\n", surface, menu,
                 menu > 0.0 ? surface / menu : 0.0);
     // A terrain frame's growth with the view distance: render-terrain at 1024x768 with window radius 10
@@ -245,5 +275,6 @@ int main()
                 "ratio %.2f)\n",
                 near * 1000.0, far * 1000.0, near > 0.0 ? far / near : 0.0, (52.0 / 22.0) * (52.0 / 22.0));
     fs::remove_all(game_dir);
+    fs::remove_all(first_dir);
     return 0;
 }
