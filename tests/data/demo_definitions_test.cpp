@@ -122,6 +122,33 @@ TEST_F(DemoDefinitions, LineFilesFillTheirTables)
                 for (const auto& item : list) EXPECT_GT(item.item, 0) << item.name;
 }
 
+// A fighter fires the weapon items of its stores slots (257..415), and its weapon read-out shows the
+// item's name as a three-letter class code, a blank and the weapon's name. Every loadout a fighter
+// takes holds such items or 9999 (nothing): the mission lines of LOADOUTS.INI and each class's LOADOUT
+// (a carrier's goes to its first fighter).
+TEST_F(DemoDefinitions, FighterLoadoutsHoldNamedWeapons)
+{
+    items_parse(demo_file("ITEMS.INI"));
+    const auto named_weapon = [](int item) {
+        if (item == 9999) return true;
+        const ItemDefinition* d = item >= 257 && item <= 415 ? item_at(item) : nullptr;
+        if (!d) return false;
+        const std::string& name = d->item_name;
+        const bool code =
+            name.size() > 4 && std::all_of(name.begin(), name.begin() + 3, [](char c) { return c >= 'A' && c <= 'Z'; });
+        return code && name[3] == ' ' && name[4] != ' ';
+    };
+    loadouts_free();
+    loadouts_parse(demo_file("LOADOUTS.INI"));
+    ASSERT_EQ(loadout_count(), 10);
+    for (int m = 0; m < loadout_count(); ++m)
+        for (int item : *loadout_table_entry(m)) EXPECT_TRUE(named_weapon(item)) << "mission " << m << " item " << item;
+    AssetList list;
+    list.Parse(demo_file("ASSETS.INI"));
+    for (int i = 0; i < list.count(); ++i)
+        for (int item : list.at(i)->loadout) EXPECT_TRUE(named_weapon(item)) << list.at(i)->name << " item " << item;
+}
+
 // The upgrade lists 0..3 of a ship class (RUPGRADE, EUPGRADE, AUPGRADE, SUPGRADE) belong to the capital
 // ship's reactor, engine, hull and shield: those four systems, and no other, take their replacement
 // from them; every other replaceable system names a part of the item table.

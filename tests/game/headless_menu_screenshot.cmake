@@ -9,7 +9,8 @@
 # offset at RESOLUTION), LOG_LINES (texts that the debug
 # log must hold, separated by '|') and DUMP_LINES (texts that the world dump at the end must hold);
 # COMMANDER_SCRIPT (commander-scripts run in the directory before the game, separated by '|') and AFTER_SCRIPT with
-# AFTER_LINES (a commander-script run after it and the texts its output must hold, separated by '|').
+# AFTER_LINES (a commander-script run after it and the texts its output must hold, separated by '|');
+# SWITCHES (the game's start-up switches in place of "-w1 -n", separated by '|').
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 if(NOT DEFINED FRAMES)
   set(FRAMES 6)
@@ -83,7 +84,12 @@ endif()
 if(DEFINED DUMP_LINES)
   set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/world.dump)
 endif()
-run_orvax_game(${WORK_DIR})
+if(DEFINED SWITCHES)
+  string(REPLACE "|" ";" switches "${SWITCHES}")
+  run_orvax_game(${WORK_DIR} ${switches})
+else()
+  run_orvax_game(${WORK_DIR})
+endif()
 if(DEFINED DUMP_LINES)
   file(READ ${WORK_DIR}/world.dump dump_text)
   string(REPLACE "|" ";" wanted "${DUMP_LINES}")

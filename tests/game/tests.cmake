@@ -662,8 +662,13 @@ set_tests_properties(headless_instant_action_played PROPERTIES TIMEOUT 900)
 # The weapon read-out at 640x480 and 1024x768 of the craft a player flies from the start menu, Backspace
 # once the launch is done: the instant action's interceptor (50 ms a frame) and a new elite force pilot's
 # Raptor, made through the form as headless_new_career_efp makes it. Each shows its missile's class code
-# and its whole name beside the sight.
+# and its whole name beside the sight. The third is the demo carrier's first fighter, whose stores come
+# from the carrier's loadout: launched through the Command Craft menus as headless_fighter_launch_640x480
+# launches it, then flown through the Diagnostics Menu's Switch To (cheat mode). The menus stand at the
+# screen's right edge in pixels, so their points differ by size.
 string(REPEAT "0," 18 wait_profile_rows)
+set(carrier_fighter_640x480 L470:226,W9,L470:316,W9,L460:89,W9,L460:161,W19,L610:262,W9,L500:122,W9,L460:46)
+set(carrier_fighter_1024x768 L506:229,W9,L506:316,W9,L500:99,W9,L500:171,W19,L610:262,W9,L525:117,W9,L500:44)
 foreach(size 640x480 1024x768)
   add_test(NAME headless_weapon_readout_interceptor_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -684,6 +689,17 @@ foreach(size 640x480 1024x768)
       "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"FC\" model RAPTOR.3D " -DFRAME_MS=20 -DSHOT=415 -DFRAMES=418
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_weapon_readout_raptor_${size} PROPERTIES TIMEOUT 600)
+  add_test(NAME headless_weapon_readout_carrier_fighter_${size}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_weapon_readout_carrier_fighter_${size}
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/weapon_readout_carrier_fighter_${size}.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=${size} ${demo_career} "-DSWITCHES=-w1|-n|-opt_cheat"
+      -DKEYS=46,W298,L610:316,W9,L525:277,W9,${carrier_fighter_${size}},W2,M320:240,W3,14
+      "-DLOG_LINES=menu open \"MISSILE LOADOUT\"|msg:8:FIGHTER LAUNCHED:|menu open \"SWITCH TO\" items 50"
+      "-DDUMP_LINES=player slot 1 \"FC-1\"" -DFRAME_MS=20 -DSHOT=424 -DFRAMES=427
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_weapon_readout_carrier_fighter_${size} PROPERTIES TIMEOUT 600)
 endforeach()
 # The instant-action list by keys: Enter takes the selected row.
 add_test(NAME headless_instant_action_keys

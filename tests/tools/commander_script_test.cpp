@@ -335,8 +335,8 @@ TEST_F(CommanderScript, SystemsAreDamagedAndRepairedAndCraftTakeMissions)
              system24 + "state 2 \"DAMAGED\" condition 21 start 20 target 80 from 20 minutes 35 of 36 kind 1",
              // the last system: other craft 15's hull
              std::string("system 736 definition 106 \"HULL/ARMOR\" state 1 \"OPERATIONAL\" condition 100"),
-             std::string("fighter-mission 2 1 \"INTERCEPT\" stores 83 83 83 83 83 83 9999 9999 9999 9999"),
-             std::string("fighter-mission 2 10 \"UNKNOWN\" stores 83 83 83 83 83 83 9999 9999 9999 9999"),
+             std::string("fighter-mission 2 1 \"INTERCEPT\" stores 269 269 269 269 269 269 9999 9999 9999 9999"),
+             std::string("fighter-mission 2 10 \"UNKNOWN\" stores 269 269 269 269 269 269 9999 9999 9999 9999"),
              std::string("fill-text 2 \"99% FULL\""),
              std::string("fill-text 2 \"FULL\""),
          })
