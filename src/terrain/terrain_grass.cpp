@@ -179,8 +179,22 @@ void TerrainEngine::DrawGrass()
     if (render && g.triangles > 0) {
         if (grass_program.program && grass_program.device == render) {
             render->SetVertexDeclaration(grass_program.declaration);
+            // Most of a blade's square is clear: a texel of alpha 0 blends to the pixel that was there, so the
+            // alpha test drops those fragments unseen, before the blend reads and writes the target. Near the
+            // eye the blades' squares cover the screen several times over. The test's states are put back after
+            // the draw (the trees' draw left it off).
+            std::uint32_t test = 0, func = kCmpGreater, ref = 0;
+            render->GetRenderState(kRsAlphaTestEnable, &test);
+            render->GetRenderState(kRsAlphaFunc, &func);
+            render->GetRenderState(kRsAlphaRef, &ref);
+            render->SetRenderState(kRsAlphaTestEnable, 1);
+            render->SetRenderState(kRsAlphaFunc, kCmpGreater);
+            render->SetRenderState(kRsAlphaRef, 0);
             d->DrawPrimitiveUPWithShader(g.vertices.data(), g.triangles, sizeof(TerrainVertex), grass_program.program,
                                          kPrimTriangleList);
+            render->SetRenderState(kRsAlphaTestEnable, test);
+            render->SetRenderState(kRsAlphaFunc, func);
+            render->SetRenderState(kRsAlphaRef, ref);
             g.drawn_triangles = g.triangles;
             terrain_triangles_drawn += static_cast<std::uint64_t>(g.triangles);
         }

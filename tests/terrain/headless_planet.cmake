@@ -10,14 +10,16 @@
 #     foot (draws and the pixels they cover a frame) within their bounds.
 #   MODE grass: the craft put at rest over the meadow west of the field (GROUND_AT, a point of the
 #     map), the commander steps out (Alt+E) into the grass below it and looks up by the mouse: the
-#     picture has the tufts at his feet, none of them standing up into the sky over him.
+#     picture has the tufts at his feet, none of them standing up into the sky over him, and the frame
+#     statistics of the run within their bounds.
 #   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
 #     planetfall starts by itself and moves it into the surface region. A short run gives the planet
 #     seen from orbit during the orbit entry, a long one the ground after the landing: the ship comes in
 #     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out, the ship holding
 #     its place while he is out; from the same hover Shift+9 takes the ship back to space.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE (REFERENCE_ORBIT for descent),
-# OUTPUT_DIR, MODE; optional OFFSET, REPEAT, GROUND_AT (grass).
+# OUTPUT_DIR, MODE; optional OFFSET, REPEAT, GROUND_AT (grass); MAX_DRAWS, MAX_SCREEN_HUNDREDTHS and
+# MAX_ANISOTROPIC_HUNDREDTHS (on_foot, grass).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
@@ -97,6 +99,30 @@ function(check_on_foot_on_surface dump)
   endif()
 endfunction()
 
+# A run's frames draw at most MAX_DRAWS draws a frame covering at most MAX_SCREEN_HUNDREDTHS hundredths
+# of a screen: more is a layer drawn twice, over the whole screen where a small area was meant, or
+# blended where it shows nothing. Of those pixels at most MAX_ANISOTROPIC_HUNDREDTHS of a screen come from
+# draws sampling with anisotropic filtering (the commander's model): the ground's layers taking the models'
+# filtering make many times that, each of their pixels, seen at a grazing angle, many samples on the
+# software rasterizer.
+function(check_frame_stats file what)
+  file(READ ${file} stats)
+  if(NOT stats MATCHES "^frames ([0-9]+) draws ([0-9]+) .* covered_pixels ([0-9]+) anisotropic_pixels ([0-9]+) ")
+    message(FATAL_ERROR "no frame statistics: ${stats}")
+  endif()
+  math(EXPR draws "${CMAKE_MATCH_2} / ${CMAKE_MATCH_1}")
+  math(EXPR hundredths "${CMAKE_MATCH_3} * 100 / ${CMAKE_MATCH_1} / (1024 * 768)")
+  math(EXPR anisotropic "${CMAKE_MATCH_4} * 100 / ${CMAKE_MATCH_1} / (1024 * 768)")
+  message(STATUS "${what}: ${draws} draws a frame covering ${hundredths} hundredths of a screen, "
+    "${anisotropic} of them sampled anisotropically")
+  if(draws GREATER ${MAX_DRAWS} OR hundredths GREATER ${MAX_SCREEN_HUNDREDTHS}
+     OR anisotropic GREATER ${MAX_ANISOTROPIC_HUNDREDTHS})
+    message(FATAL_ERROR "${what} a frame draws ${draws} draws covering ${hundredths} hundredths of a screen, "
+      "${anisotropic} of them sampled anisotropically (at most ${MAX_DRAWS}, ${MAX_SCREEN_HUNDREDTHS} and "
+      "${MAX_ANISOTROPIC_HUNDREDTHS})")
+  endif()
+endfunction()
+
 if(MODE STREQUAL "surface")
   run_restored(${WORK_DIR}/first 600 590)
   check_on_surface(${WORK_DIR}/first/end.txt)
@@ -150,30 +176,12 @@ elseif(MODE STREQUAL "on_foot")
       endif()
     endforeach()
   endforeach()
-  # On foot a frame draws at most MAX_DRAWS draws covering at most MAX_SCREENS screens: more is a layer
-  # drawn twice or over the whole screen where a small area was meant. Of those pixels at most
-  # MAX_ANISOTROPIC_HUNDREDTHS of a screen come from draws sampling with anisotropic filtering (the
-  # commander's model): the ground's layers taking the models' filtering make many times that, each of
-  # their pixels, seen at a grazing angle, many samples on the software rasterizer.
-  file(READ ${WORK_DIR}/field/stats.txt stats)
-  if(NOT stats MATCHES "^frames ([0-9]+) draws ([0-9]+) .* covered_pixels ([0-9]+) anisotropic_pixels ([0-9]+) ")
-    message(FATAL_ERROR "no frame statistics: ${stats}")
-  endif()
-  math(EXPR draws "${CMAKE_MATCH_2} / ${CMAKE_MATCH_1}")
-  math(EXPR hundredths "${CMAKE_MATCH_3} * 100 / ${CMAKE_MATCH_1} / (1024 * 768)")
-  math(EXPR anisotropic "${CMAKE_MATCH_4} * 100 / ${CMAKE_MATCH_1} / (1024 * 768)")
-  message(STATUS "on foot: ${draws} draws a frame covering ${hundredths} hundredths of a screen, "
-    "${anisotropic} of them sampled anisotropically")
-  if(draws GREATER ${MAX_DRAWS} OR hundredths GREATER ${MAX_SCREEN_HUNDREDTHS}
-     OR anisotropic GREATER ${MAX_ANISOTROPIC_HUNDREDTHS})
-    message(FATAL_ERROR "on foot a frame draws ${draws} draws covering ${hundredths} hundredths of a screen, "
-      "${anisotropic} of them sampled anisotropically (at most ${MAX_DRAWS}, ${MAX_SCREEN_HUNDREDTHS} and "
-      "${MAX_ANISOTROPIC_HUNDREDTHS})")
-  endif()
+  check_frame_stats(${WORK_DIR}/field/stats.txt "on foot")
 elseif(MODE STREQUAL "grass")
   run_restored(${WORK_DIR}/grass 75 70 "W20,218,W40,M320:200,W5")
   check_on_foot_on_surface(${WORK_DIR}/grass/end.txt)
   compare_picture(${REFERENCE} ${WORK_DIR}/grass/shot.png)
+  check_frame_stats(${WORK_DIR}/grass/stats.txt "in the grass")
 else()
   # From orbit: near the end of the orbit entry the chase camera has swung round to the planet below
   # the capital ship, which is still in Tarsis.
