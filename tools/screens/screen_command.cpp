@@ -1,6 +1,7 @@
 // screen: a front-end screen run headless in a game directory, pass by pass, with scripted mouse, keys
 // and typed text; location: where the commander is, as a screen resolves it before it runs.
 #include "tools/crew/commander_helpers.h"
+#include "platform/render/render_device_factory.h"
 #include "tools/models/render_model.h"
 #include "tools/screens/screen_config.h"
 #include "tools/screens/screen_logistix.h"
@@ -619,6 +620,9 @@ int tool_screen(const ToolArgs& args)
     screen_height = o.size_height;
     screen_offset_x = (o.size_width - 640) / 2;
     screen_offset_y = (o.size_height - 480) / 2;
+    // A run that saves no picture draws on the recording device: every call acts on its state and CPU
+    // copies as on OpenGL, without a GL context or a rasterised pixel.
+    render_device_factory = o.png.empty() ? platform_create_recording_render_device : platform_create_render_device;
     auto device = std::make_unique<GfxDevice>(0);
     gfx_device = device.get();
     device->SetDisplaySettings(1, o.size_width, o.size_height, 32, 2, 0);
@@ -777,6 +781,7 @@ int tool_screen(const ToolArgs& args)
     device->Shutdown();
     device.reset();
     gfx_device = nullptr;
+    render_device_factory = platform_create_render_device;
     game_config.ReleaseInputDevices();
     screen_width = saved_w;
     screen_height = saved_h;
