@@ -878,8 +878,8 @@ TEST_F(CommanderScript, LogistixRepairOrdersCargoPodAndWeaponLoading)
           "component 2 item 96 \"ARMOR REPAIR UNIT\" need 1 stock 10 FFFFFF00", "engineers 0 10", "engineers 1 9",
           // Food rations take 5 units each: all 20 go into the pod, one comes back; discarding loses the rest.
           "moved 20 quantity 20 stores 0 pod-load 100", "moved -1 quantity 19 stores 1 pod-load 95", "pod-load 0",
-          "count 1", "free 1", "quantity 2 slots 260 260 84 85 86 0 0 0 0 0",
-          "quantity 1 slots 9999 260 84 85 86 0 0 0 0 0"})
+          "count 1", "free 5", "quantity 2 slots 260 260 269 269 277 277 9999 9999 9999 9999",
+          "quantity 1 slots 9999 260 269 269 277 277 9999 9999 9999 9999"})
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
     EXPECT_NE(r.out.find("schedule \"SCHEDULED\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("schedule \"SUSPENDED\""), std::string::npos) << r.out;
