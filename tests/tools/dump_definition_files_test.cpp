@@ -39,7 +39,7 @@ TEST(DumpDefinitionFiles, PrintsEveryKindOfTheDemo)
         {"assets", "fc=Raptor,Raptor,Lance,Lance sc=Shuttle,Shuttle oc=\n", 4},
         {"systems", "106 name=HULL/ARMOR fields=", 107},
         {"items", "25 name=MEDPAK category=MEDICAL price=150", 462},
-        {"loadouts", "0 items=84,84,84,84,83,83,9999,9999,9999,9999\n", 1},
+        {"loadouts", "0 items=277,277,277,277,269,269,9999,9999,9999,9999\n", 1},
         {"itemmgr", "3 model=m310.3d item=319 ", 37},
         {"fpgear", "career=COMMANDER profile=Sidearm standard=medpak:2x25;rations:2x26 ", 1},
         {"bases", "3 name=TARSIS DOCK location=TARSISZ race=TERRAN affiliation=EARTHCOM ", 1},
