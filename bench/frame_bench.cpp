@@ -103,7 +103,7 @@ double frame_ms(int first_frame, const char* keys)
 
 // What a run drew up to its frame limit.
 struct DrawStats {
-    double draws = 0.0, passes = 0.0, pass_ms = 0.0, covered = 0.0;
+    double draws = 0.0, passes = 0.0, pass_ms = 0.0, covered = 0.0, shaded = 0.0;
 };
 
 DrawStats draw_stats(int frames, const char* keys)
@@ -114,10 +114,12 @@ DrawStats draw_stats(int frames, const char* keys)
     long counted = 0;
     unsigned long long draws = 0;
     long passes = 0;
-    unsigned long long covered = 0;
+    unsigned long long covered = 0, anisotropic = 0, shaded = 0;
     std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f || std::fscanf(f, "frames %ld draws %llu full_screen_passes %ld full_screen_ms %lf covered_pixels %llu",
-                          &counted, &draws, &passes, &s.pass_ms, &covered) != 5) {
+    if (!f || std::fscanf(f,
+                          "frames %ld draws %llu full_screen_passes %ld full_screen_ms %lf covered_pixels %llu "
+                          "anisotropic_pixels %llu shaded_pixels %llu",
+                          &counted, &draws, &passes, &s.pass_ms, &covered, &anisotropic, &shaded) != 7) {
         std::fprintf(stderr, "bench_frame: the game wrote no frame statistics\n");
         std::exit(1);
     }
@@ -125,6 +127,7 @@ DrawStats draw_stats(int frames, const char* keys)
     s.draws = static_cast<double>(draws);
     s.passes = static_cast<double>(passes);
     s.covered = static_cast<double>(covered);
+    s.shaded = static_cast<double>(shaded);
     return s;
 }
 
@@ -136,7 +139,7 @@ DrawStats frame_draws(int first_frame, const char* keys)
     const DrawStats b = draw_stats(first_frame + long_run, keys);
     const double n = long_run - short_run;
     return {(b.draws - a.draws) / n, (b.passes - a.passes) / n, (b.pass_ms - a.pass_ms) / n,
-            (b.covered - a.covered) / n};
+            (b.covered - a.covered) / n, (b.shaded - a.shaded) / n};
 }
 
 } // namespace
@@ -244,8 +247,8 @@ int main()
     const double surface = surface_runs[0].ms;
     const double screen = 1024.0 * 768.0;
     for (const SurfaceRun& r : surface_runs)
-        std::printf("planet surface %s, a frame: %.2f ms, %.1f draws covering %.2f screens\n", r.name, r.ms,
-                    r.stats.draws, r.stats.covered / screen);
+        std::printf("planet surface %s, a frame: %.2f ms, %.1f draws covering %.2f screens, shading %.2f\n", r.name,
+                    r.ms, r.stats.draws, r.stats.covered / screen, r.stats.shaded / screen);
     std::printf("frame at 1024x768 (ms): planet surface in the craft %.2f, demo scenario in space %.2f, ratio %.2f "
                 "(target 3: %s)\n",
                 surface, scenario, scenario > 0.0 ? surface / scenario : 0.0,

@@ -304,12 +304,13 @@ void write_frame_stats()
     auto* gl_device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr);
     const unsigned long long covered = gl_device ? gl_device->CoveredPixels() : 0;
     const unsigned long long anisotropic = gl_device ? gl_device->AnisotropicPixels() : 0;
-    char line[240];
+    const unsigned long long shaded = gl_device ? gl_device->ShadedPixels() : 0;
+    char line[280];
     std::snprintf(line, sizeof line,
                   "frames %ld draws %llu full_screen_passes %ld full_screen_ms %.3f covered_pixels %llu "
-                  "anisotropic_pixels %llu refused_draws %llu",
+                  "anisotropic_pixels %llu shaded_pixels %llu refused_draws %llu",
                   frames, static_cast<unsigned long long>(device ? device->DrawCount() : 0), passes.passes,
-                  passes.seconds * 1000.0, covered, anisotropic,
+                  passes.seconds * 1000.0, covered, anisotropic, shaded,
                   static_cast<unsigned long long>(device ? device->RefusedDrawCount() : 0));
     std::string text = line;
     if (device && device->RefusedDrawCount() > 0) text += " first " + device->FirstRefusedDraw();

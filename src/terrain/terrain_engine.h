@@ -165,6 +165,8 @@ class TerrainEngine {
     // Grass, trees and flocks around the viewer (terrain/terrain_grass.cpp, terrain/terrain_trees.cpp,
     // terrain/terrain_flocks.cpp), drawn in the order trees, flocks, grass.
     void InitGrass();
+    void FitGrassTemplates();
+    void FitTreeTemplates();
     void PlaceGrassBlade(GrassBlade& blade, int mode);
     void DrawGrass();
     void ReleaseGrass();

@@ -9,12 +9,18 @@
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr float cell_units = 800.0f;
 constexpr float grass_height_limit = 30.0f;
+// The mip levels a blade's cut quad draws exactly as the whole one. The device samples levels above 3 only
+// for a blade under 8 pixels tall on the screen: the faint blur those would add beyond the cut is left out.
+constexpr int grass_exact_levels = 3;
+// The grass program's fade: a blade's alpha falls from 1 at depth 1 / grass_fade to 0 at 2 / grass_fade.
+constexpr float grass_fade = 0.1f;
 
 // Shifts a cell-relative coordinate by a cell when the viewer's cell changed, then wraps it into the
 // square of `half` around the viewer's place in its cell; true when it wrapped.
@@ -51,17 +57,7 @@ void TerrainEngine::InitGrass()
     CreateGrassProgram();
     GrassState& g = grass;
     g.texture = -1;
-    static constexpr float offsets[4][2] = {{-0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.0f}, {-0.5f, 0.0f}};
-    for (int i = 0; i < 16; ++i)
-        for (int corner = 0; corner < 4; ++corner) {
-            TerrainVertex& v = g.templates[static_cast<std::size_t>(i)].vertices[corner];
-            v = TerrainVertex{};
-            v.colour = 0xFFFFFFFFu;
-            v.tu = mask_uv_table[i][0][corner][0];
-            v.tv = mask_uv_table[i][0][corner][1];
-            v.tu2 = offsets[corner][0];
-            v.tv2 = offsets[corner][1];
-        }
+    FitGrassTemplates();
     g.blades.assign(grass_blade_count, GrassBlade{});
     for (int i = 0; i < grass_blade_count; ++i) {
         GrassBlade& b = g.blades[static_cast<std::size_t>(i)];
@@ -78,6 +74,35 @@ void TerrainEngine::InitGrass()
     g.vertices.assign(static_cast<std::size_t>(grass_blade_count) * 6, TerrainVertex{});
     g.triangles = g.drawable = g.drawn_triangles = 0;
     g.last_cell_x = g.last_cell_z = 0;
+}
+
+// Most of a grass cell is clear above its blades: each template's quad ends where its texture stops drawing,
+// so the device shades no fragment there that the alpha test would drop.
+void TerrainEngine::FitGrassTemplates()
+{
+    for (int i = 0; i < 16; ++i) {
+        GrassTemplate& t = grass.templates[static_cast<std::size_t>(i)];
+        float uv[4][2];
+        for (int corner = 0; corner < 4; ++corner)
+            for (int k = 0; k < 2; ++k) uv[corner][k] = mask_uv_table[i][0][corner][k];
+        t = GrassTemplate{};
+        if (grass.texture != -1) {
+            // Only the top: the blades fill their cells' width, where a coarse level also blurs the
+            // neighbouring cells' blades in.
+            BillboardExtent e = BillboardDrawnExtent(grass.texture, uv, grass_exact_levels);
+            e.left = 0.0f;
+            e.right = 1.0f;
+            CutBillboard(e, uv, t.offsets);
+        }
+        for (int corner = 0; corner < 4; ++corner) {
+            TerrainVertex& v = t.vertices[corner];
+            v.colour = 0xFFFFFFFFu;
+            v.tu = uv[corner][0];
+            v.tv = uv[corner][1];
+            v.tu2 = t.offsets[corner][0];
+            v.tv2 = t.offsets[corner][1];
+        }
+    }
 }
 
 void TerrainEngine::PlaceGrassBlade(GrassBlade& blade, int mode)
@@ -108,7 +133,10 @@ void TerrainEngine::DrawGrass()
     if (!climate_tree_set || g.blades.empty()) return;
     GfxDevice* d = gfx_device;
     if (d) {
-        if (g.texture == -1) g.texture = TerrainLoadAlphaTexture("grass01.tga", 0);
+        if (g.texture == -1) {
+            g.texture = TerrainLoadAlphaTexture("grass01.tga", 0);
+            FitGrassTemplates();
+        }
         SetCommonStates(11);
         d->SetState(kStateAlphaBlend, 1);
         d->SetState(kStateSrcBlend, kBlendSrcAlpha);
@@ -129,27 +157,49 @@ void TerrainEngine::DrawGrass()
         if (b.needs_placement) PlaceGrassBlade(b, 0);
     }
 
+    // A blade fades out with its depth in view, to alpha 0 at 2 / grass_fade: one whose every corner lies
+    // beyond that draws nothing and is not handed to the device. The program takes each corner's depth
+    // before the wind's sway: it lies within the depth's gradient times the corner's offset of the base
+    // point's.
+    float depth_row[4] = {};
+    float depth_gradient = 0.0f;
+    const bool fade_cull = d && d->render();
+    if (fade_cull) {
+        RenderMatrix view, projection;
+        d->render()->GetTransform(kTransformView, &view);
+        d->render()->GetTransform(kTransformProjection, &projection);
+        const RenderMatrix vp = render_matrix_multiply(view, projection);
+        for (int c = 0; c < 4; ++c) depth_row[c] = vp.at(c, 3);
+        depth_gradient = std::sqrt(depth_row[0] * depth_row[0] + depth_row[1] * depth_row[1] + depth_row[2] * depth_row[2]);
+    }
+    const float faded_depth = 2.0f / grass_fade;
+
     static constexpr int order[6] = {0, 1, 2, 0, 2, 3};
     std::size_t n = 0;
     g.triangles = g.drawable = 0;
     for (const GrassBlade& b : g.blades) {
         if (!b.drawable) continue;
         ++g.drawable;
+        g.triangles += 2;
         const GrassTemplate& t = g.templates[static_cast<std::size_t>(b.template_index & 15)];
-        const float h = b.size / 2.0f;
-        const float corner_offsets[6][2] = {{-h, b.size}, {h, b.size}, {h, 0.0f}, {-h, b.size}, {h, 0.0f}, {-h, 0.0f}};
+        if (fade_cull) {
+            const float depth = b.x * depth_row[0] + b.y * depth_row[1] - b.z * depth_row[2] + depth_row[3];
+            float reach = 0.0f;
+            for (const auto& o : t.offsets) reach = std::max(reach, std::sqrt(o[0] * o[0] + o[1] * o[1]));
+            if (depth - depth_gradient * reach * b.size > faded_depth) continue;
+        }
         for (int k = 0; k < 6; ++k) {
             TerrainVertex v = t.vertices[order[k]];
             v.x = b.x;
             v.y = b.y;
             v.z = -b.z;
             v.colour = 0xFFFF0000u;
-            v.tu2 = corner_offsets[k][0];
-            v.tv2 = corner_offsets[k][1];
+            v.tu2 = t.offsets[order[k]][0] * b.size;
+            v.tv2 = t.offsets[order[k]][1] * b.size;
             g.vertices[n++] = v;
         }
-        g.triangles += 2;
     }
+    const std::int32_t handed = static_cast<std::int32_t>(n / 3);
 
     // The blades now stand where the viewer's cell is: later moves are counted from it, drawn or not.
     g.last_cell_x = viewer_cell_x;
@@ -173,10 +223,10 @@ void TerrainEngine::DrawGrass()
     d->SetTextureStageState(1, kTssAlphaOp, kTopModulate);
     d->SetTextureStageState(1, kTssAlphaArg1, kTaDiffuse);
     d->SetTextureStageState(1, kTssAlphaArg2, kTaCurrent);
-    SetGrassConstants(0.1f);
+    SetGrassConstants(grass_fade);
     TerrainSetTexture(g.texture, 0);
     RenderDevice* render = d->render();
-    if (render && g.triangles > 0) {
+    if (render && handed > 0) {
         if (grass_program.program && grass_program.device == render) {
             render->SetVertexDeclaration(grass_program.declaration);
             // Most of a blade's square is clear: a texel of alpha 0 blends to the pixel that was there, so the
@@ -190,13 +240,13 @@ void TerrainEngine::DrawGrass()
             render->SetRenderState(kRsAlphaTestEnable, 1);
             render->SetRenderState(kRsAlphaFunc, kCmpGreater);
             render->SetRenderState(kRsAlphaRef, 0);
-            d->DrawPrimitiveUPWithShader(g.vertices.data(), g.triangles, sizeof(TerrainVertex), grass_program.program,
+            d->DrawPrimitiveUPWithShader(g.vertices.data(), handed, sizeof(TerrainVertex), grass_program.program,
                                          kPrimTriangleList);
             render->SetRenderState(kRsAlphaTestEnable, test);
             render->SetRenderState(kRsAlphaFunc, func);
             render->SetRenderState(kRsAlphaRef, ref);
-            g.drawn_triangles = g.triangles;
-            terrain_triangles_drawn += static_cast<std::uint64_t>(g.triangles);
+            g.drawn_triangles = handed;
+            terrain_triangles_drawn += static_cast<std::uint64_t>(handed);
         }
     }
     d->PopState(kStateCullMode);

@@ -75,22 +75,9 @@ void TerrainEngine::InitTrees()
     TreeState& t = trees;
     t.texture = -1;
     t.templates.clear();
-    for (const TreeKind* kind = tree_kinds.tree_kinds_head; kind; kind = kind->next) {
-        TreeTemplate& templ = t.templates.emplace_back();
-        templ.kind = kind;
-        const int cell = std::clamp(kind->atlas_cell, 0, 20);
-        const float s = kind->tree_size;
-        const float offsets[4][2] = {{-s / 2.0f, s}, {s / 2.0f, s}, {s / 2.0f, 0.0f}, {-s / 2.0f, 0.0f}};
-        for (int corner = 0; corner < 4; ++corner) {
-            TerrainVertex& v = templ.vertices[corner];
-            v = TerrainVertex{};
-            v.colour = 0xFFFFFFFFu;
-            v.tu = mask_uv_table[cell][0][corner][0];
-            v.tv = mask_uv_table[cell][0][corner][1];
-            v.tu2 = offsets[corner][0];
-            v.tv2 = offsets[corner][1];
-        }
-    }
+    for (const TreeKind* kind = tree_kinds.tree_kinds_head; kind; kind = kind->next)
+        t.templates.emplace_back().kind = kind;
+    FitTreeTemplates();
     const int n = static_cast<int>(t.templates.size());
     t.trees.assign(tree_count, Tree{});
     for (Tree& tree : t.trees) {
@@ -120,6 +107,31 @@ void TerrainEngine::InitTrees()
     hooks.restore = trees_device_restore;
     gfx_device_set_client(GfxDeviceClient::TerrainTrees, hooks);
     CreateTreeBuffer();
+}
+
+// A tree's square of the atlas is clear beside its crown and trunk: once the texture is read, each
+// template's quad is cut to where the texture draws, so the device shades no fragment there that the
+// alpha test would drop. Trees are drawn far off, on coarse levels: the cut is exact to level 3.
+void TerrainEngine::FitTreeTemplates()
+{
+    for (TreeTemplate& templ : trees.templates) {
+        const int cell = templ.kind ? std::clamp(templ.kind->atlas_cell, 0, 20) : 0;
+        const float s = templ.kind ? templ.kind->tree_size : 0.0f;
+        float offsets[4][2] = {{-s / 2.0f, s}, {s / 2.0f, s}, {s / 2.0f, 0.0f}, {-s / 2.0f, 0.0f}};
+        float uv[4][2];
+        for (int corner = 0; corner < 4; ++corner)
+            for (int k = 0; k < 2; ++k) uv[corner][k] = mask_uv_table[cell][0][corner][k];
+        if (trees.texture != -1) CutBillboard(BillboardDrawnExtent(trees.texture, uv, 3), uv, offsets);
+        for (int corner = 0; corner < 4; ++corner) {
+            TerrainVertex& v = templ.vertices[corner];
+            v = TerrainVertex{};
+            v.colour = 0xFFFFFFFFu;
+            v.tu = uv[corner][0];
+            v.tv = uv[corner][1];
+            v.tu2 = offsets[corner][0];
+            v.tv2 = offsets[corner][1];
+        }
+    }
 }
 
 void TerrainEngine::CreateTreeLight()
@@ -210,7 +222,13 @@ void TerrainEngine::DrawTrees()
     GfxDevice* d = gfx_device;
     if (d) {
         CreateTreeBuffer();
-        if (t.texture == -1) t.texture = TerrainLoadAlphaTexture("treeall01.tga", 0);
+        if (t.texture == -1) {
+            t.texture = TerrainLoadAlphaTexture("treeall01.tga", 0);
+            if (t.texture != -1) {
+                FitTreeTemplates();
+                t.rebuilt_once = false; // the trees' vertices are written anew with the cut quads
+            }
+        }
         d->SetTextureFactor(sky_colour);
     }
     const float above = viewer_y - ground_height;

@@ -6,6 +6,7 @@
 #include "terrain/terrain_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -178,4 +179,94 @@ void TextureWritePixelsWrapped(int id, const std::uint32_t* pixels)
         for (int c = 0; c < t.width; ++c)
             put_pixel(row, c, t.format, pixels[((r + z0) & 255) * 256 + ((c + x0) & 255)]);
     }
+}
+
+BillboardExtent AlphaDrawnExtent(const std::vector<std::uint8_t>& alpha, int width, int height,
+                                 const float (&uv)[4][2], int level)
+{
+    BillboardExtent whole;
+    if (width <= 0 || height <= 0 || alpha.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return whole;
+    // The axis the height runs along: each side's top and bottom corners differ on it alone.
+    int axis = -1;
+    for (int a = 0; a < 2; ++a) {
+        const int o = 1 - a;
+        if (uv[0][a] != uv[3][a] && uv[0][a] == uv[1][a] && uv[3][a] == uv[2][a] && uv[0][o] == uv[3][o] &&
+            uv[1][o] == uv[2][o] && uv[0][o] != uv[1][o])
+            axis = a;
+    }
+    if (axis < 0) return whole;
+    const int other = 1 - axis;
+    const float size[2] = {static_cast<float>(width), static_cast<float>(height)};
+    const float top = uv[0][axis] * size[axis], base = uv[3][axis] * size[axis];
+    const float left = uv[0][other] * size[other], right = uv[1][other] * size[other];
+    const int i0 = static_cast<int>(std::floor(std::min(top, base))), i1 = static_cast<int>(std::ceil(std::max(top, base)));
+    const int j0 = static_cast<int>(std::floor(std::min(left, right))), j1 = static_cast<int>(std::ceil(std::max(left, right)));
+    // A texel of the coarsest level is sampled up to one of its own widths from its centre; a finer one reaches
+    // less far. Along each axis: the lowest and highest coordinates a drawn texel can colour.
+    const float block = static_cast<float>(1 << std::clamp(level, 0, 15));
+    float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY}; // along the height, across
+    for (int i = i0; i < i1; ++i)
+        for (int j = j0; j < j1; ++j) {
+            const int x = axis == 0 ? i : j, y = axis == 0 ? j : i;
+            const int wx = (x % width + width) % width, wy = (y % height + height) % height;
+            if (alpha[static_cast<std::size_t>(wy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(wx)] == 0)
+                continue;
+            const int at[2] = {i, j};
+            for (int k = 0; k < 2; ++k) {
+                const float b = std::floor(static_cast<float>(at[k]) / block);
+                low[k] = std::min(low[k], (b - 0.5f) * block);
+                high[k] = std::max(high[k], (b + 1.5f) * block);
+            }
+        }
+    if (low[0] > high[0]) return BillboardExtent{0.0f, 0.0f, 1.0f};
+    const auto share = [](float v, float from, float to) { return std::clamp((v - from) / (to - from), 0.0f, 1.0f); };
+    BillboardExtent e;
+    e.top = share(top < base ? low[0] : high[0], base, top);
+    e.left = share(left < right ? low[1] : high[1], left, right);
+    e.right = share(left < right ? high[1] : low[1], left, right);
+    return e;
+}
+
+BillboardExtent BillboardDrawnExtent(int id, const float (&uv)[4][2], int level)
+{
+    LockedTexture t(id);
+    if (!t.bits || t.width <= 0 || t.height <= 0) return BillboardExtent{};
+    if (t.format != format_a8r8g8b8 && t.format != format_a4r4g4b4 && t.format != format_a1r5g5b5) return BillboardExtent{};
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height));
+    for (int r = 0; r < t.height; ++r) {
+        const std::uint8_t* row = t.bits + static_cast<std::ptrdiff_t>(r) * t.pitch;
+        for (int c = 0; c < t.width; ++c) {
+            std::uint8_t a;
+            if (t.format == format_a8r8g8b8) {
+                a = row[4 * c + 3];
+            } else {
+                std::uint16_t v;
+                std::memcpy(&v, row + 2 * c, 2);
+                a = static_cast<std::uint8_t>(t.format == format_a4r4g4b4 ? v >> 12 : v >> 15);
+            }
+            alpha[static_cast<std::size_t>(r) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(c)] = a;
+        }
+    }
+    return AlphaDrawnExtent(alpha, t.width, t.height, uv, level);
+}
+
+void CutBillboard(const BillboardExtent& extent, float (&uv)[4][2], float (&offset)[4][2])
+{
+    if (extent.top == 1.0f && extent.left == 0.0f && extent.right == 1.0f) return;
+    const float from_uv[4][2] = {{uv[0][0], uv[0][1]}, {uv[1][0], uv[1][1]}, {uv[2][0], uv[2][1]}, {uv[3][0], uv[3][1]}};
+    const float from_offset[4][2] = {{offset[0][0], offset[0][1]}, {offset[1][0], offset[1][1]},
+                                     {offset[2][0], offset[2][1]}, {offset[3][0], offset[3][1]}};
+    // A point of the quad by its shares across (from the left) and up (from the base).
+    const auto at = [](const float (&c)[4][2], float across, float up, int k) {
+        const float bottom = c[3][k] + (c[2][k] - c[3][k]) * across;
+        const float top = c[0][k] + (c[1][k] - c[0][k]) * across;
+        return bottom + (top - bottom) * up;
+    };
+    const float corner[4][2] = {{extent.left, extent.top}, {extent.right, extent.top}, {extent.right, 0.0f}, {extent.left, 0.0f}};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 2; ++k) {
+            uv[i][k] = at(from_uv, corner[i][0], corner[i][1], k);
+            offset[i][k] = at(from_offset, corner[i][0], corner[i][1], k);
+        }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // The texture helpers all terrain passes share, over the graphics device. Texture ids are the device's
 // (-1: none). Every helper does nothing (and answers -1 or 0) without a graphics device.
@@ -26,3 +27,23 @@ std::uint32_t TextureAverageColour(int id, int x, int y, int width, int height);
 void TextureWritePixels(int id, const std::uint32_t* pixels);
 // Writes a 256 x 256 picture scrolled so that it is centred on the terrain window's origin cell.
 void TextureWritePixelsWrapped(int id, const std::uint32_t* pixels);
+
+// The part of a billboard's quad its texture can draw in: the share of its height from the base, and the
+// shares of its width from its left side, beyond which every texel that filtering reaches is clear
+// (alpha 0), at every mip level up to `level` (a box-filtered chain, sampled bilinearly between levels). A
+// quad cut to it draws the same picture wherever the device samples those levels; at coarser levels only
+// the faint blur of the cut-off edges, and of the neighbouring cells of an atlas, is left out.
+struct BillboardExtent {
+    float top = 1.0f;   // 0 when the cell draws nothing
+    float left = 0.0f;  // from the left side
+    float right = 1.0f; // from the left side
+};
+// `uv` holds the quad's corners top-left, top-right, bottom-right, bottom-left; the quad must lie along the
+// texture's axes, else (or when the texture cannot be read) the answer is the whole quad.
+BillboardExtent BillboardDrawnExtent(int id, const float (&uv)[4][2], int level);
+// The same over a plane of alpha values, one byte a texel, rows of `width`.
+BillboardExtent AlphaDrawnExtent(const std::vector<std::uint8_t>& alpha, int width, int height,
+                                 const float (&uv)[4][2], int level);
+// A billboard template's corners (top-left, top-right, bottom-right, bottom-left: their uv and their
+// offsets from the base point, x across and y up) cut to `extent`.
+void CutBillboard(const BillboardExtent& extent, float (&uv)[4][2], float (&offset)[4][2]);

@@ -19,7 +19,10 @@ inline constexpr int grass_blade_count = 3000;
 inline constexpr float grass_half_side = 30.0f;
 
 struct GrassTemplate {
-    TerrainVertex vertices[4];
+    TerrainVertex vertices[4]; // top-left, top-right, bottom-right, bottom-left
+    // The corners' offsets from the base point for a blade of size 1 (x across, y up): the whole square
+    // until the texture is read, then cut to the part the texture draws in, the uv with them.
+    float offsets[4][2] = {{-0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.0f}, {-0.5f, 0.0f}};
 };
 
 struct GrassBlade {

@@ -19,7 +19,8 @@
 #     its place while he is out; from the same hover Shift+9 takes the ship back to space.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE (REFERENCE_ORBIT for descent),
 # OUTPUT_DIR, MODE; optional OFFSET, REPEAT, GROUND_AT (grass); MAX_DRAWS, MAX_SCREEN_HUNDREDTHS and
-# MAX_ANISOTROPIC_HUNDREDTHS (on_foot, grass).
+# MAX_ANISOTROPIC_HUNDREDTHS (on_foot, grass); MAX_SHADED_HUNDREDTHS (grass: the pixels the fragment
+# programs ran for, those the alpha test dropped included).
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
@@ -110,6 +111,7 @@ function(check_frame_stats file what)
   if(NOT stats MATCHES "^frames ([0-9]+) draws ([0-9]+) .* covered_pixels ([0-9]+) anisotropic_pixels ([0-9]+) ")
     message(FATAL_ERROR "no frame statistics: ${stats}")
   endif()
+  set(frames ${CMAKE_MATCH_1})
   math(EXPR draws "${CMAKE_MATCH_2} / ${CMAKE_MATCH_1}")
   math(EXPR hundredths "${CMAKE_MATCH_3} * 100 / ${CMAKE_MATCH_1} / (1024 * 768)")
   math(EXPR anisotropic "${CMAKE_MATCH_4} * 100 / ${CMAKE_MATCH_1} / (1024 * 768)")
@@ -120,6 +122,16 @@ function(check_frame_stats file what)
     message(FATAL_ERROR "${what} a frame draws ${draws} draws covering ${hundredths} hundredths of a screen, "
       "${anisotropic} of them sampled anisotropically (at most ${MAX_DRAWS}, ${MAX_SCREEN_HUNDREDTHS} and "
       "${MAX_ANISOTROPIC_HUNDREDTHS})")
+  endif()
+  if(DEFINED MAX_SHADED_HUNDREDTHS)
+    if(NOT stats MATCHES " shaded_pixels ([0-9]+) ")
+      message(FATAL_ERROR "no shaded pixels in the frame statistics: ${stats}")
+    endif()
+    math(EXPR shaded "${CMAKE_MATCH_1} * 100 / ${frames} / (1024 * 768)")
+    message(STATUS "${what}: ${shaded} hundredths of a screen shaded a frame")
+    if(shaded GREATER ${MAX_SHADED_HUNDREDTHS})
+      message(FATAL_ERROR "${what} a frame shades ${shaded} hundredths of a screen (at most ${MAX_SHADED_HUNDREDTHS})")
+    endif()
   endif()
 endfunction()
 

@@ -171,7 +171,7 @@ const Picture pictures[] = {
       "pass clouds triangles=2",
       "pass trees triangles=0",
       "pass flocks triangles=0",
-      "pass grass triangles=6000"}},
+      "pass grass triangles=4428"}},
     // 150 units over a beach with shore tiles, looking out to sea at minute 360: the dawn dome,
     // both water grids, the clouds and the far terrain.
     {"sky_dawn", 2048000.0, 150.0, 2083200.0, 180.0f, -8.0f, 360, nullptr,
@@ -311,7 +311,7 @@ const Picture pictures[] = {
       "pass clouds triangles=2",
       "pass trees triangles=4862",
       "pass flocks triangles=0",
-      "pass grass triangles=6000"}},
+      "pass grass triangles=5380"}},
 };
 
 // The midnight picture once more, drawn after a frame and a lost and reset device: the sky with its
@@ -349,7 +349,7 @@ std::vector<Picture> all_pictures()
                    "pass clouds triangles=2",
                    "pass trees triangles=2702",
                    "pass flocks triangles=0",
-                   "pass grass triangles=3030"}};
+                   "pass grass triangles=2926"}};
     coast.width = 1024, coast.height = 768;
     all.push_back(coast);
     return all;

@@ -48,11 +48,14 @@ set_tests_properties(headless_planet_on_foot PROPERTIES TIMEOUT 900)
 # On foot in the meadow west of the landing field at 09:00 local time, looking up: grass at his feet only.
 # The run's frames draw about 64 draws covering some 3.3 screens; the grass blended over the whole of each
 # blade's square, clear texels and all, made that 5.9 screens (4 screens a frame on foot in the grass).
+# They shade some 6.6 screens, the clear texels the alpha test drops included; the grass and tree squares
+# drawn whole, and the grass beyond its fade drawn, made that 8.5.
 add_test(NAME headless_planet_grass
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_planet_grass -DMODE=grass -DOFFSET=108
     -DGROUND_AT=-513400,1741300,3300 -DMAX_DRAWS=80 -DMAX_SCREEN_HUNDREDTHS=400 -DMAX_ANISOTROPIC_HUNDREDTHS=10
+    -DMAX_SHADED_HUNDREDTHS=720
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/terrain/reference/on_foot_grass_1024x768.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -P ${CMAKE_CURRENT_SOURCE_DIR}/terrain/headless_planet.cmake)
 set_tests_properties(headless_planet_grass PROPERTIES TIMEOUT 900)

@@ -6,10 +6,13 @@
 #include "gfx/gfx_test_device.h"
 #include "terrain/terrain_detail.h"
 #include "terrain/terrain_engine.h"
+#include "terrain/texture_helpers.h"
 #include "terrain/vertex_programs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -198,7 +201,125 @@ TEST_F(Vegetation, WithoutATreeSetTheGrassDoesNothingAtAll)
     EXPECT_EQ(engine_.grass.texture, -1);
 }
 
+// The part of a billboard's quad its texture can draw in, from the base up and from the left side across;
+// a texel of a level-L chain is sampled up to one of its own widths (2^L) from its centre.
+TEST(BillboardDrawnExtent, EndsWhereTheLastDrawnTexelCanStillBeSampled)
+{
+    constexpr int w = 16;
+    using Quad = std::array<std::array<float, 2>, 4>;
+    const Quad down{{{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}}}; // height along u, top at u 0
+    const Quad up{{{1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}}};   // top at u 1
+    const Quad along_v{{{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}};
+    const Quad skewed{{{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}}};
+    struct Case {
+        const char* what;
+        Quad quad;
+        int first, last;      // the drawn texels along the height axis (none when first > last)
+        int across0, across1; // and across it
+        int level;
+        BillboardExtent extent;
+        bool along_v = false;
+    };
+    const Case cases[] = {
+        {"drawn from u 9 down, bilinear only", down, 9, 15, 4, 11, 0, {7.5f / 16.0f, 3.5f / 16.0f, 12.5f / 16.0f}},
+        {"the same under two levels of 2 and 4 texels", down, 9, 15, 4, 11, 2, {10.0f / 16.0f, 2.0f / 16.0f, 14.0f / 16.0f}},
+        {"a coarse level reaches every side", down, 9, 15, 4, 11, 4, {1.0f, 0.0f, 1.0f}},
+        {"top at u 1, drawn below u 6", up, 0, 5, 6, 9, 0, {6.5f / 16.0f, 5.5f / 16.0f, 10.5f / 16.0f}},
+        {"top at u 1, two levels", up, 0, 5, 6, 9, 1, {7.0f / 16.0f, 5.0f / 16.0f, 11.0f / 16.0f}},
+        {"height along v, drawn from v 12 down", along_v, 12, 15, 0, 15, 0, {4.5f / 16.0f, 0.0f, 1.0f}, true},
+        {"nothing drawn", down, 1, 0, 4, 11, 0, {0.0f, 0.0f, 1.0f}},
+        {"drawn at the very top", down, 0, 15, 0, 15, 0, {1.0f, 0.0f, 1.0f}},
+        {"not along the axes", skewed, 9, 15, 4, 11, 0, {1.0f, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> alpha(w * w, 0);
+        for (int i = c.first; i <= c.last; ++i)
+            for (int j = c.across0; j <= c.across1; ++j) alpha[static_cast<std::size_t>(c.along_v ? i * w + j : j * w + i)] = 255;
+        float uv[4][2];
+        for (int k = 0; k < 4; ++k)
+            for (int a = 0; a < 2; ++a) uv[k][a] = c.quad[static_cast<std::size_t>(k)][static_cast<std::size_t>(a)];
+        const BillboardExtent e = AlphaDrawnExtent(alpha, w, w, uv, c.level);
+        EXPECT_FLOAT_EQ(e.top, c.extent.top);
+        EXPECT_FLOAT_EQ(e.left, c.extent.left);
+        EXPECT_FLOAT_EQ(e.right, c.extent.right);
+    }
+}
+
+// The grass atlas's cells are clear above their blades: each blade's quad ends where its cell stops drawing
+// at the finest four levels, its uv with it, so no clear part is shaded; its width stays. A cell that draws
+// nothing gives blades of no height.
+TEST_F(Vegetation, GrassQuadsEndWhereTheirTextureStopsDrawing)
+{
+    std::vector<std::uint32_t> atlas(256 * 256, 0u);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (x % 64 >= 40 && x % 64 < 62 && y % 64 >= 8 && y % 64 < 56 && (x / 64 + y / 64 * 4) != 5)
+                atlas[static_cast<std::size_t>(y * 256 + x)] = 0xFF3C8C1Eu;
+    const int id = gfx_device->CreateTexture(256, 256, "grass", 21, kTexKeepFormat);
+    ASSERT_NE(id, -1);
+    TextureWritePixels(id, atlas.data());
+    engine_.grass.texture = id;
+    engine_.FitGrassTemplates();
+    // Drawn from u 40 (and v 8 to v 55) of each cell: level 3's texels of 8 are sampled from 36.
+    for (int i = 0; i < 16; ++i) {
+        const GrassTemplate& t = engine_.grass.templates[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(i);
+        const float top = i == 5 ? 0.0f : (64.0f - 36.0f) / 64.0f, left = 0.0f, right = 1.0f;
+        const float expected[4][2] = {{left - 0.5f, top}, {right - 0.5f, top}, {right - 0.5f, 0.0f}, {left - 0.5f, 0.0f}};
+        for (int corner = 0; corner < 4; ++corner) {
+            EXPECT_FLOAT_EQ(t.offsets[corner][0], expected[corner][0]);
+            EXPECT_FLOAT_EQ(t.offsets[corner][1], expected[corner][1]);
+        }
+        if (i == 5) continue;
+        EXPECT_FLOAT_EQ(t.vertices[0].tu, static_cast<float>(i % 4 * 64 + 36) / 256.0f);
+        EXPECT_FLOAT_EQ(t.vertices[2].tu, static_cast<float>(i % 4 + 1) / 4.0f);
+        EXPECT_FLOAT_EQ(t.vertices[0].tv, static_cast<float>(i / 4) / 4.0f);
+        EXPECT_FLOAT_EQ(t.vertices[1].tv, static_cast<float>(i / 4 + 1) / 4.0f);
+    }
+    engine_.DrawGrass();
+    ASSERT_GT(engine_.grass.drawn_triangles, 0);
+    float highest = 0.0f, tallest = 0.0f;
+    for (int k = 0; k < engine_.grass.drawn_triangles * 3; ++k) highest = std::max(highest, engine_.grass.vertices[static_cast<std::size_t>(k)].tv2);
+    for (const GrassBlade& b : engine_.grass.blades) tallest = std::max(tallest, b.drawable ? b.size : 0.0f);
+    EXPECT_FLOAT_EQ(highest, tallest * (64.0f - 36.0f) / 64.0f);
+    gfx_device->ReleaseTexture(id);
+    engine_.grass.texture = -1;
+}
+
 // ---- trees ----
+
+// A tree's square of the atlas is cut to where it draws, at the finest four levels: the oak (cell 0, size
+// 10) drawn over u 8..63 and v 24..39 is sampled from u 4 and over v 20..44, so its quad keeps 60 of the 64
+// texels of its height and 24 across.
+TEST_F(Vegetation, TreeQuadsAreCutToWhereTheirTextureDraws)
+{
+    std::vector<std::uint32_t> atlas(256 * 256, 0u);
+    for (int y = 24; y < 40; ++y)
+        for (int x = 8; x < 64; ++x) atlas[static_cast<std::size_t>(y * 256 + x)] = 0xFF3C7828u;
+    const int id = gfx_device->CreateTexture(256, 256, "trees", 21, kTexKeepFormat);
+    ASSERT_NE(id, -1);
+    TextureWritePixels(id, atlas.data());
+    engine_.trees.texture = id;
+    engine_.FitTreeTemplates();
+    const TreeTemplate& oak = engine_.trees.templates.front();
+    ASSERT_EQ(oak.kind, engine_.tree_kinds.Find("oak"));
+    const float left = 10.0f * (20.0f / 64.0f - 0.5f), right = 10.0f * (44.0f / 64.0f - 0.5f);
+    const float top = 10.0f * 60.0f / 64.0f;
+    const float offsets[4][2] = {{left, top}, {right, top}, {right, 0.0f}, {left, 0.0f}};
+    const float uv[4][2] = {{4.0f / 256.0f, 20.0f / 256.0f}, {4.0f / 256.0f, 44.0f / 256.0f}, {0.25f, 44.0f / 256.0f}, {0.25f, 20.0f / 256.0f}};
+    for (int corner = 0; corner < 4; ++corner) {
+        SCOPED_TRACE(corner);
+        EXPECT_FLOAT_EQ(oak.vertices[corner].tu2, offsets[corner][0]);
+        EXPECT_FLOAT_EQ(oak.vertices[corner].tv2, offsets[corner][1]);
+        EXPECT_FLOAT_EQ(oak.vertices[corner].tu, uv[corner][0]);
+        EXPECT_FLOAT_EQ(oak.vertices[corner].tv, uv[corner][1]);
+    }
+    // Nothing else is drawn: the pine's cell gives a quad of no height.
+    EXPECT_FLOAT_EQ(engine_.trees.templates[1].vertices[0].tv2, 0.0f);
+    gfx_device->ReleaseTexture(id);
+    engine_.trees.texture = -1;
+}
 
 TEST_F(Vegetation, TreesStandingStillRedrawTheSameVertices)
 {

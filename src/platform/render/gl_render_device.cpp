@@ -6,6 +6,10 @@
 #include <new>
 #include <SDL.h>
 
+#ifndef GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+#define GL_FRAGMENT_SHADER_INVOCATIONS_ARB 0x82F4
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -356,6 +360,7 @@ bool GlRenderDevice::Init(SDL_Window* window, const PresentParams& params, std::
     gl.VertexAttrib4f(6, 0, 0, 0, 0);
     for (GLuint i = 7; i < 15; ++i) gl.VertexAttrib4f(i, 0, 0, 0, 1);
 
+    count_shading_ = major * 10 + minor >= 46 || gl.HasExtension("GL_ARB_pipeline_statistics_query");
     anisotropy_ = major * 10 + minor >= 46 || gl.HasExtension("GL_ARB_texture_filter_anisotropic") ||
                   gl.HasExtension("GL_EXT_texture_filter_anisotropic");
     gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples_);
@@ -405,7 +410,7 @@ GlRenderDevice::~GlRenderDevice()
             for (auto& [text, shader] : shaders) gl.DeleteShader(shader);
         for (auto& [key, va] : vertex_arrays_) gl.DeleteVertexArrays(1, &va.vao);
         for (auto& [key, s] : samplers_) gl.DeleteSamplers(1, &s);
-        for (const auto* queries : {&coverage_pending_, &coverage_free_})
+        for (const auto* queries : {&coverage_pending_, &coverage_free_, &shading_pending_, &shading_free_})
             if (!queries->empty()) gl.DeleteQueries(static_cast<GLsizei>(queries->size()), queries->data());
         gl.DeleteFramebuffers(1, &draw_fbo_);
         gl.DeleteFramebuffers(1, &read_fbo_);
@@ -446,6 +451,13 @@ void GlRenderDevice::CollectCoverage()
     }
     coverage_pending_.clear();
     coverage_anisotropic_.clear();
+    for (GLuint q : shading_pending_) {
+        GLuint64 fragments = 0;
+        gl.GetQueryObjectui64v(q, GL_QUERY_RESULT, &fragments);
+        shaded_pixels_ += fragments;
+        shading_free_.push_back(q);
+    }
+    shading_pending_.clear();
 }
 
 std::uint64_t GlRenderDevice::CoveredPixels()
@@ -453,6 +465,13 @@ std::uint64_t GlRenderDevice::CoveredPixels()
     MakeCurrent();
     CollectCoverage();
     return covered_pixels_;
+}
+
+std::uint64_t GlRenderDevice::ShadedPixels()
+{
+    MakeCurrent();
+    CollectCoverage();
+    return shaded_pixels_;
 }
 
 std::uint64_t GlRenderDevice::AnisotropicPixels()
@@ -1501,12 +1520,26 @@ RenderResult GlRenderDevice::BackendDraw(const DrawCall& call)
         coverage_free_.pop_back();
         gl.BeginQuery(GL_SAMPLES_PASSED, query);
     }
+    GLuint shading = 0;
+    if (count_coverage_ && count_shading_) {
+        if (shading_free_.empty()) {
+            shading_free_.push_back(0);
+            gl.GenQueries(1, &shading_free_.back());
+        }
+        shading = shading_free_.back();
+        shading_free_.pop_back();
+        gl.BeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, shading);
+    }
     if (call.indexed) {
         int format = call.up_indices ? call.up_index_format : Find(state().indices)->format;
         gl.DrawElementsBaseVertex(mode, count, format == kFormatIndex16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                   reinterpret_cast<const void*>(index_offset), static_cast<GLint>(first));
     } else {
         gl.DrawArrays(mode, static_cast<GLint>(first), count);
+    }
+    if (shading) {
+        gl.EndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        shading_pending_.push_back(shading);
     }
     if (query) {
         gl.EndQuery(GL_SAMPLES_PASSED);

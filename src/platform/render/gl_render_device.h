@@ -41,6 +41,9 @@ class GlRenderDevice : public RenderDeviceCore {
     // Of those, the pixels of draws that sample a texture with anisotropic filtering (each such pixel
     // costs the software rasterizer up to that many samples).
     std::uint64_t AnisotropicPixels();
+    // The pixels the draws ran their fragment program for, those the alpha test or the depth test then
+    // dropped included (a pipeline-statistics query beside the occlusion query); 0 where the GL has none.
+    std::uint64_t ShadedPixels();
     // Number of programs in the cache, those that failed to link included (tests).
     std::size_t program_count() const { return programs_.size(); }
     // Number of programs built (linked or attempted) since the device was made (tests).
@@ -129,6 +132,9 @@ class GlRenderDevice : public RenderDeviceCore {
     std::vector<GLuint> coverage_pending_, coverage_free_;
     std::vector<bool> coverage_anisotropic_; // beside coverage_pending_
     std::uint64_t covered_pixels_ = 0, anisotropic_pixels_ = 0;
+    bool count_shading_ = false; // the GL counts fragment program runs
+    std::vector<GLuint> shading_pending_, shading_free_;
+    std::uint64_t shaded_pixels_ = 0;
     bool draw_anisotropic_ = false; // the draw's bound samplers (BindTextures)
     bool fbo_complete_ = false;
     Applied applied_;
