@@ -1510,26 +1510,20 @@ RenderResult GlRenderDevice::BackendDraw(const DrawCall& call)
     if (!BindVertices(call, &first, &index_offset)) return RefuseDraw(kErrInvalidCall, "Draw: too much data");
     GLenum mode = gl_primitive(call.type);
     GLsizei count = static_cast<GLsizei>(call.vertex_count);
-    GLuint query = 0;
-    if (count_coverage_) {
-        if (coverage_free_.empty()) {
-            coverage_free_.push_back(0);
-            gl.GenQueries(1, &coverage_free_.back());
+    // A query of the pool given (a new one when it is empty), begun on `target`.
+    const auto begin_query = [](std::vector<GLuint>& free, GLenum target) {
+        if (free.empty()) {
+            free.push_back(0);
+            gl.GenQueries(1, &free.back());
         }
-        query = coverage_free_.back();
-        coverage_free_.pop_back();
-        gl.BeginQuery(GL_SAMPLES_PASSED, query);
-    }
-    GLuint shading = 0;
-    if (count_coverage_ && count_shading_) {
-        if (shading_free_.empty()) {
-            shading_free_.push_back(0);
-            gl.GenQueries(1, &shading_free_.back());
-        }
-        shading = shading_free_.back();
-        shading_free_.pop_back();
-        gl.BeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, shading);
-    }
+        const GLuint q = free.back();
+        free.pop_back();
+        gl.BeginQuery(target, q);
+        return q;
+    };
+    const GLuint query = count_coverage_ ? begin_query(coverage_free_, GL_SAMPLES_PASSED) : 0;
+    const GLuint shading =
+        count_coverage_ && count_shading_ ? begin_query(shading_free_, GL_FRAGMENT_SHADER_INVOCATIONS_ARB) : 0;
     if (call.indexed) {
         int format = call.up_indices ? call.up_index_format : Find(state().indices)->format;
         gl.DrawElementsBaseVertex(mode, count, format == kFormatIndex16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
