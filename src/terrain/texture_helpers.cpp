@@ -200,6 +200,8 @@ BillboardExtent AlphaDrawnExtent(const std::vector<std::uint8_t>& alpha, int wid
     const float size[2] = {static_cast<float>(width), static_cast<float>(height)};
     const float top = uv[0][axis] * size[axis], base = uv[3][axis] * size[axis];
     const float left = uv[0][other] * size[other], right = uv[1][other] * size[other];
+    // A quad over more than the whole texture (a repeated one) is left whole.
+    if (std::fabs(top - base) > size[axis] || std::fabs(right - left) > size[other]) return whole;
     const int i0 = static_cast<int>(std::floor(std::min(top, base))), i1 = static_cast<int>(std::ceil(std::max(top, base)));
     const int j0 = static_cast<int>(std::floor(std::min(left, right))), j1 = static_cast<int>(std::ceil(std::max(left, right)));
     // A texel of the coarsest level is sampled up to one of its own widths from its centre; a finer one reaches

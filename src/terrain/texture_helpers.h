@@ -39,7 +39,8 @@ struct BillboardExtent {
     float right = 1.0f; // from the left side
 };
 // `uv` holds the quad's corners top-left, top-right, bottom-right, bottom-left; the quad must lie along the
-// texture's axes, else (or when the texture cannot be read) the answer is the whole quad.
+// texture's axes and within one repeat of it, else (or when the texture cannot be read) the answer is the
+// whole quad.
 BillboardExtent BillboardDrawnExtent(int id, const float (&uv)[4][2], int level);
 // The same over a plane of alpha values, one byte a texel, rows of `width`.
 BillboardExtent AlphaDrawnExtent(const std::vector<std::uint8_t>& alpha, int width, int height,

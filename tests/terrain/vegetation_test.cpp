@@ -211,6 +211,7 @@ TEST(BillboardDrawnExtent, EndsWhereTheLastDrawnTexelCanStillBeSampled)
     const Quad up{{{1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}}};   // top at u 1
     const Quad along_v{{{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}};
     const Quad skewed{{{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}}};
+    const Quad repeated{{{0.0f, 0.0f}, {0.0f, 200.0f}, {200.0f, 200.0f}, {200.0f, 0.0f}}};
     struct Case {
         const char* what;
         Quad quad;
@@ -230,6 +231,7 @@ TEST(BillboardDrawnExtent, EndsWhereTheLastDrawnTexelCanStillBeSampled)
         {"nothing drawn", down, 1, 0, 4, 11, 0, {0.0f, 0.0f, 1.0f}},
         {"drawn at the very top", down, 0, 15, 0, 15, 0, {1.0f, 0.0f, 1.0f}},
         {"not along the axes", skewed, 9, 15, 4, 11, 0, {1.0f, 0.0f, 1.0f}},
+        {"repeated 200 times, not scanned", repeated, 9, 15, 4, 11, 0, {1.0f, 0.0f, 1.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
