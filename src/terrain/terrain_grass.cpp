@@ -80,28 +80,24 @@ void TerrainEngine::InitGrass()
 // so the device shades no fragment there that the alpha test would drop.
 void TerrainEngine::FitGrassTemplates()
 {
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> alpha =
+        grass.texture != -1 ? TextureAlphaPlane(grass.texture, width, height) : std::vector<std::uint8_t>();
     for (int i = 0; i < 16; ++i) {
         GrassTemplate& t = grass.templates[static_cast<std::size_t>(i)];
         float uv[4][2];
         for (int corner = 0; corner < 4; ++corner)
             for (int k = 0; k < 2; ++k) uv[corner][k] = mask_uv_table[i][0][corner][k];
         t = GrassTemplate{};
-        if (grass.texture != -1) {
-            // Only the top: the blades fill their cells' width, where a coarse level also blurs the
-            // neighbouring cells' blades in.
-            BillboardExtent e = BillboardDrawnExtent(grass.texture, uv, grass_exact_levels);
-            e.left = 0.0f;
-            e.right = 1.0f;
-            CutBillboard(e, uv, t.offsets);
-        }
-        for (int corner = 0; corner < 4; ++corner) {
-            TerrainVertex& v = t.vertices[corner];
-            v.colour = 0xFFFFFFFFu;
-            v.tu = uv[corner][0];
-            v.tv = uv[corner][1];
-            v.tu2 = t.offsets[corner][0];
-            v.tv2 = t.offsets[corner][1];
-        }
+        // Only the top: the blades fill their cells' width, where a coarse level also blurs the neighbouring
+        // cells' blades in.
+        BillboardExtent e = AlphaDrawnExtent(alpha, width, height, uv, grass_exact_levels);
+        e.left = 0.0f;
+        e.right = 1.0f;
+        CutBillboard(e, uv, t.offsets);
+        t.reach = 0.0f;
+        for (const auto& o : t.offsets) t.reach = std::max(t.reach, std::sqrt(o[0] * o[0] + o[1] * o[1]));
+        write_billboard_corners(t.vertices, uv, t.offsets);
     }
 }
 
@@ -184,9 +180,7 @@ void TerrainEngine::DrawGrass()
         const GrassTemplate& t = g.templates[static_cast<std::size_t>(b.template_index & 15)];
         if (fade_cull) {
             const float depth = b.x * depth_row[0] + b.y * depth_row[1] - b.z * depth_row[2] + depth_row[3];
-            float reach = 0.0f;
-            for (const auto& o : t.offsets) reach = std::max(reach, std::sqrt(o[0] * o[0] + o[1] * o[1]));
-            if (depth - depth_gradient * reach * b.size > faded_depth) continue;
+            if (depth - depth_gradient * t.reach * b.size > faded_depth) continue;
         }
         for (int k = 0; k < 6; ++k) {
             TerrainVertex v = t.vertices[order[k]];

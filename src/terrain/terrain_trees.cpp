@@ -114,6 +114,9 @@ void TerrainEngine::InitTrees()
 // alpha test would drop. Trees are drawn far off, on coarse levels: the cut is exact to level 3.
 void TerrainEngine::FitTreeTemplates()
 {
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> alpha =
+        trees.texture != -1 ? TextureAlphaPlane(trees.texture, width, height) : std::vector<std::uint8_t>();
     for (TreeTemplate& templ : trees.templates) {
         const int cell = templ.kind ? std::clamp(templ.kind->atlas_cell, 0, 20) : 0;
         const float s = templ.kind ? templ.kind->tree_size : 0.0f;
@@ -121,16 +124,8 @@ void TerrainEngine::FitTreeTemplates()
         float uv[4][2];
         for (int corner = 0; corner < 4; ++corner)
             for (int k = 0; k < 2; ++k) uv[corner][k] = mask_uv_table[cell][0][corner][k];
-        if (trees.texture != -1) CutBillboard(BillboardDrawnExtent(trees.texture, uv, 3), uv, offsets);
-        for (int corner = 0; corner < 4; ++corner) {
-            TerrainVertex& v = templ.vertices[corner];
-            v = TerrainVertex{};
-            v.colour = 0xFFFFFFFFu;
-            v.tu = uv[corner][0];
-            v.tv = uv[corner][1];
-            v.tu2 = offsets[corner][0];
-            v.tv2 = offsets[corner][1];
-        }
+        CutBillboard(AlphaDrawnExtent(alpha, width, height, uv, 3), uv, offsets);
+        write_billboard_corners(templ.vertices, uv, offsets);
     }
 }
 

@@ -230,11 +230,12 @@ BillboardExtent AlphaDrawnExtent(const std::vector<std::uint8_t>& alpha, int wid
     return e;
 }
 
-BillboardExtent BillboardDrawnExtent(int id, const float (&uv)[4][2], int level)
+std::vector<std::uint8_t> TextureAlphaPlane(int id, int& width, int& height)
 {
+    width = height = 0;
     LockedTexture t(id);
-    if (!t.bits || t.width <= 0 || t.height <= 0) return BillboardExtent{};
-    if (t.format != format_a8r8g8b8 && t.format != format_a4r4g4b4 && t.format != format_a1r5g5b5) return BillboardExtent{};
+    if (!t.bits || t.width <= 0 || t.height <= 0) return {};
+    if (t.format != format_a8r8g8b8 && t.format != format_a4r4g4b4 && t.format != format_a1r5g5b5) return {};
     std::vector<std::uint8_t> alpha(static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height));
     for (int r = 0; r < t.height; ++r) {
         const std::uint8_t* row = t.bits + static_cast<std::ptrdiff_t>(r) * t.pitch;
@@ -250,7 +251,9 @@ BillboardExtent BillboardDrawnExtent(int id, const float (&uv)[4][2], int level)
             alpha[static_cast<std::size_t>(r) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(c)] = a;
         }
     }
-    return AlphaDrawnExtent(alpha, t.width, t.height, uv, level);
+    width = t.width;
+    height = t.height;
+    return alpha;
 }
 
 void CutBillboard(const BillboardExtent& extent, float (&uv)[4][2], float (&offset)[4][2])

@@ -38,13 +38,14 @@ struct BillboardExtent {
     float left = 0.0f;  // from the left side
     float right = 1.0f; // from the left side
 };
-// `uv` holds the quad's corners top-left, top-right, bottom-right, bottom-left; the quad must lie along the
-// texture's axes and within one repeat of it, else (or when the texture cannot be read) the answer is the
-// whole quad.
-BillboardExtent BillboardDrawnExtent(int id, const float (&uv)[4][2], int level);
-// The same over a plane of alpha values, one byte a texel, rows of `width`.
+// `alpha` is the texture's plane of alpha values (TextureAlphaPlane); `uv` holds the quad's corners
+// top-left, top-right, bottom-right, bottom-left. The quad must lie along the texture's axes and within
+// one repeat of it, else (or when the plane is empty) the answer is the whole quad.
 BillboardExtent AlphaDrawnExtent(const std::vector<std::uint8_t>& alpha, int width, int height,
                                  const float (&uv)[4][2], int level);
+// A texture's alpha, one byte a texel, rows of `width` (formats 21, 25 and 26; empty for another format or
+// a texture that cannot be read, its size then 0).
+std::vector<std::uint8_t> TextureAlphaPlane(int id, int& width, int& height);
 // A billboard template's corners (top-left, top-right, bottom-right, bottom-left: their uv and their
 // offsets from the base point, x across and y up) cut to `extent`.
 void CutBillboard(const BillboardExtent& extent, float (&uv)[4][2], float (&offset)[4][2]);

@@ -23,7 +23,23 @@ struct GrassTemplate {
     // The corners' offsets from the base point for a blade of size 1 (x across, y up): the whole square
     // until the texture is read, then cut to the part the texture draws in, the uv with them.
     float offsets[4][2] = {{-0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.0f}, {-0.5f, 0.0f}};
+    float reach = 1.118034f; // the farthest corner's distance from the base point, for a blade of size 1
 };
+
+// A billboard template's four vertices (top-left, top-right, bottom-right, bottom-left): white, their uv
+// and their offsets from the base point (x across, y up) in the second uv pair.
+inline void write_billboard_corners(TerrainVertex (&vertices)[4], const float (&uv)[4][2], const float (&offsets)[4][2])
+{
+    for (int corner = 0; corner < 4; ++corner) {
+        TerrainVertex& v = vertices[corner];
+        v = TerrainVertex{};
+        v.colour = 0xFFFFFFFFu;
+        v.tu = uv[corner][0];
+        v.tv = uv[corner][1];
+        v.tu2 = offsets[corner][0];
+        v.tv2 = offsets[corner][1];
+    }
+}
 
 struct GrassBlade {
     float x = 0.0f, y = 0.0f, z = 0.0f;
