@@ -57,6 +57,10 @@ long put_id = 0;
 double put_offset[3] = {};
 long frame_limit = 0;      // 0: no limit
 long screenshot_frame = 0; // 0: none
+// ORVAX_TEST_RENDER=shot: the GL device rasterises only the frames just before the screenshot.
+bool late_raster = false;
+bool raster_frames = true; // the frame under way is one of those
+constexpr long kRasterisedFramesBeforeScreenshot = 8;
 long frames = 0;
 unsigned fixed_frame_ms = 0; // 0: real time
 std::string frame_stats_path; // ORVAX_TEST_FRAME_STATS: empty when not asked for
@@ -380,10 +384,11 @@ void test_hooks_init()
     mouse_steps = env_mouse("ORVAX_TEST_MOUSE");
     mouse_now = nullptr;
     const char* device = std::getenv("ORVAX_TEST_RENDER");
+    late_raster = device && std::strcmp(device, "shot") == 0;
     if (device && std::strcmp(device, "recording") == 0)
         render_device_factory = platform_create_recording_render_device;
-    else if (device && *device && std::strcmp(device, "gl") != 0)
-        std::fprintf(stderr, "ORVAX_TEST_RENDER=%s names no render device (gl or recording); ignored\n", device);
+    else if (device && *device && std::strcmp(device, "gl") != 0 && !late_raster)
+        std::fprintf(stderr, "ORVAX_TEST_RENDER=%s names no render device (gl, shot or recording); ignored\n", device);
     const char* stats = std::getenv("ORVAX_TEST_FRAME_STATS");
     frame_stats_path = stats ? stats : "";
     full_screen_pass_times = FullScreenPassTimes();
@@ -413,6 +418,13 @@ void test_hooks_frame_done()
     if (!frame_stats_path.empty())
         if (auto* gl_device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr))
             gl_device->CountCoveredPixels(true);
+    // A few frames before the screenshot are drawn whole as well, for what a frame takes over from the one
+    // before it; the front end's screens, which draw into their texture only what changes, always are.
+    if (late_raster) {
+        raster_frames = !screenshot_frame || frames + kRasterisedFramesBeforeScreenshot >= screenshot_frame;
+        if (auto* gl_device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr))
+            gl_device->RasteriseWhen([] { return raster_frames || (gfx_device && gfx_device->rendering_to_texture); });
+    }
     for (const MouseStep& step : mouse_steps)
         if (step.frame <= frames) mouse_now = &step;
     if (mouse_now) {

@@ -61,7 +61,10 @@
 //   ORVAX_TEST_RENDER=recording  the game draws through the recording device with its log off in place
 //                          of OpenGL: nothing is rasterised, so screenshots and the frame stats' device
 //                          times show nothing; for runs that look at no picture. "gl" (or unset) is
-//                          the OpenGL device.
+//                          the OpenGL device. "shot": the OpenGL device, which rasterises only from 8
+//                          frames before the ORVAX_TEST_SCREENSHOT frame on (before them every draw is
+//                          still prepared and checked, but not drawn, and nothing is presented): for runs
+//                          that look at the screenshot alone.
 // (ORVAX_TEST_DEBUG_LOG is read by the debug log itself.)
 void test_hooks_init();
 

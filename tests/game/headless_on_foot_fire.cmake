@@ -28,6 +28,8 @@ set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 500:${WORK_DIR}/shot_world.txt)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/world.txt)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/debug.log)
 set(ENV{ORVAX_TEST_EFFECTS_DUMP} ${WORK_DIR}/effects.txt)
+# Ctrl+G takes the first picture before ORVAX_TEST_SCREENSHOT's frame: every frame is rasterised.
+set(HEADLESS_RENDER gl)
 run_orvax_game(${WORK_DIR})
 unset(ENV{ORVAX_TEST_SCREENSHOT})
 unset(ENV{ORVAX_TEST_WORLD_DUMP_AT})

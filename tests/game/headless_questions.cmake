@@ -13,6 +13,8 @@ set(ENV{ORVAX_TEST_FRAME_MS} 20)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
 set(ENV{ORVAX_TEST_FRAME_STATS} ${stats})
 demo_career_game(${WORK_DIR}/game)
+# The frame statistics here only mark a run that reached its limit: no picture, so nothing is rasterised.
+set(HEADLESS_RENDER recording)
 run_orvax_game(${WORK_DIR}/game)
 file(READ ${log} trace)
 string(REPLACE "|" ";" wanted "${LOG_LINES}")

@@ -17,10 +17,18 @@ endfunction()
 
 # The render device of the next headless run (ORVAX_TEST_RENDER): a run that looks at no picture draws
 # through the recording device, since rasterising frames in software is most of such a run's time; a run
-# that asks for a screenshot or for the frame stats (draws, refused draws and the device's time) keeps
-# OpenGL. A script that starts the game itself calls this before it.
+# that asks for a screenshot has OpenGL rasterise only the frames just before it ("shot": every draw is
+# still handed to the device, so the frame statistics' refused draws count every frame, their pixels
+# only those rasterised; a picture that needs what earlier frames drew into a texture that is not drawn
+# again needs gl); one that asks for the frame statistics alone keeps OpenGL throughout. A caller
+# that needs another sets HEADLESS_RENDER (gl, shot or recording). A script that starts the game itself
+# calls this before it.
 function(choose_headless_render_device)
-  if(DEFINED ENV{ORVAX_TEST_SCREENSHOT} OR DEFINED ENV{ORVAX_TEST_FRAME_STATS})
+  if(DEFINED HEADLESS_RENDER)
+    set(ENV{ORVAX_TEST_RENDER} ${HEADLESS_RENDER})
+  elseif(DEFINED ENV{ORVAX_TEST_SCREENSHOT})
+    set(ENV{ORVAX_TEST_RENDER} shot)
+  elseif(DEFINED ENV{ORVAX_TEST_FRAME_STATS})
     set(ENV{ORVAX_TEST_RENDER} gl)
   else()
     set(ENV{ORVAX_TEST_RENDER} recording)

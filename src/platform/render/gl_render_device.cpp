@@ -821,6 +821,10 @@ RenderResult GlRenderDevice::BackendClear(std::uint32_t rect_count, const Render
                                           std::uint32_t color, float z, std::uint32_t stencil)
 {
     if (!SyncDrawFramebuffer()) return Fail(kErrInvalidCall, "Clear: render target and depth buffer do not fit");
+    if (!Rasterising()) {
+        if (flags & kClearTarget) MarkTargetsWritten();
+        return kRenderOk;
+    }
     const RenderViewport& vp = state().viewport;
     RenderRect area{static_cast<std::int32_t>(vp.x), static_cast<std::int32_t>(vp.y),
                     static_cast<std::int32_t>(vp.x + vp.width), static_cast<std::int32_t>(vp.y + vp.height)};
@@ -915,6 +919,7 @@ RenderResult GlRenderDevice::BackendPresent()
     MakeCurrent();
     Resource* bb = Find(back_buffer());
     if (!bb) return kErrInvalidCall;
+    if (!Rasterising()) return kRenderOk;
     GLuint tex = ResolvedTexture(*bb, bb->subs[0]);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
     gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
@@ -1508,6 +1513,10 @@ RenderResult GlRenderDevice::BackendDraw(const DrawCall& call)
     std::uint32_t first = 0;
     GLintptr index_offset = 0;
     if (!BindVertices(call, &first, &index_offset)) return RefuseDraw(kErrInvalidCall, "Draw: too much data");
+    if (!Rasterising()) {
+        MarkTargetsWritten();
+        return kRenderOk;
+    }
     GLenum mode = gl_primitive(call.type);
     GLsizei count = static_cast<GLsizei>(call.vertex_count);
     // A query of the pool given (a new one when it is empty), begun on `target`.

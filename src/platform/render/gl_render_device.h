@@ -2,6 +2,7 @@
 #include "platform/render/gl_program.h"
 #include "platform/render/render_device_core.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,11 @@ class GlRenderDevice : public RenderDeviceCore {
     // The pixels the draws ran their fragment program for, those the alpha test or the depth test then
     // dropped included (a pipeline-statistics query beside the occlusion query); 0 where the GL has none.
     std::uint64_t ShadedPixels();
+    // While `when` says no, draws are prepared as ever (states, program, uniforms, vertices) but not
+    // handed to the GL, clears are left out and nothing is presented, so nothing is rasterised; copies
+    // between surfaces are still made. Empty: always. A run that looks only at a late frame's picture
+    // spares the software rasteriser the frames before it.
+    void RasteriseWhen(std::function<bool()> when) { rasterise_when_ = std::move(when); }
     // Number of programs in the cache, those that failed to link included (tests).
     std::size_t program_count() const { return programs_.size(); }
     // Number of programs built (linked or attempted) since the device was made (tests).
@@ -136,6 +142,8 @@ class GlRenderDevice : public RenderDeviceCore {
     std::vector<GLuint> shading_pending_, shading_free_;
     std::uint64_t shaded_pixels_ = 0;
     bool draw_anisotropic_ = false; // the draw's bound samplers (BindTextures)
+    std::function<bool()> rasterise_when_;
+    bool Rasterising() const { return !rasterise_when_ || rasterise_when_(); }
     bool fbo_complete_ = false;
     Applied applied_;
     // A null entry is a key whose program failed to build: it is not tried again.
