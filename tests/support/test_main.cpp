@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -28,6 +29,27 @@ void refuse_exit_during_tests()
                  test ? test->test_suite_name() : "(between tests)", test ? test->name() : "");
     std::fflush(stderr);
     std::_Exit(3);
+}
+
+// A death test's child started afresh (the "threadsafe" style runs the binary again for the one test)
+// ends by exiting in the middle of its test: neither the test's folder nor its fixtures' go with it. Such
+// a child makes every temporary folder inside one of its own (TMPDIR), which goes at that exit.
+std::unique_ptr<TempDir> death_test_child_folders;
+
+void remove_death_test_child_folders()
+{
+    death_test_child_folders.reset();
+}
+
+void keep_death_test_child_folders_together(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test")) continue;
+        death_test_child_folders = std::make_unique<TempDir>();
+        setenv("TMPDIR", death_test_child_folders->path().c_str(), 1);
+        std::atexit(remove_death_test_child_folders);
+        return;
+    }
 }
 
 // Each test starts in an empty folder of its own, so the files the game writes to its working folder
@@ -54,6 +76,7 @@ class FreshWorkingFolder : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     const CaseProcessOptions case_processes = take_case_process_options(argc, argv);
+    keep_death_test_child_folders_together(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkingFolder);
     record_sound_requests();
