@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,9 @@ struct Child {
     std::string output;
     std::chrono::steady_clock::time_point start;
     bool timed_out = false;
+    // The folder every temporary folder of the child goes into (its TMPDIR): a child that ends the
+    // process or is killed cannot remove its own, so this process removes it with the child.
+    std::string folder;
 };
 
 std::vector<Child>* running_children = nullptr;
@@ -166,6 +170,11 @@ int run_cases_in_processes(const CaseProcessOptions& options)
                 std::perror("pipe");
                 return 2;
             }
+            std::string folder = (std::filesystem::temp_directory_path() / "orvax-case-XXXXXX").string();
+            if (!mkdtemp(folder.data())) {
+                std::perror("mkdtemp");
+                return 2;
+            }
             std::fflush(stdout);
             std::fflush(stderr);
             const pid_t pid = fork();
@@ -183,6 +192,7 @@ int run_cases_in_processes(const CaseProcessOptions& options)
                 dup2(pipe_fds[1], STDOUT_FILENO);
                 dup2(pipe_fds[1], STDERR_FILENO);
                 close(pipe_fds[1]);
+                setenv("TMPDIR", folder.c_str(), 1);
                 GTEST_FLAG_SET(filter, names[next]);
                 GTEST_FLAG_SET(also_run_disabled_tests, true);
                 GTEST_FLAG_SET(shuffle, false);
@@ -192,7 +202,8 @@ int run_cases_in_processes(const CaseProcessOptions& options)
             }
             setpgid(pid, pid);
             close(pipe_fds[1]);
-            children.push_back(Child{names[next], pid, pipe_fds[0], {}, std::chrono::steady_clock::now()});
+            children.push_back(
+                Child{names[next], pid, pipe_fds[0], {}, std::chrono::steady_clock::now(), false, std::move(folder)});
             ++next;
         }
 
@@ -222,6 +233,8 @@ int run_cases_in_processes(const CaseProcessOptions& options)
             close(child.fd);
             int status = 0;
             while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
+            std::error_code ec;
+            std::filesystem::remove_all(child.folder, ec);
             const long ms = static_cast<long>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - child.start).count());
             const bool passed = !child.timed_out && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
