@@ -59,7 +59,6 @@ long frame_limit = 0;      // 0: no limit
 long screenshot_frame = 0; // 0: none
 // ORVAX_TEST_RENDER=shot: the GL device rasterises only the frames just before the screenshot.
 bool late_raster = false;
-bool raster_frames = true; // the frame under way is one of those
 constexpr long kRasterisedFramesBeforeScreenshot = 8;
 long frames = 0;
 unsigned fixed_frame_ms = 0; // 0: real time
@@ -300,6 +299,15 @@ void wait_for_device()
     if (auto* device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr)) device->Finish();
 }
 
+// ORVAX_TEST_RENDER=shot: the frame under way is one of the few before the screenshot, drawn whole for what
+// a frame takes over from the one before it, or the front end is drawing one of its screens, which keep
+// their picture in their texture from frame to frame.
+bool rasterise_now()
+{
+    return !screenshot_frame || frames + 1 + kRasterisedFramesBeforeScreenshot > screenshot_frame ||
+           (gfx_device && gfx_device->rendering_to_texture);
+}
+
 // ORVAX_TEST_FRAME_STATS: what the device drew up to the frame limit.
 void write_frame_stats()
 {
@@ -415,15 +423,9 @@ void test_hooks_frame_done()
     if (!frame_limit && !fixed_frame_ms && !screenshot_frame && scripted.Done() && mouse_steps.empty()) return;
     ++frames;
     // The frame statistics count the pixels the draws cover from the end of the first frame on.
-    if (!frame_stats_path.empty())
-        if (auto* gl_device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr))
-            gl_device->CountCoveredPixels(true);
-    // A few frames before the screenshot are drawn whole as well, for what a frame takes over from the one
-    // before it; the front end's screens, which draw into their texture only what changes, always are.
-    if (late_raster) {
-        raster_frames = !screenshot_frame || frames + kRasterisedFramesBeforeScreenshot >= screenshot_frame;
-        if (auto* gl_device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr))
-            gl_device->RasteriseWhen([] { return raster_frames || (gfx_device && gfx_device->rendering_to_texture); });
+    if (auto* gl_device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr)) {
+        if (!frame_stats_path.empty()) gl_device->CountCoveredPixels(true);
+        if (late_raster) gl_device->RasteriseWhen(rasterise_now);
     }
     for (const MouseStep& step : mouse_steps)
         if (step.frame <= frames) mouse_now = &step;
