@@ -31,19 +31,27 @@ set(caste_insurgent "L282:130,W3,L330:154,W3")
 set(caste_earthcom "L282:130,W3,L330:141,W3")
 set(second_career "L282:145,W3,L330:169,W3")
 set(third_career "L282:145,W3,L330:182,W3")
-# What a run plays after the launch: the commander's capital ship flies through the Tarsis Gate (I, N, '.'
-# pick the gate, Ctrl+F takes it as the target, Ctrl+A flies there); a craft flies ahead (W held); the
-# marine walks on TarsisPrime (W held).
+# What a run plays after the launch: the commander's capital ship takes the road of the README's Travel
+# section through the Tarsis Gate (I puts the display panel on its target page, N gives the selection
+# keys to the information panel's map, '.' picks the gate, Ctrl+F takes it as the ship's target, Ctrl+A
+# flies there) and comes out beside Tarsis Dock; a craft flies ahead (W held); the marine walks on
+# TarsisPrime (W held).
 set(fly_to_gate "23,W5,49,W5,52,W5,433,W5,430,W800")
+# On from Tarsis to Velan, round TarsisPrime, which stands between Tarsis Dock and the Velan Gate: '.' three
+# times picks the Velan Gate (the map's third feature there, after TarsisPrime and Tarsis Dock), Ctrl+A
+# off, Q held turns the ship to the south-west, 9 gives full thrust; some 200 km on, Ctrl+F and Ctrl+A fly
+# to the gate with the planet well to one side.
+set(round_tarsis_prime "52,W5,52,W5,52,W5,430,W5,16*800,W5,10,W10000,433,W5,430,W10500")
 set(fly_ahead "17*200,W100")
 set(frames 4000)
 if(KIND STREQUAL "commander")
   # The carrier keeps the name typed for it (ASSET NAME, row 12): the form asks for one.
   set(choices "L160:266,W3,TVALOR,W3")
-  # In Tarsis, the first orders' region, the chain moves on: a minute to report and a minute more, and the
-  # second record's orders come (a minute of the clock is a minute of play).
-  set(play "${fly_to_gate},W6500")
-  set(frames 10000)
+  # In Tarsis, the first orders' region, the chain moves on while the ship flies round the planet: a minute
+  # to report and a minute more, and the second record's orders come (a minute of the clock is a minute of
+  # play). Then on to Velan.
+  set(play "${fly_to_gate},W300,${round_tarsis_prime}")
+  set(frames 24500)
   set(base GALCOMHQ)
   set(player_slot "0 \"COMMAND CRAFT\"")
 elseif(KIND STREQUAL "commander_tarsis")
@@ -187,8 +195,13 @@ string(FIND "${world}" "\nplayer slot ${player_slot}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the player is not in slot ${player_slot}:\n${world}")
 endif()
-if(KIND MATCHES "^commander" AND NOT world MATCHES "\nregion 1 TARSISZ\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER\\.3D ")
-  message(FATAL_ERROR "the commander's capital ship did not come through the gate to Tarsis:\n${world}")
+if(KIND STREQUAL "commander")
+  set(system "2 VELANZ")
+else()
+  set(system "1 TARSISZ")
+endif()
+if(KIND MATCHES "^commander" AND NOT world MATCHES "\nregion ${system}\n(  [^\n]*\n)*  object 0 \"COMMAND CRAFT\" model KSTRIDER\\.3D ")
+  message(FATAL_ERROR "the commander's capital ship did not come through the gates to ${system}:\n${world}")
 endif()
 
 if(KIND STREQUAL "mrn" OR KIND STREQUAL "quit")

@@ -844,6 +844,22 @@ foreach(run "logistix;0;325;330" "tradcom;W10,62*3,W10;340;345")
   set_tests_properties(headless_dock_${screen}_640x480 PROPERTIES TIMEOUT 600)
 endforeach()
 
+# Docking at Tarsis Dock as the README's Travel section teaches it, from the demo career with nothing put
+# in place: once the launch is done '.' three times takes the station as the target (the radar's third
+# contact), Ctrl+F and Ctrl+A turn the ship round and bring it within some 10 km of the station, where the
+# autopilot holds it; Ctrl+A off, 5 (35 %) takes it in, 2 (5 %) slows it some 3 km out, and Alt+D inside
+# the docking range (500 beyond both hulls) docks: the crew's preparation shows the Logistix.
+add_test(NAME headless_dock_flown_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_dock_flown_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/dock_logistix_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480 ${demo_career}
+    -DKEYS=46,W290,0,52,W3,52,W3,52,W3,433,W3,430,W3500,430,W3,6,W1076,3,W620,232,W5
+    "-DLOG_LINES=designation 0 target TER/MIL TARSIS DOCK|Initializing frontend with 5"
+    -DFRAME_MS=20 -DSHOT=5540 -DFRAMES=5545 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_dock_flown_640x480 PROPERTIES TIMEOUT 900)
+
 # A tow to a station on its way in the demo career, due before the game's first minute: its arrival is
 # asked once the launch is done, and Y (yes) takes the capital ship to the nearest friendly base that
 # qualifies, Tarsis Dock in TARSISZ (the world dump: the ship by the dock), where it docks: the crew's

@@ -10,6 +10,7 @@
 #include "crew/gamer.h"
 #include "crew/object_info.h"
 #include "data/connect.h"
+#include "data/language_texts.h"
 #include "data/object_definitions.h"
 #include "data/routes.h"
 #include "dynamics/dynamic_object.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -402,6 +405,43 @@ TEST_F(InfoPanel, LocationInSpaceAndOnASurface)
     Draw();
     EXPECT_NE(Find("491 S"), nullptr);
     EXPECT_NE(Find("399 W"), nullptr);
+}
+
+// The location page's labels end where its values begin, 60 design pixels into the panel: with the demo's
+// English texts and the HUD font, every label of the language file stands whole inside the panel on the
+// narrowest screen.
+TEST_F(InfoPanel, TheDemoTextsLabelsStandWholeOnTheLocationPage)
+{
+    std::ifstream file(std::string(ORVAX_SOURCE_DIR) + "/content/game/ENGLISH.LNG", std::ios::binary);
+    ASSERT_TRUE(file) << "the demo's English texts";
+    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    message_tree_free();
+    message_body_merge(body);
+    device->BeginScene();
+    ShipRecord* p = Player(FLEET_CAPITAL_SHIP);
+    p->info_page = 2;
+    PlanetDef planet;
+    planet.size = 4;
+    terrain_engine = &terrain_engine_object();
+    terrain_engine->current_planet = &planet;
+    terrain_engine->planet_size = 4;
+    int labels = 0;
+    for (Region* where : {&space, &surface}) {
+        p->region = where;
+        Clear();
+        Draw();
+        for (const Text& t : texts) {
+            bool from_texts = false;
+            for (const char* key : {"HUD_L_QUAD", "HUD_L_SECTOR", "HUD_L_REGION", "HUD_L_DATE", "HUD_L_TIME"})
+                from_texts = from_texts || t.text == message_text(key);
+            if (t.flags != 4 || !from_texts) continue; // the values stand left-aligned at the same x
+            ++labels;
+            EXPECT_GE(t.x - text_width(t.font, t.text.c_str()), 2) << "\"" << t.text << "\" is cut at the panel's edge";
+        }
+    }
+    EXPECT_EQ(labels, 8); // five in space, the region, date and time on the surface
+    device->FlushText();
+    message_tree_free();
 }
 
 TEST_F(InfoPanel, ProbePageWrapsAndShowsTheSlot)

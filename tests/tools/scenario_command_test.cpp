@@ -355,7 +355,7 @@ TEST_F(ScenarioCommand, InformationPanelPagesAndTheDestination)
 {
     const CommandResult location = Scenario("cmdr_R0000 --set info_page=2 --hud 1");
     ASSERT_EQ(location.status, 0) << location.out;
-    for (const char* line : {"\ntext \"QUADRANT: \" x=64 ", "\ntext \"Meridian\" x=64 ",
+    for (const char* line : {"\ntext \"QUAD: \" x=64 ", "\ntext \"Meridian\" x=64 ",
                              "\ntext \"Tarsis system\" x=64 ", "\ntext \"01/01/3000\" x=64 "})
         EXPECT_NE(location.out.find(line), std::string::npos) << line << location.out;
 
