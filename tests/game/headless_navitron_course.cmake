@@ -18,8 +18,12 @@ file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR}/game)
 set(dir ${WORK_DIR}/game)
 set_game_resolution(${dir} 640x480)
 
-# The demo career, with the drive (stores item 435, ready: research state 2), a navigation officer whose
-# pick goes where the click is, and a research engineer able to clear the jump.
+# The demo career, with a state it does not start with: the hyperspace drive in the stores (item 435) with
+# its research done (state 2), and the navigation officer and the research engineer on station with an
+# ability of 100 (the officer's pick then always goes where the click is, and the engineer can clear the
+# jump). A player comes by the drive as the README's Travel section tells: a station's market may offer
+# one on a restock from three days into the campaign, the Tradcom buys it while docked, and the research
+# engineer, on station in the research lab, researches it.
 file(READ ${CAREER} career)
 string(REPLACE "\nsave 0" "\nset stock 435 1\nset research_state 0 2\non-station 4 100\non-station 7 100\nsave 0" career "${career}")
 if(START STREQUAL "EARTH")
