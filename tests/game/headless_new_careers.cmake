@@ -19,7 +19,7 @@
 # ASSET NAME, a pilot's career (no asset-name field: the typing goes back to the name), the commander's
 # again (the field, made anew, takes the typing).
 # KIND "no_craft" has data whose space force marine is offered an asset the game makes no craft of: OK
-# leaves the form open (the debug log names the asset), the pilot's career is chosen instead and starts.
+# leaves the form open (the error log names the asset), the pilot's career is chosen instead and starts.
 # KIND "quit" makes the marine's career and leaves it with Alt+Q before any save: C then starts that
 # career again from its scenario.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, KIND (commander, commander_tarsis, efp, sfm, psp, mrn, close,
