@@ -302,19 +302,19 @@ void add_asset_name_field()
     if (asset_name_zone) return;
     text_colour(kValueColour);
     select_value_font();
-    HotZone* previous = active_text_field;
+    // A new field takes the typing and shows its caret; the name's caret goes.
     asset_name_zone = zone_add_text_field(row_y(kAssetNameRow) - 2, kValueLeft, kTextMask, career_form_asset_name, 6, 1,
                                           ignore_text_field_event);
-    // The name stays the field being typed into; the asset name takes the typing when clicked.
-    if (previous && previous != asset_name_zone) active_text_field = previous;
 }
 
 void forget_asset_name_field()
 {
     if (!asset_name_zone) return;
-    if (active_text_field == asset_name_zone) active_text_field = nullptr;
+    // Typing into the field that goes moves to the name, which shows its caret.
+    const bool typed_here = active_text_field == asset_name_zone;
     zones_clear(6, false);
     asset_name_zone = nullptr;
+    if (typed_here && active_text_field && active_text_field->field) text_field_caret(*active_text_field->field, true);
     // The panel under the field is black: clear what was typed there.
     select_value_font();
     if (gfx_device)
@@ -759,14 +759,7 @@ const char* character_form_missing()
     if (form_base_list.empty()) return "NO LAUNCH BASE FOR THIS CAREER";
     if (career_needs_asset(selected_career_index())) {
         // The asset the career starts in: a type of ASSETS.INI that the chosen entry names.
-        const AssetClass* chosen = chosen_asset_class();
-        if (!chosen) return "NO ASSET FOR THIS CAREER";
-        // A ship that keeps the name typed for it must have one: the career would otherwise show its ship
-        // as "NONE".
-        const std::string& word = asset_class_name(chosen);
-        const bool named = text_equals_nocase(word, "CARRIER") || text_equals_nocase(word, "CRUISER") ||
-                           text_equals_nocase(word, "TRANSPORT") || text_equals_nocase(word, "STATION");
-        if (named && capital_class_chosen() && career_form_asset_name[0] == '\0') return "NAME YOUR ASSET";
+        if (!chosen_asset_class()) return "NO ASSET FOR THIS CAREER";
     }
     return nullptr;
 }
@@ -835,7 +828,8 @@ std::int32_t character_form_choose(HotZone* zone)
         for (std::size_t i = std::size_t(offset); i < list.size(); ++i) texts.push_back(list[i].c_str());
         answer = popup_text_menu(texts.data(), static_cast<int>(texts.size()), zone->top, zone->left, -1, -1);
     }
-    career_form_apply_choice(f, answer);
+    // What OK refused was the choices before this one: its line goes.
+    if (career_form_apply_choice(f, answer)) show_missing_choice(nullptr);
     select_value_font();
     return 0;
 }

@@ -12,11 +12,18 @@
 # one the first run wrote when its game ended). The marine's second run has the pointer off the window's
 # centre when C restores him on foot: his view stays level, as at his career's start, and his comm strip
 # shows no MALFUNCTION.
+# The commander names his carrier VALOR by a click on ASSET NAME and typing (the profile then holds
+# GCV-VALOR); the Tarsis commander types no name for it, so his carrier is called NONE.
 # KIND "close" instead closes the window while the form holds a name: no career is made.
+# KIND "typing" shows where the form's typing goes as its asset-name field comes and goes: a click on
+# ASSET NAME, a pilot's career (no asset-name field: the typing goes back to the name), the commander's
+# again (the field, made anew, takes the typing).
+# KIND "no_craft" has data whose space force marine is offered an asset the game makes no craft of: OK
+# leaves the form open (the error log names the asset), the pilot's career is chosen instead and starts.
 # KIND "quit" makes the marine's career and leaves it with Alt+Q before any save: C then starts that
 # career again from its scenario.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, KIND (commander, commander_tarsis, efp, sfm, psp, mrn, close,
-# quit); COMPARE and OUTPUT_DIR for the marine's picture.
+# quit, typing, no_craft); COMPARE and OUTPUT_DIR for the marine's picture.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/world_dump_compare.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -29,6 +36,7 @@ set_game_resolution(${dir} 640x480)
 # 11 pixels below the arrow's top, one every 13 pixels. CASTE's arrow is at y 130, CAREER's at y 145.
 set(caste_insurgent "L282:130,W3,L330:154,W3")
 set(caste_earthcom "L282:130,W3,L330:141,W3")
+set(first_career "L282:145,W3,L330:156,W3")
 set(second_career "L282:145,W3,L330:169,W3")
 set(third_career "L282:145,W3,L330:182,W3")
 # What a run plays after the launch: the commander's capital ship takes the road of the README's Travel
@@ -45,8 +53,9 @@ set(round_tarsis_prime "52,W5,52,W5,52,W5,430,W5,16*800,W5,10,W10000,433,W5,430,
 set(fly_ahead "17*200,W100")
 set(frames 4000)
 if(KIND STREQUAL "commander")
-  # The carrier keeps the name typed for it (ASSET NAME, row 12): the form asks for one.
+  # The carrier's name: a click on its field (ASSET NAME, row 12), then typing.
   set(choices "L160:266,W3,TVALOR,W3")
+  set(asset_name GCV-VALOR)
   # In Tarsis, the first orders' region, the chain moves on while the ship flies round the planet: a minute
   # to report and a minute more, and the second record's orders come (a minute of the clock is a minute of
   # play). Then on to Velan.
@@ -56,9 +65,10 @@ if(KIND STREQUAL "commander")
   set(player_slot "0 \"COMMAND CRAFT\"")
 elseif(KIND STREQUAL "commander_tarsis")
   # The form's second LAUNCH REGION, TARSIS (S): the arrow at y 160 opens the list, with its scroll row
-  # above the entries, left of the arrow; then the carrier's name. The capital ship starts beside Tarsis
-  # Dock and flies ahead.
-  set(choices "L282:160,W3,L250:201,W3,L160:266,W3,TVALOR,W3")
+  # above the entries, left of the arrow. No name is typed for the carrier. The capital ship starts beside
+  # Tarsis Dock and flies ahead.
+  set(choices "L282:160,W3,L250:201,W3")
+  set(asset_name NONE)
   set(play ${fly_ahead})
   set(base "TARSIS DOCK")
   set(player_slot "0 \"COMMAND CRAFT\"")
@@ -83,7 +93,7 @@ elseif(KIND STREQUAL "mrn" OR KIND STREQUAL "quit")
   set(play ${fly_ahead})
   set(base "Landing Field")
   set(player_slot "66 ")
-elseif(NOT KIND STREQUAL "close")
+elseif(NOT KIND MATCHES "^(close|typing|no_craft)$")
   message(FATAL_ERROR "unknown KIND ${KIND}")
 endif()
 
@@ -109,6 +119,74 @@ if(KIND STREQUAL "close")
   return()
 endif()
 
+# The profile's value of KEY as the game wrote it into qxconfig.ini, in the caller's `value`.
+function(profile_value key)
+  execute_process(COMMAND ${TOOL} ini-get qxconfig.ini player ${key} "-" WORKING_DIRECTORY ${dir}
+    OUTPUT_VARIABLE out RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot read ${key} of qxconfig.ini")
+  endif()
+  string(STRIP "${out}" out)
+  set(value "${out}" PARENT_SCOPE)
+endfunction()
+function(expect_profile key expected)
+  profile_value(${key})
+  if(NOT value STREQUAL "${expected}")
+    message(FATAL_ERROR "the new career's ${key} is \"${value}\", not \"${expected}\"")
+  endif()
+endfunction()
+# OK, the Miscon's scenario row and ACCEPT, whose click leaves the pointer at (90, 440) as play begins.
+set(accept "L420:395,W11,L170:85,W13,L90:440,0")
+
+if(KIND MATCHES "^(typing|no_craft)$")
+  set(form "46,${wait_rows}L160:92,W3")
+  if(KIND STREQUAL "typing")
+    # "NEW " typed into the name; a click on the carrier's field; the pilot's career takes the field away,
+    # so "CMDR" joins the name; the commander's career brings the field back, and VALOR goes there.
+    string(APPEND form ",TNEW_,W3,L160:266,W3,${second_career},TCMDR,W3,${first_career},TVALOR,W3")
+  else()
+    # Only the space force marine's asset differs from the demo's: the unarmed transport, with no model.
+    file(READ ${CMAKE_CURRENT_LIST_DIR}/../../content/game/data/reslib1.zip/ENTITY.INI entities)
+    string(REGEX REPLACE "(NAME { SPACE FORCE MARINE }\n    TYPE { )TRANSPORT" "\\1UNARMED TRANSPORT" changed
+      "${entities}")
+    if(changed STREQUAL entities)
+      message(FATAL_ERROR "no space force marine's asset in ENTITY.INI to change")
+    endif()
+    file(WRITE ${dir}/data/loose/ENTITY.INI "${changed}")
+    execute_process(COMMAND ${TOOL} stamp ${dir}/data/loose/ENTITY.INI OUTPUT_QUIET RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "cannot stamp the changed ENTITY.INI")
+    endif()
+    # The space force marine and OK, which is refused; then the elite force pilot and OK.
+    string(APPEND form ",TNEW_MARINE,W3,${caste_earthcom},${third_career},L420:395,W11,${second_career}")
+  endif()
+  file(REMOVE ${dir}/jxpapidebug.log)
+  set(ENV{ORVAX_TEST_KEYS} "${form},${accept},W30")
+  set(ENV{ORVAX_TEST_FRAMES} 140)
+  run_orvax_game(${dir})
+  file(READ ${WORK_DIR}/played.log log)
+  if(NOT log MATCHES "PLAYER CHANGED TO 0")
+    message(FATAL_ERROR "no career was made:\n${log}")
+  endif()
+  if(KIND STREQUAL "typing")
+    expect_profile(Name "NEW CMDR")
+    expect_profile(AssetName GCV-VALOR)
+    message(STATUS "the typing went to the field whose caret the form showed")
+    return()
+  endif()
+  # The form's check names the asset in the error log, once: the one OK it refused.
+  file(READ ${dir}/jxpapidebug.log errors)
+  string(REGEX MATCHALL "No craft for the asset Packmule \\(model PACKMULE\\.3D\\)" refused "${errors}")
+  list(LENGTH refused refusals)
+  if(NOT refusals EQUAL 1)
+    message(FATAL_ERROR "OK was not refused once for the asset without a craft:\n${errors}")
+  endif()
+  expect_profile(Career "ELITE FORCE PILOT")
+  expect_profile(AssetClass Raptor)
+  message(STATUS "the form refused the asset without a craft and made the pilot's career")
+  return()
+endif()
+
 string(TOUPPER "NEW_${KIND}" name)
 string(REPLACE "COMMANDER_TARSIS" "CMDR" name "${name}")
 set(keys "46,${wait_rows}L160:92,W3,T${name},W3")
@@ -121,8 +199,7 @@ if(KIND MATCHES "^(efp|sfm|psp|mrn)$")
   string(APPEND play ",W6200")
   set(frames 7500)
 endif()
-# OK, the Miscon's scenario row and ACCEPT, whose click leaves the pointer at (90, 440) as play begins.
-string(APPEND keys ",L420:395,W11,L170:85,W13,L90:440,0,W300")
+string(APPEND keys ",${accept},W300")
 if(KIND STREQUAL "quit")
   # Alt+Q and Y leave the game before any save; Q at the start menu ends the process.
   string(APPEND keys ",216,W10,21,W60,16")
@@ -154,6 +231,9 @@ foreach(line IN LISTS lines)
 endforeach()
 if(log MATCHES "no craft definition|Saved game not written|Cannot locate MZONE")
   message(FATAL_ERROR "the career did not start in its craft at its base:\n${log}")
+endif()
+if(asset_name)
+  expect_profile(AssetName ${asset_name})
 endif()
 
 # The marine at his career's start: on the ground of TarsisPrime, within the landing field's cell of the

@@ -26,14 +26,12 @@ expect_line("choice asset_type 0 \"Kavrenstrider\"")
 expect_line("complete 0")
 expect_line("missing \"NAME YOUR COMMANDER\"")
 
-# With a name and nothing else changed the form still asks for the carrier's name (no ship is ever called
-# "NONE"); given one, the commander starts in the carrier, never in an asset "NONE".
-run_form(--name "Ada Quinn")
-expect_line("complete 0")
-expect_line("missing \"NAME YOUR ASSET\"")
-run_form(--name "Ada Quinn" --asset-name Valor --apply 2)
+# A name is all the defaults need: the commander starts in the carrier, which without a name typed for it
+# is called "NONE".
+run_form(--name "Ada Quinn" --apply 2)
 expect_line("complete 1")
 expect_line("craft 1")
+expect_line("asset_name \"NONE\"")
 expect_line("asset_class \"Kavrenstrider\"")
 expect_line("asset_model \"KSTRIDER.3D\"")
 expect_line("log \"START NEW CAREER WITH Kavrenstrider\"")

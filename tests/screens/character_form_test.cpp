@@ -322,10 +322,7 @@ TEST_F(CharacterForm, ACasteWithoutCareersLeavesEveryListBelowEmpty)
     std::snprintf(career_form_name, sizeof career_form_name, "Nobody");
     EXPECT_FALSE(character_form_complete()) << "OK must not close the form without a launch base";
     EXPECT_TRUE(pick(FORM_CASTE, "MILITARY"));
-    EXPECT_STREQ(character_form_missing(), "NAME YOUR ASSET") << "the commander's carrier, first again, wants a name";
-    std::snprintf(career_form_asset_name, sizeof career_form_asset_name, "Valor");
-    EXPECT_TRUE(character_form_complete());
-    career_form_asset_name[0] = '\0';
+    EXPECT_TRUE(character_form_complete()) << "the commander's carrier is first again";
 }
 
 // OK closes the form only on what a career can start with: a name, a launch base and, for a career that
@@ -337,12 +334,10 @@ TEST_F(CharacterForm, OkNeedsANameABaseAndTheCareersCraft)
     std::snprintf(career_form_name, sizeof career_form_name, "Ada");
     EXPECT_EQ(character_form_missing(), nullptr) << "the commander's defaults give him a Hornet";
 
-    // A carrier keeps the name typed for it: without one OK stays shut and says so.
+    // A carrier needs no name typed for it (it is then called "NONE").
     EXPECT_TRUE(pick(FORM_ASSET_CLASS, "TEST CARRIER"));
-    EXPECT_STREQ(character_form_missing(), "NAME YOUR ASSET");
-    std::snprintf(career_form_asset_name, sizeof career_form_asset_name, "Valor");
+    ASSERT_EQ(career_form_asset_name[0], '\0');
     EXPECT_EQ(character_form_missing(), nullptr);
-    career_form_asset_name[0] = '\0';
     EXPECT_TRUE(pick(FORM_ASSET_CLASS, "STRIKE FIGHTER"));
 
     // A space force marine flies his own transport; the fixture has no class of that type.
