@@ -207,7 +207,7 @@ Row key_table(ShipRecord* p, int code)
     case 67: set_chase_view(0, 8, 2.0f); break;
     case 68: set_chase_view(5, 8, 2.0f); break;
     case 69:
-        if (!key_down(69)) notice(message_text("MAINLOOP_PAUSED"), 0, 2);
+        if (!num_lock_key_down()) notice(message_text("MAINLOOP_PAUSED"), 0, 2);
         break;
     case 76: free_look_camera = FreeLookCamera{}; break;
     case 87: launched_chase_step(p); break;

@@ -77,6 +77,13 @@ bool key_down(int scan_code)
     return held || tapped;
 }
 
+bool num_lock_key_down()
+{
+    std::uint8_t state[256];
+    platform_keyboard_state(state);
+    return key_down(69) && state[69] != 0;
+}
+
 bool key_intercept(int code)
 {
     if (entry_mode == 0 && question_kind == 0) return false;

@@ -30,6 +30,9 @@ void flush_keys();
 // (56) while the orders menu of the target takes the keys. With Num Lock on, a digit key of the keypad
 // tapped since the last read counts once.
 bool key_down(int scan_code);
+// True while the Num Lock key itself is held, as key_down tells it: the Pause key, whose code shares its
+// scan code as an extended key, is not it.
+bool num_lock_key_down();
 
 // The orders menu of the target and the yes/no questions take the keys before the key commands:
 // `entry_mode` is 0 when no such mode is on (11 open the orders menu on the next key, 12 the menu is

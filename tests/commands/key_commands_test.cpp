@@ -221,6 +221,30 @@ TEST_F(KeyCommandsTest, AltTappedAloneSwitchesMouseFlight)
     chase_angles = ChaseAngles();
 }
 
+TEST_F(KeyCommandsTest, PauseAsksItsQuestionUnlessTheNumLockKeyItselfIsHeld)
+{
+    // The Pause key's code is Num Lock's scan code as an extended key; a person's press is still down
+    // when the frame reads the code.
+    enum { U_PAUSE = 72, U_NUM_LOCK = 83 };
+    const bool num_lock = platform_num_lock_on();
+    const auto pause_questions = [this] {
+        return std::count_if(said.all().begin(), said.all().end(), [](const SaidMessage& m) { return m.prompt == 2; });
+    };
+    struct Case {
+        const char* held;
+        int usage; // 0: none
+        long questions;
+    };
+    for (const Case c : {Case{"nothing", 0, 1}, Case{"the Pause key", U_PAUSE, 1}, Case{"Num Lock", U_NUM_LOCK, 0}}) {
+        said.clear();
+        if (c.usage) press(c.usage);
+        frame({69});
+        if (c.usage) release(c.usage);
+        EXPECT_EQ(pause_questions(), c.questions) << "with " << c.held << " held";
+    }
+    platform_test_set_num_lock(num_lock);
+}
+
 TEST_F(KeyCommandsTest, PanelAndRadarRows)
 {
     // T in space 0 -> 1 -> 2 -> 3 -> 2; from another panel only the switch.

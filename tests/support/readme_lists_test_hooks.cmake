@@ -1,0 +1,32 @@
+# Every ORVAX_TEST_ variable the game reads has its row in the README's table of test hooks (a line
+# that starts with the name: | `ORVAX_TEST_X=...` | ...): fails naming each one without a row.
+# Variables: SOURCE_DIR (the checkout: its src/ and README.md).
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
+set(hooks "")
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} lines REGEX "ORVAX_TEST_[A-Z_]*[A-Z]")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "ORVAX_TEST_[A-Z_]*[A-Z]" names "${line}")
+    list(APPEND hooks ${names})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES hooks)
+list(SORT hooks)
+list(LENGTH hooks count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no ORVAX_TEST_ name found under ${SOURCE_DIR}/src")
+endif()
+
+file(READ ${SOURCE_DIR}/README.md readme)
+set(missing "")
+foreach(hook IN LISTS hooks)
+  # The whole name: ORVAX_TEST_SAVE's row is not ORVAX_TEST_SAVE_AT's.
+  if(NOT readme MATCHES "\n\\| `${hook}[=`]")
+    list(APPEND missing ${hook})
+  endif()
+endforeach()
+if(missing)
+  string(REPLACE ";" ", " missing "${missing}")
+  message(FATAL_ERROR "README.md has no row for the test hooks the game reads: ${missing}")
+endif()
+message(STATUS "README.md has a row for each of the ${count} test hooks the game reads")
