@@ -426,7 +426,7 @@ add_test(NAME headless_surface_screenshot
 set_tests_properties(headless_surface_screenshot PROPERTIES TIMEOUT 600)
 
 # The craft on the demo planet's landing field stays on its pad; Alt+E sets the commander on the ground
-# beside it, unhurt.
+# beside it, unhurt. Left in the air over the pad, the craft holds its place until he is back aboard.
 add_test(NAME headless_surface_ground
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_surface_ground
