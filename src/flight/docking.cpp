@@ -295,19 +295,11 @@ void RequestDocking()
     if (!p) return;
     WorldObject* t = p->selected_target;
     if (!t) {
-        // The flight officer says it from his station; without him there the ship's computer does, so that
-        // the key is never left unanswered.
-        const CrewMember* officer = crew_member_by_index(2);
-        const bool on_bridge = officer && officer->is_aboard() && officer->location() == LOCATION_ON_STATION;
-        say(on_bridge ? 2 : 0, "JXV81KFO", 500);
+        say(2, "JXV81KFO", 500);
         return;
     }
     DynamicObject* d = as_dynamic(t);
-    if (!d) {
-        // A planet, a gate or another fixed feature takes no craft.
-        refuse();
-        return;
-    }
+    if (!d) return;
     dock_candidate = t;
     const bool qualifies = d->IsActive() && (!object_is_hostile(p, d, false) || capture_open(d));
     if (!qualifies) {

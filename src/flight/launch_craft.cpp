@@ -84,17 +84,6 @@ void refuse_unready_fighter(int u)
     refuse(text);
 }
 
-// Fighter k has nobody in its cockpit. One that is not ready, or ready with no pilot assigned to it, is
-// refused aloud with its reason; one whose pilot is still on the way to the cockpit is passed over.
-void refuse_unmanned_fighter(int k)
-{
-    if (!gamer) return;
-    const int state = gamer->fighters[k].state;
-    if (state != CRAFT_READY && state != CRAFT_DEPLOYED) refuse_unready_fighter(k);
-    else if (state == CRAFT_READY && gamer->assigned_fighter_pilot(k) == ROSTER_NOBODY && !gamer->hostile_aboard_fighter(k))
-        refuse(gamer->launch_fighter(k));
-}
-
 // A percent of charge as the craft's fuel (percent x 1000000), held to the int range.
 std::int32_t charge_of(int percent)
 {
@@ -464,11 +453,8 @@ void launch_fighter_craft(int k)
         launch_stolen_craft(record, ship);
         return;
     }
-    if (record->slot_state != 0 || ship->anomaly) return;
-    if (!fighter_has_pilot(k)) {
-        refuse_unmanned_fighter(k);
-        return;
-    }
+    // A fighter with nobody in its cockpit stays in its bay.
+    if (record->slot_state != 0 || ship->anomaly || !fighter_has_pilot(k)) return;
     if (!LaunchCraft(record, ship, nullptr)) return;
     if (!record->target) record->mission = MISSION_SAD;
     select_contact(0);

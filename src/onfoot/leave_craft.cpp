@@ -102,7 +102,9 @@ void leave_craft(Region* region, int force)
         order_halt(craft);
     } else if (planet && !craft->on_ground) {
         // Left hanging over the ground, the ship holds where it is until he takes the helm again: it stops,
-        // and its halt keeps the weight off it. Its mission, targets and destination stay his.
+        // and its halt keeps the weight off it. Its mission, targets and destination stay his, and the
+        // action it had comes back when he is at the helm.
+        if (craft->held_action == 0) craft->held_action = static_cast<std::uint8_t>(craft->action + 1);
         craft->velocity = Vector3d();
         craft->thrust = 0.0f;
         craft->action = ACTION_HALT;

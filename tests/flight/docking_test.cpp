@@ -89,23 +89,29 @@ TEST_F(Docking, WithoutATargetTheFlightOfficerSaysSo)
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Logged(), std::vector<std::string>{Officer(2, "JXV81KFO")});
     EXPECT_EQ(dock_candidate, nullptr);
-    // A target that is no dynamic object (a planet, a gate) is refused with the reason.
+    // A target that is no dynamic object (a planet, a gate) ends the request silently.
     WorldObject rock;
     fighter2.record.selected_target = &rock;
     RequestDocking();
     EXPECT_EQ(Logged().size(), 1u);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"0 TRANSIT_INVALID_DOCK_TARGET - 500 15 0"});
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(dock_candidate, nullptr);
 }
 
-// With the flight officer away from the bridge the ship's computer answers the request in his place.
-TEST_F(Docking, WithoutATargetOrFlightOfficerTheComputerSaysSo)
+// The answer is the flight officer's: away from the bridge he says nothing, and nobody answers for him.
+TEST_F(Docking, WithoutATargetOrFlightOfficerNothingIsSaid)
 {
     gamer->officers[2]->location_code = 0;
-    player_object = &fighter2.record;
-    RequestDocking();
-    EXPECT_TRUE(Logged().empty());
-    EXPECT_EQ(Messages(), std::vector<std::string>{"0 JXV81KFO JXV81KFO.WAV 500 15 0"});
+    struct Case {
+        const char* what;
+        ShipRecord* player;
+    } const cases[] = {{"in a fighter", &fighter2.record}, {"in the capital ship", &ship.record}};
+    for (const Case& c : cases) {
+        player_object = c.player;
+        RequestDocking();
+        EXPECT_TRUE(Logged().empty()) << c.what;
+        EXPECT_TRUE(Messages().empty()) << c.what;
+    }
 }
 
 TEST_F(Docking, RangeAllowanceIsAcceptedAtEquality)

@@ -198,18 +198,19 @@ TEST_F(PlayerControl, ARefusedLaunchSaysWhyAndLeavesTheRecord)
     carrier->anomaly = nullptr;
 }
 
-TEST_F(PlayerControl, ALaunchOrderForAFighterWithNobodyAboardSaysWhyWhenItHasAReason)
+// Nobody in the cockpit: the fighter stays in its bay and nobody speaks, whatever launch control would
+// have to say about it.
+TEST_F(PlayerControl, ALaunchOrderForAFighterWithNobodyAboardIsPassedOverInSilence)
 {
-    seat_bridge_officers(); // the combat officer reports
+    seat_bridge_officers(); // the combat officer would report
     struct Case {
         const char* what;
         std::uint8_t state;
         bool pilot_assigned; // a pilot holds the fighter's seat but is not in its cockpit yet
-        std::vector<std::string> said;
     } const cases[] = {
-        {"ready, no pilot assigned", CRAFT_READY, false, {"5 FC 1 IS MISSING PILOT(S) - 1000 15 0"}},
-        {"readying", CRAFT_READYING, true, {"5 FC-1 (Fly) TRANSIT_LAUNCH_NOT_READY - 1000 15 0"}},
-        {"ready, its pilot on the way", CRAFT_READY, true, {}},
+        {"ready, no pilot assigned", CRAFT_READY, false},
+        {"readying", CRAFT_READYING, true},
+        {"ready, its pilot on the way", CRAFT_READY, true},
     };
     bool seated = false;
     for (const Case& c : cases) {
@@ -218,8 +219,9 @@ TEST_F(PlayerControl, ALaunchOrderForAFighterWithNobodyAboardSaysWhyWhenItHasARe
         std::fill(std::begin(craft_pilot_counts), std::end(craft_pilot_counts), 0);
         said.clear();
         launch_fighter_craft(0);
-        EXPECT_EQ(Messages(), c.said) << c.what;
+        EXPECT_TRUE(Messages().empty()) << c.what;
         EXPECT_EQ(fleet(1).slot_state, 0) << c.what;
+        EXPECT_EQ(fleet(1).region, nullptr) << c.what;
         EXPECT_EQ(gamer->fighters[0].state, c.state) << c.what;
     }
 }

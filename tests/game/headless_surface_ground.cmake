@@ -1,7 +1,8 @@
 # The craft and the commander on the demo planet's ground, in the game's own loop: the demo career started
 # on TarsisPrime's landing field (orvax-tool scenario --region TarsisPrime --save), restored by C at the
 # start menu. The command craft, started on the pad, stays on it for 600 frames of 20 ms. Alt+E (218) then
-# sets the commander down beside it, on the ground under him. Neither is hurt by the ground.
+# sets the commander down beside it, on the ground under him. Neither is hurt by the ground. Then the craft
+# hanging over the pad: left there it holds its place, and the hold ends when he is back aboard.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -114,3 +115,50 @@ if(d2 GREATER 250000)
   message(FATAL_ERROR "the commander stands ${dx},${dy} from the craft")
 endif()
 message(STATUS "the commander stands at ${x},${y},${z} on the ground beside the craft")
+
+# The command craft hanging 500 above the pad and following its waypoints (action 6), as the planetfall
+# leaves it over the ground (headless_planet_descent flies the whole planetfall; the save puts the ship
+# there at rest, off the ground, instead). Alt+E sets the commander down below it and the ship holds its
+# place, halted (action 14); Tab twice then makes the ship his target and Alt+D takes him aboard: the hold
+# ends with him at the helm, and the ship follows its waypoints again, its weight bearing on it.
+list(GET pad 0 pad_x)
+list(GET pad 1 pad_y)
+foreach(axis pad_x pad_y pad_z)
+  string(REGEX REPLACE "\\..*" "" ${axis} "${${axis}}")
+endforeach()
+math(EXPR air_z "${pad_z} + 500")
+execute_process(COMMAND ${TOOL} scenario cmdr_R0000 --region TarsisPrime --set position=${pad_x},${pad_y},${air_z}
+    --set on_ground=0 --set hover_state=0 --set action=6 --save
+  WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "no saved game with the craft over TarsisPrime's pad was made (status ${status})")
+endif()
+file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/air.sav)
+set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/air.sav)
+set(ENV{ORVAX_TEST_KEYS} "46,W150,218,W60,15,W5,15,W5,232,W20")
+set(ENV{ORVAX_TEST_FRAME_MS} 20)
+set(ENV{ORVAX_TEST_FRAMES} 262)
+set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 200:${WORK_DIR}/out_held.txt)
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/aboard.txt)
+run_orvax_game(${WORK_DIR})
+foreach(name ORVAX_TEST_RESTORE ORVAX_TEST_KEYS ORVAX_TEST_FRAME_MS ORVAX_TEST_FRAMES ORVAX_TEST_WORLD_DUMP_AT
+        ORVAX_TEST_WORLD_DUMP)
+  unset(ENV{${name}})
+endforeach()
+set(ship_action "\n  object 0 ${craft} [^\n]* pos [-0-9.]+ [-0-9.]+ ([-0-9.]+) [^\n]* action ([0-9]+) ")
+file(READ ${WORK_DIR}/out_held.txt world)
+if(NOT world MATCHES "\nplayer slot 66 " OR NOT world MATCHES "${ship_action}")
+  message(FATAL_ERROR "the commander is not out beside the craft:\n${world}")
+endif()
+if(NOT CMAKE_MATCH_2 EQUAL 14)
+  message(FATAL_ERROR "the craft left in the air is not held: action ${CMAKE_MATCH_2}")
+endif()
+expect_near("the held craft's height" ${CMAKE_MATCH_1} ${air_z} 1)
+file(READ ${WORK_DIR}/aboard.txt world)
+if(NOT world MATCHES "\nplayer slot 0 " OR NOT world MATCHES "${ship_action}")
+  message(FATAL_ERROR "the commander is not back at the helm:\n${world}")
+endif()
+if(NOT CMAKE_MATCH_2 EQUAL 6)
+  message(FATAL_ERROR "the craft is still held with the commander aboard: action ${CMAKE_MATCH_2}")
+endif()
+message(STATUS "the craft held over the pad while he was out follows its waypoints again with him aboard")

@@ -225,8 +225,8 @@ add_test(NAME headless_command_craft_menus_640x480
 set_tests_properties(headless_command_craft_menus_640x480 PROPERTIES TIMEOUT 600)
 # Fighters launched from the Command Craft menus as a player clicks them: COMMAND, FIGHTERS, FC-1 ticked,
 # ORDERS, LAUNCH and the first missile loadout send FC-1 out (the tactical officer's report, the fighter in
-# space); the same path again with FC-2 ticked as well orders the wing, and FC-2, which has no pilot, is
-# refused aloud: the picture shows the combat officer's reason under the report.
+# space); the same path again with FC-2 ticked as well orders the wing, and FC-2, which has no pilot, stays
+# in its bay with nothing said: the picture shows the report alone.
 set(fighter_launch)
 foreach(step 300:226 370:239)
   string(REPLACE ":" ";" step "${step}")
@@ -426,7 +426,7 @@ add_test(NAME headless_surface_screenshot
 set_tests_properties(headless_surface_screenshot PROPERTIES TIMEOUT 600)
 
 # The craft on the demo planet's landing field stays on its pad; Alt+E sets the commander on the ground
-# beside it, unhurt.
+# beside it, unhurt. Left in the air over the pad, the craft holds its place until he is back aboard.
 add_test(NAME headless_surface_ground
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_surface_ground

@@ -177,22 +177,28 @@ TEST_F(ScenarioCommand, TheKeyThatLeavesTheCraftPutsTheCommanderOnFoot)
     EXPECT_NEAR(std::hypot(x - sx, y - sy, z - sz), radius, 1.0);
 }
 
-// Alt+D beside Tarsis Dock answers every request: with no target (the flight officer is off the bridge, so
-// the ship's computer says it), with a fixed feature of the region as the target (N then '.' picks the
-// first contact while the information panel has the keys), and with the dock beyond docking range.
-TEST_F(ScenarioCommand, TheDockKeyAlwaysSaysWhy)
+// Alt+D beside Tarsis Dock in the demo career, continued as C continues it (the flight officer is on the
+// bridge, as every new game seats him): with no target he says so; a fixed feature of the region as the
+// target (N then '.' picks the first contact while the information panel has the keys) ends the request
+// with nothing said; the dock itself is beyond docking range.
+TEST_F(ScenarioCommand, TheDockKeyInTheDemoCareer)
 {
+    TempDir dir;
+    ASSERT_TRUE(lay_out_demo_game(dir.path()));
+    const std::string career = std::string(ORVAX_SOURCE_DIR) + "/tests/support/demo_career.txt";
+    ASSERT_EQ(run_tool(dir.path(), "commander-script '" + career + "'").status, 0);
     struct Case {
         const char* keys;
-        const char* answer;
+        const char* answer; // from the key's line to the world dump's first line
     };
     const Case cases[] = {
-        {"--key 232", "key 232\n  voice 0 JXV81KFO 500 0\n"},
-        {"--key 49 --key 52 --key 232", "key 232\n  message 0 Invalid docking target - 500 0\n"},
-        {"--target 2053 --key 232", "key 232\n  message 0 Out of docking range BEEP12.WAV 1100 0\n"},
+        {"--key 232", "key 232\n  voice 2 JXV81KFO 500 0\nregion 0 "},
+        {"--key 49 --key 52 --key 232", "\nkey 52\n  hud_target - -> ?\n  target_life - -> -128\n  camera_target - -> ?\n"
+                                        "key 232\nregion 0 "},
+        {"--target 2053 --key 232", "key 232\n  message 0 Out of docking range BEEP12.WAV 1100 0\nregion 0 "},
     };
     for (const Case& c : cases) {
-        const CommandResult r = Scenario(std::string("cmdr_R0000 ") + c.keys);
+        const CommandResult r = run_tool(dir.path(), std::string("scenario --profile 0 ") + c.keys);
         ASSERT_EQ(r.status, 0) << c.keys << "\n" << r.out;
         EXPECT_NE(r.out.find(c.answer), std::string::npos) << c.keys << "\n" << r.out;
     }

@@ -128,7 +128,7 @@ constexpr const char* usage = "usage: orvax-tool scenario NAME [--region R] [--c
                               "                     is identified) shield armor ratings (all four) condition\n"
                               "                     disabled abandoned\n"
                               "  --set FIELD=V      a field of the player's craft: position=X,Y,Z (put at rest there)\n"
-                              "                     thrust_setting shield_setting\n"
+                              "                     action on_ground hover_state thrust_setting shield_setting\n"
                               "                     engines_running reactor_running cloak_state weapons_armed\n"
                               "                     target_hold selection_class fuel cloak_reserve jump_block\n"
                               "                     warning_engaged warning_missile warning_targeted\n"
@@ -235,6 +235,9 @@ struct PlayerField {
 };
 constexpr PlayerField player_fields[] = {
     {"thrust_setting", [](ShipRecord& p, int v) { p.thrust_setting = v; }},
+    {"action", [](ShipRecord& p, int v) { p.action = static_cast<std::uint8_t>(v); }},
+    {"on_ground", [](ShipRecord& p, int v) { p.on_ground = static_cast<std::uint8_t>(v); }},
+    {"hover_state", [](ShipRecord& p, int v) { p.hover_state = static_cast<std::uint8_t>(v); }},
     {"shield_setting", [](ShipRecord& p, int v) { p.shield_setting = static_cast<std::int16_t>(v); }},
     {"engines_running", [](ShipRecord& p, int v) { p.engines_running = static_cast<std::uint8_t>(v); }},
     {"reactor_running", [](ShipRecord& p, int v) { p.reactor_running = static_cast<std::uint8_t>(v); }},
