@@ -34,12 +34,6 @@ void take_control_of_object(ShipRecord* previous, int previous_view_mode)
     if (p->is_shuttle) view_mode = VIEW_SHUTTLE;
     if (p->is_other_craft) view_mode = VIEW_OTHER_CRAFT;
     if (p->is_on_foot) view_mode = VIEW_ON_FOOT;
-    // Back at the helm of the capital ship he left hanging over the ground: the hold ends and the ship
-    // goes on with the action it had, under its weight again unless that was a halt of its own.
-    if (p->held_action != 0) {
-        if (p->action == ACTION_HALT) p->action = static_cast<std::uint8_t>(p->held_action - 1);
-        p->held_action = 0;
-    }
     external_view = 0;
     camera_target = p->selected_target;
     radar_contact_count = -1;

@@ -98,17 +98,8 @@ void leave_craft(Region* region, int force)
     if (unsuited) fp_character_delete(unsuited, craft->model);
     craft->fp_character = nullptr;
     commander->selected_object = craft; // the object the commander on foot addresses
-    if (!craft->is_capital_ship) {
-        order_halt(craft);
-    } else if (planet && !craft->on_ground) {
-        // Left hanging over the ground, the ship holds where it is until he takes the helm again: it stops,
-        // and its halt keeps the weight off it. Its mission, targets and destination stay his, and the
-        // action it had comes back when he is at the helm.
-        if (craft->held_action == 0) craft->held_action = static_cast<std::uint8_t>(craft->action + 1);
-        craft->velocity = Vector3d();
-        craft->thrust = 0.0f;
-        craft->action = ACTION_HALT;
-    }
+    // The craft he leaves halts; the capital ship goes on as it was, under its weight over a planet.
+    if (!craft->is_capital_ship) order_halt(craft);
     // Set in space and cleared on a planet: the record may come back from a region of the other kind.
     commander->weightless = planet ? 0 : 1;
     commander->launcher = nullptr;

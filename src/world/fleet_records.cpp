@@ -111,7 +111,7 @@ void ship_record_reset(ShipRecord* record)
     record->shield_reserve = 0;
     record->shield_setting = 20;
     record->iod_active = 0;
-    record->held_action = 0;
+    record->unused_o = 0;
     record->cloak_reserve = 0;
     record->hold_timer_ms = 0;
     ship_record_reset_work(record);

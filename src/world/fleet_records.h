@@ -264,9 +264,7 @@ struct ShipRecord : DynamicObject {
         std::uint8_t special_volley;
         std::uint8_t iod_option;
     };
-    // The capital ship left hanging over the ground while the commander is out: its action before the
-    // hold, plus 1; 0 when it is not held.
-    std::uint8_t held_action = 0;
+    std::uint8_t unused_o = 0;
     union { // cloak fuel in ms
         std::int32_t cloak_reserve = 0;
         std::int32_t cloak_fuel;

@@ -935,7 +935,7 @@ template <class A> void xfer_ship_block(A& a, ShipRecord& r)
     a.i16(r.pilot_life);
     a.i16(r.copilot_life);
     a.u8(r.iod_active);
-    a.u8(r.held_action);
+    a.u8(r.unused_o);
     a.i32(r.cloak_reserve);
     a.i32(r.hold_timer_ms);
     a.zeros(4); // the designations stay the record's own

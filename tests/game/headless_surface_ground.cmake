@@ -2,7 +2,8 @@
 # on TarsisPrime's landing field (orvax-tool scenario --region TarsisPrime --save), restored by C at the
 # start menu. The command craft, started on the pad, stays on it for 600 frames of 20 ms. Alt+E (218) then
 # sets the commander down beside it, on the ground under him. Neither is hurt by the ground. Then the craft
-# hanging over the pad: left there it holds its place, and the hold ends when he is back aboard.
+# hanging over the pad: left there it goes on as it was, its weight bearing on it, and so it does once he
+# is back aboard.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -118,9 +119,9 @@ message(STATUS "the commander stands at ${x},${y},${z} on the ground beside the 
 
 # The command craft hanging 500 above the pad and following its waypoints (action 6), as the planetfall
 # leaves it over the ground (headless_planet_descent flies the whole planetfall; the save puts the ship
-# there at rest, off the ground, instead). Alt+E sets the commander down below it and the ship holds its
-# place, halted (action 14); Tab twice then makes the ship his target and Alt+D takes him aboard: the hold
-# ends with him at the helm, and the ship follows its waypoints again, its weight bearing on it.
+# there at rest, off the ground, instead). Alt+E sets the commander down below it; the capital ship is the
+# one craft that is not halted when he leaves it, so it follows its waypoints on and sinks under its
+# weight; Tab twice then makes the ship his target and Alt+D takes him aboard, and it goes on the same.
 list(GET pad 0 pad_x)
 list(GET pad 1 pad_y)
 foreach(axis pad_x pad_y pad_z)
@@ -150,15 +151,21 @@ file(READ ${WORK_DIR}/out_held.txt world)
 if(NOT world MATCHES "\nplayer slot 66 " OR NOT world MATCHES "${ship_action}")
   message(FATAL_ERROR "the commander is not out beside the craft:\n${world}")
 endif()
-if(NOT CMAKE_MATCH_2 EQUAL 14)
-  message(FATAL_ERROR "the craft left in the air is not held: action ${CMAKE_MATCH_2}")
+if(NOT CMAKE_MATCH_2 EQUAL 6)
+  message(FATAL_ERROR "the craft left in the air was stopped: action ${CMAKE_MATCH_2}")
 endif()
-expect_near("the held craft's height" ${CMAKE_MATCH_1} ${air_z} 1)
+set(height_out ${CMAKE_MATCH_1})
+if(NOT height_out LESS air_z)
+  message(FATAL_ERROR "the craft left in the air did not sink: height ${height_out}, set at ${air_z}")
+endif()
 file(READ ${WORK_DIR}/aboard.txt world)
 if(NOT world MATCHES "\nplayer slot 0 " OR NOT world MATCHES "${ship_action}")
   message(FATAL_ERROR "the commander is not back at the helm:\n${world}")
 endif()
 if(NOT CMAKE_MATCH_2 EQUAL 6)
-  message(FATAL_ERROR "the craft is still held with the commander aboard: action ${CMAKE_MATCH_2}")
+  message(FATAL_ERROR "the craft does not follow its waypoints with the commander aboard: action ${CMAKE_MATCH_2}")
 endif()
-message(STATUS "the craft held over the pad while he was out follows its waypoints again with him aboard")
+if(NOT CMAKE_MATCH_1 LESS height_out)
+  message(FATAL_ERROR "the craft did not go on sinking with him aboard: height ${CMAKE_MATCH_1} after ${height_out}")
+endif()
+message(STATUS "the craft left over the pad sinks under its weight, with him out (${height_out}) and aboard again (${CMAKE_MATCH_1})")

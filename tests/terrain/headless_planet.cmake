@@ -15,8 +15,8 @@
 #   MODE descent: the capital ship put at rest 60000 units from the planet's centre in Tarsis; the
 #     planetfall starts by itself and moves it into the surface region. A short run gives the planet
 #     seen from orbit during the orbit entry, a long one the ground after the landing: the ship comes in
-#     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out, the ship holding
-#     its place while he is out; from the same hover Shift+9 takes the ship back to space.
+#     unhurt at its flight ceiling, is braked until it hovers, and the commander steps out, the ship
+#     sinking unhurt under its weight while he is out; from the same hover Shift+9 takes it back to space.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, REFERENCE (REFERENCE_ORBIT for descent),
 # OUTPUT_DIR, MODE; optional OFFSET, REPEAT, GROUND_AT (grass); MAX_DRAWS, MAX_SCREEN_HUNDREDTHS and
 # MAX_ANISOTROPIC_HUNDREDTHS (on_foot, grass); MAX_SHADED_HUNDREDTHS (grass: the pixels the fragment
@@ -214,8 +214,8 @@ else()
   # Then the player takes the thrust away with S in pulses and stops the engines with 0; the ship sinks,
   # slowing as it comes lower, until it hangs in the air (under about 0.47 of its ceiling: near two
   # minutes), the hover takes the drift out and he steps out with Alt+E (no picture: a faster run). Left
-  # there, the ship holds its place for the half minute that follows (dumps just after he is out and at
-  # the end). The commander file saved at the end of frame 7542, the last before Alt+E, is the hover the
+  # there, the capital ship is not halted: its weight bears on it, and it sinks unhurt in the half minute
+  # that follows (dumps just after he is out and at the end). The commander file saved at the end of frame 7542, the last before Alt+E, is the hover the
   # way back starts from.
   string(REPEAT "31*25,W39," 26 brake_pulses)
   set(ENV{ORVAX_TEST_WORLD_DUMP_AT} 7600:${WORK_DIR}/out.txt)
@@ -242,9 +242,8 @@ else()
   if(height_out STREQUAL "" OR height_end STREQUAL "")
     message(FATAL_ERROR "no capital ship line in the dumps of the step-out run")
   endif()
-  math(EXPR drop "${height_out} - ${height_end}")
-  if(drop GREATER 2 OR drop LESS -2)
-    message(FATAL_ERROR "the ship left hovering moved from height ${height_out} to ${height_end}")
+  if(NOT height_end LESS height_out)
+    message(FATAL_ERROR "the ship left hovering did not sink under its weight: height ${height_out}, then ${height_end}")
   endif()
   # The way back: from the same hover Shift+9 asks for the return to space and Y answers it; the ship
   # climbs out of the surface region into Tarsis, still unhurt. The game restored from the hover's save,
@@ -266,7 +265,9 @@ else()
   if(NOT height_hover STREQUAL "")
     math(EXPR drop "${height_out} - ${height_hover}")
   endif()
-  if(height_hover STREQUAL "" OR drop GREATER 2 OR drop LESS -2)
+  # The first dump came 58 frames after the save, the ship sinking under its weight (some 20 units a
+  # second) since he stepped out.
+  if(height_hover STREQUAL "" OR drop GREATER 2 OR drop LESS -40)
     message(FATAL_ERROR "the game restored from the hover's save does not start at the hover (height "
       "${height_out} on TarsisPrime):\n${hover}")
   endif()
