@@ -127,6 +127,30 @@ TEST_F(DemoData, DestructionFindsItsFragmentsPodsAndCargo)
     EXPECT_EQ(object_definitions.names[pod->definition_index].model_file, "EJECTPOD.3D");
 }
 
+TEST_F(DemoData, EveryGunAndTurretFlashesWithItsRound)
+{
+    // A volley flashes at the muzzles only when its round has a flash kind (1..6) and the firing class a
+    // flash size of its own (variable 31 for the guns of list 1, 32 for the turrets of list 2): without
+    // the size the flash is a tenth of a unit across.
+    int weapons = 0;
+    for (const auto& c : class_table.classes) {
+        if (c->definition_index <= 0) continue;
+        for (const auto& [list_id, size_id] : {std::pair{1, 31}, std::pair{2, 32}}) {
+            ClassVariable* list = class_find_variable(c.get(), list_id);
+            if (!list || !list->value || list->value->count == 0) continue;
+            EXPECT_NE(class_find_variable(c.get(), size_id), nullptr) << c->name << " variable " << size_id;
+            for (int i = 0; i < list->value->count; ++i) {
+                const ClassEntry* round = class_list_item(list->value.get(), i)->class_ref;
+                ASSERT_NE(round, nullptr) << c->name;
+                const int kind = object_definitions.table[std::size_t(round->definition_index)].ClassValue30();
+                EXPECT_TRUE(kind >= 1 && kind <= 6) << c->name << " fires " << round->name << " of flash kind " << kind;
+                ++weapons;
+            }
+        }
+    }
+    EXPECT_GT(weapons, 0);
+}
+
 TEST_F(DemoData, EveryCrewModelNameHasAPersonDefinition)
 {
     for (const char* name : crew_model_names) {

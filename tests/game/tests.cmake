@@ -659,6 +659,29 @@ add_test(NAME headless_instant_action_played
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_played
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_played.cmake)
 set_tests_properties(headless_instant_action_played PROPERTIES TIMEOUT 900)
+# The interceptor's guns in the instant action: once the launch camera is over, Backspace arms them and
+# Enter fires one volley. In the frame the rounds leave, the cockpit's front view shows them as two
+# streaks running in from the wing guns toward the middle of the view, and the chase view (F9) shows
+# them flying off ahead of the craft, the muzzle flashes at its guns.
+foreach(view cockpit chase)
+  if(view STREQUAL "chase")
+    set(view_keys 67,W2,)
+    set(shot 151)
+  else()
+    set(view_keys "")
+    set(shot 148)
+  endif()
+  math(EXPR frames "${shot} + 3")
+  add_test(NAME headless_gun_rounds_${view}_640x480
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_gun_rounds_${view}_640x480
+      -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/gun_rounds_${view}_640x480.png
+      -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
+      -DKEYS=23,W10,28*1,W130,${view_keys}14,W3,28,0 -DFRAME_MS=50 -DSHOT=${shot} -DFRAMES=${frames}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+  set_tests_properties(headless_gun_rounds_${view}_640x480 PROPERTIES TIMEOUT 600)
+endforeach()
 # The weapon read-out at 640x480 and 1024x768 of the craft a player flies from the start menu, Backspace
 # once the launch is done: the instant action's interceptor (50 ms a frame) and a new elite force pilot's
 # Raptor, made through the form as headless_new_career_efp makes it. Each shows its missile's class code

@@ -515,6 +515,8 @@ TEST_F(SimCommand, AFighterLeavesTheCarrierAndCrossesAGate)
 // the tactical officer on station reports the loss once.
 TEST_F(SimCommand, ThePlayersFighterShotDownIsReportedLostOnce)
 {
+    // The fighter starts with its armour worn down to 30, so that the raiders bring it down well within
+    // the run: how soon they do turns on the world's random draws, of which every muzzle flash takes one.
     std::string script = "region TARSISZ\n"
                          "frame_ms 100\n"
                          "frames 1200\n"
@@ -524,7 +526,8 @@ TEST_F(SimCommand, ThePlayersFighterShotDownIsReportedLostOnce)
                          "object ship KAVRENSTRIDER 0 0 0 fleet 0\n"
                          "object raptor RAPTOR_FIGHTER 600 0 0 facing 1 0 0 fleet 1 player\n"
                          "set raptor race 1\n"
-                         "set raptor caste 0\n";
+                         "set raptor caste 0\n"
+                         "set raptor armor 30\n";
     const char* const raiders[] = {"RAPTOR_FIGHTER", "RAPTOR_FIGHTER", "LANCE_INTERCEPTOR",
                                    "LANCE_INTERCEPTOR", "RAPTOR_FIGHTER", "LANCE_INTERCEPTOR"};
     for (int i = 0; i < 6; ++i) {

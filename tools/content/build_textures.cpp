@@ -362,6 +362,24 @@ bool make_picture(const std::string& recipe, const std::vector<std::string>& arg
             }
         return true;
     }
+    if (recipe == "streak") {
+        // A round's streak, drawn stretched along its last move with the top row at its head: HEAD down
+        // the middle column, fading to TAIL toward both sides and over the last fifth of the rows, so that
+        // the tail end, which right after a shot lies at the muzzle before the eye, fades out.
+        std::uint32_t head, tail;
+        if (!colour(0, head) || !colour(1, tail)) return false;
+        const double cx = (p.width - 1) * 0.5, half = p.width * 0.5;
+        const double rows = p.height > 1 ? p.height - 1 : 1;
+        constexpr int steps = 1024;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const double along = std::min(1.0, (rows - y) / (0.2 * rows));
+                const double across = std::max(0.0, 1.0 - std::abs(x - cx) / half);
+                const int weight = static_cast<int>(along * along * across * steps + 0.5);
+                p.at(x, y) = mix(tail, head, weight, steps);
+            }
+        return true;
+    }
     if (recipe == "bars") {
         // Upright bars and one cross bar, fully opaque; the gaps fully transparent (for the alpha test).
         int bar;
