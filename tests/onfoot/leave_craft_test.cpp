@@ -159,12 +159,11 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
             EXPECT_EQ(on_foot->launcher, nullptr);
             EXPECT_NE(on_foot->fp_character, nullptr);
             EXPECT_EQ(craft->fp_character, nullptr);
-            // Every craft halts; the capital ship only when it is left in the air over a planet, where it
-            // stops and holds its place.
-            const bool ship_held = c.slot == 0 && c.region == 2;
-            EXPECT_EQ(craft->action == ACTION_HALT, c.slot != 0 || ship_held);
-            if (ship_held) {
-                EXPECT_EQ(craft->velocity.Length(), 0.0);
+            // Every craft halts but the capital ship, which goes on as it was, also in the air over a
+            // planet, still settling into its hover.
+            EXPECT_EQ(craft->action == ACTION_HALT, c.slot != 0);
+            if (c.slot == 0 && c.how == hovering) {
+                EXPECT_EQ(craft->velocity.z, -12.0);
             }
             if (c.region == 2) {
                 EXPECT_LT(on_foot->position.z, 10.0) << "he is set down on the ground";
