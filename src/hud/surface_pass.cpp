@@ -40,10 +40,10 @@ void alpha_from_texture(GfxDevice& device)
     device.SetTextureStageState(1, kTssAlphaArg1, kTaCurrent);
 }
 
-// The most samples a pixel the terrain's layers take along the slope of anisotropic filtering. The
-// ground seen from a man's eye is at a grazing angle almost everywhere, and each of its blended layers
-// pays for every sample on the software rasterizer.
-constexpr std::uint32_t kTerrainMaxAnisotropy = 2;
+// The most anisotropy the terrain's layers sample with. The ground seen from a man's eye is at a grazing
+// angle almost everywhere, and each of its blended layers pays for anisotropic samples on the software
+// rasterizer: there any anisotropy above 1, 2 included, made the frame on foot many times slower.
+constexpr std::uint32_t kTerrainMaxAnisotropy = 1;
 
 // The terrain engine's layers sample stage 0 with the player's texture filtering, as the models leave it,
 // its anisotropy held to kTerrainMaxAnisotropy, and stage 1 trilinear, as the device starts it.

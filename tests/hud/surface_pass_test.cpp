@@ -191,14 +191,14 @@ TEST_F(SurfacePass, TheLayersComeInTheOrderOfWhereTheViewerIs)
     }
 }
 
-TEST_F(SurfacePass, TheEngineSamplesStageZeroWithThePlayersFilteringAtMostTwiceAnisotropic)
+TEST_F(SurfacePass, TheEngineSamplesStageZeroWithThePlayersFiltersWithoutItsAnisotropy)
 {
-    // The device's most anisotropy is 16: the settings' modes ask for 1, 8 and 16.
+    // The device's most anisotropy is 16: the settings' modes ask for 1, 8 and 16; the terrain takes 1.
     struct Case {
         int mode;
-        std::uint32_t filter, anisotropy;
+        std::uint32_t filter;
     };
-    const Case cases[] = {{0, kFilterLinear, 1}, {1, kFilterAnisotropic, 2}, {2, kFilterAnisotropic, 2}};
+    const Case cases[] = {{0, kFilterLinear}, {1, kFilterAnisotropic}, {2, kFilterAnisotropic}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Start("type TEMPERATE");
@@ -212,7 +212,7 @@ TEST_F(SurfacePass, TheEngineSamplesStageZeroWithThePlayersFilteringAtMostTwiceA
         }
         filters_at.clear();
         draw_planet_surface(&region, camera_transform);
-        const StageFilters expected = {c.filter,      c.filter,      kFilterLinear, c.anisotropy,
+        const StageFilters expected = {c.filter,      c.filter,      kFilterLinear, 1,
                                        kFilterLinear, kFilterLinear, kFilterLinear, 1};
         for (const char* at : {"DrawSkyDome", "DrawTerrain 1", "DrawGrass"}) {
             ASSERT_TRUE(filters_at.count(at)) << at;
