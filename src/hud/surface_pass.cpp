@@ -40,20 +40,25 @@ void alpha_from_texture(GfxDevice& device)
     device.SetTextureStageState(1, kTssAlphaArg1, kTaCurrent);
 }
 
-// The terrain engine's layers sample their two stages with trilinear filtering. The models set the
-// player's texture filtering (anisotropic by default) on stage 0 and leave it there: on the ground seen
-// from the eye of a man on foot, at a grazing angle everywhere, that costs the software rasterizer many
-// samples a pixel for each of the ground's blended layers.
+// The most anisotropy the terrain's layers sample with. The ground seen from a man's eye is at a grazing
+// angle almost everywhere, and each of its blended layers pays for anisotropic samples on the software
+// rasterizer: there any anisotropy above 1, 2 included, made the frame on foot many times slower.
+constexpr std::uint32_t kTerrainMaxAnisotropy = 1;
+
+// The terrain engine's layers sample stage 0 with the player's texture filtering, as the models leave it,
+// its anisotropy held to kTerrainMaxAnisotropy, and stage 1 trilinear, as the device starts it.
 void terrain_filtering(GfxDevice& device)
 {
     RenderDevice* render = device.render();
     if (!render) return;
-    for (std::uint32_t s = 0; s < 2; ++s) {
-        render->SetSamplerState(s, kSampMinFilter, kFilterLinear);
-        render->SetSamplerState(s, kSampMagFilter, kFilterLinear);
-        render->SetSamplerState(s, kSampMipFilter, kFilterLinear);
-        render->SetSamplerState(s, kSampMaxAnisotropy, 1);
-    }
+    ShaderManager::Instance()->ApplyTextureFiltering(0);
+    std::uint32_t anisotropy = 1;
+    render->GetSamplerState(0, kSampMaxAnisotropy, &anisotropy);
+    if (anisotropy > kTerrainMaxAnisotropy) render->SetSamplerState(0, kSampMaxAnisotropy, kTerrainMaxAnisotropy);
+    render->SetSamplerState(1, kSampMinFilter, kFilterLinear);
+    render->SetSamplerState(1, kSampMagFilter, kFilterLinear);
+    render->SetSamplerState(1, kSampMipFilter, kFilterLinear);
+    render->SetSamplerState(1, kSampMaxAnisotropy, 1);
 }
 
 void opaque_blend(GfxDevice& device)

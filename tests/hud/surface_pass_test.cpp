@@ -12,6 +12,8 @@
 #include "hud/screen_batchers.h"
 #include "hud/surface_pass.h"
 #include "hud/weather.h"
+#include "gfx/shader_manager.h"
+#include "platform/render/render_codes.h"
 #include "terrain/planets.h"
 #include "terrain/pte_facade.h"
 #include "terrain/sky_dome.h"
@@ -19,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,11 +34,27 @@ std::vector<std::string> steps;
 float viewer_height = 1.0f;
 int depth_test_at_gas_map = -2;
 
+// The filters of stages 0 and 1 at the engine's sky dome, ground and grass: min, mag, mip and the most
+// anisotropy of each.
+using StageFilters = std::array<std::uint32_t, 8>;
+std::map<std::string, StageFilters> filters_at;
+
+StageFilters stage_filters()
+{
+    StageFilters f{};
+    std::size_t i = 0;
+    for (std::uint32_t stage : {0u, 1u})
+        for (std::uint32_t type : {kSampMinFilter, kSampMagFilter, kSampMipFilter, kSampMaxAnisotropy})
+            gfx_device->render()->GetSamplerState(stage, type, &f[i++]);
+    return f;
+}
+
 void note_step(const char* name, int argument)
 {
     std::string s = name;
     if (argument != SURFACE_PASS_NO_ARGUMENT) s += " " + std::to_string(argument);
     steps.push_back(s);
+    if (s == "DrawSkyDome" || s == "DrawTerrain 1" || s == "DrawGrass") filters_at[s] = stage_filters();
     if (s == "pte_update_view 1") terrain_engine->viewer_y = viewer_height;
     if (s == "DrawGasGiant") depth_test_at_gas_map = gfx_device->GetState(kStateZEnable);
 }
@@ -57,6 +77,7 @@ class SurfacePass : public GfxDeviceTest {
         gfx_device = &make();
         surface_pass_observer = note_step;
         steps.clear();
+        filters_at.clear();
         depth_test_at_gas_map = -2;
         region.name = "first";
         region.planet_surface = 1;
@@ -69,6 +90,7 @@ class SurfacePass : public GfxDeviceTest {
         pte_view_dirty = pte_objects_dirty = 0;
         terrain_engine = nullptr;
         surface_pass_observer = nullptr;
+        ShaderManager::Instance()->SetTextureFiltering(0);
         effect_list.Clear();
         weather_reset();
         view_origin = camera_offset = render_origin = Vector3d();
@@ -164,6 +186,37 @@ TEST_F(SurfacePass, TheLayersComeInTheOrderOfWhereTheViewerIs)
         }
         if (std::string(c.type_line) == "type GASEOUS") {
             EXPECT_EQ(depth_test_at_gas_map, 0) << "the gas giant's map draws without the depth test";
+        }
+        pte_free();
+    }
+}
+
+TEST_F(SurfacePass, TheEngineSamplesStageZeroWithThePlayersFiltersWithoutItsAnisotropy)
+{
+    // The device's most anisotropy is 16: the settings' modes ask for 1, 8 and 16; the terrain takes 1.
+    struct Case {
+        int mode;
+        std::uint32_t filter;
+    };
+    const Case cases[] = {{0, kFilterLinear}, {1, kFilterAnisotropic}, {2, kFilterAnisotropic}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Start("type TEMPERATE");
+        viewer_height = 1.0f;
+        ShaderManager::Instance()->SetTextureFiltering(c.mode);
+        // What a font or a tiled image leaves behind: point sampling without mip levels.
+        for (std::uint32_t stage : {0u, 1u}) {
+            rec().SetSamplerState(stage, kSampMinFilter, kFilterPoint);
+            rec().SetSamplerState(stage, kSampMagFilter, kFilterPoint);
+            rec().SetSamplerState(stage, kSampMipFilter, kFilterNone);
+        }
+        filters_at.clear();
+        draw_planet_surface(&region, camera_transform);
+        const StageFilters expected = {c.filter,      c.filter,      kFilterLinear, 1,
+                                       kFilterLinear, kFilterLinear, kFilterLinear, 1};
+        for (const char* at : {"DrawSkyDome", "DrawTerrain 1", "DrawGrass"}) {
+            ASSERT_TRUE(filters_at.count(at)) << at;
+            EXPECT_EQ(filters_at[at], expected) << at;
         }
         pte_free();
     }
