@@ -815,9 +815,9 @@ set_tests_properties(headless_sound_off PROPERTIES TIMEOUT 300)
 # A new career of each kind the form offers, made from the start menu with the form's defaults but for the
 # caste and career (and a commander who starts at Tarsis Dock), played, saved with Alt+G and continued; a
 # window closed on the form makes none; a career left with Alt+Q before its first save starts again with C.
-# The form's typing goes to the field that shows the caret as the asset-name field comes and goes, and its
-# OK refuses an asset the game makes no craft of.
-foreach(kind commander commander_tarsis efp sfm psp mrn close quit typing no_craft)
+# The form's typing goes to the field that shows the caret as the asset-name field comes and goes, its
+# OK refuses an asset the game makes no craft of, and without a name it just leaves the form open.
+foreach(kind commander commander_tarsis efp sfm psp mrn close quit typing no_craft no_name)
   add_test(NAME headless_new_career_${kind}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
