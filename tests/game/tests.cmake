@@ -826,6 +826,14 @@ foreach(kind commander commander_tarsis efp sfm psp mrn close quit typing no_cra
   set_tests_properties(headless_new_career_${kind} PROPERTIES TIMEOUT 900)
 endforeach()
 
+# The start menu's R and N: a slot that Alt+G wrote loaded from the restore screen, and a career started
+# on a second profile from the new-career screen.
+add_test(NAME headless_career_profiles
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_profiles
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_profiles.cmake)
+set_tests_properties(headless_career_profiles PROPERTIES TIMEOUT 900)
+
 # Without "-n" both logo videos play before the start menu; with it none.
 add_test(NAME headless_logo_videos
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
