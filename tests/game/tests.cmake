@@ -653,7 +653,8 @@ add_test(NAME headless_instant_action
     "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"FC\" model ICMK2.3D " -DFRAME_MS=20 -DSHOT=25 -DFRAMES=80
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_instant_action PROPERTIES TIMEOUT 600)
-# The same instant action flown for a minute with the keys of the fight: it goes on until the run ends.
+# The same instant action flown for a minute with the keys of the fight: it goes on until the run ends,
+# and the headquarters station leaves the raiders to the interceptor.
 add_test(NAME headless_instant_action_played
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_played
@@ -724,7 +725,8 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_weapon_readout_carrier_fighter_${size} PROPERTIES TIMEOUT 600)
 endforeach()
-# The instant-action list by keys: Enter takes the selected row.
+# The instant-action list by keys: Enter takes the selected row; with the cheat keys the third raider
+# destroyed ends the scenario.
 add_test(NAME headless_instant_action_keys
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_keys
