@@ -137,11 +137,7 @@ void render_object(int x0, int x1, int y0, int y1, const Transform& camera, Worl
         draw_object_model(object->region, object, camera, true, true, false);
     }
     device.PopWVM();
-    if (hold_filtering) {
-        // Stage 0 is left filtered as the models leave it, for what draws after the view.
-        shaders->SetTextureFiltering(saved_filtering);
-        shaders->ApplyTextureFiltering(0);
-    }
+    if (hold_filtering) shaders->SetTextureFiltering(saved_filtering);
     current_life_state = saved_life_state;
     device.SelectViewport(0);
 }
