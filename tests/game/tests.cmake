@@ -975,3 +975,24 @@ add_test(NAME headless_supply_heal
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_supply_heal
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_supply_heal.cmake)
 set_tests_properties(headless_supply_heal PROPERTIES TIMEOUT 900)
+
+# The target page on Tarsis Dock while the autopilot turns the ship toward it (headless_target_station.cmake).
+add_test(NAME headless_target_station
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target_station
+    -DFRAMES=360 -DMAX_ANISOTROPIC=6000000
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target_station.cmake)
+set_tests_properties(headless_target_station PROPERTIES TIMEOUT 900)
+
+# Pause once the launch is done: the view stays as the game left it, the pause message over it, until a
+# key (A) ends the pause (the question waits for the game's first messages, as in headless_question_pause_key). The screenshot is taken while the game waits; the picture it shows was drawn
+# before the wait, so the run rasterises every frame.
+add_test(NAME headless_pause_view
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_pause_view
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/pause_view_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DHEADLESS_RENDER=gl
+    ${demo_career} -DKEYS=46,${wait_launch}69,W400,30 "-DLOG_LINES=question 2 withdrawn" -DFRAME_MS=20 -DSHOT=650
+    -DFRAMES=720 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_pause_view PROPERTIES TIMEOUT 600)
