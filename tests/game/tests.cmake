@@ -160,6 +160,25 @@ add_test(NAME headless_target_gate_640x480
     -DFRAME_MS=20 -DSHOT=340 -DFRAMES=345 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_target_gate_640x480 PROPERTIES TIMEOUT 600)
 
+# The missile road by keys, from the demo career: a raider 3000 units ahead of the capital ship once the
+# launch is done (put there: the demo's raiders come at the ship about half a minute in, and a player
+# meets one in front of him), K takes it, Ctrl+F makes it the ship's own target, Backspace puts the main
+# designation on the first missile type (the picture: the reticle over the raider before the lock) and
+# Space, pressed until the lock, launches the Analog missile at it. Three more Backspaces step through
+# the carrier's other missile type and back to none: every group Backspace offers is one that launches.
+string(REPEAT "57,W10," 20 space_presses)
+add_test(NAME headless_missile_road_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_missile_road_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/missile_road_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480 -DPUT=300:2059:3000,0,0
+    ${demo_career} -DKEYS=46,W300,37,W5,433,W5,14,W5,W30,${space_presses}14,W5,14,W5,14,W5
+    "-DLOG_LINES=designation 0 state 1 -> 2 |Analog missile launched from VIGILANT at GAM/RAI Gammulan raider"
+    "-DDUMP_LINES=  designations -1:" -DFRAME_MS=20 -DSHOT=326 -DFRAMES=600
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_missile_road_640x480 PROPERTIES TIMEOUT 600)
+
 # A click on the shield gauge's label once the launch is done opens the shield-level menu beside it, and a
 # click on its last row chooses 100 %: the debug log names the hot spot, the menu and the choice, the
 # screenshot shows the open menu (the mouse in window pixels).
