@@ -45,22 +45,22 @@ set(third_career "L282:145,W3,L330:182,W3")
 # flies there) and comes out beside Tarsis Dock; a craft flies ahead (W held); the marine walks on
 # TarsisPrime (W held).
 set(fly_to_gate "23,W5,49,W5,52,W5,433,W5,430,W800")
-# On from Tarsis to Velan, round TarsisPrime, which stands between Tarsis Dock and the Velan Gate: '.' three
-# times picks the Velan Gate (the map's third feature there, after TarsisPrime and Tarsis Dock), Ctrl+A
-# off, Q held turns the ship to the south-west, 9 gives full thrust; some 200 km on, Ctrl+F and Ctrl+A fly
-# to the gate with the planet well to one side.
-set(round_tarsis_prime "52,W5,52,W5,52,W5,430,W5,16*800,W5,10,W10000,433,W5,430,W10500")
+# On from Tarsis through the Oruna Gate, where the second orders send the career and which lies clear of
+# TarsisPrime from the dock: '.' four times picks it (the map's features by depth along the view: there
+# TarsisPrime, Tarsis Dock, the Velan Gate, the Oruna Gate) and Ctrl+F makes it the ship's own target; the
+# autopilot, still on since the jump, flies there, some 190 km, and the gate takes the ship to Oruna.
+set(to_oruna "52,W5,52,W5,52,W5,52,W5,433,W11000")
 set(fly_ahead "17*200,W100")
 set(frames 4000)
 if(KIND STREQUAL "commander")
   # The carrier's name: a click on its field (ASSET NAME, row 12), then typing.
   set(choices "L160:266,W3,TVALOR,W3")
   set(asset_name GCV-VALOR)
-  # In Tarsis, the first orders' region, the chain moves on while the ship flies round the planet: a minute
+  # In Tarsis, the first orders' region, the chain moves on while the ship flies to the Oruna Gate: a minute
   # to report and a minute more, and the second record's orders come (a minute of the clock is a minute of
-  # play). Then on to Velan.
-  set(play "${fly_to_gate},W300,${round_tarsis_prime}")
-  set(frames 24500)
+  # play). Then on to Oruna.
+  set(play "${fly_to_gate},W300,${to_oruna}")
+  set(frames 13500)
   set(base GALCOMHQ)
   set(player_slot "0 \"COMMAND CRAFT\"")
 elseif(KIND STREQUAL "commander_tarsis")
@@ -279,7 +279,7 @@ if(at EQUAL -1)
   message(FATAL_ERROR "the player is not in slot ${player_slot}:\n${world}")
 endif()
 if(KIND STREQUAL "commander")
-  set(system "2 VELANZ")
+  set(system "3 ORUNAZ")
 else()
   set(system "1 TARSISZ")
 endif()
