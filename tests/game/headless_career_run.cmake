@@ -12,7 +12,7 @@
 # flight. Alt+S the tactical display, where the bar's MENU, WAYPOINT, ADD and SETPOS buttons and a click in
 # the view give the capital ship a waypoint; Alt+S again. Alt+E leaves the craft: W walks, F flies the
 # jetpack, 2 draws the pistol and Enter fires it. Tab twice targets the capital ship and Alt+D takes the
-# commander back aboard; '.' twice picks the planet, Shift+9 and Y the planetfall, which brings the ship
+# commander back aboard; '.' four times picks the planet, Shift+9 and Y the planetfall, which brings the ship
 # down on TarsisPrime. There S in pulses brakes the ship until it hangs in the air, 0 stops it, and Alt+E
 # sets the commander down on the ground: he walks, flies the jetpack, draws the pistol and fires it, and Tab twice and Alt+D take
 # him back aboard. Then the HUD's Fighter Control button, FC 1's bay square, LAUNCH and a missile loadout
@@ -70,11 +70,11 @@ set(steps
   # save).
   "218,W250,17*100,W100,33*100,W100,2*3,W100,28*20,W300"
   # Back aboard and the planetfall: Tab twice takes the priority list's first entry, the capital ship, as
-  # the target and Alt+D asks it to take the commander aboard; then '.' twice steps the information
-  # panel's pick, which follows the features' depths along the view where the fight left the ship (the
-  # Velan Gate, then TarsisPrime), to the planet; Shift+9 asks for the planetfall and Y answers; the orbit
-  # entry, the descent and the landing follow.
-  "15,W5,15,W5,232,W50,52,W5,52,W5,110,W10,21,W600"
+  # the target and Alt+D asks it to take the commander aboard; then '.' four times steps the information
+  # panel's pick, which follows the features' distances from the ship where the fight left it, to the
+  # planet; Shift+9 asks for the planetfall and Y answers; the orbit entry, the descent and the landing
+  # follow.
+  "15,W5,15,W5,232,W50,52,W5,52,W5,52,W5,52,W5,110,W10,21,W600"
   # On foot on TarsisPrime: the ship comes in at its flight ceiling, too high and too fast to hang in the
   # air. S in short pulses takes its thrust away; it then sinks, its forward speed falling with its height,
   # and about two minutes later it is slow enough to hover and the hover takes the drift out; 0 stops the

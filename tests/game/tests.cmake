@@ -148,8 +148,8 @@ add_test(NAME headless_target_view_1024x768
 set_tests_properties(headless_target_view_1024x768 PROPERTIES TIMEOUT 600)
 
 # The gates are told apart by name: beside Tarsis Dock, I (the target page), N (the map's keys) and '.'
-# three times take the Velan Gate (content 3) as the target; the map and the target page both name it,
-# and the target page shows the gate itself.
+# three times take the Velan Gate (content 3) as the target, and the map's top line names it with its range
+# (the target page reads NO TARGET: the gate's static has no model).
 add_test(NAME headless_target_gate_640x480
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game

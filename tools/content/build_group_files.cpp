@@ -18,13 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A [shape] of groups.txt: a box of half-extent `size`, used by the contents of the listed types; with
-// a `model` its statics take that model's group instead (what the target page and the view draw).
+// A [shape] of groups.txt: a box of half-extent `size`, used by the contents of the listed types.
 struct Shape {
     std::string name;
     std::vector<int> types;
     double size = 0;
-    std::string model;
 };
 
 std::string trim(const std::string& s)
@@ -74,12 +72,6 @@ bool read_shapes(const fs::path& path, std::vector<Shape>& shapes, std::string& 
                 }
                 shape.types.push_back(type);
             }
-        } else if (key == "model") {
-            if (value.find(".3D") == std::string::npos) {
-                error = where + "model: not a model name (NAME.3D): " + value;
-                return false;
-            }
-            shape.model = value;
         } else if (key == "size") {
             auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), shape.size);
             if (ec != std::errc() || p != value.data() + value.size() || !(shape.size > 0)) {
@@ -103,15 +95,11 @@ bool read_shapes(const fs::path& path, std::vector<Shape>& shapes, std::string& 
 GroupFileGroup shape_group(const Shape& shape)
 {
     GroupFileGroup g;
-    g.radius = static_cast<float>(shape.size * std::sqrt(3.0));
-    if (!shape.model.empty()) {
-        g.name = shape.model;
-        return g;
-    }
     g.name = shape.name;
     for (int c = 0; c < 8; ++c)
         g.points.push_back(
             {c & 1 ? shape.size : -shape.size, c & 2 ? shape.size : -shape.size, c & 4 ? shape.size : -shape.size});
+    g.radius = static_cast<float>(shape.size * std::sqrt(3.0));
     return g;
 }
 
