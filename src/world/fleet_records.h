@@ -333,7 +333,6 @@ struct ShipRecord : DynamicObject {
     std::uint8_t pta_enabled = 0;
     void* planet_data = nullptr;  // the cached planet content of the record's region
     Vector3d eye_offset;          // first-person camera offset in the object's frame
-    Transform head_orientation;   // head turn of a person on foot
     Transform aim_rotation;       // the aim of a person's weapon, or of a craft's guns with gun_aim
     std::uint8_t gun_aim = 0;     // the capital ship's guns follow aim_rotation
     std::uint8_t screen_blanked = 0;

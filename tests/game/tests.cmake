@@ -685,7 +685,8 @@ add_test(NAME headless_instant_action
     "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"FC\" model ICMK2.3D " -DFRAME_MS=20 -DSHOT=25 -DFRAMES=80
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_instant_action PROPERTIES TIMEOUT 600)
-# The same instant action flown for a minute with the keys of the fight: it goes on until the run ends.
+# The same instant action flown for a minute with the keys of the fight: it goes on until the run ends,
+# and the headquarters station leaves the raiders to the interceptor.
 add_test(NAME headless_instant_action_played
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_played
@@ -756,7 +757,8 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_weapon_readout_carrier_fighter_${size} PROPERTIES TIMEOUT 600)
 endforeach()
-# The instant-action list by keys: Enter takes the selected row.
+# The instant-action list by keys: Enter takes the selected row; with the cheat keys the third raider
+# destroyed ends the scenario.
 add_test(NAME headless_instant_action_keys
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_keys
@@ -847,9 +849,9 @@ set_tests_properties(headless_sound_off PROPERTIES TIMEOUT 300)
 # A new career of each kind the form offers, made from the start menu with the form's defaults but for the
 # caste and career (and a commander who starts at Tarsis Dock), played, saved with Alt+G and continued; a
 # window closed on the form makes none; a career left with Alt+Q before its first save starts again with C.
-# The form's typing goes to the field that shows the caret as the asset-name field comes and goes, and its
-# OK refuses an asset the game makes no craft of.
-foreach(kind commander commander_tarsis efp sfm psp mrn close quit typing no_craft)
+# The form's typing goes to the field that shows the caret as the asset-name field comes and goes, its
+# OK refuses an asset the game makes no craft of, and without a name it just leaves the form open.
+foreach(kind commander commander_tarsis efp sfm psp mrn close quit typing no_craft no_name)
   add_test(NAME headless_new_career_${kind}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
@@ -857,6 +859,14 @@ foreach(kind commander commander_tarsis efp sfm psp mrn close quit typing no_cra
       -DKIND=${kind} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_new_careers.cmake)
   set_tests_properties(headless_new_career_${kind} PROPERTIES TIMEOUT 900)
 endforeach()
+
+# The start menu's R and N: a slot that Alt+G wrote loaded from the restore screen, and a career started
+# on a second profile from the new-career screen.
+add_test(NAME headless_career_profiles
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_profiles
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_profiles.cmake)
+set_tests_properties(headless_career_profiles PROPERTIES TIMEOUT 900)
 
 # Without "-n" both logo videos play before the start menu; with it none.
 add_test(NAME headless_logo_videos
@@ -873,6 +883,17 @@ add_test(NAME headless_on_foot_fire
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_on_foot_fire.cmake)
 set_tests_properties(headless_on_foot_fire PROPERTIES TIMEOUT 900)
+
+# On the planet's ground the commander designates the craft with Ctrl+P, looks around with the middle
+# button, puts the DIE headgear on and steps it to the night view, and arms the TDU on the craft (the
+# world dumps on the way and the picture of the DIE mask).
+add_test(NAME headless_foot_sight
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_foot_sight
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_foot_sight.cmake)
+set_tests_properties(headless_foot_sight PROPERTIES TIMEOUT 900)
 
 # The commander saved on foot with his pistol loaded: restored and saved again, the same file and gear.
 add_test(NAME headless_foot_restore
@@ -987,3 +1008,24 @@ add_test(NAME headless_supply_heal
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_supply_heal
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_supply_heal.cmake)
 set_tests_properties(headless_supply_heal PROPERTIES TIMEOUT 900)
+
+# The target page on Tarsis Dock while the autopilot turns the ship toward it (headless_target_station.cmake).
+add_test(NAME headless_target_station
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target_station
+    -DFRAMES=360 -DMAX_ANISOTROPIC=6000000
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target_station.cmake)
+set_tests_properties(headless_target_station PROPERTIES TIMEOUT 900)
+
+# Pause once the launch is done: the view stays as the game left it, the pause message over it, until a
+# key (A) ends the pause (the question waits for the game's first messages, as in headless_question_pause_key). The screenshot is taken while the game waits; the picture it shows was drawn
+# before the wait, so the run rasterises every frame.
+add_test(NAME headless_pause_view
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_pause_view
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/pause_view_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DHEADLESS_RENDER=gl
+    ${demo_career} -DKEYS=46,${wait_launch}69,W400,30 "-DLOG_LINES=question 2 withdrawn" -DFRAME_MS=20 -DSHOT=650
+    -DFRAMES=720 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_pause_view PROPERTIES TIMEOUT 600)
