@@ -48,7 +48,7 @@ struct KitSnapshot {
 bool may_leave_on_planet(const ShipRecord* craft)
 {
     const ObjectDefinition* d = craft->definition;
-    const bool slow = craft->hover_state == 1 || craft->speed_state == 1;
+    const bool slow = craft->hover_state == 1;
     return object_is_naval(craft) || craft->on_ground || !d || (d->flags & DEF_FLAG_AIRBORNE) == 0 ||
            object_is_floating_or_sinking(craft) || object_is_immobile(craft) || slow;
 }

@@ -915,7 +915,7 @@ template <class A> void xfer_ship_block(A& a, ShipRecord& r)
     a.u8(r.nav_flags);
     a.zeros(6); // the class flags are set at start-up and kept
     a.u8(r.medical_state);
-    a.u8(r.speed_state);
+    a.u8(r.hover_state);
     a.raw(r.unused_j, 2);
     a.raw(r.frame_counters, 5);
     a.u8(r.hostile_seen);
