@@ -146,10 +146,10 @@ struct ShipRecord : DynamicObject {
         WorldObject* hud_target;
         WorldObject* selected_target;
     };
-    union { // the second ordered object
+    union { // the second ordered object; on foot the object the commander looks at (the craft he left)
         WorldObject* order_object = nullptr;
         WorldObject* designated_target;
-        WorldObject* selected_object;
+        WorldObject* looked_at;
     };
     ProbeSlot probe_slots[10]; // only the capital ship's are used
     union {                    // the capital ship's drone slots (drone n + 1 in slot n); the vehicles other craft carry

@@ -154,7 +154,7 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
         if (c.leaves) {
             EXPECT_EQ(on_foot->region, &region(c.region));
             EXPECT_EQ(on_foot->weightless, c.region == 0 ? 1 : 0);
-            EXPECT_EQ(on_foot->selected_object, craft) << "he looks at the craft he left";
+            EXPECT_EQ(on_foot->looked_at, craft) << "he looks at the craft he left";
             EXPECT_EQ(on_foot->launcher, nullptr);
             EXPECT_NE(on_foot->fp_character, nullptr);
             EXPECT_EQ(craft->fp_character, nullptr);
