@@ -321,10 +321,7 @@ struct ShipRecord : DynamicObject {
     double roll_rate_applied = 0.0;
     std::int32_t energy = 0; // 0..32767
     std::int32_t solar_intake = 0;
-    union { // shield display value, 0..50000; the ship commands' speed setting
-        std::int32_t shield_level = 0;
-        std::int32_t speed_setting;
-    };
+    std::int32_t shield_level = 0; // shield display value, 0..50000
     std::uint8_t sensor_mode = 0;
     std::uint8_t scan_lock = 0;
     std::uint8_t target_lock = 0;
