@@ -813,6 +813,13 @@ add_test(NAME headless_save_resume
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_save_resume.cmake)
 set_tests_properties(headless_save_resume PROPERTIES TIMEOUT 600)
 
+# A career saved under the autopilot with the speed setting 0, continued with C, flies on as the saver did.
+add_test(NAME headless_save_flight
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_save_flight
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_save_flight.cmake)
+set_tests_properties(headless_save_flight PROPERTIES TIMEOUT 600)
+
 # Without a sound device the game says once that sound is off, and why.
 add_test(NAME headless_sound_off
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
