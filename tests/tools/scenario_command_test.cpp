@@ -151,15 +151,14 @@ TEST_F(ScenarioCommand, LiftOffAndTheTargetsOutsideView)
     const CommandResult lift =
         Scenario("cmdr_R0000 --region TarsisPrime --set on_ground=1 --set hover_state=2 --key 33 --key 70");
     ASSERT_EQ(lift.status, 0) << lift.out;
-    EXPECT_NE(lift.out.find("\nkey 33\n  on_ground 1 -> 0\n  hover_state 2 -> 1\n"), std::string::npos) << lift.out;
+    EXPECT_EQ(lift.out.rfind("key 33\n  on_ground 1 -> 0\n  hover_state 2 -> 1\n", 0), 0u) << lift.out;
     EXPECT_NE(lift.out.find("\nkey 70\n  hover_state 1 -> 0\n  gun_sight_mode 0 -> 1\n"), std::string::npos)
         << lift.out;
 
     // F1 first: the demo starts in the outside view.
     const CommandResult follow = Scenario("cmdr_R0000 --target 2057 --key 59 --key 68");
     ASSERT_EQ(follow.status, 0) << follow.out;
-    EXPECT_NE(follow.out.find("\nkey 68\n  camera_target - -> 2057\n  view_mode 0 -> 31\nregion 0 "),
-              std::string::npos)
+    EXPECT_NE(follow.out.find("\nkey 68\n  camera_target - -> 2057\n  view_mode 0 -> 31\nregion 0 "), std::string::npos)
         << follow.out;
     EXPECT_EQ(follow.out.find("designated_target"), std::string::npos) << "nothing designated\n" << follow.out;
 
