@@ -53,6 +53,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -504,7 +505,10 @@ void destroy_object(DynamicObject* o, WorldObject* culprit, int pods, const char
 
     award_kill_points(o, culprit);
 
-    const char* name = object_name(o);
+    // The name is kept: object_name's buffers are reused by the scripts' debug lines that the signals below
+    // write, and the last line must still name this object.
+    const std::string kept_name = object_name(o);
+    const char* name = kept_name.c_str();
     if (culprit && reason)
         debug_printf("%s destroyed by %s (%s)\n", name, object_name(culprit), reason);
     else if (culprit)

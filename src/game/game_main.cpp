@@ -68,6 +68,7 @@ namespace {
 constexpr std::int16_t screen_new_commander = 10;
 constexpr std::int16_t screen_flight = 20;
 constexpr std::int16_t screen_returning = 25;
+constexpr std::int16_t screen_restore = 26;
 constexpr std::int16_t screen_career = 27;
 
 
@@ -246,7 +247,15 @@ int game_main()
             new_career = false;
             active_screen = return_screen = screen_flight;
         }
-        if (new_career) {
+        if (result == 7 || result == 8) {
+            // The career screen of the ten profiles: a new career on an empty one, or a profile (or one of
+            // its slots) restored. Left, it loads the current profile's career again and ends the game.
+            if (new_career) {
+                delete gamer;
+                gamer = nullptr;
+            }
+            active_screen = result == 7 ? screen_career : screen_restore;
+        } else if (new_career) {
             delete gamer;
             gamer = nullptr;
             active_screen = screen_career;

@@ -22,6 +22,8 @@ const HotSpot start_menu_hot_spots[8] = {
     {24, 511, 460, 573, 472}, // O: options
     {16, 591, 460, 624, 472}, // Q: quit
     {46, 330, 460, 420, 472}, // C: career
+    {49, 16, 460, 120, 472},  // N: a new career, on the career screen of the ten profiles
+    {19, 430, 460, 500, 472}, // R: restore a profile or one of its slots
 };
 
 std::uint8_t start_menu_used = 0;
@@ -34,6 +36,8 @@ constexpr int key_q = 16;
 constexpr int key_i = 23;
 constexpr int key_o = 24;
 constexpr int key_c = 46;
+constexpr int key_n = 49;
+constexpr int key_r = 19;
 
 constexpr std::uint32_t highlight_colour = 0x40FFCC1Du;
 // The top of the strip of choices along the menu picture's foot, on the 640 x 480 menu.
@@ -126,6 +130,10 @@ int main_menu_loop(int texture)
             return 5;
         case key_c:
             return 6;
+        case key_n:
+            return 7;
+        case key_r:
+            return 8;
         case key_o:
             main_menu_draw(texture, start_menu_veil, "PLEASE WAIT...");
             wait_for_buttons_released();

@@ -353,7 +353,7 @@ bool career_scenario_present(int career)
     return false;
 }
 
-// The line under the fields that tells why OK did not close the form.
+// The line under the fields that tells why OK refused to start the career; null clears it.
 void show_missing_choice(const char* reason)
 {
     if (!gfx_device) return;
@@ -753,20 +753,18 @@ bool career_needs_asset(int career)
     return career == 0 || career == 1 || career == 2 || career == 9;
 }
 
-const char* character_form_missing()
-{
-    if (career_form_name[0] == '\0') return "NAME YOUR COMMANDER";
-    if (form_base_list.empty()) return "NO LAUNCH BASE FOR THIS CAREER";
-    if (career_needs_asset(selected_career_index())) {
-        // The asset the career starts in: a type of ASSETS.INI that the chosen entry names.
-        if (!chosen_asset_class()) return "NO ASSET FOR THIS CAREER";
-    }
-    return nullptr;
-}
-
 bool character_form_complete()
 {
-    return character_form_missing() == nullptr;
+    return career_form_name[0] != '\0' && !form_base_list.empty();
+}
+
+const char* character_form_refusal()
+{
+    // The career's first scenario must be there to start from: its mission file in the main set.
+    if (!career_scenario_present(selected_career_index())) return "NO SCENARIO FOR THIS CAREER";
+    // And the game must be able to make the craft he starts in from the chosen asset.
+    if (!career_craft_present(selected_career_index())) return "NO CRAFT FOR THIS ASSET";
+    return nullptr;
 }
 
 void character_form_labels()
@@ -900,15 +898,16 @@ int character_form()
             result = -1;
             break;
         }
-        const char* missing = character_form_missing();
-        // The career's first scenario must be there to start from: its mission file in the main set.
-        if (!missing && !career_scenario_present(selected_career_index())) missing = "NO SCENARIO FOR THIS CAREER";
-        // And the game must be able to make the craft he starts in from the chosen asset.
-        if (!missing && !career_craft_present(selected_career_index())) missing = "NO CRAFT FOR THIS ASSET";
-        if (!missing) break;
-        if (result <= 0) break;
-        // OK stays shut: the form says what it still needs.
-        show_missing_choice(missing);
+        // With a name and a launch base the form closes on any answer; without them OK just leaves it open.
+        if (!character_form_complete()) {
+            if (result <= 0) break;
+            continue;
+        }
+        if (result < 0) break;
+        // Two refusals keep a career from starting broken: the line under the fields says which.
+        const char* refusal = character_form_refusal();
+        if (!refusal) break;
+        show_missing_choice(refusal);
     }
 
     free_pictures(asset_pictures);

@@ -111,11 +111,14 @@ bool launch_base_allowed(const LaunchBase& base, int caste, int race, int career
 // Whether the base's region may be a start region of a career at all (excluded prefixes, 'Z' rule).
 bool region_excluded(std::string_view region);
 
-// The form's readiness for OK: a name, a LAUNCH BASE list that is not empty and, for a career that
-// starts in its own craft (COMMANDER, the pilots, SPACE FORCE MARINE), an ASSET TYPE that ASSETS.INI
-// knows. character_form_missing says what is missing (null when nothing is).
+// The form's readiness for OK: a name and a LAUNCH BASE list that is not empty. Without them OK just
+// does not close the form.
 bool character_form_complete();
-const char* character_form_missing();
+// With the form complete, what would still start the career broken, as the red line under the fields
+// says it: "NO SCENARIO FOR THIS CAREER" when the career's first mission file is missing, "NO CRAFT FOR
+// THIS ASSET" when the game can make no craft of the chosen asset (or none is chosen for a career that
+// starts in one); null when the career can start.
+const char* character_form_refusal();
 // Whether the career (index in the fixed career list) starts in an asset of its own.
 bool career_needs_asset(int career);
 // Whether the game can make the craft the career starts in from the chosen asset (a career that walks

@@ -1,6 +1,7 @@
 # The instant-action list driven by keys alone. Enter takes the selected row (IA01, drawn in white) and
 # flies the interceptor from EARTHZ. Esc held there opens the quit confirmation once and leaves it open
-# (the key acts once a press), so the frame limit ends the run with the game never entered.
+# (the key acts once a press), so the frame limit ends the run with the game never entered. With the cheat
+# keys the three raiders are destroyed and the scenario ends.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 
@@ -43,4 +44,25 @@ file(READ ${log} log_text)
 if(log_text MATCHES "Entering restart\\(\\)")
   message(FATAL_ERROR "Esc held on the instant-action list started the game:\n${log_text}")
 endif()
-message(STATUS "Enter accepts the instant-action row; a held Esc leaves the quit confirmation open")
+
+# With the cheat keys (-opt_cheat) K and Alt+X destroy the three raiders one after another (20 ms a frame:
+# the launch camera's 5.5 s are 275 frames): the scenario ends as its script says, with the third, and
+# the debug log names each destroyed raider in its "exploded" line, never the headquarters station whose
+# script ended the scenario.
+fresh_game_dir()
+unset(ENV{ORVAX_TEST_WORLD_DUMP})
+set(ENV{ORVAX_TEST_KEYS} "23,W10,28*1,W290,37,W5,245,W20,37,W5,245,W20,37,W5,245,W60")
+set(ENV{ORVAX_TEST_FRAMES} 500)
+run_orvax_game(${WORK_DIR} -w1 -n -opt_cheat)
+file(READ ${log} log_text)
+string(REGEX MATCHALL "[^\n]* exploded\n" exploded "${log_text}")
+string(REGEX MATCHALL "GAM/RAI Gammulan raider exploded\n" raiders "${log_text}")
+list(LENGTH raiders raider_count)
+if(NOT raider_count EQUAL 3 OR exploded MATCHES "GALCOMHQ")
+  message(FATAL_ERROR "the log's exploded lines do not name the three raiders: ${exploded}")
+endif()
+if(NOT log_text MATCHES "Script action for TER/MIL GALCOMHQ:acm_off\n(.*\n)*Initializing frontend with 17")
+  message(FATAL_ERROR "the third raider destroyed did not end the scenario:\n${log_text}")
+endif()
+message(STATUS "Enter accepts the instant-action row; a held Esc leaves the quit confirmation open; the "
+  "scenario ends with its third raider")

@@ -2,7 +2,8 @@
 # ACCEPT, the launch camera, then a minute of flight against the raiders: K takes the nearest attacker,
 # Backspace arms the guns, and volleys of Enter alternate with turns on the arrow keys. The game is still
 # in flight when the run ends: the interceptor flies on in EARTHZ, no career-end bulletin was shown, and
-# its guns fired at the raiders.
+# its guns fired at the raiders. The fight is the interceptor's: the headquarters station launches no
+# fighter and hits nothing, and the three raiders are still there at the end, going for the interceptor.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -28,8 +29,16 @@ endforeach()
 if(log_text MATCHES "Initializing frontend with 17")
   message(FATAL_ERROR "the instant action ended before the run did:\n${log_text}")
 endif()
+if(log_text MATCHES "launched from TER/MIL GALCOMHQ|hit on [^\n]* by TER/MIL GALCOMHQ")
+  message(FATAL_ERROR "the headquarters station took the interceptor's fight:\n${log_text}")
+endif()
 file(READ ${dump} world)
 if(NOT world MATCHES "\nregion 7 EARTHZ\n(  [^\n]*\n)*  object [0-9]+ \"FC\" model ICMK2\\.3D ")
   message(FATAL_ERROR "the interceptor does not fly in EARTHZ at the end:\n${world}")
+endif()
+string(REGEX MATCHALL "\n  object 205[012] \"Gammulan raider\" [^\n]* goal \"FC\"" raiders "${world}")
+list(LENGTH raiders raider_count)
+if(NOT raider_count EQUAL 3)
+  message(FATAL_ERROR "the three raiders do not go for the interceptor at the end:\n${world}")
 endif()
 message(STATUS "the instant action was flown for the whole run")

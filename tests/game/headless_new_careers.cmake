@@ -22,8 +22,10 @@
 # leaves the form open (the error log names the asset), the pilot's career is chosen instead and starts.
 # KIND "quit" makes the marine's career and leaves it with Alt+Q before any save: C then starts that
 # career again from its scenario.
+# KIND "no_name" clicks OK before a name is typed: the form stays open and shows no red line (a picture
+# of it then); the name typed after, OK makes the career.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR, KIND (commander, commander_tarsis, efp, sfm, psp, mrn, close,
-# quit, typing, no_craft); COMPARE and OUTPUT_DIR for the marine's picture.
+# quit, typing, no_craft, no_name); COMPARE and OUTPUT_DIR for the marine's picture and the form's.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/world_dump_compare.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -93,7 +95,7 @@ elseif(KIND STREQUAL "mrn" OR KIND STREQUAL "quit")
   set(play ${fly_ahead})
   set(base "Landing Field")
   set(player_slot "66 ")
-elseif(NOT KIND MATCHES "^(close|typing|no_craft)$")
+elseif(NOT KIND MATCHES "^(close|typing|no_craft|no_name)$")
   message(FATAL_ERROR "unknown KIND ${KIND}")
 endif()
 
@@ -144,9 +146,13 @@ endfunction()
 # OK, the Miscon's scenario row and ACCEPT, whose click leaves the pointer at (90, 440) as play begins.
 set(accept "L420:395,W11,L170:85,W13,L90:440,0")
 
-if(KIND MATCHES "^(typing|no_craft)$")
+if(KIND MATCHES "^(typing|no_craft|no_name)$")
   set(form "46,${wait_rows}L160:92,W3")
-  if(KIND STREQUAL "typing")
+  if(KIND STREQUAL "no_name")
+    # OK with the name empty, a picture of the form (frame 32, OK was frame 24), then the name and OK.
+    string(APPEND form ",L420:395,W11,TNEW_NONAME,W3")
+    set(ENV{ORVAX_TEST_SCREENSHOT} 32)
+  elseif(KIND STREQUAL "typing")
     # "NEW " typed into the name; a click on the carrier's field; the pilot's career takes the field away,
     # so "CMDR" joins the name; the commander's career brings the field back, and VALOR goes there.
     string(APPEND form ",TNEW_,W3,L160:266,W3,${second_career},TCMDR,W3,${first_career},TVALOR,W3")
@@ -170,6 +176,29 @@ if(KIND MATCHES "^(typing|no_craft)$")
   run_form("${form},${accept},W30" 140)
   if(NOT log MATCHES "PLAYER CHANGED TO 0")
     message(FATAL_ERROR "no career was made:\n${log}")
+  endif()
+  if(KIND STREQUAL "no_name")
+    unset(ENV{ORVAX_TEST_SCREENSHOT})
+    expect_profile(Name "NEW NONAME")
+    # The form's last rows (MISSION ZONE's row 14, from y 295) hold no red line: no pixel of the band
+    # under the fields is red.
+    set(points "")
+    foreach(y 296 298 300)
+      foreach(x RANGE 30 290 4)
+        list(APPEND points ${x},${y})
+      endforeach()
+    endforeach()
+    execute_process(COMMAND ${COMPARE} --pixels ${dir}/SHOTS/PHOTO000.PNG ${points} OUTPUT_VARIABLE pixels
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "no picture of the form after OK: ${status}")
+    endif()
+    string(REGEX MATCHALL "\n[0-9]+,[0-9]+ 2[0-9][0-9] [0-9] [0-9]+|\n[0-9]+,[0-9]+ 2[0-9][0-9] [1-9][0-9] [0-9]+" red "\n${pixels}")
+    if(red)
+      message(FATAL_ERROR "OK without a name drew a red line under the form's fields: ${red}")
+    endif()
+    message(STATUS "OK without a name left the form open, with no reason line")
+    return()
   endif()
   if(KIND STREQUAL "typing")
     expect_profile(Name "NEW CMDR")

@@ -141,6 +141,14 @@ TEST(HotSpots, ScaledToTheScreenWithInclusiveBounds)
         {640, 480, 420, 472, 46},
         {640, 480, 329, 466, 0},
         {640, 480, 421, 466, 0},
+        {640, 480, 16, 460, 49},
+        {640, 480, 120, 472, 49},
+        {640, 480, 15, 466, 0},
+        {640, 480, 125, 466, 0},
+        {640, 480, 430, 460, 19},
+        {640, 480, 500, 472, 19},
+        {640, 480, 429, 466, 0},
+        {640, 480, 501, 466, 0},
         {640, 480, -1, -1, 0},
         // 1024 x 768: the bounds are the integer parts of the scaled values.
         {1024, 768, 211, 736, 23},
@@ -164,7 +172,7 @@ TEST(HotSpots, ScaledToTheScreenWithInclusiveBounds)
     // The unused entries never answer, not even at their own corner.
     screen_width = 640;
     screen_height = 480;
-    EXPECT_EQ(hot_spot_hit(start_menu_hot_spots[4], 0, 0), 0);
+    EXPECT_EQ(hot_spot_hit(start_menu_hot_spots[6], 0, 0), 0);
 }
 
 TEST_F(StartMenu, KeysDecideTheResult)
@@ -180,6 +188,8 @@ TEST_F(StartMenu, KeysDecideTheResult)
         {{123}, 5, 1}, // I, also with Shift
         {{46}, 6, 1},
         {{146}, 6, 1}, // C, also with Shift
+        {{49}, 7, 1},  // N: the new-career screen
+        {{19}, 8, 1},  // R: the restore screen
         {{16}, 1, 2},
         {{116}, 1, 2},
         {{416}, 1, 2},

@@ -660,7 +660,8 @@ add_test(NAME headless_instant_action
     "-DDUMP_LINES=region 7 EARTHZ|  object 0 \"FC\" model ICMK2.3D " -DFRAME_MS=20 -DSHOT=25 -DFRAMES=80
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_instant_action PROPERTIES TIMEOUT 600)
-# The same instant action flown for a minute with the keys of the fight: it goes on until the run ends.
+# The same instant action flown for a minute with the keys of the fight: it goes on until the run ends,
+# and the headquarters station leaves the raiders to the interceptor.
 add_test(NAME headless_instant_action_played
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_played
@@ -731,7 +732,8 @@ foreach(size 640x480 1024x768)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
   set_tests_properties(headless_weapon_readout_carrier_fighter_${size} PROPERTIES TIMEOUT 600)
 endforeach()
-# The instant-action list by keys: Enter takes the selected row.
+# The instant-action list by keys: Enter takes the selected row; with the cheat keys the third raider
+# destroyed ends the scenario.
 add_test(NAME headless_instant_action_keys
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_keys
@@ -829,9 +831,9 @@ set_tests_properties(headless_sound_off PROPERTIES TIMEOUT 300)
 # A new career of each kind the form offers, made from the start menu with the form's defaults but for the
 # caste and career (and a commander who starts at Tarsis Dock), played, saved with Alt+G and continued; a
 # window closed on the form makes none; a career left with Alt+Q before its first save starts again with C.
-# The form's typing goes to the field that shows the caret as the asset-name field comes and goes, and its
-# OK refuses an asset the game makes no craft of.
-foreach(kind commander commander_tarsis efp sfm psp mrn close quit typing no_craft)
+# The form's typing goes to the field that shows the caret as the asset-name field comes and goes, its
+# OK refuses an asset the game makes no craft of, and without a name it just leaves the form open.
+foreach(kind commander commander_tarsis efp sfm psp mrn close quit typing no_craft no_name)
   add_test(NAME headless_new_career_${kind}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
@@ -839,6 +841,14 @@ foreach(kind commander commander_tarsis efp sfm psp mrn close quit typing no_cra
       -DKIND=${kind} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_new_careers.cmake)
   set_tests_properties(headless_new_career_${kind} PROPERTIES TIMEOUT 900)
 endforeach()
+
+# The start menu's R and N: a slot that Alt+G wrote loaded from the restore screen, and a career started
+# on a second profile from the new-career screen.
+add_test(NAME headless_career_profiles
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_profiles
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_profiles.cmake)
+set_tests_properties(headless_career_profiles PROPERTIES TIMEOUT 900)
 
 # Without "-n" both logo videos play before the start menu; with it none.
 add_test(NAME headless_logo_videos

@@ -24,7 +24,6 @@ expect_line("list launch_base \"GALCOMHQ [MIX/MIL]\" \"GALCOMHQ [MIX/EAR]\"")
 expect_line("choice asset_class 0 \"COMMAND CARRIER\"")
 expect_line("choice asset_type 0 \"Kavrenstrider\"")
 expect_line("complete 0")
-expect_line("missing \"NAME YOUR COMMANDER\"")
 
 # A name is all the defaults need: the commander starts in the carrier, which without a name typed for it
 # is called "NONE".

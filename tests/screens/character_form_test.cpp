@@ -325,35 +325,34 @@ TEST_F(CharacterForm, ACasteWithoutCareersLeavesEveryListBelowEmpty)
     EXPECT_TRUE(character_form_complete()) << "the commander's carrier is first again";
 }
 
-// OK closes the form only on what a career can start with: a name, a launch base and, for a career that
-// flies its own craft, an asset ASSETS.INI has. The form names what is missing.
-TEST_F(CharacterForm, OkNeedsANameABaseAndTheCareersCraft)
+// OK closes the form on a name and a launch base; nothing else the lists hold (a carrier without a name
+// typed for it, a career whose asset types are empty) keeps it open.
+TEST_F(CharacterForm, OkNeedsANameAndABase)
 {
     character_form_refresh(-1);
-    EXPECT_STREQ(character_form_missing(), "NAME YOUR COMMANDER");
+    EXPECT_FALSE(character_form_complete()) << "no name typed";
     std::snprintf(career_form_name, sizeof career_form_name, "Ada");
-    EXPECT_EQ(character_form_missing(), nullptr) << "the commander's defaults give him a Hornet";
+    EXPECT_TRUE(character_form_complete());
 
     // A carrier needs no name typed for it (it is then called "NONE").
     EXPECT_TRUE(pick(FORM_ASSET_CLASS, "TEST CARRIER"));
     ASSERT_EQ(career_form_asset_name[0], '\0');
-    EXPECT_EQ(character_form_missing(), nullptr);
-    EXPECT_TRUE(pick(FORM_ASSET_CLASS, "STRIKE FIGHTER"));
+    EXPECT_TRUE(character_form_complete());
 
-    // A space force marine flies his own transport; the fixture has no class of that type.
+    // A space force marine flies his own transport; the fixture has no class of that type, which the
+    // form's refusal of an asset without a craft answers, not its readiness.
     EXPECT_TRUE(pick(FORM_CASTE, "EARTHCOM"));
     EXPECT_TRUE(pick(FORM_CAREER, "SPACE FORCE MARINE"));
     EXPECT_FALSE(form_base_list.empty());
-    EXPECT_EQ(form_asset_class_list, (Texts{"TRANSPORT"}));
     EXPECT_TRUE(form_asset_type_list.empty());
-    EXPECT_STREQ(character_form_missing(), "NO ASSET FOR THIS CAREER");
-    EXPECT_FALSE(character_form_complete());
+    EXPECT_TRUE(character_form_complete());
+    EXPECT_FALSE(career_craft_present(selected_career_index()));
 
-    // An infantry marine walks: the same empty type list does not keep him from starting.
+    // An infantry marine walks: the same empty type list gives no refusal.
     EXPECT_TRUE(pick(FORM_CASTE, "MILITARY"));
     EXPECT_TRUE(pick(FORM_CAREER, "MOBILE INFANTRY MARINE"));
     EXPECT_TRUE(form_asset_type_list.empty());
-    EXPECT_TRUE(character_form_complete());
+    EXPECT_TRUE(career_craft_present(selected_career_index()));
 
     for (int career = 0; career < 10; ++career)
         EXPECT_EQ(career_needs_asset(career), career <= 2 || career == 9) << career;

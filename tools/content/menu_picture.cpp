@@ -162,6 +162,10 @@ const char* hot_spot_label(int code)
         return "QUIT";
     case 46:
         return "CAREER";
+    case 49:
+        return "NEW CAREER";
+    case 19:
+        return "RESTORE";
     default:
         return nullptr;
     }

@@ -180,7 +180,8 @@ int tool_career_form(const ToolArgs& args)
     std::snprintf(career_form_asset_name, sizeof career_form_asset_name, "%s", asset_name_text.c_str());
     print_form();
     std::printf("complete %d\n", character_form_complete() ? 1 : 0);
-    if (const char* missing = character_form_missing()) std::printf("missing \"%s\"\n", missing);
+    if (character_form_complete())
+        if (const char* refusal = character_form_refusal()) std::printf("refusal \"%s\"\n", refusal);
     std::printf("craft %d\n", career_craft_present(selected_career_index()) ? 1 : 0);
     if (apply_profile >= 0) apply_career(apply_profile);
     entity_definitions.Free();
