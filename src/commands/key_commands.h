@@ -71,8 +71,6 @@ void self_destruct_target();
 void key_commands_on_foot();
 // While the medical kit's action runs and for 2000 ms after it, the keys on foot are not read.
 extern int on_foot_key_pause_ms;
-// The page of the DIE device, 1..3; its HUD keys act on page 1.
-extern int die_mode;
 // The wheel movement of the frame for the person's controls (0 while the right or middle button is down).
 extern int on_foot_wheel;
 // Keys the flight and the on-foot tables share: Tab's step through the priority list, Shift+, and

@@ -38,7 +38,6 @@
 #include <algorithm>
 
 int on_foot_key_pause_ms = 0;
-int die_mode = 1;
 int on_foot_wheel = 0;
 
 namespace {
@@ -60,7 +59,7 @@ bool on_surface(const ShipRecord* p)
 // The DIE device is on and shows its HUD page.
 bool die_hud(const ShipRecord* p)
 {
-    return p->die_active && die_mode == 1;
+    return p->die_active && p->vision_mode == 1;
 }
 
 int item_in_hand(const ShipRecord* p)
@@ -404,7 +403,7 @@ Binding binding_command(ShipRecord* p, int id)
             break;
         }
         if (!slot(WEAPON, 0.5f)) return Binding::end_call;
-        die_mode = die_mode >= 3 ? 1 : die_mode + 1;
+        p->vision_mode = p->vision_mode >= 3 ? 1 : static_cast<std::uint8_t>(p->vision_mode + 1);
         beep("DIE_ON.WAV", p);
         break;
     case 75: return grenade_key(p, 28);

@@ -428,10 +428,7 @@ struct DynamicObject : MovingObject {
         std::int32_t sinking_ms = 0;
         std::int32_t seabed_timer_ms;
     };
-    union { // countdown of an armed TDU
-        std::int32_t tdu_ms = 0;
-        std::int32_t tdu_timer_ms;
-    };
+    std::int32_t designation_ms = 0; // a TDU's or Ctrl+P's designation counting down; highlighted while not 0
     std::int32_t stranded_ms = 0;
     std::int8_t burn_level = 0;
     std::uint8_t on_ground = 0;
@@ -539,11 +536,8 @@ struct DynamicObject : MovingObject {
         const char* status_text;
     };
     std::int32_t reserved_int_c = 0;
-    union {
-        std::uint8_t dying = 0;
-        std::uint8_t die_active;
-    };
-    std::uint8_t vision_mode = 0;
+    std::uint8_t die_active = 0;  // the DIE headgear is on: its vision mask, sight camera and night view
+    std::uint8_t vision_mode = 0; // the DIE headgear's mode: 1 with the HUD panels, 2, 3 the night view
     std::uint8_t reserved_person_bytes[2] = {};
     union { // taken from the crew record when leaving a craft, read by the fatigue code
         std::uint8_t person_grade = 0;
@@ -673,14 +667,12 @@ struct DynamicObject : MovingObject {
     WorldObject* tow_destination = nullptr;
     WorldObject* locked_object = nullptr;
     WorldObject* contact_object = nullptr;
-    WorldObject* aim_target = nullptr;
+    WorldObject* aim_target = nullptr; // on foot: the object under the aim, locked once lock_timer is 0
     WorldObject* hostility_link = nullptr;
-    WorldObject* lock_object = nullptr;
     void* surface_tag = nullptr;
     Region* came_from_region = nullptr;
     const char* status_text_boxed = nullptr;
     std::int16_t landing_reach_id = -1;
-    std::int32_t designation_ms = 0;
     std::int32_t beam_timer_ms = 0;
     std::int32_t contact_timer_ms = 0;
     std::int32_t align_timer_ms = 0;
@@ -694,7 +686,7 @@ struct DynamicObject : MovingObject {
     std::int32_t burn_tick_ms = 0;
     std::int32_t choke_timer_ms = 0;
     std::int32_t suffocation_ms = 0;
-    std::int32_t lock_timer = 0;
+    std::int32_t lock_timer = 0; // on foot: the lock on aim_target still to run; the TDU and rockets wait for it
     std::int32_t jump_delay = 0;
     std::int32_t hit_count = 0;
     std::int32_t script_order_active = 0;
@@ -708,14 +700,12 @@ struct DynamicObject : MovingObject {
     std::int32_t grenade_fuse_ms = 0;
     std::int32_t refire_ms = 0;
     std::int32_t run_flag = 0;
-    std::int32_t lock_blocked = 0;
     std::int32_t arrival_ms = 0;
     std::uint8_t move_point_flags = 0; // bit 0: move_point is set
     std::uint8_t blip_fade = 0;
     std::uint8_t throw_frames = 0;
     std::uint8_t weapon_in_hand = 0;
     std::uint8_t crew_level = 0; // 0..5
-    std::uint8_t vision_on = 0;
     std::uint8_t jump_block = 0;
     std::uint8_t abandoned = 0; // bit 0
     union { // the object's sensor signal, 0 none; read as a byte 0..255 it speeds up identification
@@ -735,7 +725,6 @@ struct DynamicObject : MovingObject {
     std::uint8_t jetpack_emitters = 0;
     std::uint8_t fired_flag = 0;
     std::uint8_t view_pitched = 0;
-    std::uint8_t script_hold_fire = 0;
     std::uint8_t transport_bits = 0;
     std::uint32_t region_update_pass = 0; // the region update that last ran this object's update
     std::uint8_t option_byte = 0; // bit 1: a fighter's rear view sits one model size back, not two

@@ -455,7 +455,7 @@ void init_dynamic(DynamicObject* object, Region* region, int definition_index, D
     object->takeoff_ms = 0;
     object->listing_ms = 0;
     object->sinking_ms = 0;
-    object->tdu_ms = 0;
+    object->designation_ms = 0;
     object->stranded_ms = 0;
     object->tactical_ms = 0;
     object->age_ms = 0;
@@ -487,7 +487,7 @@ void init_dynamic(DynamicObject* object, Region* region, int definition_index, D
     object->stance_target = -1;
     object->caption_text = nullptr;
     object->reserved_person_bytes[0] = object->reserved_person_bytes[1] = 0;
-    object->dying = 0;
+    object->die_active = 0;
     object->person_grade = 0;
     object->person_mode = 0;
     object->hud_flag = 0;

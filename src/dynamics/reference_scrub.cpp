@@ -103,7 +103,6 @@ bool scrub_object_references(DynamicObject* d, const WorldObject* o, std::uint32
         clear_if(d->contact_object, o);
         clear_if(d->aim_target, o);
         clear_if(d->hostility_link, o);
-        clear_if(d->lock_object, o);
     }
     return lost_target;
 }
@@ -190,7 +189,7 @@ bool object_refers_to_any(const DynamicObject* d, const WorldObject* const* obje
     if ((fields & SCRUB_WORK_LINKS) &&
         (set.Holds(d->escort_threat) || set.Holds(d->tow_destination) || set.Holds(d->locked_object) ||
          set.Holds(d->contact_object) || set.Holds(d->aim_target) ||
-         set.Holds(d->hostility_link) || set.Holds(d->lock_object)))
+         set.Holds(d->hostility_link)))
         return true;
     return false;
 }

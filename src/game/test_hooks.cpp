@@ -39,6 +39,7 @@
 #include "world/saved_game.h"
 #include "world/world_dump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -66,10 +67,14 @@ std::string frame_stats_path; // ORVAX_TEST_FRAME_STATS: empty when not asked fo
 // ORVAX_TEST_TACOPS=FRAME:REGION: at the end of that frame the tactical screen opens on the region.
 long tacops_frame = 0; // 0: none
 std::string tacops_region_name;
-// ORVAX_TEST_WORLD_DUMP_AT=FRAME:FILE: at the end of that frame the world dump is written to FILE.
-long world_dump_frame = 0; // 0: none
-std::string world_dump_at_path;
-long world_dump_after_start = 0; // +N:FILE: N frames after the scenario start (0: not so)
+// ORVAX_TEST_WORLD_DUMP_AT=FRAME:FILE[;FRAME:FILE...]: at the end of each frame the world dump is written
+// to its FILE.
+struct WorldDumpAt {
+    long frame = 0;       // 0: none
+    long after_start = 0; // +N:FILE: N frames after the scenario start (0: not so)
+    std::string path;
+};
+std::vector<WorldDumpAt> world_dumps_at;
 // ORVAX_TEST_SAVE_AT=FRAME:FILE: at the end of that frame the saved game is written to FILE.
 long save_frame = 0; // 0: none
 std::string save_at_path;
@@ -366,6 +371,32 @@ void read_frame_text(const char* name, const char* what, long& frame, std::strin
     text = colon + 1;
 }
 
+// The entries of ORVAX_TEST_WORLD_DUMP_AT, each read as read_frame_text reads one.
+void read_world_dumps_at()
+{
+    world_dumps_at.clear();
+    const char* value = std::getenv("ORVAX_TEST_WORLD_DUMP_AT");
+    if (!value || !*value) return;
+    const std::string list = value;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t end = std::min(list.find(';', from), list.size());
+        const std::string entry = list.substr(from, end - from);
+        from = end + 1;
+        WorldDumpAt d;
+        const bool after = !entry.empty() && entry[0] == '+';
+        char* colon = nullptr;
+        const long n = std::strtol(entry.c_str() + (after ? 1 : 0), &colon, 10);
+        if (entry.empty() || n <= 0 || !colon || *colon != ':' || !colon[1]) {
+            std::fprintf(stderr, "ORVAX_TEST_WORLD_DUMP_AT=%s is not FRAME:FILE\n", entry.c_str());
+            continue;
+        }
+        (after ? d.after_start : d.frame) = n;
+        d.path = colon + 1;
+        world_dumps_at.push_back(d);
+    }
+}
+
 } // namespace
 
 void test_hooks_init()
@@ -373,7 +404,7 @@ void test_hooks_init()
     frames = 0;
     read_put();
     read_frame_text("ORVAX_TEST_TACOPS", "REGION", tacops_frame, tacops_region_name);
-    read_frame_text("ORVAX_TEST_WORLD_DUMP_AT", "FILE", world_dump_frame, world_dump_at_path, &world_dump_after_start);
+    read_world_dumps_at();
     read_frame_text("ORVAX_TEST_SAVE_AT", "FILE", save_frame, save_at_path);
     const char* untimed = std::getenv("ORVAX_TEST_UNTIMED_LOAD");
     untimed_load = untimed && *untimed && std::strcmp(untimed, "0") != 0;
@@ -439,8 +470,9 @@ void test_hooks_frame_done()
     if (put_frame && frames == put_frame) put_object();
     if (tacops_frame && frames == tacops_frame && !TacopsOpenRegionByName(tacops_region_name.c_str()))
         std::fprintf(stderr, "ORVAX_TEST_TACOPS: no region %s\n", tacops_region_name.c_str());
-    if (world_dump_frame && frames == world_dump_frame && !write_world_dump(world_dump_at_path.c_str()))
-        std::fprintf(stderr, "ORVAX_TEST_WORLD_DUMP_AT: %s cannot be written\n", world_dump_at_path.c_str());
+    for (const WorldDumpAt& d : world_dumps_at)
+        if (d.frame && frames == d.frame && !write_world_dump(d.path.c_str()))
+            std::fprintf(stderr, "ORVAX_TEST_WORLD_DUMP_AT: %s cannot be written\n", d.path.c_str());
     if (save_frame && frames == save_frame && !write_commander_save(save_at_path.c_str()))
         std::fprintf(stderr, "ORVAX_TEST_SAVE_AT: %s cannot be written\n", save_at_path.c_str());
     scripted.Step();
@@ -477,7 +509,8 @@ void test_hooks_game_started()
     if (path && *path && !write_world_dump(path))
         std::fprintf(stderr, "ORVAX_TEST_START_DUMP=%s cannot be written\n", path);
     // A dump asked for N frames after the start is due N frames from here.
-    if (world_dump_after_start) world_dump_frame = frames + world_dump_after_start;
+    for (WorldDumpAt& d : world_dumps_at)
+        if (d.after_start) d.frame = frames + d.after_start;
     // The loading of the start took no game time: the passes from here on, the first included, move the
     // world by one frame's time each, as the passes before a save did.
     if (untimed_load && fixed_frame_ms) {

@@ -80,7 +80,7 @@ void first_person_camera(ShipRecord* player)
         const float h = stance == 1 ? 0.9f : stance == 2 || stance == 5 ? 0.5f : 1.6f;
         camera_offset = body.RotateVector(Vector3d(0.0, 0.0, -h));
     }
-    Transform::Compose(camera_transform, body, player->head_orientation);
+    Transform::Compose(camera_transform, body, player->aim_rotation);
 }
 
 // A craft's cockpit: the eye point of its definition, behind the gun line of a naval craft's mount, and
@@ -160,8 +160,8 @@ void weapon_sight_camera(ShipRecord* player)
         Matrix m;
         weapon->GetWorldTM(m);
         find_tag_vectors(weapon, a, b, sight_tag, m);
-    } else if (player->vision_on) {
-        b = a.Plus(player->head_orientation.RotateVector(b.Minus(a)));
+    } else if (player->die_active) {
+        b = a.Plus(player->aim_rotation.RotateVector(b.Minus(a)));
     }
     look_along(player->orientation.RotateVector(b.Minus(a)).Normalized());
 }
@@ -176,7 +176,7 @@ void turn_for_view(ShipRecord* player)
                                                                              : -1;
     if (view_mode == VIEW_ON_FOOT) {
         // The on-foot front view is the weapon sight while it zooms or the vision enhancer is on.
-        if (weapon_zoom != 1.0f || player->vision_on) weapon_sight_camera(player);
+        if (weapon_zoom != 1.0f || player->die_active) weapon_sight_camera(player);
         return;
     }
     switch (offset) {

@@ -173,7 +173,7 @@ void weapon_sight(Region* region, const Transform& camera)
     }
     weapon_zoom_step(player, fp_current_weapon(player->fp_character), game_config.MouseWheel(), key_down(0x47),
                      key_down(0x4F));
-    if (player->vision_on) {
+    if (player->die_active) {
         draw_vision_mask();
         crew_message_strip();
     } else if (weapon_zoom != 1.0f) {
@@ -227,7 +227,7 @@ void weapon_zoom_step(ShipRecord* player, int item, int wheel, bool out_key, boo
 {
     float limit = weapon_zoom_limit(item);
     if (limit == 0.0f) {
-        if (!player->vision_on) {
+        if (!player->die_active) {
             weapon_zoom = 1.0f;
             return;
         }

@@ -147,7 +147,7 @@ void draw_contact_marker(WorldObject* object, const Vector3d& viewer, const Vect
             contact_count = -1;
             return;
         }
-        highlighted = view_mode != 24 && dynamic->tdu_timer_ms != 0;
+        highlighted = view_mode != 24 && dynamic->designation_ms != 0;
         if ((dynamic->emd_flags & 0x80) && (game_rand() & 4)) return;
     }
     last_marker_colour = colour;
@@ -297,12 +297,12 @@ void draw_tagged_markers(Region* region, const Transform& camera)
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {
         if (o == static_cast<DynamicObject*>(player)) continue;
         const bool person = o->definition && is_person_kind(o->definition->kind);
-        if (o->tdu_timer_ms == 0 && !person) continue;
+        if (o->designation_ms == 0 && !person) continue;
         draw_contact_marker(o, player->position, view_point(camera, o->position),
                             contact_colour(o, object_kind_flags(o)), MARKER_NAME, 0, 0, 0);
     }
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o))
-        if (o->tdu_timer_ms != 0)
+        if (o->designation_ms != 0)
             draw_contact_marker(o, player->position, view_point(camera_transform, o->position),
                                 contact_colour(o, object_kind_flags(o)), MARKER_BRACKET, 1, 0, 0);
     if (player->equipped && player->hud_target)

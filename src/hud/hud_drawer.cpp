@@ -373,7 +373,7 @@ void draw_hud(const Transform& camera, Region* region)
     }
 
     reset_clip_window();
-    if (on_foot && !(player->vision_on && player->vision_mode == 1)) draw_tagged_markers(region, camera);
+    if (on_foot && !(player->die_active && player->vision_mode == 1)) draw_tagged_markers(region, camera);
 
     const bool window_visible = window_group_visible(player);
     if (!naval) {

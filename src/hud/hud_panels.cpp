@@ -161,11 +161,11 @@ void draw_tdu_countdown()
             aimed = true;
         }
     } else if (tdu) {
-        const float(&r)[3][3] = player->head_orientation.rotation;
+        const float(&r)[3][3] = player->aim_rotation.rotation;
         direction = Vector3d(r[0][0], r[1][0], r[2][0]);
         aimed = true;
     }
-    if (aimed) sight_point(player->head_orientation, direction, sx, sy);
+    if (aimed) sight_point(player->aim_rotation, direction, sx, sy);
 
     const int colour = hud_colour();
     {

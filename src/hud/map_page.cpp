@@ -258,7 +258,7 @@ void draw_planet_contacts(int x0, int x1, int y0, int y1, const Transform& camer
                     d->swept = 1;
             }
             level = std::max<int>(d->swept, d->signal);
-            highlighted = d->tdu_timer_ms != 0;
+            highlighted = d->designation_ms != 0;
         }
         if (level == 0 && o != target) continue;
         int r, g, b, a;

@@ -292,7 +292,7 @@ void draw_radar_panel(SpriteBatcher& batcher, int x0, int x1, int y0, int y1, co
         int red = entry.r << 2 & 0xff, green = entry.g << 2 & 0xff, blue = entry.b << 2 & 0xff;
         bool highlighted = false, blinking = false;
         if (DynamicObject* d = as_dynamic(o)) {
-            highlighted = d->tdu_timer_ms != 0;
+            highlighted = d->designation_ms != 0;
             if (d->definition && (d->definition->flags & 0x200)) {
                 if (player->scanner_mode == 0 && o != target && d->signal == 0) continue;
                 if ((player->scanner_mode == 2 || player->scanner_mode == 3) && d->missile_threat()) blinking = true;

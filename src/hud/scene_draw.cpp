@@ -83,7 +83,7 @@ void set_day_clock(const Region* region)
     const int length = planet_day_length(region);
     if (length <= 0) return;
     const ShipRecord* player = player_object;
-    if (player && player->vision_on && player->vision_mode == 3 && view_mode == VIEW_ON_FOOT) {
+    if (player && player->die_active && player->vision_mode == 3 && view_mode == VIEW_ON_FOOT) {
         terrain_engine->SetDayClock(0);
         return;
     }

@@ -429,7 +429,7 @@ void person_engagement_step(DynamicObject* p)
 {
     if (!p || p->refire_ms > 0 || p->disabled || !p->IsActive() || p->hostility_link) return;
     if (p->cloak_device != 0 && !(p->cloak_device & CLOAK_FITTED_BIT)) return;
-    if (p->script_hold_fire & 1) return;
+    if (p->weapons_off & 1) return;
 
     WorldObject* t = p->target;
     if (t == p || t == p->leader) t = nullptr;

@@ -81,9 +81,9 @@ bool person_fire_weapon(DynamicObject* p, int release)
     const int w = fp_current_weapon(c);
     if (is_player_person(p) && w >= 12 && w <= 14 && weapon_zoom == 1.0f) return false;
     if (w == FP_TDU) {
-        DynamicObject* locked = as_dynamic(p->lock_object);
-        if (locked && p->lock_blocked == 0) {
-            locked->tdu_ms = TDU_COUNTDOWN_MS;
+        DynamicObject* locked = as_dynamic(p->aim_target);
+        if (locked && p->lock_timer == 0) {
+            locked->designation_ms = TDU_COUNTDOWN_MS;
             if (is_player_person(p)) player_object->tdu_object = locked;
             sound_play("USE_TDU.WAV", nullptr, p, 0.0f, 1.0f, 0.0f);
         }
@@ -96,7 +96,7 @@ bool person_fire_weapon(DynamicObject* p, int release)
     const int type = launch_type(ammunition);
     const char* model = type == LAUNCH_PERSON_GUN ? "SHOTs1r.3D" : fp_projectile_name(c);
     if (!model) return false;
-    WorldObject* target = type == LAUNCH_PERSON_ROCKET && p->lock_blocked == 0 ? p->lock_object : nullptr;
+    WorldObject* target = type == LAUNCH_PERSON_ROCKET && p->lock_timer == 0 ? p->aim_target : nullptr;
     if (!launch_object(p->region, type, kind, target, p, 0, model, size, -1)) return false;
     if (is_player_person(p)) p->fired_flag = 2;
     last_shot_kind = kind;

@@ -245,7 +245,7 @@ void refresh_referenced_tags(DynamicObject* object)
                               object->towed_by, object->tow_target, object->dock_target, object->tdu_object,
                               object->escort_threat, object->tow_destination, object->locked_object,
                               object->contact_object, object->aim_target,
-                              object->hostility_link, object->lock_object})
+                              object->hostility_link})
         refresh(link);
     if (object->tracked)
         for (int i = 0; i < object->max_tracked; ++i) refresh(object->tracked[i]);

@@ -331,7 +331,6 @@ struct ShipRecord : DynamicObject {
     std::uint8_t pta_enabled = 0;
     void* planet_data = nullptr;  // the cached planet content of the record's region
     Vector3d eye_offset;          // first-person camera offset in the object's frame
-    Transform head_orientation;   // head turn of a person on foot
     Transform aim_rotation;       // the aim of a person's weapon, or of a craft's guns in the gun-sight mode
     // Scroll Lock's gun-sight mode: the capital ship's guns fire along their muzzles turned by aim_rotation
     // instead of converging ahead of the cockpit.

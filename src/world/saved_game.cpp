@@ -709,7 +709,7 @@ template <class A> void xfer_body(A& a, DynamicObject& o, const ObjectDefinition
     a.i32(o.takeoff_ms);
     a.i32(o.listing_ms);
     a.i32(o.sinking_ms);
-    a.i32(o.tdu_ms);
+    a.i32(o.designation_ms);
     a.i32(o.stranded_ms);
     a.i8(o.burn_level);
     a.u8(o.on_ground);

@@ -83,6 +83,8 @@ void dump_object(std::FILE* out, const DynamicObject* o)
     // The system controls (halt, weapons off, launches off, cloak held) when any is set.
     if (o->halted | o->weapons_off | o->launches_off | o->cloak_held)
         std::fprintf(out, " systems %d%d%d%d", o->halted, o->weapons_off, o->launches_off, o->cloak_held);
+    // A designation (TDU or Ctrl+P) counting down on the object.
+    if (o->designation_ms != 0) std::fprintf(out, " designation %d", o->designation_ms);
     // A person on foot: whose item stock its gear reads (the crew member's kit or its own counts), its
     // gear sounds, the weapon in hand and the rounds of each item and mode (loose and loaded together),
     // then its posture, gait, movement caption and jetpack.
@@ -179,6 +181,13 @@ void dump_player(std::FILE* out)
         const CrewMember* self = p->crew_index >= 0 ? crew_member_by_index(p->crew_index) : crew_member_by_index(0);
         std::fprintf(out, "  care life %d fatigue %d supply_wait %d\n", self ? self->life : -1,
                      self ? self->fatigue : -1, p->supply_wait_ms);
+        // The DIE headgear and its mode with the terrain's day clock (0 in the night view), the heading and
+        // pitch of the last frame's view (16-bit angles, the head's turn included), and the object under the
+        // aim with the lock time still to run.
+        std::fprintf(out, "  die %d mode %d day_clock %d view heading %d pitch %d aim %s lock %d\n", p->die_active,
+                     p->vision_mode, terrain_engine ? terrain_engine->day_clock : -1,
+                     static_cast<std::uint16_t>(p->view_heading_angle), p->view_pitch,
+                     link_text(p->aim_target).c_str(), p->lock_timer);
     }
     std::fprintf(out, "  target %s hold %d camera %s\n", link_text(p->hud_target).c_str(), p->target_hold,
                  link_text(camera_target).c_str());

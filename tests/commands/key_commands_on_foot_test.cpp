@@ -71,7 +71,6 @@ class OnFootKeysTest : public FleetTest {
         digit_hold = 0;
         on_foot_key_pause_ms = 0;
         label_detail = 0;
-        die_mode = 1;
         view_mode = 0;
         recent_objects_clear();
         std::fill(std::begin(command_delays), std::end(command_delays), 0.0f);
@@ -125,7 +124,7 @@ TEST_F(OnFootKeysTest, TheHudKeysActOnlyOnTheDiePageOne)
         SCOPED_TRACE(std::to_string(s.die_active) + " " + std::to_string(s.die_mode));
         for (const int code : {47, 49, 52}) {
             p->die_active = static_cast<std::uint8_t>(s.die_active);
-            die_mode = s.die_mode;
+            p->vision_mode = static_cast<std::uint8_t>(s.die_mode);
             p->selection_class = 2;
             p->active_panel = 0;
             p->display_page = 3;
@@ -136,6 +135,26 @@ TEST_F(OnFootKeysTest, TheHudKeysActOnlyOnTheDiePageOne)
             EXPECT_EQ(changed, s.acts) << code;
         }
     }
+}
+
+// The DIE key puts the headgear on, then steps the person's own mode 1, 2, 3, 1 (each step after the
+// half second of slot 7); the HUD, the camera and the scene read the same two values.
+TEST_F(OnFootKeysTest, TheDieKeyStepsThePersonsMode)
+{
+    p->vision_mode = 1;
+    binding(74);
+    EXPECT_EQ(p->die_active, 1);
+    EXPECT_EQ(p->vision_mode, 1);
+    for (const int mode : {2, 3, 1}) {
+        command_delays[7] = 0.0f;
+        binding(74);
+        EXPECT_EQ(p->vision_mode, mode);
+        binding(74);
+        EXPECT_EQ(p->vision_mode, mode) << "slot 7 still runs";
+    }
+    EXPECT_EQ(p->die_active, 1);
+    binding(70); // HolsterWeapon takes it off
+    EXPECT_EQ(p->die_active, 0);
 }
 
 TEST_F(OnFootKeysTest, AHeldDigitSilencesTheBindingsAfterADigitCommand)

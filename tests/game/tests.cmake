@@ -866,6 +866,17 @@ add_test(NAME headless_on_foot_fire
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_on_foot_fire.cmake)
 set_tests_properties(headless_on_foot_fire PROPERTIES TIMEOUT 900)
 
+# On the planet's ground the commander designates the craft with Ctrl+P, looks around with the middle
+# button, puts the DIE headgear on and steps it to the night view, and arms the TDU on the craft (the
+# world dumps on the way and the picture of the DIE mask).
+add_test(NAME headless_foot_sight
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_foot_sight
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/onfoot/reference
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_foot_sight.cmake)
+set_tests_properties(headless_foot_sight PROPERTIES TIMEOUT 900)
+
 # The commander saved on foot with his pistol loaded: restored and saved again, the same file and gear.
 add_test(NAME headless_foot_restore
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>

@@ -182,7 +182,7 @@ TEST_F(Camera, FirstPersonEyeAtTheStanceOrThePovNode)
     MakePlayer(FOOT);
     view_mode = 26;
     player->position = Vector3d(1, 2, 3);
-    player->head_orientation.RotateZ(0x20000000u);
+    player->aim_rotation.RotateZ(0x20000000u);
     Place();
     expect_near(Eye(), Vector3d(1, 2, 4.6), 1e-6, "standing eye"); // no character: standing
     // The character's stance: crouched, prone, swimming, standing.
@@ -195,7 +195,7 @@ TEST_F(Camera, FirstPersonEyeAtTheStanceOrThePovNode)
     }
     // The head turns the camera on the body, before the view's turn.
     Transform expected;
-    Transform::Compose(expected, player->orientation, player->head_orientation);
+    Transform::Compose(expected, player->orientation, player->aim_rotation);
     expected.RotateZ(0x40000000u);
     EXPECT_NEAR(Forward().Dot(matrix_column(expected.rotation, 0)), 1.0, 1e-6);
 
@@ -267,9 +267,9 @@ TEST_F(Camera, TheSightCameraTakesOverOnlyWhileZoomedOrEnhanced)
 {
     MakePlayer(FOOT);
     view_mode = VIEW_ON_FOOT;
-    player->head_orientation.RotateZ(0x10000000u);
+    player->aim_rotation.RotateZ(0x10000000u);
     Transform body_and_head;
-    Transform::Compose(body_and_head, player->orientation, player->head_orientation);
+    Transform::Compose(body_and_head, player->orientation, player->aim_rotation);
     const Vector3d head_forward = matrix_column(body_and_head.rotation, 0);
 
     // Zoom 1.0 and the vision enhancer off: the head's camera, no turn.
@@ -281,7 +281,7 @@ TEST_F(Camera, TheSightCameraTakesOverOnlyWhileZoomedOrEnhanced)
     EXPECT_NEAR(Forward().x, 1.0, 1e-6);
     // The vision enhancer without a weapon in hand: along the head.
     weapon_zoom = 1.0f;
-    player->vision_on = 1;
+    player->die_active = 1;
     Place();
     EXPECT_NEAR(Forward().Dot(head_forward), 1.0, 1e-6);
 }

@@ -130,7 +130,7 @@ class Cockpit : public HudTest {
     void Tag()
     {
         tagged.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
-        tagged.tdu_timer_ms = 1000;
+        tagged.designation_ms = 1000;
         tagged.disabled = 1;
         tagged.position = Vector3d(0.0, 0.0, -1000.0);
         region.objects = &tagged;
@@ -323,7 +323,7 @@ TEST_F(Cockpit, TheZoomStepFollowsWheelKeysAndLimits)
         {"the vision enhancer zooms to 8", 1, true, 7.9f, 0, false, true, 100, 8.0f, "WEAPON_ZOOM_IN.WAV"},
     };
     for (const Case& c : cases) {
-        p->vision_on = c.vision;
+        p->die_active = c.vision;
         weapon_zoom = c.start;
         frame_ms = c.ms;
         zoom_in_held = zoom_out_held = 0;

@@ -439,7 +439,7 @@ TEST_F(SceneDraw, APlanetsDayClockRunsOnTheGameMinutesWithinItsDay)
         game_clock_minutes = c.minutes;
         planet_clock_offset = c.offset;
         terrain_engine = c.engine ? &engine : nullptr;
-        player->vision_on = c.vision_3 ? 1 : 0;
+        player->die_active = c.vision_3 ? 1 : 0;
         player->vision_mode = c.vision_3 ? 3 : 0;
         Frame();
         EXPECT_EQ(engine.day_clock, c.clock < 0 ? untouched : c.clock) << c.what;

@@ -317,7 +317,7 @@ TEST_F(PersonCombat, EngagementGatesAndRefire)
         {"disabled", [](DynamicObject* p, DynamicObject*) { p->disabled = 1; }, false, 0},
         {"hostility link", [](DynamicObject* p, DynamicObject* t) { p->hostility_link = t; }, false, 0},
         {"cloak byte without a cloak", [](DynamicObject* p, DynamicObject*) { p->cloak_device = 0x04; }, false, 0},
-        {"script holds fire", [](DynamicObject* p, DynamicObject*) { p->script_hold_fire = 1; }, false, 0},
+        {"weapons held", [](DynamicObject* p, DynamicObject*) { p->weapons_off = 1; }, false, 0},
         {"out of range", [](DynamicObject*, DynamicObject*) { engage_point = Vector3d(600, 0, 0); }, false, 0},
         {"closer than the radii", [](DynamicObject*, DynamicObject*) { engage_point = Vector3d(1, 0, 0); }, true, 0},
         {"a fleet slot without permission",
@@ -429,13 +429,13 @@ TEST_F(PersonCombat, TheTduAndScopedWeaponsFireNothing)
     sounds.clear();
     DynamicObject* bomb = spawn(person_kind, "Bomb");
     g.hold(FP_TDU);
-    me.lock_object = bomb;
-    me.lock_blocked = 1;
+    me.aim_target = bomb;
+    me.lock_timer = 200; // still locking
     EXPECT_FALSE(person_fire_weapon(&me, 0));
-    EXPECT_EQ(bomb->tdu_ms, 0);
-    me.lock_blocked = 0;
+    EXPECT_EQ(bomb->designation_ms, 0);
+    me.lock_timer = 0;
     EXPECT_FALSE(person_fire_weapon(&me, 0));
-    EXPECT_EQ(bomb->tdu_ms, 300000);
+    EXPECT_EQ(bomb->designation_ms, 300000);
     EXPECT_EQ(me.tdu_object, bomb);
     EXPECT_EQ(sounds, std::vector<std::string>{"USE_TDU.WAV"});
     me.fp_character = nullptr;

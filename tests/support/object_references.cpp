@@ -56,7 +56,7 @@ void object_slots(const Visit& visit, DynamicObject* d, const std::string& owner
     slot(visit, "dock_target", owner, d->dock_target, d);
     slot(visit, "tdu_object", owner, d->tdu_object, d);
     for (WorldObject** p : {&d->escort_threat, &d->tow_destination, &d->locked_object, &d->contact_object,
-                            &d->aim_target, &d->hostility_link, &d->lock_object})
+                            &d->aim_target, &d->hostility_link})
         slot(visit, "work_link", owner, *p, d);
     if (d->tracked)
         for (int i = 0; i < d->max_tracked; ++i) slot(visit, "tracked", owner, d->tracked[i], d);

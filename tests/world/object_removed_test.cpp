@@ -249,7 +249,6 @@ TEST_F(ObjectRemoved, TheHeldCheckSeesEveryFieldTheScrubClears)
         ORVAX_FIELD(contact_object, SCRUB_WORK_LINKS),
         ORVAX_FIELD(aim_target, SCRUB_WORK_LINKS),
         ORVAX_FIELD(hostility_link, SCRUB_WORK_LINKS),
-        ORVAX_FIELD(lock_object, SCRUB_WORK_LINKS),
     };
 #undef ORVAX_FIELD
     DynamicObject d;

@@ -809,7 +809,7 @@ int tool_frame(const ToolArgs& args)
     player->velocity = matrix_column(player->orientation.rotation, 0).Times(float(o.speed));
     player->screen_blanked = o.blank ? 1 : 0;
     if (o.vision >= 0) {
-        player->vision_on = 1;
+        player->die_active = 1;
         player->vision_mode = std::uint8_t(o.vision);
     }
     player_object = player;
