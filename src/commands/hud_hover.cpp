@@ -541,7 +541,7 @@ Menu* craft_status_popup(ShipRecord* record, int x, int y)
                  number);
         const long long total = record->definition ? record->definition->jump_recharge_ms : 0;
         const int charge = total > 0 ? static_cast<int>(100 - 100LL * record->jump_recharge_ms / total) : 100;
-        add_line(m, format("HJ: %03d%%\tSpd: %04d\t ", charge, record->speed_setting), number);
+        add_line(m, format("HJ: %03d%%\tSpd: %04d\t ", charge, record->thrust_setting), number);
     }
     m->LayoutColumns(x, y, screen_height - 1);
     return m;

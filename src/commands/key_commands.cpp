@@ -67,7 +67,6 @@ std::uint8_t alt_tap_used = 0;
 int priority_cycle_ms = 0;
 int label_detail = 0;
 int nav_pick = 0;
-std::uint8_t gun_sight_mode = 0;
 std::int32_t speed_preset = 0;
 std::uint8_t stick_yaw_option = 0;
 float command_delays[10] = {};
@@ -273,8 +272,8 @@ void lift_off(ShipRecord* p)
 {
     if (ground_vehicle(p)) return;
     const bool immobile = object_is_immobile(p);
-    if (p->on_ground && p->speed_state == 1 && !immobile) p->speed_state = 2;
-    if (p->speed_state != 2 || immobile) return;
+    if (p->on_ground && p->hover_state == 1 && !immobile) p->hover_state = 2;
+    if (p->hover_state != 2 || immobile) return;
     if (p->on_ground) p->ground_flags |= 1;
     if (object_is_afloat(p)) {
         p->position.z = 0.0;
@@ -282,7 +281,7 @@ void lift_off(ShipRecord* p)
     }
     p->takeoff_ms = 4000;
     p->on_ground = 0;
-    p->speed_state = 1;
+    p->hover_state = 1;
     p->nav_mode = NAV_NONE;
     // The ground contact's hover manoeuvre and its timer end with the lift-off.
     p->hover_command = 0;
@@ -683,8 +682,8 @@ Row key_table(ShipRecord* p, int code)
         break;
     case 70:
         if (guns_available(p) && !ground_vehicle(p)) {
-            gun_sight_mode = gun_sight_mode ? 0 : 1;
-            if (gun_sight_mode) p->speed_state = 0;
+            p->gun_sight_mode = p->gun_sight_mode ? 0 : 1;
+            if (p->gun_sight_mode) p->hover_state = 0;
         }
         break;
     case 74:

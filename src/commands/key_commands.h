@@ -19,8 +19,6 @@ extern int priority_cycle_ms;
 extern int label_detail;
 // The information panel's pick; the I, V and Shift+V keys clear it.
 extern int nav_pick;
-// The gun-sight mode of the craft's guns (Scroll Lock).
-extern std::uint8_t gun_sight_mode;
 // The speed chosen with the number keys, which the player's flight reads.
 extern std::int32_t speed_preset;
 // The stick's side axis yaws instead of rolling (the roll/yaw swap key toggles it).

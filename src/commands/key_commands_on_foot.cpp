@@ -211,8 +211,8 @@ Row key_table(ShipRecord* p, int code)
     case 76: free_look_camera = FreeLookCamera{}; break;
     case 87: launched_chase_step(p); break;
     case 101:
-        if (!cheat_mode || !p->selected_object) break;
-        p->hud_target = p->selected_object;
+        if (!cheat_mode || !p->looked_at) break;
+        p->hud_target = p->looked_at;
         RequestDocking();
         return Row::stop;
     case 135: label_detail = (label_detail + 1) % 8; break;

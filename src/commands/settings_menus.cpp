@@ -65,7 +65,7 @@ Menu* menu_iod_set(Menu* menu, int choice)
             p->iod_setting = static_cast<std::uint8_t>(choice - 1);
         } else if (p->is_capital_ship) {
             p->iod_option = p->iod_option ? 0 : 1;
-            if (p->iod_option) p->speed_state = 0;
+            if (p->iod_option) p->hover_state = 0;
         } else if (p->is_other_craft) {
             p->iod_option = p->iod_option ? 0 : 1;
         }

@@ -85,8 +85,8 @@ bool class_has_system(const ShipRecord* craft, int system)
 
 void full_stop(ShipRecord* r)
 {
-    if (r->speed_setting == 0 && r->shield_setting == 0) return;
-    r->speed_setting = 0;
+    if (r->shield_level == 0 && r->shield_setting == 0) return;
+    r->shield_level = 0;
     r->shield_setting = 0;
     if (r == player_object) {
         ship_command_outputs.sound_queue_delayed("JXV15.WAV", 1000);

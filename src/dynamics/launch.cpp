@@ -220,7 +220,7 @@ MovingObject* launch_gun(Region* region, int index, WorldObject* target, Dynamic
     } else {
         ShipRecord* record = record_of(launcher);
         const bool aimed = record && is_player(launcher) &&
-                           ((is_command_ship(launcher) && record->gun_aim) ||
+                           ((is_command_ship(launcher) && record->gun_sight_mode) ||
                             (launcher->fleet_slot >= 33 && launcher->fleet_slot <= 48));
         if (aimed) {
             pair.direction = pair.position.Plus(record->aim_rotation.RotateVector(pair.direction.Minus(pair.position)));

@@ -275,7 +275,7 @@ void place_external(WorldObject* object, Region*& region)
     }
     if (sub == CHASE_TACTICAL || sub == CHASE_REVERSE_TACTICAL) {
         if (object == player_object) {
-            camera_lookat = player_object->selected_object;
+            camera_lookat = player_object->hud_target;
         } else if (DynamicObject* dynamic = as_dynamic(object)) {
             camera_lookat = navigation_goal(dynamic);
         } else {

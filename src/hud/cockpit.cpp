@@ -395,7 +395,7 @@ void draw_target_info()
 {
     if (!target_info_shown) return;
     ShipRecord* player = player_object;
-    WorldObject* selected = player ? player->selected_object : nullptr;
+    WorldObject* selected = player ? player->hud_target : nullptr;
     struct Row {
         WorldObject* object;
         bool recent;

@@ -228,8 +228,8 @@ void draw_window_instruments(ShipRecord* player, const Transform& camera, int co
     }
     if (launchers_available(player)) draw_missile_lock_panel(design_x(180), 315, 460, 315, 460, 300);
     if (fatal_weapon_warning()) draw_text("FATAL", design_x(180), design_y(255), kTextBottom, 0, colour, false);
-    draw_target_range_text(player->selected_object, design_x(460), design_y(135), kTextBottom | kTextRight,
-                           design_x(460), design_y(150), kTextBottom | kTextRight, colour);
+    draw_target_range_text(player->hud_target, design_x(460), design_y(135), kTextBottom | kTextRight, design_x(460),
+                           design_y(150), kTextBottom | kTextRight, colour);
     if (!blink && player->region) {
         if (region_in_patrol_zone(player->region->index, &fleet_records[0])) draw_text("PZ", design_x(460), design_y(255), kTextBottom | kTextRight, 0, 95, false);
     }

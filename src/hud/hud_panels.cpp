@@ -292,7 +292,7 @@ bool target_is_friendly_shown()
 {
     if (blink) return false;
     ShipRecord* player = player_object;
-    return player && player->selected_object && object_is_friendly(player, player->selected_object);
+    return player && player->hud_target && object_is_friendly(player, player->hud_target);
 }
 
 bool sos_indicator()
@@ -300,7 +300,7 @@ bool sos_indicator()
     ShipRecord* player = player_object;
     if (!player) return false;
     const bool p = player->distress != 0;
-    WorldObject* selected = player->selected_object;
+    WorldObject* selected = player->hud_target;
     const bool q = selected && selected->IsDynamic() && (static_cast<DynamicObject*>(selected)->distress & 1) != 0;
     if (p && q) return true;
     return blink ? q : p;

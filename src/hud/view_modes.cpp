@@ -101,7 +101,7 @@ void set_chase_view(int preset, int code, float distance)
     // Following the selected object needs one: without it nothing changes at all.
     WorldObject* followed = player;
     if (preset == 5) {
-        WorldObject* selected = player->selected_object;
+        WorldObject* selected = player->hud_target;
         if (!selected) return;
         if (object_progress_percent(selected) > 99) followed = selected;
     }

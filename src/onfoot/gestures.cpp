@@ -41,7 +41,7 @@ int gait_of(const DynamicObject* p)
 // The person the commander addresses, when that is a person.
 std::uint32_t addressed_person()
 {
-    WorldObject* looked_at = fleet_records[FLEET_ON_FOOT].selected_object;
+    WorldObject* looked_at = fleet_records[FLEET_ON_FOOT].looked_at;
     return looked_at && object_is_person(looked_at) ? looked_at->serial : 0;
 }
 

@@ -48,7 +48,7 @@ struct KitSnapshot {
 bool may_leave_on_planet(const ShipRecord* craft)
 {
     const ObjectDefinition* d = craft->definition;
-    const bool slow = craft->hover_state == 1 || craft->speed_state == 1;
+    const bool slow = craft->hover_state == 1;
     return object_is_naval(craft) || craft->on_ground || !d || (d->flags & DEF_FLAG_AIRBORNE) == 0 ||
            object_is_floating_or_sinking(craft) || object_is_immobile(craft) || slow;
 }
@@ -97,7 +97,7 @@ void leave_craft(Region* region, int force)
     }
     if (unsuited) fp_character_delete(unsuited, craft->model);
     craft->fp_character = nullptr;
-    commander->selected_object = craft; // the object the commander on foot addresses
+    commander->looked_at = craft; // the object the commander on foot addresses
     // The craft he leaves halts; the capital ship goes on as it was, under its weight over a planet.
     if (!craft->is_capital_ship) order_halt(craft);
     // Set in space and cleared on a planet: the record may come back from a region of the other kind.

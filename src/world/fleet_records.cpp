@@ -99,7 +99,7 @@ void ship_record_reset(ShipRecord* record)
     record->notice_second = 0;
     record->nav_flags = 0;
     record->medical_state = 0;
-    record->speed_state = 0;
+    record->hover_state = 0;
     std::memset(record->unused_j, 0, sizeof record->unused_j);
     std::memset(record->frame_counters, 0, sizeof record->frame_counters);
     record->hostile_seen = 0;

@@ -146,10 +146,10 @@ struct ShipRecord : DynamicObject {
         WorldObject* hud_target;
         WorldObject* selected_target;
     };
-    union { // the second ordered object
+    union { // the second ordered object; on foot the object the commander looks at (the craft he left)
         WorldObject* order_object = nullptr;
         WorldObject* designated_target;
-        WorldObject* selected_object;
+        WorldObject* looked_at;
     };
     ProbeSlot probe_slots[10]; // only the capital ship's are used
     union {                    // the capital ship's drone slots (drone n + 1 in slot n); the vehicles other craft carry
@@ -209,7 +209,9 @@ struct ShipRecord : DynamicObject {
         std::uint8_t medical_state = 0;
         std::uint8_t surgery_active;
     };
-    std::uint8_t speed_state = 0;   // the player's flight: on between -40 and 40, off beyond -50 and 50
+    // The player's flight: 0 flying, 1 hovering or taking off (entered at a forward speed between -40 and
+    // 40, left beyond -50 and 50), 2 on the ground.
+    std::uint8_t hover_state = 0;
     std::uint8_t unused_j[2] = {};
     union { // cleared every frame: counters of the combat code
         std::uint8_t frame_counters[5] = {};
@@ -299,7 +301,6 @@ struct ShipRecord : DynamicObject {
     std::uint8_t autopilot_lock = 0; // while set the autopilot key leaves the autopilot as it is
     std::uint8_t sequence_running = 0; // 1 while a view sequence flies the record
     Vector3d sequence_point;           // the point a view sequence flies the record to
-    std::uint8_t hover_state = 0;  // 0 flying, 1 hovering or taking off, 2 on the ground
     std::uint8_t orbit_state = 0;  // 0 none, 1 ordered, 2 in a fixed orbit
     std::uint8_t thrust_flags = 0; // bit 0 forward thrust held, bit 1 final descent of a landing
     std::uint8_t reverse_held = 0;
@@ -320,10 +321,7 @@ struct ShipRecord : DynamicObject {
     double roll_rate_applied = 0.0;
     std::int32_t energy = 0; // 0..32767
     std::int32_t solar_intake = 0;
-    union { // shield display value, 0..50000; the ship commands' speed setting
-        std::int32_t shield_level = 0;
-        std::int32_t speed_setting;
-    };
+    std::int32_t shield_level = 0; // shield display value, 0..50000
     std::uint8_t sensor_mode = 0;
     std::uint8_t scan_lock = 0;
     std::uint8_t target_lock = 0;
@@ -333,8 +331,10 @@ struct ShipRecord : DynamicObject {
     std::uint8_t pta_enabled = 0;
     void* planet_data = nullptr;  // the cached planet content of the record's region
     Vector3d eye_offset;          // first-person camera offset in the object's frame
-    Transform aim_rotation;       // the aim of a person's weapon, or of a craft's guns with gun_aim
-    std::uint8_t gun_aim = 0;     // the capital ship's guns follow aim_rotation
+    Transform aim_rotation;       // the aim of a person's weapon, or of a craft's guns in the gun-sight mode
+    // Scroll Lock's gun-sight mode: the capital ship's guns fire along their muzzles turned by aim_rotation
+    // instead of converging ahead of the cockpit.
+    std::uint8_t gun_sight_mode = 0;
     std::uint8_t screen_blanked = 0;
     std::uint8_t weapon_groups[8][18] = {}; // launcher slot and target per group
     union { // the panel with the focus, which the selection keys act on: 0 radar, 1 information, 2 display

@@ -498,7 +498,7 @@ void launch_from_station()
     if (!record || !gamer) return;
     if (debug_level > 1) debug_printf("Launch from station : '%s'\n", gamer->dock_location);
     ramp_factor = 0.0f;
-    record->speed_state = 0;
+    record->hover_state = 0;
 
     restart_place_on_planet(record, record->region);
     set_text(gamer->dock_location, gamer->primary_launch_scene);

@@ -868,10 +868,14 @@ template <class A> void xfer_ship_block(A& a, ShipRecord& r)
     // The commanded speed rides in the first bytes of the record's spare flight fields: without it a
     // continued game would brake the craft to a stop. The shield display value follows it, so that the
     // display goes on easing from where it stood (a file without it has 0 there, and the display rises
-    // again from empty).
+    // again from empty). Then the autopilot, the orbit held and the automatic weapons, so that a continued
+    // game flies on as it was saved (a file without them has 0 there: all three off).
     a.i32(r.thrust_setting);
     a.i32(r.shield_level);
-    a.raw(r.unused_a + 8, sizeof r.unused_a - 8);
+    a.u8(r.automation);
+    a.u8(r.orbit_state);
+    a.u8(r.auto_weapons);
+    a.raw(r.unused_a + 11, sizeof r.unused_a - 11);
     a.vec(r.saved_position);
     a.vec(r.orbit_centre);
     a.vec(r.track_point);
@@ -915,7 +919,7 @@ template <class A> void xfer_ship_block(A& a, ShipRecord& r)
     a.u8(r.nav_flags);
     a.zeros(6); // the class flags are set at start-up and kept
     a.u8(r.medical_state);
-    a.u8(r.speed_state);
+    a.u8(r.hover_state);
     a.raw(r.unused_j, 2);
     a.raw(r.frame_counters, 5);
     a.u8(r.hostile_seen);

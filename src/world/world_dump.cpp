@@ -278,7 +278,8 @@ template <std::size_t N, class T> void dump_bytes(std::FILE* out, const char* ti
 
 // What the flight keys write: the player's panels, focus, pages and their list indexes, the radar, scanner
 // and range, labels, colours, marker scales, autopilot and the missile's object; the mouse flight, the entry
-// mode and the question on display; the commander's tow.
+// mode, the question on display, the gun-sight mode, the view mode and its outside sub-mode; the
+// commander's tow.
 void dump_keys(std::FILE* out)
 {
     if (const ShipRecord* p = player_object) {
@@ -295,8 +296,9 @@ void dump_keys(std::FILE* out)
                      label_detail, p->hud_colour_scheme, p->marker_scale_a, p->marker_scale_b, p->target_view_overlay,
                      p->hud_toggle_a, p->hud_option_cycle, p->autopilot_flags, link_text(p->locked_object).c_str());
     }
-    std::fprintf(out, "input mouse_flight %d entry_mode %d question %d gun_sight %d nav_pick %d\n", mouse_flight,
-                 entry_mode, question_kind, gun_sight_mode, nav_pick);
+    std::fprintf(out, "input mouse_flight %d entry_mode %d question %d gun_sight %d nav_pick %d view %d %d\n",
+                 mouse_flight, entry_mode, question_kind, player_object ? player_object->gun_sight_mode : 0, nav_pick,
+                 view_mode, view_sub_mode);
     if (gamer)
         std::fprintf(out, "tow state %d due %d wait %d\n", gamer->tow_state, gamer->tow_due, gamer->tow_wait);
 }

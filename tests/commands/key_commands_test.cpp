@@ -71,7 +71,6 @@ class KeyCommandsTest : public FleetTest {
         priority_cycle_ms = 0;
         label_detail = 0;
         nav_pick = 0;
-        gun_sight_mode = 0;
         root_menu = nullptr;
         command_view_region = nullptr;
         fire_guns_request = fire_launchers_request = launchers_fired_latch = 0;
@@ -502,11 +501,11 @@ TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
     // F lifts a craft off the ground: bit 0 of the ground flags while it stood there, the take-off timer,
     // the hover manoeuvre and its timer cleared; a craft already lifting leaves the ground flags alone.
     struct LiftOff {
-        std::uint8_t on_ground, speed_state, ground_flags;
+        std::uint8_t on_ground, hover_state, ground_flags;
     } lifts[] = {{1, 1, 1}, {0, 2, 0}};
     for (const LiftOff& l : lifts) {
         capital->on_ground = l.on_ground;
-        capital->speed_state = l.speed_state;
+        capital->hover_state = l.hover_state;
         capital->ground_flags = 0;
         capital->hover_command = 3;
         capital->break_timer_ms = 750;
@@ -515,7 +514,7 @@ TEST_F(KeyCommandsTest, ThrustShieldAndCraftRows)
         frame({33});
         EXPECT_EQ(capital->ground_flags, l.ground_flags) << int(l.on_ground);
         EXPECT_EQ(capital->on_ground, 0);
-        EXPECT_EQ(capital->speed_state, 1);
+        EXPECT_EQ(capital->hover_state, 1);
         EXPECT_EQ(capital->takeoff_ms, 4000);
         EXPECT_EQ(capital->hover_command, 0);
         EXPECT_EQ(capital->break_timer_ms, 0);

@@ -105,7 +105,7 @@ TEST_F(ShipCommandsTest, RaisedShieldsReleaseTheTractorAndAFullStopQueuesTwoVoic
     EXPECT_EQ(target.towed_by, nullptr);
     EXPECT_EQ(said(), (Lines{"voice 8 JXV88ITO 500 4", "voice 8 JXV87FTO 500 4"}));
 
-    capital->speed_setting = 7;
+    capital->shield_level = 7;
     craft_full_stop(capital);
     EXPECT_EQ(capital->shield_setting, 0);
     EXPECT_EQ(capital->shield_level, 0);

@@ -393,7 +393,7 @@ TEST_F(CapitalResources, ExposureWarnsTwiceAndStaysInItsRange)
 
 TEST_F(CapitalResources, ShieldsDrainAndRefill)
 {
-    capital->speed_setting = 3; // dropping the shields is a full stop: speed and shield settings 0
+    capital->shield_level = 3; // dropping the shields is a full stop: shield level and setting 0
     capital->shield_power = 20;
     capital->shield_drain = 5000000;
     capital->shield_energy = 10000;
@@ -402,19 +402,19 @@ TEST_F(CapitalResources, ShieldsDrainAndRefill)
     gamer->stock[436] = 1; // the upgrade drains a sixth
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 10000 - 501 - 84);
-    EXPECT_EQ(capital->speed_setting, 3);
+    EXPECT_EQ(capital->shield_level, 3);
 
     // A shield system out of order, or no power for it, drops the shields.
     gamer->systems[64].condition = 0;
     capital_ship_resource_step();
-    EXPECT_EQ(capital->speed_setting, 0);
+    EXPECT_EQ(capital->shield_level, 0);
 
     EXPECT_EQ(capital->shield_power, 0);
 
     // Empty: item 67 gives 5000 ms; without it the crew says so and the shields drop.
     logged_calls().clear();
     said.clear();
-    capital->speed_setting = 3;
+    capital->shield_level = 3;
     gamer->systems[64].condition = 100;
     capital->shield_power = 20;
     capital->shield_energy = 50;
@@ -422,12 +422,12 @@ TEST_F(CapitalResources, ShieldsDrainAndRefill)
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 5000);
     EXPECT_EQ(gamer->stock[67], 0);
-    EXPECT_EQ(capital->speed_setting, 3);
+    EXPECT_EQ(capital->shield_level, 3);
     capital->shield_energy = 50;
     capital_ship_resource_step();
     EXPECT_EQ(capital->shield_energy, 0);
     EXPECT_EQ(messages(), std::vector<std::string>{"1: JXV97BCE JXV97BCE.WAV 500 15 4"});
-    EXPECT_EQ(capital->speed_setting, 0);
+    EXPECT_EQ(capital->shield_level, 0);
 }
 
 // A counter at -1 on two frames: the first refills from the stores, the second shuts the reactor down;

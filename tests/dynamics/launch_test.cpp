@@ -167,6 +167,31 @@ TEST_F(Launch, GunRoundsConvergeAheadOfTheCockpitAtTheTargetsDistance)
     EXPECT_EQ(log_lines("MUL/MIL Gunship gunfire").size(), 0u); // only at a higher verbosity
 }
 
+// Scroll Lock's gun-sight mode on the player's capital ship: its rounds leave along their muzzles turned
+// by the record's aim rotation (here none) instead of converging ahead of the cockpit; another craft's
+// mode changes nothing.
+TEST_F(Launch, TheCapitalShipsGunSightModeAimsAlongTheMuzzles)
+{
+    ShipRecord& ship = make_fleet(FLEET_CAPITAL_SHIP, gunship, "Ship");
+    ShipRecord& other = make_fleet(3, gunship, "Other");
+    const Vector3d converging = Vector3d(10000 - 5, -3, 2).Normalized();
+    struct Case {
+        ShipRecord* craft;
+        std::uint8_t mode;
+        Vector3d direction;
+    } cases[] = {{&ship, 0, converging}, {&ship, 1, Vector3d(1, 0, 0)}, {&other, 1, converging}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.craft->fleet_slot << " mode " << int(c.mode));
+        player_object = c.craft;
+        c.craft->gun_sight_mode = c.mode;
+        MovingObject* shot =
+            static_cast<MovingObject*>(launch_object(&region(0), LAUNCH_GUN, 0, nullptr, c.craft, 0, nullptr, 0, -1));
+        ASSERT_NE(shot, nullptr);
+        expect_near(forward(shot), c.direction, 1e-6);
+        c.craft->gun_sight_mode = 0;
+    }
+}
+
 TEST_F(Launch, ALauncherMovingBackwardsAddsNoVelocity)
 {
     DynamicObject* ship = make(gunship, "Gunship");

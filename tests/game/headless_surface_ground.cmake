@@ -1,9 +1,9 @@
 # The craft and the commander on the demo planet's ground, in the game's own loop: the demo career started
 # on TarsisPrime's landing field (orvax-tool scenario --region TarsisPrime --save), restored by C at the
 # start menu. The command craft, started on the pad, stays on it for 600 frames of 20 ms. Alt+E (218) then
-# sets the commander down beside it, on the ground under him. Neither is hurt by the ground. Then the craft
-# hanging over the pad: left there it goes on as it was, its weight bearing on it, and so it does once he
-# is back aboard.
+# sets the commander down beside it, on the ground under him. Neither is hurt by the ground. F lifts the
+# craft off the pad. Then the craft hanging over the pad: left there it goes on as it was, its weight
+# bearing on it, and so it does once he is back aboard.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -122,6 +122,22 @@ if(d2 GREATER 250000)
   message(FATAL_ERROR "the commander stands ${dx},${dy} from the craft")
 endif()
 message(STATUS "the commander stands at ${x},${y},${z} on the ground beside the craft")
+
+# F lifts the craft standing on the pad off the ground: held (150 frames) it climbs on in the hover.
+run_restored(${WORK_DIR}/surface.sav "46,W300,33*150" 600 300:${WORK_DIR}/before_lift.txt ${WORK_DIR}/lifted.txt)
+file(READ ${WORK_DIR}/before_lift.txt world)
+object_position("${world}" "${craft}" at)
+list(GET at 2 z_before)
+file(READ ${WORK_DIR}/lifted.txt world)
+object_position("${world}" "${craft}" at)
+list(GET at 2 z_lifted)
+hundredths(${z_before} hb)
+hundredths(${z_lifted} hl)
+math(EXPR climbed "(${hl} - ${hb}) / 100")
+if(climbed LESS 100)
+  message(FATAL_ERROR "F did not lift the craft off the pad: from ${z_before} to ${z_lifted}")
+endif()
+message(STATUS "F lifted the craft from ${z_before} to ${z_lifted}")
 
 # The command craft hanging 500 above the pad and following its waypoints (action 6), as the planetfall
 # leaves it over the ground (headless_planet_descent flies the whole planetfall; the save puts the ship

@@ -105,6 +105,13 @@ add_test(NAME headless_target
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target.cmake)
 set_tests_properties(headless_target PROPERTIES TIMEOUT 600)
 
+# F10 after '/' follows the drifting hulk; F7 after a missile is launched at it follows the missile.
+add_test(NAME headless_target_views
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target_views
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target_views.cmake)
+set_tests_properties(headless_target_views PROPERTIES TIMEOUT 600)
+
 # The scenario loads in eight frames, then the launch camera runs 5.5 s (275 frames of 20 ms), during which
 # typed keys wait: the key lists below leave it 290 frames.
 string(REPEAT "0," 290 wait_launch)
@@ -839,6 +846,13 @@ add_test(NAME headless_save_resume
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_save_resume
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_save_resume.cmake)
 set_tests_properties(headless_save_resume PROPERTIES TIMEOUT 600)
+
+# A career saved under the autopilot with the speed setting 0, continued with C, flies on as the saver did.
+add_test(NAME headless_save_flight
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_save_flight
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_save_flight.cmake)
+set_tests_properties(headless_save_flight PROPERTIES TIMEOUT 600)
 
 # Without a sound device the game says once that sound is off, and why.
 add_test(NAME headless_sound_off

@@ -342,7 +342,7 @@ TEST_F(Camera, ExternalSubModes)
     other.radius = 4.0f;
     other.region = &region;
     other.position = other.orientation.translation = Vector3d(100, 300, 0);
-    player->selected_object = &other;
+    player->hud_target = &other;
     set_chase_view(0, CHASE_LOCKED, 2.0f);
 
     // Locked: behind the player along its turned axis, 2 x distance x radius away.

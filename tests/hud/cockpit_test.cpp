@@ -630,7 +630,7 @@ TEST_F(Cockpit, TheStatusTestsByPhase)
     ShipRecord* p = MakePlayer(FIGHTER);
     ShipRecord other;
     other.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
-    p->selected_object = &other;
+    p->hud_target = &other;
     // sos: p the player's distress, q the selected craft's distress bit.
     for (int pd = 0; pd < 2; ++pd)
         for (int qd = 0; qd < 2; ++qd)

@@ -80,7 +80,8 @@ TEST_F(ViewModes, ChasePresetsSetTheAnglesTheTargetAndTheStartingPoint)
         {6, 1, 2, 7, &other},            // the tactical screen's object while it is open
         {9, 1, 2, 7, player.get()},
     };
-    player->selected_object = &other;
+    player->hud_target = &other;
+    player->designated_target = nullptr; // the target, not the designation (Ctrl+P), is followed
     tacops_region = &tactical;
     tacops_selected_object = &other;
     for (const Case& c : cases) {
@@ -112,7 +113,7 @@ TEST_F(ViewModes, ChasePresetsSetTheAnglesTheTargetAndTheStartingPoint)
 
     // Preset 5 without a selected object changes nothing at all, and no preset acts without a player.
     for (ShipRecord* p : {player.get(), static_cast<ShipRecord*>(nullptr)}) {
-        player->selected_object = nullptr;
+        player->hud_target = nullptr;
         player_object = p;
         external_view = 0;
         camera_target = nullptr;

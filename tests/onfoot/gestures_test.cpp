@@ -64,7 +64,7 @@ class Gestures : public ::testing::Test {
     void TearDown() override
     {
         region.objects = nullptr;
-        fleet_records[FLEET_ON_FOOT].selected_object = nullptr;
+        fleet_records[FLEET_ON_FOOT].looked_at = nullptr;
         player_object = nullptr;
     }
     Region region;
@@ -199,7 +199,7 @@ TEST_F(Gestures, SalutesSpreadToFollowersAndTheirFollowers)
 TEST_F(Gestures, StayAndFollowReachTheAddressedPersonOnlyWithSave)
 {
     Person p(&region), other(&region);
-    fleet_records[FLEET_ON_FOOT].selected_object = other.get();
+    fleet_records[FLEET_ON_FOOT].looked_at = other.get();
     // Without save nobody is addressed.
     ASSERT_TRUE(person_gesture(p.get(), 9, 0));
     EXPECT_EQ(other->gesture_step, 0);

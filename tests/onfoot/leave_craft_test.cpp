@@ -86,7 +86,6 @@ class LeaveCraft : public WorldTest {
         craft->radius = 20.0f;
         craft->slot_state = 1;
         craft->on_ground = 0;
-        craft->speed_state = 0;
         craft->hover_state = 0;
         // Flying on, not halted: the fleet records outlive a test (and a repeat of the run).
         craft->action = ACTION_DRIFT;
@@ -144,7 +143,7 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
         gamer->career = static_cast<std::int16_t>(c.career);
         ShipRecord* craft = Fly(c.slot, c.region);
         if (c.how == landed) craft->on_ground = 1;
-        if (c.how == slow) craft->speed_state = 1;
+        if (c.how == slow) craft->hover_state = 1; // taking off at rest
         if (c.how == hovering) {
             craft->hover_state = 1;
             craft->velocity = Vector3d(0.0, 0.0, -12.0); // still settling into the hover
@@ -155,7 +154,7 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
         if (c.leaves) {
             EXPECT_EQ(on_foot->region, &region(c.region));
             EXPECT_EQ(on_foot->weightless, c.region == 0 ? 1 : 0);
-            EXPECT_EQ(on_foot->selected_object, craft) << "he looks at the craft he left";
+            EXPECT_EQ(on_foot->looked_at, craft) << "he looks at the craft he left";
             EXPECT_EQ(on_foot->launcher, nullptr);
             EXPECT_NE(on_foot->fp_character, nullptr);
             EXPECT_EQ(craft->fp_character, nullptr);

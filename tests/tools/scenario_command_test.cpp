@@ -143,6 +143,30 @@ TEST_F(ScenarioCommand, KeysMakeAFrameEachAndPrintWhatChanged)
     EXPECT_NE(r.out.find("\npriority: 2054 "), std::string::npos) << r.out;
 }
 
+// The view and flight keys that act on the player's own values: F lifts the craft standing on the landing
+// field off the ground (it hovers, taking off); F10 follows the player's target, which need not be
+// designated, and with no target changes nothing; Scroll Lock's gun-sight mode ends the hover.
+TEST_F(ScenarioCommand, LiftOffAndTheTargetsOutsideView)
+{
+    const CommandResult lift =
+        Scenario("cmdr_R0000 --region TarsisPrime --set on_ground=1 --set hover_state=2 --key 33 --key 70");
+    ASSERT_EQ(lift.status, 0) << lift.out;
+    EXPECT_EQ(lift.out.rfind("key 33\n  on_ground 1 -> 0\n  hover_state 2 -> 1\n", 0), 0u) << lift.out;
+    EXPECT_NE(lift.out.find("\nkey 70\n  hover_state 1 -> 0\n  gun_sight_mode 0 -> 1\n"), std::string::npos)
+        << lift.out;
+
+    // F1 first: the demo starts in the outside view.
+    const CommandResult follow = Scenario("cmdr_R0000 --target 2057 --key 59 --key 68");
+    ASSERT_EQ(follow.status, 0) << follow.out;
+    EXPECT_NE(follow.out.find("\nkey 68\n  camera_target - -> 2057\n  view_mode 0 -> 31\nregion 0 "), std::string::npos)
+        << follow.out;
+    EXPECT_EQ(follow.out.find("designated_target"), std::string::npos) << "nothing designated\n" << follow.out;
+
+    const CommandResult none = Scenario("cmdr_R0000 --key 59 --key 68");
+    ASSERT_EQ(none.status, 0) << none.out;
+    EXPECT_NE(none.out.find("\nkey 68\nregion 0 "), std::string::npos) << none.out;
+}
+
 // Esc with a target that takes no orders: the notice opens at once (the frame's next code, none, opens
 // it), the entry mode in the dump; a second Esc closes it.
 TEST_F(ScenarioCommand, EscShowsTheOrdersNoticeAndASecondEscClosesIt)

@@ -46,9 +46,11 @@ TEST_F(ScenarioHover, RegionMapOpensTheMapMenuWhoseFactorsSetTheRange)
 
 TEST_F(ScenarioHover, CommandCraftControlPopsUpTheCapitalShipsStatus)
 {
-    const CommandResult r = Scenario("cmdr_R0000 --mouse 611,318 --hud 1");
+    // Its last line gives the speed setting (in the craft's speed units), not the shield's display value.
+    const CommandResult r = Scenario("cmdr_R0000 --set thrust_setting=420 --mouse 611,318 --hud 1");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\"COMMAND CRAFT VIGILANT (KAVRENSTRIDER) STATUS\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\\tSPD: 0420\\t \""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"LOCATION:\\tTARSIS\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"EMD: OFF\\tTRB: OFF\\tCLOAK: --:--\""), std::string::npos) << r.out;
 }

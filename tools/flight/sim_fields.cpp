@@ -345,7 +345,7 @@ const Field fields[] = {
     OBJECT_FIELD(medpak_uses),
     OBJECT_FIELD(armor_unit_uses),
     OBJECT_FIELD(leader),
-    RECORD_FIELD(selected_object),
+    RECORD_FIELD(looked_at),
     {"health", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"care_caption", [](DynamicObject* o) { return FieldRef{FieldRef::onfoot, o}; }},
     {"name", [](DynamicObject* o) { return FieldRef{FieldRef::name, o}; }},

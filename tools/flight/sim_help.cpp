@@ -204,7 +204,7 @@ const char* sim_help_text()
            "  grenade_item grenade_fuse_ms fired_flag aim_point run_flag; fatigue_factor\n"
            "  and pitch_accumulator (print only: the person's crew member's fatigue factor, '-' for none; the\n"
            "  mouse look's pitch steps); caption (print only, quoted); self_care_ms self_care_kind\n"
-           "  gesture_step gesture_ms medpak_uses armor_unit_uses leader selected_object; health and care_caption (print only: a\n"
+           "  gesture_step gesture_ms medpak_uses armor_unit_uses leader looked_at; health and care_caption (print only: a\n"
            "  person's health byte; the self-care caption the HUD shows, quoted);\n"
            "  seabed_timer_ms oxygen_ms choke_timer_ms; water_level, life_factor and base_distance (print only:\n"
            "  the level against the floating line, above 0 riding above it; the life factor of the person's\n"

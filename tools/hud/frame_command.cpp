@@ -122,7 +122,7 @@ const char* const usage =
     "  --mines           the mine grid is shown\n"
     "  --notice TEXT     a notice in the screen centre\n"
     "  --target-table    the target table is shown\n"
-    "  --selected        a second craft, 1000 ahead, is the player's selected object\n"
+    "  --selected        a second craft, 1000 ahead, is the player's target\n"
     "  --slot N          the player's fleet slot within its kind (fighter 1..16, shuttle 17..32, other 33..48)\n"
     "  --cheat           the cheat switch of the start-up is on\n"
     "  --reading CODE    the reading of element CODE (39, 41, 44, 45, 46, 103; 109 the COMMAND pop-out)\n"
@@ -903,7 +903,7 @@ int tool_frame(const ToolArgs& args)
         other.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
         other.region = &bare;
         other.position = Vector3d(1000.0, 0.0, 0.0);
-        player->selected_object = &other;
+        player->hud_target = &other;
     }
     if (o.gun_beam && in_game_dir) objdefs_load("objdefs.dat");
     static OverlaySources sources;
@@ -1021,7 +1021,7 @@ int tool_frame(const ToolArgs& args)
     render_device_factory = platform_create_render_device;
     platform_clock_set_real();
     player_object = nullptr;
-    player->selected_object = nullptr;
+    player->hud_target = nullptr;
     player->fp_character = nullptr;
     gear.reset();
     player->status_text = player->status_text_boxed = nullptr;
