@@ -1,4 +1,5 @@
-// The demo scenario's frame at 1024x768 against the start menu's frame, the planet surface's frame in
+// The demo scenario's frame at 1024x768 against the start menu's frame, the frame with the display
+// panel's target page on Tarsis Dock against the same flight without it, the planet surface's frame in
 // the craft against the demo scenario's and the frames on foot on the field and in the forest at night
 // against the craft's, drawn by the game itself on the GL device (llvmpipe without a GPU), and
 // the time from the process start to the first menu frame and to the first scenario frame, and the
@@ -182,6 +183,20 @@ int main()
     for (const auto& [name, s] : {std::pair{"start menu", menu_draws}, std::pair{"demo scenario", scenario_draws}})
         std::printf("%s, a frame: %.1f draws, %.2f full-screen passes taking %.2f ms (%.2f ms each)\n", name, s.draws,
                     s.passes, s.pass_ms, s.passes > 0.0 ? s.pass_ms / s.passes : 0.0);
+
+    // The display panel's target page on Tarsis Dock close up: `.` three times (the station), I, Ctrl+F and
+    // Ctrl+A once the launch camera is done, timed while the autopilot turns the ship toward the station,
+    // against the same flight on the panel's first page (the same keys without I).
+    // Target: the frame with the target page at most 1.25 times the craft's own.
+    {
+        const int route_first = 310;
+        const double with_page = frame_ms(route_first, "46,W290,52,0,52,0,52,0,23,0,433,0,430");
+        const double without_page = frame_ms(route_first, "46,W290,52,0,52,0,52,0,0,0,433,0,430");
+        std::printf("frame at 1024x768 (ms): target page on Tarsis Dock %.2f, the same flight without it %.2f, ratio "
+                    "%.2f (target 1.25: %s)\n",
+                    with_page, without_page, without_page > 0.0 ? with_page / without_page : 0.0,
+                    with_page <= 1.25 * without_page ? "holds" : "MISSED");
+    }
 
     // The surface: the start on the demo planet's landing field, restored, in the craft and then on foot
     // (Alt+E once the restore is done), and on foot in the forest, against the demo scenario's frame in

@@ -232,8 +232,9 @@ void restore_view()
     if (view_mode != VIEW_ON_FOOT) select_view(1);
 }
 
-// The wait of the paused game: each pass is a whole frame, so the window stays served and the frame
-// count goes on. A key code, or the request to close the window, ends it.
+// The wait of the paused game: each pass presents the picture this frame has drawn (the world and the
+// HUD, with the pause message over them) once more, so the window stays served, the frame count goes on
+// and the view stays as it was. A key code, or the request to close the window, ends it.
 void pause_wait()
 {
     sound_mute_channels();
@@ -241,16 +242,19 @@ void pause_wait()
     flush_keys();
     const char* text = nullptr;
     if (CrewMessage* m = question_message()) text = m->text;
-    const std::string shown = text ? text : "";
+    if (gfx_device && text && *text) draw_text(text, screen_width / 2, screen_height / 2, 9, 1, 15, true);
+    picture_held = true;
     for (;;) {
-        if (!frame_scope_open || !frame_scope_close) break; // nobody could press a key
-        frame_scope_close();
-        frame_scope_open();
-        if (gfx_device && !shown.empty()) draw_text(shown.c_str(), screen_width / 2, screen_height / 2, 9, 1, 15, true);
+        if (!frame_flip) break; // nobody could press a key
+        if (gfx_device) gfx_device->EndScene();
+        pump_messages();
+        frame_flip();
+        if (gfx_device) gfx_device->BeginScene();
         if (next_key() != 0) break;
         if (window_close_requested()) break;
         platform_sleep_ms(10);
     }
+    picture_held = false;
     music_unmute();
     // The paused time is not a frame's time.
     last_frame_time = static_cast<int>(platform_clock_ms());

@@ -240,7 +240,7 @@ void ots_launch(ShipRecord* p)
             build_craft_weapon_slots(p);
             ship_command_outputs.sound_play("MISSILE_LAUNCH3.WAV", nullptr, nullptr, 0.0f, 1.0f, 1.0f);
             ship_voice(8, "JXV86WTO");
-            missile->goal_position = tacops_set_position;
+            missile->goal_position = tacops_ots_point;
             missile->mission = 16;
             if (command_view_region) missile->destination_region = command_view_region->index;
             if (craft_out_of_weapons(p, 1, 1)) ship_command_outputs.sound_queue_delayed("JXV28.WAV", 60000);

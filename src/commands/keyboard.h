@@ -18,8 +18,8 @@ extern KeyRing key_ring;
 
 // Empties the key ring and discards every waiting keyboard event.
 void keyboard_open();
-// The next key code: a pushed code first, then the keyboard's next key with the modifiers held now;
-// 0 when none is waiting.
+// The next key code: a pushed code first, then the keyboard's next key with the modifiers held now or
+// when it was queued; 0 when none is waiting.
 int next_key();
 // Appends a code to the key ring: 1, or 0 (the code dropped) when 10 codes are waiting.
 int push_key(int code);

@@ -190,9 +190,8 @@ extern int tacops_selected_group;    // the craft group (1..16 fighters) the way
 extern int tacops_ots_slot;          // the selected OTS weapon slot 0..20, -1 none
 extern int tacops_ots_state;         // launch state: 0 none, 1 arming, 2 armed
 extern int tacops_ots_countdown;     // ms of arming left
-extern int tacops_marker_colour;     // the set position's marker colour
-extern std::uint8_t tacops_position_set; // the transporter or detonation position was set
-extern Vector3d tacops_set_position;
+extern std::uint8_t tacops_position_set; // the transporter's set position was picked
+extern Vector3d tacops_set_position;     // where the transporter puts its load down
 // Whether a button of the tactical bar may be used now.
 bool TacopsButtonEnabled(int code);
 // The group's craft can take orders: a fighter or shuttle with its pilot aboard and ready, a vehicle

@@ -161,7 +161,7 @@ void continue_pan()
 // Click mode 2: the transporter's set position on the object or the ground under the cursor.
 void pick_set_position()
 {
-    tacops_marker_colour = 15;
+    tacops_set_marker_colour = 15;
     Vector3d p = tacops_cursor_world;
     Region* region = command_view_region;
     DynamicObject* below = region ? surface_object_below(region, p) : nullptr;
@@ -169,7 +169,7 @@ void pick_set_position()
         DynamicObject* second = surface_object_below(region, Vector3d(p.x, p.y, 1.0));
         const double t = second ? second->position.z + 2.0 * second->radius : 1.0;
         p.z = ray_test(region, Vector3d(p.x, p.y, t), Vector3d(p.x, p.y, -t), second);
-        tacops_marker_colour = (below->definition && !(below->definition->flags & 0x10000)) ? 4 : 9;
+        tacops_set_marker_colour = (below->definition && !(below->definition->flags & 0x10000)) ? 4 : 9;
     } else {
         p.z = terrain_height(p.x, p.y);
     }
@@ -189,7 +189,7 @@ int launch_delay_ms(int slot)
 // Click mode 3: the OTS weapon's detonation point; the countdown runs from the weapon's launch delay.
 void pick_detonation_point()
 {
-    tacops_set_position = Vector3d(tacops_cursor_world.x, tacops_cursor_world.y, 0.0);
+    tacops_ots_point = Vector3d(tacops_cursor_world.x, tacops_cursor_world.y, 0.0);
     tacops_ots_state = 1;
     tacops_ots_countdown = launch_delay_ms(tacops_ots_slot);
 }

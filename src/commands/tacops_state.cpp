@@ -35,7 +35,6 @@ int tacops_selected_group = 0;
 int tacops_ots_slot = -1;
 int tacops_ots_state = 0;
 int tacops_ots_countdown = 0;
-int tacops_marker_colour = 15;
 std::uint8_t tacops_position_set = 0;
 Vector3d tacops_set_position;
 

@@ -51,5 +51,6 @@ void goto_screen(int screen, const char* message, int return_to)
 
 void (*frame_scope_open)() = nullptr;
 void (*frame_scope_close)() = nullptr;
+bool picture_held = false;
 void (*frame_flip)() = nullptr;
 void (*window_resize)(int, int) = nullptr;

@@ -79,4 +79,7 @@ extern void (*frame_scope_close)();
 // The frame flip and the window sizing of the program's top, for the front end's own loops (each pass
 // presents through frame_flip, so the test hooks count it as a frame). Null where no top runs.
 extern void (*frame_flip)();
+// Set while a wait inside the frame presents the frame's finished picture again pass after pass (the
+// pause): a screenshot asked for meanwhile is taken of that picture as it is shown.
+extern bool picture_held;
 extern void (*window_resize)(int width, int height);

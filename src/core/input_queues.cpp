@@ -57,7 +57,7 @@ int char_queue_get()
 
 void key_queue_put(int value)
 {
-    int bits = (shift_down != 0 ? 1 : 0) | (alt_down != 0 ? 2 : 0);
+    int bits = (shift_down != 0 ? 1 : 0) | (alt_down != 0 ? 2 : 0) | (key_is_down(29) ? 4 : 0);
     key_queue.push((bits << 16) | (value & 0xffff));
 }
 

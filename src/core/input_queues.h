@@ -33,7 +33,8 @@ void mouse_warp();
 // Pump the messages, then take the next entry; 0 when the queue is empty.
 int key_queue_get();
 int char_queue_get();
-// The entry is the value's low 16 bits with bit 16 = Shift held and bit 17 = Alt held.
+// The entry is the value's low 16 bits with bit 16 = Shift held and bit 17 = Alt held (the window
+// procedure's shift_down and alt_down), and bit 18 = a Ctrl key held, as the keyboard tells it now.
 void key_queue_put(int value);
 void char_queue_put(int value);
 

@@ -15,6 +15,7 @@
 #include "effects/palette.h"
 #include "gfx/bitmaps.h"
 #include "gfx/gfx_device.h"
+#include "hud/crew_pages.h"
 #include "hud/g2d.h"
 #include "hud/screen_batchers.h"
 #include "hud/view_state.h"
@@ -383,7 +384,7 @@ int assign_portrait_slot()
 
 void draw_message_portrait(Bitmap* picture, int x)
 {
-    if (object_card_timer > 0 || portrait_drawn || !picture) return;
+    if (hud_info_timer > 0 || portrait_drawn || !picture) return;
     const int x0 = (x + 1) * screen_width / 640;
     const int x1 = (x + 1 + 58) * screen_width / 640;
     const int y0 = 40 * screen_height / 480;

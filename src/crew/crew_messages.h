@@ -87,7 +87,7 @@ void step_message_queue(int q, int left, int right, int top, int bottom);
 // The lowest line (portrait) slot no queued message holds; commlink_lines (commlink_icons) when none.
 int assign_message_line();
 int assign_portrait_slot();
-// A speaker's portrait at the horizontal offset x (640 x 480 units).
+// A speaker's portrait at the horizontal offset x (640 x 480 units); none during the Tab key's window.
 void draw_message_portrait(Bitmap* picture, int x);
 
 // The player's answer to the question on display: it is put away at the next step and no question is

@@ -19,6 +19,7 @@
 #include "dynamics/condition.h"
 #include "flight/person_ai.h"
 #include "flight/tactical_flight.h"
+#include "hud/target_view.h"
 #include "onfoot/person_actions.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
@@ -29,7 +30,6 @@
 #include <cmath>
 #include <string>
 
-WorldObject* tracked_missile = nullptr;
 
 namespace {
 
@@ -287,7 +287,7 @@ void spread_aim_points(DynamicObject* a, DynamicObject* b)
 
 void weapon_hits_object(DynamicObject* w, DynamicObject* x)
 {
-    if (w == tracked_missile) tracked_missile = nullptr;
+    if (w == player_missile) player_missile = nullptr;
     w->orientation.translation = contact_point;
     if (x && !(object_kind_flags(x) & NO_COLLISION_DAMAGE)) damage_object(x, w->damage, w->home, "weapon", 0, 0);
     w->velocity = Vector3d();

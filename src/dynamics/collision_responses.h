@@ -16,9 +16,6 @@ struct WorldObject;
 struct MovingObject;
 struct DynamicObject;
 
-// The missile the launches record for the player; cleared when it hits.
-extern WorldObject* tracked_missile;
-
 // Fixed scenery (a scenery source with bit 0x20) or an object in a fixed orbit: two of them never
 // collide, and others bounce off them.
 bool object_is_anchored(const DynamicObject* object);

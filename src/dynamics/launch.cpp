@@ -25,6 +25,7 @@
 #include "dynamics/timed_node.h"
 #include "dynamics/weapon_mounts.h"
 #include "hud/contact_list.h"
+#include "hud/target_view.h"
 #include "models/model_node.h"
 #include "onfoot/fp_character.h"
 #include "onfoot/person_actions.h"
@@ -350,7 +351,7 @@ DynamicObject* launch_missile(Region* region, int index, WorldObject* target, Dy
     m->target = target;
     if (is_player(launcher) && target) {
         const int subtype = m->definition->subtype;
-        if (subtype == 3 || subtype == 4 || subtype == 10) tracked_missile = m;
+        if (subtype == 3 || subtype == 4 || subtype == 10) player_missile = m;
     }
     sound_play("MISSILE_LAUNCH1.WAV", nullptr, m, 0.0f, 1.0f, 0.0f);
     // Addressed to the missile's own fleet slot, which a missile never has: nobody speaks it.

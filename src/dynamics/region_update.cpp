@@ -19,6 +19,7 @@
 #include "dynamics/strike.h"
 #include "flight/object_update.h"
 #include "hud/contact_list.h"
+#include "hud/view_state.h"
 #include "onfoot/person_actions.h"
 #include "commands/tacops.h"
 #include "core/transform.h"
@@ -298,7 +299,7 @@ void update_region_objects(int frame_ms, Region* region, int focus)
 
     if (!collision_detect_off) collision_pass_step(region);
     sweep_dead_objects(region, 1);
-    if (region == strike_view_region) strike_camera_step(frame_ms);
+    if (region == spectator_region) strike_camera_step(frame_ms);
 }
 
 void move_shot(MovingObject* s, int frame_ms)

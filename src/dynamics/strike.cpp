@@ -27,9 +27,7 @@
 #include <cstdint>
 #include <string>
 
-Region* strike_view_region = nullptr;
 std::int32_t strike_camera_state = 0;
-float strike_camera_distance = 0.0f;
 float strike_camera_max_distance = 10000.0f;
 float strike_camera_ground_height = 0.0f;
 std::uint8_t planet_strike_view = 0;
@@ -156,10 +154,10 @@ void strike_entry_check(DynamicObject* m)
     chase_angles.yaw = 0;
     chase_angles.pitch = 0;
     camera_offset = Vector3d();
-    chase_point = m->goal_position;
+    spectator_point = m->goal_position;
     camera_target = nullptr;
-    strike_view_region = m->region;
-    strike_camera_distance = STRIKE_START_DISTANCE;
+    spectator_region = m->region;
+    chase_distance = STRIKE_START_DISTANCE;
     strike_camera_max_distance = blast * 2.0f;
     strike_camera_state = 1;
     if (planet_buster(m)) planet_strike_view = 1;
@@ -204,25 +202,25 @@ void strike_camera_step(int frame_ms)
     std::int32_t& yaw = chase_angles.yaw;
     switch (strike_camera_state) {
     case 1:
-        strike_camera_distance = static_cast<float>(strike_camera_distance + 152.4 * frame_ms * 0.001);
+        chase_distance = static_cast<float>(chase_distance + 152.4 * frame_ms * 0.001);
         pitch = add_angle(pitch, -muldiv_saturating(add_angle(pitch, QUARTER), frame_ms, 5000));
         yaw = add_angle(yaw, muldiv_saturating(TEN_DEGREES, frame_ms, 1000));
         break;
     case 2: {
         const float most = static_cast<float>(truncate_to_int(strike_camera_max_distance));
-        strike_camera_distance = std::min(
-            static_cast<float>(strike_camera_distance + (most - strike_camera_distance) * frame_ms * 0.001), most);
+        chase_distance =
+            std::min(static_cast<float>(chase_distance + (most - chase_distance) * frame_ms * 0.001), most);
         pitch = add_angle(pitch, -muldiv_saturating(add_angle(pitch, QUARTER), frame_ms, 500));
         yaw = add_angle(yaw, muldiv_saturating(FIFTEEN_DEGREES, frame_ms, 1000));
         break;
     }
     case 3:
-        strike_camera_distance = static_cast<float>(strike_camera_distance - strike_camera_distance * frame_ms * 0.001);
-        if (strike_camera_distance < STRIKE_NEAR_DISTANCE) {
-            strike_camera_distance = STRIKE_NEAR_DISTANCE;
+        chase_distance = static_cast<float>(chase_distance - chase_distance * frame_ms * 0.001);
+        if (chase_distance < STRIKE_NEAR_DISTANCE) {
+            chase_distance = STRIKE_NEAR_DISTANCE;
             strike_camera_state = 0;
         }
-        if (strike_camera_distance < 0.875f * strike_camera_max_distance) {
+        if (chase_distance < 0.875f * strike_camera_max_distance) {
             pitch = wrap_angle(pitch - pitch * frame_ms * 0.0005);
             yaw = wrap_angle(yaw - TWENTY_FIVE_DEGREES * frame_ms * 0.001);
         }

@@ -9,13 +9,12 @@ struct DynamicObject;
 // (goal_position) and destroys everything within its blast radius; the planet-destroying type destroys
 // the planet and everything in the region. A camera of its own follows the fall.
 
-// The strike camera: the region it looks into, its state (0 off, 1 descent, 2 near the ground, 3 impact;
-// the view code sets a negative value when the strike view is left), its distance and the distance it
-// widens to, and the ground height under the weapon. Its pitch and yaw are the chase camera's angles
-// (hud/view_state.h), its focus point the chase point.
-extern Region* strike_view_region;
+// The strike camera is the external view's spectator sub-mode (hud/view_state.h, hud/camera.h): the
+// region it looks into is the spectator region, its focus point the spectator point, its distance the
+// chase distance and its pitch and yaw the chase angles. Its own values: its state (0 off, 1 descent,
+// 2 near the ground, 3 impact; the view code sets a negative value when the strike view is left), the
+// distance it widens to, and the ground height under the weapon.
 extern std::int32_t strike_camera_state;
-extern float strike_camera_distance;
 extern float strike_camera_max_distance; // 10000.0 at start
 extern float strike_camera_ground_height;
 // Set for a strike by the planet-destroying weapon; read by the view code.
@@ -28,5 +27,5 @@ void strike_entry_check(DynamicObject* missile);
 // ground strikes once and vanishes the weapon.
 void ots_strike_descent(DynamicObject* missile, int frame_ms);
 
-// One frame of the strike camera, after the strike-view region's collision pass.
+// One frame of the strike camera, after the collision pass of the region it looks into.
 void strike_camera_step(int frame_ms);

@@ -33,7 +33,6 @@ int view_sequence_timer = 0;
 float chase_zoom_step = 0.0f;
 Vector3d climb_start_point;
 Vector3d climb_orbit_point;
-Vector3d camera_eye_point;
 
 namespace {
 
@@ -237,7 +236,7 @@ void climb_to_space()
     Vector3d offset = climb_start_point.Minus(climb_orbit_point).Times(0.1);
     offset.z -= craft->radius * 8.0;
     offset.x -= craft->radius * 4.0;
-    camera_eye_point = climb_orbit_point.Plus(offset);
+    chase_point = climb_orbit_point.Plus(offset);
     external_view = 1;
     view_sub_mode = CHASE_STATIC;
     camera_target = craft;

@@ -29,10 +29,10 @@ inline std::int32_t& chase_heading = chase_angles.yaw;
 inline std::int32_t& chase_elevation = chase_angles.pitch;
 inline std::int32_t& chase_roll = chase_angles.roll;
 extern float chase_zoom_step;
-// The climb's start point in space and the orbit point it flies from; the eye of the static camera.
+// The climb's start point in space and the orbit point it flies from. The climb is watched by the static
+// external camera, which stands at the chase point (hud/view_state.h).
 extern Vector3d climb_start_point;
 extern Vector3d climb_orbit_point;
-extern Vector3d camera_eye_point;
 
 // Once a frame: moves the camera by phase and ends the phase when its time is up (at once without a
 // camera target).

@@ -75,9 +75,9 @@ void flip_frame()
     }
     if (virtual_screen_active) gfx_device->EndScene();
     gfx_device->Flip(virtual_screen_active ? virtual_back_buffer : -1, screen_offset_x, screen_offset_y);
-    // The front end's screens run outside the game's frame: a screenshot asked for is taken of the
-    // frame just shown.
-    if (virtual_screen_active) screenshot_save();
+    // The front end's screens run outside the game's frame, and the pause shows the frame's picture
+    // again: a screenshot asked for is taken of the frame just shown.
+    if (virtual_screen_active || picture_held) screenshot_save();
     if (virtual_screen_active) gfx_device->BeginScene();
     last_flip_time = now;
     ++flips_done;

@@ -109,6 +109,8 @@ WindowResult window_proc(PlatformWindow* window, unsigned message, WindowParam w
         return 0;
     case WM_KILLFOCUS:
         if (display_mode == 1 || display_mode == 2) window_focus_lost = 1;
+        // Shift and Alt go up while another window has the keyboard: no later key is queued with them.
+        shift_down = alt_down = 0;
         return 0;
     case WM_ACTIVATEAPP:
     case WM_EXITSIZEMOVE:
@@ -150,6 +152,8 @@ WindowResult window_proc(PlatformWindow* window, unsigned message, WindowParam w
         sys_key_down(wparam, scan);
         return 0;
     case WM_SYSKEYUP:
+        // A Shift let go while Alt is held comes as a system key.
+        if (int(wparam) == VK_SHIFT) shift_down = 0;
         if (int(wparam) == VK_MENU) alt_down = 0;
         return 0;
     case WM_CHAR:

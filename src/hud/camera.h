@@ -30,7 +30,7 @@ extern WorldObject* camera_second_object;
 extern WorldObject* camera_third_object;
 // The last position of the object the static external view watches.
 extern Vector3d static_view_point;
-// The spectator camera's position (set by the spectator start).
+// The spectator camera's focus point (set by the spectator start: the strike's impact point).
 extern Vector3d spectator_point;
 // The on-foot weapon sight's zoom factor, 1.0 = no zoom.
 extern float weapon_zoom;

@@ -2,8 +2,9 @@
 // Two pages of the display panel: the radar filter page (the categories the number keys toggle) and the
 // officer page (the bridge posts and the pilots on the capital ship, the people aboard a smaller craft).
 
-// Milliseconds during which no portrait is drawn beside the officer page: the window of the Tab key's
-// priority stepping (key commands), which the game loop lowers by the frame time, never below 0.
+// Milliseconds during which no portrait is drawn, neither beside the officer page nor beside a crew
+// message: the window of the Tab key's priority stepping (key commands), which the game loop lowers by
+// the frame time, never below 0.
 extern int priority_cycle_ms;
 inline int& hud_info_timer = priority_cycle_ms;
 

@@ -10,8 +10,9 @@ struct WorldObject;
 // its data laid over it (the jump ETA, ratings, shield and armour gauges, state word, names, goal and the
 // tow-capture aim), or in the stores form its cargo manifest.
 
-// The missile the player launched last (the orbit-to-surface launch sets it); null while there is none.
-// The object clean-up clears it when the missile leaves the world.
+// The player's guided missile, the missile camera's object: the last one the player launched at a target
+// (a guided missile of subtype 3, 4 or 10) or from the tactical screen's orbit-to-surface launch; null
+// while there is none. Cleared when it hits, and by the object clean-up when it leaves the world.
 extern DynamicObject* player_missile;
 
 // The time left in a jump as the view shows it: "  ETA: h:mm:ss  ", with blanks for the colons while

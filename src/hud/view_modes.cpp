@@ -24,7 +24,6 @@ int view_mode = -1;
 int view_sub_mode = CHASE_LOCKED;
 int applied_view_mode = -1;
 std::uint8_t cursor_hide = 0;
-int object_card_timer = 0;
 int external_view = 0;
 WorldObject* camera_target = nullptr;
 float chase_distance = 0.0f;

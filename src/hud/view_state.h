@@ -57,7 +57,8 @@ extern float chase_distance;
 extern ChaseAngles chase_angles;
 extern Vector3d chase_point; // the point the external camera follows, kept between frames
 // The region the spectator sub-mode draws, also the region a special view keeps simulated; null unless
-// the spectator start set it.
+// the spectator start (the orbit-to-surface strike, dynamics/strike.h) set it. The strike camera steps
+// with this region's update.
 extern Region* spectator_region;
 
 // The names the game loop knows them by.
@@ -84,8 +85,6 @@ extern std::uint8_t hud_hidden;
 extern int applied_view_mode;
 // The mouse cursor stays hidden over the flight screen.
 extern std::uint8_t cursor_hide;
-// Runs while the HUD shows the card of a newly selected object (ms left).
-extern int object_card_timer;
 
 // The second hat's last direction that started a chase preset: the same direction again returns to the
 // front view. HAT_CENTRED when none.

@@ -35,7 +35,11 @@ bool InputTranslator::key_is_down(int scan_code) const
 {
     if (scan_code <= 0 || scan_code > 0xFF) return false;
     if (down_[scan_code]) return true;
-    return scan_code < 0x80 && down_[scan_code | 0x80];
+    // The extended twin answers only where it is the same key to the game: the arrows for the keypad,
+    // keypad Enter, the right Ctrl and Alt. PrintScreen is not keypad '*', keypad '/' is not '/', Pause is
+    // not Num Lock, though each queues its twin's code.
+    const int twin = scan_code | 0x80;
+    return scan_code < 0x80 && down_[twin] && scan_to_vk(twin) == scan_to_vk(scan_code);
 }
 
 void InputTranslator::key_state(std::uint8_t (&state)[256]) const

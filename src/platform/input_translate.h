@@ -32,6 +32,8 @@ class InputTranslator {
     // Releases every held key (the keys went up while another window had the keyboard).
     void release_all_keys();
 
+    // Whether the key with this scan code is held; a code below 0x80 also answers for its extended twin
+    // where both are one virtual key (keypad 8 and the up arrow, the two Enter keys, Ctrl and Alt).
     bool key_is_down(int scan_code) const;
     // Whether the keypad key with this scan code (71..83) went down as a digit or decimal key (Num Lock
     // on) since the last call for it; the call forgets the press.

@@ -17,5 +17,5 @@ KeyCodes key_codes_from_usage(int usage, bool numlock);
 // key has none.
 int vk_to_char(int vk);
 
-// The virtual key of a scan code (the plain, non-extended key; the keypad's navigation meaning).
+// The virtual key of a scan code (an extended key as 0x80 | code; the keypad's navigation meaning).
 int scan_to_vk(int scan);

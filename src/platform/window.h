@@ -170,7 +170,9 @@ void platform_post_quit(int exit_code);
 void platform_post_message(const WindowMessage& message);
 
 // Whether the key with this set-1 scan code is held. Extended keys are 0x80 | code; a code below 0x80
-// also answers for its extended twin, which shares the virtual key (keypad 8 and the up arrow).
+// also answers for its extended twin where the twin is the same virtual key (keypad 8 and the up arrow,
+// the two Enter keys, the left and right Ctrl and Alt), not where it only shares the code (PrintScreen
+// and keypad '*', keypad '/' and '/', Pause and Num Lock).
 bool platform_key_is_down(int scan_code);
 // The held state of every key: byte n is 0x80 while the key with set-1 scan code n is down (extended
 // keys at 0x80 | code), else 0.

@@ -147,7 +147,7 @@ int first_pressed_vkey()
     int lowest = 0;
     for (int scan = 1; scan < 256; ++scan) {
         if (!platform_key_is_down(scan)) continue;
-        const int vk = scan_to_vk(scan & 0x7f);
+        const int vk = scan_to_vk(scan);
         if (vk <= 0 || vk > 255 || vk == 1 || vk == 2 || (vk >= 16 && vk <= 18) || (vk >= 160 && vk <= 165)) continue;
         if (lowest == 0 || vk < lowest) lowest = vk;
     }

@@ -59,6 +59,7 @@ class EntryModeTest : public FleetTest {
         clear_window_close_request();
         frame_scope_open = nullptr;
         frame_scope_close = nullptr;
+        frame_flip = nullptr;
         FleetTest::TearDown();
     }
     static void reset_globals()
@@ -347,7 +348,7 @@ TEST_F(EntryModeTest, QuestionsAboutTheTargetGoWithIt)
     }
 }
 
-// The pause question: its second pass waits, frame by frame, for a key or the window's close.
+// The pause question: its second pass waits, a presented frame at a time, for a key or the window's close.
 TEST_F(EntryModeTest, ThePauseWaitsForAKeyOrTheClose)
 {
     static int frames = 0;
@@ -364,8 +365,8 @@ TEST_F(EntryModeTest, ThePauseWaitsForAKeyOrTheClose)
     music_sound = &track;
     music_on = 1;
     frames = 0;
-    frame_scope_open = [] {};
-    frame_scope_close = [] {
+    // Each pass presents the frame's picture again through the top's flip.
+    frame_flip = [] {
         if (frames == 0 && music_sound) volume_while_paused = music_sound->volume_hundredths;
         ++frames;
         if (key_at && frames == key_at) push_key(30);

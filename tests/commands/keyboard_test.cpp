@@ -2,6 +2,7 @@
 
 #include "core/display_state.h"
 #include "core/input_queues.h"
+#include "game/window_proc.h"
 #include "platform/keyboard_state.h"
 #include "platform/window.h"
 
@@ -78,14 +79,25 @@ TEST_F(KeyRingTest, FlushAndOpenEmptyBothSources)
 enum {
     U_A = 4,
     U_C = 6,
+    U_D = 7,
+    U_F = 9,
     U_S = 22,
+    U_ENTER = 40,
+    U_SLASH = 56,
+    U_PRINT_SCREEN = 70,
+    U_PAUSE = 72,
+    U_KP_SLASH = 84,
+    U_KP_STAR = 85,
+    U_KP_ENTER = 88,
     U_UP = 82,
     U_KP8 = 96,
     U_KP_PLUS = 87,
     U_LCTRL = 224,
     U_LSHIFT = 225,
     U_LALT = 226,
-    U_RSHIFT = 229
+    U_RCTRL = 228,
+    U_RSHIFT = 229,
+    U_RALT = 230
 };
 
 // Held keys as the window system reports them; every key goes up again afterwards.
@@ -148,6 +160,77 @@ TEST_F(HeldKeysTest, KeyCodesTakeTheModifiersHeldWhenRead)
     press(U_LCTRL);
     push_key(231);
     EXPECT_EQ(next_key(), 231);
+}
+
+// The keys as a player presses them, each message handed to the game's window procedure as the pump
+// does, and read by the next frame after all of them: a slow frame.
+TEST_F(HeldKeysTest, AModifierLetGoBeforeTheFrameReadsTheKeyStillCounts)
+{
+    const auto deliver = [](int usage, bool down) {
+        platform_test_key(usage, down);
+        WindowMessage m;
+        while (platform_peek_message(m)) window_proc(nullptr, m.message, m.wparam, m.lparam);
+    };
+    struct Case {
+        std::vector<std::pair<int, bool>> presses;
+        std::vector<int> codes;
+    } cases[] = {
+        // Ctrl+F (Ctrl queues its own code first), with either Ctrl.
+        {{{U_LCTRL, true}, {U_F, true}, {U_F, false}, {U_LCTRL, false}}, {429, 433}},
+        {{{U_RCTRL, true}, {U_F, true}, {U_F, false}, {U_RCTRL, false}}, {429, 433}},
+        {{{U_LALT, true}, {U_D, true}, {U_D, false}, {U_LALT, false}}, {232}},     // Alt+D
+        {{{U_LSHIFT, true}, {U_S, true}, {U_S, false}, {U_LSHIFT, false}}, {131}}, // Shift+S
+        {{{U_F, true}, {U_F, false}}, {33}},                                       // F alone
+        // Shift let go under Alt: the next key is not Shift's.
+        {{{U_LSHIFT, true}, {U_LALT, true}, {U_LSHIFT, false}, {U_LALT, false}, {U_S, true}, {U_S, false}}, {31}},
+    };
+    for (const Case& c : cases) {
+        key_queue.clear();
+        shift_down = alt_down = 0;
+        for (const auto& [usage, down] : c.presses) deliver(usage, down);
+        EXPECT_EQ(drain(), c.codes) << c.codes.back();
+    }
+    // A modifier that goes down after the key, before the frame reads it, still counts.
+    deliver(U_F, true);
+    deliver(U_F, false);
+    press(U_LCTRL);
+    EXPECT_EQ(next_key(), 433);
+    drain_messages();
+    shift_down = alt_down = 0;
+}
+
+// Keys that queue one code: a held-key read of that code answers for both only where they are one key to
+// the game. The code queued stays the shared one.
+TEST_F(HeldKeysTest, KeysThatShareAQueuedCodeAreHeldOnlyAsTheKeyItself)
+{
+    struct Case {
+        int usage;
+        int code; // the scan code its key message carries, read as held
+        bool held;
+    } cases[] = {
+        {U_PRINT_SCREEN, 55, false}, // PrintScreen is not keypad '*' (the jump on foot)
+        {U_KP_STAR, 55, true},
+        {U_KP_SLASH, 53, false}, // keypad '/' is not '/'
+        {U_SLASH, 53, true},
+        {U_PAUSE, 69, false}, // Pause is not Num Lock
+        {U_UP, 72, true},     // the arrows steer as the keypad does
+        {U_KP8, 72, true},
+        {U_KP_ENTER, 28, true}, // either Enter
+        {U_ENTER, 28, true},
+        {U_RCTRL, 29, true}, // either Ctrl and Alt
+        {U_RALT, 56, true},
+    };
+    for (const Case& c : cases) {
+        drain_messages();
+        platform_test_key(c.usage, true);
+        WindowMessage m;
+        ASSERT_TRUE(platform_peek_message(m)) << c.usage;
+        EXPECT_EQ(int((m.lparam >> 16) & 0xff), c.code) << c.usage;
+        EXPECT_EQ(key_down(c.code), c.held) << c.usage;
+        platform_test_key(c.usage, false);
+        EXPECT_FALSE(key_down(c.code)) << c.usage;
+    }
+    drain_messages();
 }
 
 TEST_F(HeldKeysTest, TheOrdersMenuHidesAllButTheModifiers)

@@ -301,15 +301,34 @@ TEST_F(TacopsScreenTest, WaypointMarksSelectAndClickModesPickPoints)
     EXPECT_EQ(tacops_click_mode, 0);
     EXPECT_EQ(list.kinds[1], WAYPOINT_TARGET);
 
-    // Click mode 2 puts the set position on the ground under the cursor.
+    // Click mode 2 puts the set position on the ground under the cursor, its marker in the ground's
+    // colour again after a pick on an object had coloured it.
     Mouse(400, 400, 0);
     tacops_click_mode = 2;
     tacops_position_set = 0;
+    tacops_set_marker_colour = 9;
     Mouse(250, 250, 0);
     EXPECT_EQ(tacops_position_set, 1);
-    EXPECT_EQ(tacops_marker_colour, 15);
+    EXPECT_EQ(tacops_set_marker_colour, 15) << "the marker is drawn in the colour the pick gave it";
     EXPECT_EQ(tacops_set_position.x, tacops_cursor_world.x);
     EXPECT_EQ(tacops_set_position.y, tacops_cursor_world.y);
+
+    // Click mode 3 puts the OTS detonation point on the ground under the cursor, where the launch flare
+    // stands; the transporter's set position stays where it was picked (here on an object, above the
+    // ground and away from the cursor).
+    tacops_set_position = Vector3d(1200.0, -800.0, 35.0);
+    tacops_ots_point = Vector3d(1.0, 2.0, 3.0);
+    tacops_click_mode = 3;
+    tacops_ots_state = 0;
+    Mouse(320, 150, 0);
+    EXPECT_EQ(tacops_ots_state, 1);
+    EXPECT_EQ(tacops_ots_point.x, tacops_cursor_world.x);
+    EXPECT_EQ(tacops_ots_point.y, tacops_cursor_world.y);
+    EXPECT_EQ(tacops_ots_point.z, 0.0);
+    EXPECT_EQ(tacops_set_position.x, 1200.0) << "the detonation pick leaves the transporter's position";
+    EXPECT_EQ(tacops_set_position.y, -800.0);
+    EXPECT_EQ(tacops_set_position.z, 35.0);
+    EXPECT_EQ(tacops_position_set, 1);
 }
 
 TEST_F(TacopsScreenTest, TheBarShowsItsPagesAndTheLaunchCountdown)

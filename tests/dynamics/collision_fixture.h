@@ -32,7 +32,7 @@ class CollisionTest : public CombatTest {
         contact_state_reset();
         collision_counters_clear();
         near_miss = false;
-        tracked_missile = nullptr;
+        player_missile = nullptr;
         debug_flag_A = 0;
         jink_enabled = 0;
         collision_detect_off = 0;

@@ -443,10 +443,10 @@ TEST_F(CollisionResponses, AWeaponGoesOff)
         w->speed = 800;
         DynamicObject* x = still(c.struck_kind, "Struck", 10, {0, 0, 0});
         x->shield = 1000;
-        tracked_missile = c.tracked ? w : nullptr;
+        player_missile = c.tracked ? w : nullptr;
         contact_point = Vector3d(-10, 0, 0);
         weapon_hits_object(w, x);
-        EXPECT_EQ(tracked_missile, nullptr);
+        EXPECT_EQ(player_missile, nullptr);
         EXPECT_EQ(x->shield, c.shield_after);
         expect_near(w->velocity, 0, 0, 0);
         EXPECT_EQ(w->speed, 0.0f);

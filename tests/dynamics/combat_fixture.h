@@ -21,6 +21,7 @@
 #include "dynamics/strike.h"
 #include "hud/camera.h"
 #include "hud/g2d.h"
+#include "hud/target_view.h"
 #include "hud/view_state.h"
 #include "commands/tacops.h"
 #include "core/vector3d.h"
@@ -113,13 +114,14 @@ class CombatTest : public WorldTest {
     // The strike camera, the player's guided missile and the view state at their start values.
     static void reset_strike_and_view()
     {
-        strike_view_region = nullptr;
+        spectator_region = nullptr;
+        spectator_point = Vector3d();
         strike_camera_state = 0;
-        strike_camera_distance = 0.0f;
+        chase_distance = 0.0f;
         strike_camera_max_distance = 10000.0f;
         strike_camera_ground_height = 0.0f;
         planet_strike_view = 0;
-        tracked_missile = nullptr;
+        player_missile = nullptr;
         view_mode = -1;
         view_sub_mode = CHASE_LOCKED;
         external_view = 0;

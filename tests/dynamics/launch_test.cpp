@@ -500,7 +500,7 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     EXPECT_EQ(m->target, target);
     EXPECT_EQ(target->next, m);
     EXPECT_EQ(m->next, after);
-    EXPECT_EQ(tracked_missile, nullptr); // not the player's
+    EXPECT_EQ(player_missile, nullptr); // not the player's
     EXPECT_TRUE(called("sound_play Missile - 0 MISSILE_LAUNCH1.WAV"));
     // A target outside the fleet has no pilot or marine to warn: nobody speaks.
     EXPECT_TRUE(said.all().empty());
@@ -522,10 +522,10 @@ TEST_F(ObjectLaunch, AMissileLeavesItsTubeAtTheLaunchSpeed)
     ShipRecord& own = make_fleet(6, carrier, "Own");
     player_object = &own;
     m = as_dynamic(launch_object(&region(0), LAUNCH_MISSILE, 0, target, &own, missile, nullptr, 0, -1));
-    EXPECT_EQ(tracked_missile, m);
+    EXPECT_EQ(player_missile, m);
     def(missile).subtype = 5;
     launch_object(&region(0), LAUNCH_MISSILE, 0, target, &own, missile, nullptr, 0, -1);
-    EXPECT_EQ(tracked_missile, m);
+    EXPECT_EQ(player_missile, m);
 
     // A tube the launcher does not have.
     const Snapshot before = snapshot();

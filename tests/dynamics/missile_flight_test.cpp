@@ -4,6 +4,7 @@
 #include "core/game_random.h"
 #include "dynamics/strike.h"
 #include "dynamics/weapon_flight.h"
+#include "hud/camera.h"
 #include "hud/screen_effects.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_height.h"
@@ -371,11 +372,19 @@ TEST_F(Strike, TheWeaponEntersThePlanetAboveItsImpactPoint)
     EXPECT_EQ(view_mode, VIEW_EXTERNAL);
     EXPECT_EQ(view_sub_mode, CHASE_SPECTATOR);
     EXPECT_EQ(external_view, 1);
-    EXPECT_EQ(chase_point.y, 600.0);
-    EXPECT_EQ(strike_view_region, &region(2));
     EXPECT_EQ(strike_camera_state, 1);
-    EXPECT_FLOAT_EQ(strike_camera_distance, 45.72f);
     EXPECT_FLOAT_EQ(strike_camera_max_distance, 600.0f);
+    // The view stands over the impact point, in the planet's region (not the player's), at the strike
+    // camera's distance; as the camera widens, the eye moves away from the point.
+    const Vector3d impact(500, 600, 0);
+    for (const float widen_ms : {0.0f, 1000.0f}) {
+        if (widen_ms > 0.0f) strike_camera_step(static_cast<int>(widen_ms));
+        WorldObject* viewed = nullptr;
+        EXPECT_EQ(camera_place(viewed), &region(2));
+        EXPECT_EQ(view_origin.Minus(impact).Length(), 0.0) << widen_ms;
+        const double distance = 45.72 + 152.4 * widen_ms / 1000.0;
+        EXPECT_NEAR(view_origin.Minus(camera_offset).Minus(impact).Length(), distance, distance * 0.002) << widen_ms;
+    }
     EXPECT_EQ(planet_strike_view, 0);
     EXPECT_TRUE(called("sound_play - - 0 TWEET.WAV TWEET.WAV"));
     space.contents = nullptr;
@@ -521,13 +530,13 @@ TEST_F(Strike, TheStrikeCameraStates)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.distance));
         strike_camera_state = c.state;
-        strike_camera_distance = c.distance;
+        chase_distance = c.distance;
         strike_camera_max_distance = c.max_distance;
         chase_angles.pitch = c.pitch;
         chase_angles.yaw = c.yaw;
         strike_camera_step(100);
         EXPECT_EQ(strike_camera_state, c.want_state);
-        EXPECT_NEAR(strike_camera_distance, c.want_distance, 1e-3);
+        EXPECT_NEAR(chase_distance, c.want_distance, 1e-3);
         EXPECT_EQ(chase_angles.pitch, c.want_pitch);
         EXPECT_EQ(chase_angles.yaw, c.want_yaw);
     }

@@ -367,13 +367,14 @@ TEST_F(RegionUpdate, ObjectsLeavingDuringAnUpdateDoNotDerailIt)
 
 TEST_F(RegionUpdate, TheStrikeCameraRunsForItsRegion)
 {
+    // The strike camera widens the spectator view over the region it looks into.
     strike_camera_state = 1;
-    strike_camera_distance = 100.0f;
+    chase_distance = 100.0f;
     update_region_objects(500, &region(0), 1);
-    EXPECT_EQ(strike_camera_distance, 100.0f);
-    strike_view_region = &region(0);
+    EXPECT_EQ(chase_distance, 100.0f);
+    spectator_region = &region(0);
     update_region_objects(500, &region(0), 1);
-    EXPECT_FLOAT_EQ(strike_camera_distance, 176.2f);
+    EXPECT_FLOAT_EQ(chase_distance, 176.2f);
 }
 
 TEST_F(RegionUpdate, ShotsAgeAndMove)

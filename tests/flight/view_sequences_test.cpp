@@ -3,6 +3,7 @@
 
 #include "core/frame_state.h"
 #include "effects/explosion_emitter.h"
+#include "hud/camera.h"
 #include "models/model_node.h"
 #include "terrain/planets.h"
 
@@ -201,6 +202,8 @@ TEST_F(Sequences, ClimbFliesTowardTheStartPointThenPlacesTheCraft)
     ShipRecord* craft = Control(fighter1, Vector3d(0, 0, 20000), &planet);
     craft->planet_data = &planet_feature;
     pte_objects_dirty = pte_view_dirty = 0;
+    WorldObject* viewed = nullptr;
+    camera_place(viewed); // a frame from the cockpit over the planet
     climb_to_space();
     EXPECT_EQ(view_sequence_phase, SEQUENCE_CLIMB);
     EXPECT_EQ(craft->region, &space);
@@ -208,6 +211,13 @@ TEST_F(Sequences, ClimbFliesTowardTheStartPointThenPlacesTheCraft)
     ExpectNear(craft->velocity, Vector3d(0, 500, 0), 1e-3);
     ExpectNear(craft->sequence_point, Vector3d(1000000, 80000, 0), 1e-6);
     EXPECT_EQ(view_sub_mode, CHASE_STATIC);
+    // The static camera watches the climb from a tenth of the way ahead, below and beside the craft (its
+    // radius is 10), not from where the cockpit stood over the planet.
+    const Vector3d eye(1000000 - 40, 55000 + 2500, -80);
+    EXPECT_EQ(camera_place(viewed), &space);
+    EXPECT_EQ(viewed, craft);
+    ExpectNear(view_origin.Minus(camera_offset), eye, 1e-3);
+    ExpectNear(matrix_column(camera_transform.rotation, 0), craft->position.Minus(eye).Normalized(), 1e-5);
     // The terrain is told to place its viewer and surface objects afresh.
     EXPECT_EQ(pte_objects_dirty, 1);
     EXPECT_EQ(pte_view_dirty, 1);

@@ -17,7 +17,7 @@ set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
 demo_career_game(${WORK_DIR}/game)
 run_orvax_game(${WORK_DIR}/game)
 file(READ ${log} trace)
-foreach(line "Entering restart() @ 'Tarsis'" "Adding AG events"
+foreach(line "Entering restart() @ 'Landing Field'" "Adding AG events"
         "broadcast -34,Patrol the Tarsis system and report to Tarsis Dock.,")
   string(FIND "${trace}" "${line}" at)
   if(at EQUAL -1)

@@ -318,6 +318,14 @@ endif()
 
 if(KIND STREQUAL "mrn" OR KIND STREQUAL "quit")
   marine_on_field(${WORK_DIR}/start.txt)
+  # His base names the field's scene, so he starts on one of its transport pads (there fifty frames on,
+  # once the scene's objects are made), not at his zone's centre: a corner of four ground cells, where the
+  # field's edge ran under his feet.
+  string(REGEX MATCH " pos (-?[0-9]+\\.[0-9]+) (-?[0-9]+\\.[0-9]+) " start_at "${marine}")
+  file(READ ${WORK_DIR}/settled.txt settled)
+  if(NOT settled MATCHES "\n  object [0-9]+ \"TER/MIL Transport pad [NS]\" [^\n]* pos ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ")
+    message(FATAL_ERROR "the marine does not start on a transport pad of the landing field:${start_at}\n${settled}")
+  endif()
   if(NOT marine MATCHES " gear [^\n]* weapon [0-9]+ ")
     message(FATAL_ERROR "the marine starts without his weapon in hand: ${marine}")
   endif()

@@ -147,6 +147,38 @@ add_test(NAME headless_target_view_1024x768
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_target_view_1024x768 PROPERTIES TIMEOUT 600)
 
+# The gates are told apart by name: beside Tarsis Dock, I (the target page), N (the map's keys) and '.'
+# three times take the Velan Gate (content 3) as the target, and the map's top line names it with its range
+# (the target page reads NO TARGET: the gate's static has no model).
+add_test(NAME headless_target_gate_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target_gate_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/target_gate_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
+    ${demo_career} -DKEYS=46,W290,23,W5,49,W5,52,W5,52,W5,52,W30 "-DDUMP_LINES=  target 3 hold"
+    -DFRAME_MS=20 -DSHOT=340 -DFRAMES=345 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_target_gate_640x480 PROPERTIES TIMEOUT 600)
+
+# The missile road by keys, from the demo career: a raider 3000 units ahead of the capital ship once the
+# launch is done (put there: the demo's raiders come at the ship about half a minute in, and a player
+# meets one in front of him), K takes it, Ctrl+F makes it the ship's own target, Backspace puts the main
+# designation on the first missile type (the picture: the reticle over the raider before the lock) and
+# Space, pressed until the lock, launches the Analog missile at it. Three more Backspaces step through
+# the carrier's other missile type and back to none: every group Backspace offers is one that launches.
+string(REPEAT "57,W10," 20 space_presses)
+add_test(NAME headless_missile_road_640x480
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_missile_road_640x480
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/missile_road_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480 -DPUT=300:2059:3000,0,0
+    ${demo_career} -DKEYS=46,W300,37,W5,433,W5,14,W5,W30,${space_presses}14,W5,14,W5,14,W5
+    "-DLOG_LINES=designation 0 state 1 -> 2 |Analog missile launched from VIGILANT at GAM/RAI Gammulan raider"
+    "-DDUMP_LINES=  designations -1:" -DFRAME_MS=20 -DSHOT=326 -DFRAMES=600
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_missile_road_640x480 PROPERTIES TIMEOUT 600)
+
 # A click on the shield gauge's label once the launch is done opens the shield-level menu beside it, and a
 # click on its last row chooses 100 %: the debug log names the hot spot, the menu and the choice, the
 # screenshot shows the open menu (the mouse in window pixels).
@@ -893,17 +925,18 @@ endforeach()
 # Docking at Tarsis Dock as the README's Travel section teaches it, from the demo career with nothing put
 # in place: once the launch is done '.' three times takes the station as the target (the radar's third
 # contact), Ctrl+F and Ctrl+A turn the ship round and bring it within some 10 km of the station, where the
-# autopilot holds it; Ctrl+A off, 5 (35 %) takes it in, 2 (5 %) slows it some 3 km out, and Alt+D inside
-# the docking range (500 beyond both hulls) docks: the crew's preparation shows the Logistix.
+# autopilot holds it; Ctrl+A off, 5 takes it in at some 400 units a second, 0 at R 2.6 stops it near R 1,
+# 4 (in the hover, 40 units a second) takes it on, and Alt+D at R 0.4, inside the docking range (500
+# beyond both hulls), docks: the crew's preparation shows the Logistix.
 add_test(NAME headless_dock_flown_640x480
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_dock_flown_640x480
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/dock_logistix_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480 ${demo_career}
-    -DKEYS=46,W290,0,52,W3,52,W3,52,W3,433,W3,430,W3500,430,W3,6,W1076,3,W620,232,W5
+    -DKEYS=46,W290,0,52,W3,52,W3,52,W3,433,W3,430,W3500,430,W3,6,W1056,11,W700,5,W800,232,W5
     "-DLOG_LINES=designation 0 target TER/MIL TARSIS DOCK|Initializing frontend with 5"
-    -DFRAME_MS=20 -DSHOT=5540 -DFRAMES=5545 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+    -DFRAME_MS=20 -DSHOT=6401 -DFRAMES=6406 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_dock_flown_640x480 PROPERTIES TIMEOUT 900)
 
 # A tow to a station on its way in the demo career, due before the game's first minute: its arrival is
@@ -975,3 +1008,24 @@ add_test(NAME headless_supply_heal
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_supply_heal
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_supply_heal.cmake)
 set_tests_properties(headless_supply_heal PROPERTIES TIMEOUT 900)
+
+# The target page on Tarsis Dock while the autopilot turns the ship toward it (headless_target_station.cmake).
+add_test(NAME headless_target_station
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target_station
+    -DFRAMES=360 -DMAX_ANISOTROPIC=6000000
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target_station.cmake)
+set_tests_properties(headless_target_station PROPERTIES TIMEOUT 900)
+
+# Pause once the launch is done: the view stays as the game left it, the pause message over it, until a
+# key (A) ends the pause (the question waits for the game's first messages, as in headless_question_pause_key). The screenshot is taken while the game waits; the picture it shows was drawn
+# before the wait, so the run rasterises every frame.
+add_test(NAME headless_pause_view
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_pause_view
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/pause_view_640x480.png
+    -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DHEADLESS_RENDER=gl
+    ${demo_career} -DKEYS=46,${wait_launch}69,W400,30 "-DLOG_LINES=question 2 withdrawn" -DFRAME_MS=20 -DSHOT=650
+    -DFRAMES=720 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+set_tests_properties(headless_pause_view PROPERTIES TIMEOUT 600)

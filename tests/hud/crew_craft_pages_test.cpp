@@ -10,6 +10,7 @@
 #include "core/game_random.h"
 #include "crew/crew_classes.h"
 #include "crew/crew_member.h"
+#include "crew/crew_messages.h"
 #include "crew/gamer.h"
 #include "crew/launch_control.h"
 #include "crew/record_image.h"
@@ -363,6 +364,20 @@ TEST_F(CrewCraftPages, CapitalShipPostsAndPilotPage)
         EXPECT_EQ(Find(Name(2)) != nullptr, c.drawn) << c.show << " " << c.focus << " " << c.timer;
     }
     p->show_portraits = 0;
+    hud_info_timer = 0;
+
+    // A crew message's portrait makes way for the same window, the one the Tab key starts: its plate is
+    // drawn only while the window is not running.
+    Bitmap picture; // no pixels: the plate alone is drawn
+    for (const int timer : {0, 4000, 1}) {
+        hud_info_timer = timer;
+        portrait_drawn = false; // no person panel drew one this frame
+        rec().ClearLog();
+        draw_message_portrait(&picture, 63);
+        bool plate = false;
+        for (const FlatPrimitive& drawn : flat_primitives(rec())) plate = plate || drawn.v[0].colour == 0xb0101018u;
+        EXPECT_EQ(plate, timer == 0) << timer;
+    }
     hud_info_timer = 0;
 
     // Without pilots in the class the page stays 0 and stepping up from the first line wraps to the last.

@@ -226,7 +226,7 @@ TEST_F(CommanderScript, NewGameRecordAndRoster)
              "power 0 \"solar reactor\" 0",
              "power 3 \"engine\" 10",
              "power 18 \"cloning module\" 0",
-             "weapons 269 269 269 269 269 277 277 277 277 277 275 275 275 275 275 272 272 272 272 272",
+             "weapons 269 269 269 269 269 277 277 277 277 277 9999 9999 9999 9999 9999 9999 9999 9999 9999 9999",
              "mines 287 287 287 287 287 288 288 288 288 288",
              "probes 196/6 196/6 197/6 197/6 198/6 198/6 9999/9 9999/9 9999/9 9999/9",
              "roster 0 AlterEgo state 0x0002 room 3 target 3 code 744",

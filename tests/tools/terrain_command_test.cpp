@@ -27,7 +27,7 @@ TEST(TerrainCommand, PrintsTheDemoTablesAndTheLandingField)
           "tint=200,210,230 heightmap=tarsis1 negated=0",
           "mzone 0.1 landing zone=18,12 region=1\n",
           "placement 0.1.0 SCENE_LANDINGFIELD x=3789300.00 z=2560200.00 labels=-/-\n",
-          "scenedef 0 SCENE_LANDINGFIELD id=0 flags=0 not_base=1 uses=1 dname=\" Tarsis\"",
+          "scenedef 0 SCENE_LANDINGFIELD id=0 flags=0 not_base=1 uses=1 dname=\" Landing Field\"",
           "object 0.2 SUPPLY_PLATFORM x=-200.00 y=0.00 z=150.00 angles=90.00,0.00,0.00 flatten=1 texture=129\n"})
         EXPECT_NE(defs.out.find(line), std::string::npos) << line << "\n" << defs.out;
 

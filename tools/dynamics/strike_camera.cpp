@@ -29,14 +29,14 @@ int tool_strike_camera(const ToolArgs& args)
         return 2;
     }
     strike_camera_state = static_cast<std::int32_t>(state);
-    strike_camera_distance = 45.72f;
+    chase_distance = 45.72f;
     strike_camera_max_distance = most;
     chase_angles.pitch = 0;
     chase_angles.yaw = 0;
     for (std::int64_t f = 0; f <= frames; ++f) {
         if (f > 0) strike_camera_step(static_cast<int>(ms));
         std::printf("frame %lld state %d distance %.2f pitch %d yaw %d\n", static_cast<long long>(f),
-                    strike_camera_state, strike_camera_distance, chase_angles.pitch, chase_angles.yaw);
+                    strike_camera_state, chase_distance, chase_angles.pitch, chase_angles.yaw);
     }
     return 0;
 }

@@ -1288,7 +1288,7 @@ template <std::size_t N> bool set_field(char (&field)[N], const std::string& tex
 // The commander's start fields: the scenario, the demo's start place and station, a Terran of EarthCom.
 bool fill_start_fields(Gamer& g, const std::string& scenario, const StartFields& start)
 {
-    set_text(g.primary_launch_base, "Tarsis");
+    set_text(g.primary_launch_base, "Landing Field");
     set_text(g.dock_location, "TARSIS DOCK");
     g.race = 1;
     g.caste = 0;

@@ -2,6 +2,7 @@
 #include "platform/render/render_device_core.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A render device that draws nothing: it logs every call that changes the device or makes, locks or
@@ -24,6 +25,8 @@ class RecordingDevice : public RenderDeviceCore {
     }
     // With the text log off (benchmarks) no line is kept; the calls act as before.
     void SetLogging(bool on) { logging_ = on; }
+    // The description it answers, "recording device" until set: a test gives it a renderer's name.
+    void SetDescription(std::string text) { description_ = std::move(text); }
     // Lines starting with `prefix` (for example "Draw").
     std::vector<std::string> LogLines(const std::string& prefix) const;
     // Each buffer range that went to the GPU side (unlocks, resets), oldest first.

@@ -1,5 +1,8 @@
 #include "platform/render/render_device.h"
 
+#include <cctype>
+#include <string>
+
 const char* render_result_text(RenderResult r)
 {
     switch (r) {
@@ -43,6 +46,16 @@ RenderMatrix render_matrix_multiply(const RenderMatrix& a, const RenderMatrix& b
         }
     }
     return out;
+}
+
+bool render_is_software_rasterizer(const RenderDevice& device)
+{
+    std::string text = device.GetDescription();
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "lavapipe", "swiftshader", "software rasterizer",
+                             "software renderer", "gdi generic"})
+        if (text.find(name) != std::string::npos) return true;
+    return false;
 }
 
 std::uint32_t render_vertex_count(std::uint32_t type, std::uint32_t n)

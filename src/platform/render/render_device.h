@@ -213,3 +213,6 @@ std::uint32_t render_fvf_vertex_size(std::uint32_t fvf);
 std::vector<VertexElement> render_fvf_to_decl(std::uint32_t fvf);
 // Bytes of one element of a declaration type (0 for kDeclUnused or unknown).
 std::uint32_t render_decl_type_size(std::uint8_t type);
+// Whether the device's description names a rasterizer that runs on the processor (Mesa's llvmpipe and
+// softpipe, SwiftShader, the window systems' generic renderers) rather than on a graphics card.
+bool render_is_software_rasterizer(const RenderDevice& device);
