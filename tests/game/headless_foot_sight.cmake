@@ -9,6 +9,9 @@
 #   the view comes back once the button is let go.
 # - 4 puts the DIE headgear on (mode 1: its mask with the HUD's panels, pictured), 4 twice more steps it to
 #   modes 2 and 3; mode 3 is the night view, the terrain's day clock held at 0.
+# - [ takes the DIE headgear off, [ again draws the TDU (the commander's gear profile carries one);
+#   the pointer a quarter turn right faces the craft, which comes under the aim, and Enter arms the TDU on
+#   it: its designation starts again from 300000 ms.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR, REFERENCE_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -24,15 +27,16 @@ endif()
 file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/surface.sav)
 
 # Frames: 62 Alt+E; 103 and 109 Tab, 115 Ctrl+P; 130 to 169 the middle button held left of the centre;
-# 196 the DIE on, 247 mode 2, 278 mode 3.
+# 196 the DIE on, 247 mode 2, 278 mode 3; 321 [ (the DIE off), 330 the quarter turn, 377 [ (the TDU
+# drawn), 468 Enter once the aim has held the craft half a second.
 set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/surface.sav)
 set(ENV{ORVAX_TEST_KEYS}
-  "46,W60,218,W40,15,W5,15,W5,425,W80,5*2,W50,5*2,W30,5*2,W42")
-set(ENV{ORVAX_TEST_MOUSE} "1:320,240,0;130:160,240,4;170:320,240,0")
+  "46,W60,218,W40,15,W5,15,W5,425,W80,5*2,W50,5*2,W30,5*2,W42,26*2,W55,26*2,W90,28*2,W30")
+set(ENV{ORVAX_TEST_MOUSE} "1:320,240,0;130:160,240,4;170:320,240,0;330:560,240,0;331:320,240,0")
 set(ENV{ORVAX_TEST_FRAME_MS} 20)
-set(ENV{ORVAX_TEST_FRAMES} 320)
+set(ENV{ORVAX_TEST_FRAMES} 500)
 set(ENV{ORVAX_TEST_SCREENSHOT} 240)
-set(dumps 125 165 195 245 318)
+set(dumps 125 165 195 245 318 466 498)
 set(at "")
 foreach(frame IN LISTS dumps)
   list(APPEND at ${frame}:${WORK_DIR}/at${frame}.txt)
@@ -106,4 +110,16 @@ endif()
 if(NOT designation EQUAL 295940)
   message(FATAL_ERROR "the craft's designation at frame 318: ${designation}, not 300000 less 203 frames")
 endif()
-message(STATUS "free look turned the view ${turn}; DIE modes 1 and 3 (day clock ${day_clock} to 0); designation ${designation}")
+# The TDU in hand, the DIE off, the craft under the aim and locked (the aim is taken once the TDU is
+# drawn, and locks half a second later: Enter before that arms nothing).
+sight_line(466)
+file(READ ${WORK_DIR}/at466.txt world)
+if(NOT world MATCHES "\n  weapon 32 drawn 1 " OR NOT die EQUAL 0 OR NOT aim STREQUAL "\"COMMAND CRAFT\"" OR NOT lock EQUAL 0)
+  message(FATAL_ERROR "[ twice and the turn: DIE ${die}, aim ${aim} lock ${lock}, not the TDU drawn on the craft:\n${world}")
+endif()
+# Enter arms the TDU on the craft: its designation starts again (Ctrl+P's alone would be 292340 by now).
+sight_line(498)
+if(designation LESS 299000 OR designation GREATER 300000)
+  message(FATAL_ERROR "the TDU did not designate the craft: its designation at frame 498 is ${designation}")
+endif()
+message(STATUS "free look turned the view ${turn}; DIE modes 1 and 3 (day clock ${day_clock} to 0); designation after the TDU ${designation}")

@@ -671,7 +671,7 @@ TEST_F(CommanderScript, PersonalGearAndTheShipsFuelFromItsClass)
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* line : {
              "equip-commander 0 \"COMMANDER\" \"PROFILE 1\"",
-             "kit 0 25:2 26:2 293:1 296:1 309:4 319:1",
+             "kit 0 25:2 26:2 293:1 295:1 296:1 300:1 309:4 319:1",
              "item 71 count 1000 reserve 0 listed 0 bay 5 used 5 size 5",
              "item 58 count 50 reserve 0 listed 0 bay 5 used 5 size 5",
              "item 67 count 200 reserve 0 listed 0 bay 5 used 5 size 5",
