@@ -21,6 +21,10 @@ function(world_dump_lines file out)
       continue()
     endif()
     string(REGEX REPLACE " visible [01] " " " line "${line}")
+    # The external view's sub-mode is not saved; the terrain's day clock and the view's heading and pitch
+    # on foot are worked out again in the first frame drawn.
+    string(REGEX REPLACE "^(input .* view [0-9]+) [0-9]+$" "\\1" line "${line}")
+    string(REGEX REPLACE "^(  die .*) day_clock [0-9]+ view heading [0-9]+ pitch -?[0-9]+ " "\\1 " line "${line}")
     string(REGEX REPLACE " caption \"[^\"]*\" jetpack [0-9]+ fuel [0-9]+$" "" line "${line}")
     string(REGEX REPLACE " fired [0-9]+$" "" line "${line}")
     if(arg_KEEP_THRUST)
