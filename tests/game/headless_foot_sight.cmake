@@ -19,12 +19,7 @@ file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
 prepare_demo_career(${WORK_DIR})
 set_game_resolution(${WORK_DIR} 640x480)
-execute_process(COMMAND ${TOOL} scenario cmdr_R0000 --region TarsisPrime --save WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status OUTPUT_QUIET)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "no saved game on TarsisPrime's surface was made (status ${status})")
-endif()
-file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/surface.sav)
+save_surface_game(${WORK_DIR})
 
 # Frames: 62 Alt+E; 103 and 109 Tab, 115 Ctrl+P; 130 to 169 the middle button held left of the centre;
 # 196 the DIE on, 247 mode 2, 278 mode 3; 321 [ (the DIE off), 330 the quarter turn, 377 [ (the TDU

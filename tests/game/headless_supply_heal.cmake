@@ -26,12 +26,7 @@ if(NOT status EQUAL 0 OR NOT made MATCHES "\nperson 0 [^\n]* life 60 fatigue 0 "
   message(FATAL_ERROR "the wounded career could not be saved (status ${status}):\n${made}")
 endif()
 set_game_resolution(${WORK_DIR} 640x480)
-execute_process(COMMAND ${TOOL} scenario cmdr_R0000 --region TarsisPrime --save WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status OUTPUT_QUIET)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "no saved game on TarsisPrime's surface was made (status ${status})")
-endif()
-file(RENAME ${WORK_DIR}/save/player.sav ${WORK_DIR}/surface.sav)
+save_surface_game(${WORK_DIR})
 
 # Frames: 62 Alt+E; 83 and 84 the turn; 91 to 313 the run past the craft; 323 the turn to the platform;
 # 330 to 744 the run up to it; 762 the use key, 768 Y; 779 the click on MEDICAL (taken in frame 780); the

@@ -93,6 +93,17 @@ function(prepare_demo_career dir)
     message(FATAL_ERROR "the demo career could not be saved in ${dir} (status ${status})")
   endif()
 endfunction()
+# The demo career's game on TarsisPrime's landing field, as orvax-tool scenario --save writes it, moved to
+# DIR/surface.sav for ORVAX_TEST_RESTORE (the game deletes save/player.sav when it starts).
+function(save_surface_game dir)
+  execute_process(COMMAND ${TOOL} scenario cmdr_R0000 --region TarsisPrime --save WORKING_DIRECTORY ${dir}
+    RESULT_VARIABLE status OUTPUT_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "no saved game on TarsisPrime's surface was made (status ${status})")
+  endif()
+  file(RENAME ${dir}/save/player.sav ${dir}/surface.sav)
+endfunction()
+
 function(demo_career_game dir)
   file(REMOVE_RECURSE ${dir})
   file(COPY ${GAME_DIR}/ DESTINATION ${dir})
