@@ -351,27 +351,34 @@ void count_surface_step(const char* name, int argument)
     surface_steps.emplace_back(std::move(key), 1);
 }
 
-// A setting of the form FRAME:TEXT (FRAME above 0, TEXT not empty); frame 0 when it is not set or not so.
-// With `after_start`, FRAME may be +N instead: N frames after the scenario start, which goes to
-// *after_start.
-void read_frame_text(const char* name, const char* what, long& frame, std::string& text, long* after_start = nullptr)
+// One value of the form FRAME:TEXT (FRAME above 0, TEXT not empty) of the setting NAME; false, and a
+// line on standard error, when it is not so. With `after_start`, FRAME may be +N instead: N frames after
+// the scenario start, which goes to *after_start.
+bool parse_frame_text(const char* name, const char* value, const char* what, long& frame, std::string& text,
+                      long* after_start)
 {
-    frame = 0;
-    if (after_start) *after_start = 0;
-    const char* value = std::getenv(name);
-    if (!value || !*value) return;
     const bool from_start = after_start && *value == '+';
     char* colon = nullptr;
     const long n = std::strtol(value + (from_start ? 1 : 0), &colon, 10);
     if (n <= 0 || !colon || *colon != ':' || !colon[1]) {
         std::fprintf(stderr, "%s=%s is not FRAME:%s\n", name, value, what);
-        return;
+        return false;
     }
     (from_start ? *after_start : frame) = n;
     text = colon + 1;
+    return true;
 }
 
-// The entries of ORVAX_TEST_WORLD_DUMP_AT, each read as read_frame_text reads one.
+// A setting of the form FRAME:TEXT; frame 0 when it is not set or not so.
+void read_frame_text(const char* name, const char* what, long& frame, std::string& text, long* after_start = nullptr)
+{
+    frame = 0;
+    if (after_start) *after_start = 0;
+    const char* value = std::getenv(name);
+    if (value && *value) parse_frame_text(name, value, what, frame, text, after_start);
+}
+
+// The entries of ORVAX_TEST_WORLD_DUMP_AT, separated by ';', each of the form FRAME:FILE or +N:FILE.
 void read_world_dumps_at()
 {
     world_dumps_at.clear();
@@ -384,16 +391,8 @@ void read_world_dumps_at()
         const std::string entry = list.substr(from, end - from);
         from = end + 1;
         WorldDumpAt d;
-        const bool after = !entry.empty() && entry[0] == '+';
-        char* colon = nullptr;
-        const long n = std::strtol(entry.c_str() + (after ? 1 : 0), &colon, 10);
-        if (entry.empty() || n <= 0 || !colon || *colon != ':' || !colon[1]) {
-            std::fprintf(stderr, "ORVAX_TEST_WORLD_DUMP_AT=%s is not FRAME:FILE\n", entry.c_str());
-            continue;
-        }
-        (after ? d.after_start : d.frame) = n;
-        d.path = colon + 1;
-        world_dumps_at.push_back(d);
+        if (parse_frame_text("ORVAX_TEST_WORLD_DUMP_AT", entry.c_str(), "FILE", d.frame, d.path, &d.after_start))
+            world_dumps_at.push_back(d);
     }
 }
 
