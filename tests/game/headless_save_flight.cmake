@@ -34,12 +34,7 @@ foreach(name ORVAX_TEST_KEYS ORVAX_TEST_FRAME_MS ORVAX_TEST_UNTIMED_LOAD ORVAX_T
   unset(ENV{${name}})
 endforeach()
 
-foreach(side saver continued)
-  if(NOT EXISTS ${WORK_DIR}/${side}.txt)
-    message(FATAL_ERROR "the ${side} game wrote no world dump")
-  endif()
-  file(READ ${WORK_DIR}/${side}.txt ${side})
-endforeach()
+read_side_dumps(${WORK_DIR} saver continued)
 if(NOT saver MATCHES " autopilot 0x01 " OR NOT saver MATCHES "\n  armed [01] engines 1 reactor 1 thrust 0 ")
   message(FATAL_ERROR "the saver does not fly under the autopilot with the speed setting 0:\n${saver}")
 endif()

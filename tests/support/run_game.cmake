@@ -104,6 +104,18 @@ function(save_surface_game dir)
   file(RENAME ${dir}/save/player.sav ${dir}/surface.sav)
 endfunction()
 
+# Reads the world dumps DIR/SIDE.txt of the games named SIDE... into variables of those names; a game that
+# wrote none fails the run.
+function(read_side_dumps dir)
+  foreach(side IN LISTS ARGN)
+    if(NOT EXISTS ${dir}/${side}.txt)
+      message(FATAL_ERROR "the ${side} game wrote no world dump")
+    endif()
+    file(READ ${dir}/${side}.txt text)
+    set(${side} "${text}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
 function(demo_career_game dir)
   file(REMOVE_RECURSE ${dir})
   file(COPY ${GAME_DIR}/ DESTINATION ${dir})
