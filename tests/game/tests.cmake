@@ -854,6 +854,15 @@ add_test(NAME headless_save_flight
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_save_flight.cmake)
 set_tests_properties(headless_save_flight PROPERTIES TIMEOUT 600)
 
+# The autopilot's A/P lamp blinks green in a career continued from a save made under the autopilot, and
+# stays dark once Ctrl+A switches it off.
+add_test(NAME headless_autopilot_lamp
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_autopilot_lamp -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_autopilot_lamp.cmake)
+set_tests_properties(headless_autopilot_lamp PROPERTIES TIMEOUT 600)
+
 # Without a sound device the game says once that sound is off, and why.
 add_test(NAME headless_sound_off
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
