@@ -18,7 +18,7 @@ demo_career_game(${WORK_DIR}/game)
 run_orvax_game(${WORK_DIR}/game)
 file(READ ${log} trace)
 foreach(line "Entering restart() @ 'Landing Field'" "Adding AG events"
-        "broadcast -34,Patrol the Tarsis system and report to Tarsis Dock.,")
+        "broadcast -34,Empirian flight, passing through Tarsis on our way to Velan.,")
   string(FIND "${trace}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the debug log lacks \"${line}\"")
