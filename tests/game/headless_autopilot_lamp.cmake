@@ -2,9 +2,8 @@
 # autopilot on), and the commander file written at frame 300 as the save-game screen writes it. A fresh
 # copy continues that file with C and takes four screenshots with Ctrl+G on four frames running, 100 ms
 # each, so that they span the lamp's blink (200 ms on, 200 ms off). The last lamp of the status row reads
-# "A/P": it is green on some of the shots (the autopilot came back on with the save) and in the off colour
-# on the others. Then Ctrl+A switches the autopilot off, and four more shots show the lamp steady in the
-# off colour.
+# "A/P": it is green on some of the shots (the autopilot came back on with the save) and dark on the
+# others. Then Ctrl+A switches the autopilot off, and four more shots show the lamp steady and dark.
 # Variables: ORVAX, TOOL, COMPARE, GAME_DIR, WORK_DIR, OUTPUT_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 set(saver ${WORK_DIR}/saver)
@@ -45,12 +44,12 @@ function(lamp_states first last out)
     if(NOT EXISTS ${shot})
       message(FATAL_ERROR "the continued game took no shot ${shot}")
     endif()
-    compare_screen_part(${CMAKE_CURRENT_LIST_DIR}/reference/autopilot_lamp_on.png ${shot} 389 325 30 14 on)
-    compare_screen_part(${CMAKE_CURRENT_LIST_DIR}/reference/autopilot_lamp_off.png ${shot} 389 325 30 14 off)
-    if(on)
-      list(APPEND states on)
-    elseif(off)
-      list(APPEND states off)
+    compare_screen_part(${CMAKE_CURRENT_LIST_DIR}/reference/autopilot_lamp_on.png ${shot} 389 325 30 14 lit)
+    compare_screen_part(${CMAKE_CURRENT_LIST_DIR}/reference/autopilot_lamp_off.png ${shot} 389 325 30 14 dark)
+    if(lit)
+      list(APPEND states green)
+    elseif(dark)
+      list(APPEND states dark)
     else()
       list(APPEND states neither)
     endif()
@@ -59,11 +58,11 @@ function(lamp_states first last out)
 endfunction()
 
 lamp_states(0 3 engaged)
-if(NOT "on" IN_LIST engaged OR NOT "off" IN_LIST engaged OR "neither" IN_LIST engaged)
+if(NOT engaged MATCHES "green" OR NOT engaged MATCHES "dark" OR engaged MATCHES "neither")
   message(FATAL_ERROR "under the autopilot the A/P lamp does not blink green in the continued game: ${engaged}")
 endif()
 lamp_states(4 7 released)
-if(NOT released STREQUAL "off;off;off;off")
-  message(FATAL_ERROR "with the autopilot off the A/P lamp is not steady in its off colour: ${released}")
+if(NOT released STREQUAL "dark;dark;dark;dark")
+  message(FATAL_ERROR "with the autopilot off the A/P lamp is not steady and dark: ${released}")
 endif()
 message(STATUS "the A/P lamp blinks under the autopilot restored with the save, and stays dark once it is off")
