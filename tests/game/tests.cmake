@@ -312,8 +312,9 @@ add_test(NAME headless_shuttle_crew_list_640x480
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_shuttle_crew_list_640x480 PROPERTIES TIMEOUT 600)
 
-# F9 once the launch is done: the external view at 640x480 and 1024x768 shows the capital ship from
-# behind with its engine glow and the view's captions.
+# F9 once the launch is done: the external view at 640x480 and 1024x768 opens on its floating view (a
+# camera that keeps its own bearing: here the capital ship is seen from its side) with its engine glow and
+# the view's captions.
 foreach(size 640x480 1024x768)
   add_test(NAME headless_external_view_screenshot_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
