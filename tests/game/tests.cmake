@@ -864,6 +864,15 @@ add_test(NAME headless_autopilot_lamp
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_autopilot_lamp.cmake)
 set_tests_properties(headless_autopilot_lamp PROPERTIES TIMEOUT 600)
 
+# The same lamp with real keys in a window (the play harness): Ctrl+A typed with the Control key held
+# lights it, blinking green, and Ctrl+A again puts it out.
+add_test(NAME play_autopilot_lamp
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_autopilot_lamp -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_autopilot_lamp.cmake)
+set_tests_properties(play_autopilot_lamp PROPERTIES TIMEOUT 600)
+
 # Without a sound device the game says once that sound is off, and why.
 add_test(NAME headless_sound_off
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
