@@ -175,3 +175,44 @@ if(climbed LESS 100 OR NOT ship_engines EQUAL 1 OR NOT ship_autopilot STREQUAL "
     "${ship_engines}, autopilot ${ship_autopilot}")
 endif()
 message(STATUS "Ctrl+E took the landed ship off ${climbed} units under the autopilot")
+
+# 6. The same keys through the player's own input path: the game in a window, real X key presses held
+# (the play harness). In the hover `,` held leaves the height alone and Z held lowers it; on the landed
+# ground F held leaves the ship where it stands, and Ctrl+A (Control held around A), 2 and F held lift it.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/play_window.cmake)
+set(ENV{ORVAX_TEST_FRAME_MS} 20)
+set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/hover.sgd)
+play_in_window(${WORK_DIR} "frame\nkey c\nlog ^Loaded .*player\\.sav\ndump play_0.txt\nkeydown comma\npause 4000\n\
+keyup comma\ndump play_comma.txt\nkeydown z\npause 4000\nkeyup z\ndump play_z.txt\n" 640x480)
+read_ship(${WORK_DIR}/play_0.txt)
+set(z_0 ${ship_z})
+read_ship(${WORK_DIR}/play_comma.txt)
+set(z_comma ${ship_z})
+read_ship(${WORK_DIR}/play_z.txt)
+math(EXPR by_comma "${z_0} - ${z_comma}")
+math(EXPR by_z "${z_comma} - ${ship_z}")
+if(by_comma GREATER 2 OR by_comma LESS -2 OR by_z LESS 20)
+  message(FATAL_ERROR "in the window, `,` held moved the hovering ship ${by_comma} units down and Z held ${by_z}")
+endif()
+message(STATUS "in the window `,` held left the hovering ship at ${z_comma}, Z held lowered it ${by_z} units")
+
+set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/landed.sgd)
+play_in_window(${WORK_DIR} "frame\nkey c\nlog ^Loaded .*player\\.sav\ndump play_landed.txt\nkeydown f\npause 3000\n\
+keyup f\ndump play_f.txt\nkey ctrl+a\nkey 2\nframe\nkeydown f\npause 6000\nkeyup f\ndump play_lift.txt\n" 640x480)
+unset(ENV{ORVAX_TEST_FRAME_MS})
+unset(ENV{ORVAX_TEST_RESTORE})
+read_ship(${WORK_DIR}/play_landed.txt)
+set(z_0 ${ship_z})
+read_ship(${WORK_DIR}/play_f.txt)
+set(z_f ${ship_z})
+read_ship(${WORK_DIR}/play_lift.txt)
+math(EXPR by_f "${z_f} - ${z_0}")
+math(EXPR climbed "${ship_z} - ${z_f}")
+if(NOT z_0 EQUAL z_landed OR by_f GREATER 1 OR by_f LESS -1)
+  message(FATAL_ERROR "in the window, F held moved the landed ship (at ${z_0}, landed at ${z_landed}) ${by_f} units")
+endif()
+if(climbed LESS 10 OR NOT ship_engines EQUAL 1 OR NOT ship_autopilot STREQUAL "0x00")
+  message(FATAL_ERROR "in the window, Ctrl+A, 2 and F held lifted the landed ship ${climbed} units (engines "
+    "${ship_engines}, autopilot ${ship_autopilot})")
+endif()
+message(STATUS "in the window F held left the landed ship at ${z_f}; Ctrl+A, 2 and F held lifted it ${climbed} units")
