@@ -197,7 +197,12 @@ void move_craft(DynamicObject* o, int frame_ms)
 
     if (!o->on_ground) {
         if (o->attached_to) detach_from_surface(o);
-        if (!(is_player(o) && player_object->hover_state != 0)) follow_nose(o);
+        // The hover's keys push the player's craft about freely; under the autopilot the tactical step flies
+        // it as any craft, its velocity following its nose (a landing ordered from the hover would otherwise
+        // sink ever faster onto the ground).
+        const bool hovering_by_hand =
+            is_player(o) && player_object->hover_state != 0 && !(player_object->automation & 1);
+        if (!hovering_by_hand) follow_nose(o);
     }
     o->status_flags |= STATUS_THRUST_SPENT;
 }

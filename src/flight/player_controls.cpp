@@ -49,7 +49,7 @@ constexpr std::uint32_t IOD_TILT = 0x2800000;
 // The keys the flight reads each frame.
 constexpr int flight_keys[] = {
     SCAN_Q,          SCAN_W,     SCAN_E,        SCAN_LEFT_CTRL, SCAN_A,      SCAN_S,       SCAN_D,    SCAN_F,
-    SCAN_LEFT_SHIFT, SCAN_COMMA, SCAN_LEFT_ALT, SCAN_HOME,      SCAN_UP,     SCAN_PAGE_UP, SCAN_LEFT, SCAN_KEYPAD_5,
+    SCAN_LEFT_SHIFT, SCAN_Z, SCAN_LEFT_ALT, SCAN_HOME,      SCAN_UP,     SCAN_PAGE_UP, SCAN_LEFT, SCAN_KEYPAD_5,
     SCAN_RIGHT,      SCAN_END,   SCAN_DOWN,     SCAN_PAGE_DOWN, SCAN_INSERT, SCAN_DELETE,
 };
 

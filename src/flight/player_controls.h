@@ -18,7 +18,7 @@ enum : int {
     SCAN_D = 32,
     SCAN_F = 33,
     SCAN_LEFT_SHIFT = 42,
-    SCAN_COMMA = 44,
+    SCAN_Z = 44,
     SCAN_LEFT_ALT = 56,
     SCAN_HOME = 71,
     SCAN_UP = 72,

@@ -116,7 +116,7 @@ void player_flight_controls(ShipRecord* r, int frame_ms)
 {
     const PlayerInput& in = player_input;
     const bool m = in.Held(SCAN_LEFT_ALT) || in.Held(SCAN_LEFT_CTRL) || in.Held(SCAN_LEFT_SHIFT);
-    const bool up = in.Held(SCAN_F) && !m, down = in.Held(SCAN_COMMA) && !m;
+    const bool up = in.Held(SCAN_F) && !m, down = in.Held(SCAN_Z) && !m;
     const bool ahead = in.Held(SCAN_W) && !m, back = in.Held(SCAN_S) && !m;
     const bool left = in.Held(SCAN_A) && !m, right = in.Held(SCAN_D) && !m;
 

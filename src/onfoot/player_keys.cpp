@@ -12,9 +12,9 @@
 
 namespace {
 
-// Keypad keys by set-1 scan code (they share their codes with the arrows and the editing keys).
+// Keypad keys by set-1 scan code (they share their codes with the arrows and the editing keys); the
+// jetpack's down key, Z, is flight/player_controls.h's SCAN_Z.
 enum : int {
-    SCAN_Z = 44,
     PAD_7 = 71,
     PAD_8 = 72,
     PAD_9 = 73,

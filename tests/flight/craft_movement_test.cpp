@@ -51,6 +51,37 @@ TEST_F(Movement, ADriftingCraftsVelocityFollowsItsNose)
     }
 }
 
+TEST_F(Movement, ThePlayersHoveringCraftFollowsItsNoseOnlyUnderTheAutopilot)
+{
+    // Hovering by hand, the player's craft keeps the course the hover's keys gave it; under the autopilot
+    // (a landing ordered from the hover) its sinking turns toward its nose, as any craft's velocity does.
+    RecordGuard guard(1);
+    ShipRecord& r = guard.record;
+    r.flags = OBJECT_WORLD | OBJECT_DYNAMIC;
+    r.definition = &fighter;
+    r.region = &space;
+    r.fleet_slot = 1;
+    r.is_fighter = 1;
+    r.engine_rating = 100;
+    r.nav_mode = NAV_FOLLOW;
+    r.hover_state = 1;
+    player_object = &r;
+    for (std::uint8_t autopilot : {0, 1}) {
+        r.automation = autopilot;
+        r.orientation.SetIdentity();
+        r.velocity = Vector3d(0, 0, -100);
+        r.thrust = 0.0f;
+        own_position = r.position = Vector3d();
+        move_craft(&r, 20);
+        if (autopilot) {
+            EXPECT_GT(r.velocity.x, 10.0);
+            EXPECT_GT(r.velocity.z, -99.0);
+        } else {
+            ExpectNear(r.velocity, Vector3d(0, 0, -100), 1e-9, "by hand");
+        }
+    }
+}
+
 TEST_F(Movement, ThrustPushAndTrails)
 {
     // The thrust adds along the nose; the push adds to one frame's way only.

@@ -570,9 +570,9 @@ TEST_F(PlayerFlight, HoveringOverTheGround)
     EXPECT_LT(std::abs(Column(&r, 0).z), std::abs(nose));
     EXPECT_EQ(hover_floor, HOVER_FLOOR);
 
-    // The comma key sinks the floor while held and pushes down by the gap.
+    // Z sinks the floor while held and pushes down by the gap.
     r.velocity = Vector3d();
-    Frame({SCAN_COMMA});
+    Frame({SCAN_Z});
     EXPECT_NEAR(hover_floor, HOVER_FLOOR - 0.005 * 20, 1e-5);
     EXPECT_LT(r.velocity.z, 0.0);
     Frame();
@@ -602,7 +602,7 @@ TEST_F(PlayerFlight, TheAltitudeHoldKeys)
     Frame();
     EXPECT_EQ(altitude_key_timer, 980);
     r.hold_altitude = 31;
-    Frame({SCAN_COMMA});
+    Frame({SCAN_Z});
     EXPECT_NEAR(r.hold_altitude, 30.6324f, 1e-5);
 }
 

@@ -473,6 +473,15 @@ add_test(NAME headless_surface_ground
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface_ground.cmake)
 set_tests_properties(headless_surface_ground PROPERTIES TIMEOUT 900)
 
+# The capital ship's planetfall onto TarsisPrime braked into the hover by keys: it came in at its ceiling over
+# the map's middle; Z lowers it in the hover and `,` does not; Ctrl+E lands it unhurt with its engines
+# stopped under the autopilot, where F alone leaves it and Ctrl+A, 2 and F, or Ctrl+E, lift it off.
+add_test(NAME headless_hover_landing
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_hover_landing
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_hover_landing.cmake)
+set_tests_properties(headless_hover_landing PROPERTIES TIMEOUT 900)
+
 # A surface start saved with its surface objects, restored and played for 300 frames; '[' (26) raises
 # the information panel's range to the planet map in the front view (F1, 59), which the screenshot
 # shows with the sector grid.
