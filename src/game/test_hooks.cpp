@@ -75,6 +75,9 @@ struct WorldDumpAt {
     std::string path;
 };
 std::vector<WorldDumpAt> world_dumps_at;
+// ORVAX_TEST_DUMP_REQUEST=FILE: at the end of a frame in which FILE exists, the world dump goes to the
+// path FILE names, and FILE goes.
+std::string dump_request_path;
 // ORVAX_TEST_SAVE_AT=FRAME:FILE: at the end of that frame the saved game is written to FILE.
 long save_frame = 0; // 0: none
 std::string save_at_path;
@@ -405,6 +408,8 @@ void test_hooks_init()
     read_frame_text("ORVAX_TEST_TACOPS", "REGION", tacops_frame, tacops_region_name);
     read_world_dumps_at();
     read_frame_text("ORVAX_TEST_SAVE_AT", "FILE", save_frame, save_at_path);
+    const char* request = std::getenv("ORVAX_TEST_DUMP_REQUEST");
+    dump_request_path = request ? request : "";
     const char* untimed = std::getenv("ORVAX_TEST_UNTIMED_LOAD");
     untimed_load = untimed && *untimed && std::strcmp(untimed, "0") != 0;
     frame_limit = env_count("ORVAX_TEST_FRAMES");
@@ -446,10 +451,26 @@ void test_hooks_init()
     if (surface && *surface) surface_pass_observer = count_surface_step;
 }
 
+// ORVAX_TEST_DUMP_REQUEST: a request that is there is answered at the end of this frame.
+void answer_dump_request()
+{
+    std::FILE* in = std::fopen(dump_request_path.c_str(), "rb");
+    if (!in) return;
+    char target[4096] = {};
+    const std::size_t length = std::fread(target, 1, sizeof target - 1, in);
+    std::fclose(in);
+    std::string path(target, length);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    std::remove(dump_request_path.c_str());
+    if (path.empty() || !write_world_dump(path.c_str()))
+        std::fprintf(stderr, "ORVAX_TEST_DUMP_REQUEST: the dump to '%s' cannot be written\n", path.c_str());
+}
+
 void test_hooks_frame_done()
 {
     ++sound_frames;
     capture_frame();
+    if (!dump_request_path.empty()) answer_dump_request();
     if (!frame_limit && !fixed_frame_ms && !screenshot_frame && scripted.Done() && mouse_steps.empty()) return;
     ++frames;
     // The frame statistics count the pixels the draws cover from the end of the first frame on.

@@ -2,7 +2,7 @@
 # fixed frame time with the debug log and the world dump of the game's end, and the scenario must have
 # started and run: the wing events were queued, the lead's user event came a minute of game time on and
 # broadcast its text, and the capital ship flies in Tarsis with both of the lead's flags set; the dump
-# lists Tarsis's radar contacts and the recent-object tables.
+# lists Tarsis's radar contacts and the recent-object tables, and the captain's log holds the orders once.
 # Variables: ORVAX, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -18,7 +18,7 @@ demo_career_game(${WORK_DIR}/game)
 run_orvax_game(${WORK_DIR}/game)
 file(READ ${log} trace)
 foreach(line "Entering restart() @ 'Landing Field'" "Adding AG events"
-        "broadcast -34,Patrol the Tarsis system and report to Tarsis Dock.,")
+        "broadcast -34,Empirian flight, passing through Tarsis on our way to Velan.,")
   string(FIND "${trace}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the debug log lacks \"${line}\"")
@@ -37,5 +37,13 @@ endforeach()
 # The capital ship is still in Tarsis's own list of objects: no planetfall or jump took it elsewhere.
 if(NOT world MATCHES "\nregion 1 TARSISZ\n(  object [^\n]*\n)*  object 0 \"COMMAND CRAFT\"")
   message(FATAL_ERROR "the capital ship left Tarsis:\n${world}")
+endif()
+# The captain's log keeps headquarters' first orders once, from headquarters: the Empirian lead's message
+# says where its flight is bound and does not repeat them.
+file(STRINGS ${WORK_DIR}/game/save/player.log orders REGEX "Patrol the Tarsis system")
+list(LENGTH orders order_lines)
+file(STRINGS ${WORK_DIR}/game/save/player.log lead REGEX "passing through Tarsis on our way to Velan")
+if(NOT order_lines EQUAL 1 OR NOT lead)
+  message(FATAL_ERROR "the captain's log does not keep the orders once and the lead's own message: ${orders}")
 endif()
 message(STATUS "the demo scenario started and ran")

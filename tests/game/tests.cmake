@@ -323,8 +323,9 @@ add_test(NAME headless_shuttle_crew_list_640x480
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_shuttle_crew_list_640x480 PROPERTIES TIMEOUT 600)
 
-# F9 once the launch is done: the external view at 640x480 and 1024x768 shows the capital ship from
-# behind with its engine glow and the view's captions.
+# F9 once the launch is done: the external view at 640x480 and 1024x768 opens on its floating view (a
+# camera that keeps its own bearing: here the capital ship is seen from its side) with its engine glow and
+# the view's captions.
 foreach(size 640x480 1024x768)
   add_test(NAME headless_external_view_screenshot_${size}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
@@ -864,6 +865,24 @@ add_test(NAME headless_save_flight
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_save_flight
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_save_flight.cmake)
 set_tests_properties(headless_save_flight PROPERTIES TIMEOUT 600)
+
+# The autopilot's A/P lamp blinks green in a career continued from a save made under the autopilot, and
+# stays dark once Ctrl+A switches it off.
+add_test(NAME headless_autopilot_lamp
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_autopilot_lamp -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_autopilot_lamp.cmake)
+set_tests_properties(headless_autopilot_lamp PROPERTIES TIMEOUT 600)
+
+# The same lamp with real keys in a window (the play harness): Ctrl+A typed with the Control key held
+# lights it, blinking green, and Ctrl+A again puts it out.
+add_test(NAME play_autopilot_lamp
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_autopilot_lamp -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_autopilot_lamp.cmake)
+set_tests_properties(play_autopilot_lamp PROPERTIES TIMEOUT 600)
 
 # Without a sound device the game says once that sound is off, and why.
 add_test(NAME headless_sound_off

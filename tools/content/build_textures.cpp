@@ -117,7 +117,9 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, float t)
 }
 
 // The texel rectangles (x0, x1, y0, y1, ends excluded) of the HUD's tab buttons and status icons on icon
-// sheet 1: each gets an outlined cell with its number in a 3 x 5 digit font at twice the size.
+// sheet 1: each gets an outlined cell with its number in a 3 x 5 font at twice the size, but the
+// autopilot's lamp, which reads "A/P" (the autopilot's name in the ship's own texts) so that a player
+// can tell it from the rest of the row.
 // The system icon sheet: frames 0..31 of 32 x 32 in the top 128 rows, each a shape of its own drawn in
 // the strip of rows 8..21 that the icons show; below, two 64 x 64 sights in rows 192..255.
 void draw_system_icon_sheet(Picture& p, std::uint32_t c)
@@ -184,13 +186,20 @@ void draw_hud_icon_cells(Picture& p, std::uint32_t c)
     static const int digits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
                                       {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
                                       {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+    static const int letter_a[5] = {2, 5, 7, 5, 5}, letter_p[5] = {6, 5, 6, 4, 4}, slash[5] = {1, 1, 2, 4, 4};
+    const auto glyph = [](char ch) -> const int* {
+        if (ch >= '0' && ch <= '9') return digits[ch - '0'];
+        return ch == 'A' ? letter_a : ch == 'P' ? letter_p : slash;
+    };
     int number = 1;
     for (const auto& r : cells) {
         const int x0 = r[0], x1 = std::min(r[1], p.width), y0 = r[2], y1 = std::min(r[3], p.height);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 p.at(x, y) = x == x0 || x == x1 - 1 || y == y0 || y == y1 - 1 ? c : 0xc0202020u;
-        const std::string text = std::to_string(number++);
+        const bool autopilot = r[0] == 96 && r[2] == 104;
+        const std::string text = autopilot ? "A/P" : std::to_string(number);
+        ++number;
         const int width = static_cast<int>(text.size()) * 8 - 2;
         const int left = (x0 + x1 - width) / 2, top = (y0 + y1 - 10) / 2;
         for (std::size_t i = 0; i < text.size(); ++i)
@@ -198,7 +207,7 @@ void draw_hud_icon_cells(Picture& p, std::uint32_t c)
                 for (int col = 0; col < 6; ++col) {
                     const int x = left + static_cast<int>(i) * 8 + col, y = top + row;
                     if (x <= x0 || x >= x1 - 1 || y <= y0 || y >= y1 - 1) continue;
-                    if (digits[text[i] - '0'][row / 2] >> (2 - col / 2) & 1) p.at(x, y) = c;
+                    if (glyph(text[i])[row / 2] >> (2 - col / 2) & 1) p.at(x, y) = c;
                 }
     }
 }
