@@ -120,12 +120,15 @@ WorldObject* fire_designated_weapon(ShipRecord* ship)
         out_of_weapons_voice();
         return nullptr;
     }
+    // The type the slot held when it fired: a slot the stores cannot refill is empty afterwards, and the
+    // designation goes on with the next slot of that type, not with an empty one.
+    const int fired_item = loadout_slot_class(ship, main->weapon_index);
     refill_fired_slot(ship, 0);
     MovingObject* launched = nullptr;
     if (kind == 4) {
         WorldObject* target = main->state == 2 ? ship->target : nullptr;
         launched = ship_launch(ship->region, LAUNCH_MISSILE, 0, target, ship, weapon_class, nullptr, 1.0f, -1);
-        if (ship == player_object) select_weapon_by_type(loadout_slot_class(ship, main->weapon_index));
+        if (ship == player_object) select_weapon_by_type(fired_item);
     } else {
         const char* model = weapon_class > 0 && weapon_class < static_cast<int>(object_definitions.names.size())
                                 ? object_definitions.names[static_cast<std::size_t>(weapon_class)].model_file.c_str()

@@ -264,6 +264,25 @@ TEST_F(FleetActions, LauncherFiresAtTheTargetOnlyInStateTwo)
     EXPECT_EQ(messages().at(0), "8: JXV86WTO JXV86WTO.WAV 500 15 4");
 }
 
+// With none of the type in the stores the fired slot stays empty: the designation goes on with the next
+// slot that holds the fired type, still locked, so the next press fires it.
+TEST_F(FleetActions, LauncherGoesOnWithTheNextSlotOfTheFiredType)
+{
+    WorldObject target;
+    capital->target = &target;
+    gamer->weapon_slot_item[6] = 262;
+    gamer->weapon_slot_item[9] = 262;
+    designate(designations[0], 2, 6, &target);
+    EXPECT_NE(ship_fire_weapon(capital, 4), nullptr);
+    EXPECT_EQ(gamer->weapon_slot_item[6], 9999);
+    EXPECT_EQ(designations[0].weapon_index, 9);
+    EXPECT_EQ(designations[0].state, 2); // still locked: Space again fires the next one
+    EXPECT_NE(ship_fire_weapon(capital, 4), nullptr);
+    EXPECT_EQ(gamer->weapon_slot_item[9], 9999);
+    ASSERT_EQ(launches().size(), 2u);
+    EXPECT_EQ(launches()[1].target, &target);
+}
+
 // A mine is made behind the ship from its definition's model, whatever the target.
 TEST_F(FleetActions, MineLaunchesBehindTheShip)
 {

@@ -185,6 +185,17 @@ add_test(NAME headless_missile_road_640x480
     "-DDUMP_LINES=  designations -1:" -DFRAME_MS=20 -DSHOT=326 -DFRAMES=600
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_missile_road_640x480 PROPERTIES TIMEOUT 600)
+# The same road by keys in a commander career made through the form (launched at Tarsis Dock): a raider in
+# reach is locked and takes the Analog, one beyond reach is only tracked and the missile leaves without a
+# target, one behind is never tracked and nothing leaves; and Tab twice after P steps the priority list to
+# the carrier, which the career's start put there, a third Tab back to the raider.
+foreach(road_case reach far behind tab)
+  add_test(NAME headless_missile_road_form_${road_case}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_missile_road_form_${road_case}
+      -DCASE=${road_case} -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_missile_road_form.cmake)
+  set_tests_properties(headless_missile_road_form_${road_case} PROPERTIES TIMEOUT 600)
+endforeach()
 
 # A click on the shield gauge's label once the launch is done opens the shield-level menu beside it, and a
 # click on its last row chooses 100 %: the debug log names the hot spot, the menu and the choice, the
