@@ -186,9 +186,8 @@ bool object_refers_to_any(const DynamicObject* d, const WorldObject* const* obje
         if (set.Holds(d->tdu_object)) return true;
     }
     if ((fields & SCRUB_WORK_LINKS) &&
-        (set.Holds(d->escort_threat) || set.Holds(d->locked_object) ||
-         set.Holds(d->contact_object) || set.Holds(d->aim_target) ||
-         set.Holds(d->hostility_link)))
+        (set.Holds(d->escort_threat) || set.Holds(d->locked_object) || set.Holds(d->contact_object) ||
+         set.Holds(d->aim_target) || set.Holds(d->hostility_link)))
         return true;
     return false;
 }
