@@ -104,7 +104,7 @@ Menu* menu_craft(Menu* menu, int choice)
     if (choice < 1 || choice > 48) return menu;
     if (ShipRecord* p = player_object) {
         p->display_page = 5;
-        p->support_craft_line = static_cast<std::uint8_t>(choice - 1);
+        p->display_subpage[5] = static_cast<std::int8_t>(choice - 1);
     }
     return menu_close_chain();
 }
@@ -114,7 +114,7 @@ Menu* menu_person_class(Menu* menu, int choice)
     static int result = 0;
     if (!menu) return menu_build(&result, menu_text_or_key("MENU_CVD_PERSON_CLASS"), menu_person_class);
     if (choice != 1 && choice != 2) return menu;
-    if (ShipRecord* p = player_object) p->crew_page = static_cast<std::uint8_t>(choice - 1);
+    if (ShipRecord* p = player_object) p->officer_page = static_cast<std::int8_t>(choice - 1);
     (choice == 1 ? menu_officer : menu_pilot)(nullptr, 0);
     return menu;
 }
@@ -124,7 +124,7 @@ namespace {
 Menu* person_choice(Menu* menu, int choice, int count)
 {
     if (choice < 1 || choice > count) return menu;
-    if (ShipRecord* p = player_object) p->crew_page_person = static_cast<std::uint8_t>(choice - 1);
+    if (ShipRecord* p = player_object) p->display_subpage[4] = static_cast<std::int8_t>(choice - 1);
     return menu_close_chain();
 }
 

@@ -213,7 +213,8 @@ Menu* menu_probe_select(Menu* menu, int choice)
     static int result = 0;
     if (!menu) return menu_build(&result, menu_text_or_key("MENU_PROBE_SELECT"), menu_probe_select);
     if (choice < 1 || choice > 10) return menu;
-    if (player_object) player_object->selected_probe = static_cast<std::uint8_t>(choice - 1);
+    // The probe chosen is the one the Probe Link page shows.
+    if (player_object) player_object->info_list_index[3] = static_cast<std::uint8_t>(choice - 1);
     current_probe_slot = choice - 1;
     menu_probe(nullptr, 0);
     return menu;

@@ -149,6 +149,7 @@ const char* flight_mode_tag(const ShipRecord* craft)
     }
     if (object_is_afloat(craft)) return " FLOAT ";
     if (craft->is_other_craft) return nullptr;
+    // The ground-handling mode, which nothing in the game sets (see ShipRecord::ground_mode).
     if (craft->ground_mode == 1) return " VTOL ";
     if (craft->ground_mode == 2) return " TAXI ";
     return nullptr;

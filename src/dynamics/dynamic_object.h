@@ -280,7 +280,7 @@ struct DynamicObject : MovingObject {
     std::int32_t tactical_timer_ms = 0;
     WorldObject* towed = nullptr;    // object this one tows
     WorldObject* towed_by = nullptr; // a tow exists when towed_by->towed is this object
-    WorldObject* tow_target = nullptr;
+    WorldObject* tow_target = nullptr; // where a tow goes: the towed object is handed over or left there
     union {
         std::uint32_t mission_parameter_word = 0;
         struct {
@@ -664,7 +664,6 @@ struct DynamicObject : MovingObject {
     Vector3d push_velocity; // added to the velocity at the end of the walking step
     Vector3d walk_point;
     WorldObject* escort_threat = nullptr;
-    WorldObject* tow_destination = nullptr;
     WorldObject* locked_object = nullptr;
     WorldObject* contact_object = nullptr;
     WorldObject* aim_target = nullptr; // on foot: the object under the aim, locked once lock_timer is 0

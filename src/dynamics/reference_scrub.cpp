@@ -98,7 +98,6 @@ bool scrub_object_references(DynamicObject* d, const WorldObject* o, std::uint32
     }
     if (fields & SCRUB_WORK_LINKS) {
         clear_if(d->escort_threat, o);
-        clear_if(d->tow_destination, o);
         clear_if(d->locked_object, o);
         clear_if(d->contact_object, o);
         clear_if(d->aim_target, o);
@@ -187,9 +186,8 @@ bool object_refers_to_any(const DynamicObject* d, const WorldObject* const* obje
         if (set.Holds(d->tdu_object)) return true;
     }
     if ((fields & SCRUB_WORK_LINKS) &&
-        (set.Holds(d->escort_threat) || set.Holds(d->tow_destination) || set.Holds(d->locked_object) ||
-         set.Holds(d->contact_object) || set.Holds(d->aim_target) ||
-         set.Holds(d->hostility_link)))
+        (set.Holds(d->escort_threat) || set.Holds(d->locked_object) || set.Holds(d->contact_object) ||
+         set.Holds(d->aim_target) || set.Holds(d->hostility_link)))
         return true;
     return false;
 }

@@ -154,7 +154,7 @@ void goal_leave(DynamicObject* o)
 
 void goal_tow(DynamicObject* o, WorldObject* x)
 {
-    if (x != o->tow_destination) {
+    if (x != o->tow_target) {
         DynamicObject* towed = as_dynamic(o->towed);
         if (towed && towed->towed_by != o) return;
         if (is_fleet_record(o) && o->towed) craft_full_stop(o);
@@ -205,7 +205,7 @@ void goal_tow(DynamicObject* o, WorldObject* x)
         break;
     default: order_return_to_base(o); break;
     }
-    o->tow_destination = nullptr;
+    o->tow_target = nullptr;
     o->mission_parameter = 0;
     o->tow_order = 0;
 }

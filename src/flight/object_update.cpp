@@ -800,12 +800,12 @@ void tow_attempt(DynamicObject* o, DynamicObject* towed)
             order_halt(o);
             break;
         case 3:
-            o->escort_threat = object_set_target(o, o->tow_destination);
+            o->escort_threat = object_set_target(o, o->tow_target);
             o->escorted = o->escort_threat;
             break;
         default:
-            if (o->tow_destination) {
-                o->goal = object_set_target(o, o->tow_destination);
+            if (o->tow_target) {
+                o->goal = object_set_target(o, o->tow_target);
                 o->action = ACTION_COLLIDE;
             }
             break;

@@ -243,7 +243,7 @@ void refresh_referenced_tags(DynamicObject* object)
     for (WorldObject* link : {object->target, object->leader, object->escorted, object->goal, object->route_step,
                               object->tractor_anchor, object->attached_to, object->landed_on, object->towed,
                               object->towed_by, object->tow_target, object->dock_target, object->tdu_object,
-                              object->escort_threat, object->tow_destination, object->locked_object,
+                              object->escort_threat, object->locked_object,
                               object->contact_object, object->aim_target,
                               object->hostility_link})
         refresh(link);

@@ -110,14 +110,15 @@ struct ShipRecord : DynamicObject {
     std::uint8_t course_view = 0; // course plotting, view hat
     // The craft's surroundings, which are also the radar panel's page: 0 a planet region, 1 a planet surface
     // for an other craft or a person, 2 space; the page keys add 3 (the fleet list) and 4, 5 (persons on
-    // foot). Set when the craft is set up, launched or moved to another region; the flight status reads it
-    // as the landing mode (1 VTOL, 2 taxi).
+    // foot). Set when the craft is set up, launched or moved to another region.
     union {
         std::uint8_t radar_mode = 2;
         std::uint8_t centre_page;
         std::uint8_t environment;
-        std::uint8_t ground_mode;
     };
+    // The ground-handling mode the flight status tags (1 VTOL, 2 taxi). Nothing sets it: the game keeps it
+    // at 0, so those two tags never show (the radar page is another value).
+    std::uint8_t ground_mode = 0;
     // The three bottom panels of the HUD are shown: centre (radar), left (information), right (display).
     union {
         std::uint8_t radar_panel_on = 1;
@@ -137,7 +138,9 @@ struct ShipRecord : DynamicObject {
         std::uint8_t weapon_power;
     };
     std::uint8_t pta_setting = 10;
-    std::int8_t display_subpage[8] = {}; // target panel: one per page
+    // The display panel's line of each page: [4] the officers page's person, [5] the support-craft page's
+    // craft (the page menus of the display panel set these too).
+    std::int8_t display_subpage[8] = {};
     std::uint8_t page_list_index[8] = {};
     std::uint8_t unused_d[4] = {};
     std::uint8_t unused_e[4] = {};
@@ -352,11 +355,12 @@ struct ShipRecord : DynamicObject {
         std::uint8_t info_page = 0;
         std::uint8_t left_page;
     };
+    // The line each page shows: entry 1 the route step, entry 3 the probe slot (which the probe selection
+    // menu also sets).
     std::uint8_t info_list_index[4] = {};
+    // The officers page's list: 0 the officers, 1 the pilots (its line is display_subpage[4]); the crew
+    // menus of the display panel set both.
     std::int8_t officer_page = 0;
-    std::uint8_t crew_page = 0;
-    std::uint8_t crew_page_person = 0;
-    std::uint8_t support_craft_line = 0;
     std::uint8_t hud_option_cycle = 0;
     std::uint8_t hud_toggle_a = 0;
     std::uint8_t hud_groups = 0;
@@ -387,7 +391,6 @@ struct ShipRecord : DynamicObject {
     std::int32_t launch_blocked = 0;   // the capital ship: non-zero while it cannot launch craft
     std::int16_t route_origin = -1;    // region index of the route in the cache
     std::uint8_t route_step_count = 0;
-    std::uint8_t selected_probe = 0; // 0..9
 
     // The dynamic-object constructor, the constructed vectors and the reset values.
     ShipRecord();

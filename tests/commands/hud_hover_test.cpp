@@ -315,7 +315,7 @@ TEST_F(HoverTest, DisplayPageMenusChooseTheLineShownInDetail)
     EXPECT_EQ(craft[7], "OC-1 (ROVER)");
     choose(4);
     EXPECT_EQ(capital->display_page, 5);
-    EXPECT_EQ(capital->support_craft_line, 3);
+    EXPECT_EQ(capital->display_subpage[5], 3);
     EXPECT_EQ(root_menu, nullptr);
 
     // The officer and pilot texts come from the language; an officer beyond the ninth changes nothing.
@@ -324,18 +324,18 @@ TEST_F(HoverTest, DisplayPageMenusChooseTheLineShownInDetail)
                        "MENU_PILOT \"Pilots|-|1|2|3|4|5|6|7|8\"\n");
     menu_person_class(nullptr, 0);
     choose(2);
-    EXPECT_EQ(capital->crew_page, 1);
+    EXPECT_EQ(capital->officer_page, 1);
     ASSERT_NE(current_menu, root_menu);
     choose(3);
-    EXPECT_EQ(capital->crew_page_person, 2);
+    EXPECT_EQ(capital->display_subpage[4], 2);
     EXPECT_EQ(root_menu, nullptr);
-    capital->crew_page_person = 7;
+    capital->display_subpage[4] = 7;
     menu_officer(nullptr, 0);
     choose(10);
-    EXPECT_EQ(capital->crew_page_person, 7);
+    EXPECT_EQ(capital->display_subpage[4], 7);
     EXPECT_NE(root_menu, nullptr);
     choose(9);
-    EXPECT_EQ(capital->crew_page_person, 8);
+    EXPECT_EQ(capital->display_subpage[4], 8);
     EXPECT_EQ(root_menu, nullptr);
 }
 

@@ -554,7 +554,7 @@ TEST_F(ObjectMenus, ProbeSelectOpensTheChosenSlot)
     Menu* m = menu_probe_select(nullptr, 0);
     EXPECT_EQ(title(m), "PROBE SELECT");
     choose(10);
-    EXPECT_EQ(capital.selected_probe, 9);
+    EXPECT_EQ(capital.info_list_index[3], 9);
     EXPECT_EQ(current_probe_slot, 9);
     EXPECT_EQ(title(current_menu), "PROBE 10");
 }

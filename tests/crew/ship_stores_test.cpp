@@ -914,8 +914,17 @@ TEST_F(ReadinessTest, FlightModeTagsOfThePlayersCraft)
         {"on the ground", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.on_ground = 1; }, " TAXI "},
         {"afloat", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.nav_mode = NAV_FLOATING; }, " FLOAT "},
         {"vtol", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.ground_mode = 1; }, " VTOL "},
-        {"taxi mode", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; }, " TAXI "},
+        {"taxi mode", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.ground_mode = 2; }, " TAXI "},
         {"no mode", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.ground_mode = 0; }, nullptr},
+        // The radar page the player picks is not the ground-handling mode: a fighter flying over a planet
+        // on the ground-targets page (1) or the space page (2, the default) has no tag.
+        {"ground targets page",
+         [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) {
+             c.region = &p;
+             c.radar_mode = 1;
+         },
+         nullptr},
+        {"space targets page", [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) { c.region = &p; c.radar_mode = 2; }, nullptr},
         {"other craft landing",
          [](ShipRecord& c, Region& p, Anomaly&, DynamicObject&) {
              c.region = &p;

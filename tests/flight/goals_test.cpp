@@ -436,7 +436,7 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
         o->action = ACTION_DRIFT;
         o->towed = towed;
         towed->towed_by = o;
-        o->tow_destination = x;
+        o->tow_target = x;
         o->mission_parameter = 0;
         o->tow_order = static_cast<std::int16_t>(c.tow_order);
         goal_reached(o, x);
@@ -444,7 +444,7 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
         EXPECT_EQ(towed->life_state, LIFE_DEAD) << c.tow_order;
         EXPECT_EQ(o->towed, nullptr);
         EXPECT_EQ(towed->towed_by, nullptr);
-        EXPECT_EQ(o->tow_destination, nullptr);
+        EXPECT_EQ(o->tow_target, nullptr);
         EXPECT_EQ(o->mission_parameter, 0);
         EXPECT_EQ(o->tow_order, 0);
         if (c.mission >= 0) {
@@ -469,13 +469,13 @@ TEST_F(Goals, TowDeliveryAndTheOrderAfterIt)
     o->mission = MISSION_TOW;
     o->towed = towed;
     towed->towed_by = o;
-    o->tow_destination = x;
+    o->tow_target = x;
     o->tow_order = 1;
     goal_reached(o, x);
     EXPECT_EQ(o->towed, towed);
     EXPECT_EQ(towed->towed_by, o);
     EXPECT_TRUE(towed->IsActive());
-    EXPECT_EQ(o->tow_destination, x);
+    EXPECT_EQ(o->tow_target, x);
     EXPECT_EQ(o->tow_order, 1);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind("0 SC-1 Cannot dock while towing ", 0), 0u) << Messages()[0];

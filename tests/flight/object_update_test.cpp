@@ -11,6 +11,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/dynamic_object.h"
 #include "dynamics/motion_helpers.h"
+#include "dynamics/towing.h"
 #include "hud/contact_list.h"
 #include "hud/view_state.h"
 #include "crew/gamer.h"
@@ -418,6 +419,19 @@ TEST_F(Update, TowLockHoldAndSuicidalCrews)
     EXPECT_NEAR(hulk->position.y, before.y + (hook.y - before.y) * 0.5, 1e-9);
     EXPECT_TRUE(hulk->status_flags & 0x10);
     tactical_step_hook = nullptr;
+
+    // Towing to a destination (a script's tow of kind 2): once the lock holds the tower turns to steer into
+    // the destination that the tow order gave it.
+    DynamicObject* tug = Make(&craft, &space, Vector3d(0, 0, -9000));
+    DynamicObject* barge = Make(&towable, &space, Vector3d(0, 500, -9000));
+    DynamicObject* depot = Make(&craft, &space, Vector3d(0, 40000, -9000));
+    tow_object(tug, barge, 0, depot, 2);
+    EXPECT_EQ(tug->goal, barge);
+    update_dynamic_object(tug, 20);
+    ASSERT_EQ(barge->towed_by, tug);
+    EXPECT_EQ(tug->goal, depot);
+    EXPECT_EQ(object_target(tug), depot);
+    EXPECT_EQ(tug->action, ACTION_COLLIDE);
 
     // No lock on the object's own tower: the two would tow each other and nothing would update them.
     DynamicObject* a = Make(&towable, &space, Vector3d(0, 0, 9000));

@@ -55,7 +55,7 @@ void object_slots(const Visit& visit, DynamicObject* d, const std::string& owner
     slot(visit, "tow_target", owner, d->tow_target, d);
     slot(visit, "dock_target", owner, d->dock_target, d);
     slot(visit, "tdu_object", owner, d->tdu_object, d);
-    for (WorldObject** p : {&d->escort_threat, &d->tow_destination, &d->locked_object, &d->contact_object,
+    for (WorldObject** p : {&d->escort_threat, &d->locked_object, &d->contact_object,
                             &d->aim_target, &d->hostility_link})
         slot(visit, "work_link", owner, *p, d);
     if (d->tracked)

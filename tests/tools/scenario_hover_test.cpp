@@ -55,6 +55,37 @@ TEST_F(ScenarioHover, CommandCraftControlPopsUpTheCapitalShipsStatus)
     EXPECT_NE(r.out.find("\"EMD: OFF\\tTRB: OFF\\tCLOAK: --:--\""), std::string::npos) << r.out;
 }
 
+// The display panel's Craft Status and Crew Display buttons and the information panel's Probe Link button
+// switch to their page and open a menu; what the player picks there is what the page then shows.
+TEST_F(ScenarioHover, PageMenusPickWhatTheirPagesShow)
+{
+    // What a run drew after its last pick.
+    const auto after = [](const CommandResult& r, const std::string& pick) {
+        const std::size_t at = r.out.find("\n" + pick + "\n");
+        return at == std::string::npos ? std::string() : r.out.substr(at);
+    };
+    const std::string craft_page = "--mouse 432,428,1 --hud 1 --mouse 432,428 --hud 1";
+    const CommandResult craft = Scenario("cmdr_R0000 " + craft_page + " --choose 5 --hud 1");
+    ASSERT_EQ(craft.status, 0) << craft.out;
+    EXPECT_NE(craft.out.find("  item 5 number 5 \"SC-1 (SHUTTLE)\""), std::string::npos) << craft.out;
+    EXPECT_NE(after(craft, "choose 5").find("text \"SC-1 (Shuttle)\" x=539 y=347 "), std::string::npos) << craft.out;
+
+    // Pilots, the third: the page lists the eight pilots' lines (14 apart, where the officers' nine are 12
+    // apart) with the third one selected.
+    const std::string crew_page = "--mouse 432,415,1 --hud 1 --mouse 432,415 --hud 1";
+    const CommandResult crew = Scenario("cmdr_R0000 " + crew_page + " --choose 2 --choose 3 --hud 1");
+    ASSERT_EQ(crew.status, 0) << crew.out;
+    const std::string pilots = after(crew, "choose 3");
+    EXPECT_NE(pilots.find("text \"ABSENT\" x=530 y=448 "), std::string::npos) << crew.out;
+    EXPECT_EQ(pilots.find("text \"ABSENT\" x=530 y=446 "), std::string::npos) << crew.out;
+    EXPECT_NE(pilots.find(" page 4 subpages 0,0,0,0,2,0,0,0 "), std::string::npos) << crew.out;
+
+    const std::string probe_page = "--mouse 206,466,1 --hud 1 --mouse 206,466 --hud 1";
+    const CommandResult probe = Scenario("cmdr_R0000 " + probe_page + " --choose 4 --hud 1");
+    ASSERT_EQ(probe.status, 0) << probe.out;
+    EXPECT_NE(after(probe, "choose 4").find("text \"Probe 4 \" x=99 y=347 "), std::string::npos) << probe.out;
+}
+
 TEST_F(ScenarioHover, DiagnosticMenuSetsTheTargetsRace)
 {
     // Modify Target, Race, Empirian: the raider 2057 (race 10) becomes race 2.

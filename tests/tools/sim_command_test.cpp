@@ -656,6 +656,52 @@ TEST_F(SimCommand, ABailedOutCrewComesHomeInItsPod)
     }
 }
 
+// A shuttle of the fleet is ordered (through the order executor, as the shuttle's orders menu gives its
+// picks) to tow a derelict barge: it closes in, the tractor locks and the pilot asks for orders. Ordered
+// then to deliver the barge to a station, it turns toward the station with the barge in tow, hands it
+// over there (the barge docks and vanishes, and the salvage is scored) and halts, the tow ended.
+TEST_F(SimCommand, AShuttleTowsAHulkToAStationAndHandsItOver)
+{
+    CommandResult r = Sim("region TARSISZ\n"
+                          "frame_ms 100\n"
+                          "frames 800\n"
+                          "fleet KSTRIDER.3D\n"
+                          "object sc SHUTTLE 3000 0 0 fleet 17\n"
+                          "set sc engines_running 1\n"
+                          "object hulk HEAVY_BARGE 3000 2500 0\n"
+                          "set hulk disabled 1\n"
+                          "set hulk condition_low 10\n"
+                          "object dock ORBITAL_STATION -6000 4000 0\n"
+                          "order sc tow hulk\n"
+                          "at 1 commander add-demerits 0\n"
+                          "at 300 order sc deliver dock\n"
+                          "at 800 commander add-demerits 0\n"
+                          "print every 100 precision 0 mission action towed towed_by tow_target\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // Locked and waiting before the second order.
+    const std::size_t asked = r.out.find(" SC1 awaiting orders\n");
+    ASSERT_NE(asked, std::string::npos) << r.out;
+    const std::size_t ordered = r.out.find("frame 300\n");
+    ASSERT_NE(ordered, std::string::npos) << r.out;
+    EXPECT_LT(asked, ordered);
+    const std::size_t locked = r.out.find("  hulk pos ", ordered);
+    ASSERT_NE(locked, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(locked, r.out.find('\n', locked) - locked).find(" towed_by sc "), std::string::npos)
+        << r.out;
+    // Handed over at the station: the barge docks there and goes, the tower halts (HOLD, HALT) with nothing
+    // in tow and no destination left, and the commander has the salvage's experience.
+    const std::size_t handed = r.out.find("  call vanish_object hulk - 0\n", ordered);
+    ASSERT_NE(handed, std::string::npos) << r.out;
+    const std::size_t after = r.out.find("  sc pos ", handed);
+    ASSERT_NE(after, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(after, r.out.find('\n', after) - after)
+                  .find(" mission 12 action 14 towed - towed_by - tow_target -"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("add-demerits 0 demerits 0 experience 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("add-demerits 0 demerits 0 experience 1000\n"), std::string::npos) << r.out;
+}
+
 // Persons on foot by the game's own per-object update and walking step, on TarsisPrime: a person 8
 // away from its held point walks there at the walking speed; a trooper sent to a supply platform walks
 // to its post slot, side-stepping toward it when it is close beside, starts its restock hold there and

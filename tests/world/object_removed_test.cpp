@@ -244,7 +244,6 @@ TEST_F(ObjectRemoved, TheHeldCheckSeesEveryFieldTheScrubClears)
         ORVAX_FIELD(route_step, SCRUB_ROUTE_STEP),
         ORVAX_FIELD(tdu_object, SCRUB_OBJECT_LIST),
         ORVAX_FIELD(escort_threat, SCRUB_WORK_LINKS),
-        ORVAX_FIELD(tow_destination, SCRUB_WORK_LINKS),
         ORVAX_FIELD(locked_object, SCRUB_WORK_LINKS),
         ORVAX_FIELD(contact_object, SCRUB_WORK_LINKS),
         ORVAX_FIELD(aim_target, SCRUB_WORK_LINKS),

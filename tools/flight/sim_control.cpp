@@ -3,6 +3,8 @@
 #include "tools/flight/sim_internal.h"
 
 #include "audio/sound.h"
+#include "commands/order_menus.h"
+#include "commands/order_request.h"
 #include "core/resource_set.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
@@ -139,7 +141,16 @@ bool do_order(SimRun& run, const Words& w, std::string& error)
         order_dock(o, other, 0, 0);
     else if (w[2] == "halt")
         order_halt(o);
-    else {
+    else if (w[2] == "tow" || w[2] == "deliver") {
+        // The order menus' "tow" and "deliver the towed object", run by the order executor the menus
+        // hand their pick to, the object the only one selected.
+        order_select_clear();
+        order_select_add(o);
+        order_code = w[2] == "tow" ? 6 : 7;
+        order_target = other;
+        order_selected_objects();
+        order_select_clear();
+    } else {
         error = "unknown order \"" + w[2] + "\"";
         return false;
     }

@@ -161,7 +161,7 @@ const Field fields[] = {
     OBJECT_FIELD(dock_target),
     OBJECT_FIELD(towed),
     OBJECT_FIELD(towed_by),
-    OBJECT_FIELD(tow_destination),
+    OBJECT_FIELD(tow_target),
     OBJECT_FIELD(locked_object),
     OBJECT_FIELD(route_step),
     OBJECT_FIELD(destination_region),
