@@ -539,9 +539,10 @@ struct DynamicObject : MovingObject {
     std::uint8_t die_active = 0;  // the DIE headgear is on: its vision mask, sight camera and night view
     std::uint8_t vision_mode = 0; // the DIE headgear's mode: 1 with the HUD panels, 2, 3 the night view
     std::uint8_t reserved_person_bytes[2] = {};
-    union { // taken from the crew record when leaving a craft, read by the fatigue code
+    union { // the commander's fatigue factor when he left the craft: his rest never takes it lower
         std::uint8_t person_grade = 0;
         std::uint8_t person_fatigue;
+        std::uint8_t fatigue_floor;
     };
     std::uint8_t stance = 0;
     std::uint8_t bounce_state = 0;
@@ -719,7 +720,6 @@ struct DynamicObject : MovingObject {
     std::uint32_t gesture_addressed = 0; // serial of the person a stay or follow signal addresses; 0 none
     std::uint8_t weightless = 0;
     std::uint8_t move_direction = 255; // 0 ahead, 1 left, 2 back, 3 right, 4 run ahead, 6 run back
-    std::uint8_t fatigue_floor = 0;
     std::uint8_t run_toggle = 0;
     std::uint8_t jetpack_emitters = 0;
     std::uint8_t fired_flag = 0;

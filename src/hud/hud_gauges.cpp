@@ -126,7 +126,7 @@ Element gauge_element(int code, ShipRecord* player, const HudHotSpot& entry)
     case 40:
         e.label = "SREACTOR";
         e.bar = true;
-        e.percent = gauge_percent(player->solar_percent);
+        e.percent = gauge_percent(player->solar_intake);
         break;
     case 41: {
         e.label = "SHIELD";

@@ -5,10 +5,12 @@
 #include "commands/hud_layout.h"
 #include "core/frame_state.h"
 #include "core/start_switches.h"
+#include "crew/craft_energy.h"
 #include "crew/gamer.h"
 #include "crew/ship_system.h"
 #include "data/asset_names.h"
 #include "data/object_definitions.h"
+#include "effects/scene_lighting.h"
 #include "hud/bar_gauges.h"
 #include "hud/hud_drawer.h"
 #include "hud/hud_gauges.h"
@@ -374,6 +376,41 @@ TEST_F(Gauges, BarPercentagesStayWithinTheGaugeAndNeverDivideByZero)
     // reactor, solar reactor, hull, drive, guns, turrets
     EXPECT_EQ(Bars(), (std::vector<std::int64_t>{0, 0, 73, 100, 99, 100}));
     p->turrets = nullptr;
+    gamer = saved_gamer;
+}
+
+// The solar reactor's gauge shows what the capital ship's frame update collects from the sun: with the sun
+// straight above the ship and its two solar systems at 80 and 60 percent, 100 x (40 + 30) / 100 = 70; with
+// the sun below it, nothing.
+TEST_F(Gauges, TheSolarReactorShowsWhatTheShipCollectsFromTheSun)
+{
+    Gamer* saved_gamer = gamer;
+    auto commander = std::make_unique<Gamer>();
+    gamer = commander.get();
+    gamer->systems[56].condition = 80;
+    gamer->systems[59].condition = 60;
+    SceneLighting* lighting = SceneLighting::Instance();
+    const Vector saved_light = lighting->light_direction;
+    ShipRecord* p = MakePlayer(COMMAND);
+    ObjectDefinition definition;
+    p->definition = &definition;
+    p->fleet_slot = FLEET_CAPITAL_SHIP;
+    p->slot_state = SLOT_IN_USE;
+    const std::size_t solar = 1; // the bars: reactor, solar reactor, hull, drive
+    struct Case {
+        float light_z;
+        std::int64_t bar;
+    } cases[] = {{-1.0f, 70}, {1.0f, 0}};
+    for (const Case& c : cases) {
+        lighting->SetDirection(Vector(0.0f, 0.0f, c.light_z));
+        update_ship_records(p);
+        ClearCalls();
+        draw_gauge_column();
+        ASSERT_GT(Bars().size(), solar);
+        EXPECT_EQ(Bars()[solar], c.bar) << "light " << c.light_z;
+        EXPECT_EQ(gamer->solar_output, c.bar) << "the power page's solar rating is the same figure";
+    }
+    lighting->light_direction = saved_light;
     gamer = saved_gamer;
 }
 

@@ -137,6 +137,7 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
         {17, 2, 3, forced, true},
         {1, 2, 9, flying, false},
     };
+    gamer->officers[0]->set_fatigue(37); // the commander is tired: his rest on foot stops there
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " region " << c.region << " career " << c.career
                                         << " how " << c.how);
@@ -158,6 +159,7 @@ TEST_F(LeaveCraft, WhoMayLeaveWhichCraftWhere)
             EXPECT_EQ(on_foot->launcher, nullptr);
             EXPECT_NE(on_foot->fp_character, nullptr);
             EXPECT_EQ(craft->fp_character, nullptr);
+            EXPECT_EQ(on_foot->fatigue_floor, 37);
             // Every craft halts but the capital ship, which goes on as it was, also in the air over a
             // planet, still settling into its hover.
             EXPECT_EQ(craft->action == ACTION_HALT, c.slot != 0);

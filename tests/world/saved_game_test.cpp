@@ -746,6 +746,24 @@ TEST_F(SavedGame, ARestoredWorldPlaysOnWhereTheSaveStood)
     EXPECT_EQ(ramp_factor, 0.0f);
 }
 
+// The commander who left his craft tired rests no lower than his fatigue when he left it (leave_craft sets
+// that floor); a save and a restore on foot keep it, so his rest after a restore stops where it stopped before.
+TEST_F(SavedGame, TheFatigueFloorOfAPersonOnFootOutlastsARestore)
+{
+    const int man = add_definition(7, 0, 0, "FIGHTER.3D");
+    restart();
+    DynamicObject* person = region_spawn_object(&region(0), man, Vector3d(30.0, 0.0, 0.0), Vector3d(1.0, 0.0, 0.0));
+    ASSERT_NE(person, nullptr);
+    person->script_id = 2077;
+    person->fatigue_floor = 62;
+    ASSERT_EQ(save_game(), 1);
+
+    restart();
+    person = find(0, 2077);
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->fatigue_floor, 62);
+}
+
 TEST_F(SavedGame, TheLastWordsAreOptionalAndSpeakersFillTheFirstSlots)
 {
     start_linked_world();
