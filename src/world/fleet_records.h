@@ -172,10 +172,7 @@ struct ShipRecord : DynamicObject {
         std::uint8_t weapons_ready;
         std::uint8_t missiles_ready;
     };
-    union { // the solar reactor's output percent (the HUD's SREACTOR gauge)
-        std::uint8_t unused_g = 0;
-        std::uint8_t solar_percent;
-    };
+    std::uint8_t unused_g = 0;
     union { // the turrets may fire (the HUD's TURRETS gauge)
         std::uint8_t unused_h = 0;
         std::uint8_t turrets_enabled;
