@@ -147,33 +147,51 @@ DrawStats frame_draws(int first_frame, const char* keys)
             (b.covered - a.covered) / n, (b.shaded - a.shaded) / n};
 }
 
-// The worst-frame roads. Each is one whole run of the game at 800x600 with frames of 50 ms game time;
-// the frame statistics give each frame's wall-clock milliseconds, of which the frames from `first` to the
-// end are the road's.
+// The worst-frame roads. Each is one whole run of the game at 800x600 with frames of `frame_ms` game
+// time; the frame statistics give each frame's wall-clock milliseconds, of which the frames from `first`
+// to the end are the road's.
 struct WorstRoad {
     const char* name;
     std::string keys;
     int first, frames;
+    int frame_ms = 50;
+    // The road is the one meant when the world dump at the end of frame `check_frame` holds `expect`.
+    int check_frame = 0;
+    const char* expect = nullptr;
 };
 
 // The wall-clock milliseconds of each frame of a run, from its frame statistics.
-std::vector<double> run_frame_times(const std::string& dir, const std::string& keys, int frames,
-                                    const std::string& environment)
+std::string file_text(const std::string& path)
 {
-    const std::string path = dir + "/worst-stats.txt";
-    fs::remove(path);
-    std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy ORVAX_TEST_FRAME_MS=50 ORVAX_TEST_FRAMES=" +
-                          std::to_string(frames) + " ORVAX_TEST_FRAME_STATS='" + path + "' ORVAX_TEST_KEYS='" + keys +
-                          "' " + environment + " exec '" + ORVAX_GAME_PATH + "' -w1 -n > /dev/null 2>&1";
-    run_game_or_die(command);
-    std::vector<double> times;
     std::FILE* f = std::fopen(path.c_str(), "r");
     std::string text;
     for (int c = f ? std::fgetc(f) : EOF; c != EOF; c = std::fgetc(f)) text += static_cast<char>(c);
     if (f) std::fclose(f);
+    return text;
+}
+
+std::vector<double> run_frame_times(const std::string& dir, const WorstRoad& road, const std::string& environment)
+{
+    const std::string path = dir + "/worst-stats.txt", dump_path = dir + "/worst-dump.txt";
+    fs::remove(path);
+    fs::remove(dump_path);
+    std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy ORVAX_TEST_FRAME_MS=" +
+                          std::to_string(road.frame_ms) + " ORVAX_TEST_FRAMES=" + std::to_string(road.frames) +
+                          " ORVAX_TEST_FRAME_STATS='" + path + "' ORVAX_TEST_KEYS='" + road.keys + "' ";
+    if (road.expect)
+        command += "ORVAX_TEST_WORLD_DUMP_AT='" + std::to_string(road.check_frame) + ":" + dump_path + "' ";
+    command += environment + " exec '" + ORVAX_GAME_PATH + "' -w1 -n > /dev/null 2>&1";
+    run_game_or_die(command);
+    if (road.expect && file_text(dump_path).find(road.expect) == std::string::npos) {
+        std::fprintf(stderr, "bench_frame: %s: the world dump at frame %d lacks \"%s\"\n", road.name,
+                     road.check_frame, road.expect);
+        std::exit(1);
+    }
+    std::vector<double> times;
+    const std::string text = file_text(path);
     std::size_t at = text.find(" frame_ms ");
     if (at == std::string::npos) {
-        std::fprintf(stderr, "bench_frame: the game wrote no frame times (%s)\n", keys.c_str());
+        std::fprintf(stderr, "bench_frame: the game wrote no frame times (%s)\n", road.name);
         std::exit(1);
     }
     const char* p = text.c_str() + at + 10;
@@ -236,13 +254,17 @@ int worst_frame_roads()
     // hulk ahead), Backspace (the Analog), Ctrl+F, and Space once the designation has locked; then F7.
     std::string filter_page;
     for (int i = 0; i < 8; ++i) filter_page += "47,0,";
+    // The missile's road runs at 20 ms a frame, as the designation's sweep was timed for it: the
+    // launch camera's 5.5 s are done by frame 290, the missile leaves at frame 447 and F7 follows it.
     const WorstRoad roads[] = {
-        {"IA01 fight, three game minutes", "23,W10,L100:85,W10,L90:440,W140,14,W3," + fight + "0", 170, 3770},
-        {"first F9 after the launch", "46,W150,67", 162, 420},
+        {"IA01 fight, three game minutes", "23,W10,L100:85,W10,L90:440,W140,14,W3," + fight + "0", 170, 3770, 50,
+         400, "model ICMK2.3D"},
+        {"first F9 after the launch", "46,W150,67", 162, 420, 50, 200, " view 31 2\n"},
         {"missile camera (F7) after a launch near Tarsis Dock",
-         "46,W120," + filter_page + "8,0,53,0,14,0,433,W60,57,W3,65", 212, 420},
-        {"F11 with nothing launched", "46,W150,87", 162, 420},
-        {"launch camera from the dock", "46", 12, 120},
+         "46,W290," + filter_page + "8,0,53,0,14,0,433,W120,57,W3,65", 452, 700, 20, 460,
+         "camera \"TER/EAR Analog missile\"\n"},
+        {"F11 with nothing launched", "46,W150,87", 162, 420, 50, 200, " view 0 2\n"},
+        {"launch camera from the dock", "46", 16, 120, 50, 60, " view 31 3\n"},
     };
     const char* display = std::getenv("ORVAX_BENCH_DISPLAY");
     struct Where {
@@ -257,8 +279,7 @@ int worst_frame_roads()
     bool all_hold = true;
     for (const WorstRoad& road : roads)
         for (const Where& where : places) {
-            const WorstFigures w = road_figures(run_frame_times(dir, road.keys, road.frames, where.environment),
-                                                road.first);
+            const WorstFigures w = road_figures(run_frame_times(dir, road, where.environment), road.first);
             const bool ratio = w.worst <= 4.0 * w.median, second = w.worst <= 1000.0;
             all_hold = all_hold && ratio && second;
             std::printf("worst frame, 800x600, %s, %s: median %.1f ms, worst %.1f ms (frame %d), ratio %.2f "
