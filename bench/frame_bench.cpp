@@ -175,16 +175,17 @@ std::vector<double> run_frame_times(const std::string& dir, const WorstRoad& roa
     const std::string path = dir + "/worst-stats.txt", dump_path = dir + "/worst-dump.txt";
     fs::remove(path);
     fs::remove(dump_path);
-    std::string command = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy ORVAX_TEST_FRAME_MS=" +
-                          std::to_string(road.frame_ms) + " ORVAX_TEST_FRAMES=" + std::to_string(road.frames) +
-                          " ORVAX_TEST_FRAME_STATS='" + path + "' ORVAX_TEST_KEYS='" + road.keys + "' ";
+    std::string command = "cd '" + dir +
+                          "' && SDL_AUDIODRIVER=dummy ORVAX_TEST_FRAME_MS=" + std::to_string(road.frame_ms) +
+                          " ORVAX_TEST_FRAMES=" + std::to_string(road.frames) + " ORVAX_TEST_FRAME_STATS='" + path +
+                          "' ORVAX_TEST_KEYS='" + road.keys + "' ";
     if (road.expect)
         command += "ORVAX_TEST_WORLD_DUMP_AT='" + std::to_string(road.check_frame) + ":" + dump_path + "' ";
     command += environment + " exec '" + ORVAX_GAME_PATH + "' -w1 -n > /dev/null 2>&1";
     run_game_or_die(command);
     if (road.expect && file_text(dump_path).find(road.expect) == std::string::npos) {
-        std::fprintf(stderr, "bench_frame: %s: the world dump at frame %d lacks \"%s\"\n", road.name,
-                     road.check_frame, road.expect);
+        std::fprintf(stderr, "bench_frame: %s: the world dump at frame %d lacks \"%s\"\n", road.name, road.check_frame,
+                     road.expect);
         std::exit(1);
     }
     std::vector<double> times;
@@ -232,7 +233,8 @@ double f9_run_seconds(const std::string& dir, const char* filtering)
     run_or_die("cd '" + dir + "' && '" + ORVAX_TOOL_PATH + "' ini-set qxconfig.ini config TextureFiltering '" +
                filtering + "'");
     const auto t0 = Clock::now();
-    run_game_or_die("cd '" + dir + "' && SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 ORVAX_TEST_FRAME_MS=50 "
+    run_game_or_die("cd '" + dir +
+                    "' && SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 ORVAX_TEST_FRAME_MS=50 "
                     "ORVAX_TEST_FRAMES=420 ORVAX_TEST_KEYS='46,W150,67' exec '" +
                     std::string(ORVAX_GAME_PATH) + "' -w1 -n > /dev/null 2>&1");
     return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -257,8 +259,8 @@ int worst_frame_roads()
     // The missile's road runs at 20 ms a frame, as the designation's sweep was timed for it: the
     // launch camera's 5.5 s are done by frame 290, the missile leaves at frame 447 and F7 follows it.
     const WorstRoad roads[] = {
-        {"IA01 fight, three game minutes", "23,W10,L100:85,W10,L90:440,W140,14,W3," + fight + "0", 170, 3770, 50,
-         400, "model ICMK2.3D"},
+        {"IA01 fight, three game minutes", "23,W10,L100:85,W10,L90:440,W140,14,W3," + fight + "0", 170, 3770, 50, 400,
+         "model ICMK2.3D"},
         {"first F9 after the launch", "46,W150,67", 162, 420, 50, 200, " view 31 2\n"},
         {"missile camera (F7) after a launch near Tarsis Dock",
          "46,W290," + filter_page + "8,0,53,0,14,0,433,W120,57,W3,65", 452, 700, 20, 460,
