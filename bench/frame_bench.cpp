@@ -211,16 +211,21 @@ struct WorstFigures {
     int worst_frame = 0;
 };
 
-WorstFigures road_figures(const std::vector<double>& times, int first)
+// The frame after the check's world dump carries the dump's writing, and is left out.
+WorstFigures road_figures(const std::vector<double>& times, int first, int dumped)
 {
     WorstFigures w;
     if (static_cast<int>(times.size()) < first) return w;
-    std::vector<double> road(times.begin() + first - 1, times.end());
-    for (std::size_t i = 0; i < road.size(); ++i)
-        if (road[i] > w.worst) {
-            w.worst = road[i];
-            w.worst_frame = first + static_cast<int>(i);
+    std::vector<double> road;
+    for (int frame = first; frame <= static_cast<int>(times.size()); ++frame) {
+        if (dumped && frame == dumped + 1) continue;
+        const double ms = times[std::size_t(frame - 1)];
+        road.push_back(ms);
+        if (ms > w.worst) {
+            w.worst = ms;
+            w.worst_frame = frame;
         }
+    }
     std::sort(road.begin(), road.end());
     w.median = road.empty() ? 0.0 : road[road.size() / 2];
     return w;
@@ -281,7 +286,8 @@ int worst_frame_roads()
     bool all_hold = true;
     for (const WorstRoad& road : roads)
         for (const Where& where : places) {
-            const WorstFigures w = road_figures(run_frame_times(dir, road, where.environment), road.first);
+            const WorstFigures w = road_figures(run_frame_times(dir, road, where.environment), road.first,
+                                                road.expect ? road.check_frame : 0);
             const bool ratio = w.worst <= 4.0 * w.median, second = w.worst <= 1000.0;
             all_hold = all_hold && ratio && second;
             std::printf("worst frame, 800x600, %s, %s: median %.1f ms, worst %.1f ms (frame %d), ratio %.2f "
