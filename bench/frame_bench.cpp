@@ -8,7 +8,10 @@
 // Each figure is the difference of two whole runs of the game that differ only in their frame count,
 // so the start-up and the shutdown cancel out. Then the draws a frame, the full-screen passes a frame and
 // their time on the device, from the game's frame statistics (runs of their own, as the passes are waited
-// for there). Run headless:
+// for there). Last, the worst frame against the median frame on the roads where a player met the game
+// standing still: the instant action's fight, the first F9 after a career's launch, the missile camera,
+// F11 with nothing launched and the launch camera from the dock, at 800x600, offscreen and (with
+// ORVAX_BENCH_DISPLAY set to an X display) in a window; `bench_frame worst` runs these alone. Run headless:
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVAX_TESTS=OFF -DORVAX_BENCH=ON
 //   cmake --build build/bench && SDL_VIDEODRIVER=offscreen build/bench/bench/bench_frame
@@ -21,6 +24,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,9 +147,169 @@ DrawStats frame_draws(int first_frame, const char* keys)
             (b.covered - a.covered) / n, (b.shaded - a.shaded) / n};
 }
 
+// The worst-frame roads. Each is one whole run of the game at 800x600 with frames of `frame_ms` game
+// time; the frame statistics give each frame's wall-clock milliseconds, of which the frames from `first`
+// to the end are the road's.
+struct WorstRoad {
+    const char* name;
+    std::string keys;
+    int first, frames;
+    int frame_ms = 50;
+    // The road is the one meant when the world dump at the end of frame `check_frame` holds `expect`.
+    int check_frame = 0;
+    const char* expect = nullptr;
+};
+
+// The wall-clock milliseconds of each frame of a run, from its frame statistics.
+std::string file_text(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    std::string text;
+    for (int c = f ? std::fgetc(f) : EOF; c != EOF; c = std::fgetc(f)) text += static_cast<char>(c);
+    if (f) std::fclose(f);
+    return text;
+}
+
+std::vector<double> run_frame_times(const std::string& dir, const WorstRoad& road, const std::string& environment)
+{
+    const std::string path = dir + "/worst-stats.txt", dump_path = dir + "/worst-dump.txt";
+    fs::remove(path);
+    fs::remove(dump_path);
+    std::string command = "cd '" + dir +
+                          "' && SDL_AUDIODRIVER=dummy ORVAX_TEST_FRAME_MS=" + std::to_string(road.frame_ms) +
+                          " ORVAX_TEST_FRAMES=" + std::to_string(road.frames) + " ORVAX_TEST_FRAME_STATS='" + path +
+                          "' ORVAX_TEST_KEYS='" + road.keys + "' ";
+    if (road.expect)
+        command += "ORVAX_TEST_WORLD_DUMP_AT='" + std::to_string(road.check_frame) + ":" + dump_path + "' ";
+    command += environment + " exec '" + ORVAX_GAME_PATH + "' -w1 -n > /dev/null 2>&1";
+    run_game_or_die(command);
+    if (road.expect && file_text(dump_path).find(road.expect) == std::string::npos) {
+        std::fprintf(stderr, "bench_frame: %s: the world dump at frame %d lacks \"%s\"\n", road.name, road.check_frame,
+                     road.expect);
+        std::exit(1);
+    }
+    std::vector<double> times;
+    const std::string text = file_text(path);
+    std::size_t at = text.find(" frame_ms ");
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "bench_frame: the game wrote no frame times (%s)\n", road.name);
+        std::exit(1);
+    }
+    const char* p = text.c_str() + at + 10;
+    while (*p && *p != ' ') {
+        char* end = nullptr;
+        times.push_back(std::strtod(p, &end));
+        if (end == p) break;
+        p = *end == ',' ? end + 1 : end;
+    }
+    return times;
+}
+
+// The median and the worst of a road's frames, and at which frame the worst came.
+struct WorstFigures {
+    double median = 0.0, worst = 0.0;
+    int worst_frame = 0;
+};
+
+// The frame after the check's world dump carries the dump's writing, and is left out.
+WorstFigures road_figures(const std::vector<double>& times, int first, int dumped)
+{
+    WorstFigures w;
+    if (static_cast<int>(times.size()) < first) return w;
+    std::vector<double> road;
+    for (int frame = first; frame <= static_cast<int>(times.size()); ++frame) {
+        if (dumped && frame == dumped + 1) continue;
+        const double ms = times[std::size_t(frame - 1)];
+        road.push_back(ms);
+        if (ms > w.worst) {
+            w.worst = ms;
+            w.worst_frame = frame;
+        }
+    }
+    std::sort(road.begin(), road.end());
+    w.median = road.empty() ? 0.0 : road[road.size() / 2];
+    return w;
+}
+
+// Seconds of the whole F9 run of the done-when figure (the demo career, C, 150 frames of the launch,
+// F9, 260 frames of 50 ms at 800x600, two llvmpipe threads) with the texture filtering given.
+double f9_run_seconds(const std::string& dir, const char* filtering)
+{
+    run_or_die("cd '" + dir + "' && '" + ORVAX_TOOL_PATH + "' ini-set qxconfig.ini config TextureFiltering '" +
+               filtering + "'");
+    const auto t0 = Clock::now();
+    run_game_or_die("cd '" + dir +
+                    "' && SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 ORVAX_TEST_FRAME_MS=50 "
+                    "ORVAX_TEST_FRAMES=420 ORVAX_TEST_KEYS='46,W150,67' exec '" +
+                    std::string(ORVAX_GAME_PATH) + "' -w1 -n > /dev/null 2>&1");
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Targets: the worst frame of each road at most 4 times its median, and no frame over a second.
+int worst_frame_roads()
+{
+    const std::string dir = game_dir + "-worst";
+    run_or_die("rm -rf '" + dir + "' && cp -a '" + game_dir + "' '" + dir + "'");
+    run_or_die("cd '" + dir + "' && '" + ORVAX_TOOL_PATH + "' ini-set qxconfig.ini config Resolution 800x600");
+    // The instant action: I at the start menu, a click on the IA01 row and on ACCEPT (at the screens' own
+    // 640x480 coordinates), the launch camera, then three minutes
+    // of the fight: K takes the nearest attacker, Backspace arms the guns, and volleys of Enter alternate
+    // with turns on the arrow keys.
+    std::string fight;
+    for (int i = 0; i < 74; ++i) fight += "37,W3,28,W4,28,W4,28,W4,203*6,W6,28,W4,28,W4,200*5,W5,";
+    // The missile: V eight times (the radar filter page), 7 (missiles on the radar), '/' (the drifting
+    // hulk ahead), Backspace (the Analog), Ctrl+F, and Space once the designation has locked; then F7.
+    std::string filter_page;
+    for (int i = 0; i < 8; ++i) filter_page += "47,0,";
+    // The missile's road runs at 20 ms a frame, as the designation's sweep was timed for it: the
+    // launch camera's 5.5 s are done by frame 290, the missile leaves at frame 447 and F7 follows it.
+    const WorstRoad roads[] = {
+        {"IA01 fight, three game minutes", "23,W10,L100:85,W10,L90:440,W140,14,W3," + fight + "0", 170, 3770, 50, 400,
+         "model ICMK2.3D"},
+        {"first F9 after the launch", "46,W150,67", 162, 420, 50, 200, " view 31 2\n"},
+        {"missile camera (F7) after a launch near Tarsis Dock",
+         "46,W290," + filter_page + "8,0,53,0,14,0,433,W120,57,W3,65", 452, 700, 20, 460,
+         "camera \"TER/EAR Analog missile\"\n"},
+        {"F11 with nothing launched", "46,W150,87", 162, 420, 50, 200, " view 0 2\n"},
+        {"launch camera from the dock", "46", 16, 120, 50, 60, " view 31 3\n"},
+    };
+    const char* display = std::getenv("ORVAX_BENCH_DISPLAY");
+    struct Where {
+        const char* name;
+        std::string environment;
+    };
+    std::vector<Where> places = {{"offscreen", "SDL_VIDEODRIVER=offscreen"}};
+    if (display && *display)
+        places.push_back({"in a window", std::string("SDL_VIDEODRIVER=x11 DISPLAY='") + display + "'"});
+    else
+        std::printf("worst frame: no ORVAX_BENCH_DISPLAY, so no runs in a window\n");
+    bool all_hold = true;
+    for (const WorstRoad& road : roads)
+        for (const Where& where : places) {
+            const WorstFigures w = road_figures(run_frame_times(dir, road, where.environment), road.first,
+                                                road.expect ? road.check_frame : 0);
+            const bool ratio = w.worst <= 4.0 * w.median, second = w.worst <= 1000.0;
+            all_hold = all_hold && ratio && second;
+            std::printf("worst frame, 800x600, %s, %s: median %.1f ms, worst %.1f ms (frame %d), ratio %.2f "
+                        "(target 4: %s; under a second: %s)\n",
+                        road.name, where.name, w.median, w.worst, w.worst_frame,
+                        w.median > 0.0 ? w.worst / w.median : 0.0, ratio ? "holds" : "MISSED",
+                        second ? "holds" : "MISSED");
+            std::fflush(stdout);
+        }
+    // The F9 run with the default texture filtering against TRILINEAR (target at most 1.25 times).
+    const double aniso = f9_run_seconds(dir, "ANISO NORMAL"), trilinear = f9_run_seconds(dir, "TRILINEAR");
+    std::printf("F9 run, 800x600, two llvmpipe threads, whole run (s): ANISO NORMAL %.2f, TRILINEAR %.2f, ratio "
+                "%.2f (target 1.25: %s)\n",
+                aniso, trilinear, trilinear > 0.0 ? aniso / trilinear : 0.0,
+                aniso <= 1.25 * trilinear ? "holds" : "MISSED");
+    fs::remove_all(dir);
+    return all_hold ? 0 : 1;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // llvmpipe draws on the calling thread alone: the ratios then hold on a machine shared with other work.
@@ -165,6 +329,12 @@ int main()
     // leaves its launch in the settings, and a start restored after it is not where its saved game put it.
     const std::string surface_dir = game_dir + "-surface";
     run_or_die("cp -a '" + game_dir + "' '" + surface_dir + "'");
+    if (argc > 1 && std::string(argv[1]) == "worst") {
+        const int status = worst_frame_roads();
+        fs::remove_all(game_dir);
+        fs::remove_all(surface_dir);
+        return status;
+    }
 
     const double menu = frame_ms(2, nullptr);
     const long menu_rss = last_max_rss_kb;
@@ -292,7 +462,9 @@ int main()
     std::printf("render-terrain at 1024x768, whole runs (ms): radius 10 %.0f, radius 25 %.0f, ratio %.2f (patch count "
                 "ratio %.2f)\n",
                 near * 1000.0, far * 1000.0, near > 0.0 ? far / near : 0.0, (52.0 / 22.0) * (52.0 / 22.0));
-    fs::remove_all(game_dir);
+    game_dir = first_dir;
+    worst_frame_roads();
+    fs::remove_all(surface_dir);
     fs::remove_all(first_dir);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "effects/quad_chunks.h"
 #include "gfx/gfx_device.h"
 #include "platform/render/render_codes.h"
+#include "platform/render/render_device.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -286,6 +287,46 @@ template <typename QuadAt>
 StoredQuads(QuadAt) -> StoredQuads<QuadAt>;
 
 } // namespace
+
+WholeViewLayers::WholeViewLayers(RenderDevice* render)
+{
+    if (!render || !gfx_device || !render_is_software_rasterizer(*render)) return;
+    Matrix model, view, projection;
+    gfx_device->GetMWM(model);
+    gfx_device->GetWVM(view);
+    gfx_device->GetPM(projection);
+    const Matrix to_clip = gfx_matrix_multiply(gfx_matrix_multiply(model, view), projection);
+    std::memcpy(m_, to_clip.m, sizeof m_);
+    active_ = true;
+}
+
+bool WholeViewLayers::HoldBack(const EffectVertex* v)
+{
+    if (!active_) return false;
+    // The corners in normalised device coordinates; a corner at or behind the eye leaves the quad drawn.
+    float x[4], y[4];
+    for (int k = 0; k < 4; ++k) {
+        const float p[4] = {v[k].x, v[k].y, v[k].z, 1.0f};
+        float c[4] = {};
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) c[col] += p[row] * m_[row][col];
+        if (!(c[3] > 0.0f)) return false;
+        x[k] = c[0] / c[3];
+        y[k] = c[1] / c[3];
+    }
+    // The convex quad covers the view when each corner of the view lies on the inner side of all four edges.
+    float turn = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        for (const float cx : {-1.0f, 1.0f})
+            for (const float cy : {-1.0f, 1.0f}) {
+                const float side = (x[n] - x[k]) * (cy - y[k]) - (y[n] - y[k]) * (cx - x[k]);
+                if (turn == 0.0f) turn = side;
+                if (side == 0.0f || (side > 0.0f) != (turn > 0.0f)) return false;
+            }
+    }
+    return ++drawn_ > kSoftwareWholeViewLayers;
+}
 
 void EffectList::DrawQuadChunks(const ParticleQuad* const* quads, std::size_t count)
 {

@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,10 @@ constexpr long kRasterisedFramesBeforeScreenshot = 8;
 long frames = 0;
 unsigned fixed_frame_ms = 0; // 0: real time
 std::string frame_stats_path; // ORVAX_TEST_FRAME_STATS: empty when not asked for
+// ORVAX_TEST_FRAME_STATS: the wall-clock milliseconds of each counted frame, from the end of the one
+// before it (the first from the hooks' start), and when the last one ended.
+std::vector<double> frame_wall_ms;
+std::chrono::steady_clock::time_point last_frame_end;
 // ORVAX_TEST_TACOPS=FRAME:REGION: at the end of that frame the tactical screen opens on the region.
 long tacops_frame = 0; // 0: none
 std::string tacops_region_name;
@@ -328,11 +333,17 @@ void write_frame_stats()
     char line[280];
     std::snprintf(line, sizeof line,
                   "frames %ld draws %llu full_screen_passes %ld full_screen_ms %.3f covered_pixels %llu "
-                  "anisotropic_pixels %llu shaded_pixels %llu refused_draws %llu",
+                  "anisotropic_pixels %llu shaded_pixels %llu frame_ms ",
                   frames, static_cast<unsigned long long>(device ? device->DrawCount() : 0), passes.passes,
-                  passes.seconds * 1000.0, covered, anisotropic, shaded,
-                  static_cast<unsigned long long>(device ? device->RefusedDrawCount() : 0));
+                  passes.seconds * 1000.0, covered, anisotropic, shaded);
     std::string text = line;
+    for (std::size_t i = 0; i < frame_wall_ms.size(); ++i) {
+        std::snprintf(line, sizeof line, i ? ",%.1f" : "%.1f", frame_wall_ms[i]);
+        text += line;
+    }
+    std::snprintf(line, sizeof line, " refused_draws %llu",
+                  static_cast<unsigned long long>(device ? device->RefusedDrawCount() : 0));
+    text += line;
     if (device && device->RefusedDrawCount() > 0) text += " first " + device->FirstRefusedDraw();
     text += "\n";
     if (!write_file_atomic(frame_stats_path, std::string_view(text)))
@@ -436,6 +447,8 @@ void test_hooks_init()
     frame_stats_path = stats ? stats : "";
     full_screen_pass_times = FullScreenPassTimes();
     if (!frame_stats_path.empty()) full_screen_pass_times.wait = wait_for_device;
+    frame_wall_ms.clear();
+    last_frame_end = std::chrono::steady_clock::now();
     const char* capture = std::getenv("ORVAX_TEST_AUDIO_CAPTURE");
     audio_capture = capture && *capture;
     if (audio_capture) sound_device_kind = AudioDeviceKind::loopback;
@@ -473,6 +486,11 @@ void test_hooks_frame_done()
     if (!dump_request_path.empty()) answer_dump_request();
     if (!frame_limit && !fixed_frame_ms && !screenshot_frame && scripted.Done() && mouse_steps.empty()) return;
     ++frames;
+    if (!frame_stats_path.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        frame_wall_ms.push_back(std::chrono::duration<double, std::milli>(now - last_frame_end).count());
+        last_frame_end = now;
+    }
     // The frame statistics count the pixels the draws cover from the end of the first frame on.
     if (auto* gl_device = dynamic_cast<GlRenderDevice*>(gfx_device ? gfx_device->render() : nullptr)) {
         if (!frame_stats_path.empty()) gl_device->CountCoveredPixels(true);

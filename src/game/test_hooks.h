@@ -49,13 +49,16 @@
 //                          at the player's position + F, R, U along the player's forward, second and
 //                          up axes (as orvax-tool scenario --put).
 //   ORVAX_TEST_FRAME_STATS=FILE  at the frame limit FILE gets "frames N draws D full_screen_passes P
-//                          full_screen_ms T covered_pixels C anisotropic_pixels A refused_draws R [first
-//                          REASON]": the draws handed to the render device, the full-screen quads and their
-//                          time on the device (each waited for, so the frames run slower), the pixels the
-//                          draws wrote on the GL device (every pixel each draw passed the depth test for,
-//                          blended or not: a screen covered twice counts twice), those of them written by
-//                          draws sampling a texture with anisotropic filtering, and the draws the device
-//                          refused with the first reason.
+//                          full_screen_ms T covered_pixels C anisotropic_pixels A shaded_pixels S
+//                          frame_ms M1,M2,...,MN refused_draws R [first REASON]": the draws handed to the
+//                          render device, the full-screen quads and their time on the device (each waited
+//                          for, so the frames run slower), the pixels the draws wrote on the GL device
+//                          (every pixel each draw passed the depth test for, blended or not: a screen
+//                          covered twice counts twice), those of them written by draws sampling a texture
+//                          with anisotropic filtering, the pixels the fragment programs ran for, the
+//                          wall-clock milliseconds of each frame (frame 1's from the start of the
+//                          process's hooks, each later one's from the end of the frame before), and the
+//                          draws the device refused with the first reason.
 //   ORVAX_TEST_SURFACE_PASSES=FILE  when a game ends, FILE gets the steps of the planet-surface pass the
 //                          game reached, one a line: "NAME [ARG] COUNT" in the order first reached.
 //   ORVAX_TEST_RENDER=recording  the game draws through the recording device with its log off in place

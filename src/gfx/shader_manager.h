@@ -71,7 +71,6 @@ class ShaderManager {
     bool HasEnvironmentMap() const;
     // 0 linear, 1 anisotropic at half the device's maximum, 2 anisotropic at the maximum.
     void SetTextureFiltering(int mode) { filter_mode = mode; }
-    int GetTextureFiltering() const { return filter_mode; }
     // Sets a sampler's filters from the filtering mode, on the render device directly.
     void ApplyTextureFiltering(int sampler);
     void SetRimColor(float red, float green, float blue);

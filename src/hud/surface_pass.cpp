@@ -40,24 +40,13 @@ void alpha_from_texture(GfxDevice& device)
     device.SetTextureStageState(1, kTssAlphaArg1, kTaCurrent);
 }
 
-// The most anisotropy the terrain's layers sample with on a software rasterizer. The ground seen from a
-// man's eye is at a grazing angle almost everywhere, and each of its blended layers pays for anisotropic
-// samples there: any anisotropy above 1, 2 included, made the frame on foot many times slower. A graphics
-// card samples with the player's setting.
-constexpr std::uint32_t kSoftwareTerrainMaxAnisotropy = 1;
-
-// The terrain engine's layers sample stage 0 with the player's texture filtering, as the models leave it
-// (on a software rasterizer its anisotropy held to kSoftwareTerrainMaxAnisotropy), and stage 1 trilinear,
-// as the device starts it.
+// The terrain engine's layers sample stage 0 with the player's texture filtering, as the models leave it,
+// and stage 1 trilinear, as the device starts it.
 void terrain_filtering(GfxDevice& device)
 {
     RenderDevice* render = device.render();
     if (!render) return;
     ShaderManager::Instance()->ApplyTextureFiltering(0);
-    std::uint32_t anisotropy = 1;
-    render->GetSamplerState(0, kSampMaxAnisotropy, &anisotropy);
-    if (anisotropy > kSoftwareTerrainMaxAnisotropy && render_is_software_rasterizer(*render))
-        render->SetSamplerState(0, kSampMaxAnisotropy, kSoftwareTerrainMaxAnisotropy);
     render->SetSamplerState(1, kSampMinFilter, kFilterLinear);
     render->SetSamplerState(1, kSampMagFilter, kFilterLinear);
     render->SetSamplerState(1, kSampMipFilter, kFilterLinear);

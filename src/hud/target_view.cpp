@@ -19,7 +19,6 @@
 #include "effects/special_fx_manager.h"
 #include "flight/cargo_transfer.h"
 #include "gfx/gfx_device.h"
-#include "gfx/shader_manager.h"
 #include "gfx/viewport.h"
 #include "hud/bar_gauges.h"
 #include "hud/contact_list.h"
@@ -30,7 +29,6 @@
 #include "hud/sphere_grid.h"
 #include "hud/world_pass.h"
 #include "models/mesh.h"
-#include "platform/render/render_device.h"
 #include "world/fleet_records.h"
 #include "world/region_lists.h"
 
@@ -113,12 +111,6 @@ void render_object(int x0, int x1, int y0, int y1, const Transform& camera, Worl
 
     const std::int32_t saved_life_state = current_life_state;
     current_life_state = object->life_state;
-    // A software rasterizer samples the model here without anisotropy: in this small view a station's
-    // faces seen nearly edge-on cost its anisotropic filter many seconds a draw, and the game stood still.
-    ShaderManager* shaders = ShaderManager::Instance();
-    const int saved_filtering = shaders ? shaders->GetTextureFiltering() : 0;
-    const bool hold_filtering = shaders && device.render() && render_is_software_rasterizer(*device.render());
-    if (hold_filtering) shaders->SetTextureFiltering(0);
     device.PushWVM();
     device.LoadIdentityWVM();
     if (object->IsDynamic()) {
@@ -137,7 +129,6 @@ void render_object(int x0, int x1, int y0, int y1, const Transform& camera, Worl
         draw_object_model(object->region, object, camera, true, true, false);
     }
     device.PopWVM();
-    if (hold_filtering) shaders->SetTextureFiltering(saved_filtering);
     current_life_state = saved_life_state;
     device.SelectViewport(0);
 }

@@ -1,10 +1,11 @@
 # The display panel's target page on Tarsis Dock while the ship turns toward it: C at the start menu (the
 # demo career), then `.` three times (the third contact is the station), I (the target page), Ctrl+F and
 # Ctrl+A, and the frames go on while the autopilot turns the ship. The page's small view shows the station
-# close up; on the software rasterizer its model is sampled without anisotropy there, so these frames
-# stay as cheap as the rest of the game's (with it, single draws of the station took seconds and the game
-# stood still for minutes). The frame statistics count the pixels sampled anisotropically: the main view's
-# alone.
+# close up, and the main view the ship's surroundings. On the software rasterizer the device offers no
+# anisotropy, so no draw of either view samples anisotropically with the default texture filtering (with
+# it, single draws of the station took seconds and the game stood still for minutes; the main view's hulls
+# made 0.6 % of the pixels and half the time). The frame statistics count the pixels sampled
+# anisotropically: MAX_ANISOTROPIC is 0 there.
 # Variables: ORVAX, GAME_DIR, WORK_DIR, FRAMES, MAX_ANISOTROPIC.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -37,6 +38,6 @@ if(NOT line MATCHES "^frames ([0-9]+) .* anisotropic_pixels ([0-9]+) ")
 endif()
 message(STATUS "${line}")
 if(CMAKE_MATCH_2 GREATER ${MAX_ANISOTROPIC})
-  message(FATAL_ERROR "${CMAKE_MATCH_2} pixels were sampled anisotropically (at most ${MAX_ANISOTROPIC}): the target "
-    "page's view of the station samples anisotropically on the software rasterizer")
+  message(FATAL_ERROR "${CMAKE_MATCH_2} pixels were sampled anisotropically (at most ${MAX_ANISOTROPIC}): draws "
+    "sample anisotropically on the software rasterizer")
 endif()

@@ -1066,7 +1066,7 @@ set_tests_properties(headless_supply_heal PROPERTIES TIMEOUT 900)
 add_test(NAME headless_target_station
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_target_station
-    -DFRAMES=360 -DMAX_ANISOTROPIC=6000000
+    -DFRAMES=360 -DMAX_ANISOTROPIC=0
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target_station.cmake)
 set_tests_properties(headless_target_station PROPERTIES TIMEOUT 900)
 

@@ -107,9 +107,8 @@ endfunction()
 # A run's frames draw at most MAX_DRAWS draws a frame covering at most MAX_SCREEN_HUNDREDTHS hundredths
 # of a screen: more is a layer drawn twice, over the whole screen where a small area was meant, or
 # blended where it shows nothing. Of those pixels at most MAX_ANISOTROPIC_HUNDREDTHS of a screen come from
-# draws sampling with anisotropic filtering (the commander's model): the ground's layers taking the models'
-# filtering make many times that, each of their pixels, seen at a grazing angle, many samples on the
-# software rasterizer.
+# draws sampling with anisotropic filtering (none on the software rasterizer): the ground's layers sampled
+# so make many times that, each of their pixels, seen at a grazing angle, many samples there.
 function(check_frame_stats file what)
   file(READ ${file} stats)
   if(NOT stats MATCHES "^frames ([0-9]+) draws ([0-9]+) .* covered_pixels ([0-9]+) anisotropic_pixels ([0-9]+) ")

@@ -33,9 +33,9 @@ foreach(run "0900;108;ON" "2100;828;OFF")
   set_tests_properties(headless_planet_surface_${name} PROPERTIES TIMEOUT 900)
 endforeach()
 # The commander on foot on the landing field at local noon, in the chase view: whole on the paving (his
-# legs the colour of his arms at four points), about 65 draws a frame covering some 3.1 screens, of which
-# the draws sampling with anisotropic filtering (his model) cover about 0.02 of a screen; the ground taking
-# the models' filtering made that 1.6 screens, and the software rasterizer's frame on foot many times slower.
+# legs the colour of his arms at four points), about 65 draws a frame covering some 3.1 screens, none of
+# them sampled with anisotropic filtering on the software rasterizer; the ground sampling anisotropically
+# made that 1.6 screens, and the software rasterizer's frame on foot many times slower.
 add_test(NAME headless_planet_on_foot
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
