@@ -1043,3 +1043,13 @@ add_test(NAME headless_pause_view
     ${demo_career} -DKEYS=46,${wait_launch}69,W400,30 "-DLOG_LINES=question 2 withdrawn" -DFRAME_MS=20 -DSHOT=650
     -DFRAMES=720 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_pause_view PROPERTIES TIMEOUT 600)
+
+# The play runs: the game in a window of an X server of its own, played with real X input through the play
+# harness (tests/support/play_window.sh), for the roads whose input path the hooks above go round.
+foreach(play screen_key_tap free_look)
+  add_test(NAME play_${play}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_${play}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_${play}.cmake)
+  set_tests_properties(play_${play} PROPERTIES TIMEOUT 600)
+endforeach()
