@@ -1053,3 +1053,13 @@ foreach(play screen_key_tap free_look)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_${play}.cmake)
   set_tests_properties(play_${play} PROPERTIES TIMEOUT 600)
 endforeach()
+
+# The restore screen's rows keep their names and highlights once the pointer has passed over them.
+add_test(NAME play_restore_labels
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_restore_labels -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/play_restore_labels.png
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_restore_labels.cmake)
+set_tests_properties(play_restore_labels PROPERTIES TIMEOUT 600)
+
