@@ -77,7 +77,8 @@ Tooltip tooltip;
 bool same_zone(const HotZone& a, const HotZone& b)
 {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.value == b.value &&
-           a.callback == b.callback && a.image == b.image && a.tag == b.tag && a.flags == b.flags;
+           a.callback == b.callback && a.image == b.image && a.tag == b.tag && a.flags == b.flags &&
+           a.redraw == b.redraw;
 }
 
 // The switch-key command that acted and whose control is still held; 0 for none.
@@ -141,7 +142,10 @@ void strategic_clock(std::uint32_t pass_start)
 // A zone's image drawn again over its hover box.
 void redraw_zone_image(const HotZone& zone)
 {
-    if (zone.image) image_blit(*zone.image, zone.top, zone.left, true);
+    if (zone.redraw)
+        zone.redraw(zone);
+    else if (zone.image)
+        image_blit(*zone.image, zone.top, zone.left, true);
 }
 
 // The part of a pass from the switch keys on; 0 (nothing), or the loop's result in `result`.
