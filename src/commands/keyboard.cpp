@@ -17,10 +17,6 @@ constexpr int scan_ctrl = 29;
 constexpr int scan_left_shift = 42;
 constexpr int scan_right_shift = 54;
 constexpr int scan_alt = 56;
-// The modifier bits of a keystroke queue entry: held when the key was queued.
-constexpr int queued_shift = 1 << 16;
-constexpr int queued_alt = 1 << 17;
-constexpr int queued_ctrl = 1 << 18;
 
 // The keys that share their scan code with the cursor block: keypad 7..9, 4..6, 1..3, 0 and the point.
 bool keypad_scan(int scan)
@@ -49,9 +45,9 @@ int next_key()
     int code = (entry >> 8) & 0xff;
     // The modifiers held now, and those held when the key was queued: a slow frame reads a Ctrl+F that
     // was pressed and let go since the last one, and it is still Ctrl+F.
-    if (key_is_down(scan_ctrl) || (entry & queued_ctrl)) code += 400;
-    if (key_is_down(scan_left_shift) || key_is_down(scan_right_shift) || (entry & queued_shift)) code += 100;
-    if (key_is_down(scan_alt) || (entry & queued_alt)) code += 200;
+    if (key_is_down(scan_ctrl) || (entry & queued_ctrl_bit)) code += 400;
+    if (key_is_down(scan_left_shift) || key_is_down(scan_right_shift) || (entry & queued_shift_bit)) code += 100;
+    if (key_is_down(scan_alt) || (entry & queued_alt_bit)) code += 200;
     return code;
 }
 

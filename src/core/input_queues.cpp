@@ -39,7 +39,16 @@ int InputQueue::pop()
 {
     if (get == put) return 0;
     int v = entries[get];
+    if (peeked == get) peeked = (get + 1) % 16;
     get = (get + 1) % 16;
+    return v;
+}
+
+int InputQueue::peek_next()
+{
+    if (peeked == put) return 0;
+    int v = entries[peeked];
+    peeked = (peeked + 1) % 16;
     return v;
 }
 
@@ -57,8 +66,9 @@ int char_queue_get()
 
 void key_queue_put(int value)
 {
-    int bits = (shift_down != 0 ? 1 : 0) | (alt_down != 0 ? 2 : 0) | (key_is_down(29) ? 4 : 0);
-    key_queue.push((bits << 16) | (value & 0xffff));
+    const int bits = (shift_down != 0 ? queued_shift_bit : 0) | (alt_down != 0 ? queued_alt_bit : 0) |
+                     (key_is_down(29) ? queued_ctrl_bit : 0);
+    key_queue.push(bits | (value & 0xffff));
 }
 
 void char_queue_put(int value)

@@ -47,6 +47,9 @@ struct HotZone {
     HotZone* next = nullptr;
     std::int32_t flags = 0;
     TextField* field = nullptr;
+    // Draws an image button again where the screen loop takes its hover box away, in place of its bare
+    // image: a button with a label or a selection drawn over it keeps them. Null: the image alone.
+    void (*redraw)(const HotZone& zone) = nullptr;
 };
 
 using ZoneCallback = std::int32_t (*)(HotZone*);

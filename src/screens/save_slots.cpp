@@ -56,6 +56,8 @@ int row_top(int row)
     return kRowTop + kRowStep * row;
 }
 
+void row_zone_redraw(const HotZone& zone);
+
 // A row's text centred over the row button.
 void row_text(int row, int column, const char* text)
 {
@@ -146,7 +148,10 @@ void save_slot_list(int all_selectable, int profile)
         text_colour(kRowTextColour);
         if (slot_selectable[slot] && slot_screen_mode != 2) {
             HotZone* zone = zone_add_image_button(slot_images.row, row_top(slot), kSlotColumn, 3, slot, slot_row_clicked);
-            if (zone) zone->flags |= ZONE_ENDS_LOOP;
+            if (zone) {
+                zone->flags |= ZONE_ENDS_LOOP;
+                zone->redraw = row_zone_redraw;
+            }
         } else {
             text_colour(kDeadTextColour);
         }
@@ -198,17 +203,37 @@ bool restore_slot(int slot, std::string& reason)
     return true;
 }
 
-void slot_row_highlight(int row, bool highlighted, bool slot_column)
+namespace {
+
+// A row button drawn plain or highlighted, with its text over it.
+void row_draw(int row, bool highlighted, bool slot_column)
 {
-    if (row < 0 || row >= kSlotCount) return;
     const int column = slot_column ? kSlotColumn : kProfileColumn;
     image_blit(highlighted ? slot_images.row_lit : slot_images.row, row_top(row), column, true);
-    // The row keeps its text over the redrawn button.
     frontend_font_select(nullptr);
     text_colour(kRowTextColour);
     row_text(row, column, slot_column ? slot_names[row] : profile_row_text[row].c_str());
+}
+
+// A row's button drawn again once the hover box leaves it: the row keeps its name and, when it is the
+// selected one, its highlight (the bare image would wipe both).
+void row_zone_redraw(const HotZone& zone)
+{
+    const bool slot_column = zone.left == kSlotColumn;
+    const int row = zone.value;
+    if (row < 0 || row >= kSlotCount) return;
+    row_draw(row, row == (slot_column ? selected_slot : selected_profile), slot_column);
+}
+
+} // namespace
+
+void slot_row_highlight(int row, bool highlighted, bool slot_column)
+{
+    if (row < 0 || row >= kSlotCount) return;
+    row_draw(row, highlighted, slot_column);
     screen_flip();
 }
+
 
 void slot_screen_buttons()
 {
@@ -320,7 +345,10 @@ void profile_row_draw(Gamer& record)
         profile_row_text[row] = slot_available_name;
     }
     HotZone* zone = zone_add_image_button(slot_images.row, y, kProfileColumn, 2, row, profile_row_clicked);
-    if (zone) zone->flags |= ZONE_ENDS_LOOP;
+    if (zone) {
+        zone->flags |= ZONE_ENDS_LOOP;
+        zone->redraw = row_zone_redraw;
+    }
     row_text(row, kProfileColumn, profile_row_text[row].c_str());
 }
 

@@ -77,18 +77,41 @@ Tooltip tooltip;
 bool same_zone(const HotZone& a, const HotZone& b)
 {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.value == b.value &&
-           a.callback == b.callback && a.image == b.image && a.tag == b.tag && a.flags == b.flags;
+           a.callback == b.callback && a.image == b.image && a.tag == b.tag && a.flags == b.flags &&
+           a.redraw == b.redraw;
 }
 
 // The switch-key command that acted and whose control is still held; 0 for none.
 int acted_command = 0;
 
+bool is_frontend_command(int command)
+{
+    return (command >= 1 && command <= 8) || command == 10 || command == 11 || command == 14 || command == 15;
+}
+
 // The front-end command of a control held now, by its screen: 0 for none.
 int held_frontend_command()
 {
     for (int command = game_config.PollCommand(); command; command = game_config.NextCommand())
-        if ((command >= 1 && command <= 8) || command == 10 || command == 11 || command == 14 || command == 15)
-            return command;
+        if (is_frontend_command(command)) return command;
+    return 0;
+}
+
+// The front-end command of the next key pressed since the last pass, with the modifiers it was queued
+// with, other than `acted` (the command that acted and whose key is still held: its auto-repeat); 0 for
+// none. A key pressed and let go between two passes is no longer held when a pass reads the controls,
+// but its press is in the key queue. The queue's entries stay there, as they were.
+int queued_frontend_command(int acted)
+{
+    for (int entry = key_queue.peek_next(); entry != 0; entry = key_queue.peek_next()) {
+        const int scan = (entry >> 8) & 0xff;
+        int modifiers = 0;
+        if (entry & queued_shift_bit) modifiers |= MODIFIER_SHIFT;
+        if (entry & queued_alt_bit) modifiers |= MODIFIER_ALT;
+        if (entry & queued_ctrl_bit) modifiers |= MODIFIER_CTRL;
+        const int command = game_config.key_table[scan * 8 + modifiers];
+        if (is_frontend_command(command) && command != acted) return command;
+    }
     return 0;
 }
 
@@ -119,7 +142,10 @@ void strategic_clock(std::uint32_t pass_start)
 // A zone's image drawn again over its hover box.
 void redraw_zone_image(const HotZone& zone)
 {
-    if (zone.image) image_blit(*zone.image, zone.top, zone.left, true);
+    if (zone.redraw)
+        zone.redraw(zone);
+    else if (zone.image)
+        image_blit(*zone.image, zone.top, zone.left, true);
 }
 
 // The part of a pass from the switch keys on; 0 (nothing), or the loop's result in `result`.
@@ -145,8 +171,9 @@ bool pass_body(int flags, int& result)
     // does nothing more until it is let go.
     const int held = gamer && first_pressed_vkey() != 0 ? held_frontend_command() : 0;
     if (held != acted_command) acted_command = 0;
-    if (held != 0 && acted_command == 0) {
-        const int command = held;
+    const int queued = gamer ? queued_frontend_command(acted_command) : 0;
+    if (queued != 0 || (held != 0 && acted_command == 0)) {
+        const int command = queued != 0 ? queued : held;
         acted_command = command;
         int target = screen_of_command(command);
         if (command == 10) {

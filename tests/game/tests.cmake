@@ -1082,3 +1082,23 @@ add_test(NAME headless_pause_view
     ${demo_career} -DKEYS=46,${wait_launch}69,W400,30 "-DLOG_LINES=question 2 withdrawn" -DFRAME_MS=20 -DSHOT=650
     -DFRAMES=720 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
 set_tests_properties(headless_pause_view PROPERTIES TIMEOUT 600)
+
+# The play runs: the game in a window of an X server of its own, played with real X input through the play
+# harness (tests/support/play_window.sh), for the roads whose input path the hooks above go round.
+foreach(play screen_key_tap free_look)
+  add_test(NAME play_${play}
+    COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+      -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_${play}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_${play}.cmake)
+  set_tests_properties(play_${play} PROPERTIES TIMEOUT 600)
+endforeach()
+
+# The restore screen's rows keep their names and highlights once the pointer has passed over them.
+add_test(NAME play_restore_labels
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_restore_labels -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/play_restore_labels.png
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_restore_labels.cmake)
+set_tests_properties(play_restore_labels PROPERTIES TIMEOUT 600)
+
