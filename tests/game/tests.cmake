@@ -472,6 +472,14 @@ add_test(NAME headless_surface_ground
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_surface_ground.cmake)
 set_tests_properties(headless_surface_ground PROPERTIES TIMEOUT 900)
 
+# The ground-detail options of qxconfig.ini, each off in its own run on the demo planet's landing field
+# with the commander on foot: fewer draws than with both on.
+add_test(NAME headless_ground_detail
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_ground_detail
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_ground_detail.cmake)
+set_tests_properties(headless_ground_detail PROPERTIES TIMEOUT 900)
+
 # A surface start saved with its surface objects, restored and played for 300 frames; '[' (26) raises
 # the information panel's range to the planet map in the front view (F1, 59), which the screenshot
 # shows with the sector grid.
