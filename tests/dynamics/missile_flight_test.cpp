@@ -581,12 +581,16 @@ TEST_F(Strike, TheStrikeCameraStates)
 
 TEST_F(Strike, LeavingTheStrikeViewMidFallStopsItsCameraAndBringsBackTheDebris)
 {
-    // The fragment classes a craft's blast looks up by name.
+    // The fragment classes a blast looks up by name.
     for (int i = 0; i < 7; ++i)
         class_table.classes[static_cast<size_t>(add_definition(0, 0, 0, "FRAG.3D"))]->name = "FRAG" + std::to_string(i);
+    for (int i = 13; i <= 18; ++i)
+        class_table.classes[static_cast<size_t>(add_definition(0, 0, 0, "ROCK.3D"))]->name =
+            "ASTEROID" + std::to_string(i);
     def(missile_kind).top_speed = 1500;
     ground_at(0);
     ShipRecord& capital = fleet(FLEET_CAPITAL_SHIP);
+    capital.definition = capital.head_definition = &def(craft_kind); // the table grew
     capital.is_command_craft = 1;
     player_object = &capital;
 
@@ -667,10 +671,13 @@ TEST_F(Strike, TheTacticalLaunchSendsTheWeaponToThePickedDetonationPoint)
     def(ots_kind).lifetime_ms = MISSILE_LIFETIME;
     def(ots_kind).engage_range_high = 300.0f;
     ShipRecord& capital = fleet(FLEET_CAPITAL_SHIP);
+    capital.definition = capital.head_definition = &def(craft_kind); // the table grew
     region_remove_object(&region(1), &capital, 0);
     region_add_object(&region(0), &capital, nullptr);
     capital.is_command_craft = 1;
     player_object = &capital;
+    def(craft_kind).tube_count = 1; // one launch tube on its nose
+    def(craft_kind).tube_points = {{Vector3d(10, 0, 0), Vector3d(11, 0, 0)}};
     gamer->weapon_slot_item[2] = 280;
     // On the tactical screen the detonation point was picked on the ground; the transporter's set
     // position lies elsewhere.

@@ -753,8 +753,6 @@ TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)
     region.objects = nullptr;
 }
 
-} // namespace
-
 TEST_F(Cockpit, TheLandingMarkerStandsOverThePointTheAutopilotLandsOn)
 {
     ShipRecord* p = MakePlayer(FIGHTER);
@@ -806,3 +804,5 @@ TEST_F(Cockpit, TheLandingMarkerStandsOverThePointTheAutopilotLandsOn)
     screen_centre_x = screen_half_width = screen_centre_y = screen_half_height = 0;
     camera_transform = Transform();
 }
+
+} // namespace

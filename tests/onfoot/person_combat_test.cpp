@@ -9,6 +9,7 @@
 #include "onfoot/player_person.h"
 #include "support/fp_gear_fixture.h"
 #include "world/mission_fixture.h"
+#include "world/script_code.h"
 #include "world/script_interpreter.h"
 #include "world/script_signals.h"
 
@@ -498,8 +499,6 @@ TEST_F(PersonCombat, TheFuseTicksEverySecondAndDropsTheGrenadeAtZero)
     EXPECT_EQ(dropped->lifetime_ms, 500);
 }
 
-} // namespace
-
 TEST_F(PersonCombat, TheScriptsWeaponsActionHoldsAndFreesAPersonsFire)
 {
     DynamicObject* p = person("Shooter");
@@ -535,3 +534,5 @@ TEST_F(PersonCombat, TheScriptsWeaponsActionHoldsAndFreesAPersonsFire)
         EXPECT_EQ(p->fp_character->loaded_rounds[1][0], s.rounds_left);
     }
 }
+
+} // namespace
