@@ -156,8 +156,8 @@ set_tests_properties(headless_target_view_1024x768 PROPERTIES TIMEOUT 600)
 
 # The gates are told apart by name: beside Tarsis Dock, I (the target page), N (the map's keys) and '.'
 # three times take the Velan Gate (content 3) as the target, and the map's top line names it with its range
-# (the target page reads NO TARGET: the gate's static has no model). The name the map shows is also the
-# one the designation's trace line gives, read as text from the debug log.
+# (the target page reads NO TARGET: the gate's static has no model); the same keys in orvax-tool
+# scenario's HUD frames print that line's text with the gate's own name.
 add_test(NAME headless_target_gate_640x480
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
@@ -165,8 +165,7 @@ add_test(NAME headless_target_gate_640x480
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/target_gate_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
     ${demo_career} -DKEYS=46,W290,23,W5,49,W5,52,W5,52,W5,52,W30 "-DDUMP_LINES=  target 3 hold"
-    "-DLOG_LINES=designation 0 target Velan Gate"
-    -DFRAME_MS=20 -DSHOT=340 -DFRAMES=345 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+    -DFRAME_MS=20 -DSHOT=340 -DFRAMES=345 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target_gate.cmake)
 set_tests_properties(headless_target_gate_640x480 PROPERTIES TIMEOUT 600)
 
 # The missile road by keys, from the demo career: a raider 3000 units ahead of the capital ship once the
