@@ -191,8 +191,8 @@ void landing_marker(int colour)
 {
     ShipRecord* player = player_object;
     if (!player || player->action != ACTION_LAND || (player->autopilot_state & 1) == 0) return;
-    const Vector3d view = camera_transform.RotateVector(player->landing_point.Minus(render_origin))
-                              .Plus(camera_transform.translation);
+    const Vector3d view =
+        camera_transform.RotateVector(player->landing_point.Minus(render_origin)).Plus(camera_transform.translation);
     draw_contact_marker(nullptr, player->position, view, colour, MARKER_CALS);
 }
 

@@ -598,11 +598,13 @@ TEST_F(Strike, LeavingTheStrikeViewMidFallStopsItsCameraAndBringsBackTheDebris)
         const char* what;
         std::function<void()> leave;
     } cases[] = {
-        {"F1, the cockpit view", [] {
+        {"F1, the cockpit view",
+         [] {
              push_key(59);
              key_commands_flight();
          }},
-        {"F9, the chase view", [] {
+        {"F9, the chase view",
+         [] {
              push_key(67);
              key_commands_flight();
          }},

@@ -793,8 +793,8 @@ TEST_F(Cockpit, TheLandingMarkerStandsOverThePointTheAutopilotLandsOn)
         p->autopilot_state = c.autopilot;
         texts.clear();
         draw_cockpit_view(&region, camera_transform);
-        const auto label = std::find_if(texts.begin(), texts.end(),
-                                        [](const Text& t) { return t.text.rfind("CALS : ", 0) == 0; });
+        const auto label =
+            std::find_if(texts.begin(), texts.end(), [](const Text& t) { return t.text.rfind("CALS : ", 0) == 0; });
         ASSERT_EQ(label != texts.end(), c.drawn);
         if (!c.drawn) continue;
         EXPECT_NEAR(label->x, pad_x, 1);
