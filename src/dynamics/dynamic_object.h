@@ -660,7 +660,6 @@ struct DynamicObject : MovingObject {
     Vector3d orbit_point;
     Vector3d landing_point;
     Vector3d approach_point;
-    Vector3d nav_point;
     Vector3d move_point;    // a point on the ground the object moves to
     Vector3d push_velocity; // added to the velocity at the end of the walking step
     Vector3d walk_point;

@@ -196,6 +196,12 @@ void ots_strike_descent(DynamicObject* m, int frame_ms)
     add_planet_crater(region, m->goal_position.x, m->goal_position.y, m->goal_position.z, blast_radius(m));
 }
 
+void strike_view_left()
+{
+    if (strike_camera_state > 0) strike_camera_state = -1;
+    planet_strike_view = 0;
+}
+
 void strike_camera_step(int frame_ms)
 {
     std::int32_t& pitch = chase_angles.pitch;

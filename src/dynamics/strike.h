@@ -29,3 +29,8 @@ void ots_strike_descent(DynamicObject* missile, int frame_ms);
 
 // One frame of the strike camera, after the collision pass of the region it looks into.
 void strike_camera_step(int frame_ms);
+
+// The view and key code call this when the player leaves the strike view (another view key, or a frame
+// in another view): a running strike camera takes the negative state, so it stops, the weapon falls
+// at its top speed, and kills leave their debris, smoke and fires again.
+void strike_view_left();

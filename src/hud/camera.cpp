@@ -11,6 +11,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/model_tags.h"
 #include "dynamics/motion_helpers.h"
+#include "dynamics/strike.h"
 #include "dynamics/weapon_mounts.h"
 #include "hud/g2d.h"
 #include "hud/scene_draw.h"
@@ -258,6 +259,10 @@ void place_external(WorldObject* object, Region*& region)
         camera_transform.SetIdentity();
         turn_by_chase_angles();
         camera_offset = matrix_column(camera_transform.rotation, 0).Times(chase_distance);
+        // While the strike camera runs it looks at the ground under the falling weapon: an impact point
+        // picked at sea level is raised onto the hills it lies in, and stays there once the camera stops.
+        if (strike_camera_state > 0)
+            spectator_point.z = std::max(spectator_point.z, static_cast<double>(strike_camera_ground_height));
         chase_point = spectator_point;
         view_origin = chase_point;
         // Only the spectator start gives the region; a spectator view entered otherwise stays in the
@@ -322,6 +327,8 @@ bool first_person_eye_correction(int role, int item, Vector3d& out)
 Region* camera_place(WorldObject*& view_object)
 {
     if (view_sub_mode != CHASE_SPECTATOR) spectator_region = nullptr;
+    // A frame in any other view has left the strike view.
+    if (view_mode != VIEW_EXTERNAL || view_sub_mode != CHASE_SPECTATOR) strike_view_left();
     ShipRecord* player = player_object;
     Region* region = tacops_region ? tacops_region : player ? player->region : nullptr;
     camera_offset = Vector3d();

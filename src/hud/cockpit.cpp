@@ -185,13 +185,14 @@ void weapon_sight(Region* region, const Transform& camera)
     }
 }
 
-// The landing point while the player lands under the autopilot.
+// The landing point while the player lands under the autopilot: the point the landing steps steer to,
+// set when the craft took the LAND state.
 void landing_marker(int colour)
 {
     ShipRecord* player = player_object;
     if (!player || player->action != ACTION_LAND || (player->autopilot_state & 1) == 0) return;
-    const Vector3d view = camera_transform.RotateVector(player->nav_point.Minus(render_origin))
-                              .Plus(camera_transform.translation);
+    const Vector3d view =
+        camera_transform.RotateVector(player->landing_point.Minus(render_origin)).Plus(camera_transform.translation);
     draw_contact_marker(nullptr, player->position, view, colour, MARKER_CALS);
 }
 

@@ -11,6 +11,7 @@
 #include "crew/craft_readiness.h"
 #include "crew/object_info.h"
 #include "crew/crew_messages.h"
+#include "dynamics/strike.h"
 #include "effects/scenery.h"
 #include "hud/camera.h"
 #include "hud/g2d.h"
@@ -62,6 +63,7 @@ void select_view(int key)
     external_view = 0;
     camera_target = nullptr;
     spectator_region = nullptr;
+    strike_view_left();
 
     // A key before any scenario has no group to choose from.
     if (!player_object) return;

@@ -9,6 +9,7 @@
 #include "terrain/vertex_programs.h"
 
 #include "core/error_log.h"
+#include "core/render_switches.h"
 #include "gfx/gfx_device.h"
 #include "platform/render/render_codes.h"
 #include "platform/render/render_device.h"
@@ -432,7 +433,7 @@ void DetailLayer::DrawTiles(int pass)
 {
     if (!started || !engine || !gfx_device) return;
     const TerrainEngine& e = *engine;
-    if (e.viewer_y - e.ground_height > 1000.0f || !e.ground_detail_mesh) return;
+    if (e.viewer_y - e.ground_height > 1000.0f || !render_switches[SWITCH_PTE_GROUND_DETAIL_MESH]) return;
     GfxDevice& d = *gfx_device;
     RenderDevice* render = d.render();
     if (render) {
@@ -504,7 +505,7 @@ void TerrainEngine::DrawDetail()
 {
     DetailLayer& layer = detail_layer;
     if (!gfx_device || !layer.started || layer.engine != this) return;
-    if (viewer_y - ground_height > 30.0f || !ground_detail_texture) return;
+    if (viewer_y - ground_height > 30.0f || !render_switches[SWITCH_PTE_GROUND_DETAIL_TEXTURE]) return;
     if (viewer_y >= 0.0f && ground_height < 0.0f) return;
     GfxDevice& d = *gfx_device;
     RenderDevice* render = d.render();

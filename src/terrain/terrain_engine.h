@@ -256,8 +256,6 @@ class TerrainEngine {
     std::int32_t rebuilt_cell_x = -200, rebuilt_cell_z = -200; // the viewer's zone cell at the last rebuild
     float mask_uv_table[21][4][4][2] = {};                      // entry, rotation, corner, (u, v)
     TerrainBatchSet terrain_batches;
-    // The ground detail options, copied from the configuration by the frame drawing.
-    std::uint8_t ground_detail_mesh = 1, ground_detail_texture = 1;
 
     // ---- cell grid, textures and craters of the current planet ----
     std::int32_t texture_count = 0;

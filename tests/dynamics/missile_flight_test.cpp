@@ -2,10 +2,16 @@
 #include "combat_fixture.h"
 
 #include "core/game_random.h"
+#include "commands/hud_hot_spots.h"
+#include "commands/hud_layout.h"
+#include "commands/key_commands.h"
+#include "commands/keyboard.h"
+#include "dynamics/destruction.h"
 #include "dynamics/strike.h"
 #include "dynamics/weapon_flight.h"
 #include "hud/camera.h"
 #include "hud/screen_effects.h"
+#include "hud/target_view.h"
 #include "terrain/terrain_engine.h"
 #include "terrain/terrain_height.h"
 
@@ -320,6 +326,37 @@ class Strike : public MissileFlight {
         work_position = Vector3d(m->position.x, m->position.y, height);
         ots_strike_descent(m, ms);
     }
+    // A weapon launched from orbit toward (500, 600) of the surface region, brought to the planet's entry
+    // in the space region: its next guided step takes it in and starts the strike view.
+    DynamicObject* entering(DynamicObject* launched = nullptr)
+    {
+        entry_content_[0].type = 1;
+        Region& space = region(0);
+        space.contents = entry_content_;
+        space.content_count = 1;
+        space.first_content_id = 300;
+        entry_.flags = OBJECT_WORLD;
+        entry_.region = &space;
+        entry_.definition_index = 300;
+        entry_.radius = 100.0f;
+        DynamicObject* m = launched;
+        if (!m) {
+            m = missile(Vector3d(40000, 0, 0), 10.0f);
+            m->mission = MISSION_ENTER_ATMOSPHERE;
+            m->goal_position = Vector3d(500, 600, 0);
+        }
+        m->target = &entry_;
+        m->waypoint_region = &region(2);
+        return m;
+    }
+    void TearDown() override
+    {
+        region(0).contents = nullptr;
+        region(0).content_count = 0;
+        MissileFlight::TearDown();
+    }
+    RegionContent entry_content_[1];
+    WorldObject entry_;
 };
 
 } // namespace
@@ -540,4 +577,141 @@ TEST_F(Strike, TheStrikeCameraStates)
         EXPECT_EQ(chase_angles.pitch, c.want_pitch);
         EXPECT_EQ(chase_angles.yaw, c.want_yaw);
     }
+}
+
+TEST_F(Strike, LeavingTheStrikeViewMidFallStopsItsCameraAndBringsBackTheDebris)
+{
+    // The fragment classes a blast looks up by name.
+    for (int i = 0; i < 7; ++i)
+        class_table.classes[static_cast<size_t>(add_definition(0, 0, 0, "FRAG.3D"))]->name = "FRAG" + std::to_string(i);
+    for (int i = 13; i <= 18; ++i)
+        class_table.classes[static_cast<size_t>(add_definition(0, 0, 0, "ROCK.3D"))]->name =
+            "ASTEROID" + std::to_string(i);
+    def(missile_kind).top_speed = 1500;
+    ground_at(0);
+    ShipRecord& capital = fleet(FLEET_CAPITAL_SHIP);
+    capital.definition = capital.head_definition = &def(craft_kind); // the table grew
+    capital.is_command_craft = 1;
+    player_object = &capital;
+
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+    } cases[] = {
+        {"F1, the cockpit view",
+         [] {
+             push_key(59);
+             key_commands_flight();
+         }},
+        {"F9, the chase view",
+         [] {
+             push_key(67);
+             key_commands_flight();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view_mode = 0;
+        view_sub_mode = CHASE_LOCKED;
+        DynamicObject* m = entering();
+        guided(m);
+        ASSERT_EQ(m->mission, MISSION_OTS_TARGET_LOCK);
+        ASSERT_EQ(strike_camera_state, 1);
+        WorldObject* viewed = nullptr;
+        EXPECT_EQ(camera_place(viewed), &region(2)); // a frame of the strike view
+        EXPECT_EQ(strike_camera_state, 1);
+        // While the strike view runs, a kill leaves no debris.
+        DynamicObject* early = craft("Early", Vector3d(0, 0, 100), 1);
+        EXPECT_EQ(create_blast(early), 0);
+
+        // Mid-fall the player leaves the view; the next frame draws another one.
+        descend(m, 5000);
+        c.leave();
+        camera_place(viewed);
+        EXPECT_NE(view_sub_mode == CHASE_SPECTATOR && view_mode == VIEW_EXTERNAL, true);
+        EXPECT_LT(strike_camera_state, 0);
+        // The camera no longer moves with the strike's region, and the weapon falls at its top speed.
+        const float distance = chase_distance;
+        strike_camera_step(100);
+        EXPECT_EQ(chase_distance, distance);
+        descend(m, 4000, 100);
+        EXPECT_NEAR(m->velocity.Length(), 1500.0 * 0.1, 1e-3);
+
+        // A kill anywhere leaves its debris again.
+        DynamicObject* later = craft("Later", Vector3d(0, 0, 100), 1);
+        EXPECT_GT(create_blast(later), 0);
+        // At the ground the weapon still strikes, and the view stays where the player put it.
+        descend(m, 10);
+        EXPECT_FALSE(m->IsActive());
+        EXPECT_LT(strike_camera_state, 0);
+        vanish_object(early);
+        vanish_object(later);
+    }
+}
+
+TEST_F(Strike, TheStrikeViewLooksAtTheGroundUnderTheWeapon)
+{
+    // The impact point picked on the tactical map lies at sea level, under hills 250 high.
+    ground_at(250);
+    DynamicObject* m = entering();
+    guided(m);
+    ASSERT_EQ(strike_camera_state, 1);
+    descend(m, 10000);
+    EXPECT_FLOAT_EQ(strike_camera_ground_height, 250.0f);
+    WorldObject* viewed = nullptr;
+    camera_place(viewed);
+    EXPECT_EQ(view_origin.Minus(Vector3d(500, 600, 250)).Length(), 0.0);
+    // The eye stays over the ground: at the start it looks level at the point from 45.72 away.
+    EXPECT_GE(view_origin.Minus(camera_offset).z, 250.0 - 1e-6);
+}
+
+TEST_F(Strike, TheTacticalLaunchSendsTheWeaponToThePickedDetonationPoint)
+{
+    // An OTS weapon in the capital ship's weapon slot 2, the ship in space over the planet's region.
+    const int ots_kind = add_definition(0, 0, 0x4000, "OTS_STALLION.3D", 500);
+    def(ots_kind).thrust = 800;
+    def(ots_kind).lifetime_ms = MISSILE_LIFETIME;
+    def(ots_kind).engage_range_high = 300.0f;
+    ShipRecord& capital = fleet(FLEET_CAPITAL_SHIP);
+    capital.definition = capital.head_definition = &def(craft_kind); // the table grew
+    region_remove_object(&region(1), &capital, 0);
+    region_add_object(&region(0), &capital, nullptr);
+    capital.is_command_craft = 1;
+    player_object = &capital;
+    def(craft_kind).tube_count = 1; // one launch tube on its nose
+    def(craft_kind).tube_points = {{Vector3d(10, 0, 0), Vector3d(11, 0, 0)}};
+    gamer->weapon_slot_item[2] = 280;
+    // On the tactical screen the detonation point was picked on the ground; the transporter's set
+    // position lies elsewhere.
+    command_view_region = &region(2);
+    tacops_set_position = Vector3d(-2000, 3000, 40);
+    tacops_ots_point = Vector3d(500, 600, 0);
+    tacops_ots_slot = 2;
+    tacops_ots_state = 2;
+
+    player_missile = nullptr;
+    for (HudHotSpot* s = hud_layout(HUD_LAYOUT_FLEET_VIEW); s->type != HOT_SPOT_END; ++s)
+        if (s->code == 28) hot_spot_click(s);
+    DynamicObject* m = player_missile;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->definition_index, ots_kind);
+    EXPECT_EQ(m->region, &region(0));
+    EXPECT_EQ(m->mission, MISSION_ENTER_ATMOSPHERE);
+    EXPECT_EQ(m->destination_region, region(2).index);
+    EXPECT_EQ(m->goal_position.x, 500.0);
+    EXPECT_EQ(m->goal_position.y, 600.0);
+    EXPECT_EQ(m->goal_position.z, 0.0);
+    EXPECT_EQ(tacops_ots_state, 0);
+    EXPECT_EQ(tacops_ots_slot, -1);
+
+    // At the planet's entry it comes down over that point.
+    set_object_position(m, Vector3d(40000, 0, 0));
+    guided(entering(m));
+    ASSERT_EQ(m->mission, MISSION_OTS_TARGET_LOCK);
+    EXPECT_EQ(m->region, &region(2));
+    EXPECT_NEAR(m->position.x, 500.0, 1.0);
+    EXPECT_NEAR(m->position.y, 600.0, 1e-6);
+    command_view_region = nullptr;
+    player_missile = nullptr;
+    tacops_ots_point = tacops_set_position = Vector3d();
 }

@@ -156,7 +156,8 @@ set_tests_properties(headless_target_view_1024x768 PROPERTIES TIMEOUT 600)
 
 # The gates are told apart by name: beside Tarsis Dock, I (the target page), N (the map's keys) and '.'
 # three times take the Velan Gate (content 3) as the target, and the map's top line names it with its range
-# (the target page reads NO TARGET: the gate's static has no model).
+# (the target page reads NO TARGET: the gate's static has no model); the same keys in orvax-tool
+# scenario's HUD frames print that line's text with the gate's own name.
 add_test(NAME headless_target_gate_640x480
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
     -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
@@ -164,7 +165,7 @@ add_test(NAME headless_target_gate_640x480
     -DREFERENCE=${CMAKE_CURRENT_SOURCE_DIR}/game/reference/target_gate_640x480.png
     -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output -DRESOLUTION=640x480
     ${demo_career} -DKEYS=46,W290,23,W5,49,W5,52,W5,52,W5,52,W30 "-DDUMP_LINES=  target 3 hold"
-    -DFRAME_MS=20 -DSHOT=340 -DFRAMES=345 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_menu_screenshot.cmake)
+    -DFRAME_MS=20 -DSHOT=340 -DFRAMES=345 -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_target_gate.cmake)
 set_tests_properties(headless_target_gate_640x480 PROPERTIES TIMEOUT 600)
 
 # The missile road by keys, from the demo career: a raider 3000 units ahead of the capital ship once the
@@ -492,6 +493,14 @@ add_test(NAME headless_hover_landing
     -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_hover_landing
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_hover_landing.cmake)
 set_tests_properties(headless_hover_landing PROPERTIES TIMEOUT 900)
+
+# The ground-detail options of qxconfig.ini, each off in its own run on the demo planet's landing field
+# with the commander on foot: fewer draws than with both on.
+add_test(NAME headless_ground_detail
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_ground_detail
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_ground_detail.cmake)
+set_tests_properties(headless_ground_detail PROPERTIES TIMEOUT 900)
 
 # A surface start saved with its surface objects, restored and played for 300 frames; '[' (26) raises
 # the information panel's range to the planet map in the front view (F1, 59), which the screenshot

@@ -753,4 +753,56 @@ TEST_F(Cockpit, TheDesignatorsCrosshairShowsItsLockAndName)
     region.objects = nullptr;
 }
 
+TEST_F(Cockpit, TheLandingMarkerStandsOverThePointTheAutopilotLandsOn)
+{
+    ShipRecord* p = MakePlayer(FIGHTER);
+    view_mode = 20; // no caption: the marker's label is the only text
+    screen_centre_x = screen_half_width = 320;
+    screen_centre_y = screen_half_height = 240;
+    const Matrix saved_projection = view_projection;
+    view_projection = Matrix{};
+    view_projection.m[0][0] = view_projection.m[1][1] = 1.0f;
+    // The eye 200 above the region's origin looks along x; the pad lies ahead, below and to the left.
+    camera_transform.SetIdentity();
+    camera_transform.rotation[0][0] = 0.0f; // view rows: second axis, up axis, forward axis
+    camera_transform.rotation[0][1] = 1.0f;
+    camera_transform.rotation[1][1] = 0.0f;
+    camera_transform.rotation[1][2] = 1.0f;
+    camera_transform.rotation[2][2] = 0.0f;
+    camera_transform.rotation[2][0] = 1.0f;
+    camera_transform.translation = Vector3d(0.0, -200.0, 0.0);
+    render_origin = Vector3d();
+    p->position = Vector3d(0.0, 0.0, 200.0);
+    p->landing_point = Vector3d(1000.0, 250.0, 0.0);
+    // As the landing step left it on the way down: the pad at view (250, -200, 1000).
+    const int pad_x = 320 + 80, pad_y = 240 + 48;
+
+    struct Case {
+        const char* what;
+        int action;
+        std::uint8_t autopilot;
+        bool drawn;
+    } cases[] = {
+        {"landing under the autopilot", ACTION_LAND, 1, true},
+        {"landing by hand", ACTION_LAND, 0, false},
+        {"halted under the autopilot", ACTION_HALT, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p->action = static_cast<std::uint8_t>(c.action);
+        p->autopilot_state = c.autopilot;
+        texts.clear();
+        draw_cockpit_view(&region, camera_transform);
+        const auto label =
+            std::find_if(texts.begin(), texts.end(), [](const Text& t) { return t.text.rfind("CALS : ", 0) == 0; });
+        ASSERT_EQ(label != texts.end(), c.drawn);
+        if (!c.drawn) continue;
+        EXPECT_NEAR(label->x, pad_x, 1);
+        EXPECT_NEAR(label->y, pad_y, 1);
+    }
+    view_projection = saved_projection;
+    screen_centre_x = screen_half_width = screen_centre_y = screen_half_height = 0;
+    camera_transform = Transform();
+}
+
 } // namespace

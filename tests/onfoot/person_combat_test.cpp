@@ -8,6 +8,10 @@
 #include "onfoot/person_combat.h"
 #include "onfoot/player_person.h"
 #include "support/fp_gear_fixture.h"
+#include "world/mission_fixture.h"
+#include "world/script_code.h"
+#include "world/script_interpreter.h"
+#include "world/script_signals.h"
 
 #include <gtest/gtest.h>
 
@@ -493,6 +497,42 @@ TEST_F(PersonCombat, TheFuseTicksEverySecondAndDropsTheGrenadeAtZero)
         if (o->definition == &object_definitions.table[static_cast<size_t>(frag_kind)]) dropped = o;
     ASSERT_NE(dropped, nullptr);
     EXPECT_EQ(dropped->lifetime_ms, 500);
+}
+
+TEST_F(PersonCombat, TheScriptsWeaponsActionHoldsAndFreesAPersonsFire)
+{
+    DynamicObject* p = person("Shooter");
+    p->caste = CASTE_INSURGENT;
+    p->script_id = 2050;
+    DynamicObject* t = spawn(person_kind, "Target");
+    t->race = RACE_TERRAN;
+    t->position = t->orientation.translation = Vector3d(40, 0, 1.2);
+    solid(t, 1.0f);
+    p->target = t;
+    gear_of(0).hold(1);
+    p->fp_character->loaded_rounds[1][0] = 5;
+    // The mission's script switches the person's weapons off, then on again.
+    struct Step {
+        const char* line;
+        int rounds_left;
+    } steps[] = {{"weapons 0 2050", 5}, {"weapons 1 2050", 4}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.line);
+        const std::vector<std::uint8_t> bytes =
+            assemble_script(std::string("section 0\non_user 1\n") + s.line + "\nend_section");
+        delete[] p->script;
+        p->script = new std::uint8_t[bytes.size() + 1];
+        std::copy(bytes.begin(), bytes.end(), p->script);
+        p->script[bytes.size()] = SCRIPT_END;
+        p->script_length = static_cast<std::int16_t>(bytes.size());
+        p->script_sections = p->script;
+        p->script_order = nullptr;
+        run_script(p, script_first_trigger(p));
+        engage_point = t->position;
+        p->refire_ms = 0;
+        person_engagement_step(p);
+        EXPECT_EQ(p->fp_character->loaded_rounds[1][0], s.rounds_left);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the fine-grid heights and the passes, on the recording device over hand-made windows.
 #include "terrain/terrain_fixture.h"
 
+#include "core/render_switches.h"
 #include "gfx/gfx_test_device.h"
 #include "platform/image/pixel_format.h"
 #include "platform/render/render_codes.h"
@@ -35,6 +36,7 @@ class TerrainMesh : public GfxDeviceTest {
         engine_.Shutdown();
         gfx_device = nullptr;
         terrain_triangles_drawn = 0;
+        render_switches[SWITCH_PTE_GROUND_DETAIL_MESH] = render_switches[SWITCH_PTE_GROUND_DETAIL_TEXTURE] = 0;
         GfxDeviceTest::TearDown();
     }
 
@@ -428,8 +430,8 @@ TEST_F(TerrainMesh, TheDetailGoesAwayWithHeight)
     };
     for (const Case& c : cases) {
         engine_.viewer_y = c.viewer_y;
-        engine_.ground_detail_mesh = c.mesh;
-        engine_.ground_detail_texture = c.texture;
+        render_switches[SWITCH_PTE_GROUND_DETAIL_MESH] = c.mesh;
+        render_switches[SWITCH_PTE_GROUND_DETAIL_TEXTURE] = c.texture;
         terrain_triangles_drawn = 0;
         detail_layer.DrawTiles(0);
         EXPECT_EQ(terrain_triangles_drawn, c.tiles) << c.viewer_y;
@@ -439,12 +441,12 @@ TEST_F(TerrainMesh, TheDetailGoesAwayWithHeight)
     }
     // The shore pass draws only the shore tiles.
     engine_.viewer_y = 110.0f;
-    engine_.ground_detail_mesh = 1;
+    render_switches[SWITCH_PTE_GROUND_DETAIL_MESH] = 1;
     terrain_triangles_drawn = 0;
     detail_layer.DrawTiles(1);
     EXPECT_EQ(terrain_triangles_drawn, 0u);
     // Above the sea over ground below it: no patch.
-    engine_.ground_detail_texture = 1;
+    render_switches[SWITCH_PTE_GROUND_DETAIL_TEXTURE] = 1;
     engine_.ground_height = -5.0f;
     engine_.viewer_y = 1.0f;
     terrain_triangles_drawn = 0;

@@ -270,6 +270,7 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
         std::copy(std::begin(render_switches), std::end(render_switches), switches);
         render_switches[SWITCH_PTE_OCEAN_DETAIL_MESH] = render_switches[SWITCH_PTE_OCEAN_DETAIL_TEXTURE] = 1;
         render_switches[SWITCH_PTE_CLOUD_PLANE] = 1;
+        render_switches[SWITCH_PTE_GROUND_DETAIL_MESH] = render_switches[SWITCH_PTE_GROUND_DETAIL_TEXTURE] = 1;
         render_switches[SWITCH_PTE_NO_CLOUD_SHADER] = render_switches[SWITCH_PTE_NO_OCEAN_SHADER] = 0;
         terrain_engine = &e;
         // Each picture starts as a fresh game would: no colours picked, no water drift, no backdrop.
@@ -286,7 +287,6 @@ bool render_terrain(const RenderTerrainOptions& o, RenderTerrainResult& result, 
         e.terrain_resource_set = resource_handles[2];
         e.Init();
         e.window_radius = o.radius;
-        e.ground_detail_mesh = e.ground_detail_texture = 1;
         if (!e.LoadPlanet(o.planet.c_str(), 1)) {
             error = "no planet " + o.planet;
             ok = false;
