@@ -2,6 +2,9 @@
 // the ring of eight 192-vertex chunks and the buffers around a device reset.
 #include "effect_fixture.h"
 
+#include "effects/quad_chunks.h"
+
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -48,9 +51,8 @@ TEST_F(EffectListTest, QuadsGoThroughTheRingInChunksOf48)
     rec().ClearLog();
     Frame(1000);
     // 49 quads: 48 then 1, each chunk in the next 192-vertex slot, the first discarding.
-    std::vector<std::string> expected = {
-        "LockVertexBuffer(#" , "DrawIndexedPrimitive(4, 0, 0, 192, 0, 96)",
-        "LockVertexBuffer(#", "DrawIndexedPrimitive(4, 192, 0, 4, 0, 2)"};
+    std::vector<std::string> expected = {"LockVertexBuffer(#", "DrawIndexedPrimitive(4, 0, 0, 192, 0, 96)",
+                                         "LockVertexBuffer(#", "DrawIndexedPrimitive(4, 192, 0, 4, 0, 2)"};
     std::vector<std::string> got = lock_flags_and_draws(rec());
     ASSERT_EQ(got.size(), 4u);
     EXPECT_NE(got[0].find(", 0, 4608, 0x2000)"), std::string::npos) << got[0];
@@ -67,6 +69,49 @@ TEST_F(EffectListTest, QuadsGoThroughTheRingInChunksOf48)
     got = lock_flags_and_draws(rec());
     ASSERT_EQ(got.size(), 4u);
     EXPECT_NE(got[0].find(", 0, 4608, 0x2000)"), std::string::npos) << got[0];
+}
+
+// Quads that each cover the whole view (the eye inside a cloud of particles): a software rasterizer draws
+// the first twelve of one chunked draw and leaves out the rest, a graphics card draws them all; quads that
+// leave a corner of the view open are always drawn.
+TEST_F(EffectListTest, ASoftwareRasterizerDrawsTwelveQuadsOverTheWholeViewAtMost)
+{
+    live_plain(1, -1, 0);
+    Frame(1000); // makes the list's buffers
+    const Matrix identity;
+    device->SetMWM(identity);
+    device->SetWVM(identity);
+    device->SetPM(identity); // so that the corners below are in clip space with w 1
+    struct Layers {
+        std::uint32_t colour(std::size_t) const { return 0xffffffffu; }
+        void write(std::size_t i, std::uint32_t colour, EffectVertex* v) const
+        {
+            // Quads 0..19 cover the view; 20..29 leave its right edge open.
+            const float right = i < 20 ? 2.0f : 0.5f;
+            const float corners[4][2] = {{-2.0f, -2.0f}, {right, -2.0f}, {right, 2.0f}, {-2.0f, 2.0f}};
+            for (int k = 0; k < 4; ++k) v[k] = EffectVertex{corners[k][0], corners[k][1], 0.5f, colour, 0, 0};
+        }
+    };
+    struct Case {
+        const char* description;
+        int quads;
+    };
+    for (const Case& c :
+         {Case{"OpenGL 4.5: llvmpipe (LLVM 15.0.6, 256 bits)", 12 + 10}, Case{"OpenGL 4.6: a card", 30}}) {
+        rec().SetDescription(c.description);
+        rec().ClearLog();
+        draw_quad_chunks(effect_list, 30, Layers{});
+        int drawn = 0;
+        for (const std::string& l : lines("DrawIndexedPrimitive(")) {
+            unsigned base = 0, min = 0, vertices = 0, start = 0, triangles = 0;
+            ASSERT_EQ(std::sscanf(l.c_str(), "DrawIndexedPrimitive(4, %u, %u, %u, %u, %u)", &base, &min, &vertices,
+                                  &start, &triangles),
+                      5)
+                << l;
+            drawn += int(vertices / 4);
+        }
+        EXPECT_EQ(drawn, c.quads) << c.description;
+    }
 }
 
 TEST_F(EffectListTest, QuadsOfDeadParticlesAndColourZeroAreNotDrawn)
