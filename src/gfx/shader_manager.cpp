@@ -13,6 +13,7 @@
 #include "platform/image/pixel_format.h"
 #include "platform/render/program_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -293,8 +294,8 @@ void ShaderManager::ApplyTextureFiltering(int sampler)
     std::uint32_t max = d->GetCaps().max_anisotropy;
     if (filter_mode == 0)
         d->SetSamplerState(s, kSampMaxAnisotropy, 1);
-    else if (filter_mode == 1)
-        d->SetSamplerState(s, kSampMaxAnisotropy, max >> 1);
+    else if (filter_mode == 1) // half the maximum, and at least one sample (a device without anisotropy)
+        d->SetSamplerState(s, kSampMaxAnisotropy, std::max<std::uint32_t>(max >> 1, 1));
     else if (filter_mode == 2)
         d->SetSamplerState(s, kSampMaxAnisotropy, max);
 }

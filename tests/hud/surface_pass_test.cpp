@@ -195,7 +195,7 @@ TEST_F(SurfacePass, TheEngineSamplesStageZeroWithThePlayersFiltersAndASoftwareRa
 {
     // The device's most anisotropy is 16: the settings' modes ask for 1, 8 and 16. A graphics card samples
     // the ground with them; a software rasterizer, named by the renderer in the device's description,
-    // samples it at 1.
+    // reports a maximum of 1, so that every mode samples at 1.
     struct Case {
         const char* renderer;
         int mode;

@@ -378,13 +378,8 @@ bool GlRenderDevice::Init(SDL_Window* window, const PresentParams& params, std::
         caps_.max_anisotropy = 1;
         caps_.raster_caps &= ~kRasterCapsAnisotropy;
     }
-    description_ = std::string("OpenGL ") + reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ": " +
-                   reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
-    // A software rasterizer reports no anisotropy: every anisotropic sample costs it many texel reads on the
-    // CPU, and surfaces seen edge-on (a hull close up, the ground from a man's eye) froze the game for
-    // seconds. The texture-filtering setting then gives plain trilinear filtering everywhere; a graphics
-    // card keeps its own maximum.
-    if (render_is_software_rasterizer(*this)) caps_.max_anisotropy = 1;
+    Describe(std::string("OpenGL ") + reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) + ": " +
+             reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)));
 
     gl.GenFramebuffers(1, &draw_fbo_);
     gl.GenFramebuffers(1, &read_fbo_);

@@ -25,8 +25,9 @@ class RecordingDevice : public RenderDeviceCore {
     }
     // With the text log off (benchmarks) no line is kept; the calls act as before.
     void SetLogging(bool on) { logging_ = on; }
-    // The description it answers, "recording device" until set: a test gives it a renderer's name.
-    void SetDescription(std::string text) { description_ = std::move(text); }
+    // The description it answers, "recording device" until set: a test gives it a renderer's name (a
+    // software rasterizer's holds the maximum anisotropy at 1, as on the GL device).
+    void SetDescription(std::string text) { Describe(std::move(text)); }
     // Lines starting with `prefix` (for example "Draw").
     std::vector<std::string> LogLines(const std::string& prefix) const;
     // Each buffer range that went to the GPU side (unlocks, resets), oldest first.

@@ -1605,3 +1605,9 @@ void RenderDeviceCore::SetGammaRamp(const GammaRamp& ramp)
     gamma_ = ramp;
     BackendGamma();
 }
+
+void RenderDeviceCore::Describe(std::string text)
+{
+    description_ = std::move(text);
+    if (render_is_software_rasterizer(*this)) caps_.max_anisotropy = 1;
+}

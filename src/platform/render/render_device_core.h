@@ -337,6 +337,11 @@ class RenderDeviceCore : public RenderDevice {
     const std::string& FirstRefusedDraw() const { return first_refused_draw_; }
 
   protected:
+    // Sets the description the device answers. A software rasterizer reports no anisotropy: every
+    // anisotropic sample costs it many texel reads on the CPU, and surfaces seen edge-on (a hull close up,
+    // the ground from a man's eye) froze the game for seconds. The texture-filtering setting then gives
+    // plain trilinear filtering everywhere; a graphics card keeps its own maximum.
+    void Describe(std::string text);
     // Sets up the back buffer and depth buffer for `params`; backends call it from their
     // constructors once they are ready (it calls the hooks below).
     RenderResult InitDevice(const PresentParams& params);
