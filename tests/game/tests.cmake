@@ -729,6 +729,13 @@ add_test(NAME headless_instant_action_played
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_played
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_played.cmake)
 set_tests_properties(headless_instant_action_played PROPERTIES TIMEOUT 900)
+# The same fight won by hand: K, Ctrl+F and Ctrl+A take the interceptor after the nearest raider, and
+# volleys of Enter destroy it before the interceptor is lost.
+add_test(NAME headless_instant_action_kill
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_kill -DFRAMES=1300
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_kill.cmake)
+set_tests_properties(headless_instant_action_kill PROPERTIES TIMEOUT 900)
 # The interceptor's guns in the instant action: once the launch camera is over, Backspace arms them and
 # Enter fires one volley. In the frame the rounds leave, the cockpit's front view shows them as two
 # streaks running in from the wing guns toward the middle of the view, and the chase view (F9) shows

@@ -1,0 +1,43 @@
+# The instant action won by hand: I at the start menu, a click on the IA01 row and one on ACCEPT, the
+# launch camera, Backspace to arm the guns. Fifteen seconds later, with the raiders still far off, K
+# takes the nearest hostile, Ctrl+F makes it the interceptor's own target and Ctrl+A turns the craft after
+# it; then Enter is pressed every other frame. Before the interceptor is lost the guns hit a raider and
+# destroy it, and the game is still in flight, with the other two raiders left to fight.
+# Variables: ORVAX, GAME_DIR, WORK_DIR.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+set(log ${WORK_DIR}/debug.log)
+set(dump ${WORK_DIR}/world.txt)
+# 50 ms a frame: the launch camera's 5.5 s are 110 frames; 300 frames of waiting are 15 s.
+string(REPEAT "28,W1," 500 fire)
+set(ENV{ORVAX_TEST_KEYS} "23,W10,L100:85,W10,L90:440,W140,14,W3,W300,37,W2,433,W2,430,W2,${fire}0")
+set(ENV{ORVAX_TEST_FRAMES} ${FRAMES})
+set(ENV{ORVAX_TEST_FRAME_MS} 50)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${log})
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${dump})
+run_orvax_game(${WORK_DIR})
+file(READ ${log} log_text)
+string(FIND "${log_text}" "Gammulan raider destroyed by FC-1" kill)
+if(kill EQUAL -1)
+  string(REGEX MATCHALL "[^\n]*hit on [^\n]*" hits "${log_text}")
+  message(FATAL_ERROR "no raider was destroyed by the interceptor's guns; the hits:\n${hits}")
+endif()
+string(FIND "${log_text}" "FC-1 destroyed" lost)
+if(NOT lost EQUAL -1 AND lost LESS kill)
+  message(FATAL_ERROR "the interceptor was lost before it destroyed a raider:\n${log_text}")
+endif()
+if(log_text MATCHES "Initializing frontend with 17")
+  message(FATAL_ERROR "the instant action ended before the run did:\n${log_text}")
+endif()
+file(READ ${dump} world)
+if(NOT world MATCHES "\nregion 7 EARTHZ\n(  [^\n]*\n)*  object [0-9]+ \"FC\" model ICMK2\\.3D [^\n]* life -128 ")
+  message(FATAL_ERROR "the interceptor does not fly in EARTHZ at the end:\n${world}")
+endif()
+string(REGEX MATCHALL "\n  object 205[012] \"Gammulan raider\" [^\n]* life -128 " alive "${world}")
+list(LENGTH alive alive_count)
+if(NOT alive_count EQUAL 2)
+  message(FATAL_ERROR "two raiders are not left to fight at the end:\n${world}")
+endif()
+message(STATUS "a raider fell to the interceptor's guns")
