@@ -5,6 +5,7 @@
 
 #include "commands/diagnostics.h"
 
+#include "flight/craft_movement.h"
 #include "flight/flight_fixture.h"
 #include "crew/gamer.h"
 #include "data/language_texts.h"
@@ -13,6 +14,7 @@
 #include "world/region_lists.h"
 #include "world/waypoints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -242,6 +244,62 @@ TEST_F(Tactical, ClosingSpeedOnAMovingTarget)
     EXPECT_EQ(steer_point.x, -2000.0);
     EXPECT_EQ(o->thrust, 77.0f);
     EXPECT_EQ(o->status_flags & 0x10, 0x10);
+}
+
+// A pursuer flown frame by frame, the tactical step and the movement as the per-object update runs them,
+// turned away from its target: it comes round until the target stands on its nose, speeds up toward its
+// thrust figure while the target is far (the figure the speed keys' 100 % give) and never flies faster,
+// even after a target that runs away faster than it can fly.
+TEST_F(Tactical, ATurnedPursuerBringsItsTargetToTheNoseWithinItsThrust)
+{
+    struct Case {
+        const char* what;
+        Vector3d target_at, target_velocity;
+    } cases[] = {
+        {"holding, on the left", Vector3d(0, 12000, 0), Vector3d()},
+        {"holding, behind and above", Vector3d(-9000, 0, 6000), Vector3d()},
+        {"running away on the left, faster than the thrust", Vector3d(0, 6000, 0), Vector3d(0, 3000, 0)},
+        {"running away ahead, faster than the thrust", Vector3d(3000, 0, 0), Vector3d(3000, 0, 0)},
+    };
+    // A gun whose rounds fly at 5000: the lead point of the pursuit.
+    std::vector<ObjectDefinition> table(2);
+    table[1].max_speed = 5000;
+    std::swap(object_definitions.table, table);
+    ObjectDefinition armed = fighter;
+    armed.gun_count = 1;
+    for (const Case& c : cases) {
+        DynamicObject* o = Make(&armed);
+        o->gun_points = new GunPoint[1];
+        o->gun_points[0].definition_index = 1;
+        DynamicObject* t = Make(&fighter, c.target_at);
+        t->velocity = c.target_velocity;
+        o->velocity = Vector3d(300, 0, 0);
+        o->action = ACTION_PURSUE;
+        o->target = o->goal = t;
+        double nearest_angle = 180.0, fastest = 0.0;
+        for (int frame = 0; frame < 1500 && o->action == ACTION_PURSUE; ++frame) {
+            // The movement applies the last step's change of speed, then the tactical step sets the next;
+            // a change it did not set is not applied again.
+            own_position = o->position;
+            o->frame_start_position = o->position;
+            t->frame_start_position = t->position;
+            move_craft(o, 20);
+            tactical_flight(o, 20);
+            if (o->status_flags & 0x10) o->thrust = 0.0f;
+            o->position = o->orientation.translation = own_position;
+            if (o->orientation.changed) o->orientation.Orthonormalize();
+            t->position = t->position.Plus(t->velocity.Times(0.02));
+            t->orientation.translation = t->position;
+            const Vector3d to_target = t->position.Minus(o->position).Normalized();
+            const double angle = std::acos(std::clamp(to_target.Dot(Column(o, 0)), -1.0, 1.0)) * 180.0 / M_PI;
+            if (frame > 50) nearest_angle = std::min(nearest_angle, angle);
+            fastest = std::max(fastest, o->velocity.Length());
+        }
+        EXPECT_LT(nearest_angle, 0.5) << c.what;
+        EXPECT_LE(fastest, 2400.0 + 0.5) << c.what;
+        EXPECT_GE(fastest, 0.95 * 2400) << c.what; // far out it flies at its thrust
+    }
+    std::swap(object_definitions.table, table);
 }
 
 TEST_F(Tactical, HaltsAndTheMissionsThatCollide)
