@@ -16,6 +16,7 @@ orvax_test_suite(effects
   effects/effect_reference_test.cpp
   effects/sky_palette_test.cpp
   effects/skybox_test.cpp
+  effects/sky_seam_test.cpp
   effects/lens_flares_test.cpp
   effects/debris_clusters_test.cpp
   effects/explosion_emitter_test.cpp

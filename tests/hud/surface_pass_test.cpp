@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -191,54 +193,67 @@ TEST_F(SurfacePass, TheLayersComeInTheOrderOfWhereTheViewerIs)
     }
 }
 
-TEST_F(SurfacePass, TheEngineSamplesStageZeroWithThePlayersFiltersAndASoftwareRasterizerWithoutItsAnisotropy)
+// The device's most anisotropy is 16: the settings' modes ask for 1, 8 and 16. A graphics card samples the
+// ground with them; a software rasterizer, named by the renderer in the device's description, reports a
+// maximum of 1, so that every mode samples at 1. Each row is a test of its own on a device of its own,
+// described once, as the game describes its device: no row leans on what a row before it left in the caps.
+struct FilterCase {
+    const char* renderer;
+    int mode;
+    std::uint32_t filter, anisotropy;
+};
+const char* const card = "OpenGL 4.6.0 NVIDIA 535.54.03: NVIDIA GeForce RTX 3060/PCIe/SSE2";
+const char* const amd = "OpenGL 4.6 (Core Profile) Mesa 23.2.1: AMD Radeon RX 6600 (navi23, LLVM 15.0.7)";
+const char* const llvmpipe = "OpenGL 4.5 (Core Profile) Mesa 22.3.6: llvmpipe (LLVM 15.0.6, 256 bits)";
+const FilterCase filter_cases[] = {
+    {llvmpipe, 0, kFilterLinear, 1},
+    {llvmpipe, 1, kFilterAnisotropic, 1},
+    {llvmpipe, 2, kFilterAnisotropic, 1},
+    {"OpenGL 3.3 (Core Profile) Mesa 20.3.5: softpipe", 1, kFilterAnisotropic, 1},
+    {"OpenGL 4.1: Google SwiftShader", 2, kFilterAnisotropic, 1},
+    {card, 0, kFilterLinear, 1},
+    {card, 1, kFilterAnisotropic, 8},
+    {card, 2, kFilterAnisotropic, 16},
+    {amd, 1, kFilterAnisotropic, 8},
+};
+
+class SurfacePassFiltering : public SurfacePass, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(SurfacePassFiltering, TheEngineSamplesStageZeroWithThePlayersFiltersAndASoftwareRasterizerWithoutItsAnisotropy)
 {
-    // The device's most anisotropy is 16: the settings' modes ask for 1, 8 and 16. A graphics card samples
-    // the ground with them; a software rasterizer, named by the renderer in the device's description,
-    // reports a maximum of 1, so that every mode samples at 1.
-    struct Case {
-        const char* renderer;
-        int mode;
-        std::uint32_t filter, anisotropy;
-    };
-    const char* const card = "OpenGL 4.6.0 NVIDIA 535.54.03: NVIDIA GeForce RTX 3060/PCIe/SSE2";
-    const char* const amd = "OpenGL 4.6 (Core Profile) Mesa 23.2.1: AMD Radeon RX 6600 (navi23, LLVM 15.0.7)";
-    const char* const llvmpipe = "OpenGL 4.5 (Core Profile) Mesa 22.3.6: llvmpipe (LLVM 15.0.6, 256 bits)";
-    const Case cases[] = {
-        {card, 0, kFilterLinear, 1},
-        {card, 1, kFilterAnisotropic, 8},
-        {card, 2, kFilterAnisotropic, 16},
-        {amd, 1, kFilterAnisotropic, 8},
-        {llvmpipe, 0, kFilterLinear, 1},
-        {llvmpipe, 1, kFilterAnisotropic, 1},
-        {llvmpipe, 2, kFilterAnisotropic, 1},
-        {"OpenGL 3.3 (Core Profile) Mesa 20.3.5: softpipe", 1, kFilterAnisotropic, 1},
-        {"OpenGL 4.1: Google SwiftShader", 2, kFilterAnisotropic, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.renderer) + " mode " + std::to_string(c.mode));
-        rec().SetDescription(c.renderer);
-        Start("type TEMPERATE");
-        viewer_height = 1.0f;
-        ShaderManager::Instance()->SetTextureFiltering(c.mode);
-        // What a font or a tiled image leaves behind: point sampling without mip levels.
-        for (std::uint32_t stage : {0u, 1u}) {
-            rec().SetSamplerState(stage, kSampMinFilter, kFilterPoint);
-            rec().SetSamplerState(stage, kSampMagFilter, kFilterPoint);
-            rec().SetSamplerState(stage, kSampMipFilter, kFilterNone);
-            rec().SetSamplerState(stage, kSampMaxAnisotropy, 3);
-        }
-        filters_at.clear();
-        draw_planet_surface(&region, camera_transform);
-        const StageFilters expected = {c.filter,      c.filter,      kFilterLinear, c.anisotropy,
-                                       kFilterLinear, kFilterLinear, kFilterLinear, 1};
-        for (const char* at : {"DrawSkyDome", "DrawTerrain 1", "DrawGrass"}) {
-            ASSERT_TRUE(filters_at.count(at)) << at;
-            EXPECT_EQ(filters_at[at], expected) << at;
-        }
-        pte_free();
+    const FilterCase& c = GetParam();
+    SCOPED_TRACE(std::string(c.renderer) + " mode " + std::to_string(c.mode));
+    rec().SetDescription(c.renderer);
+    Start("type TEMPERATE");
+    viewer_height = 1.0f;
+    ShaderManager::Instance()->SetTextureFiltering(c.mode);
+    // What a font or a tiled image leaves behind: point sampling without mip levels.
+    for (std::uint32_t stage : {0u, 1u}) {
+        rec().SetSamplerState(stage, kSampMinFilter, kFilterPoint);
+        rec().SetSamplerState(stage, kSampMagFilter, kFilterPoint);
+        rec().SetSamplerState(stage, kSampMipFilter, kFilterNone);
+        rec().SetSamplerState(stage, kSampMaxAnisotropy, 3);
     }
+    filters_at.clear();
+    draw_planet_surface(&region, camera_transform);
+    const StageFilters expected = {c.filter,      c.filter,      kFilterLinear, c.anisotropy,
+                                   kFilterLinear, kFilterLinear, kFilterLinear, 1};
+    for (const char* at : {"DrawSkyDome", "DrawTerrain 1", "DrawGrass"}) {
+        ASSERT_TRUE(filters_at.count(at)) << at;
+        EXPECT_EQ(filters_at[at], expected) << at;
+    }
+    pte_free();
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SurfacePassFiltering, ::testing::ValuesIn(filter_cases),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) {
+                             // The renderer after the version, up to its details: "llvmpipe", "AMDRadeonRX6600".
+                             std::string name;
+                             const char* at = std::strstr(info.param.renderer, ": ");
+                             for (at = at ? at + 2 : info.param.renderer; *at && *at != '(' && *at != '/'; ++at)
+                                 if (std::isalnum(static_cast<unsigned char>(*at))) name += *at;
+                             return std::to_string(info.index) + "_" + name + "_mode" + std::to_string(info.param.mode);
+                         });
 
 TEST_F(SurfacePass, NoPlanetNoDrawingAndNoStateTouched)
 {
