@@ -3,7 +3,8 @@
 # Miscon's demo scenario and ACCEPT), waits out the launch camera and presses F9 until the outside view is
 # on its Tactical view of the capital ship; the run's end closes the window, which saves the career. The
 # second run types C: the game opens on the outside view's Locked view (a save puts the outside view back
-# on its Locked view), of the capital ship, and stays on it.
+# on its Locked view), of the capital ship, and stays on it. A game closed in the cockpit's front view
+# (F1) continues there.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -52,10 +53,6 @@ set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/second.log)
 set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/second_start.txt)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/second_end.txt)
 run_orvax_game(${dir})
-foreach(name ORVAX_TEST_KEYS ORVAX_TEST_FRAMES ORVAX_TEST_FRAME_MS ORVAX_TEST_DEBUG_LOG ORVAX_TEST_START_DUMP
-        ORVAX_TEST_WORLD_DUMP)
-  unset(ENV{${name}})
-endforeach()
 file(READ ${WORK_DIR}/second.log log)
 if(NOT log MATCHES "Loaded [^\n]*player.sav")
   message(FATAL_ERROR "C did not continue the saved game:\n${log}")
@@ -66,4 +63,30 @@ foreach(side start end)
     message(FATAL_ERROR "the continued game (${side}) is not on the Locked view of ${ship}: ${continued}")
   endif()
 endforeach()
-message(STATUS "the career closed on the Tactical view of ${ship} continued on its Locked view")
+
+# The third game: C and F1, the cockpit's front view; closed there, the fourth game's C opens on it.
+set(ENV{ORVAX_TEST_KEYS} "46,W20,59,W20")
+set(ENV{ORVAX_TEST_FRAMES} 50)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/third.log)
+set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/third_start.txt)
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/third_end.txt)
+run_orvax_game(${dir})
+set(ENV{ORVAX_TEST_KEYS} "46,W20")
+set(ENV{ORVAX_TEST_FRAMES} 30)
+set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/fourth.log)
+set(ENV{ORVAX_TEST_START_DUMP} ${WORK_DIR}/fourth_start.txt)
+set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/fourth_end.txt)
+run_orvax_game(${dir})
+foreach(name ORVAX_TEST_KEYS ORVAX_TEST_FRAMES ORVAX_TEST_FRAME_MS ORVAX_TEST_DEBUG_LOG ORVAX_TEST_START_DUMP
+        ORVAX_TEST_WORLD_DUMP)
+  unset(ENV{${name}})
+endforeach()
+foreach(side third_end fourth_start fourth_end)
+  dump_view(${WORK_DIR}/${side}.txt cockpit)
+  # (The outside view's sub-mode means nothing in the cockpit.)
+  if(NOT cockpit MATCHES "^player ${ship} camera - view 0 [0-9]+$")
+    message(FATAL_ERROR "the game closed in the cockpit is not on its front view (${side}): ${cockpit}")
+  endif()
+endforeach()
+message(STATUS "the career closed on the Tactical view of ${ship} continued on its Locked view, and closed in the "
+  "cockpit in the cockpit")
