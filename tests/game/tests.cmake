@@ -1101,7 +1101,7 @@ set_tests_properties(headless_pause_view PROPERTIES TIMEOUT 600)
 
 # The play runs: the game in a window of an X server of its own, played with real X input through the play
 # harness (tests/support/play_window.sh), for the roads whose input path the hooks above go round.
-foreach(play screen_key_tap free_look)
+foreach(play screen_key_tap free_look continue_view)
   add_test(NAME play_${play}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_${play}
