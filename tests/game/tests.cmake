@@ -1108,7 +1108,7 @@ set_tests_properties(headless_pause_view PROPERTIES TIMEOUT 600)
 
 # The play runs: the game in a window of an X server of its own, played with real X input through the play
 # harness (tests/support/play_window.sh), for the roads whose input path the hooks above go round.
-foreach(play screen_key_tap free_look)
+foreach(play screen_key_tap free_look continue_view)
   add_test(NAME play_${play}
     COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
       -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_${play}
@@ -1125,3 +1125,18 @@ add_test(NAME play_restore_labels
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_restore_labels.cmake)
 set_tests_properties(play_restore_labels PROPERTIES TIMEOUT 600)
 
+
+# A career closed on the outside view's Tactical view of its ship continues with C on the Locked view of
+# that ship.
+add_test(NAME headless_continue_view
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_continue_view
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_continue_view.cmake)
+set_tests_properties(headless_continue_view PROPERTIES TIMEOUT 600)
+
+# A new career's first minutes at GALCOMHQ in EARTHZ: the craft of TARSISZ speak to nobody there.
+add_test(NAME headless_career_broadcasts
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DGAME_DIR=${PROJECT_BINARY_DIR}/game -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_career_broadcasts
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_career_broadcasts.cmake)
+set_tests_properties(headless_career_broadcasts PROPERTIES TIMEOUT 600)
