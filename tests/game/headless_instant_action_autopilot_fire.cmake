@@ -5,8 +5,9 @@
 # its own target with its weapons ready (a fighter's are from the start), the autopilot engages it: the
 # interceptor's rounds fly (the world dumps show shots whose launcher is the interceptor) and the raider
 # takes hits from FC-1. The interceptor has no missile tube, so Space launches nothing, and its two missiles
-# stay in their slots with the designation on the first.
-# Variables: ORVAX, GAME_DIR, WORK_DIR, FRAMES.
+# stay in their slots with the designation on the first. A second run switches the autopilot off again
+# (Ctrl+A) some 13 s after it was switched on, about when the first volley leaves: from then on, with the
+# raiders still there, no round of the interceptor flies.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
@@ -55,3 +56,25 @@ if(NOT world MATCHES "\nplayer slot 1 \"FC\"[^\n]*\n[^\n]*\n  designations 0:")
   message(FATAL_ERROR "the designation is no longer on the interceptor's first missile:\n${world}")
 endif()
 message(STATUS "${hit_count} hits of the autopilot's volleys; the missiles still aboard")
+
+# The autopilot off again: the frames count as above, Ctrl+A at about frame 745.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
+file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
+set(ENV{ORVAX_TEST_KEYS} "23,W10,L100:85,W10,L90:440,W140,14,W3,W300,37,W2,433,W2,430,W265,430,W2,0")
+run_orvax_game(${WORK_DIR})
+file(READ ${dump} world)
+if(NOT world MATCHES " autopilot 0x00 ")
+  message(FATAL_ERROR "the autopilot is still on:\n${world}")
+endif()
+# Rounds keep their launcher for 3 s (60 frames): from frame 840 on none of the interceptor's is in flight.
+foreach(frame RANGE 840 ${FRAMES} 10)
+  file(READ ${WORK_DIR}/at${frame}.txt world)
+  if(world MATCHES "\n    shot [^\n]* launcher \"FC\"\n")
+    message(FATAL_ERROR "the interceptor's guns fired at frame ${frame} with the autopilot off:\n${world}")
+  endif()
+  if(NOT world MATCHES "\n  object 205[012] \"Gammulan raider\" [^\n]* life -128 ")
+    message(FATAL_ERROR "no raider is left at frame ${frame}:\n${world}")
+  endif()
+endforeach()
+message(STATUS "the guns quiet with the autopilot off")
