@@ -4,8 +4,10 @@
 # target and Ctrl+A sends it after it; then Space is pressed every 31 frames and Enter never. Flying after
 # its own target with its weapons ready (a fighter's are from the start), the autopilot engages it: the
 # interceptor's rounds fly (the world dumps show shots whose launcher is the interceptor) and the raider
-# takes hits from FC-1. The interceptor has no missile tube, so Space launches nothing, and its two missiles
-# stay in their slots with the designation on the first. A second run switches the autopilot off again
+# takes hits from FC-1. Space launches the interceptor's two Analog missiles from its tube, one a press
+# (without a target while the designation only tracks the raider out of their reach); then its launchers
+# are spent, the designation has no weapon left (the read-out says NO WEAPONS) and further presses
+# launch nothing, while the guns fire on. A second run switches the autopilot off again
 # (Ctrl+A) some 13 s after it was switched on, about when the first volley leaves: from then on, with the
 # raiders still there, no round of the interceptor flies.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run_game.cmake)
@@ -48,14 +50,18 @@ endforeach()
 if(NOT fired)
   message(FATAL_ERROR "no world dump shows a round of the interceptor's guns in flight")
 endif()
-if(log_text MATCHES "launched from FC-1")
-  message(FATAL_ERROR "something left the interceptor, which has no missile tube:\n${log_text}")
+string(REGEX MATCHALL "[^\n]*launched from FC-1[^\n]*\n" launched "${log_text}")
+list(LENGTH launched launched_count)
+string(REGEX MATCHALL "TER/MIL Analog missile launched from FC-1[^\n]*\n" analogs "${log_text}")
+list(LENGTH analogs analog_count)
+if(NOT launched_count EQUAL 2 OR NOT analog_count EQUAL 2)
+  message(FATAL_ERROR "Space did not launch the interceptor's two Analogs, one a press:\n${launched}")
 endif()
 file(READ ${dump} world)
-if(NOT world MATCHES "\nplayer slot 1 \"FC\"[^\n]*\n[^\n]*\n  designations 0:")
-  message(FATAL_ERROR "the designation is no longer on the interceptor's first missile:\n${world}")
+if(NOT world MATCHES "\nplayer slot 1 \"FC\"[^\n]*\n[^\n]*\n  designations -1:")
+  message(FATAL_ERROR "the designation still has a weapon with both missiles gone:\n${world}")
 endif()
-message(STATUS "${hit_count} hits of the autopilot's volleys; the missiles still aboard")
+message(STATUS "${hit_count} hits of the autopilot's volleys; both missiles launched by Space")
 
 # The autopilot off again: the frames count as above, Ctrl+A at about frame 745.
 file(REMOVE_RECURSE ${WORK_DIR})

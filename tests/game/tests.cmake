@@ -737,7 +737,7 @@ add_test(NAME headless_instant_action_kill
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_kill.cmake)
 set_tests_properties(headless_instant_action_kill PROPERTIES TIMEOUT 900)
 # The same fight with no Enter: the autopilot, after the craft's own target, fires the guns; Space
-# launches nothing from the interceptor, which has no missile tube, and its missiles stay aboard.
+# launches the interceptor's two missiles, and with the autopilot off again its guns are quiet.
 add_test(NAME headless_instant_action_autopilot_fire
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_autopilot_fire -DFRAMES=1300
