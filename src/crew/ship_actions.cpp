@@ -123,17 +123,20 @@ WorldObject* fire_designated_weapon(ShipRecord* ship)
     // The type the slot held when it fired: a slot the stores cannot refill is empty afterwards, and the
     // designation goes on with the next slot of that type, not with an empty one.
     const int fired_item = loadout_slot_class(ship, main->weapon_index);
-    refill_fired_slot(ship, 0);
     MovingObject* launched = nullptr;
     if (kind == 4) {
         WorldObject* target = main->state == 2 ? ship->target : nullptr;
         launched = ship_launch(ship->region, LAUNCH_MISSILE, 0, target, ship, weapon_class, nullptr, 1.0f, -1);
-        if (ship == player_object) select_weapon_by_type(fired_item);
     } else {
         const char* model = weapon_class > 0 && weapon_class < static_cast<int>(object_definitions.names.size())
                                 ? object_definitions.names[static_cast<std::size_t>(weapon_class)].model_file.c_str()
                                 : "";
         launched = ship_launch(ship->region, LAUNCH_BEHIND, 0, nullptr, ship, 0, model, 1.0f, -1);
+    }
+    // Only what left spends its slot: a craft without a tube for it (nothing leaves) keeps the weapon.
+    if (launched) {
+        refill_fired_slot(ship, 0);
+        if (kind == 4 && ship == player_object) select_weapon_by_type(fired_item);
     }
     if (static_cast<std::int8_t>(main->weapon_index) < 0) cycle_weapon(0);
     // A refused launch fired nothing: no slot table to rebuild and nothing to announce.
@@ -290,10 +293,10 @@ void launch_mtd_missiles()
         const int kind = weapon_slot_kind(ship, i);
         const int weapon_class = weapon_class_by_item(craft_weapon_slot_class(ship, i));
         if (weapon_class == NO_ITEM_CLASS) continue;
-        refill_fired_slot(ship, i);
-        // Designation i is hard point i, which launches from tube i.
+        // Designation i is hard point i, which launches from tube i; only a missile that left spends its slot.
         MovingObject* missile =
             ship_launch(ship->region, LAUNCH_MISSILE, i, designation.target, ship, weapon_class, nullptr, 1.0f, -1);
+        if (missile) refill_fired_slot(ship, i);
         if (missile && kind == 4) {
             build_craft_weapon_slots(ship);
             sound_play("MISSILE_LAUNCH1.WAV", nullptr, missile, 0.0f, 1.0f, 0.0f);

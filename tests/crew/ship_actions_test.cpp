@@ -283,6 +283,29 @@ TEST_F(FleetActions, LauncherGoesOnWithTheNextSlotOfTheFiredType)
     EXPECT_EQ(launches()[1].target, &target);
 }
 
+// A launch that makes nothing (a craft without a tube for the missile) spends nothing: the slot keeps
+// its weapon and the designation stays on it, for the main designation and the extra ones alike.
+TEST_F(FleetActions, ALaunchThatMakesNothingKeepsTheWeapon)
+{
+    WorldObject target;
+    capital->target = &target;
+    capital->missiles_ready = 1;
+    gamer->weapon_slot_item[6] = 262;
+    gamer->weapon_slot_item[2] = 262;
+    refuse() = true; // no combat officer either: a spent slot would be left empty
+    for (int state : {2, 1}) {
+        designate(designations[0], state, 6, &target);
+        EXPECT_EQ(ship_fire_weapon(capital, 4), nullptr) << state;
+        EXPECT_EQ(gamer->weapon_slot_item[6], 262) << state;
+        EXPECT_EQ(designations[0].weapon_index, 6) << state;
+    }
+    designate(designations[1], 2, 2, &target);
+    launch_mtd_missiles();
+    EXPECT_EQ(gamer->weapon_slot_item[2], 262);
+    EXPECT_EQ(launches().size(), 3u);
+    EXPECT_EQ(capital->n_missiles, 0); // and no list rebuilt
+}
+
 // A mine is made behind the ship from its definition's model, whatever the target.
 TEST_F(FleetActions, MineLaunchesBehindTheShip)
 {

@@ -743,6 +743,13 @@ add_test(NAME headless_instant_action_lock
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_lock -DFRAMES=780
     -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_lock.cmake)
 set_tests_properties(headless_instant_action_lock PROPERTIES TIMEOUT 900)
+# The same fight with no Enter: the autopilot, after the craft's own target, fires the guns; Space
+# launches the interceptor's two missiles, and with the autopilot off again its guns are quiet.
+add_test(NAME headless_instant_action_autopilot_fire
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/headless_instant_action_autopilot_fire -DFRAMES=1300
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/headless_instant_action_autopilot_fire.cmake)
+set_tests_properties(headless_instant_action_autopilot_fire PROPERTIES TIMEOUT 900)
 # The interceptor's guns in the instant action: once the launch camera is over, Backspace arms them and
 # Enter fires one volley. In the frame the rounds leave, the cockpit's front view shows them as two
 # streaks running in from the wing guns toward the middle of the view, and the chase view (F9) shows
