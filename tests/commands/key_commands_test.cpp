@@ -21,10 +21,12 @@
 #include "platform/keyboard_state.h"
 #include "platform/virtual_joystick.h"
 #include "platform/window.h"
+#include "terrain/terrain_height.h"
 #include "support/target_choice_log.h"
 #include "world/waypoints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -586,6 +588,63 @@ TEST_F(KeyCommandsTest, ShiftNineOnASurfaceAndAtABaseFeature)
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: Establish PlanetFall Y/N? BEEP12.WAV 0 271 12"}));
     EXPECT_EQ(label_detail, 0);
     capital->hud_target = nullptr;
+    capital->definition = nullptr;
+    region.contents = nullptr;
+    region.content_count = 0;
+}
+
+// The craft's nose is the first column of its rotation. Turned about the vertical so that the column
+// (-0.316, 0.949) and the first row (-0.316, -0.949) differ, Ctrl+E in flight lands 5000 ahead along the
+// nose, on the ground there, and Ctrl+F on a base feature aims its orbit off the nose.
+TEST_F(KeyCommandsTest, LandingAheadAndTheOrbitAimFollowTheNose)
+{
+    ObjectDefinition definition;
+    capital->definition = &definition;
+    capital->is_capital_ship = 1;
+    capital->fuel_reserve = 1;
+    const double c = -0.316, s = std::sqrt(1.0 - c * c);
+    capital->orientation.SetColumn(0, Vector3d(c, s, 0.0));
+    capital->orientation.SetColumn(1, Vector3d(-s, c, 0.0));
+    capital->orientation.SetColumn(2, Vector3d(0.0, 0.0, 1.0));
+    capital->position = Vector3d(1000.0, 2000.0, 3000.0);
+    test_ground = {TestGround::slope, 100.0f, 0.5f};
+
+    // In flight over a planet: the landing point ahead, at the ground's height there.
+    region.planet_surface = 1;
+    capital->on_ground = 0;
+    capital->landing_reach_id = 7; // left by an earlier patrol landing
+    frame({418});
+    const double ahead_x = 1000.0 + 5000.0 * c, ahead_y = 2000.0 + 5000.0 * s;
+    EXPECT_EQ(capital->action, ACTION_LAND);
+    EXPECT_EQ(capital->mission, MISSION_HOLD);
+    EXPECT_EQ(capital->autopilot_flags, 1);
+    EXPECT_NEAR(capital->landing_point.x, ahead_x, 0.01);
+    EXPECT_NEAR(capital->landing_point.y, ahead_y, 0.01);
+    EXPECT_NEAR(capital->landing_point.z, 100.0 + 0.5 * ahead_x, 0.01);
+    EXPECT_EQ(capital->landing_reach_id, -1); // the touchdown is not told as that patrol point's
+    test_ground = {};
+
+    // Ctrl+F on a base feature: the aim point 8000 out along (nose - direction to the goal).
+    region.planet_surface = 0;
+    capital->action = ACTION_HALT;
+    RegionContent content;
+    content.type = 1;
+    region.contents = &content;
+    region.content_count = 1;
+    region.first_content_id = 100;
+    WorldObject base;
+    base.region = &region;
+    base.definition_index = 100;
+    base.position = Vector3d(-9000.0, 2000.0, 3000.0); // straight behind along x
+    capital->hud_target = &base;
+    frame({433});
+    EXPECT_EQ(capital->action, ACTION_ENTER_ORBIT);
+    const Vector3d aim = Vector3d(c + 1.0, s, 0.0).Normalized().Times(8000.0f).Plus(capital->position);
+    EXPECT_NEAR(capital->aim_point.x, aim.x, 0.01);
+    EXPECT_NEAR(capital->aim_point.y, aim.y, 0.01);
+    EXPECT_NEAR(capital->aim_point.z, aim.z, 0.01);
+    capital->hud_target = nullptr;
+    capital->target = capital->goal = nullptr;
     capital->definition = nullptr;
     region.contents = nullptr;
     region.content_count = 0;

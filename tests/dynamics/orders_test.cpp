@@ -241,6 +241,17 @@ TEST_F(Orders, PatrolPointsOnlyOnASurface)
             clear_patrol_points(o);
         }
     }
+
+    // The first leg runs along the nose, the first column of the rotation: a craft turned so that the first
+    // row (-0.6, -0.8) differs from it heads (-0.6, 0.8).
+    DynamicObject* turned = put(2, 22, 500.0, 0, 3000);
+    turned->orientation.SetColumn(0, Vector3d(-0.6, 0.8, 0.0));
+    turned->orientation.SetColumn(1, Vector3d(-0.8, -0.6, 0.0));
+    game_srand(1);
+    const Vector3d leg = next_patrol_point(turned).Minus(turned->position).Normalized();
+    EXPECT_NEAR(leg.x, -0.6, 1e-6);
+    EXPECT_NEAR(leg.y, 0.8, 1e-6);
+    clear_patrol_points(turned);
 }
 
 TEST_F(Orders, MissionTargetsAndMorale)
