@@ -14,6 +14,7 @@
 #include "data/anomalies.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
+#include "dynamics/motion_helpers.h"
 #include "dynamics/region_update.h"
 #include "hud/view_state.h"
 #include "hud/weather.h"
@@ -602,10 +603,9 @@ TEST_F(KeyCommandsTest, LandingAheadAndTheOrbitAimFollowTheNose)
     capital->definition = &definition;
     capital->is_capital_ship = 1;
     capital->fuel_reserve = 1;
-    const double c = -0.316, s = std::sqrt(1.0 - c * c);
-    capital->orientation.SetColumn(0, Vector3d(c, s, 0.0));
-    capital->orientation.SetColumn(1, Vector3d(-s, c, 0.0));
-    capital->orientation.SetColumn(2, Vector3d(0.0, 0.0, 1.0));
+    const float c = -0.316f, s = std::sqrt(1.0f - c * c);
+    const float turn[3][3] = {{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}; // columns: nose, left, up
+    std::copy(&turn[0][0], &turn[0][0] + 9, &capital->orientation.rotation[0][0]);
     capital->position = Vector3d(1000.0, 2000.0, 3000.0);
     test_ground = {TestGround::slope, 100.0f, 0.5f};
 
@@ -635,11 +635,13 @@ TEST_F(KeyCommandsTest, LandingAheadAndTheOrbitAimFollowTheNose)
     WorldObject base;
     base.region = &region;
     base.definition_index = 100;
-    base.position = Vector3d(-9000.0, 2000.0, 3000.0); // straight behind along x
+    base.position = base.orientation.translation = Vector3d(-9000.0, 2000.0, 3000.0); // behind along x
     capital->hud_target = &base;
     frame({433});
     EXPECT_EQ(capital->action, ACTION_ENTER_ORBIT);
-    const Vector3d aim = Vector3d(c + 1.0, s, 0.0).Normalized().Times(8000.0f).Plus(capital->position);
+    const Vector3d to_goal = goal_point(capital, false).Minus(capital->position).Normalized();
+    const Vector3d aim =
+        Vector3d(c - to_goal.x, s - to_goal.y, -to_goal.z).Normalized().Times(8000.0f).Plus(capital->position);
     EXPECT_NEAR(capital->aim_point.x, aim.x, 0.01);
     EXPECT_NEAR(capital->aim_point.y, aim.y, 0.01);
     EXPECT_NEAR(capital->aim_point.z, aim.z, 0.01);

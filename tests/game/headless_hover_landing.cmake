@@ -201,10 +201,10 @@ run_restored(${WORK_DIR}/hover.sgd "46,W50,418" 10060
   "50:${WORK_DIR}/before_e.txt;60:${WORK_DIR}/ordered.txt;3000:${WORK_DIR}/approach.txt;10050:${WORK_DIR}/landed.txt"
   ORVAX_TEST_SAVE_AT=10050:${WORK_DIR}/landed.sgd)
 no_ground_strike("the landing ordered from the hover")
-# The point ahead: the hover's place + 5000 x its nose (the nose in thousandths, so x 5).
+# The point ahead: the hover's place + 5000 x its nose (both in thousandths).
 read_landing(${WORK_DIR}/before_e.txt)
-math(EXPR ahead_x "${at_x} + 5 * ${nose_x}")
-math(EXPR ahead_y "${at_y} + 5 * ${nose_y}")
+math(EXPR ahead_x "${at_x} + 5000 * ${nose_x}")
+math(EXPR ahead_y "${at_y} + 5000 * ${nose_y}")
 math(EXPR ahead_x_units "${ahead_x} / 1000")
 math(EXPR ahead_y_units "${ahead_y} / 1000")
 # The order's point, which the marker shows, is that point, from the order on and through the approach.
@@ -223,10 +223,12 @@ if(NOT ship_on_ground EQUAL 1 OR NOT ship_action EQUAL 14 OR NOT ship_engines EQ
   message(FATAL_ERROR "after the landing: on_ground ${ship_on_ground}, action ${ship_action}, engines "
     "${ship_engines}, autopilot ${ship_autopilot} (expected 1, 14 HALT, 0 and 0x01)")
 endif()
-# Set down over the point: the last drift of the landing ends within 15 of it (some slide allowed).
+# Set down at the point: the landing's last drift, level and under 100 feet over the ground, heads for it
+# and ends where the ground first meets the ship (some 60 units short of it on this road, the ground rising
+# toward the point); a landing steered elsewhere sets down kilometres away.
 read_landing(${WORK_DIR}/landed.txt)
 ground_distance(${at_x} ${at_y} ${ahead_x} ${ahead_y} off)
-if(off GREATER 40)
+if(off GREATER 100)
   message(FATAL_ERROR "the landing set the ship down at ${ship_x},${ship_y}, ${off} units from the point "
     "5000 ahead (${ahead_x_units},${ahead_y_units})")
 endif()
