@@ -47,6 +47,7 @@
 #include "hud/weather.h"
 #include "onfoot/person_actions.h"
 #include "dynamics/motion_helpers.h"
+#include "dynamics/orders.h"
 #include "dynamics/region_update.h"
 #include "platform/clock.h"
 #include "screens/options_screen.h"
@@ -459,12 +460,10 @@ void engines_key(ShipRecord* p)
         return;
     }
     p->mission = MISSION_HOLD;
-    const auto& forward = p->orientation.rotation[0];
-    Vector3d goal(p->position.x + 5000.0 * forward[0], p->position.y + 5000.0 * forward[1],
-                  p->position.z + 5000.0 * forward[2]);
+    // The landing point 5000 ahead along the nose, on the ground there.
+    Vector3d goal = p->position.Plus(matrix_column(p->orientation.rotation, 0).Times(5000.0f));
     goal.z = terrain_height(goal);
-    p->goal_position = goal;
-    p->action = ACTION_LAND;
+    order_land(p, goal, -1);
     p->autopilot_flags = 1;
 }
 
@@ -493,11 +492,10 @@ void pursue_key(ShipRecord* p)
     if (!object_set_target(p, p->hud_target)) return;
     if (p->nav_mode == NAV_NONE) p->nav_mode = NAV_FOLLOW;
     if (object_is_base_feature(p->hud_target)) {
-        const auto& r = p->orientation.rotation[0];
         Vector3d to_goal = goal_point(p, false).Minus(p->position);
         const double length = to_goal.Length();
         if (length > 0.0) to_goal = to_goal.Times(1.0 / length);
-        Vector3d aim(r[0] - to_goal.x, r[1] - to_goal.y, r[2] - to_goal.z);
+        Vector3d aim = matrix_column(p->orientation.rotation, 0).Minus(to_goal);
         const double aim_length = aim.Length();
         if (aim_length > 0.0) aim = aim.Times(1.0 / aim_length);
         p->aim_point = p->position.Plus(aim.Times(8000.0));

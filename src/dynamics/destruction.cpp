@@ -39,6 +39,7 @@
 #include "flight/view_sequences.h"
 #include "crew/crew_member.h"
 #include "crew/gamer.h"
+#include "terrain/terrain_height.h"
 #include "core/game_config.h"
 #include "terrain/planets.h"
 #include "world/awards.h"
@@ -319,7 +320,9 @@ void fighter_destroyed(ShipRecord* record, DynamicObject* pod, int pods)
             record->home = &fleet_records[FLEET_CAPITAL_SHIP];
             record->nav_flags = 3;
             if (on_planet(record)) {
-                record->action = ACTION_LAND;
+                // The pod sets down on the ground under the point it was thrown out at.
+                const Vector3d& at = record->position;
+                order_land(record, Vector3d(at.x, at.y, terrain_height(at)), -1);
                 record->mission = MISSION_BAIL_OUT;
             } else {
                 order_return_to_base(record);

@@ -407,7 +407,11 @@ struct DynamicObject : MovingObject {
         Vector3d attack_offset{};
         Vector3d break_point;
     };
-    Vector3d goal_position; // point steered to; impact point of a descending orbit-to-surface weapon
+    union { // the point a LAND order sets the craft down on (the landing steps steer to it and the cockpit
+            // marks it); the impact point of a descending orbit-to-surface weapon
+        Vector3d goal_position{};
+        Vector3d landing_point;
+    };
     std::int16_t waypoint_slot = -1;
     Region* waypoint_region = nullptr;
     Region* home_region = nullptr;
@@ -658,7 +662,6 @@ struct DynamicObject : MovingObject {
     float throttle = 0.0f;
     float walk_distance = 0.0f;
     Vector3d orbit_point;
-    Vector3d landing_point;
     Vector3d approach_point;
     Vector3d move_point;    // a point on the ground the object moves to
     Vector3d push_velocity; // added to the velocity at the end of the walking step

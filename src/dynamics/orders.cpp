@@ -212,6 +212,13 @@ void order_halt(DynamicObject* o)
     }
 }
 
+void order_land(DynamicObject* o, const Vector3d& point, int reach_id)
+{
+    o->landing_point = point;
+    o->landing_reach_id = static_cast<std::int16_t>(reach_id);
+    o->action = ACTION_LAND;
+}
+
 void order_return_to_base(DynamicObject* o)
 {
     if (o->crew_index >= 0 && (!o->home || o->home->region != o->region)) {
@@ -403,8 +410,7 @@ Vector3d next_patrol_point(DynamicObject* o)
         o->pp = new (std::nothrow) PathPoint[static_cast<std::size_t>(count)];
         if (!o->pp) out_of_memory("dyn_gen", __LINE__);
         o->pp_count = static_cast<std::int16_t>(count);
-        const Vector3d first_axis(o->orientation.rotation[0][0], o->orientation.rotation[0][1],
-                                  o->orientation.rotation[0][2]);
+        const Vector3d first_axis = matrix_column(o->orientation.rotation, 0);
         o->pp[0] = {o->position, -1, 0};
         for (int i = 1; i < count; ++i) {
             Vector3d direction = first_axis;

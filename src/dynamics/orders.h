@@ -10,6 +10,9 @@ struct WorldObject;
 bool caste_default_order(DynamicObject* object);
 // Stops the object where it is.
 void order_halt(DynamicObject* object);
+// The landing order: the LAND state, set down on the point (the point the landing steps steer to and the
+// cockpit marks), the landing told to the scripts with the reach id (-1 none).
+void order_land(DynamicObject* object, const Vector3d& point, int reach_id);
 // The return-to-base order: home, or a base found by the object's kind.
 void order_return_to_base(DynamicObject* object);
 // The per-frame step of the patrol, mine-laying, sweep and rescue missions: on to the next point of the

@@ -401,9 +401,7 @@ void patrol(DynamicObject* o, const TacticalStep& step)
             }
             steer_to_point(o->pp[o->pp_index].position);
         } else {
-            o->action = ACTION_LAND;
-            o->landing_point = steer_point;
-            o->landing_reach_id = static_cast<std::int16_t>(id);
+            order_land(o, steer_point, id);
             ++o->pp_index;
             script_signal_reach(o, id, 1);
         }

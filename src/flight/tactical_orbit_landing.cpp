@@ -13,6 +13,7 @@
 #include "dynamics/dynamic_object.h"
 #include "dynamics/model_geometry.h"
 #include "dynamics/motion_helpers.h"
+#include "dynamics/orders.h"
 #include "dynamics/speed_control.h"
 #include "dynamics/surface_placement.h"
 #include "flight/autopilot.h"
@@ -84,11 +85,11 @@ WorldObject* next_waypoint_planet(WaypointList* list)
     return r && r->gate_entry ? r->gate_entry->object : nullptr;
 }
 
-// Where a landing craft steers: the next waypoint, or the landing point at its own height.
-Vector3d landing_steer_point(DynamicObject* o)
+// Where a landing craft steers: the point its landing order gave (the waypoint it reached, the point
+// ahead of Ctrl+E, a script's or a patrol's landing point), at its own height. An order list of the craft
+// does not move it: the list's next waypoint is not where a landing ordered elsewhere sets down.
+Vector3d landing_steer_point(const DynamicObject* o)
 {
-    if (WaypointList* list = waypoint_list_of_object(o))
-        return waypoint_position(waypoint_list_index(list), o, list->reached + 1);
     return Vector3d(o->landing_point.x, o->landing_point.y, own_position.z);
 }
 
@@ -215,9 +216,7 @@ void tactical_wayfollow(DynamicObject* o, const TacticalStep& step)
         }
         if (dwell) {
             if (!is_ground_vehicle(o)) {
-                o->action = ACTION_LAND;
-                o->landing_point = steer_point;
-                o->landing_reach_id = -1;
+                order_land(o, steer_point, -1);
                 break;
             }
             o->goal_distance = 0.0f;

@@ -246,8 +246,7 @@ void state_wayfollow(DynamicObject* o, int ms)
             break;
         }
         if (waypoint_dwell_ms(list) != 0) {
-            o->landing_point = steer_point;
-            o->action = ACTION_LAND;
+            order_land(o, steer_point, -1);
             break;
         }
         if (waypoint_action_step(o, list) == 0) break;

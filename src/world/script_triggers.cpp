@@ -15,6 +15,7 @@
 #include "data/object_definitions.h"
 #include "dynamics/cargo.h"
 #include "dynamics/dynamic_object.h"
+#include "dynamics/orders.h"
 #include "dynamics/surface_placement.h"
 #include "flight/orders.h"
 #include "world/mission_files.h"
@@ -636,10 +637,7 @@ void waypoint_navigate(DynamicObject* o)
         WorldObject* target = script_find_object(o, script_i16(next, 3));
         if (!target) break;
         order_pursue(o, target);
-        if (script_i8(next, 5) != 0) {
-            o->goal_position = target->position;
-            o->action = ACTION_LAND;
-        }
+        if (script_i8(next, 5) != 0) order_land(o, target->position, -1);
         break;
     }
     case 16:

@@ -206,8 +206,10 @@ void dump_player(std::FILE* out)
     std::fprintf(out, "\n  armed %d engines %d reactor %d thrust %d shield %d level %d cloak %d towed %s jump %d\n",
                  p->weapons_armed, p->engines_running, p->reactor_running, p->thrust_setting, p->shield_setting,
                  p->shield_level, p->cloak_state, link_text(p->towed).c_str(), p->jump_anomaly ? 1 : 0);
-    // The hover state (0 flying, 1 hovering, 2 on the ground), the ground contact and the take-off timer.
-    std::fprintf(out, "  flight hover %d on_ground %d takeoff_ms %d\n", p->hover_state, p->on_ground, p->takeoff_ms);
+    // The hover state (0 flying, 1 hovering, 2 on the ground), the ground contact, the take-off timer and the
+    // point of the last landing order (where the landing steps steer and the cockpit's marker stands).
+    std::fprintf(out, "  flight hover %d on_ground %d takeoff_ms %d landing_point %.3f %.3f %.3f\n", p->hover_state,
+                 p->on_ground, p->takeoff_ms, p->landing_point.x, p->landing_point.y, p->landing_point.z);
     // What hits have left of the capital ship, whoever the player controls: its armour and condition,
     // and its systems below full condition (the crew's "is damaged" reports come from those).
     const ShipRecord& ship = fleet_records[FLEET_CAPITAL_SHIP];

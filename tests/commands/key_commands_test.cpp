@@ -14,6 +14,7 @@
 #include "data/anomalies.h"
 #include "data/connect.h"
 #include "data/object_definitions.h"
+#include "dynamics/motion_helpers.h"
 #include "dynamics/region_update.h"
 #include "hud/view_state.h"
 #include "hud/weather.h"
@@ -21,10 +22,12 @@
 #include "platform/keyboard_state.h"
 #include "platform/virtual_joystick.h"
 #include "platform/window.h"
+#include "terrain/terrain_height.h"
 #include "support/target_choice_log.h"
 #include "world/waypoints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -586,6 +589,64 @@ TEST_F(KeyCommandsTest, ShiftNineOnASurfaceAndAtABaseFeature)
     EXPECT_EQ(messages(), (std::vector<std::string>{"0: Establish PlanetFall Y/N? BEEP12.WAV 0 271 12"}));
     EXPECT_EQ(label_detail, 0);
     capital->hud_target = nullptr;
+    capital->definition = nullptr;
+    region.contents = nullptr;
+    region.content_count = 0;
+}
+
+// The craft's nose is the first column of its rotation. Turned about the vertical so that the column
+// (-0.316, 0.949) and the first row (-0.316, -0.949) differ, Ctrl+E in flight lands 5000 ahead along the
+// nose, on the ground there, and Ctrl+F on a base feature aims its orbit off the nose.
+TEST_F(KeyCommandsTest, LandingAheadAndTheOrbitAimFollowTheNose)
+{
+    ObjectDefinition definition;
+    capital->definition = &definition;
+    capital->is_capital_ship = 1;
+    capital->fuel_reserve = 1;
+    const float c = -0.316f, s = std::sqrt(1.0f - c * c);
+    const float turn[3][3] = {{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}; // columns: nose, left, up
+    std::copy(&turn[0][0], &turn[0][0] + 9, &capital->orientation.rotation[0][0]);
+    capital->position = Vector3d(1000.0, 2000.0, 3000.0);
+    test_ground = {TestGround::slope, 100.0f, 0.5f};
+
+    // In flight over a planet: the landing point ahead, at the ground's height there.
+    region.planet_surface = 1;
+    capital->on_ground = 0;
+    capital->landing_reach_id = 7; // left by an earlier patrol landing
+    frame({418});
+    const double ahead_x = 1000.0 + 5000.0 * c, ahead_y = 2000.0 + 5000.0 * s;
+    EXPECT_EQ(capital->action, ACTION_LAND);
+    EXPECT_EQ(capital->mission, MISSION_HOLD);
+    EXPECT_EQ(capital->autopilot_flags, 1);
+    EXPECT_NEAR(capital->landing_point.x, ahead_x, 0.01);
+    EXPECT_NEAR(capital->landing_point.y, ahead_y, 0.01);
+    EXPECT_NEAR(capital->landing_point.z, 100.0 + 0.5 * ahead_x, 0.01);
+    EXPECT_EQ(capital->landing_reach_id, -1); // the touchdown is not told as that patrol point's
+    test_ground = {};
+
+    // Ctrl+F on a base feature: the aim point 8000 out along (nose - direction to the goal).
+    region.planet_surface = 0;
+    capital->action = ACTION_HALT;
+    RegionContent content;
+    content.type = 1;
+    region.contents = &content;
+    region.content_count = 1;
+    region.first_content_id = 100;
+    WorldObject base;
+    base.region = &region;
+    base.definition_index = 100;
+    base.position = base.orientation.translation = Vector3d(-9000.0, 2000.0, 3000.0); // behind along x
+    capital->hud_target = &base;
+    frame({433});
+    EXPECT_EQ(capital->action, ACTION_ENTER_ORBIT);
+    const Vector3d to_goal = goal_point(capital, false).Minus(capital->position).Normalized();
+    const Vector3d aim =
+        Vector3d(c - to_goal.x, s - to_goal.y, -to_goal.z).Normalized().Times(8000.0f).Plus(capital->position);
+    EXPECT_NEAR(capital->aim_point.x, aim.x, 0.01);
+    EXPECT_NEAR(capital->aim_point.y, aim.y, 0.01);
+    EXPECT_NEAR(capital->aim_point.z, aim.z, 0.01);
+    capital->hud_target = nullptr;
+    capital->target = capital->goal = nullptr;
     capital->definition = nullptr;
     region.contents = nullptr;
     region.content_count = 0;

@@ -16,6 +16,8 @@
 #include "object_fixture.h"
 
 #include "hud/contact_list.h"
+#include "terrain/terrain_height.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -457,6 +459,10 @@ TEST_F(Pods, AFighterCrewBailsOutAndTheFleetSlotFollowsThePod)
         Evacuation() { evacuation_setting = 1; }
         ~Evacuation() { evacuation_setting = saved; }
     } evacuation;
+    struct Ground {
+        Ground() { test_ground = {TestGround::flat, 40.0f}; }
+        ~Ground() { test_ground = {}; }
+    } ground;
     for (const int region_index : {0, 2}) {
         SCOPED_TRACE(region_index);
         record_calls();
@@ -478,6 +484,11 @@ TEST_F(Pods, AFighterCrewBailsOutAndTheFleetSlotFollowsThePod)
         if (region_index == 2) {
             EXPECT_EQ(fighter.action, ACTION_LAND);
             EXPECT_EQ(fighter.mission, MISSION_BAIL_OUT);
+            // It sets down on the ground under the point it was thrown out at, not at the region's origin.
+            EXPECT_EQ(fighter.landing_point.x, fighter.position.x);
+            EXPECT_EQ(fighter.landing_point.y, fighter.position.y);
+            EXPECT_EQ(fighter.landing_point.z, 40.0);
+            EXPECT_EQ(fighter.landing_reach_id, -1);
         } else {
             EXPECT_NE(fighter.action, ACTION_LAND); // in space the pod does not land
         }

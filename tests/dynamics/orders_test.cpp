@@ -8,6 +8,7 @@
 #include "support/call_log.h"
 #include "world/world_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -241,6 +242,17 @@ TEST_F(Orders, PatrolPointsOnlyOnASurface)
             clear_patrol_points(o);
         }
     }
+
+    // The first leg runs along the nose, the first column of the rotation: a craft turned so that the first
+    // row (-0.6, -0.8) differs from it heads (-0.6, 0.8).
+    DynamicObject* turned = put(2, 22, 500.0, 0, 3000);
+    const float turn[3][3] = {{-0.6f, -0.8f, 0.0f}, {0.8f, -0.6f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    std::copy(&turn[0][0], &turn[0][0] + 9, &turned->orientation.rotation[0][0]);
+    game_srand(1);
+    const Vector3d leg = next_patrol_point(turned).Minus(turned->position).Normalized();
+    EXPECT_NEAR(leg.x, -0.6, 1e-6);
+    EXPECT_NEAR(leg.y, 0.8, 1e-6);
+    clear_patrol_points(turned);
 }
 
 TEST_F(Orders, MissionTargetsAndMorale)

@@ -9,6 +9,7 @@
 #include "hud/flight_instruments.h"
 #include "crew/gamer.h"
 #include "crew/object_info.h"
+#include "dynamics/orders.h"
 #include "support/said_messages.h"
 #include "support/temp_dir.h"
 #include "terrain/terrain_height.h"
@@ -193,6 +194,33 @@ TEST_F(Orders, LandingOverThePoint)
     ExpectNear(back->velocity, Vector3d(-10 * (1 - 0.06) + 0.2, 0, 0), 1e-5);
     EXPECT_EQ(back->action, ACTION_LAND);
     EXPECT_EQ(steer_point_valid, 0);
+}
+
+// A landing ordered by a key or a script steers to its own point, whatever the craft's order list holds:
+// in the approach to the point on the ground, in a turn toward it at the craft's own height.
+TEST_F(Orders, ALandingSteersToItsPointNotToTheOrderListsNextWaypoint)
+{
+    RecordGuard guard(17);
+    const WaypointList saved = waypoint_table[17];
+    waypoint_list_reset(17);
+    WaypointList& list = waypoint_table[17];
+    list.kinds[0] = WAYPOINT_POSITION;
+    list.positions[0] = Vector3d(-5000, -3000, 0);
+    list.regions[0] = &planet;
+    list.actions[0] = 202;
+    for (const std::int8_t nav : {NAV_NONE, NAV_YAW_ALIGN}) {
+        SCOPED_TRACE(nav);
+        ShipRecord* r = Record(17, &fighter, Vector3d(0, 0, 2000), &planet);
+        order_land(r, Vector3d(5000, 1000, 0), -1);
+        r->nav_mode = nav;
+        r->velocity = Vector3d(100, 0, 0);
+        tactical_flight(r, 20);
+        EXPECT_EQ(r->action, ACTION_LAND);
+        EXPECT_EQ(steer_point.x, 5000.0);
+        EXPECT_EQ(steer_point.y, 1000.0);
+        EXPECT_NEAR(r->goal_distance, std::hypot(5000.0, 1000.0), 0.5);
+    }
+    waypoint_table[17] = saved;
 }
 
 TEST_F(Orders, LeavingAPlanet)

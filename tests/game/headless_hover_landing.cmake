@@ -5,8 +5,9 @@
 #   - it came in at its flight ceiling, 4500 units over the ground where it arrived, over the middle of
 #     the planet's map;
 #   - in the hover `,` held leaves the height alone (it is the previous-contact key) and Z held lowers it;
-#   - Ctrl+E orders the landing ahead: the ship flies to the point and sets down unhurt, its engines
-#     stopped by the landing and the autopilot still on;
+#   - Ctrl+E orders the landing ahead: the ship flies to the point 5000 ahead along its nose (where the
+#     landing marker stands) and sets down unhurt over it, its engines stopped by the landing and the
+#     autopilot still on;
 #   - there F neither lifts nor moves it; Ctrl+A (the helm back), 2 (a speed, which starts the engines)
 #     and F held lift it off and climb; from the same ground Ctrl+E alone takes it off.
 # Variables: ORVAX, TOOL, GAME_DIR, WORK_DIR.
@@ -134,10 +135,87 @@ if(by_z LESS 300)
 endif()
 message(STATUS "in the hover `,` held left the ship at ${z_comma}, Z held lowered it ${by_z} units")
 
-# 3. Ctrl+E in the hover: the landing ahead, some 3 minutes of flight to the point 5000 ahead.
-run_restored(${WORK_DIR}/hover.sgd "46,W50,418" 10060 "10050:${WORK_DIR}/landed.txt"
+# 3. Ctrl+E in the hover: the landing ahead, some 3 minutes of flight to the point 5000 ahead along the nose
+# (the first column of the ship's rotation, the world dump's `axis`). The point the order gives is where the
+# landing steps steer and where the cockpit's landing marker stands (the dump's `landing_point`); the ship
+# must set down there, not at the region's origin nor at a point mirrored across its heading.
+# A decimal of the dump (three places) in thousandths, into the caller's variable OUT.
+function(thousandths value out)
+  if(NOT value MATCHES "^(-?)([0-9]+)\\.([0-9][0-9][0-9])$")
+    message(FATAL_ERROR "not a number with three places: ${value}")
+  endif()
+  set(sign ${CMAKE_MATCH_1})
+  set(whole ${CMAKE_MATCH_2})
+  string(REGEX REPLACE "^0+([0-9])" "\\1" part "${CMAKE_MATCH_3}")
+  math(EXPR v "${sign}(${whole} * 1000 + ${part})")
+  set(${out} ${v} PARENT_SCOPE)
+endfunction()
+# The ship's place across the ground and its nose, and the landing point, in thousandths, from FILE into
+# the caller's `at_x`, `at_y`, `nose_x`, `nose_y`, `landing_x` and `landing_y`.
+function(read_landing file)
+  file(READ ${file} world)
+  set(n "[-0-9.]+")
+  if(NOT world MATCHES "\n  object 0 \"COMMAND CRAFT\" [^\n]* pos (${n}) (${n}) ${n} axis (${n}) (${n}) ${n} "
+     OR NOT world MATCHES "\n  flight hover [^\n]* landing_point (${n}) (${n}) ${n}\n")
+    message(FATAL_ERROR "no place, nose or landing point of the ship in ${file}:\n${world}")
+  endif()
+  string(REGEX MATCH "\n  object 0 \"COMMAND CRAFT\" [^\n]* pos (${n}) (${n}) ${n} axis (${n}) (${n}) ${n} " found
+    "${world}")
+  foreach(pair "1;at_x" "2;at_y" "3;nose_x" "4;nose_y")
+    list(GET pair 0 i)
+    list(GET pair 1 name)
+    thousandths(${CMAKE_MATCH_${i}} v)
+    set(${name} ${v} PARENT_SCOPE)
+  endforeach()
+  string(REGEX MATCH "\n  flight hover [^\n]* landing_point (${n}) (${n}) ${n}\n" found "${world}")
+  thousandths(${CMAKE_MATCH_1} v)
+  set(landing_x ${v} PARENT_SCOPE)
+  thousandths(${CMAKE_MATCH_2} v)
+  set(landing_y ${v} PARENT_SCOPE)
+endfunction()
+# The distance across the ground between (AX, AY) and (BX, BY), in thousandths, in whole units into OUT.
+function(ground_distance ax ay bx by out)
+  math(EXPR dx "(${ax} - ${bx}) / 1000")
+  math(EXPR dy "(${ay} - ${by}) / 1000")
+  math(EXPR square "${dx} * ${dx} + ${dy} * ${dy}")
+  # The whole square root, by halving [low, high).
+  set(low 0)
+  set(high 4000000)
+  while(1)
+    math(EXPR gap "${high} - ${low}")
+    if(gap LESS 2)
+      break()
+    endif()
+    math(EXPR middle "(${low} + ${high}) / 2")
+    math(EXPR middle_square "${middle} * ${middle}")
+    if(middle_square GREATER square)
+      set(high ${middle})
+    else()
+      set(low ${middle})
+    endif()
+  endwhile()
+  set(${out} ${low} PARENT_SCOPE)
+endfunction()
+
+run_restored(${WORK_DIR}/hover.sgd "46,W50,418" 10060
+  "50:${WORK_DIR}/before_e.txt;60:${WORK_DIR}/ordered.txt;3000:${WORK_DIR}/approach.txt;10050:${WORK_DIR}/landed.txt"
   ORVAX_TEST_SAVE_AT=10050:${WORK_DIR}/landed.sgd)
 no_ground_strike("the landing ordered from the hover")
+# The point ahead: the hover's place + 5000 x its nose (both in thousandths).
+read_landing(${WORK_DIR}/before_e.txt)
+math(EXPR ahead_x "${at_x} + 5000 * ${nose_x}")
+math(EXPR ahead_y "${at_y} + 5000 * ${nose_y}")
+math(EXPR ahead_x_units "${ahead_x} / 1000")
+math(EXPR ahead_y_units "${ahead_y} / 1000")
+# The order's point, which the marker shows, is that point, from the order on and through the approach.
+foreach(file ordered approach)
+  read_landing(${WORK_DIR}/${file}.txt)
+  ground_distance(${landing_x} ${landing_y} ${ahead_x} ${ahead_y} off)
+  if(off GREATER 5)
+    message(FATAL_ERROR "the landing point (the marker's) stands ${off} units from the point 5000 ahead "
+      "(${ahead_x_units},${ahead_y_units}) in ${file}.txt")
+  endif()
+endforeach()
 read_ship(${WORK_DIR}/landed.txt)
 check_capital_ship_whole("${ship_world}" "the landing ordered from the hover")
 if(NOT ship_on_ground EQUAL 1 OR NOT ship_action EQUAL 14 OR NOT ship_engines EQUAL 0
@@ -145,8 +223,18 @@ if(NOT ship_on_ground EQUAL 1 OR NOT ship_action EQUAL 14 OR NOT ship_engines EQ
   message(FATAL_ERROR "after the landing: on_ground ${ship_on_ground}, action ${ship_action}, engines "
     "${ship_engines}, autopilot ${ship_autopilot} (expected 1, 14 HALT, 0 and 0x01)")
 endif()
+# Set down at the point: the landing's last drift, level and under 100 feet over the ground, heads for it
+# and ends where the ground first meets the ship (some 60 units short of it on this road, the ground rising
+# toward the point); a landing steered elsewhere sets down kilometres away.
+read_landing(${WORK_DIR}/landed.txt)
+ground_distance(${at_x} ${at_y} ${ahead_x} ${ahead_y} off)
+if(off GREATER 100)
+  message(FATAL_ERROR "the landing set the ship down at ${ship_x},${ship_y}, ${off} units from the point "
+    "5000 ahead (${ahead_x_units},${ahead_y_units})")
+endif()
 set(z_landed ${ship_z})
-message(STATUS "the landing set the ship down unhurt at ${ship_x},${ship_y},${z_landed}")
+message(STATUS "the landing set the ship down unhurt at ${ship_x},${ship_y},${z_landed}, ${off} units from the "
+  "point 5000 ahead (${ahead_x_units},${ahead_y_units}), where the landing marker stood")
 
 # 4. On that ground: F held 3 s leaves it there; Ctrl+A, 2 and F held then lift it off into the hover.
 run_restored(${WORK_DIR}/landed.sgd "46,W100,33*150,W300,430,W5,3,W5,33*150,W300" 720

@@ -22,6 +22,7 @@
 #include "commands/tacops.h"
 #include "core/vector3d.h"
 #include "dynamics/object_release.h"
+#include "dynamics/orders.h"
 #include "effects/scenery.h"
 #include "hud/camera.h"
 #include "onfoot/fp_character.h"
@@ -582,6 +583,25 @@ TEST_F(SavedGame, AScriptedOrbitHoldsItsRadiusAcrossASave)
     frame_ms = saved_frame_ms;
     EXPECT_NEAR(scout->position.Minus(home->position).Length(), altitude, 10.0);
     EXPECT_NEAR(scout->position.Minus(before).Length(), 300.0, 3.0);
+}
+
+// A game saved while a craft lands comes back landing on the same point (not at the region's origin).
+TEST_F(SavedGame, ALandingUnderWayKeepsItsPointAcrossASave)
+{
+    restart();
+    DynamicObject* scout = find(0, 2050);
+    ASSERT_TRUE(scout);
+    order_land(scout, Vector3d(1234.5, -678.25, 90.0), -1);
+    ASSERT_EQ(save_game(), 1);
+
+    visitor_clear_all();
+    restart();
+    scout = find(0, 2050);
+    ASSERT_TRUE(scout);
+    EXPECT_EQ(scout->action, ACTION_LAND);
+    EXPECT_EQ(scout->landing_point.x, 1234.5);
+    EXPECT_EQ(scout->landing_point.y, -678.25);
+    EXPECT_EQ(scout->landing_point.z, 90.0);
 }
 
 TEST_F(SavedGame, FilesThatHoldNoGame)

@@ -568,10 +568,14 @@ TEST_F(Triggers, OrderListPursueThenDockThenEnd)
     EXPECT_EQ(o->waypoint_position.y, 150.0);
     EXPECT_EQ(o->nav_mode, NAV_FIXED_ORBIT);
     station->position = Vector3d(7, 8, 9);
+    o->landing_reach_id = 3; // left by an earlier landing at a patrol point
     waypoint_navigate(o);
     EXPECT_EQ(o->goal, station);
     EXPECT_EQ(o->action, ACTION_LAND);
-    EXPECT_EQ(o->goal_position.x, 7.0);
+    // The landing steps steer to the station, and its touchdown is not told as that earlier point's.
+    EXPECT_EQ(o->landing_point.x, 7.0);
+    EXPECT_EQ(o->landing_point.y, 8.0);
+    EXPECT_EQ(o->landing_reach_id, -1);
     // Only region 1 of the table is left for (by a gate there): not the region count (4), not -1.
     std::vector<RegionContent> with_gate(region(0).contents, region(0).contents + region(0).content_count);
     RegionContent& exit_gate = with_gate.emplace_back();
