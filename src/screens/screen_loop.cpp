@@ -157,7 +157,7 @@ bool pass_body(int flags, int& result)
     int x = 0, y = 0;
     cursor_position(x, y);
     int buttons = mouse_buttons;
-    if ((flags & SCREEN_LOOP_POPUP) && x >= 572 && x <= 620 && y >= 20 && y <= 50) {
+    if ((flags & SCREEN_LOOP_POPUP) && in_popup_corner(x, y)) {
         const int chosen = screen_switch_popup();
         if (chosen > 0 && chosen != active_screen) {
             result = chosen;
@@ -419,6 +419,11 @@ bool screen_permitted(int row, int screen)
         if (cell == screen) return true;
     }
     return false;
+}
+
+bool in_popup_corner(int x, int y)
+{
+    return x >= 572 && x <= 620 && y >= 20 && y <= 50;
 }
 
 std::uint8_t set_screen_switch_lock(std::uint8_t value)
