@@ -2,12 +2,12 @@
 # let go at once, shorter than a pass of the screen) on the way to a new career's first launch, after the
 # name was typed on the character creation form. C on a fresh game directory opens the career screen, a
 # click on the first profile row opens the form, twelve letters are typed for the name and OK leads to
-# the Miscon, where the scenario is still to be chosen. Thirteen taps then go from screen to screen; after
+# the Miscon, where the scenario is still to be chosen. Fourteen taps then go from screen to screen; after
 # each one the screen's title shows where the tap led: the Navitron, the Commlink, the Logistix, the
 # Miscon, the Tactical computer, the Navitron, the configuration screen. There every switch key goes back
 # to the screen it returns to, which is the last screen left that leaves itself as the return: opened from
 # the Navitron, which leaves none, F1 goes back to the Tactical computer before it; opened from the
-# Logistix, F2 and Esc go back to the Logistix.
+# Logistix, F2 and Esc go back to the Logistix; F8 there, the configuration screen's own key, does nothing.
 # (A button is held until a pass of the screen has seen it.)
 # Every key typed since the career screen opened stays in the window's key queue unless the screens read
 # it: the name and the first taps would fill it, and the taps after them be lost.
@@ -21,7 +21,7 @@ file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
 set_game_resolution(${WORK_DIR} 640x480)
 
 set(taps F3:navitron F7:commlink F1:logistix F5:miscon F2:tactical F3:navitron F8:config F1:tactical F1:logistix
-  F8:config F2:logistix F8:config Escape:logistix)
+  F8:config F2:logistix F8:config F8:config Escape:logistix)
 set(steps "
 log ^init.. completed
 frame
