@@ -39,16 +39,7 @@ int InputQueue::pop()
 {
     if (get == put) return 0;
     int v = entries[get];
-    if (peeked == get) peeked = (get + 1) % 16;
     get = (get + 1) % 16;
-    return v;
-}
-
-int InputQueue::peek_next()
-{
-    if (peeked == put) return 0;
-    int v = entries[peeked];
-    peeked = (peeked + 1) % 16;
     return v;
 }
 

@@ -9,13 +9,10 @@ struct InputQueue {
     int entries[16] = {};
     int put = 0;
     int get = 0;
-    int peeked = 0; // the entries from get up to here were given by peek_next
-    void clear() { put = get = peeked = 0; }
+    void clear() { put = get = 0; }
     bool push(int value);
     // The next entry, 0 when empty.
     int pop();
-    // The next entry that neither pop nor peek_next has given yet, left in the ring for pop; 0 when none.
-    int peek_next();
 };
 
 // The bits of a key-queue entry beside the key: Shift, Alt and a Ctrl key held when it was queued.

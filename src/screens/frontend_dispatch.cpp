@@ -435,6 +435,24 @@ int frontend_dispatch(int screen)
     return acted;
 }
 
+namespace {
+
+// The quit question's pass: the pop-up lock lifts once the pointer has left the corner.
+bool question_corner_left = true;
+void (*question_next_hook)() = nullptr;
+void question_pass()
+{
+    if (!question_corner_left) {
+        int x = 0, y = 0;
+        cursor_position(x, y);
+        question_corner_left = !in_popup_corner(x, y);
+        if (question_corner_left) set_screen_switch_lock(0);
+    }
+    if (question_next_hook) question_next_hook();
+}
+
+} // namespace
+
 bool quit_confirm_screen()
 {
     ScreenImage box, yes, no;
@@ -446,8 +464,18 @@ bool quit_confirm_screen()
     image_blit(box, top, left, false);
     zone_add_image_button(yes, top + 100, left + 50, 1, 1, nullptr);
     zone_add_image_button(no, top + 100, left + 270, 1, -1, nullptr);
+    // The question lifts the pop-up lock while it runs. A pointer that rests on EXIT as it opens (the click
+    // on the EXIT of a Miscon whose scenario is still to be chosen asks it) opens no list of screens over it
+    // at once: one click, one pop-up. The corner opens the list once the pointer has left it.
     const std::uint8_t lock = set_screen_switch_lock(0);
+    int x = 0, y = 0;
+    cursor_position(x, y);
+    question_corner_left = !in_popup_corner(x, y);
+    if (!question_corner_left) set_screen_switch_lock(1);
+    question_next_hook = frame_hook;
+    frame_hook = question_pass;
     const int answer = screen_run();
+    frame_hook = question_next_hook;
     set_screen_switch_lock(lock);
     zones_clear(1, false);
     image_free(box);

@@ -100,10 +100,13 @@ int held_frontend_command()
 // The front-end command of the next key pressed since the last pass, with the modifiers it was queued
 // with, other than `acted` (the command that acted and whose key is still held: its auto-repeat); 0 for
 // none. A key pressed and let go between two passes is no longer held when a pass reads the controls,
-// but its press is in the key queue. The queue's entries stay there, as they were.
+// but its press is in the key queue. The screens are the queue's only reader while they run: the entries
+// up to that command are taken out of it (the others are no switch key), and those after it stay for the
+// next pass. Left there, a name typed on the career form and a dozen switch keys would fill the queue,
+// and every later press would be dropped.
 int queued_frontend_command(int acted)
 {
-    for (int entry = key_queue.peek_next(); entry != 0; entry = key_queue.peek_next()) {
+    for (int entry = key_queue.pop(); entry != 0; entry = key_queue.pop()) {
         const int scan = (entry >> 8) & 0xff;
         int modifiers = 0;
         if (entry & queued_shift_bit) modifiers |= MODIFIER_SHIFT;
@@ -154,7 +157,7 @@ bool pass_body(int flags, int& result)
     int x = 0, y = 0;
     cursor_position(x, y);
     int buttons = mouse_buttons;
-    if ((flags & SCREEN_LOOP_POPUP) && x >= 572 && x <= 620 && y >= 20 && y <= 50) {
+    if ((flags & SCREEN_LOOP_POPUP) && in_popup_corner(x, y)) {
         const int chosen = screen_switch_popup();
         if (chosen > 0 && chosen != active_screen) {
             result = chosen;
@@ -171,7 +174,10 @@ bool pass_body(int flags, int& result)
     // does nothing more until it is let go.
     const int held = gamer && first_pressed_vkey() != 0 ? held_frontend_command() : 0;
     if (held != acted_command) acted_command = 0;
-    const int queued = gamer ? queued_frontend_command(acted_command) : 0;
+    // Without a commander the switch keys do nothing; the keys pressed meanwhile (a name typed on the
+    // career form) are read and dropped all the same, so none acts once the career is made.
+    int queued = queued_frontend_command(acted_command);
+    if (!gamer) queued = 0;
     if (queued != 0 || (held != 0 && acted_command == 0)) {
         const int command = queued != 0 ? queued : held;
         acted_command = command;
@@ -413,6 +419,11 @@ bool screen_permitted(int row, int screen)
         if (cell == screen) return true;
     }
     return false;
+}
+
+bool in_popup_corner(int x, int y)
+{
+    return x >= 572 && x <= 620 && y >= 20 && y <= 50;
 }
 
 std::uint8_t set_screen_switch_lock(std::uint8_t value)

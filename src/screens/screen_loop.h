@@ -48,6 +48,8 @@ int permission_row(bool popup);
 bool screen_permitted(int row, int screen);
 extern std::uint8_t screen_switch_lock;
 std::uint8_t set_screen_switch_lock(std::uint8_t value);
+// The pop-up corner, drawn as EXIT: the pointer there opens the screen-switch pop-up (no click needed).
+bool in_popup_corner(int x, int y);
 
 // The hover box: an additive box inside the zone under the cursor, removed by restoring the background.
 void hover_box_draw(const HotZone& zone, bool on);

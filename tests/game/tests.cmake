@@ -1123,6 +1123,24 @@ foreach(play screen_key_tap free_look continue_view)
   set_tests_properties(play_${play} PROPERTIES TIMEOUT 600)
 endforeach()
 
+# The switch keys tapped on the way to a new career's first launch, after the name was typed on the form.
+add_test(NAME play_first_career_taps
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_first_career_taps -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/game/reference
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_first_career_taps.cmake)
+set_tests_properties(play_first_career_taps PROPERTIES TIMEOUT 600)
+
+# One click on the EXIT of a new career's Miscon, before the scenario is chosen: the quit question alone.
+add_test(NAME play_miscon_exit
+  COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>
+    -DCOMPARE=$<TARGET_FILE:orvax-compare-reference> -DGAME_DIR=${PROJECT_BINARY_DIR}/game
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/play_miscon_exit -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output
+    -DREFERENCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/game/reference
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/game/play_miscon_exit.cmake)
+set_tests_properties(play_miscon_exit PROPERTIES TIMEOUT 600)
+
 # The restore screen's rows keep their names and highlights once the pointer has passed over them.
 add_test(NAME play_restore_labels
   COMMAND ${CMAKE_COMMAND} -DORVAX=$<TARGET_FILE:orvax> -DTOOL=$<TARGET_FILE:orvax-tool>

@@ -219,3 +219,55 @@ TEST_F(WindowProcTest, TranslatedKeysReachTheQueues)
     EXPECT_EQ(drain(key_queue), (std::vector<int>{0x10000 | 0x1E00 | 'A', 0x4700 | '7', 0x4700, 0x3D00}));
     EXPECT_EQ(drain(char_queue), (std::vector<int>{'A', '7', 0, 71, 0, 61}));
 }
+
+// Shift or Alt whose key-up never comes as a plain key-up: let go while another window has the keyboard
+// (the focus goes; the window system sends no key-up for it), or Shift let go while Alt is held (a system
+// key-up). The keys pressed afterwards carry neither, in the queue nor in the state.
+TEST_F(WindowProcTest, ModifiersLetGoOutsideAPlainKeyUpDoNotStick)
+{
+    struct Case {
+        const char* what;
+        void (*play)(InputTranslator&);
+    } cases[] = {
+        {"Shift held as the focus goes",
+         [](InputTranslator& t) {
+             t.key(225, true, false, true); // left Shift
+             t.focus(false);
+             t.focus(true);
+         }},
+        {"Alt held as the focus goes",
+         [](InputTranslator& t) {
+             t.key(226, true, false, true); // left Alt
+             t.focus(false);
+             t.focus(true);
+         }},
+        {"Shift and Alt held as the focus goes",
+         [](InputTranslator& t) {
+             t.key(225, true, false, true);
+             t.key(226, true, false, true);
+             t.focus(false);
+             t.focus(true);
+         }},
+        {"Shift let go while Alt is held",
+         [](InputTranslator& t) {
+             t.key(225, true, false, true);
+             t.key(226, true, false, true);
+             t.key(225, false, false, true);
+             t.key(226, false, false, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::deque<WindowMessage> stream;
+        InputTranslator t(stream);
+        c.play(t);
+        t.key(4, true, false, true); // A
+        t.text("a");
+        t.key(4, false, false, true);
+        for (const auto& m : stream) window_proc(nullptr, m.message, m.wparam, m.lparam);
+        EXPECT_EQ(shift_down, 0) << c.what;
+        EXPECT_EQ(alt_down, 0) << c.what;
+        EXPECT_EQ(drain(key_queue), (std::vector<int>{0x1E00 | 'a'})) << c.what;
+        EXPECT_EQ(drain(char_queue), (std::vector<int>{'a'})) << c.what;
+    }
+}
