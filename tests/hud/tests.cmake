@@ -13,6 +13,7 @@ orvax_test_suite(hud
   hud/g2d_test.cpp
   hud/hud_gauges_test.cpp
   hud/info_panel_test.cpp
+  hud/lead_marker_test.cpp
   hud/map_blip_test.cpp
   hud/map_page_test.cpp
   hud/message_strip_test.cpp
