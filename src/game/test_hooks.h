@@ -58,7 +58,13 @@
 //                          with anisotropic filtering, the pixels the fragment programs ran for, the
 //                          wall-clock milliseconds of each frame (frame 1's from the start of the
 //                          process's hooks, each later one's from the end of the frame before), and the
-//                          draws the device refused with the first reason.
+//                          draws the device refused with the first reason; then "frame_cpu_ms C1,...,CN",
+//                          the processor milliseconds of the game's thread in each frame (without the time
+//                          other processes had the processor), "steps" and, for each step of the game's frame
+//                          that test_hooks_frame_step named, " NAME M1,M2,...,MN": the wall-clock milliseconds
+//                          each frame spent in it (the steps of a frame add up to its frame_ms; "rest" is what
+//                          no step named: the front end and the frame's end), and "steps_cpu" with the same
+//                          steps in processor milliseconds.
 //   ORVAX_TEST_SURFACE_PASSES=FILE  when a game ends, FILE gets the steps of the planet-surface pass the
 //                          game reached, one a line: "NAME [ARG] COUNT" in the order first reached.
 //   ORVAX_TEST_RENDER=recording  the game draws through the recording device with its log off in place
@@ -73,6 +79,10 @@ void test_hooks_init();
 
 // One frame was finished: counts it and advances the manual clock.
 void test_hooks_frame_done();
+
+// ORVAX_TEST_FRAME_STATS: the step `name` (a string that lives as long as the process) of the frame
+// under way ends now; the time since the previous step's end, or since the frame before ended, is its.
+void test_hooks_frame_step(const char* name);
 
 // The frames counted since test_hooks_init.
 long test_hooks_frames();
