@@ -192,7 +192,7 @@ struct RunTimes {
 };
 
 // The lists " NAME M1,... NAME M1,..." that follow `section` (" steps", " steps_cpu") in the frame
-// statistics, up to the next section or the end.
+// statistics, up to the next section.
 StepTimes step_lists(const std::string& text, const char* section)
 {
     StepTimes steps;
@@ -203,7 +203,7 @@ StepTimes step_lists(const std::string& text, const char* section)
         const char* name = ++p;
         while (*p && *p != ' ' && *p != '\n') ++p;
         std::string step(name, p);
-        if (*p != ' ' || step.empty() || step == "steps_cpu") break;
+        if (*p != ' ' || step.empty() || step == "steps_cpu" || step == "refused_draws") break;
         ++p;
         steps.emplace_back(step, number_list(p));
     }

@@ -390,10 +390,6 @@ void write_frame_stats()
         std::snprintf(line, sizeof line, i ? ",%.1f" : "%.1f", frame_wall_ms[i]);
         text += line;
     }
-    std::snprintf(line, sizeof line, " refused_draws %llu",
-                  static_cast<unsigned long long>(device ? device->RefusedDrawCount() : 0));
-    text += line;
-    if (device && device->RefusedDrawCount() > 0) text += " first " + device->FirstRefusedDraw();
     text += ms_list_text("frame_cpu_ms", frame_cpu_ms);
     text += " steps";
     for (FrameStepTimes& step : frame_steps) {
@@ -405,6 +401,10 @@ void write_frame_stats()
         step.cpu_ms.resize(frame_wall_ms.size(), 0.0f);
         text += ms_list_text(step.name, step.cpu_ms);
     }
+    std::snprintf(line, sizeof line, " refused_draws %llu",
+                  static_cast<unsigned long long>(device ? device->RefusedDrawCount() : 0));
+    text += line;
+    if (device && device->RefusedDrawCount() > 0) text += " first " + device->FirstRefusedDraw();
     text += "\n";
     if (!write_file_atomic(frame_stats_path, std::string_view(text)))
         std::fprintf(stderr, "ORVAX_TEST_FRAME_STATS=%s cannot be written\n", frame_stats_path.c_str());
