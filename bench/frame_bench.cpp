@@ -286,6 +286,7 @@ void print_worst_steps(const StepTimes& steps, int first, int dumped, const Wors
     for (const auto& [name, ms] : steps) {
         if (w.worst_frame < 1 || static_cast<int>(ms.size()) < w.worst_frame) continue;
         const WorstFigures s = road_figures(ms, first, dumped);
+        if (s.worst <= 0.0) continue; // a step the road never spent time in
         rows.push_back({name, ms[std::size_t(w.worst_frame - 1)], s.median, s.worst, s.worst_frame});
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.at_worst > b.at_worst; });
