@@ -21,6 +21,7 @@
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -170,7 +171,46 @@ std::string file_text(const std::string& path)
     return text;
 }
 
-std::vector<double> run_frame_times(const std::string& dir, const WorstRoad& road, const std::string& environment)
+// The comma-separated numbers from `p` on, up to a blank or the end; `p` is left after them.
+std::vector<double> number_list(const char*& p)
+{
+    std::vector<double> list;
+    while (*p && *p != ' ' && *p != '\n') {
+        char* end = nullptr;
+        list.push_back(std::strtod(p, &end));
+        if (end == p) break;
+        p = *end == ',' ? end + 1 : end;
+    }
+    return list;
+}
+
+// A run's frame times and the time each frame spent in each step of the game's frame, by step.
+using StepTimes = std::vector<std::pair<std::string, std::vector<double>>>;
+struct RunTimes {
+    std::vector<double> frames, frames_cpu;
+    StepTimes steps, steps_cpu;
+};
+
+// The lists " NAME M1,... NAME M1,..." that follow `section` (" steps", " steps_cpu") in the frame
+// statistics, up to the next section.
+StepTimes step_lists(const std::string& text, const char* section)
+{
+    StepTimes steps;
+    const std::size_t at = text.find(std::string(section) + " ");
+    if (at == std::string::npos) return steps;
+    const char* p = text.c_str() + at + std::strlen(section);
+    while (*p == ' ') {
+        const char* name = ++p;
+        while (*p && *p != ' ' && *p != '\n') ++p;
+        std::string step(name, p);
+        if (*p != ' ' || step.empty() || step == "steps_cpu" || step == "refused_draws") break;
+        ++p;
+        steps.emplace_back(step, number_list(p));
+    }
+    return steps;
+}
+
+RunTimes run_frame_times(const std::string& dir, const WorstRoad& road, const std::string& environment)
 {
     const std::string path = dir + "/worst-stats.txt", dump_path = dir + "/worst-dump.txt";
     fs::remove(path);
@@ -188,7 +228,7 @@ std::vector<double> run_frame_times(const std::string& dir, const WorstRoad& roa
                      road.expect);
         std::exit(1);
     }
-    std::vector<double> times;
+    RunTimes times;
     const std::string text = file_text(path);
     std::size_t at = text.find(" frame_ms ");
     if (at == std::string::npos) {
@@ -196,12 +236,14 @@ std::vector<double> run_frame_times(const std::string& dir, const WorstRoad& roa
         std::exit(1);
     }
     const char* p = text.c_str() + at + 10;
-    while (*p && *p != ' ') {
-        char* end = nullptr;
-        times.push_back(std::strtod(p, &end));
-        if (end == p) break;
-        p = *end == ',' ? end + 1 : end;
+    times.frames = number_list(p);
+    at = text.find(" frame_cpu_ms ");
+    if (at != std::string::npos) {
+        p = text.c_str() + at + 14;
+        times.frames_cpu = number_list(p);
     }
+    times.steps = step_lists(text, " steps");
+    times.steps_cpu = step_lists(text, " steps_cpu");
     return times;
 }
 
@@ -231,6 +273,30 @@ WorstFigures road_figures(const std::vector<double>& times, int first, int dumpe
     return w;
 }
 
+// The steps of the game's frame in the road's worst frame, the costliest first, each beside its median
+// and its own worst over the road (with that worst's frame).
+void print_worst_steps(const StepTimes& steps, int first, int dumped, const WorstFigures& w)
+{
+    struct Row {
+        std::string name;
+        double at_worst, median, worst;
+        int worst_frame;
+    };
+    std::vector<Row> rows;
+    for (const auto& [name, ms] : steps) {
+        if (w.worst_frame < 1 || static_cast<int>(ms.size()) < w.worst_frame) continue;
+        const WorstFigures s = road_figures(ms, first, dumped);
+        if (s.worst <= 0.0) continue; // a step the road never spent time in
+        rows.push_back({name, ms[std::size_t(w.worst_frame - 1)], s.median, s.worst, s.worst_frame});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.at_worst > b.at_worst; });
+    std::printf("  steps of frame %d (ms; median, own worst at frame):", w.worst_frame);
+    for (std::size_t i = 0; i < rows.size() && i < 5; ++i)
+        std::printf("%s %s %.1f (%.1f, %.1f at %d)", i ? "," : "", rows[i].name.c_str(), rows[i].at_worst,
+                    rows[i].median, rows[i].worst, rows[i].worst_frame);
+    std::printf("\n");
+}
+
 // Seconds of the whole F9 run of the done-when figure (the demo career, C, 150 frames of the launch,
 // F9, 260 frames of 50 ms at 800x600, two llvmpipe threads) with the texture filtering given.
 double f9_run_seconds(const std::string& dir, const char* filtering)
@@ -246,7 +312,8 @@ double f9_run_seconds(const std::string& dir, const char* filtering)
 }
 
 // Targets: the worst frame of each road at most 4 times its median, and no frame over a second.
-int worst_frame_roads()
+// With `only` given, the roads whose name holds it, each `runs` times, and not the F9 filtering run.
+int worst_frame_roads(const char* only = nullptr, int runs = 1)
 {
     const std::string dir = game_dir + "-worst";
     run_or_die("rm -rf '" + dir + "' && cp -a '" + game_dir + "' '" + dir + "'");
@@ -285,18 +352,31 @@ int worst_frame_roads()
         std::printf("worst frame: no ORVAX_BENCH_DISPLAY, so no runs in a window\n");
     bool all_hold = true;
     for (const WorstRoad& road : roads)
-        for (const Where& where : places) {
-            const WorstFigures w = road_figures(run_frame_times(dir, road, where.environment), road.first,
-                                                road.expect ? road.check_frame : 0);
-            const bool ratio = w.worst <= 4.0 * w.median, second = w.worst <= 1000.0;
-            all_hold = all_hold && ratio && second;
-            std::printf("worst frame, 800x600, %s, %s: median %.1f ms, worst %.1f ms (frame %d), ratio %.2f "
-                        "(target 4: %s; under a second: %s)\n",
-                        road.name, where.name, w.median, w.worst, w.worst_frame,
-                        w.median > 0.0 ? w.worst / w.median : 0.0, ratio ? "holds" : "MISSED",
-                        second ? "holds" : "MISSED");
-            std::fflush(stdout);
-        }
+        for (const Where& where : places)
+            for (int run = 0; run < runs; ++run) {
+                if (only && !std::strstr(road.name, only)) continue;
+                const RunTimes times = run_frame_times(dir, road, where.environment);
+                const WorstFigures w = road_figures(times.frames, road.first, road.expect ? road.check_frame : 0);
+                const bool ratio = w.worst <= 4.0 * w.median, second = w.worst <= 1000.0;
+                all_hold = all_hold && ratio && second;
+                std::printf("worst frame, 800x600, %s, %s: median %.1f ms, worst %.1f ms (frame %d), ratio %.2f "
+                            "(target 4: %s; under a second: %s)\n",
+                            road.name, where.name, w.median, w.worst, w.worst_frame,
+                            w.median > 0.0 ? w.worst / w.median : 0.0, ratio ? "holds" : "MISSED",
+                            second ? "holds" : "MISSED");
+                const int dumped = road.expect ? road.check_frame : 0;
+                print_worst_steps(times.steps, road.first, dumped, w);
+                // The same in processor time, which leaves out the time other processes had the processor.
+                const WorstFigures c = road_figures(times.frames_cpu, road.first, dumped);
+                std::printf("  processor time: median %.1f ms, worst %.1f ms (frame %d), ratio %.2f\n", c.median,
+                            c.worst, c.worst_frame, c.median > 0.0 ? c.worst / c.median : 0.0);
+                print_worst_steps(times.steps_cpu, road.first, dumped, c);
+                std::fflush(stdout);
+            }
+    if (only) {
+        fs::remove_all(dir);
+        return all_hold ? 0 : 1;
+    }
     // The F9 run with the default texture filtering against TRILINEAR (target at most 1.25 times).
     const double aniso = f9_run_seconds(dir, "ANISO NORMAL"), trilinear = f9_run_seconds(dir, "TRILINEAR");
     std::printf("F9 run, 800x600, two llvmpipe threads, whole run (s): ANISO NORMAL %.2f, TRILINEAR %.2f, ratio "
@@ -329,8 +409,11 @@ int main(int argc, char** argv)
     // leaves its launch in the settings, and a start restored after it is not where its saved game put it.
     const std::string surface_dir = game_dir + "-surface";
     run_or_die("cp -a '" + game_dir + "' '" + surface_dir + "'");
+    // bench_frame worst [ROAD [RUNS]]: the worst-frame roads alone, or those whose name holds ROAD, RUNS
+    // times each.
     if (argc > 1 && std::string(argv[1]) == "worst") {
-        const int status = worst_frame_roads();
+        const int status =
+            worst_frame_roads(argc > 2 ? argv[2] : nullptr, argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
         fs::remove_all(game_dir);
         fs::remove_all(surface_dir);
         return status;

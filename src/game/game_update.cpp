@@ -191,6 +191,7 @@ void tick_step()
 void dynamics_step()
 {
     player_dynamics_step();
+    test_hooks_frame_step("player_dynamics");
     collision_counters_clear();
     Region* focus_region = tacops_region ? tacops_region : player_object ? player_object->region : nullptr;
     for (Region* region = active_regions; region; region = region->next_active) {
@@ -232,7 +233,10 @@ enum class Pass { next, leave };
 
 Pass game_pass()
 {
+    // The frame statistics time each step of the frame; "present" holds the last frame's presentation.
+    test_hooks_frame_step("present");
     open_frame();
+    test_hooks_frame_step("open_frame");
     // Closing the window ends the game as a quit, so it is saved and shut down in order.
     if (session_result == 0 && window_close_requested()) session_result = 1;
     // A new game or a quit without saving leaves at once; a quit still passes the crew messages and
@@ -282,12 +286,15 @@ Pass game_pass()
         active_screen = SCREEN_FRONT_MENU;
         return_screen = SCREEN_FLIGHT;
     }
+    test_hooks_frame_step("front_end_and_start");
     count_pilots_aboard_craft();
     update_fleet_command();
+    test_hooks_frame_step("fleet_command");
     if (gfx_device)
         frame_render();
     else
         pump_messages();
+    test_hooks_frame_step("sound");
     cockpit_timers_step();
 
     if (active_screen == SCREEN_FLIGHT) {
@@ -302,7 +309,9 @@ Pass game_pass()
         if (cheat_mode) time_skip_keys();
         tow_arrival_step();
         run_key_commands();
+        test_hooks_frame_step("key_commands");
         fleet_records_step();
+        test_hooks_frame_step("fleet_records");
     }
     if (session_result == 3) return Pass::leave;
 
@@ -317,25 +326,32 @@ Pass game_pass()
     proximity_timer_step(frame_ms);
     view_sequence_step();
     end_conditions_step();
+    test_hooks_frame_step("crew_and_timers");
     if (view_sequence_phase == 0) AnnounceProximity();
+    test_hooks_frame_step("announce_proximity");
     if (player_object) std::fill(std::begin(player_object->frame_bytes), std::end(player_object->frame_bytes), 0);
     region_flags_step();
     threat_distance = 1073741824.0f;
     phase_clocks_advance();
+    test_hooks_frame_step("region_flags");
     dynamics_step();
+    test_hooks_frame_step("dynamics");
     threat_beep_step();
     phase_clocks_wrap();
 
     frame_time_step();
     advance_game_clock(frame_ms, fire_minute_events);
     fire_events(ms_events, event_clock_ms);
+    test_hooks_frame_step("events");
     clock_blink_step();
     strategic_timer_step();
+    test_hooks_frame_step("strategic");
     klaxon_step();
     if (ship_record_active(capital_ship())) capital_ship_resource_step();
     crew_reports_step();
     bitmap_age(frame_ms, 0);
     expire_debris(frame_ms, 0);
+    test_hooks_frame_step("klaxon_reports_ageing");
     close_frame();
     return Pass::next;
 }
@@ -603,6 +619,7 @@ void frame_render()
         if (paused()) set_cursor_visible(1);
         draw_all();
     }
+    test_hooks_frame_step("draw");
     screenshot_save();
     if (player_object) sound_update_engine(player_object);
     sound_update();

@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -69,6 +70,54 @@ std::string frame_stats_path; // ORVAX_TEST_FRAME_STATS: empty when not asked fo
 // before it (the first from the hooks' start), and when the last one ended.
 std::vector<double> frame_wall_ms;
 std::chrono::steady_clock::time_point last_frame_end;
+// The milliseconds of processor time the calling thread has had: on a busy machine the wall clock also
+// counts the time other processes had the processor.
+double thread_cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+std::vector<double> frame_cpu_ms;
+double last_frame_cpu = 0.0;
+// ORVAX_TEST_FRAME_STATS: the steps of the frame by name, in the order first met, with the wall-clock
+// and processor milliseconds each counted frame spent in them, and when the last step ended.
+struct FrameStepTimes {
+    const char* name;
+    std::vector<float> ms, cpu_ms;
+};
+std::vector<FrameStepTimes> frame_steps;
+std::chrono::steady_clock::time_point last_step_end;
+double last_step_cpu = 0.0;
+
+// Adds the time since the last step's end to step `name` of the frame under way.
+void add_frame_step(const char* name, std::chrono::steady_clock::time_point now, double cpu)
+{
+    const float ms = std::chrono::duration<float, std::milli>(now - last_step_end).count();
+    const float cpu_ms = float(cpu - last_step_cpu);
+    last_step_end = now;
+    last_step_cpu = cpu;
+    auto step = std::find_if(frame_steps.begin(), frame_steps.end(), [name](const FrameStepTimes& s) {
+        return s.name == name || std::strcmp(s.name, name) == 0;
+    });
+    if (step == frame_steps.end()) step = frame_steps.insert(frame_steps.end(), FrameStepTimes{name, {}, {}});
+    step->ms.resize(frame_wall_ms.size() + 1, 0.0f);
+    step->cpu_ms.resize(frame_wall_ms.size() + 1, 0.0f);
+    step->ms.back() += ms;
+    step->cpu_ms.back() += cpu_ms;
+}
+
+// " NAME M1,M2,..." of one list of milliseconds.
+std::string ms_list_text(const char* name, const auto& list)
+{
+    std::string text = std::string(" ") + name + " ";
+    char number[32];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::snprintf(number, sizeof number, i ? ",%.1f" : "%.1f", double(list[i]));
+        text += number;
+    }
+    return text;
+}
 // ORVAX_TEST_TACOPS=FRAME:REGION: at the end of that frame the tactical screen opens on the region.
 long tacops_frame = 0; // 0: none
 std::string tacops_region_name;
@@ -341,6 +390,17 @@ void write_frame_stats()
         std::snprintf(line, sizeof line, i ? ",%.1f" : "%.1f", frame_wall_ms[i]);
         text += line;
     }
+    text += ms_list_text("frame_cpu_ms", frame_cpu_ms);
+    text += " steps";
+    for (FrameStepTimes& step : frame_steps) {
+        step.ms.resize(frame_wall_ms.size(), 0.0f);
+        text += ms_list_text(step.name, step.ms);
+    }
+    text += " steps_cpu";
+    for (FrameStepTimes& step : frame_steps) {
+        step.cpu_ms.resize(frame_wall_ms.size(), 0.0f);
+        text += ms_list_text(step.name, step.cpu_ms);
+    }
     std::snprintf(line, sizeof line, " refused_draws %llu",
                   static_cast<unsigned long long>(device ? device->RefusedDrawCount() : 0));
     text += line;
@@ -448,7 +508,10 @@ void test_hooks_init()
     full_screen_pass_times = FullScreenPassTimes();
     if (!frame_stats_path.empty()) full_screen_pass_times.wait = wait_for_device;
     frame_wall_ms.clear();
-    last_frame_end = std::chrono::steady_clock::now();
+    frame_steps.clear();
+    frame_cpu_ms.clear();
+    last_step_end = last_frame_end = std::chrono::steady_clock::now();
+    last_step_cpu = last_frame_cpu = thread_cpu_ms();
     const char* capture = std::getenv("ORVAX_TEST_AUDIO_CAPTURE");
     audio_capture = capture && *capture;
     if (audio_capture) sound_device_kind = AudioDeviceKind::loopback;
@@ -488,7 +551,11 @@ void test_hooks_frame_done()
     ++frames;
     if (!frame_stats_path.empty()) {
         const auto now = std::chrono::steady_clock::now();
+        const double cpu = thread_cpu_ms();
+        add_frame_step("rest", now, cpu);
         frame_wall_ms.push_back(std::chrono::duration<double, std::milli>(now - last_frame_end).count());
+        frame_cpu_ms.push_back(cpu - last_frame_cpu);
+        last_frame_cpu = cpu;
         last_frame_end = now;
     }
     // The frame statistics count the pixels the draws cover from the end of the first frame on.
@@ -518,6 +585,11 @@ void test_hooks_frame_done()
         if (!frame_stats_path.empty() && frames == frame_limit) write_frame_stats();
         request_window_close();
     }
+}
+
+void test_hooks_frame_step(const char* name)
+{
+    if (!frame_stats_path.empty()) add_frame_step(name, std::chrono::steady_clock::now(), thread_cpu_ms());
 }
 
 long test_hooks_frames()

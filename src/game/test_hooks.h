@@ -50,15 +50,21 @@
 //                          up axes (as orvax-tool scenario --put).
 //   ORVAX_TEST_FRAME_STATS=FILE  at the frame limit FILE gets "frames N draws D full_screen_passes P
 //                          full_screen_ms T covered_pixels C anisotropic_pixels A shaded_pixels S
-//                          frame_ms M1,M2,...,MN refused_draws R [first REASON]": the draws handed to the
+//                          frame_ms M1,M2,...,MN frame_cpu_ms C1,...,CN steps NAME M1,...,MN ... steps_cpu
+//                          NAME C1,...,CN ... refused_draws R [first REASON]": the draws handed to the
 //                          render device, the full-screen quads and their time on the device (each waited
 //                          for, so the frames run slower), the pixels the draws wrote on the GL device
 //                          (every pixel each draw passed the depth test for, blended or not: a screen
 //                          covered twice counts twice), those of them written by draws sampling a texture
 //                          with anisotropic filtering, the pixels the fragment programs ran for, the
 //                          wall-clock milliseconds of each frame (frame 1's from the start of the
-//                          process's hooks, each later one's from the end of the frame before), and the
-//                          draws the device refused with the first reason.
+//                          process's hooks, each later one's from the end of the frame before), the
+//                          processor milliseconds of the game's thread in each frame (without the time
+//                          other processes had the processor), for each step of the game's frame that
+//                          test_hooks_frame_step named its wall-clock milliseconds in each frame (a frame's
+//                          steps add up to its frame_ms; "rest" is what no step named: the front end and
+//                          the frame's end) and the same in processor milliseconds, and the draws the
+//                          device refused with the first reason.
 //   ORVAX_TEST_SURFACE_PASSES=FILE  when a game ends, FILE gets the steps of the planet-surface pass the
 //                          game reached, one a line: "NAME [ARG] COUNT" in the order first reached.
 //   ORVAX_TEST_RENDER=recording  the game draws through the recording device with its log off in place
@@ -73,6 +79,10 @@ void test_hooks_init();
 
 // One frame was finished: counts it and advances the manual clock.
 void test_hooks_frame_done();
+
+// ORVAX_TEST_FRAME_STATS: the step `name` (a string that lives as long as the process) of the frame
+// under way ends now; the time since the previous step's end, or since the frame before ended, is its.
+void test_hooks_frame_step(const char* name);
 
 // The frames counted since test_hooks_init.
 long test_hooks_frames();

@@ -225,4 +225,8 @@ void ShaderManager::DrawGlowPasses(bool high_quality, GlowPassRecord& record)
     g.PopWVM();
     for (SurfaceHandle s : {frame_target, frame_depth, glow_surface, blur_surface})
         if (s) d->Release(s);
+    // The pass set render states on the render device past the device's cache: the cached states are
+    // sent again on their next use, or the HUD after it would draw with the depth test this step leaves
+    // on while the cache holds it off.
+    for (CachedState& state : g.states) state.sent = -1;
 }

@@ -795,6 +795,24 @@ TEST_F(ShaderManagerTest, TheGlowPassPutsBackTheFrameAndHoldsNothing)
         d.GetSamplerState(0, type, &v);
         EXPECT_EQ(v, std::uint32_t(kAddressWrap));
     }
+    // The pass set those past the device's cache: what the drawing after it asks of the cache reaches the
+    // render device, though the cache had sent the same before the pass (the HUD's depth test off).
+    struct Cached {
+        int cached;
+        std::uint32_t state;
+        int wanted;
+    } asked[] = {{kStateZEnable, kRsZEnable, 0},
+                 {kStateSrcBlend, kRsSrcBlend, kBlendOne},
+                 {kStateDestBlend, kRsDestBlend, kBlendOne}};
+    for (const Cached& s : asked) {
+        g.SetState(s.cached, s.wanted);
+        g.FlushStates();
+        m.DrawFullScreenGlow();
+        g.SetState(s.cached, s.wanted);
+        g.FlushStates();
+        d.GetRenderState(s.state, &v);
+        EXPECT_EQ(v, std::uint32_t(s.wanted)) << "render state " << s.state;
+    }
     d.Release(back);
     d.Release(depth);
 }
