@@ -6,6 +6,7 @@
 #include "effects/effect_definitions.h"
 #include "effects/effect_list.h"
 #include "gfx/gfx_device.h"
+#include "gfx/gfx_device_base.h"
 #include "models/model_node.h"
 #include "platform/clock.h"
 #include "platform/render/render_codes.h"
@@ -177,11 +178,36 @@ bool ShieldEffect::Update()
     return true;
 }
 
+bool ShieldEffect::HoldsEye() const
+{
+    // The eye in the shield's own frame: the origin of view space taken back through the view and the
+    // shield's world matrix.
+    Matrix view, inverse;
+    gfx_device->GetWVM(view);
+    if (!inverse.Inverse(gfx_matrix_multiply(transform.world_matrix, view))) return false;
+    // The shell's centre is the middle of its two poles, its first and last vertices.
+    if (vertices.empty()) return false;
+    const EffectVertex& top = vertices.front();
+    const EffectVertex& bottom = vertices.back();
+    const Vector centre((top.x + bottom.x) * 0.5f, (top.y + bottom.y) * 0.5f, (top.z + bottom.z) * 0.5f);
+    const Vector eye = Vector(0.0f, 0.0f, 0.0f).TransformedBy(inverse).Minus(centre);
+    const ShieldSettings& s = settings;
+    const float axes[3] = {s.radius * s.scale.x, s.radius * s.scale.y, s.radius * s.scale.z};
+    const float at[3] = {eye.x, eye.y, eye.z};
+    float q = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        if (!(axes[k] > 0.0f)) return false;
+        q += at[k] * at[k] / (axes[k] * axes[k]);
+    }
+    return q < 1.0f;
+}
+
 void ShieldEffect::Render()
 {
     if (!gfx_device || !gfx_device->IsDirect3D() || !(shield_alpha > 0.0f || hit_alpha > 0.0f)) return;
     if (indices.size() < 3) return;
     GfxDevice& g = *gfx_device;
+    if (HoldsEye()) return;
     g.PushMWM();
     g.SetMWM(transform.world_matrix);
     g.PushState(kStateZWrite, 0);

@@ -44,6 +44,10 @@ class ShieldEffect : public ParticleEffect {
     bool Update() override;
     void AddToBatch() override {}
     void Render() override;
+    // Whether the eye lies inside the shield's ellipsoid: the shield of the craft the camera sits in,
+    // which the cockpit views do not draw (as they do not draw the craft), for its shell so near the
+    // eye is cut by the near plane along a straight line across the view.
+    bool HoldsEye() const;
     int ReadDefinition(const char* owner, const char* instance) override;
     int WriteDefinition(const char*, const char*) override { return 0; }
     // Lights the sphere around the direction of the point: mode 0 moves the point onto the surface

@@ -45,12 +45,12 @@ class EffectTest : public GfxDeviceTest {
         std::istringstream in(text);
         EffectDefinitionStore::Load(in);
     }
-    // The clock at `ms`, then the five passes with the camera 100 units back along -z.
-    void Frame(std::uint32_t ms)
+    // The clock at `ms`, then the five passes with the camera `back` units (100 unless given) back along -z.
+    void Frame(std::uint32_t ms, float back = 100.0f)
     {
         platform_clock_set_manual(ms);
         Matrix view;
-        view.m[3][2] = 100.0f;
+        view.m[3][2] = back;
         device->PushWVM();
         device->SetWVM(view);
         effect_list.AnimateAll();

@@ -40,11 +40,34 @@ TEST_F(Shield, SphereCountsAndItsDrawOnlyWhileLit)
     Frame(1000);
     EXPECT_TRUE(lines("DrawIndexedPrimitiveUP").empty()) << "invisible until hit";
     e->AddHit(Vector(0.0f, 5.0f, 0.0f), 0.5f, 0);
-    Frame(1100);
+    Frame(1100, 3000.0f); // from outside the shell
     const auto draws = lines("DrawIndexedPrimitiveUP");
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_NE(draws[0].find("(5, 0, 4225, 8189,"), std::string::npos) << draws[0];
     EXPECT_FALSE(device->pixel_shaders.empty()) << "the shield's shader was assembled";
+}
+
+// The shield of the craft the camera sits in (the cockpit views) holds the eye: the eye so near its shell
+// that the near plane cuts the shell along a straight line across the whole view, the sky plain on one
+// side and the lit shield on the other. Such a shell is not drawn; seen from outside it is, even from just
+// beyond its surface.
+TEST_F(Shield, NotDrawnAroundTheEye)
+{
+    ShieldSettings s = hit_code_settings();
+    s.radius = 5.0f;
+    s.scale = Vector(1.0f, 0.3f, 0.8f); // a fighter's flat shell, 1.5 units above and below its middle
+    ShieldEffect* e = add_shield(&s);
+    e->AddHit(Vector(0.0f, 5.0f, 0.0f), 2.0f, 0);
+    const struct {
+        float back; // the eye this far back along -z from the shell's middle
+        bool drawn;
+    } cases[] = {{0.0f, false}, {3.9f, false}, {4.1f, true}, {100.0f, true}};
+    std::uint32_t ms = 1000;
+    for (const auto& c : cases) {
+        rec().ClearLog();
+        Frame(ms += 10, c.back);
+        EXPECT_EQ(lines("DrawIndexedPrimitiveUP").size(), c.drawn ? 1u : 0u) << "eye " << c.back << " back";
+    }
 }
 
 TEST_F(Shield, HitLightsTheCapAroundItsDirection)
