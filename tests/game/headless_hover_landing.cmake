@@ -285,8 +285,10 @@ endif()
 message(STATUS "in the window `,` held left the hovering ship at ${z_comma}, Z held lowered it ${by_z} units")
 
 set(ENV{ORVAX_TEST_RESTORE} ${WORK_DIR}/landed.sgd)
+# F is held over a hundred frames of the game, however slowly a loaded machine draws them.
+string(REPEAT "frame\n" 100 lift_frames)
 play_in_window(${WORK_DIR} "frame\nkey c\nlog ^Loaded .*player\\.sav\ndump play_landed.txt\nkeydown f\npause 3000\n\
-keyup f\ndump play_f.txt\nkey ctrl+a\nkey 2\nframe\nkeydown f\npause 6000\nkeyup f\ndump play_lift.txt\n" 640x480)
+keyup f\ndump play_f.txt\nkey ctrl+a\nkey 2\nframe\nkeydown f\n${lift_frames}keyup f\ndump play_lift.txt\n" 640x480)
 unset(ENV{ORVAX_TEST_FRAME_MS})
 unset(ENV{ORVAX_TEST_RESTORE})
 read_ship(${WORK_DIR}/play_landed.txt)
