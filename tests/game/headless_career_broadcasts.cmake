@@ -15,9 +15,8 @@ set_game_resolution(${dir} 640x480)
 # The front end's passes are frames whatever their length; in flight 750 frames of 200 ms are two and a
 # half minutes of game time.
 set(ENV{ORVAX_TEST_FRAME_MS} 200)
-string(REPEAT "0," 30 wait_rows)
 set(ENV{ORVAX_TEST_KEYS}
-  "46,${wait_rows}L160:92,W3,L160:441,W4,TADA,0,L282:210,W2,L330:216,W2,L160:268,0,TVALOR,W3,L420:395,W11,L170:85,W13,L90:440")
+  "${new_career_keys}")
 set(ENV{ORVAX_TEST_FRAMES} 920)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/debug.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/world.txt)

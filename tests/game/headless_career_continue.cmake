@@ -19,9 +19,8 @@ set(ENV{ORVAX_TEST_FRAME_MS} 20)
 # which the saved game holds.
 
 # The first game: the new career, the launch, the thrust raised; the run's end closes the window.
-string(REPEAT "0," 30 wait_rows)
 set(ENV{ORVAX_TEST_KEYS}
-  "46,${wait_rows}L160:92,W3,L160:441,W4,TADA,0,L282:210,W2,L330:216,W2,L160:268,0,TVALOR,W3,L420:395,W11,L170:85,W13,L90:440,W300,78,W2,78,W2,78,W50")
+  "${new_career_keys},W300,78,W2,78,W2,78,W50")
 set(ENV{ORVAX_TEST_FRAMES} 470)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/first.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/first.txt)

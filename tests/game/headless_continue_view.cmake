@@ -29,9 +29,8 @@ function(dump_view file out)
 endfunction()
 
 # The first game: F9 four times once the launch camera is over, which ends on the Tactical view.
-string(REPEAT "0," 30 wait_rows)
 set(ENV{ORVAX_TEST_KEYS}
-  "46,${wait_rows}L160:92,W3,L160:441,W4,TADA,0,L282:210,W2,L330:216,W2,L160:268,0,TVALOR,W3,L420:395,W11,L170:85,W13,L90:440,W300,67,W5,67,W5,67,W5,67,W30")
+  "${new_career_keys},W300,67,W5,67,W5,67,W5,67,W30")
 set(ENV{ORVAX_TEST_FRAMES} 470)
 set(ENV{ORVAX_TEST_DEBUG_LOG} ${WORK_DIR}/first.log)
 set(ENV{ORVAX_TEST_WORLD_DUMP} ${WORK_DIR}/first.txt)

@@ -22,19 +22,7 @@ set_game_resolution(${WORK_DIR} 640x480)
 
 set(taps F3:navitron F7:commlink F1:logistix F5:miscon F2:tactical F3:navitron F8:config F1:tactical F1:logistix
   F8:config F2:logistix F8:config F8:config Escape:logistix)
-set(steps "
-log ^init.. completed
-frame
-key c
-log ^Initializing frontend with 27
-frame
-frame
-mouse 160 92
-down 1
-frame
-up 1
-frame
-")
+set(steps "${play_to_career_form}")
 foreach(letter n e w c o m m a n d e r)
   string(APPEND steps "key ${letter}\n")
 endforeach()

@@ -15,19 +15,7 @@ file(COPY ${GAME_DIR}/ DESTINATION ${WORK_DIR})
 file(REMOVE_RECURSE ${WORK_DIR}/SHOTS ${WORK_DIR}/save)
 # The window is the 640x480 screen itself: a point of the window is the point of the screen.
 set_game_resolution(${WORK_DIR} 640x480)
-play_in_window(${WORK_DIR} "
-log ^init.. completed
-frame
-key c
-log ^Initializing frontend with 27
-frame
-frame
-mouse 160 92
-down 1
-frame
-up 1
-frame
-key a
+play_in_window(${WORK_DIR} "${play_to_career_form}key a
 key d
 key a
 mouse 420 395

@@ -25,3 +25,18 @@ function(dump_view_heading file out)
   endif()
   set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
+# The steps from the start menu to a new career's form in a 640x480 window: C on a game directory with no
+# career opens the career screen, and a click on its first profile row opens the form.
+set(play_to_career_form "
+log ^init.. completed
+frame
+key c
+log ^Initializing frontend with 27
+frame
+frame
+mouse 160 92
+down 1
+frame
+up 1
+frame
+")

@@ -151,3 +151,9 @@ function(check_capital_ship_whole world what)
     message(FATAL_ERROR "the capital ship came out of ${what} hurt:${hull}")
   endif()
 endfunction()
+# The keys (ORVAX_TEST_KEYS) that make a new career at the start menu: C, the career screen's first profile
+# row and YES, the form (the name ADA, the carrier class through its arrow's pop-up, the ship VALOR, OK), then
+# the Miscon's demo scenario and ACCEPT; the launch follows.
+string(REPEAT "0," 30 new_career_wait_rows)
+set(new_career_keys
+  "46,${new_career_wait_rows}L160:92,W3,L160:441,W4,TADA,0,L282:210,W2,L330:216,W2,L160:268,0,TVALOR,W3,L420:395,W11,L170:85,W13,L90:440")
