@@ -14,6 +14,7 @@
 #include "hud/contact_list.h"
 #include "hud/contact_markers.h"
 #include "hud/radar_panel.h"
+#include "hud/scene_draw.h"
 #include "hud/screen_projection.h"
 #include "hud/target_locks.h"
 #include "hud/view_state.h"
